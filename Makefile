@@ -1,0 +1,41 @@
+# Quillora: make run starts the program, make test runs every test layer.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all setup web build release run dev test bench clean
+
+all: build
+
+setup:
+	./scripts/setup
+
+web: setup
+	cd web && npm run build
+
+build: web
+	cmake -S . -B $(BUILD) -DQUILLORA_TEST_HOOKS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS)
+
+release: web
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TEST_HOOKS=OFF -DQUILLORA_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-release -j$(JOBS)
+
+run: build
+	./scripts/install-desktop-entry || true
+	./$(BUILD)/quillora
+
+dev: setup
+	cmake -S . -B build-dev -DQUILLORA_TEST_HOOKS=ON -DQUILLORA_DEV_SERVER=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-dev -j$(JOBS)
+	cd web && (npm run dev &) && sleep 2
+	./build-dev/quillora
+
+test: build
+	./scripts/test-all
+
+bench: build
+	./scripts/bench-all
+
+clean:
+	rm -rf $(BUILD) build-release build-dev web/dist
