@@ -153,6 +153,11 @@ export function parsePatternJson(text: string, options: ParseOptions = {}): Pars
   }
   const newer = version > CURRENT_FORMAT_VERSION;
   const check = new Check(newer ? 'UNSUPPORTED_VERSION' : 'INVALID_PATTERN');
+  if (newer) {
+    check.warnings.push(
+      `File format ${version} is newer than this app supports (${CURRENT_FORMAT_VERSION}); opened read-only.`,
+    );
+  }
   if (version < CURRENT_FORMAT_VERSION) doc = migrate(doc, version, options.migrations ?? {}, check);
   const scan = scanFields(text);
   const pattern = checkDocument(doc as Record<string, unknown>, newer ? version : CURRENT_FORMAT_VERSION, scan.topLevelKeys, check);
