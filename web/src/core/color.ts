@@ -147,6 +147,20 @@ export interface DeltaEWeights {
 }
 
 const POW25_7 = 6103515625;
+
+const pow7 = (x: number): number => {
+  const x2 = x * x;
+  return x2 * x2 * x2 * x;
+};
+
+/**
+ * A lower bound of ΔE00 from lightness alone: the chroma and hue terms
+ * together are never negative (|R_T| ≤ 2), so ΔE00 ≥ |ΔL| / S_L (kL = 1).
+ */
+function deltaE2000LowerBound(L1: number, L2: number): number {
+  const l50 = ((L1 + L2) / 2 - 50) ** 2;
+  return Math.abs(L2 - L1) / (1 + (0.015 * l50) / Math.sqrt(20 + l50));
+}
 const DEG = Math.PI / 180;
 
 function hueDegrees(b: number, a: number): number {
@@ -158,14 +172,14 @@ function hueDegrees(b: number, a: number): number {
 export function deltaE2000(lab1: Lab, lab2: Lab, weights: DeltaEWeights = { kL: 1, kC: 1, kH: 1 }): number {
   const { L: L1, a: a1, b: b1 } = lab1;
   const { L: L2, a: a2, b: b2 } = lab2;
-  const C1 = Math.hypot(a1, b1);
-  const C2 = Math.hypot(a2, b2);
-  const Cbar7 = ((C1 + C2) / 2) ** 7;
+  const C1 = Math.sqrt(a1 * a1 + b1 * b1);
+  const C2 = Math.sqrt(a2 * a2 + b2 * b2);
+  const Cbar7 = pow7((C1 + C2) / 2);
   const G = 0.5 * (1 - Math.sqrt(Cbar7 / (Cbar7 + POW25_7)));
   const a1p = (1 + G) * a1;
   const a2p = (1 + G) * a2;
-  const C1p = Math.hypot(a1p, b1);
-  const C2p = Math.hypot(a2p, b2);
+  const C1p = Math.sqrt(a1p * a1p + b1 * b1);
+  const C2p = Math.sqrt(a2p * a2p + b2 * b2);
   const h1p = hueDegrees(b1, a1p);
   const h2p = hueDegrees(b2, a2p);
   const chromaProduct = C1p * C2p;
@@ -195,7 +209,7 @@ export function deltaE2000(lab1: Lab, lab2: Lab, weights: DeltaEWeights = { kL: 
     0.32 * Math.cos((3 * hbarp + 6) * DEG) -
     0.2 * Math.cos((4 * hbarp - 63) * DEG);
   const dTheta = 30 * Math.exp(-(((hbarp - 275) / 25) ** 2));
-  const Cbarp7 = Cbarp ** 7;
+  const Cbarp7 = pow7(Cbarp);
   const RC = 2 * Math.sqrt(Cbarp7 / (Cbarp7 + POW25_7));
   const l50 = (Lbarp - 50) ** 2;
   const SL = 1 + (0.015 * l50) / Math.sqrt(20 + l50);
@@ -247,10 +261,15 @@ export function createNearestColorFinder(
   const maxEntries = options.maxCacheEntries ?? DEFAULT_FINDER_CACHE_ENTRIES;
   const cache = new Map<number, NearestColorAnswer>();
 
+  const lightnesses = Float64Array.from(labs, (l) => l.L);
+
   const scan = (lab: Lab): NearestColorAnswer => {
     let bestIndex = 0;
     let best = Infinity;
     for (let i = 0; i < labs.length; i++) {
+      // Skip candidates whose lightness alone keeps them from beating the best so far
+      // (with a margin for rounding, so the answer is exactly that of a full scan).
+      if (deltaE2000LowerBound(lab.L, lightnesses[i]!) > best + 1e-9) continue;
       const d = deltaE2000(lab, labs[i]!);
       if (d < best) {
         best = d;

@@ -140,8 +140,8 @@ describe('colour conversions', () => {
 describe('nearest-colour finder', () => {
   it('agrees with a brute-force scan on random palettes', () => {
     const rand = seededRandom(42);
-    for (let round = 0; round < 5; round++) {
-      const palette = Array.from({ length: 40 }, (_, i) => ({ key: i + 1, rgb: randomRgb(rand) }));
+    for (const size of [1, 2, 40, 40, 300]) {
+      const palette = Array.from({ length: size }, (_, i) => ({ key: i + 1, rgb: randomRgb(rand) }));
       const finder = createNearestColorFinder(palette);
       for (let q = 0; q < 300; q++) {
         const colour = randomRgb(rand);
@@ -150,6 +150,7 @@ describe('nearest-colour finder', () => {
         palette.forEach((p, i) => {
           if (deltaE2000(lab, rgbToLab(p.rgb)) < deltaE2000(lab, rgbToLab(palette[best]!.rgb))) best = i;
         });
+        expect(finder.nearestLab(lab).key).toBe(palette[best]!.key);
         const answer = finder.nearest(colour);
         expect(answer.key).toBe(palette[best]!.key);
         expect(answer.deltaE).toBeCloseTo(deltaE2000(lab, rgbToLab(palette[best]!.rgb)), 10);
