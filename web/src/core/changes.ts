@@ -199,36 +199,17 @@ export class CellsRecorder {
 // ---------------------------------------------------------------------------
 // Palette changes. The palette list is always replaced, never changed in place.
 
-export class PaletteSpliceChange implements ChangeRecord {
-  readonly kind = 'paletteSplice';
+abstract class PaletteChange implements ChangeRecord {
+  abstract readonly kind: string;
   readonly structural = false;
-  constructor(
-    readonly position: number,
-    readonly entry: PaletteEntry,
-    /** True when the edit inserted the entry, false when it removed it. */
-    readonly inserted: boolean,
-  ) {}
+  abstract revert(state: EditState): void;
+  abstract reapply(state: EditState): void;
 
-  private insert(state: EditState): void {
+  /** Replaces the palette by a changed copy of it. */
+  protected edit(state: EditState, change: (list: PaletteEntry[]) => void): void {
     const list = state.pattern.palette.slice();
-    list.splice(this.position, 0, this.entry);
+    change(list);
     state.pattern.palette = list;
-  }
-
-  private remove(state: EditState): void {
-    const list = state.pattern.palette.slice();
-    list.splice(this.position, 1);
-    state.pattern.palette = list;
-  }
-
-  revert(state: EditState): void {
-    if (this.inserted) this.remove(state);
-    else this.insert(state);
-  }
-
-  reapply(state: EditState): void {
-    if (this.inserted) this.insert(state);
-    else this.remove(state);
   }
 
   describe(notices: ChangeNotice[]): void {
@@ -236,45 +217,60 @@ export class PaletteSpliceChange implements ChangeRecord {
   }
 }
 
-export class PaletteListChange implements ChangeRecord {
+export class PaletteSpliceChange extends PaletteChange {
+  readonly kind = 'paletteSplice';
+  constructor(
+    readonly position: number,
+    readonly entry: PaletteEntry,
+    /** True when the edit inserted the entry, false when it removed it. */
+    readonly inserted: boolean,
+  ) {
+    super();
+  }
+
+  private put(state: EditState, present: boolean): void {
+    this.edit(state, (list) => (present ? list.splice(this.position, 0, this.entry) : list.splice(this.position, 1)));
+  }
+
+  revert(state: EditState): void {
+    this.put(state, !this.inserted);
+  }
+
+  reapply(state: EditState): void {
+    this.put(state, this.inserted);
+  }
+}
+
+export class PaletteListChange extends PaletteChange {
   readonly kind = 'paletteList';
-  readonly structural = false;
   constructor(
     readonly before: readonly PaletteEntry[],
     readonly after: readonly PaletteEntry[],
-  ) {}
+  ) {
+    super();
+  }
   revert(state: EditState): void {
     state.pattern.palette = this.before.slice();
   }
   reapply(state: EditState): void {
     state.pattern.palette = this.after.slice();
   }
-  describe(notices: ChangeNotice[]): void {
-    notices.push({ kind: 'palette' });
-  }
 }
 
-export class PaletteEntryChange implements ChangeRecord {
+export class PaletteEntryChange extends PaletteChange {
   readonly kind = 'paletteEntry';
-  readonly structural = false;
   constructor(
     readonly position: number,
     readonly before: PaletteEntry,
     readonly after: PaletteEntry,
-  ) {}
-  private put(state: EditState, entry: PaletteEntry): void {
-    const list = state.pattern.palette.slice();
-    list[this.position] = entry;
-    state.pattern.palette = list;
+  ) {
+    super();
   }
   revert(state: EditState): void {
-    this.put(state, this.before);
+    this.edit(state, (list) => (list[this.position] = this.before));
   }
   reapply(state: EditState): void {
-    this.put(state, this.after);
-  }
-  describe(notices: ChangeNotice[]): void {
-    notices.push({ kind: 'palette' });
+    this.edit(state, (list) => (list[this.position] = this.after));
   }
 }
 
