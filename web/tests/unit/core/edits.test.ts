@@ -38,7 +38,7 @@ import {
   type PaletteEntry,
   type Pattern,
 } from '../../../src/core';
-import { keyContext, snapshot } from './helpers';
+import { keyContext, seededRandom, snapshot } from './helpers';
 
 const entry = (key: number, order = key): PaletteEntry => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key, g: 0, b: 0 }, symbolId: '', order });
 
@@ -418,8 +418,6 @@ describe('change records', () => {
 
 // ---------------------------------------------------------------------------
 // Randomised: any sequence of edits reverts to the very same bytes and re-applies to the same result.
-
-import { seededRandom } from './helpers';
 
 const CRAFT_POOL: CraftId[] = ['graphghan', 'crossStitch', 'beadLoom', 'beadBrick', 'filet', 'knitStranded'];
 

@@ -1,3 +1,5 @@
+import { highestKey, type EditContext, type Pattern } from '../../../src/core';
+
 /** Small deterministic generator (mulberry32) so randomised tests repeat exactly. */
 export function seededRandom(seed: number): () => number {
   let a = seed >>> 0;
@@ -9,8 +11,6 @@ export function seededRandom(seed: number): () => number {
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
 }
-
-import { highestKey, type EditContext, type Pattern } from '../../../src/core';
 
 /** The allocator a document would give edits: keys above the highest in use, never handed out twice. */
 export function keyContext(pattern: Pattern): EditContext & { next: number } {
