@@ -9,7 +9,7 @@ import { join, resolve } from 'node:path';
 import { Worker as ThreadWorker } from 'node:worker_threads';
 import { build } from 'vite';
 import { bench, describe } from 'vitest';
-import type { Pattern } from '../src/format/chart-model';
+import type { Pattern } from '../src/core';
 import { SerializerClient, type SerializeRequest, type SerializerWorker } from '../src/format/serialize-client';
 
 const SIZE = 2000;

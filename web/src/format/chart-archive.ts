@@ -3,7 +3,7 @@
 
 import { zipSync, type ZipOptions } from 'fflate';
 import { isEncryptedFailure, openChartZip, reasonOf } from './archive-open';
-import type { Pattern } from './chart-model';
+import type { Pattern } from '../core';
 import { parsePatternJson, patternToJson, type ParseOptions } from './document-codec';
 import { isSafeEntryName } from './entry-names';
 import { FormatError, archiveLimits } from './format-error';

@@ -2,7 +2,7 @@
 // chart backdrop, no grid lines, border or symbols, the longer side fitted to
 // 256 pixels with the chart's proportions kept.
 
-import type { Pattern } from './chart-model';
+import type { Pattern } from '../core';
 import { encodePngRgb } from './png-encode';
 
 const SIDE = 256;

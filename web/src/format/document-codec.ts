@@ -2,7 +2,7 @@
 // reading repairs what it safely can (with a warning each time) and refuses
 // what it cannot verify. Nothing the file holds is lost on a round trip.
 
-import { CRAFT_IDS, chartLimits, newChartId, validateGridSize, type Pattern } from './chart-model';
+import { CRAFT_IDS, chartLimits, newChartId, validateGridSize, type Pattern } from '../core';
 import { FormatError, type FormatErrorCode } from './format-error';
 import {
   FABRIC_KEYS,

@@ -3,7 +3,7 @@
 
 import { readChartArchive, writeChartArchive, type ChartReadResult } from './chart-archive';
 import { renderChartThumbnail } from './chart-thumbnail';
-import type { Pattern } from './chart-model';
+import type { Pattern } from '../core';
 
 export interface SerializeRequest {
   pattern: Pattern;

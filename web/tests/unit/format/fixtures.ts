@@ -1,4 +1,4 @@
-import type { Pattern } from '../../../src/format/chart-model';
+import type { Pattern } from '../../../src/core';
 
 /** A small chart the way the chart core makes one, with a few coloured squares. */
 export function makeChart(cols = 12, rows = 3, updatedAt = '2024-05-06T07:08:09.000Z'): Pattern {
