@@ -286,7 +286,14 @@ export function readArchiveEntry(
     if (inflateDryRun(stored, entry.size) !== entry.size) {
       throw new ZipError('badData', 'The compressed section expands to a different length than its header.');
     }
-    out = inflateSync(stored, { out: new Uint8Array(entry.size) });
+    try {
+      out = inflateSync(stored, { out: new Uint8Array(entry.size) });
+    } catch {
+      throw new ZipError('badData', 'The compressed section could not be decoded.');
+    }
+    if (out.length !== entry.size) {
+      throw new ZipError('badData', 'The compressed section expands to a different length than its header.');
+    }
   } else {
     throw new ZipError('unsupportedMethod', 'This section uses an unsupported compression method.');
   }
