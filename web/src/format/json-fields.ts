@@ -2,6 +2,7 @@
 // know (with its UTF-8 byte offset and length), the file order of the
 // top-level keys, and known keys that appear twice where that matters.
 
+import { RGB_FIELD_ORDER, FABRIC_FIELD_ORDER, GAUGE_FIELD_ORDER, GRID_FIELD_ORDER, PATTERN_FIELD_ORDER } from '../core';
 import { FormatError } from './format-error';
 import type { SkippedSection } from './zip-reader';
 
@@ -26,24 +27,13 @@ const object = (keys: readonly string[], uniqueKeys: boolean, children: Record<s
 });
 const arrayOf = (element: Shape): ArrayShape => ({ kind: 'array', element });
 
-export const TOP_LEVEL_KEYS = [
-  'formatVersion',
-  'id',
-  'meta',
-  'craft',
-  'grid',
-  'gauge',
-  'fabric',
-  'palette',
-  'cells',
-  'instructions',
-  'units',
-  'extensions',
-] as const;
+export const TOP_LEVEL_KEYS = PATTERN_FIELD_ORDER;
+// Stored key orders of pattern.json. For meta, palette entries and instructions
+// they differ from the order the chart core builds these records in.
 export const META_KEYS = ['title', 'designer', 'copyright', 'notes', 'hook', 'notions', 'createdAt', 'updatedAt'] as const;
-export const GRID_KEYS = ['cols', 'rows', 'cellAspect', 'offset'] as const;
-export const GAUGE_KEYS = ['stitchesPer4in', 'rowsPer4in', 'cellStitches', 'cellRows', 'yardsPerCell', 'wastePercent'] as const;
-export const FABRIC_KEYS = ['count', 'color'] as const;
+export const GRID_KEYS = GRID_FIELD_ORDER;
+export const GAUGE_KEYS = GAUGE_FIELD_ORDER;
+export const FABRIC_KEYS = FABRIC_FIELD_ORDER;
 export const PALETTE_ENTRY_KEYS = [
   'key',
   'name',
@@ -113,7 +103,7 @@ const FORMAT_KEYS = [
   'showNotes',
 ];
 
-const COLOUR = object(['r', 'g', 'b'], true);
+const COLOUR = object(RGB_FIELD_ORDER, true);
 const YARN = object(YARN_KEYS, false);
 const PALETTE_ENTRY = object([...PALETTE_ENTRY_KEYS, 'nameAuto'], true, {
   rgb: COLOUR,

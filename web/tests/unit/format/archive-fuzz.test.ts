@@ -11,19 +11,9 @@ import { inflateDryRun } from '../../../src/format/inflate-dry-run';
 import { appendRawZipEntries, copyRawEntries } from '../../../src/format/zip-raw-entries';
 import { ZipError } from '../../../src/format/zip-error';
 import { readArchiveEntry, readZipDirectory } from '../../../src/format/zip-reader';
+import { seededRandom } from '../core/helpers';
 import { makeChart } from './fixtures';
 import { buildZip, text } from './zip-builder';
-
-function random(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const INTERESTING = [0, 1, 0x7f, 0x80, 0xff, 0xffff, 0x10000, 0x7fffffff, 0xffffffff, 46, 30, 22, 8, 99, 0x9901];
 
@@ -90,7 +80,7 @@ const ownError = (err: unknown) => err instanceof FormatError || err instanceof 
 
 describe('damaged chart files', () => {
   it('are refused only with the readers’ own errors', () => {
-    const rnd = random(0x5eed);
+    const rnd = seededRandom(0x5eed);
     const bases = samples();
     const patternText = patternToJson(makeChart(8, 6));
     const deflated = deflateSync(text(patternText));
