@@ -242,33 +242,38 @@ class Scanner {
     else this.skipValue();
   }
 
-  private object(shape: ObjectShape, path: string, top: boolean): void {
+  /** Walks the members of the object or array whose opening bracket is at the cursor. */
+  private members(close: number, member: () => void): void {
     const t = this.text;
     const n = t.length;
     this.i++;
     this.byte++;
-    const seen = shape.uniqueKeys ? new Set<string>() : null;
-    const topSeen = top ? new Set<string>() : null;
     for (;;) {
       this.ws();
       if (this.i >= n) return;
       const c = t.charCodeAt(this.i);
-      if (c === 125) {
+      if (c === close || c === 44) {
         this.i++;
         this.byte++;
-        return;
-      }
-      if (c === 44) {
-        this.i++;
-        this.byte++;
+        if (c === close) return;
         continue;
       }
-      if (c !== 34) {
-        // not valid JSON here; step over it so the walk always ends
+      const before = this.i;
+      member();
+      // not valid JSON here; step over it so the walk always ends
+      if (this.i === before) {
         this.i++;
         this.byte++;
-        continue;
       }
+    }
+  }
+
+  private object(shape: ObjectShape, path: string, top: boolean): void {
+    const t = this.text;
+    const seen = shape.uniqueKeys ? new Set<string>() : null;
+    const topSeen = top ? new Set<string>() : null;
+    this.members(125, () => {
+      if (t.charCodeAt(this.i) !== 34) return;
       const keyByte = this.byte;
       const key = this.string(true);
       if (topSeen && !topSeen.has(key)) {
@@ -291,37 +296,12 @@ class Scanner {
         this.skipValue();
         this.note(keyPath, keyByte);
       }
-    }
+    });
   }
 
   private array(shape: ArrayShape, path: string): void {
-    const t = this.text;
-    const n = t.length;
-    this.i++;
-    this.byte++;
     let index = 0;
-    for (;;) {
-      this.ws();
-      if (this.i >= n) return;
-      const c = t.charCodeAt(this.i);
-      if (c === 93) {
-        this.i++;
-        this.byte++;
-        return;
-      }
-      if (c === 44) {
-        this.i++;
-        this.byte++;
-        index++;
-        continue;
-      }
-      const before = this.i;
-      this.value(shape.element, `${path}.${index}`, false);
-      if (this.i === before) {
-        this.i++;
-        this.byte++;
-      }
-    }
+    this.members(93, () => this.value(shape.element, `${path}.${index++}`, false));
   }
 
   finish(): FieldScan {

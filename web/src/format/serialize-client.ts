@@ -168,6 +168,10 @@ export class SerializerClient {
     }
     // Never inside the caller's own call.
     queueMicrotask(() => {
+      if (this.state === 'disposed') {
+        job.reject(new SerializeError('CANCELLED', CANCELLED_MESSAGE));
+        return;
+      }
       try {
         job.resolve(deserializeChart(job.bytes));
       } catch (err) {

@@ -102,7 +102,10 @@ describe('serialiser client', () => {
     const waiting = [client.serialize(request()), client.deserialize(new Uint8Array(4))];
     client.dispose();
     expect(worker.terminated).toBe(true);
-    for (const job of [...waiting, client.serialize(request())]) {
+    const inline = new SerializerClient({ createWorker: null });
+    const deferred = inline.deserialize(writeChartArchive(makeChart()));
+    inline.dispose();
+    for (const job of [...waiting, client.serialize(request()), deferred]) {
       await expect(job).rejects.toMatchObject({ name: 'SerializeError', code: 'CANCELLED' });
     }
   });
