@@ -53,7 +53,8 @@ class OptionsReader {
   std::optional<std::uint32_t> optional_u32(std::size_t index) const {
     const Json& v = field(index);
     if (v.is_null()) return std::nullopt;
-    bool in_range = v.is_number_unsigned() && v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    bool in_range = v.is_number_integer() && (v.is_number_unsigned() || v.get<std::int64_t>() >= 0) &&
+                    v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
     if (!in_range) fail(std::string("invalid value for `") + fields_[index] + "`, expected a u32");
     return static_cast<std::uint32_t>(v.get<std::uint64_t>());
   }

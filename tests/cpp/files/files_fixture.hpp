@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -174,12 +176,38 @@ inline Json failure(const std::string& kind, const std::string& message) {
   return j;
 }
 
+// Faults a command test can switch on: writes failing with an error number,
+// renames onto names ending in a given text failing.
+struct FaultSwitch {
+  std::atomic<int> write_error{0};
+  std::string rename_onto;
+  std::atomic<int> rename_error{0};
+
+  WriteSeam seam() {
+    WriteSeam s = WriteSeam::real();
+    s.write = [this](int fd, const void* data, std::size_t size) -> ssize_t {
+      if (int e = write_error.load()) return errno = e, -1;
+      return ::write(fd, data, size);
+    };
+    s.rename = [this](const char* from, const char* to) {
+      std::string target = to;
+      int e = rename_error.load();
+      if (e && target.size() >= rename_onto.size() &&
+          target.compare(target.size() - rename_onto.size(), rename_onto.size(), rename_onto) == 0)
+        return errno = e, -1;
+      return ::rename(from, to);
+    };
+    s.pause = [](std::chrono::milliseconds) {};
+    return s;
+  }
+};
+
 // The commands wired as start-up wires them, over temporary roots:
 // local data in <tmp>/data, Documents in <tmp>/home/Documents.
 class FilesCommandsTest : public ::testing::Test {
  protected:
-  explicit FilesCommandsTest(WriteSeam seam = WriteSeam::real())
-      : ctx(FilesRoots{tmp / "data", tmp / "home/Documents"}, dialogs, &scope, &scope, std::move(seam)),
+  FilesCommandsTest()
+      : ctx(FilesRoots{tmp / "data", tmp / "home/Documents"}, dialogs, &scope, &scope, faults.seam()),
         dispatcher(pool) {
     states.manage(std::make_shared<ExportGrant>());
     states.manage(std::make_shared<ExportFolderGrant>());
@@ -197,6 +225,7 @@ class FilesCommandsTest : public ::testing::Test {
   TempDir tmp;
   FakeDialogs dialogs;
   FakeScope scope;
+  FaultSwitch faults;
   FilesContext ctx;
   WorkerPool pool{4};
   Dispatcher dispatcher;
