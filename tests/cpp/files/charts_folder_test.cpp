@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "files/files_context.hpp"
 #include "files/launch_sweep.hpp"
 #include "files_fixture.hpp"
 
@@ -117,4 +118,45 @@ TEST(LaunchSweep, SweepsTheCurrentChartsFolderWithTheGivenClock) {
 
   ChartsFolder nowhere(std::nullopt, std::nullopt, writer);
   EXPECT_FALSE(start_empty_chart_sweep(nowhere, [] { return std::chrono::system_clock::now(); }).has_value());
+}
+
+namespace {
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+ public:
+  void set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first, it->second->c_str(), 1);
+      else ::unsetenv(it->first);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+}  // namespace
+
+TEST(FilesRoots, FoldersComeFromTheXdgSettings) {
+  TempDir tmp;
+  ScopedEnv env;
+  env.set("HOME", tmp / "home");
+  env.set("XDG_DATA_HOME", tmp / "share");
+  env.set("XDG_CONFIG_HOME", tmp / "config");
+  FilesRoots roots = FilesRoots::from_environment();
+  EXPECT_EQ(roots.local_data, tmp / "share/com.fenwarder.quillora");
+  EXPECT_EQ(roots.documents, tmp / "home/Documents");
+
+  put(tmp / "config/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                     "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(FilesRoots::from_environment().documents, tmp / "home/Dokumente");
+  put(tmp / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/papers\"\n");
+  EXPECT_EQ(FilesRoots::from_environment().documents, "/srv/papers");
+
+  env.set("XDG_DATA_HOME", "relative/share");  // not absolute: ignored
+  EXPECT_EQ(FilesRoots::from_environment().local_data, tmp / "home/.local/share/com.fenwarder.quillora");
 }
