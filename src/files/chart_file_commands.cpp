@@ -35,11 +35,6 @@ bool is_symlink(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool is_directory(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 Json folder_info(const std::string& folder, bool chosen, std::optional<FileErrorKind> problem) {
   Json info = Json::object();
   info["path"] = to_text_lossy(folder);
@@ -156,7 +151,7 @@ CommandReply rename_chart(FilesContext& ctx, const CommandRequest& req) {
     try {
       ctx.scope->allow_file(new_path);
     } catch (const std::exception&) {
-      // The rename stands; the page can still reach the chart through the charts folder rule.
+      // A refusal does not undo the rename; the answer is the new path all the same.
     }
   }
   ctx.access.remember({new_path});

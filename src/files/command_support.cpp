@@ -1,5 +1,7 @@
 #include "files/command_support.hpp"
 
+#include <sys/stat.h>
+
 #include <future>
 
 #include "files/path_text.hpp"
@@ -30,6 +32,11 @@ bool is_local_path_answer(const std::string& answer) {
 std::optional<std::string> usable_start_folder(const std::optional<std::string>& folder) {
   if (!folder || !is_absolute(*folder) || has_parent_dir(*folder)) return std::nullopt;
   return folder;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool header_is_one(const CommandRequest& req, const char* name) {

@@ -27,6 +27,9 @@ bool is_local_path_answer(const std::string& answer);
 // A folder the dialog may start in: absolute and without "..".
 std::optional<std::string> usable_start_folder(const std::optional<std::string>& folder);
 
+// A folder, links followed.
+bool is_directory(const std::string& path);
+
 // A header that is present, visible ASCII and exactly "1".
 bool header_is_one(const CommandRequest& req, const char* name);
 

@@ -71,11 +71,6 @@ bool something_at(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool is_directory(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 CommandReply pick_export_path(FilesContext& ctx, ExportGrant& grant, const CommandRequest& req) {
   OptionsReader options(req, {"kind", "title", "suggestedName", "filterName", "defaultFolder"});
   std::string kind = options.required_string(0);
