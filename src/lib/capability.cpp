@@ -162,7 +162,10 @@ std::optional<std::string> Capability::refuse(const std::string& command, const 
   if (window_label != window || !own_page) return refusal_text(command);
   if (denied_.count(command)) return refusal_text(command);
   if (allowed_.count(command)) return std::nullopt;
-  return registered ? std::optional(refusal_text(command)) : std::nullopt;
+  // Operations of the shell's services are refused unless granted; an
+  // application command nobody registered gets the dispatcher's not-found.
+  bool plugin_operation = command.rfind("plugin:", 0) == 0;
+  return registered || plugin_operation ? std::optional(refusal_text(command)) : std::nullopt;
 }
 
 std::set<std::string> Capability::allowed_commands() const {

@@ -57,8 +57,8 @@ class Capability : public FileScope {
   void deny_command(const std::string& command);
 
   // Why a call is refused, or nothing when it may go on to the dispatcher.
-  // `registered` says whether the dispatcher knows the name: unknown names are
-  // left to its not-found answer.
+  // `registered` says whether the dispatcher knows the name: unknown
+  // application commands are left to its not-found answer.
   std::optional<std::string> refuse(const std::string& command, const std::string& window_label, bool own_page,
                                     bool registered) const;
 

@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "fs_service.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
@@ -11,8 +12,11 @@ void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
 }
 
 void register_commands(Dispatcher& dispatcher, AppContext& context) {
+  // The shell's own services, by role in the plugin order.
+  register_fs_service(dispatcher, context);
+  // The application's commands.
   register_shell_commands(dispatcher, context);
-  if (context.test_host) register_test_commands(dispatcher, *context.test_host);
+  if (context.test_host) register_test_commands(dispatcher, *context.test_host, context);
 }
 
 }  // namespace quillora_lib

@@ -7,6 +7,10 @@
 #include "dispatcher.hpp"
 
 namespace quillora_lib {
+struct AppContext;
+}
+
+namespace quillora_lib {
 
 struct WindowState {
   int width = 0, height = 0;  // inner size, logical pixels
@@ -29,6 +33,9 @@ class TestHost {
 // The names of the test-only commands (empty in builds without test hooks).
 const std::vector<std::string>& test_command_names();
 
-void register_test_commands(Dispatcher& dispatcher, TestHost& host);
+// Also: test_delay (an async answer after a delay), test_emit (an event),
+// test_channel (ordered channel messages from a worker thread) and
+// test_echo_raw (a raw body and its headers through the channel).
+void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& context);
 
 }  // namespace quillora_lib

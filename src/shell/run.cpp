@@ -93,7 +93,7 @@ struct Application {
         capability(default_capability(c, paths)), launch_args(std::move(args)) {}
 
   AppContext context() {
-    AppContext ctx{config, paths, states, pool, window, window, main_thread, capability.file_scope(), nullptr, {}, nullptr};
+    AppContext ctx{config, paths, states, pool, window, window, main_thread, capability.file_scope(), nullptr, {}, nullptr, &capability};
     ctx.launch_args = launch_args;
 #ifdef QUILLORA_TEST_HOOKS
     ctx.test_host = &window;
