@@ -185,6 +185,14 @@ bool Capability::path_allowed(const std::string& operation, const std::string& p
   return global_.allows(*resolved) || (scoped != command_scopes_.end() && scoped->second.allows(*resolved));
 }
 
+files::ScopeCheck::Verdict Capability::check(const std::string& path) const {
+  auto resolved = resolve_path(path);
+  if (!resolved) return Verdict::Forbidden;
+  std::lock_guard lock(mutex_);
+  if (global_.denies(*resolved)) return Verdict::Forbidden;
+  return global_.allows(*resolved) ? Verdict::Allowed : Verdict::Unlisted;
+}
+
 bool Capability::url_allowed(const std::string& url) const {
   const std::string scheme = "https://";
   if (url.size() <= scheme.size()) return false;

@@ -12,6 +12,7 @@
 #include "app_paths.hpp"
 #include "config/app_config.hpp"
 #include "file_scope.hpp"
+#include "files/scope_check.hpp"
 
 namespace quillora_lib {
 
@@ -45,7 +46,7 @@ class PathScope {
   std::vector<ScopeEntry> allow_, deny_;
 };
 
-class Capability : public FileScope {
+class Capability : public FileScope, public files::ScopeCheck {
  public:
   Capability() = default;
   Capability(const Capability& other);
@@ -76,6 +77,8 @@ class Capability : public FileScope {
   bool url_allowed(const std::string& url) const;
 
   FileScope& file_scope() { return *this; }
+  // The global scope's verdict on a path (for the native chart commands).
+  Verdict check(const std::string& path) const override;
   void allow_file(const std::string& path) override;
   void allow_directory(const std::string& path, bool recursive) override;
 

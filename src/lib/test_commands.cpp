@@ -12,7 +12,7 @@ namespace quillora_lib {
 
 const std::vector<std::string>& test_command_names() {
   static const std::vector<std::string> names = {"test_done",  "test_window",  "test_resize_window", "test_delay",
-                                                 "test_emit",  "test_channel", "test_echo_raw"};
+                                                 "test_emit",  "test_channel", "test_echo_raw", "test_dialog_answer"};
   return names;
 }
 
@@ -33,6 +33,10 @@ void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& 
   });
   dispatcher.add("test_resize_window", CommandMode::Sync, [&host](const CommandRequest& r) {
     host.resize_main_window(static_cast<int>(arg_u32(r, "width")), static_cast<int>(arg_u32(r, "height")));
+    return CommandReply::value();
+  });
+  dispatcher.add("test_dialog_answer", CommandMode::Sync, [&host](const CommandRequest& r) {
+    host.queue_dialog_answer(arg_string_list(r, "paths"));
     return CommandReply::value();
   });
   dispatcher.add("test_delay", CommandMode::Async, [](const CommandRequest& r) {

@@ -36,13 +36,15 @@ struct Roots {
 
 config::AppConfig test_config() { return config::build_app_config({"1.0.2", "maker.example", "u.example", "", ""}); }
 
-struct NullSink : EventSink, ChannelSink, MainThread, TestHost {
+struct NullSink : EventSink, ChannelSink, MainThread, TestHost, DialogService {
   void emit(const std::string&, const Json&) override {}
   void deliver(std::uint32_t, std::uint64_t, const Json&) override {}
   bool post(std::function<void()>) override { return true; }
   void finish(unsigned, unsigned, const std::vector<std::string>&) override {}
   WindowState main_window() override { return {}; }
   void resize_main_window(int, int) override {}
+  void queue_dialog_answer(std::vector<std::string>) override {}
+  void show(const DialogRequest&, std::function<void(std::vector<std::string>)> done) override { done({}); }
 };
 
 }  // namespace
@@ -185,8 +187,9 @@ TEST(CommandTable, DispatcherManifestAndCapabilityListTheSameCommands) {
   Dispatcher dispatcher(pool);
   NullSink sink;
   Capability cap = default_capability(cfg, r.paths);
-  AppContext ctx{cfg, r.paths, states, pool, sink, sink, sink, cap.file_scope(), nullptr, {}, &sink};
-  register_commands(dispatcher, ctx);
+  AppContext ctx{cfg, r.paths, states, pool, sink, sink, sink, cap.file_scope(), &sink, {}, &sink, &cap};
+  auto areas = register_commands(dispatcher, ctx);
+
 
   std::set<std::string> registered, plugin_ops;
   for (const auto& n : dispatcher.names()) (n.rfind("plugin:", 0) == 0 ? plugin_ops : registered).insert(n);

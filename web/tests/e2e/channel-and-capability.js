@@ -62,6 +62,18 @@ run(async (q) => {
     channel.close();
   });
 
+  await test('the chart-file commands answer through the channel', async () => {
+    const info = await q.invoke('charts_folder_info', { probe: false });
+    assert(typeof info.path === 'string' && info.path.endsWith('/Quillora'), JSON.stringify(info));
+    const e = await reason(q.invoke('save_file_atomic', new Uint8Array([1]), { headers: { path: encodeURIComponent('/etc/x.quillora') } }));
+    assert(e && typeof e.kind === 'string' && typeof e.message === 'string', JSON.stringify(e));
+  });
+
+  await test('a scripted dialog answer reaches a picking command', async () => {
+    await q.invoke('test_dialog_answer', { paths: [] });
+    eq(await q.invoke('pick_charts_folder', { title: 'Choose' }), null);
+  });
+
   await test('operations outside the capability are refused', async () => {
     for (const name of ['plugin:dialog|message', 'plugin:process|exit', 'plugin:window|set_size']) {
       const e = await reason(q.invoke(name, {}));
