@@ -1,5 +1,8 @@
 #include "commands.hpp"
 
+#include "capability.hpp"
+#include "files/file_commands.hpp"
+#include "fs_service.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
@@ -10,9 +13,19 @@ void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
                  [](const CommandRequest&) { return CommandReply::value(Json{{"os", "linux"}}); });
 }
 
-void register_commands(Dispatcher& dispatcher, AppContext& context) {
+std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppContext& context) {
+  auto areas = std::make_unique<CommandAreas>();
+  // The shell's own services, by role in the plugin order.
+  register_fs_service(dispatcher, context);
+  // The application's commands, by area.
   register_shell_commands(dispatcher, context);
-  if (context.test_host) register_test_commands(dispatcher, *context.test_host);
+  if (context.dialogs) {
+    areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_environment(), *context.dialogs,
+                                                         &context.file_scope, context.capability);
+    files::register_file_commands(dispatcher, *areas->files, context.states);
+  }
+  if (context.test_host) register_test_commands(dispatcher, *context.test_host, context);
+  return areas;
 }
 
 }  // namespace quillora_lib
