@@ -2,7 +2,6 @@
 
 #include "capability.hpp"
 #include "files/file_commands.hpp"
-#include "fs_service.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
@@ -15,8 +14,8 @@ void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
 
 std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppContext& context) {
   auto areas = std::make_unique<CommandAreas>();
-  // The shell's own services, by role in the plugin order.
-  register_fs_service(dispatcher, context);
+  // The shell's own services ("plugin:…") are registered by the shell, which
+  // implements their window, dialog and opener parts.
   // The application's commands, by area.
   register_shell_commands(dispatcher, context);
   if (context.dialogs) {

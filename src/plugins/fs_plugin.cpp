@@ -398,7 +398,16 @@ void FsPlugin::close_all() {
   // Readers and watches close as their last holder lets go.
 }
 
-std::string FsPlugin::checked(const std::string& op, const std::string& path) const {
+std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, const std::string& given) const {
+  std::string path = given;
+  Json options = options_of(req);
+  if (options.contains("baseDir") && options.at("baseDir").is_string()) {
+    std::string name = options.at("baseDir").get<std::string>();
+    auto base = base_dirs_ ? base_dirs_(name) : std::nullopt;
+    if (!base) throw FsFailure("unknown base folder: " + name);
+    if (!given.empty() && given[0] == '/') throw FsFailure(forbidden_path_text(given));
+    path = *base + "/" + given;
+  }
   if (path.empty() || path[0] != '/') throw FsFailure("path must be absolute: " + path);
   if (!check_ || !check_(op, path)) throw FsFailure(forbidden_path_text(path));
   return path;
@@ -413,7 +422,7 @@ int FsPlugin::fd_of(std::uint32_t rid) const {
 
 void FsPlugin::register_operations(Dispatcher& d) {
   auto add = [&d](const std::string& op, std::function<CommandReply(const CommandRequest&, const std::string&)> body) {
-    std::string name = "plugin:fs|" + op;
+    std::string name = op.find(':') == std::string::npos ? "plugin:fs|" + op : op;
     d.add(name, CommandMode::Async, [name, body = std::move(body)](const CommandRequest& req) {
       try {
         return body(req, name);
@@ -425,28 +434,26 @@ void FsPlugin::register_operations(Dispatcher& d) {
     });
   };
 
-  add("read_file", [this](const CommandRequest& req, const std::string& op) {
-    Fd fd(::open(checked(op, path_of(req)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) fail_errno(errno);
-    return CommandReply::raw(read_all(fd.fd));
-  });
-  add("read_text_file", [this](const CommandRequest& req, const std::string& op) {
-    Fd fd(::open(checked(op, path_of(req)).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) fail_errno(errno);
-    return CommandReply::raw(read_all(fd.fd));
-  });
+  for (const char* op_name : {"read_file", "read_text_file"}) {
+    add(op_name, [this](const CommandRequest& req, const std::string& op) {
+      std::string path = checked(op, req, path_of(req));
+      Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.fd < 0) throw FsFailure(os_error_text(errno, "failed to open file at path: " + path + " with error"));
+      return CommandReply::raw(read_all(fd.fd));
+    });
+  }
   for (const char* op_name : {"write_file", "write_text_file"}) {
     add(op_name, [this](const CommandRequest& req, const std::string& op) {
-      write_whole_file(checked(op, path_of(req)), req.body, options_of(req));
+      write_whole_file(checked(op, req, path_of(req)), req.body, options_of(req));
       return CommandReply::value();
     });
   }
   add("exists", [this](const CommandRequest& req, const std::string& op) {
     struct stat st {};
-    return CommandReply::value(::lstat(checked(op, path_of(req)).c_str(), &st) == 0);
+    return CommandReply::value(::lstat(checked(op, req, path_of(req)).c_str(), &st) == 0);
   });
   add("mkdir", [this](const CommandRequest& req, const std::string& op) {
-    std::string path = checked(op, path_of(req));
+    std::string path = checked(op, req, path_of(req));
     if (opt_bool(options_of(req), "recursive", false)) {
       std::error_code ec;
       std::filesystem::create_directories(path, ec);
@@ -457,7 +464,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::value();
   });
   add("read_dir", [this](const CommandRequest& req, const std::string& op) {
-    std::string path = checked(op, path_of(req));
+    std::string path = checked(op, req, path_of(req));
     DIR* dir = ::opendir(path.c_str());
     if (!dir) fail_errno(errno);
     Json out = Json::array();
@@ -477,18 +484,18 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::value(std::move(out));
   });
   add("remove", [this](const CommandRequest& req, const std::string& op) {
-    remove_path(checked(op, path_of(req)), opt_bool(options_of(req), "recursive", false));
+    remove_path(checked(op, req, path_of(req)), opt_bool(options_of(req), "recursive", false));
     return CommandReply::value();
   });
   add("rename", [this](const CommandRequest& req, const std::string& op) {
-    std::string from = checked(op, arg_string(req, "oldPath"));
-    std::string to = checked(op, arg_string(req, "newPath"));
+    std::string from = checked(op, req, arg_string(req, "oldPath"));
+    std::string to = checked(op, req, arg_string(req, "newPath"));
     if (::rename(from.c_str(), to.c_str()) != 0) fail_errno(errno);
     return CommandReply::value();
   });
   add("copy_file", [this](const CommandRequest& req, const std::string& op) {
-    std::string from = checked(op, arg_string(req, "fromPath"));
-    std::string to = checked(op, arg_string(req, "toPath"));
+    std::string from = checked(op, req, arg_string(req, "fromPath"));
+    std::string to = checked(op, req, arg_string(req, "toPath"));
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.fd < 0) fail_errno(errno);
     write_whole_file(to, read_all(in.fd), Json::object());
@@ -498,13 +505,13 @@ void FsPlugin::register_operations(Dispatcher& d) {
     bool follow = std::string(op_name) == "stat";
     add(op_name, [this, follow](const CommandRequest& req, const std::string& op) {
       struct stat st {};
-      std::string path = checked(op, path_of(req));
+      std::string path = checked(op, req, path_of(req));
       if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) fail_errno(errno);
       return CommandReply::value(stat_json(st));
     });
   }
   add("truncate", [this](const CommandRequest& req, const std::string& op) {
-    std::string path = checked(op, path_of(req));
+    std::string path = checked(op, req, path_of(req));
     std::uint64_t len = req.args.contains("len") ? arg_u64(req, "len") : 0;
     if (::truncate(path.c_str(), static_cast<off_t>(len)) != 0) fail_errno(errno);
     return CommandReply::value();
@@ -518,12 +525,12 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::value(rid);
   };
   add("create", [this, open_file](const CommandRequest& req, const std::string& op) {
-    return open_file(checked(op, path_of(req)), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
+    return open_file(checked(op, req, path_of(req)), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
   });
   add("open", [this, open_file](const CommandRequest& req, const std::string& op) {
-    return open_file(checked(op, path_of(req)), open_flags(options_of(req)));
+    return open_file(checked(op, req, path_of(req)), open_flags(options_of(req)));
   });
-  add("close", [this](const CommandRequest& req, const std::string&) {
+  add("plugin:resources|close", [this](const CommandRequest& req, const std::string&) {
     std::uint32_t rid = arg_u32(req, "rid");
     std::lock_guard lock(mutex_);
     if (auto it = files_.find(rid); it != files_.end()) {
@@ -572,7 +579,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
   });
   add("read_text_file_lines", [this](const CommandRequest& req, const std::string& op) {
     auto reader = std::make_shared<LineReader>();
-    reader->fd = ::open(checked(op, path_of(req)).c_str(), O_RDONLY | O_CLOEXEC);
+    reader->fd = ::open(checked(op, req, path_of(req)).c_str(), O_RDONLY | O_CLOEXEC);
     if (reader->fd < 0) fail_errno(errno);
     Json first = reader->batch();
     std::uint32_t rid = 0;
@@ -610,7 +617,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
     watch->events = events_;
     watch->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch->inotify < 0 || ::pipe2(watch->stop_pipe, O_CLOEXEC) != 0) fail_errno(errno);
-    for (const auto& path : arg_string_list(req, "paths")) watch->add(checked(op, path));
+    for (const auto& path : arg_string_list(req, "paths")) watch->add(checked(op, req, path));
     {
       std::lock_guard lock(mutex_);
       watch->id = next_id();

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "lib/dispatcher.hpp"
@@ -17,6 +18,10 @@ namespace quillora_lib::plugins {
 // Whether `operation` (e.g. "plugin:fs|read_file") may touch `path`.
 using PathCheck = std::function<bool(const std::string& operation, const std::string& path)>;
 
+// The folder a base-folder name ("appConfig", "AppLocalData", …) stands for;
+// nothing for an unknown name.
+using BaseDirs = std::function<std::optional<std::string>(const std::string& name)>;
+
 inline constexpr const char* kFsWatchEvent = "fs-watch";
 
 class FsPlugin {
@@ -26,6 +31,11 @@ class FsPlugin {
   FsPlugin(const FsPlugin&) = delete;
   FsPlugin& operator=(const FsPlugin&) = delete;
 
+  // A relative path with options.baseDir is taken inside that folder.
+  void set_base_dirs(BaseDirs base_dirs) { base_dirs_ = std::move(base_dirs); }
+
+  // Registers "plugin:fs|…" and "plugin:resources|close" (which closes any
+  // resource of this table).
   void register_operations(Dispatcher& dispatcher);
 
   // The page went away: close every open file, line reader and watch.
@@ -37,11 +47,12 @@ class FsPlugin {
   struct LineReader;
 
  private:
-  std::string checked(const std::string& op, const std::string& path) const;
+  std::string checked(const std::string& op, const CommandRequest& req, const std::string& path) const;
   int fd_of(std::uint32_t rid) const;
   std::uint32_t next_id();
 
   PathCheck check_;
+  BaseDirs base_dirs_;
   EventSink* events_;
   mutable std::mutex mutex_;
   std::uint32_t next_rid_ = 1;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <map>
 
 namespace quillora_lib::plugins {
@@ -65,21 +66,29 @@ std::string path_extname(const std::string& path) {
   return base.substr(dot + 1);
 }
 
+std::optional<std::string> well_known_folder(const WellKnownFolders& folders, const std::string& name) {
+  static const std::map<std::string, std::string WellKnownFolders::*> names = {
+      {"appConfig", &WellKnownFolders::config},     {"appLocalData", &WellKnownFolders::local_data},
+      {"appData", &WellKnownFolders::local_data},   {"document", &WellKnownFolders::documents},
+      {"home", &WellKnownFolders::home},            {"resource", &WellKnownFolders::resources},
+      {"temp", &WellKnownFolders::temp},
+  };
+  // Both spellings travel: "appConfig" and "AppConfig".
+  std::string key = name;
+  if (!key.empty()) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+  auto it = names.find(key);
+  if (it == names.end() || (folders.*(it->second)).empty()) return std::nullopt;
+  return folders.*(it->second);
+}
+
 void register_path_operations(Dispatcher& d, WellKnownFolders folders) {
   auto add = [&d](const std::string& op, CommandBody body) { d.add("plugin:path|" + op, CommandMode::Sync, std::move(body)); };
   add("resolve_directory", [folders](const CommandRequest& req) {
-    static const std::map<std::string, std::string WellKnownFolders::*> names = {
-        {"appConfig", &WellKnownFolders::config},     {"appLocalData", &WellKnownFolders::local_data},
-        {"appData", &WellKnownFolders::local_data},   {"document", &WellKnownFolders::documents},
-        {"home", &WellKnownFolders::home},            {"resource", &WellKnownFolders::resources},
-        {"temp", &WellKnownFolders::temp},
-    };
     std::string which = arg_string(req, "directory");
-    auto it = names.find(which);
-    if (it == names.end()) return CommandReply::failure(Json("unknown folder: " + which));
-    std::string base = folders.*(it->second);
-    if (auto sub = arg_optional_string(req, "path")) return CommandReply::value(join_paths({base, *sub}));
-    return CommandReply::value(base);
+    auto base = well_known_folder(folders, which);
+    if (!base) return CommandReply::failure(Json("unknown folder: " + which));
+    if (auto sub = arg_optional_string(req, "path")) return CommandReply::value(join_paths({*base, *sub}));
+    return CommandReply::value(*base);
   });
   add("join", [](const CommandRequest& req) { return CommandReply::value(join_paths(arg_string_list(req, "paths"))); });
   add("resolve", [](const CommandRequest& req) {

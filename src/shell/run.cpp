@@ -20,7 +20,9 @@
 #include "lib/capability.hpp"
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
+#include "plugins/shell_plugins.hpp"
 #include "shell/main_window.hpp"
+#include "shell/plugin_operations.hpp"
 #include "shell/post_main.hpp"
 
 namespace quillora_lib {
@@ -89,6 +91,7 @@ struct Application {
   Capability capability;
   std::vector<std::string> launch_args;
   std::unique_ptr<CommandAreas> areas;
+  shell::PluginOperationsHandle plugins;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -124,6 +127,14 @@ int run(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> launch_args(argv + 1, argv + argc);
+  // What restart starts again: the program as it was started, fixed now.
+  std::optional<std::string> program;
+  if (argc > 0) {
+    const char* path_env = std::getenv("PATH");
+    gchar* cwd = g_get_current_dir();
+    program = plugins::installed_program_path(argv[0], cwd, path_env ? std::optional<std::string>(path_env) : std::nullopt);
+    g_free(cwd);
+  }
 
   // The plugins by role, in order: single instance, deep links, dialogs, file
   // system, opener, process control, updates. Each area adds its own.
@@ -147,6 +158,7 @@ int run(int argc, char** argv) {
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
   app.areas = register_commands(app.dispatcher, ctx);
+  app.plugins = shell::register_plugin_operations(app.dispatcher, ctx, app.capability, app.window, program);
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;
@@ -168,6 +180,7 @@ int run(int argc, char** argv) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;
                      app.window.create(gapp);
+                     shell::attach_plugin_operations(*app.plugins);
                      setup_hook(app);
 #ifdef QUILLORA_TEST_HOOKS
                      const char* script = std::getenv("QUILLORA_TEST_SCRIPT");

@@ -1,0 +1,31 @@
+#pragma once
+// The desktop's default handlers through GIO: a web address in the default
+// browser, a file shown in the file manager, and starting the program again.
+// No command line is ever built from the page's input.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugins/shell_plugins.hpp"
+
+namespace quillora_lib::shell {
+
+class GioOpener : public plugins::DesktopOpener {
+ public:
+  std::optional<std::string> open_url(const std::string& url) override;
+  std::optional<std::string> reveal(const std::string& path) override;
+};
+
+class SpawnRestart : public plugins::ProcessControl {
+ public:
+  // `program` is fixed at start-up (nothing when it could not be found).
+  SpawnRestart(std::optional<std::string> program, std::vector<std::string> args)
+      : program_(std::move(program)), args_(std::move(args)) {}
+  std::optional<std::string> restart() override;
+
+ private:
+  std::optional<std::string> program_;
+  std::vector<std::string> args_;
+};
+
+}  // namespace quillora_lib::shell
