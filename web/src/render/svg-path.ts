@@ -73,8 +73,8 @@ export function parseSvgPath(d: string): PathCommand[] {
         out.push(c); nextC = [c.x2, c.y2]; cx = c.x; cy = c.y; break;
       }
       case 'S': {
-        const x1 = lastC ? 2 * cx - lastC[0] : cx, y1 = lastC ? 2 * cy - lastC[1] : cy;
-        const c = { op: 'C' as const, x1, y1, x2: a[0] + ox, y2: a[1] + oy, x: a[2] + ox, y: a[3] + oy };
+        const x1: number = lastC ? 2 * cx - lastC[0] : cx, y1: number = lastC ? 2 * cy - lastC[1] : cy;
+        const c: PathCommand & { op: 'C' } = { op: 'C', x1, y1, x2: a[0] + ox, y2: a[1] + oy, x: a[2] + ox, y: a[3] + oy };
         out.push(c); nextC = [c.x2, c.y2]; cx = c.x; cy = c.y; break;
       }
       case 'Q': {
@@ -82,8 +82,8 @@ export function parseSvgPath(d: string): PathCommand[] {
         out.push(q); nextQ = [q.x1, q.y1]; cx = q.x; cy = q.y; break;
       }
       case 'T': {
-        const x1 = lastQ ? 2 * cx - lastQ[0] : cx, y1 = lastQ ? 2 * cy - lastQ[1] : cy;
-        const q = { op: 'Q' as const, x1, y1, x: a[0] + ox, y: a[1] + oy };
+        const x1: number = lastQ ? 2 * cx - lastQ[0] : cx, y1: number = lastQ ? 2 * cy - lastQ[1] : cy;
+        const q: PathCommand & { op: 'Q' } = { op: 'Q', x1, y1, x: a[0] + ox, y: a[1] + oy };
         out.push(q); nextQ = [x1, y1]; cx = q.x; cy = q.y; break;
       }
       case 'A': {

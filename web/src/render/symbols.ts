@@ -5,8 +5,8 @@
  * renderer reads drawings from; and the chooser of easy-to-tell-apart symbols.
  */
 import {
-  arms, bar, circle, clip, diamond, halfDiscUp, inset, mirrorX, poly, quadrantPane, quarterPie, rect, regular,
-  rotate, scalePts, solve, square, star, threeQuarterDisc, toPath, translatePts, area, type Pt, type Shape,
+  arms, bar, circle, clip, diamond, halfDiscUp, inset, mirrorX, poly, quadrantPane, rect, regular,
+  rotate, scalePts, solve, square, star, threeQuarterDisc, toPath, area, type Pt, type Shape,
 } from './symbol-geometry';
 
 export type SymbolFamily =
@@ -160,7 +160,7 @@ const DEFS: Def[] = [
   ['wave-horizontal', 'Horizontal wave', 'wave', 0.1, wave()],
   ['circle-cross', 'Circle with an upright cross', 'composite', 0.31, circleCross()],
   ['square-cross-cutout', 'Filled square with a cross cut out', 'square', 0.36, [square(34), P(plusArms(24, 6.1))]],
-  ['hourglass', 'Hourglass', 'bar', 0.27, [P([[14, 14], [86, 14], [52, 50], [86, 86], [14, 86], [48, 50]])]],
+  ['hourglass', 'Hourglass', 'bar', 0.27, hourglass()],
   ['dots-four', 'Four dots in a square', 'dot-pattern', 0.15, dots(10.9, [[31, 31], [69, 31], [31, 69], [69, 69]])],
   ['slash-forward', 'Forward slash', 'bar', 0.11, [P(bar([20, 80], [80, 20], 13))]],
   ['asterisk-six', 'Six-armed asterisk', 'cross', 0.22, [P(arms(6, 38, 5.6))]],
@@ -179,7 +179,7 @@ const DEFS: Def[] = [
   ['triangle-right-filled', 'Filled triangle, pointing right', 'triangle', 0.26, rotate([P(TRI_UP)], 90)],
   ['circle-half-top', 'Circle, top half filled', 'half-fill', 0.34, rotate(circleHalfLeft(), 90)],
   ['star-six', 'Six-pointed star', 'star', 0.25, [P(star(6, 37, 22.6))]],
-  ['bowtie', 'Bow tie', 'bar', 0.27, rotate([P([[14, 14], [86, 14], [52, 50], [86, 86], [14, 86], [48, 50]])], 90)],
+  ['bowtie', 'Bow tie', 'bar', 0.27, rotate(hourglass(), 90)],
   ['arrow-up', 'Arrow, pointing up', 'arrow', 0.18, rotate(arrowRight(), 270)],
   ['chevron-up', 'Chevron, pointing up', 'arrow', 0.12, rotate(chevronRight(), 270)],
   ['hexagon-hollow', 'Hollow hexagon', 'polygon', 0.19, hollowTo(regular(6, 39, 0), 0.19)],
@@ -266,9 +266,6 @@ const DEFS: Def[] = [
   ['slash-double', 'Two forward slashes', 'bar', 0.15, [P(bar([14, 70], [70, 14], 9.5)), P(bar([30, 86], [86, 30], 9.5))]],
   ['diamond-small-hollow', 'Small hollow diamond', 'diamond', 0.1, [P(diamond(24)), P(diamond(8.7))]],
 ];
-
-// Keeps the helpers' names in one place for readers of the table above.
-void hourglass; void translatePts; void quarterPie;
 
 export const CHART_SYMBOLS: readonly ChartSymbol[] = Object.freeze(
   DEFS.map(([id, name, family, density, draw]) =>
