@@ -88,7 +88,9 @@ export function renderChartImage(source: RenderSource, options: ChartImageOption
   };
   let l = layout(ch);
   let downscaled = false;
-  if (l.width * l.height > maxPixels || l.width > maxSide || l.height > maxSide) {
+  // The margin does not shrink with the squares, so one step can still leave the
+  // picture over the limits; shrink again until it fits.
+  for (let i = 0; i < 8 && (l.width * l.height > maxPixels || l.width > maxSide || l.height > maxSide); i++) {
     const k = Math.min(Math.sqrt(maxPixels / Math.max(1, l.width * l.height)), maxSide / Math.max(1, l.width), maxSide / Math.max(1, l.height)) * 0.999;
     ch *= k;
     l = layout(ch);
