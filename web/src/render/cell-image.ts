@@ -15,20 +15,34 @@ export class CellImage {
   private image: ImageData | null = null;
   private dirty = true;
 
+  /**
+   * `pixelOf` gives a square's packed pixel; `fillRow`, when given, fills a
+   * run of one row at once (plain grids only), which is much faster for large charts.
+   */
   constructor(readonly cols: number, readonly rows: number, readonly offset: GridOffset | null,
-    private readonly pixelOf: (col: number, row: number) => number) {
+    private readonly pixelOf: (col: number, row: number) => number,
+    private readonly fillRow?: (row: number, col0: number, col1: number, out: Uint32Array, at: number) => void) {
     this.width = Math.max(1, offset === 'rows' ? 2 * cols + 1 : cols);
     this.height = Math.max(1, offset === 'columns' ? 2 * rows + 1 : rows);
-    this.pixels = new Uint32Array(this.width * this.height);
+    // The pixels live in the image data itself when the platform can make one, so nothing is copied.
+    if (typeof ImageData !== 'undefined') {
+      this.image = new ImageData(this.width, this.height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+    } else this.pixels = new Uint32Array(this.width * this.height);
     this.update(0, 0, cols, rows);
   }
 
-  get bytes(): number { return this.canvas ? this.width * this.height * 4 : this.pixels.byteLength; }
+  get bytes(): number { return this.pixels.byteLength + (this.canvas ? this.width * this.height * 4 : 0); }
 
   /** Re-reads the squares of a region (end-exclusive) into the picture. */
   update(col0: number, row0: number, col1: number, row1: number): void {
     col0 = Math.max(0, col0); row0 = Math.max(0, row0); col1 = Math.min(this.cols, col1); row1 = Math.min(this.rows, row1);
     const { offset, width, pixels } = this;
+    if (!offset && this.fillRow) {
+      for (let row = row0; row < row1; row++) this.fillRow(row, col0, col1, pixels, row * width + col0);
+      this.dirty = true;
+      return;
+    }
     for (let row = row0; row < row1; row++) {
       for (let col = col0; col < col1; col++) {
         const v = this.pixelOf(col, row);
@@ -53,7 +67,7 @@ export class CellImage {
     }
     if (this.dirty && this.ctx) {
       if (!this.image) this.image = this.ctx.createImageData(this.width, this.height);
-      new Uint32Array(this.image.data.buffer).set(this.pixels);
+      if (this.image.data.buffer !== this.pixels.buffer) new Uint32Array(this.image.data.buffer).set(this.pixels);
       this.ctx.putImageData(this.image, 0, 0);
       this.dirty = false;
     }
@@ -71,6 +85,7 @@ export class CellImage {
 
   release(): void {
     if (this.canvas) { this.canvas.width = 0; this.canvas.height = 0; }
-    this.canvas = null; this.ctx = null; this.image = null;
+    this.canvas = null; this.ctx = null;
+    this.dirty = true;
   }
 }

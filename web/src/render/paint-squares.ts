@@ -30,7 +30,17 @@ export function baseOf(mode: DisplayMode, showSymbols: boolean): Base {
 export class SymbolPaths {
   private readonly cache = new Map<string, Path2D | null>();
   constructor(private provider: SymbolProviderLike | null, private readonly pathFactory: PathFactory | null) {}
-  setProvider(p: SymbolProviderLike | null): void { this.provider = p; this.cache.clear(); }
+  setProvider(p: SymbolProviderLike | null): void { this.provider = p; this.cache.clear(); this.texts.clear(); }
+  private readonly texts = new Map<string, string | null>();
+  /** The drawing's path text, or null without one. */
+  text(id: string | undefined): string | null {
+    if (!id || !this.provider) return null;
+    if (this.texts.has(id)) return this.texts.get(id)!;
+    let d: string | null = null;
+    try { const got = this.provider.getPath(id); d = got && typeof got.d === 'string' && got.d.trim() ? got.d : null; } catch { d = null; }
+    this.texts.set(id, d);
+    return d;
+  }
   get(id: string | undefined): Path2D | null {
     if (!id || !this.provider || !this.pathFactory) return null;
     if (this.cache.has(id)) return this.cache.get(id)!;
@@ -81,7 +91,7 @@ const colStepOf = (offset: GridOffset | null, col: number, row: number) => 2 * c
 const rowStepOf = (offset: GridOffset | null, col: number, row: number) => 2 * row + (offset === 'columns' && parity(col) === 1 ? 1 : 0);
 
 /** Colour of a square: variegated colours march diagonally. */
-function colorAt(slot: ColorSlot, col: number, row: number): Rgb {
+export function colorAt(slot: ColorSlot, col: number, row: number): Rgb {
   const v = slot.variegated;
   return v ? v[(col + row) % v.length].rgb : slot.rgb;
 }
@@ -93,6 +103,9 @@ export function paintSquares(job: PaintJob): number {
   const base = baseOf(mode, showSymbols);
   const style = stitchStyleFor(source.craft);
   let painted = 0;
+  // Sprites are made before any is copied: a canvas drawn from and then
+  // changed again is snapshotted whole by the browser on the next copy.
+  if (job.atlas && (base === 'virtual' || showSymbols)) prepareSprites(job, base, style);
   if (base === 'virtual' && source.craft === 'crossStitch' && source.fabric) {
     ctx.fillStyle = cssHex(source.fabric.color);
     const x0 = job.xAt(2 * col0), x1 = job.xAt(2 * col1 + (offset === 'rows' ? 1 : 0));
@@ -146,6 +159,25 @@ export function paintSquares(job: PaintJob): number {
   return painted;
 }
 
+function prepareSprites(job: PaintJob, base: Base, style: StitchStyle): void {
+  const { source, table, col0, row0, col1, row1 } = job;
+  const cols = source.grid.cols, cells = source.cells;
+  const seen = new Set<string>();
+  for (let row = row0; row < row1; row++) {
+    for (let col = col0; col < col1; col++) {
+      const key = cells[row * cols + col];
+      if (key === 0) continue;
+      const [x0, y0, x1, y1] = rectOf(job, col, row);
+      const w = x1 - x0, h = y1 - y0, slot = table.get(key);
+      const id = `${key}|${w}x${h}|${slot.variegated ? (col + row) % slot.variegated.length : 0}`;
+      if (seen.has(id)) continue;
+      seen.add(id);
+      if (base === 'virtual') paintStitchCached(job, style, x0, y0, w, h, colorAt(slot, col, row), true);
+      if (job.showSymbols) paintSymbolCached(job, slot, x0, y0, w, h, true);
+    }
+  }
+}
+
 function rectOf(job: PaintJob, col: number, row: number): [number, number, number, number] {
   const kx = colStepOf(job.offset, col, row), ky = rowStepOf(job.offset, col, row);
   return [job.xAt(kx), job.yAt(ky), job.xAt(kx + 2), job.yAt(ky + 2)];
@@ -164,16 +196,17 @@ function paintBlock(job: PaintJob, slot: ColorSlot, col: number, row: number): v
   }
 }
 
-function paintStitchCached(job: PaintJob, style: StitchStyle, x: number, y: number, w: number, h: number, c: Rgb): void {
+function paintStitchCached(job: PaintJob, style: StitchStyle, x: number, y: number, w: number, h: number, c: Rgb, prepareOnly = false): void {
   if (job.atlas && w <= SPRITE_MAX && h <= SPRITE_MAX) {
     const sprite = job.atlas.get(`s|${style}|${cssHex(c)}|${w}x${h}`, w, h, (actx, ax, ay) => paintStitch(actx, style, ax, ay, w, h, c));
+    if (prepareOnly) return;
     if (sprite) { job.ctx.drawImage(sprite.canvas as CanvasImageSource, sprite.x, sprite.y, w, h, x, y, w, h); return; }
   }
   paintStitch(job.ctx, style, x, y, w, h, c);
 }
 
 /** Symbol colour and outline of a square for the mode. */
-function symbolLook(job: PaintJob, slot: ColorSlot): { fill: Rgb; outline: Rgb | null } {
+export function symbolLook(job: Pick<PaintJob, 'mode' | 'symbolInk' | 'backdrop'>, slot: ColorSlot): { fill: Rgb; outline: Rgb | null } {
   switch (job.mode) {
     case 'symbols': return { fill: job.symbolInk, outline: null };
     case 'coloredSymbols': return { fill: slot.rgb, outline: contrastRatio(slot.rgb, job.backdrop) < 1.6 ? job.symbolInk : null };
@@ -181,13 +214,14 @@ function symbolLook(job: PaintJob, slot: ColorSlot): { fill: Rgb; outline: Rgb |
   }
 }
 
-function paintSymbolCached(job: PaintJob, slot: ColorSlot, x: number, y: number, w: number, h: number): void {
+function paintSymbolCached(job: PaintJob, slot: ColorSlot, x: number, y: number, w: number, h: number, prepareOnly = false): void {
   const look = symbolLook(job, slot);
   const id = slot.entry?.symbolId ?? '';
   if (job.atlas && w <= SPRITE_MAX && h <= SPRITE_MAX) {
     const label = slot.entry?.abbrev ?? '';
     const key = `y|${id}|${label}|${cssHex(look.fill)}|${look.outline ? cssHex(look.outline) : ''}|${w}x${h}`;
     const sprite = job.atlas.get(key, w, h, (actx, ax, ay) => drawSymbol(actx, job, slot, look, ax, ay, w, h));
+    if (prepareOnly) return;
     if (sprite) { job.ctx.drawImage(sprite.canvas as CanvasImageSource, sprite.x, sprite.y, w, h, x, y, w, h); return; }
   }
   drawSymbol(job.ctx, job, slot, look, x, y, w, h);
@@ -234,7 +268,7 @@ export function drawSymbol(ctx: Ctx2D, job: Pick<PaintJob, 'symbols' | 'fontFami
   ctx.fillText(text, cx, cy);
 }
 
-function paintNoStitch(job: PaintJob, base: Base): void {
+export function paintNoStitch(job: PaintJob, base: Base): void {
   const { ctx, source, col0, row0, col1, row1, offset } = job;
   const ns = job.noStitch!, mask = source.noStitch!.mask, under = source.noStitch!.under;
   const cols = source.grid.cols, rows = source.grid.rows;
@@ -332,7 +366,7 @@ export function fractionalParts(halves: readonly number[], quarters: readonly nu
   return parts;
 }
 
-function paintFractional(job: PaintJob, base: Base): void {
+export function paintFractional(job: PaintJob, base: Base): void {
   const { ctx, source, col0, row0, col1, row1 } = job;
   const cols = source.grid.cols;
   const lineInk = job.mode === 'symbols' || base === 'none' ? job.symbolInk : null;

@@ -20,6 +20,7 @@ import { paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintRulers, rulerBands } from './paint-rulers';
 import { paintSquares, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
 import { SpriteAtlas } from './sprite-atlas';
+import { canPaintPixels, paintSquaresViaPixels, SquarePixels, SymbolMasks } from './paint-pixels';
 import { TileStore, tileSquares, type Tile, type TileBucket } from './tiles';
 import {
   DEFAULT_DISPLAY, DEFAULT_THEME, mergeDisplay, NEW_VIEWPORT, DISPLAY_MODES,
@@ -109,6 +110,9 @@ export class ChartRenderer {
   private readonly tiles = new TileStore(releaseCanvas);
   private readonly atlas: SpriteAtlas;
   private readonly symbolPaths: SymbolPaths;
+  private readonly symbolMasks = new SymbolMasks();
+  private readonly squarePixels = new SquarePixels();
+  private scratch: ImageData | null = null;
   private cellsVersion = 0;
   private frameNo = 0;
   private frameId: number | null = null;
@@ -184,9 +188,9 @@ export class ChartRenderer {
           col1: Math.min(cols, Math.ceil(region.col + region.cols)), row1: Math.min(rows, Math.ceil(region.row + region.rows)) }
       : { col0: 0, row0: 0, col1: cols, row1: rows };
     if (r.col1 <= r.col0 || r.row1 <= r.row0) return;
-    // No-stitch edges and hatching reach one square beyond the changed ones.
-    const grown = { col0: Math.max(0, r.col0 - 1), row0: Math.max(0, r.row0 - 1), col1: Math.min(cols, r.col1 + 1), row1: Math.min(rows, r.row1 + 1) };
-    this.tiles.invalidate(grown);
+    // No-stitch edges reach into the neighbours of a changed square.
+    const grow = this.source.noStitch ? 1 : 0;
+    this.tiles.invalidate({ col0: Math.max(0, r.col0 - grow), row0: Math.max(0, r.row0 - grow), col1: Math.min(cols, r.col1 + grow), row1: Math.min(rows, r.row1 + grow) });
     this.overview?.update(r.col0, r.row0, r.col1, r.row1);
     this.overlays.cellsChanged(r);
     this.requestRender();
@@ -219,6 +223,7 @@ export class ChartRenderer {
 
   setSymbolProvider(provider: SymbolProviderLike | null): void {
     this.symbolPaths.setProvider(provider);
+    this.symbolMasks.clear();
     this.atlas.clear();
     this.dropTiles();
     this.requestRender();
@@ -401,7 +406,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.atlas.bytes + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -412,6 +417,9 @@ export class ChartRenderer {
     this.frameId = this.timerId = null;
     this.tiles.clear();
     this.atlas.release();
+    this.symbolMasks.clear();
+    this.squarePixels.clear();
+    this.scratch = null;
     this.overview?.release();
     this.overview = null;
     this.overlays.release();
@@ -593,6 +601,7 @@ export class ChartRenderer {
 
   private dropTiles(): void {
     this.tiles.clear();
+    this.squarePixels.clear();
     this.previousScaleKey = null;
   }
 
@@ -609,7 +618,11 @@ export class ChartRenderer {
   private ensureOverview(): CellImage {
     if (!this.overview) {
       const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
-      this.overview = new CellImage(cols, rows, offsetOf(this.source), (c, r) => table.packedOf(cells[r * cols + c]));
+      this.overview = new CellImage(cols, rows, offsetOf(this.source), (c, r) => table.packedOf(cells[r * cols + c]),
+        (row, c0, c1, out, at) => {
+          const packed = table.packed, n = packed.length;
+          for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
+        });
     }
     return this.overview;
   }
@@ -709,10 +722,20 @@ export class ChartRenderer {
     if (!ctx) throw new Error(ERR_NO_2D);
     ctx.imageSmoothingEnabled = false;
     const { job } = this.tileJob(bucket, tx, ty, ctx);
-    stats.cellsPainted += paintSquares(job);
+    stats.cellsPainted += canPaintPixels(job) && probe.width > 0 && probe.height > 0
+      ? paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, this.scratchImage(ctx, probe.width, probe.height), 0, 0)
+      : paintSquares(job);
     const tile: Tile = { tx, ty, canvas, width: probe.width, height: probe.height, lastUsed: this.frameNo, dirty: null };
     this.tiles.add(bucket, tile);
     return tile;
+  }
+
+  /** A cleared image of the given size, reused from tile to tile. */
+  private scratchImage(ctx: Ctx2D, width: number, height: number): ImageData {
+    const img = this.scratch;
+    if (img && img.width === width && img.height === height) { img.data.fill(0); return img; }
+    this.scratch = ctx.createImageData(width, height);
+    return this.scratch;
   }
 
   private repairTile(bucket: TileBucket, tile: Tile, stats: FrameStats): void {
@@ -721,6 +744,12 @@ export class ChartRenderer {
     const d = tile.dirty!;
     tile.dirty = null;
     const x0 = t.job.xAt(2 * d.col0), y0 = t.job.yAt(2 * d.row0), x1 = t.job.xAt(2 * d.col1), y1 = t.job.yAt(2 * d.row1);
+    if (canPaintPixels(t.job) && !this.source.noStitch && !this.source.fractional?.size && x1 > x0 && y1 > y0) {
+      // The put replaces every pixel of the rectangle, so no clearing is needed.
+      const job = { ...t.job, col0: d.col0, row0: d.row0, col1: d.col1, row1: d.row1 };
+      stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, ctx.createImageData(x1 - x0, y1 - y0), x0, y0);
+      return;
+    }
     ctx.save();
     ctx.beginPath();
     ctx.rect(x0, y0, x1 - x0, y1 - y0);
