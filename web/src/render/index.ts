@@ -1,5 +1,6 @@
 /** The chart render module: renderer, symbol set, painters, overlays and pictures. */
 export * from './types';
+export { renderSourceOf } from './source';
 export { ChartRenderer, RENDER_MODES, defaultCanvasFactory, type ChartRendererOptions, type Scheduler, type ClientRect } from './renderer';
 export {
   ZOOM_STEP, wheelZoomFactor, pinchZoom, clampOrigin as panClamp, physicalCellSize, pointToFractionalCell, fractionalCellToPoint,

@@ -1,8 +1,8 @@
 /** What the chart renderer reads and the settings it draws with. */
 
-export interface Rgb { r: number; g: number; b: number }
+import type { Gauge as ChartGauge, GridOffset, Rgb } from '../core/model';
 
-export type GridOffset = 'rows' | 'columns';
+export type { GridOffset, Rgb };
 
 /** A palette colour as the renderer reads it. */
 export interface RenderPaletteEntry {
@@ -13,12 +13,8 @@ export interface RenderPaletteEntry {
   variegated?: Rgb[];
 }
 
-export interface Gauge {
-  stitchesPer4in?: number;
-  rowsPer4in?: number;
-  cellStitches?: number;
-  cellRows?: number;
-}
+/** The gauge fields the renderer reads; a chart's gauge fits. */
+export type Gauge = Partial<Pick<ChartGauge, 'stitchesPer4in' | 'rowsPer4in' | 'cellStitches' | 'cellRows'>>;
 
 export interface BackstitchLine { x0: number; y0: number; x1: number; y1: number; key: number }
 

@@ -4,6 +4,8 @@ import {
   physicalCellSize, actualSizeZoom,
 } from '../../../src/render/geometry';
 import { NEW_VIEWPORT, type RenderSource } from '../../../src/render/types';
+import { renderSourceOf } from '../../../src/render/source';
+import { createPattern } from '../../../src/core/pattern';
 import { filled } from './fixtures';
 
 const geo = (src: RenderSource, zoom: number, w = 400, h = 300, extra = {}) =>
@@ -92,5 +94,15 @@ describe('view arithmetic', () => {
     expect(physicalCellSize({ craft: 'graphghan', gauge, fabric: { count: 14, color: { r: 0, g: 0, b: 0 } } })).toEqual({ width: 0.2, height: 4 / 24 });
     expect(physicalCellSize({ craft: 'crossStitch', gauge, fabric: { count: 14, color: { r: 0, g: 0, b: 0 } } })).toEqual({ width: 1 / 14, height: 1 / 14 });
     expect(actualSizeZoom({ craft: 'graphghan' })).toBe(20);
+  });
+});
+
+describe('render source of a chart', () => {
+  it('shares the squares array and reads the renderer fields', () => {
+    const p = createPattern({ craft: 'crossStitch', cols: 3, rows: 2 });
+    const s = renderSourceOf(p);
+    expect(s.cells).toBe(p.cells);
+    expect(s.grid).toEqual(p.grid);
+    expect(s.palette.map((e) => e.key)).toEqual(p.palette.map((e) => e.key));
   });
 });
