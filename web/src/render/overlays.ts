@@ -47,6 +47,7 @@ export interface OverlayHost {
   table(): ColorTable;
   setTable(t: ColorTable | null): void;
   source(): RenderSource;
+  backdrop(): Rgb;
   now(): number;
 }
 
@@ -221,7 +222,7 @@ export class Overlays {
     const sp = this.spotlight;
     if (!sp) { this.joins.clear(); this.host.setTable(null); return; }
     const s = this.host.source();
-    const backdrop = WHITE;
+    const backdrop = this.host.backdrop();
     const fade = (c: Rgb): Rgb => ({ r: c.r + (backdrop.r - c.r) * 0.85, g: c.g + (backdrop.g - c.g) * 0.85, b: c.b + (backdrop.b - c.b) * 0.85 });
     this.host.setTable(new ColorTable(s.palette, (rgb, key) => (key === sp.key ? sp.rgb : fade(rgb))));
     this.joins = new Set(spotlightJoins(s.cells, s.grid.cols, s.grid.rows, sp.key));

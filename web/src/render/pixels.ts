@@ -226,3 +226,40 @@ export function seededRandom(seed: number): () => number {
     return hash32(s, 0x1234567) / 4294967296;
   };
 }
+
+/** The parts of a parsed font (such as opentype.js gives) that text drawing reads. */
+export interface GlyphFont {
+  unitsPerEm: number;
+  charToGlyph(ch: string): {
+    advanceWidth?: number;
+    path: { commands: readonly { type: string; x?: number; y?: number; x1?: number; y1?: number; x2?: number; y2?: number }[] };
+  };
+}
+
+/**
+ * Draws text with a parsed font: glyphs laid out by their advances at
+ * size / units-per-em from (x, baseline y), font y flipped, filled non-zero.
+ * Answers the advance width drawn.
+ */
+export function drawText(buf: PixelBuffer, font: GlyphFont, text: string, x: number, y: number, size: number, c: Rgb, opacity = 1): number {
+  const s = size / (font.unitsPerEm || 1000);
+  const polys: Polygon[] = [];
+  let pen = 0;
+  for (const ch of text) {
+    const g = font.charToGlyph(ch);
+    const cmds: PathCommand[] = [];
+    for (const k of g.path.commands) {
+      switch (k.type) {
+        case 'M': cmds.push({ op: 'M', x: k.x!, y: k.y! }); break;
+        case 'L': cmds.push({ op: 'L', x: k.x!, y: k.y! }); break;
+        case 'Q': cmds.push({ op: 'Q', x1: k.x1!, y1: k.y1!, x: k.x!, y: k.y! }); break;
+        case 'C': cmds.push({ op: 'C', x1: k.x1!, y1: k.y1!, x2: k.x2!, y2: k.y2!, x: k.x!, y: k.y! }); break;
+        case 'Z': cmds.push({ op: 'Z' }); break;
+      }
+    }
+    polys.push(...flattenPath(cmds, [s, 0, 0, -s, x + pen * s, y]));
+    pen += g.advanceWidth ?? 0;
+  }
+  fillPolygons(buf, polys, c, opacity, 'nonzero');
+  return pen * s;
+}

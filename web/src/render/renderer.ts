@@ -20,6 +20,7 @@ import { paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintRulers, rulerBands } from './paint-rulers';
 import { paintSquares, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
 import { SpriteAtlas } from './sprite-atlas';
+import { loadDisplayFont } from './fonts';
 import { canPaintPixels, paintSquaresViaPixels, SquarePixels, SymbolMasks } from './paint-pixels';
 import { TileStore, tileSquares, type Tile, type TileBucket } from './tiles';
 import {
@@ -149,10 +150,13 @@ export class ChartRenderer {
       table: () => this.baseTable,
       setTable: (t) => { this.table = t ?? this.baseTable; this.dropTiles(); this.overview = null; },
       source: () => this.source,
+      backdrop: () => this.derived.backdrop,
       now: () => this.scheduler.now(),
     });
     this.deriveColors();
     this.rebuild();
+    // Letters and ruler numbers are redrawn once the bundled display font is ready.
+    void loadDisplayFont().then(() => { if (!this.destroyed) { this.dropTiles(); this.atlas.clear(); this.requestRender(); } });
   }
 
   // ---- content -----------------------------------------------------------------------------
