@@ -48,14 +48,24 @@ function darkenUntil(c: Rgb, against: Rgb, min: number): Rgb {
   return BLACK;
 }
 
+/**
+ * The square in the colour darkened by `gap`, then a rounded square inset by
+ * max(0.5, inset × side) in the colour; answers the inset.
+ */
+function gapAndRoundedSquare(ctx: Ctx2D, x: number, y: number, w: number, h: number, c: Rgb, gap: number, inset: number, corner: number): number {
+  const s = Math.min(w, h);
+  ctx.fillStyle = cssHex(darker(c, gap));
+  ctx.fillRect(x, y, w, h);
+  const i = Math.max(0.5, inset * s);
+  ctx.fillStyle = cssHex(c);
+  roundRect(ctx, x + i, y + i, w - 2 * i, h - 2 * i, corner * (s - 2 * i));
+  ctx.fill();
+  return i;
+}
+
 function crochetTile(ctx: Ctx2D, x: number, y: number, w: number, h: number, c: Rgb): void {
   const s = Math.min(w, h);
-  ctx.fillStyle = cssHex(darker(c, 0.55));
-  ctx.fillRect(x, y, w, h);
-  const i = Math.max(0.5, 0.07 * s);
-  ctx.fillStyle = cssHex(c);
-  roundRect(ctx, x + i, y + i, w - 2 * i, h - 2 * i, 0.38 * (s - 2 * i));
-  ctx.fill();
+  gapAndRoundedSquare(ctx, x, y, w, h, c, 0.55, 0.07, 0.38);
   if (s >= 6) {
     const lw = Math.max(1, 0.08 * s);
     ctx.beginPath();
@@ -105,12 +115,7 @@ export function paintStitch(ctx: Ctx2D, style: StitchStyle, x: number, y: number
       return;
     }
     case 'drill': {
-      ctx.fillStyle = cssHex(darker(c, 0.45));
-      ctx.fillRect(x, y, w, h);
-      const i = Math.max(0.5, 0.06 * s);
-      ctx.fillStyle = cssHex(c);
-      roundRect(ctx, x + i, y + i, w - 2 * i, h - 2 * i, 0.16 * (s - 2 * i));
-      ctx.fill();
+      const i = gapAndRoundedSquare(ctx, x, y, w, h, c, 0.45, 0.06, 0.16);
       if (s >= 7) {
         const cx = x + w / 2, cy = y + h / 2, lw = Math.max(1, 0.05 * s);
         line(ctx, x + i, y + i, cx, cy, lw, darker(c, 0.72), 'butt');
