@@ -13,7 +13,7 @@ function setup(source: RenderSource, opts: { zoom?: number; w?: number; h?: numb
   const frames: FrameStats[] = [];
   const views: Viewport[] = [];
   const r = new ChartRenderer({
-    canvas, source, canvasFactory: softFactory(), pathFactory: softPaths, scheduler: sched, symbols: chartSymbolProvider,
+    canvas, source, canvasFactory: softFactory(log), pathFactory: softPaths, scheduler: sched, symbols: chartSymbolProvider,
     viewport: { zoom: opts.zoom ?? 10 }, display: { center: 'none', ...opts.display }, mode: 'blocks',
     onFrame: (s) => frames.push(s), onViewportChange: (v) => views.push(v),
   });
@@ -98,6 +98,30 @@ describe('ChartRenderer frames', () => {
     expect(r.render().frame).toBe(1);
     r.requestRender();
     expect(sched.pendingFrames()).toBe(0);
+  });
+});
+
+describe('ChartRenderer symbols in tiles', () => {
+  it('composites each colour\'s symbol in its ink and letters where there is no drawing', () => {
+    const { r, canvas, log } = setup(chart(['123']), { zoom: 20, w: 100, h: 40, display: { showGrid: false } });
+    r.setMode('blocksSymbols');
+    r.setViewport({ originX: 0, originY: 0 });
+    r.render();
+    expect(canvas.pixel(10, 10)).toEqual([255, 255, 255, 255]); // white disc on red
+    expect(canvas.pixel(2, 2)).toEqual([RED.r, RED.g, RED.b, 255]);
+    expect(canvas.pixel(30, 10)).toEqual([BLUE.r, BLUE.g, BLUE.b, 255]); // inside the hollow square
+    expect(canvas.pixel(25, 10)).toEqual([255, 255, 255, 255]); // its white frame
+    expect(log.filter((c) => c.op === 'fillText').map((c) => c.args[0])).toEqual(['C']);
+  });
+
+  it('turns about a point and keeps the chart point under it', () => {
+    const { r } = setup(filled(40, 40), { zoom: 10, w: 200, h: 100 });
+    r.setViewport({ originX: 0, originY: 0 });
+    const before = r.cellAtClientPoint(57, 33)!;
+    r.rotate(1, 57, 33);
+    expect(r.cellAtClientPoint(57, 33)).toMatchObject({ col: before.col, row: before.row });
+    r.rotate(-3, 57, 33);
+    expect(r.getViewport().rotation).toBe(2);
   });
 });
 
