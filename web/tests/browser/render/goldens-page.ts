@@ -60,6 +60,13 @@ async function run(): Promise<Shot[]> {
     const img = renderChartImage(source(craft, extra), { cellPx: 24, mode: 'virtualSymbols', symbols: chartSymbolProvider });
     shots.push(shot(`craft-${craft}`, img.canvas as OffscreenCanvas));
   }
+  const wide = source('graphghan', { grid: { cols: 24, rows: 20, cellAspect: 1 }, cells: Uint16Array.from({ length: 480 }, (_, i) => Number(ROWS[Math.floor(i / 24) % 5][i % 6])) });
+  shots.push(live('live-rulers-numbers', wide, (r) => {
+    r.setDisplay({ rulers: { show: true }, numbering: { rows: 'bottomUp' } });
+    r.setMode('blocks');
+    r.zoomToFit();
+    r.setHover({ col: 5, row: 3 });
+  }, 320, 260));
   shots.push(live('live-rulers-selection', source('graphghan'), (r) => {
     r.setDisplay({ rulers: { show: true }, center: 'lines' });
     r.setMode('blocksSymbols');
