@@ -21,6 +21,7 @@
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
 #include "shell/main_window.hpp"
+#include "shell/opener.hpp"
 #include "shell/post_main.hpp"
 
 namespace quillora_lib {
@@ -147,6 +148,11 @@ int run(int argc, char** argv) {
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
   app.areas = register_commands(app.dispatcher, ctx);
+  bool test_run = false;
+#ifdef QUILLORA_TEST_HOOKS
+  test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
+#endif
+  shell::register_opener(app.dispatcher, app.capability, test_run);
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;

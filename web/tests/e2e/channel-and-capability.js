@@ -74,6 +74,15 @@ run(async (q) => {
     eq(await q.invoke('pick_charts_folder', { title: 'Choose' }), null);
   });
 
+  await test('only https addresses on the maker\'s host are opened', async () => {
+    eq(await q.invoke('plugin:opener|open_url', { url: 'https://quillora.fenwarder.app/help' }), null);
+    for (const url of ['http://quillora.fenwarder.app/help', 'https://evil.example/', 'file:///etc/passwd',
+      'https://quillora.fenwarder.app.evil.example/']) {
+      const e = await reason(q.invoke('plugin:opener|open_url', { url }));
+      assert(String(e).startsWith('not allowed'), url + ': ' + e);
+    }
+  });
+
   await test('operations outside the capability are refused', async () => {
     for (const name of ['plugin:dialog|message', 'plugin:process|exit', 'plugin:window|set_size']) {
       const e = await reason(q.invoke(name, {}));
