@@ -187,8 +187,12 @@ int run(int argc, char** argv) {
                    &app);
   // The launch arguments are ours (opened files), not GApplication's.
   int status = g_application_run(G_APPLICATION(gtk_app), 0, nullptr);
-  g_object_unref(gtk_app);
-  return status != 0 ? status : app.window.exit_status();
+  if (status == 0) status = app.window.exit_status();
+  // Commands still running on the pool refer to the application; end the
+  // process here rather than tear it down under them. Every write of theirs is
+  // atomic, so nothing half-written is left behind.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace quillora_lib
