@@ -37,6 +37,8 @@ export class SettingsStore {
   private chain: Promise<void> = Promise.resolve();
   // The first failure of the current chain; flush reports it once.
   private failure: unknown = null;
+  // The record in memory has not reached the disk (its last write failed).
+  private unsaved = false;
 
   private constructor(
     private record: Settings,
@@ -111,6 +113,8 @@ export class SettingsStore {
       this.timers.clearTimeout(this.timer);
       this.timer = null;
       this.write();
+    } else if (this.unsaved) {
+      this.write();
     }
     await this.chain;
     if (this.failure !== null) {
@@ -126,8 +130,10 @@ export class SettingsStore {
       try {
         await this.storage.writeText('config', SETTINGS_FILE, text);
         this.failure = null;
+        this.unsaved = false;
       } catch (error) {
         this.failure = error;
+        this.unsaved = true;
         this.log?.error('settings.writeFailed', { message: String(error).slice(0, 120) });
       }
     });

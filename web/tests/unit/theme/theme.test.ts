@@ -121,3 +121,12 @@ describe('resolving and applying', () => {
     }
   });
 });
+
+describe('built-in theme stylesheet', () => {
+  it('matches the theme table', async () => {
+    const { readFileSync } = await import('node:fs');
+    const { builtInThemeCss } = await import('../../../src/theme/stylesheet');
+    const css = readFileSync(new URL('../../../src/theme/themes.css', import.meta.url), 'utf8');
+    expect(css).toBe(builtInThemeCss());
+  });
+});
