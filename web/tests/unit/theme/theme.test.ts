@@ -126,7 +126,7 @@ describe('built-in theme stylesheet', () => {
   it('matches the theme table', async () => {
     const { readFileSync } = await import('node:fs');
     const { builtInThemeCss } = await import('../../../src/theme/stylesheet');
-    const css = readFileSync(new URL('../../../src/theme/themes.css', import.meta.url), 'utf8');
+    const css = readFileSync(`${process.cwd()}/src/theme/themes.css`, 'utf8');
     expect(css).toBe(builtInThemeCss());
   });
 });
