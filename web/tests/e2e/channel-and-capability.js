@@ -7,6 +7,11 @@ run(async (q) => {
     eq(await q.invoke('platform_info'), { os: 'linux' });
   });
 
+  await test('the application information names this build', async () => {
+    eq([await q.invoke('plugin:app|name'), await q.invoke('plugin:app|version'), await q.invoke('plugin:app|identifier')],
+      ['Quillora', '1.0.2', 'com.fenwarder.quillora']);
+  });
+
   await test('names differing in case or by a trailing blank are not found', async () => {
     eq(await reason(q.invoke('Platform_info')), 'Command Platform_info not found');
     eq(await reason(q.invoke('platform_info ')), 'Command platform_info  not found');
