@@ -144,6 +144,22 @@ function firstSurvivorShift(inverse: Int32Array): number {
   return 0;
 }
 
+/** True when shifting the words would bring a square that hung off the old grid onto the new one. */
+function revealsHiddenSquares(l: TextLayer, dc: number, dr: number, remap: GridRemap): boolean {
+  const t = l.text, s = t.render.stamp;
+  const x0 = t.col + t.render.dx, y0 = t.row + t.render.dy;
+  for (let r = 0; r < s.rows; r++) {
+    for (let c = 0; c < s.cols; c++) {
+      if (s.cells[r * s.cols + c] === 0) continue;
+      const x = x0 + c, y = y0 + r;
+      const wasShown = x >= 0 && y >= 0 && x < remap.oldCols && y < remap.oldRows;
+      const shows = x + dc >= 0 && y + dr >= 0 && x + dc < remap.newCols && y + dr < remap.newRows;
+      if (shows && !wasShown) return true;
+    }
+  }
+  return false;
+}
+
 function remapLayers(stack: LayerStack, remap: GridRemap, stitched: { id: string; cells: Uint16Array }[]): LayerStack {
   const layers = stack.layers.map((l): Layer => {
     if (l.kind === 'stitch') return { ...l, cells: remapValues(l.cells, remap) };
@@ -151,7 +167,7 @@ function remapLayers(stack: LayerStack, remap: GridRemap, stitched: { id: string
       const t = l.text, s = t.render.stamp;
       const dc = consecutiveShift(t.col + t.render.dx, s.cols, remap.colInverse);
       const dr = consecutiveShift(t.row + t.render.dy, s.rows, remap.rowInverse);
-      if (dc !== null && dr !== null) return { ...l, text: { ...t, col: t.col + dc, row: t.row + dr } };
+      if (dc !== null && dr !== null && !revealsHiddenSquares(l, dc, dr, remap)) return { ...l, text: { ...t, col: t.col + dc, row: t.row + dr } };
       const cells = remapValues(textLayerCells(t, remap.oldCols, remap.oldRows), remap);
       stitched.push({ id: l.id, cells });
       return { ...textToStitch(l, remap.oldCols, remap.oldRows), cells };

@@ -485,5 +485,38 @@ function guarded(edit: Edit, state: EditState, run: () => ChangeRecord | null): 
  * layer dispatcher. A refusal leaves the chart exactly as it was.
  */
 export function applyRouted(edit: Edit, state: EditState, context: EditContext): ChangeRecord | null {
+  const stack = edit.type === 'noStitch.clearUnder' ? layerStackOf(state.pattern) : null;
+  if (stack) return clearUnderOnLayers(edit, state, stack);
   return guarded(edit, state, () => cleanUpLettering(edit, state, dispatch(edit, state, context)));
+}
+
+/**
+ * On a layered chart the colour under a mark is what its layers show there,
+ * so clearing it erases the marked squares on every stitch layer.
+ */
+function clearUnderOnLayers(edit: Edit, state: EditState, stack: LayerStack): ChangeRecord | null {
+  const marks = noStitchOf(state.pattern);
+  if (!marks) return null;
+  const targets = Array.from(marks.marked()).filter((i) => marks.under[i] !== 0);
+  if (targets.length === 0) return null;
+  const erase: Edit = {
+    type: edit.type,
+    label: edit.label,
+    apply: (s) => {
+      const done: (ChangeRecord | null)[] = [];
+      for (const l of stack.layers) {
+        if (l.kind !== 'stitch') continue;
+        done.push(
+          applyOnLayer(s, stack, l.id, (ls) => {
+            const recorder = new CellsRecorder(ls.pattern, targets.length);
+            for (const i of targets) recorder.set(i, 0);
+            return recorder.finish();
+          }),
+        );
+      }
+      return combineChanges(done);
+    },
+  };
+  // Guarded as any other edit, so what still shows there (words of a text layer) stays under the mark.
+  return guarded({ ...erase, type: 'clearUnderOnLayers' }, state, () => cleanUpLettering(erase, state, erase.apply(state, {} as EditContext)));
 }
