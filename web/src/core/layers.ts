@@ -1291,3 +1291,52 @@ export function fillPlaceholders(fills: readonly { id: string; text: LayerText }
   return Object.freeze({ fills, type: 'layer.fillPlaceholders', label: 'Filled in your words', apply });
 }
 
+
+/**
+ * The squares that show lettering (for previews that draw lettering
+ * differently), or null when there are none or the cells do not match the grid.
+ */
+export function letteringOwnedSquares(pattern: Pattern): Uint8Array | null {
+  const { cols, rows } = pattern.grid;
+  const n = cols * rows;
+  if (pattern.cells.length !== n) return null;
+  const stack = layerStackOf(pattern);
+  const cells = pattern.cells;
+  const shownLayer = (i: number): Layer | null => {
+    if (!stack) return null;
+    const at = stack.sourceIndexAt(i);
+    return at < 0 ? null : stack.layers[at]!;
+  };
+  const shows = (i: number, layerId: string): boolean => (stack ? shownLayer(i)?.id === layerId : layerId === DEFAULT_LAYER_ID);
+  const out = new Uint8Array(n);
+  let any = false;
+  const own = (i: number) => {
+    if (i >= 0 && i < n && cells[i] !== 0) {
+      out[i] = 1;
+      any = true;
+    }
+  };
+  if (stack) {
+    for (let i = 0; i < n; i++) {
+      const l = shownLayer(i);
+      if (l && (l.kind === 'text' || (l.kind === 'stitch' && l.pasted))) own(i);
+    }
+  }
+  const claimed = new Set<number>();
+  for (const r of letteringRecordsOf(pattern)) {
+    for (let p = 0; p < r.cells.length; p += 3) {
+      const i = r.cells[p]!;
+      claimed.add(i);
+      if (shows(i, recordLayer(r)) && cells[i] === r.cells[p + 1]) own(i);
+    }
+  }
+  const marks = letteringMarksOf(pattern);
+  if (marks) {
+    for (const p of marks.patchEntries()) if (shows(p.index, p.layerId) && cells[p.index] === p.key) own(p.index);
+    for (const [i, m] of marks.entries()) {
+      if (claimed.has(i) || !shows(i, m.layer ?? DEFAULT_LAYER_ID)) continue;
+      if (m.wrote === undefined || cells[i] === m.wrote) own(i);
+    }
+  }
+  return any ? out : null;
+}

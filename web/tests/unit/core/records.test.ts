@@ -11,6 +11,7 @@ import {
   hitBackstitch,
   LetteringMarks,
   letteringMarksOf,
+  letteringOwnedSquares,
   liveSourceOf,
   noStitchClearUnder,
   noStitchMark,
@@ -167,6 +168,19 @@ describe('lettering records and marks', () => {
     const read = readLetteringRecords({ version: 1, cols: 4, rows: 3, records: [r, { ...r }, { ...r, id: 'b', cells: [1, 3, 0, 0, 3, 0] }, { ...r, id: 'c', align: 'middle' }, { ...r, id: 'd' }] }, 4, 3);
     expect(read.map((x) => x.id)).toEqual(['a', 'd']);
     expect(readLetteringRecords({ version: 1, cols: 5, rows: 3, records: [r] }, 4, 3)).toEqual([]);
+  });
+
+  it('knows which squares show lettering: records and marks still holding what they wrote', () => {
+    const pattern = smallChart();
+    pattern.cells.set([4, 4, 3, 5]);
+    pattern.extensions['quillora.lettering'] = marksRecord({ runs: [[0, 2, 2]], wrote: [[2, 4]] });
+    pattern.extensions['quillora.letteringRecords'] = {
+      version: 1, cols: 4, rows: 3,
+      records: [{ id: 'a', words: 'x', font: { id: 'f', source: 'quillora' }, settings: {}, align: 'left', box: [0, 0, 2, 1], orientation: [0, 0], cells: [0, 4, 0, 1, 3, 0] }],
+    };
+    const doc = new ChartDocument(pattern);
+    expect(Array.from(letteringOwnedSquares(doc.pattern)!.slice(0, 4))).toEqual([1, 0, 0, 1]);
+    expect(letteringOwnedSquares(smallChart())).toBeNull();
   });
 
   it('drawing over lettered squares drops their marks; undo restores them', () => {
