@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addBackstitch,
+  addLayer,
   backstitchOf,
   BackstitchLines,
   ChartDocument,
@@ -27,6 +28,7 @@ import {
   writeFractional,
   type Pattern,
 } from '../../../src/core';
+import { patternToJson, parsePatternJson } from '../../../src/format/document-codec';
 import { coreErrorOf, smallChart, snapshot } from './helpers';
 
 const record = (value: unknown) => JSON.parse(JSON.stringify(value)) as Record<string, unknown>;
@@ -208,6 +210,18 @@ describe('live extension records', () => {
     const plain = plainExtensions(doc.pattern);
     expect(liveSourceOf(plain['quillora.fractional'])).toBeUndefined();
     expect(structuredClone(plain)).toEqual(record(doc.pattern.extensions));
+  });
+
+  it('are written by the file format as stored records and read back the same', () => {
+    const doc = new ChartDocument(smallChart({ craft: 'crossStitch' }));
+    doc.execute(setFractional(1, 'half', 0, 3));
+    doc.execute(addBackstitch([{ x0: 0, y0: 0, x1: 2, y1: 2, key: 4 }]));
+    doc.execute(addLayer());
+    doc.execute(setCells([5], 5));
+    const text = patternToJson(doc.pattern);
+    const reopened = new ChartDocument(parsePatternJson(text).pattern);
+    expect(reopened.layersOutcome).toBeNull();
+    expect(snapshot(reopened.pattern)).toBe(snapshot(doc.pattern));
   });
 
   it('read stored records once and write them back byte for byte', () => {
