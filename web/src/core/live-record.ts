@@ -86,3 +86,36 @@ export function syncLiveRecord(pattern: Pattern, key: string, source: LiveSource
   if (!hasContent && present) return applyExtensionValue(pattern, key, undefined);
   return null;
 }
+
+/** A live record bound to a grid of a given size. */
+export interface GridBoundSource extends LiveSource {
+  readonly cols: number;
+  readonly rows: number;
+  isEmpty(): boolean;
+}
+
+/**
+ * The chart's live record under a key: the object behind its view when it
+ * matches the grid, else one read from the stored value (its view replacing
+ * the stored value when there is something in it).
+ */
+export function gridRecordOf<T extends GridBoundSource>(
+  pattern: Pattern,
+  key: string,
+  kind: abstract new (...args: never[]) => T,
+  read: (value: unknown, cols: number, rows: number) => T,
+): T {
+  const { cols, rows } = pattern.grid;
+  const value = pattern.extensions[key];
+  const live = liveSourceOf(value);
+  if (live instanceof kind && live.cols === cols && live.rows === rows) return live;
+  const fresh = read(value, cols, rows);
+  if (value !== undefined && !fresh.isEmpty()) pattern.extensions[key] = liveView(fresh);
+  return fresh;
+}
+
+/** Writes a live record under a key without recording it (an empty one removes the key). */
+export function putGridRecord(pattern: Pattern, key: string, source: GridBoundSource): void {
+  if (source.isEmpty()) delete pattern.extensions[key];
+  else pattern.extensions[key] = liveView(source);
+}

@@ -15,7 +15,7 @@ import {
   type GridOperation,
   type GridRemap,
 } from './grid-geometry';
-import { liveSourceOf, liveView, syncLiveRecord, type LiveSource } from './live-record';
+import { gridRecordOf, putGridRecord, syncLiveRecord, type LiveSource } from './live-record';
 import type { Pattern } from './model';
 import { EMPTY_RECT, rectOfIndices, type Rect } from './rect';
 
@@ -151,20 +151,14 @@ class LiveFractional extends FractionalStitches implements LiveSource {
 
 /** The chart's fractional stitches (empty when absent or unreadable). */
 export function fractionalOf(pattern: Pattern): FractionalStitches {
-  const { cols, rows } = pattern.grid;
-  const value = pattern.extensions[FRACTIONAL_KEY];
-  const live = liveSourceOf(value);
-  if (live instanceof LiveFractional && live.cols === cols && live.rows === rows) return live;
-  const read = LiveFractional.from(FractionalStitches.decode(value, cols, rows), cols, rows);
-  if (value !== undefined && !read.isEmpty()) pattern.extensions[FRACTIONAL_KEY] = liveView(read);
-  return read;
+  return gridRecordOf(pattern, FRACTIONAL_KEY, LiveFractional, (value, cols, rows) =>
+    LiveFractional.from(FractionalStitches.decode(value, cols, rows), cols, rows),
+  );
 }
 
 /** Writes a fractional map as the chart's record (an empty map removes it). Not recorded. */
 export function putFractional(pattern: Pattern, stitches: FractionalStitches): void {
-  const live = LiveFractional.from(stitches, pattern.grid.cols, pattern.grid.rows);
-  if (live.isEmpty()) delete pattern.extensions[FRACTIONAL_KEY];
-  else pattern.extensions[FRACTIONAL_KEY] = liveView(live);
+  putGridRecord(pattern, FRACTIONAL_KEY, LiveFractional.from(stitches, pattern.grid.cols, pattern.grid.rows));
 }
 
 /** The entry a stitch of a kind at quadrant q with key k makes of an existing entry. */
@@ -386,19 +380,13 @@ class LiveBackstitch extends BackstitchLines implements LiveSource {
 }
 
 export function backstitchOf(pattern: Pattern): BackstitchLines {
-  const { cols, rows } = pattern.grid;
-  const value = pattern.extensions[BACKSTITCH_KEY];
-  const live = liveSourceOf(value);
-  if (live instanceof LiveBackstitch && live.cols === cols && live.rows === rows) return live;
-  const read = LiveBackstitch.from(BackstitchLines.decode(value, cols, rows), cols, rows);
-  if (value !== undefined && !read.isEmpty()) pattern.extensions[BACKSTITCH_KEY] = liveView(read);
-  return read;
+  return gridRecordOf(pattern, BACKSTITCH_KEY, LiveBackstitch, (value, cols, rows) =>
+    LiveBackstitch.from(BackstitchLines.decode(value, cols, rows), cols, rows),
+  );
 }
 
 export function putBackstitch(pattern: Pattern, lines: BackstitchLines): void {
-  const live = LiveBackstitch.from(lines, pattern.grid.cols, pattern.grid.rows);
-  if (live.isEmpty()) delete pattern.extensions[BACKSTITCH_KEY];
-  else pattern.extensions[BACKSTITCH_KEY] = liveView(live);
+  putGridRecord(pattern, BACKSTITCH_KEY, LiveBackstitch.from(lines, pattern.grid.cols, pattern.grid.rows));
 }
 
 /** The nearest line within 0.35 squares of a point (square units), newest first, stopping at an exact hit. */
