@@ -17,7 +17,7 @@ import { checkInteger } from './edits';
 import { CoreError } from './errors';
 import { turnSquare, type GridOperation } from './grid-geometry';
 import { turnWholeChart } from './grid-changes';
-import { replaceLettering } from './layers';
+import { layerStackOf, layerValues, replaceLettering } from './layers';
 import {
   DEFAULT_LAYER_ID,
   LetteringMarks,
@@ -88,8 +88,12 @@ function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
   return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask.slice(), palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
 }
 
-/** The non-zero squares of one stitch layer (the chart without layers) over their bounding rectangle. */
-export function layerAsBlock(pattern: Pattern, values: Uint16Array | null): { block: ChartBlock; col: number; row: number; indices: number[] } | null {
+/** The non-zero squares of one stitch layer (of the chart, without layers) over their bounding rectangle. */
+export function layerAsBlock(pattern: Pattern, layerId: string): { block: ChartBlock; col: number; row: number; indices: number[] } | null {
+  const stack = layerStackOf(pattern);
+  const layer = stack?.get(layerId);
+  if (stack ? layer?.kind !== 'stitch' : layerId !== DEFAULT_LAYER_ID) return null;
+  const values = layerValues(pattern, layerId);
   if (!values) return null;
   const { cols } = pattern.grid;
   const indices: number[] = [];

@@ -12,6 +12,7 @@ import {
   fractionalOf,
   insertCols,
   insertRows,
+  layerAsBlock,
   lassoSelection,
   layerStackOf,
   letteringMarksOf,
@@ -110,6 +111,16 @@ describe('moving, turning and pasting blocks', () => {
     pattern.cells.set([3, 4, 0, 0, 5]);
     const block = copyBlock(pattern, selectRect(0, 0, 1, 1, 4, 3))!;
     expect([block.cols, block.rows, Array.from(block.cells), block.mask, block.palette.map((e) => e.key)]).toEqual([2, 2, [3, 4, 5, 0], undefined, [3, 4, 5]]);
+  });
+
+  it('lifts one stitch layer as a block over its squares; nothing for text layers', () => {
+    const doc = new ChartDocument(smallChart());
+    doc.execute(setCells([0], 3));
+    doc.execute(addLayer());
+    doc.execute(setCells([5, 10], 4));
+    const lifted = layerAsBlock(doc.pattern, 'L2')!;
+    expect([lifted.col, lifted.row, lifted.indices, lifted.block.cols, lifted.block.rows, Array.from(lifted.block.mask!)]).toEqual([1, 1, [5, 10], 2, 2, [1, 0, 0, 1]]);
+    expect(layerAsBlock(doc.pattern, 'L9')).toBeNull();
   });
 
   it('rotates a 10 × 1 block by 45 degrees into 9 × 8, by 90 exactly into 1 × 10', () => {
