@@ -9,6 +9,8 @@ import {
   deleteLayer,
   duplicateLayer,
   encodeRle,
+  fillInLayers,
+  fillPlaceholders,
   layerStackOf,
   layerSummaries,
   lockLayer,
@@ -162,6 +164,21 @@ describe('layer stack', () => {
     doc.execute(mergeAllLayers());
     expect(doc.pattern.extensions['quillora.layers']).toBeUndefined();
     expect(doc.pattern.cells[6]).toBe(5);
+  });
+});
+
+describe('fill-ins', () => {
+  it('fill words into fill-in layers; a layer that is not one refuses and the earlier steps are undone', () => {
+    const doc = layered();
+    doc.execute(addTextLayer({ ...text('Name'), placeholder: { label: 'Name', kind: 'words', sample: 'Name', overflow: 'shrink' } }));
+    const fill = doc.activeLayerId!;
+    expect(fillInLayers(doc.pattern).map((l) => l.id)).toEqual([fill]);
+    const before = snapshot(doc.pattern);
+    const error = coreErrorOf(() => doc.execute(fillPlaceholders([{ id: fill, text: text('Ann') }, { id: 'L2', text: text('x') }])));
+    expect([error.code, error.message]).toEqual(['INVALID_ARGUMENT', 'Layer "L2" is not a fill-in.']);
+    expect(snapshot(doc.pattern)).toBe(before);
+    doc.execute(fillPlaceholders([{ id: fill, text: text('Ann') }]));
+    expect(fillInLayers(doc.pattern)[0]).toMatchObject({ name: 'Ann', text: { placeholder: { label: 'Name' } } });
   });
 });
 
