@@ -12,7 +12,7 @@ namespace quillora_lib {
 
 const std::vector<std::string>& test_command_names() {
   static const std::vector<std::string> names = {"test_done",  "test_window",  "test_resize_window", "test_delay",
-                                                 "test_emit",  "test_channel", "test_echo_raw", "test_dialog_answer"};
+                                                 "test_emit",  "test_channel", "test_echo_raw", "test_dialog_answer", "test_bytes"};
   return names;
 }
 
@@ -64,7 +64,15 @@ void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& 
       if (!r.header(h))
         return CommandReply::failure(CommandError(CommandError::Kind::Invalid, std::string("missing header ") + h).to_json());
     if (!r.raw) return CommandReply::failure(CommandError(CommandError::Kind::Invalid, "expected a raw body").to_json());
+    if (r.header("x-ql-reply") == "empty") return CommandReply::raw({});
     return CommandReply::raw(r.body);
+  });
+  dispatcher.add("test_bytes", CommandMode::Async, [](const CommandRequest& r) {
+    auto size = arg_u32(r, "size");
+    if (size > (64u << 20)) throw ArgumentError(r.name, "size", "at most 64 MiB");
+    Bytes out(size);
+    for (std::uint32_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i);
+    return CommandReply::raw(std::move(out));
   });
 }
 

@@ -39,7 +39,8 @@ const std::vector<std::string>& test_command_names();
 // Also: test_delay (an async answer after a delay), test_emit (an event),
 // test_channel (ordered channel messages from a worker thread) and
 // test_echo_raw (a raw body and its headers through the channel),
-// test_dialog_answer (the scripted answer of the next file dialog).
+// test_dialog_answer (the scripted answer of the next file dialog) and
+// test_bytes (a raw answer of a given size).
 void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& context);
 
 }  // namespace quillora_lib

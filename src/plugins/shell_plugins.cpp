@@ -248,7 +248,7 @@ void ShellPlugins::register_operations(Dispatcher& d) {
   // The opener: addresses within the capability's scope; reveal has none.
   d.add("plugin:opener|open_url", Mode::Sync, [this](const CommandRequest& req) {
     std::string url = arg_string(req, "url");
-    if (!s_.url_allowed || !s_.url_allowed(url)) return failure("Not allowed to open url " + url);
+    if (!s_.url_allowed || !s_.url_allowed(url)) return failure("not allowed to open url " + url);
     if (!s_.opener) return failure("no default handler");
     if (auto error = s_.opener->open_url(url)) return failure(*error);
     return CommandReply::value();

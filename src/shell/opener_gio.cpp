@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 
 #include "plugins/os_error.hpp"
 #include "plugins/path_plugin.hpp"
@@ -33,6 +35,10 @@ void open_folder_of(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> GioOpener::open_url(const std::string& url) {
+  if (dry_run_) {
+    std::fprintf(stderr, "[quillora] test run: not opening %s\n", url.c_str());
+    return std::nullopt;
+  }
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return take_error(error);
   return std::nullopt;
@@ -41,6 +47,10 @@ std::optional<std::string> GioOpener::open_url(const std::string& url) {
 std::optional<std::string> GioOpener::reveal(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return plugins::os_error_text(errno);
+  if (dry_run_) {
+    std::fprintf(stderr, "[quillora] test run: not showing %s\n", path.c_str());
+    return std::nullopt;
+  }
   GError* error = nullptr;
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
   if (!uri) return take_error(error);

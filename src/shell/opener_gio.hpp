@@ -12,8 +12,13 @@ namespace quillora_lib::shell {
 
 class GioOpener : public plugins::DesktopOpener {
  public:
+  // With `dry_run` (test runs) nothing is opened; the request is only logged.
+  explicit GioOpener(bool dry_run) : dry_run_(dry_run) {}
   std::optional<std::string> open_url(const std::string& url) override;
   std::optional<std::string> reveal(const std::string& path) override;
+
+ private:
+  bool dry_run_;
 };
 
 class SpawnRestart : public plugins::ProcessControl {

@@ -17,9 +17,11 @@ namespace quillora_lib::shell {
 
 class PluginOperations {
  public:
-  PluginOperations(AppContext& context, Capability& capability, MainWindow& window, std::optional<std::string> program)
+  PluginOperations(AppContext& context, Capability& capability, MainWindow& window, std::optional<std::string> program,
+                   bool test_run)
       : window_(window),
         window_ops_(window),
+        opener_(test_run),
         restart_(program, context.launch_args),
         folders_(folders_of(context.paths, program)),
         fs_([&capability](const std::string& op, const std::string& path) { return capability.path_allowed(op, path); },
@@ -86,8 +88,9 @@ class PluginOperations {
 };
 
 PluginOperationsHandle register_plugin_operations(Dispatcher& dispatcher, AppContext& context, Capability& capability,
-                                                  MainWindow& window, std::optional<std::string> program) {
-  PluginOperationsHandle ops(new PluginOperations(context, capability, window, std::move(program)));
+                                                  MainWindow& window, std::optional<std::string> program,
+                                                  bool test_run) {
+  PluginOperationsHandle ops(new PluginOperations(context, capability, window, std::move(program), test_run));
   ops->register_operations(dispatcher);
 #ifdef QUILLORA_TEST_HOOKS
   // Tests never wait on a real dialog: the answers come from this file.

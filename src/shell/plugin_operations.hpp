@@ -20,9 +20,10 @@ struct PluginOperationsDeleter {
 using PluginOperationsHandle = std::unique_ptr<PluginOperations, PluginOperationsDeleter>;
 
 // `program` is the installed program, fixed at start-up (what restart starts).
-PluginOperationsHandle register_plugin_operations(Dispatcher& dispatcher, AppContext& context,
-                                                             Capability& capability, MainWindow& window,
-                                                             std::optional<std::string> program);
+// In a test run (`test_run`) the opener only logs what it would open.
+PluginOperationsHandle register_plugin_operations(Dispatcher& dispatcher, AppContext& context, Capability& capability,
+                                                  MainWindow& window, std::optional<std::string> program,
+                                                  bool test_run);
 
 // Once the window exists: a page that goes away takes its open files, line
 // readers, watches and listeners with it.

@@ -158,7 +158,11 @@ int run(int argc, char** argv) {
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
   app.areas = register_commands(app.dispatcher, ctx);
-  app.plugins = shell::register_plugin_operations(app.dispatcher, ctx, app.capability, app.window, program);
+  bool test_run = false;
+#ifdef QUILLORA_TEST_HOOKS
+  test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
+#endif
+  app.plugins = shell::register_plugin_operations(app.dispatcher, ctx, app.capability, app.window, program, test_run);
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;
@@ -194,8 +198,12 @@ int run(int argc, char** argv) {
                    &app);
   // The launch arguments are ours (opened files), not GApplication's.
   int status = g_application_run(G_APPLICATION(gtk_app), 0, nullptr);
-  g_object_unref(gtk_app);
-  return status != 0 ? status : app.window.exit_status();
+  if (status == 0) status = app.window.exit_status();
+  // Commands still running on the pool refer to the application; end the
+  // process here rather than tear it down under them. Every write of theirs is
+  // atomic, so nothing half-written is left behind.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace quillora_lib

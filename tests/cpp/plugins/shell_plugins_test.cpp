@@ -122,7 +122,7 @@ TEST_F(ShellPluginsTest, TheOpenerOpensOnlyTheMakersHostOverHttps) {
                           "https://maker.example@evil.test/", "file:///etc/passwd", "javascript:alert(1)"}) {
     auto r = call("plugin:opener|open_url", {{"url", url}});
     EXPECT_FALSE(r.ok()) << url;
-    EXPECT_NE(r.json.get<std::string>().find("Not allowed"), std::string::npos) << url;
+    EXPECT_NE(r.json.get<std::string>().find("not allowed"), std::string::npos) << url;
   }
   EXPECT_EQ(desktop.opened, std::vector<std::string>{"https://maker.example/help"});
   EXPECT_FALSE(call("plugin:opener|reveal_item_in_dir", {{"path", "relative"}}).ok());

@@ -7,6 +7,11 @@ run(async (q) => {
     eq(await q.invoke('platform_info'), { os: 'linux' });
   });
 
+  await test('the application information names this build', async () => {
+    eq([await q.invoke('plugin:app|name'), await q.invoke('plugin:app|version'), await q.invoke('plugin:app|identifier')],
+      ['Quillora', '1.0.2', 'com.fenwarder.quillora']);
+  });
+
   await test('names differing in case or by a trailing blank are not found', async () => {
     eq(await reason(q.invoke('Platform_info')), 'Command Platform_info not found');
     eq(await reason(q.invoke('platform_info ')), 'Command platform_info  not found');
@@ -72,6 +77,15 @@ run(async (q) => {
   await test('a scripted dialog answer reaches a picking command', async () => {
     await q.invoke('test_dialog_answer', { paths: [] });
     eq(await q.invoke('pick_charts_folder', { title: 'Choose' }), null);
+  });
+
+  await test('only https addresses on the maker\'s host are opened', async () => {
+    eq(await q.invoke('plugin:opener|open_url', { url: 'https://quillora.fenwarder.app/help' }), null);
+    for (const url of ['http://quillora.fenwarder.app/help', 'https://evil.example/', 'file:///etc/passwd',
+      'https://quillora.fenwarder.app.evil.example/']) {
+      const e = await reason(q.invoke('plugin:opener|open_url', { url }));
+      assert(String(e).startsWith('not allowed'), url + ': ' + e);
+    }
   });
 
   await test('operations outside the capability are refused', async () => {

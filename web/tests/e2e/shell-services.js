@@ -88,7 +88,7 @@ run(async (q) => {
   await test('opener: only https on the maker host; no message dialogs, no native menus', async () => {
     for (const url of ['http://quillora.fenwarder.app/help', 'https://example.com/', 'file:///etc/passwd']) {
       const e = String(await reason(q.invoke('plugin:opener|open_url', { url })));
-      assert(e.includes('Not allowed to open url'), url + ': ' + e);
+      assert(e.includes('not allowed to open url'), url + ': ' + e);
     }
     for (const name of ['plugin:dialog|message', 'plugin:dialog|ask', 'plugin:menu|new', 'plugin:menu|set_as_app_menu']) {
       const e = String(await reason(q.invoke(name, {})));
