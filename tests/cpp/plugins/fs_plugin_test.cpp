@@ -11,6 +11,7 @@
 #include <future>
 
 #include "plugins/path_plugin.hpp"
+#include "calls.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::plugins;
@@ -54,25 +55,12 @@ class FsPluginTest : public ::testing::Test {
   }
 
   CommandReply call(const std::string& op, Json args) {
-    CommandRequest req;
-    req.name = "plugin:fs|" + op;
-    req.args = std::move(args);
-    return run(std::move(req));
+    return quillora_test::answer_of(dispatcher, quillora_test::json_call("plugin:fs|" + op, std::move(args)));
   }
   CommandReply call_raw(const std::string& op, const std::string& path, std::string body, Json options = Json::object()) {
-    CommandRequest req;
-    req.name = "plugin:fs|" + op;
-    req.raw = true;
-    req.body.assign(body.begin(), body.end());
-    req.headers["path"] = path;
-    req.headers["options"] = options.dump();
-    return run(std::move(req));
+    return run(quillora_test::raw_call("plugin:fs|" + op, path, body, options));
   }
-  CommandReply run(CommandRequest req) {
-    std::promise<CommandReply> done;
-    EXPECT_TRUE(dispatcher.dispatch(std::move(req), [&](CommandReply r) { done.set_value(std::move(r)); }));
-    return done.get_future().get();
-  }
+  CommandReply run(CommandRequest req) { return quillora_test::answer_of(dispatcher, std::move(req)); }
   std::string p(const std::string& rel) { return (root / rel).string(); }
 
   fs::path root;

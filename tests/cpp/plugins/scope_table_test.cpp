@@ -9,6 +9,7 @@
 #include "lib/capability.hpp"
 #include "plugins/fs_plugin.hpp"
 #include "plugins/path_plugin.hpp"
+#include "calls.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::plugins;
@@ -43,23 +44,10 @@ class ScopeTable : public ::testing::Test {
   }
 
   CommandReply call(const std::string& op, Json args) {
-    CommandRequest req;
-    req.name = "plugin:fs|" + op;
-    req.args = std::move(args);
-    return run(std::move(req));
+    return quillora_test::answer_of(dispatcher, quillora_test::json_call("plugin:fs|" + op, std::move(args)));
   }
   CommandReply write(const std::string& path, const std::string& text) {
-    CommandRequest req;
-    req.name = "plugin:fs|write_text_file";
-    req.raw = true;
-    req.body.assign(text.begin(), text.end());
-    req.headers["path"] = path;
-    return run(std::move(req));
-  }
-  CommandReply run(CommandRequest req) {
-    std::promise<CommandReply> done;
-    EXPECT_TRUE(dispatcher.dispatch(std::move(req), [&](CommandReply r) { done.set_value(std::move(r)); }));
-    return done.get_future().get();
+    return quillora_test::answer_of(dispatcher, quillora_test::raw_call("plugin:fs|write_text_file", path, text));
   }
   static bool refused(const CommandReply& r) {
     return !r.ok() && r.json.is_string() &&

@@ -11,6 +11,7 @@
 
 #include "lib/capability.hpp"
 #include "plugins/dialog_answers.hpp"
+#include "calls.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::plugins;
@@ -68,12 +69,7 @@ class ShellPluginsTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(base); }
 
   CommandReply call(const std::string& name, Json args = Json::object()) {
-    CommandRequest req;
-    req.name = name;
-    req.args = std::move(args);
-    std::promise<CommandReply> done;
-    EXPECT_TRUE(dispatcher.dispatch(std::move(req), [&](CommandReply r) { done.set_value(std::move(r)); }));
-    return done.get_future().get();
+    return quillora_test::answer_of(dispatcher, quillora_test::json_call(name, std::move(args)));
   }
 
   fs::path base;
