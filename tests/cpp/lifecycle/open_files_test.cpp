@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lifecycle_fixtures.hpp"
+#include "open_files/deep_links.hpp"
 #include "open_files/file_args.hpp"
 #include "open_files/pending_open_files.hpp"
 
@@ -232,4 +233,26 @@ TEST(OpenFilesIntake, ConcurrentIntakesAreEachTakenOrEmittedExactlyOnceInOrder) 
     std::string thread = path.substr(0, slash);
     EXPECT_EQ(std::stoi(path.substr(slash + 1)), next[thread]++) << path;
   }
+}
+
+TEST(DeepLinks, OwnSchemeLinksInAnyCaseByEveryRoute) {
+  const std::vector<std::string> argv = {"quillora", "quillora:open?x=1", " QUILLORA://share/abc ",
+                                         "quillorax:y", "quillora", "https://x", "file:///tmp/a"};
+  EXPECT_EQ(links_in_arguments(argv, "quillora"),
+            (std::vector<std::string>{"quillora:open?x=1", "QUILLORA://share/abc"}));
+  EXPECT_EQ(links_in_urls({"Quillora:a", "file:///tmp/a"}, "quillora"), std::vector<std::string>{"Quillora:a"});
+  // Links are never files.
+  EXPECT_TRUE(arguments_to_files(argv, "/").empty());
+
+  LaunchLinks launch;
+  EXPECT_FALSE(launch.current());
+  launch.set({"quillora:a"});
+  EXPECT_EQ(launch.current(), std::vector<std::string>{"quillora:a"});
+
+  RecordingSink sink;
+  deliver_links(sink, {});
+  deliver_links(sink, {"quillora:b"});
+  ASSERT_EQ(sink.events().size(), 1u);
+  EXPECT_EQ(sink.events()[0].first, "deep-link");
+  EXPECT_EQ(sink.events()[0].second, Json::array({"quillora:b"}));
 }
