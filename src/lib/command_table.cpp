@@ -9,6 +9,8 @@ const std::vector<std::string>& application_commands() {
     std::vector<std::string> n = {
         // application shell
         "platform_info",
+        // opened files, quit guard, notices
+        "take_pending_open_files", "quit_ack", "quit_reply", "open_source_notices",
     };
     // Builds with test hooks add the test-only commands; release builds have none.
     for (const auto& t : test_command_names()) n.push_back(t);

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/platform.hpp"
@@ -26,25 +25,15 @@ std::vector<std::string> LinuxPlatform::system_font_dirs() const {
   return dirs;
 }
 
-FileErrorKind LinuxPlatform::classify_io_error(const std::error_code& error) const {
+IoErrorClass LinuxPlatform::classify_io_error(const std::error_code& error) const {
   if (error.category() == std::system_category() || error.category() == std::generic_category()) {
-    switch (error.value()) {
-      case ENOSPC:
-      case EDQUOT: return FileErrorKind::DiskFull;
-      case ENOENT:
-      case ENOTDIR:
-      case ENODEV:
-      case ENXIO: return FileErrorKind::LocationGone;
-      case EACCES:
-      case EPERM:
-      case EROFS: return FileErrorKind::NoPermission;
-      default: break;
-    }
+    IoErrorClass by_number = platform::classify_io_error(error.value());
+    if (by_number != IoErrorClass::Other) return by_number;
   }
-  if (error == std::errc::no_such_file_or_directory) return FileErrorKind::LocationGone;
+  if (error == std::errc::no_such_file_or_directory) return IoErrorClass::LocationGone;
   if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-    return FileErrorKind::NoPermission;
-  return FileErrorKind::Other;
+    return IoErrorClass::NoPermission;
+  return IoErrorClass::Other;
 }
 
 }  // namespace quillora_lib::platform

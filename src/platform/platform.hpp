@@ -7,16 +7,15 @@
 #include <system_error>
 #include <vector>
 
-namespace quillora_lib::platform {
+#include "platform/linux_errors.hpp"
 
-// The kinds the file commands report; the numbers are part of their answers.
-enum class FileErrorKind { DiskFull = 0, LocationGone = 1, NoPermission = 2, Other = 3 };
+namespace quillora_lib::platform {
 
 class Platform {
  public:
   virtual ~Platform() = default;
   virtual std::vector<std::string> system_font_dirs() const = 0;
-  virtual FileErrorKind classify_io_error(const std::error_code& error) const = 0;
+  virtual IoErrorClass classify_io_error(const std::error_code& error) const = 0;
 };
 
 class LinuxPlatform : public Platform {
@@ -32,7 +31,7 @@ class LinuxPlatform : public Platform {
 
   // By Linux errno first (system and generic categories), then by the
   // error's general condition.
-  FileErrorKind classify_io_error(const std::error_code& error) const override;
+  IoErrorClass classify_io_error(const std::error_code& error) const override;
 
  private:
   EnvLookup env_;

@@ -19,18 +19,7 @@ constexpr const char* kLinkScheme = "quillora";
 bool wants_single_instance(const std::vector<std::string>& argv) {
   for (size_t i = 1; i < argv.size(); ++i)
     if (argv[i] == "--automation") return false;
-#ifdef QUILLORA_TEST_HOOKS
-  // Test runs share one runtime folder; they opt in with a folder of their own.
-  if (std::getenv("QUILLORA_TEST_SCRIPT") && !std::getenv("QUILLORA_INSTANCE_DIR")) return false;
-#endif
   return true;
-}
-
-std::vector<std::string> instance_folders(const std::string& identifier) {
-#ifdef QUILLORA_TEST_HOOKS
-  if (const char* dir = std::getenv("QUILLORA_INSTANCE_DIR")) return {dir};
-#endif
-  return single_instance::candidate_folders(identifier, single_instance::process_env());
 }
 
 }  // namespace
@@ -74,7 +63,7 @@ std::optional<int> LifecycleHooks::claim_single_instance() {
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
   single_instance::Claim claim = single_instance::claim_first_usable(
-      instance_folders(identifier_), {cwd, argv_},
+      single_instance::candidate_folders(identifier_, single_instance::process_env()), {cwd, argv_},
       [this](single_instance::Launch launch) {
         post_to_main_loop([this, launch = std::move(launch)]() mutable { take_second_launch(std::move(launch)); });
       });

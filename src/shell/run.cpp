@@ -18,6 +18,8 @@
 #include "lib/app_states.hpp"
 #include "lib/commands.hpp"
 #include "lib/capability.hpp"
+#include "lifecycle/commands.hpp"
+#include "shell/lifecycle_hooks.hpp"
 #include "shell/main_window.hpp"
 #include "shell/post_main.hpp"
 
@@ -86,6 +88,7 @@ struct Application {
   shell::MainWindow window{config, scheme};
   Capability capability;
   std::vector<std::string> launch_args;
+  shell::LifecycleHooks* lifecycle = nullptr;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -107,6 +110,8 @@ void setup_hook(Application& app) {
   // sweep (chart files), apply the minimum size, remember the application and
   // install the quit hook (quit guard), take the launch arguments as opened files.
   app.window.check_minimum_size(true);
+  app.lifecycle->setup({&app.states, &app.window, &app.capability, [&app] { return app.window.window(); }, {}});
+  app.lifecycle->watch_page(app.window.view());
 }
 
 }  // namespace
@@ -136,10 +141,16 @@ int run(int argc, char** argv) {
   std::optional<config::AppConfig> config = build_context();
   if (!config) return 101;
 
+  // A second launch hands its files to the running instance and ends here.
+  shell::LifecycleHooks lifecycle(config->identifier, std::vector<std::string>(argv, argv + argc));
+  if (auto status = lifecycle.claim_single_instance()) return *status;
+
   g_set_prgname("quillora");
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
   register_commands(app.dispatcher, ctx);
+  app.lifecycle = &lifecycle;
+  register_lifecycle_commands(app.dispatcher, states, lifecycle.command_services());
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;
@@ -157,6 +168,7 @@ int run(int argc, char** argv) {
   }
 
   GtkApplication* gtk_app = gtk_application_new(config->identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  lifecycle.before_run(gtk_app);
   g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* gapp, gpointer data) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;

@@ -134,7 +134,7 @@ TEST(LinuxPlatform, FontFolders) {
 }
 
 TEST(LinuxPlatform, ClassifiesIoErrorsByErrnoThenByKind) {
-  using K = platform::FileErrorKind;
+  using K = platform::IoErrorClass;
   platform::LinuxPlatform linux_platform;
   const std::vector<std::pair<std::error_code, K>> cases = {
       {{ENOSPC, std::system_category()}, K::DiskFull},
