@@ -1,8 +1,9 @@
 #include "window/minimum_size.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "config/window_size.hpp"
 
 namespace quillora_lib::window {
 
@@ -24,13 +25,9 @@ void check_minimum_size(SizedWindow& window, const MinimumSize& minimum, bool se
   auto inner = window.inner_size();
   auto scale = window.scale_factor();
   if (!inner || !scale || !(*scale > 0)) return;
-  const double w = inner->first / *scale, h = inner->second / *scale;
-  // Half a point of rounding is not worth a resize.
-  if (w + 0.5 >= min_w && h + 0.5 >= min_h) return;
-
-  const double new_w = w + 0.5 >= min_w ? w : std::max(w, min_w);
-  const double new_h = h + 0.5 >= min_h ? h : std::max(h, min_h);
-  if (auto error = window.set_size(new_w, new_h))
+  auto grown = config::grown_to_minimum({inner->first / *scale, inner->second / *scale}, {min_w, min_h});
+  if (!grown) return;
+  if (auto error = window.set_size(grown->width, grown->height))
     std::fprintf(stderr, "[quillora] could not grow the window to its minimum: %s\n", error->c_str());
 }
 
