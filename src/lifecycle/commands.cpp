@@ -23,6 +23,12 @@ void register_lifecycle_commands(Dispatcher& dispatcher, ManagedStates& states, 
     auto dir = services.resource_dir ? services.resource_dir() : std::nullopt;
     return CommandReply::value(window::open_source_notices(dir, services.open_path));
   });
+  if (services.launch_links)
+    dispatcher.add("plugin:deep-link|get_current", CommandMode::Sync,
+                   [links = services.launch_links](const CommandRequest&) {
+                     auto current = links->current();
+                     return CommandReply::value(current ? Json(*current) : Json(nullptr));
+                   });
 }
 
 }  // namespace quillora_lib

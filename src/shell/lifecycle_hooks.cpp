@@ -235,7 +235,8 @@ LifecycleServices LifecycleHooks::command_services() const {
             }
             g_free(uri);
             return ok == TRUE;
-          }};
+          },
+          &launch_links_};
 }
 
 }  // namespace quillora_lib::shell

@@ -172,8 +172,9 @@ TEST(LifecycleCommands, TakeAckReplyAndNotices) {
   TempDir res;
   res.file("legal/open-source-notices.txt");
   std::vector<std::string> opened;
+  open_files::LaunchLinks links;
   register_lifecycle_commands(d, states, {[&] { return std::optional<std::string>(res.path()); },
-                                          [&](const std::string& p) { return opened.push_back(p), true; }});
+                                          [&](const std::string& p) { return opened.push_back(p), true; }, &links});
 
   auto call = [&](const std::string& name, Json args = Json::object()) {
     CommandRequest r;
@@ -203,4 +204,8 @@ TEST(LifecycleCommands, TakeAckReplyAndNotices) {
 
   EXPECT_EQ(call("open_source_notices").json, true);
   EXPECT_EQ(opened.size(), 1u);
+
+  EXPECT_TRUE(call("plugin:deep-link|get_current").json.is_null());
+  links.set({"quillora:open/1"});
+  EXPECT_EQ(call("plugin:deep-link|get_current").json, Json::array({"quillora:open/1"}));
 }

@@ -20,12 +20,18 @@ if (phase === 'first') {
 } else {
   run(async (q) => {
     const events = [];
+    const links = [];
     q.listen('open-files', (p) => events.push(p));
+    q.listen('deep-link', (p) => links.push(p));
     const first = JSON.parse(sessionStorage.getItem('lifecycle-first') || '{}');
 
     await test('files named at launch are answered once by take_pending_open_files', async () => {
       eq(first.pending, [window.__lifecycleHome + '/first.qlc']);
       eq(first.again, []);
+    });
+
+    await test('links the program was started with are answered, never taken as files', async () => {
+      eq(await q.invoke('plugin:deep-link|get_current'), ['quillora:start/1']);
     });
 
     console.log('QUILLORA-E2E-RELOADED');
@@ -39,6 +45,11 @@ if (phase === 'first') {
     await test('a second launch then reaches the page as "open-files"', async () => {
       assert(await waitFor(() => events.length > 0), 'no open-files event');
       eq(events, [{ paths: [window.__lifecycleHome + '/chart two.qlc'], source: 'second-instance' }]);
+    });
+
+    await test('a link in any letter case from a second launch reaches the page as "deep-link"', async () => {
+      assert(await waitFor(() => links.length > 0), 'no deep-link event');
+      eq(links, [['QUILLORA:open/abc']]);
     });
   });
 }
