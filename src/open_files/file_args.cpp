@@ -63,19 +63,17 @@ bool is_regular_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The components that make two paths equal or not: "." in the middle and
-// repeated or trailing separators do not count.
+// The components that make two paths equal or not: repeated and trailing
+// separators and "." do not count, except a leading "." of a relative path.
 std::vector<std::string_view> path_components(std::string_view p) {
   std::vector<std::string_view> out;
-  if (!p.empty() && p.front() == '/') out.push_back("/");
-  size_t i = 0;
-  bool first = true;
-  while (i < p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string_view::npos) j = p.size();
+  const bool absolute = !p.empty() && p.front() == '/';
+  if (absolute) out.push_back("/");
+  for (size_t i = 0; i < p.size();) {
+    size_t j = std::min(p.find('/', i), p.size());
     std::string_view part = p.substr(i, j - i);
-    if (!part.empty() && !(part == "." && !(first && out.empty()))) out.push_back(part);
-    if (!part.empty()) first = false;
+    bool leading_dot = part == "." && !absolute && out.empty();
+    if (!part.empty() && (part != "." || leading_dot)) out.push_back(part);
     i = j + 1;
   }
   return out;
@@ -111,33 +109,35 @@ std::optional<std::string> file_url_to_path(std::string_view text) {
 
   size_t host_end = rest.find_first_of("/\\");
   std::string_view host = rest.substr(0, host_end);
-  std::string_view path = host_end == std::string_view::npos ? std::string_view() : rest.substr(host_end);
+  std::string path = host_end == std::string_view::npos ? std::string() : std::string(rest.substr(host_end));
   if (is_windows_drive_letter(host)) {
     // "file://C:/x" is read as the path "/C:/x" with no host.
-    path = rest;
+    path = "/" + std::string(rest);
     host = {};
   }
   std::string host_text = percent_decode(host);
   std::transform(host_text.begin(), host_text.end(), host_text.begin(), ascii_lower);
   if (!host_text.empty() && host_text != "localhost") return std::nullopt;
+  if (path.empty()) path = "/";
 
+  // Segments after the leading separator; "." and ".." are resolved, and one
+  // that ends the path leaves a trailing separator.
   std::vector<std::string_view> segments;
   bool trailing_empty = false;
-  size_t i = path.empty() ? 0 : 1;
-  if (path.empty()) trailing_empty = true;
-  while (i <= path.size() && !path.empty()) {
-    size_t j = path.find_first_of("/\\", i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view seg = path.substr(i, j - i);
-    bool last = j == path.size();
+  std::string_view view = path;
+  for (size_t i = 1;;) {
+    size_t j = std::min(view.find_first_of("/\\", i), view.size());
+    std::string_view seg = view.substr(i, j - i);
+    bool last = j == view.size();
     if (is_double_dot(seg)) {
       if (!segments.empty()) segments.pop_back();
-      if (last) trailing_empty = true;
+      trailing_empty = last;
     } else if (is_single_dot(seg)) {
-      if (last) trailing_empty = true;
+      trailing_empty = last;
     } else {
       segments.push_back(seg);
     }
+    if (last) break;
     i = j + 1;
   }
 
