@@ -20,7 +20,6 @@
 #include "lib/capability.hpp"
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
-#include "lifecycle/commands.hpp"
 #include "shell/lifecycle_hooks.hpp"
 #include "shell/main_window.hpp"
 #include "shell/opener.hpp"
@@ -156,14 +155,15 @@ int run(int argc, char** argv) {
   g_set_prgname("quillora");
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
+  app.lifecycle = &lifecycle;
+  const LifecycleServices lifecycle_services = lifecycle.command_services();
+  ctx.lifecycle = &lifecycle_services;
   app.areas = register_commands(app.dispatcher, ctx);
   bool test_run = false;
 #ifdef QUILLORA_TEST_HOOKS
   test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
 #endif
   shell::register_opener(app.dispatcher, app.capability, test_run);
-  app.lifecycle = &lifecycle;
-  register_lifecycle_commands(app.dispatcher, states, lifecycle.command_services());
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;
