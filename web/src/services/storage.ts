@@ -193,12 +193,21 @@ export function createStorageService(t: Transport, ops: ShellOps): StorageServic
     async createExclusive(root, path, text) {
       const target = await fullPath(root, path);
       await prepareParent(root, path);
+      const create = async () => {
+        try {
+          await ops.writeTextFile(target, text, true);
+          return true;
+        } catch (failure) {
+          if (isAlreadyExistsText(textOf(failure))) return false;
+          throw failure;
+        }
+      };
       try {
-        await ops.writeTextFile(target, text, true);
-        return true;
+        return await create();
       } catch (failure) {
-        if (isAlreadyExistsText(textOf(failure))) return false;
-        throw failure;
+        if (!isNotFoundText(textOf(failure))) throw failure;
+        await prepareParent(root, path, true);
+        return create();
       }
     },
   };
