@@ -34,11 +34,42 @@ export interface AiService {
   release(): void;
 }
 
-export function createAiService(t: Transport): AiService {
+/**
+ * One chain of jobs: each starts only when the one before has ended, gets its
+ * number (from 1) when it is asked, and is never run when it was cancelled
+ * while waiting.
+ */
+export function createJobQueue() {
   let lastJob = 0;
   let chain: Promise<unknown> = Promise.resolve();
   const waiting = new Set<number>();
   const cancelled = new Set<number>();
+  return {
+    add<T>(run: (job: number) => Promise<T>): Job<T> {
+      const job = ++lastJob;
+      waiting.add(job);
+      const done = chain.then(() => {
+        waiting.delete(job);
+        if (cancelled.delete(job)) {
+          throw new AiToolError('cancelled', 'cancelled before it started');
+        }
+        return run(job);
+      });
+      // A failed job does not stop the queue.
+      chain = done.catch(() => undefined);
+      return { job, done };
+    },
+    /** Marks a waiting job as cancelled; false when it already started or ended. */
+    cancel(job: number): boolean {
+      if (!waiting.has(job)) return false;
+      cancelled.add(job);
+      return true;
+    },
+  };
+}
+
+export function createAiService(t: Transport): AiService {
+  const queue = createJobQueue();
 
   function queued<T>(
     command: string,
@@ -46,22 +77,13 @@ export function createAiService(t: Transport): AiService {
     body: () => Uint8Array,
     read: (answer: unknown) => T,
   ): Job<T> {
-    const job = ++lastJob;
-    waiting.add(job);
-    const done = chain.then(async () => {
-      waiting.delete(job);
-      if (cancelled.delete(job)) {
-        throw new AiToolError('cancelled', 'cancelled before it started');
-      }
+    return queue.add(async (job) => {
       try {
         return read(await t.invokeRaw(command, body(), pictureHeaders(job, picture)));
       } catch (failure) {
         throw toModelError(failure, AiToolError);
       }
     });
-    // A failed job does not stop the queue.
-    chain = done.catch(() => undefined);
-    return { job, done };
   }
 
   return {
@@ -98,7 +120,7 @@ export function createAiService(t: Transport): AiService {
         (a) => qli1Picture(answerBytes(a)),
       ),
     cancel(job) {
-      if (waiting.has(job)) cancelled.add(job);
+      queue.cancel(job);
       t.invoke('ai_cancel', { job }).catch(() => undefined);
     },
     release() {
