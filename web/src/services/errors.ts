@@ -10,13 +10,17 @@ export type FileServiceErrorKind =
   | 'locationGone'
   | (string & {});
 
-export class FileServiceError extends Error {
-  override readonly name = 'FileServiceError';
-  readonly kind: FileServiceErrorKind;
-  constructor(kind: FileServiceErrorKind, message: string, options?: { cause?: unknown }) {
+/** An error that names what went wrong with a kind word. */
+class KindedError<K extends string> extends Error {
+  readonly kind: K;
+  constructor(kind: K, message: string, options?: { cause?: unknown }) {
     super(message, options);
     this.kind = kind;
   }
+}
+
+export class FileServiceError extends KindedError<FileServiceErrorKind> {
+  override readonly name = 'FileServiceError';
 }
 
 export type ExportKind = 'pdf' | 'png' | 'jpg' | 'mp4' | 'csv' | (string & {});
@@ -46,22 +50,12 @@ export class ApiOfflineError extends Error {
 
 export type ModelErrorKind = 'unavailable' | 'failed' | 'cancelled' | 'invalid';
 
-export class SubjectFinderError extends Error {
+export class SubjectFinderError extends KindedError<ModelErrorKind> {
   override readonly name = 'SubjectFinderError';
-  readonly kind: ModelErrorKind;
-  constructor(kind: ModelErrorKind, message: string, options?: { cause?: unknown }) {
-    super(message, options);
-    this.kind = kind;
-  }
 }
 
-export class AiToolError extends Error {
+export class AiToolError extends KindedError<ModelErrorKind> {
   override readonly name = 'AiToolError';
-  readonly kind: ModelErrorKind;
-  constructor(kind: ModelErrorKind, message: string, options?: { cause?: unknown }) {
-    super(message, options);
-    this.kind = kind;
-  }
 }
 
 /** A native failure record ({kind, message}) as the channel delivers it. */

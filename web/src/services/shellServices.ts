@@ -25,7 +25,7 @@ export interface ShellService {
   setWindowTitle(title: string): Promise<void>;
 }
 
-type Prepare = () => Promise<boolean> | boolean;
+export type Prepare = () => Promise<boolean> | boolean;
 type OnFail = () => Promise<void> | void;
 
 export interface WindowService {
@@ -71,6 +71,15 @@ export function fallbackCopy(text: string, doc: Document | undefined = globalThi
   return copied;
 }
 
+/** Asks the page whether to go ahead; a preparation that throws says no. */
+export async function approvedBy(prepare: Prepare): Promise<boolean> {
+  try {
+    return (await prepare()) === true;
+  } catch {
+    return false;
+  }
+}
+
 export function createShellService(t: Transport, ops: ShellOps): ShellService {
   return {
     openUrl: (url) => ops.openUrl(url),
@@ -98,13 +107,7 @@ export function createWindowService(t: Transport, ops: ShellOps): WindowService 
     onCloseRequested(prepare, onFail) {
       // The shell leaves closing to the page: nothing closes unless prepare agrees.
       return t.listen(CLOSE_REQUESTED_EVENT, async () => {
-        let approved = false;
-        try {
-          approved = (await prepare()) === true;
-        } catch {
-          approved = false;
-        }
-        if (!approved) return;
+        if (!(await approvedBy(prepare))) return;
         try {
           await ops.destroyWindow();
         } catch (failure) {
@@ -116,12 +119,7 @@ export function createWindowService(t: Transport, ops: ShellOps): WindowService 
     onQuitRequested(prepare, onFail) {
       return t.listen(QUIT_REQUESTED_EVENT, async () => {
         await t.invoke('quit_ack').catch(() => undefined);
-        let approved = false;
-        try {
-          approved = (await prepare()) === true;
-        } catch {
-          approved = false;
-        }
+        const approved = await approvedBy(prepare);
         try {
           await t.invoke('quit_reply', { approved });
         } catch {

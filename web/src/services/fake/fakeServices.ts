@@ -17,7 +17,7 @@ import { isChartFileName, lastSegment, PRODUCT_NAME, type FilesService } from '.
 import type { FontAnswer, MaskAnswer, PictureAnswer, SubjectAnswer } from '../frames';
 import type { PictureData } from '../modelErrors';
 import type { OcrResult } from '../ocr';
-import { isOwnLink, type OpenRequest, type Os } from '../shellServices';
+import { approvedBy, isOwnLink, type OpenRequest, type Os } from '../shellServices';
 import { createMemoryStorage, type KeyValueStore } from './memoryStorage';
 import type { Services } from '../types';
 import type { Voice } from '../voice';
@@ -351,26 +351,14 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
     window: {
       onCloseRequested(prepare) {
         const h = async () => {
-          let approved = false;
-          try {
-            approved = (await prepare()) === true;
-          } catch {
-            approved = false;
-          }
-          if (approved) control.windowClosed = true;
+          if (await approvedBy(prepare)) control.windowClosed = true;
         };
         closeHandlers.add(h);
         return () => void closeHandlers.delete(h);
       },
       onQuitRequested(prepare) {
         const h = async () => {
-          let approved = false;
-          try {
-            approved = (await prepare()) === true;
-          } catch {
-            approved = false;
-          }
-          control.quitReplies.push(approved);
+          control.quitReplies.push(await approvedBy(prepare));
         };
         quitHandlers.add(h);
         return () => void quitHandlers.delete(h);

@@ -24,7 +24,8 @@ function fromBase64(text: string): Uint8Array {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
-function memoryStore(): KeyValueStore {
+/** A key-value store in memory with the shape of the web view's local storage. */
+export function memoryStore(): KeyValueStore {
   const map = new Map<string, string>();
   return {
     getItem: (k) => map.get(k) ?? null,

@@ -1,28 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { createFakeServices } from '../../../src/services/fake/fakeServices';
-import type { KeyValueStore } from '../../../src/services/fake/memoryStorage';
-
-function keyValueStore(): KeyValueStore & { map: Map<string, string> } {
-  const map = new Map<string, string>();
-  return {
-    map,
-    getItem: (k) => map.get(k) ?? null,
-    setItem: (k, v) => void map.set(k, v),
-    removeItem: (k) => void map.delete(k),
-    get length() {
-      return map.size;
-    },
-    key: (i) => [...map.keys()][i] ?? null,
-  };
-}
+import { memoryStore } from '../../../src/services/fake/memoryStorage';
 
 describe('the in-page record', () => {
   it('keeps storage under the preview keys of a key-value store, bytes in Base64', async () => {
-    const store = keyValueStore();
+    const store = memoryStore();
     const { storage } = createFakeServices({ persist: store });
     await storage.writeBytes('other', 'a/b.bin', new Uint8Array([0, 255]));
-    expect(store.map.get('quillora-preview:local:a/b.bin')).toBe('AP8=');
-    expect(Number(store.map.get('quillora-preview-mtime:quillora-preview:local:a/b.bin'))).toBeGreaterThan(0);
+    expect(store.getItem('quillora-preview:local:a/b.bin')).toBe('AP8=');
+    expect(Number(store.getItem('quillora-preview-mtime:quillora-preview:local:a/b.bin'))).toBeGreaterThan(0);
     const again = createFakeServices({ persist: store });
     expect([...(await again.storage.readBytes('local', 'a/b.bin'))!]).toEqual([0, 255]);
   });
