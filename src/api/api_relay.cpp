@@ -252,13 +252,18 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Quillora");
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_));
 
+    // A test server on this machine is never reached through a proxy.
+    if (endpoint_.host == "127.0.0.1") curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1");
+
     const bool has_body = request.body.has_value();
     if (request.method == "POST") {
       curl_easy_setopt(c, CURLOPT_POST, 1L);
     } else if (request.method != "GET") {
       curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
-    if (request.method != "GET" && (has_body || request.method != "DELETE")) {
+    // GET sends no body; DELETE only one that was given; POST and PUT always one.
+    const bool sends_body = request.method != "GET" && (has_body || request.method != "DELETE");
+    if (sends_body) {
       const std::string& body = has_body ? *request.body : std::string();
       curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
       curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
@@ -268,7 +273,7 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
     auto add = [&](const std::string& line) { raw_headers = curl_slist_append(raw_headers, line.c_str()); };
     add("Accept: application/json");
     add("Expect:");
-    if (has_body) add("Content-Type: application/json");
+    if (sends_body && has_body) add("Content-Type: application/json");
     if (request.bearer && !request.bearer->empty()) add("Authorization: Bearer " + *request.bearer);
     if (request.if_none_match) add("If-None-Match: " + *request.if_none_match);
     std::unique_ptr<curl_slist, ListDeleter> headers(raw_headers);
