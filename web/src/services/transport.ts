@@ -11,12 +11,29 @@ export interface Transport {
   invokeRaw<T = unknown>(name: string, body: Uint8Array, headers?: Headers): Promise<T>;
   /** Subscribes to a native event; answers the operation that ends it. */
   listen<T = unknown>(event: string, handler: (payload: T) => void): () => void;
+  /** An ordered message channel a command argument can carry to the native side. */
+  channel<T = unknown>(onMessage: (message: T) => void): MessageChannel;
 }
+
+export interface MessageChannel {
+  /** The value to pass as the command's argument. */
+  readonly arg: unknown;
+  close(): void;
+}
+
+let channelCounter = 0;
 
 export const bridgeTransport: Transport = {
   invoke: (name, args = {}) => invoke(name, args),
   invokeRaw: (name, body, headers = {}) => invokeRaw(name, body, headers),
   listen: (event, handler) => listen(event, handler),
+  channel(onMessage) {
+    // Messages of the channel arrive as the event named by the channel.
+    channelCounter += 1;
+    const name = `channel-${channelCounter}`;
+    const end = listen(name, onMessage);
+    return { arg: name, close: end };
+  },
 };
 
 /** The bytes of a typed array or buffer, without copying when possible. */

@@ -18,14 +18,6 @@ export interface UpdaterService {
 
 export const UPDATE_CHANNEL_HEADER = 'x-ql-update-channel';
 
-let channelCounter = 0;
-
-/** Progress events of one download arrive as the event named by its channel. */
-export function updateProgressChannel(): string {
-  channelCounter += 1;
-  return `update-progress-${channelCounter}`;
-}
-
 export interface DownloadEvent {
   event: 'Started' | 'Progress' | 'Finished';
   data?: { contentLength?: number | null; chunkLength?: number };
@@ -63,13 +55,12 @@ export function createUpdaterService(t: Transport, relaunch: () => Promise<void>
         notes: typeof found.body === 'string' ? found.body : '',
         date: typeof found.date === 'string' ? found.date : null,
         async install(onProgress, { beforeInstall } = {}) {
-          const onEvent = updateProgressChannel();
-          const end = t.listen<DownloadEvent>(onEvent, progressReporter(onProgress));
+          const channel = t.channel<DownloadEvent>(progressReporter(onProgress));
           let bytesRid: number;
           try {
-            bytesRid = await t.invoke<number>('plugin:updater|download', { rid, onEvent });
+            bytesRid = await t.invoke<number>('plugin:updater|download', { rid, onEvent: channel.arg });
           } finally {
-            end();
+            channel.close();
           }
           if (beforeInstall && (await beforeInstall()) === false) return false;
           await t.invoke('plugin:updater|install', { updateRid: rid, bytesRid });

@@ -132,6 +132,7 @@ export function createNativeSim(script: Record<string, Handler> = {}) {
     return handler(call.args, call.body, call.headers);
   };
 
+  let channels = 0;
   const transport: Transport = {
     invoke: (name, args = {}) => handle({ name, args }) as Promise<never>,
     invokeRaw: (name, body, headers = {}) => handle({ name, args: {}, body, headers }) as Promise<never>,
@@ -141,6 +142,10 @@ export function createNativeSim(script: Record<string, Handler> = {}) {
       const fn = handler as (payload: unknown) => void;
       set.add(fn);
       return () => void set.delete(fn);
+    },
+    channel(onMessage) {
+      const arg = `__channel:${++channels}`;
+      return { arg, close: transport.listen(arg, onMessage) };
     },
   };
 
