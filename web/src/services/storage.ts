@@ -79,12 +79,18 @@ function textOf(failure: unknown): string {
 }
 
 let temporaryCounter = 0;
-const pageToken = Math.random().toString(36).slice(2, 10);
+const pageToken = Math.random().toString(36).slice(2, 10).padEnd(8, '0');
+const TEMPORARY_NAME = /\.[a-z0-9]{8}-\d+\.tmp$/;
 
 /** A temporary sibling name that no other write of any page shares. */
 export function temporaryName(path: string): string {
   temporaryCounter += 1;
   return `${path}.${pageToken}-${temporaryCounter}.tmp`;
+}
+
+/** Whether a file name is one of the temporary siblings of a write. */
+export function isTemporaryName(name: string): boolean {
+  return TEMPORARY_NAME.test(name);
 }
 
 export function createStorageService(t: Transport, ops: ShellOps): StorageService {
@@ -185,7 +191,8 @@ export function createStorageService(t: Transport, ops: ShellOps): StorageServic
     async list(root, folder) {
       try {
         const entries = await ops.readDir(await fullPath(root, folder));
-        return entries.filter((e) => e.isFile).map((e) => e.name);
+        // A write in progress is not an entry of the folder yet.
+        return entries.filter((e) => e.isFile && !isTemporaryName(e.name)).map((e) => e.name);
       } catch {
         return [];
       }

@@ -111,11 +111,12 @@ describe('storage reads and the rest', () => {
   });
 
   it('creates exclusively, lists files only, removes quietly and reports times', async () => {
-    const { storage } = setup();
+    const { sim, storage } = setup();
     expect(await storage.createExclusive('local', 'locks/a.claim', 'me')).toBe(true);
     expect(await storage.createExclusive('local', 'locks/a.claim', 'you')).toBe(false);
     expect(await storage.readText('local', 'locks/a.claim')).toBe('me');
     await storage.writeText('local', 'locks/inner/x', '1');
+    sim.files.set('/data/locks/b.claim.abcd1234-7.tmp', { bytes: new Uint8Array(), mtime: 1 });
     expect(await storage.list('local', 'locks')).toEqual(['a.claim']);
     expect(await storage.list('local', 'missing')).toEqual([]);
     expect(typeof (await storage.modifiedAt('local', 'locks/a.claim'))).toBe('number');
