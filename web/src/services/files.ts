@@ -67,7 +67,8 @@ export interface FilesService {
   stat(path: string): Promise<{ size: number; mtimeMs: number | null } | null>;
   chartsFolder(): Promise<string>;
   chartsFolderInfo(o?: { probe?: unknown }): Promise<ChartsFolderInfo>;
-  pickChartsFolder(title: string): Promise<string | null>;
+  /** The picked folder as the charts folder record, or null when cancelled. */
+  pickChartsFolder(title: string): Promise<ChartsFolderInfo | null>;
   listCharts(folder: string): Promise<string[]>;
   ensureFolder(folder: string): Promise<void>;
   join(...paths: string[]): Promise<string>;
@@ -231,7 +232,8 @@ export function createFilesService(t: Transport, ops: ShellOps): FilesService {
     },
     chartsFolderInfo: (o) =>
       mapped(() => t.invoke<ChartsFolderInfo>('charts_folder_info', { probe: o?.probe === true })),
-    pickChartsFolder: (title) => mapped(() => t.invoke<string | null>('pick_charts_folder', { title })),
+    pickChartsFolder: (title) =>
+      mapped(() => t.invoke<ChartsFolderInfo | null>('pick_charts_folder', { title })),
     async listCharts(folder) {
       try {
         const entries = await ops.readDir(folder);

@@ -203,7 +203,10 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
     },
     chartsFolder: async () => chartsFolder,
     chartsFolderInfo: async () => ({ path: chartsFolder, chosen: false, writable: true, problem: null }),
-    pickChartsFolder: async () => dialog(),
+    async pickChartsFolder() {
+      const path = dialog();
+      return path === null ? null : { path, chosen: true, writable: true, problem: null };
+    },
     listCharts: async (folder) =>
       [...control.disk.keys()].filter((p) => dirOf(p) === folder && isChartFileName(lastSegment(p))),
     ensureFolder: async () => {},
