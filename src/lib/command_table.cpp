@@ -9,6 +9,8 @@ const std::vector<std::string>& application_commands() {
     std::vector<std::string> n = {
         // application shell
         "platform_info",
+        // the maker's web API
+        "api_request",
     };
     // Builds with test hooks add the test-only commands; release builds have none.
     for (const auto& t : test_command_names()) n.push_back(t);

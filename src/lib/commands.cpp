@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "api/commands.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
@@ -12,6 +13,7 @@ void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
 
 void register_commands(Dispatcher& dispatcher, AppContext& context) {
   register_shell_commands(dispatcher, context);
+  api::register_api_commands(dispatcher);
   if (context.test_host) register_test_commands(dispatcher, *context.test_host);
 }
 

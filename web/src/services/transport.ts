@@ -1,6 +1,6 @@
 // How the clients reach the native side. The real record uses the bridge;
 // tests hand the clients a scripted transport with the same shape.
-import { invoke, invokeRaw, listen } from '../bridge';
+import { Channel, invoke, invokeRaw, listen } from '../bridge';
 
 export type Headers = Record<string, string>;
 
@@ -21,18 +21,13 @@ export interface MessageChannel {
   close(): void;
 }
 
-let channelCounter = 0;
-
 export const bridgeTransport: Transport = {
   invoke: (name, args = {}) => invoke(name, args),
   invokeRaw: (name, body, headers = {}) => invokeRaw(name, body, headers),
   listen: (event, handler) => listen(event, handler),
   channel(onMessage) {
-    // Messages of the channel arrive as the event named by the channel.
-    channelCounter += 1;
-    const name = `channel-${channelCounter}`;
-    const end = listen(name, onMessage);
-    return { arg: name, close: end };
+    const channel = new Channel(onMessage);
+    return { arg: channel, close: () => channel.close() };
   },
 };
 
