@@ -31,7 +31,7 @@ export async function createServices(t: Transport = bridgeTransport): Promise<Se
     appVersion: () => ops.appVersion(),
     async homeDir() {
       try {
-        return await ops.resolveDirectory('home');
+        return await ops.resolveDirectory('Home');
       } catch {
         return null;
       }

@@ -228,7 +228,7 @@ export function createFilesService(t: Transport, ops: ShellOps): FilesService {
       } catch {
         // falls back to the default folder below
       }
-      return ops.join(await ops.resolveDirectory('document'), PRODUCT_NAME);
+      return ops.join(await ops.resolveDirectory('Document'), PRODUCT_NAME);
     },
     chartsFolderInfo: (o) =>
       mapped(() => t.invoke<ChartsFolderInfo>('charts_folder_info', { probe: o?.probe === true })),

@@ -4,12 +4,12 @@
 //
 //   fs|read_file {path} → raw bytes           fs|read_text_file {path} → text (or UTF-8 bytes)
 //   fs|write_file, fs|write_text_file: raw body, headers "path" (URI-encoded)
-//       and "options" (JSON, {createNew: true} to refuse an existing file)
+//       and "options" (JSON; {createNew: true} must refuse an existing file)
 //   fs|mkdir {path, options: {recursive}}     fs|rename {oldPath, newPath}
 //   fs|remove {path}                          fs|exists {path} → boolean
 //   fs|read_dir {path} → [{name, isFile, isDirectory, isSymlink}]
 //   fs|stat {path} → {size, mtime (ms or null), isFile, isDirectory}
-//   path|resolve_directory {directory: appConfig | appLocalData | document | home} → path
+//   path|resolve_directory {directory: AppConfig | AppLocalData | Document | Home} → path
 //   path|join {paths} · path|dirname {path} · path|basename {path} → text
 //   dialog|open {options: {title, multiple, directory, defaultPath, filters}} → path or null
 //   dialog|save {options: {title, defaultPath, filters}} → path or null
@@ -27,7 +27,7 @@ export const WINDOW_LABEL = 'main';
 export const CLOSE_REQUESTED_EVENT = 'window-close-requested';
 export const DEEP_LINK_EVENT = 'deep-link';
 
-export type Directory = 'appConfig' | 'appLocalData' | 'document' | 'home';
+export type Directory = 'AppConfig' | 'AppLocalData' | 'Document' | 'Home';
 
 export interface DirEntry {
   name: string;

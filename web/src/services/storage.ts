@@ -102,7 +102,7 @@ export function createStorageService(t: Transport, ops: ShellOps): StorageServic
     const word = rootWord(root);
     let folder = roots.get(word);
     if (!folder) {
-      folder = ops.resolveDirectory(word === 'config' ? 'appConfig' : 'appLocalData');
+      folder = ops.resolveDirectory(word === 'config' ? 'AppConfig' : 'AppLocalData');
       folder.catch(() => roots.delete(word));
       roots.set(word, folder);
     }

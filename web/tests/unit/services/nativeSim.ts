@@ -13,10 +13,10 @@ export interface Call {
 type Handler = (args: Record<string, unknown>, body?: Uint8Array, headers?: Record<string, string>) => unknown;
 
 export const FOLDERS = {
-  appConfig: '/cfg',
-  appLocalData: '/data',
-  document: '/home/u/Documents',
-  home: '/home/u',
+  AppConfig: '/cfg',
+  AppLocalData: '/data',
+  Document: '/home/u/Documents',
+  Home: '/home/u',
 } as const;
 
 const enoent = (path: string) => `failed to open ${path}: No such file or directory (os error 2)`;
@@ -100,13 +100,13 @@ export function createNativeSim(script: Record<string, Handler> = {}) {
       return null;
     },
     save_recovery_atomic: (_a, body, h) => {
-      mkdirs(`${FOLDERS.appLocalData}/recovery`);
-      put(`${FOLDERS.appLocalData}/recovery/${h?.name}`, body!);
+      mkdirs(`${FOLDERS.AppLocalData}/recovery`);
+      put(`${FOLDERS.AppLocalData}/recovery/${h?.name}`, body!);
       return null;
     },
     canonical_chart_path: (a) => a.path,
     charts_folder_info: (a) => ({
-      path: `${FOLDERS.document}/Quillora`,
+      path: `${FOLDERS.Document}/Quillora`,
       chosen: false,
       writable: true,
       problem: a.probe === true ? null : null,

@@ -35,7 +35,7 @@ describe('the services record', () => {
     await expect(createServices(failing.transport)).rejects.toBe('no platform');
     const sim = createNativeSim({
       'plugin:path|resolve_directory': (a: Record<string, unknown>) => {
-        if (a.directory === 'home') throw 'no home';
+        if (a.directory === 'Home') throw 'no home';
         return '/x';
       },
     });
