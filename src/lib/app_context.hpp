@@ -16,6 +16,7 @@
 
 namespace quillora_lib {
 
+class Capability;
 class TestHost;
 
 struct AppContext {
@@ -32,6 +33,8 @@ struct AppContext {
   std::vector<std::string> launch_args;
   // Only in builds with test hooks; null otherwise.
   TestHost* test_host = nullptr;
+  // The capability of the window "main" (path and address scopes).
+  const Capability* capability = nullptr;
 };
 
 }  // namespace quillora_lib

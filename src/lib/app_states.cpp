@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "files/export_folder_grant.hpp"
+#include "files/export_grant.hpp"
+
 namespace quillora_lib {
 
 void register_app_states(ManagedStates& states) {
-  // 1 PendingOpenFiles, 2 QuitGate, 3 ExportGrant and 4 ExportFolderGrant are
-  // registered here by their areas, ahead of the image-model states.
+  // 1 PendingOpenFiles and 2 QuitGate are registered here by their area.
+  states.manage(std::make_shared<files::ExportGrant>());
+  states.manage(std::make_shared<files::ExportFolderGrant>());
   states.manage(std::make_shared<SubjectState>());
   states.manage(std::make_shared<FaceState>());
   states.manage(std::make_shared<AiState>());

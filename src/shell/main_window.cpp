@@ -87,6 +87,7 @@ void MainWindow::create(GtkApplication* app) {
                    }),
                    this);
 
+  dialogs_.set_parent(GTK_WINDOW(window_));
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
 }
@@ -164,6 +165,8 @@ void MainWindow::install_test_script(const std::string& path, unsigned timeout_s
   webkit_user_content_manager_add_script(ucm, helper);
   webkit_user_script_unref(helper);
   if (path.empty()) return;
+  // A test run never waits on a real dialog.
+  dialogs_.script_all();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "[quillora] test script %s cannot be read\n", path.c_str());
