@@ -9,6 +9,8 @@ const std::vector<std::string>& application_commands() {
     std::vector<std::string> n = {
         // application shell
         "platform_info",
+        // opened files, quit guard, notices
+        "take_pending_open_files", "quit_ack", "quit_reply", "open_source_notices",
         // chart files
         "canonical_chart_path", "pick_charts_folder", "charts_folder_info", "rename_chart",
         "remember_file_access", "forget_file_access", "save_file_atomic", "save_recovery_atomic",

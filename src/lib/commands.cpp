@@ -4,6 +4,7 @@
 #include "capability.hpp"
 #include "files/file_commands.hpp"
 #include "fs_service.hpp"
+#include "lifecycle/commands.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
@@ -31,6 +32,8 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_fs_service(dispatcher, context);
   // The application's commands, by area.
   register_shell_commands(dispatcher, context);
+  register_lifecycle_commands(dispatcher, context.states,
+                              context.lifecycle ? *context.lifecycle : LifecycleServices{});
   api::register_api_commands(dispatcher);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_environment(), *context.dialogs,

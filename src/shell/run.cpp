@@ -20,6 +20,7 @@
 #include "lib/capability.hpp"
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
+#include "shell/lifecycle_hooks.hpp"
 #include "shell/main_window.hpp"
 #include "shell/opener.hpp"
 #include "shell/post_main.hpp"
@@ -90,6 +91,7 @@ struct Application {
   Capability capability;
   std::vector<std::string> launch_args;
   std::unique_ptr<CommandAreas> areas;
+  shell::LifecycleHooks* lifecycle = nullptr;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -115,6 +117,8 @@ void setup_hook(Application& app) {
     files::sweep_empty_charts_at_launch(files->charts);
   }
   app.window.check_minimum_size(true);
+  app.lifecycle->setup({&app.states, &app.window, &app.capability, [&app] { return app.window.window(); }, {}});
+  app.lifecycle->watch_page(app.window.view());
 }
 
 }  // namespace
@@ -144,9 +148,16 @@ int run(int argc, char** argv) {
   std::optional<config::AppConfig> config = build_context();
   if (!config) return 101;
 
+  // A second launch hands its files to the running instance and ends here.
+  shell::LifecycleHooks lifecycle(config->identifier, std::vector<std::string>(argv, argv + argc));
+  if (auto status = lifecycle.claim_single_instance()) return *status;
+
   g_set_prgname("quillora");
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
+  app.lifecycle = &lifecycle;
+  const LifecycleServices lifecycle_services = lifecycle.command_services();
+  ctx.lifecycle = &lifecycle_services;
   app.areas = register_commands(app.dispatcher, ctx);
   bool test_run = false;
 #ifdef QUILLORA_TEST_HOOKS
@@ -170,6 +181,7 @@ int run(int argc, char** argv) {
   }
 
   GtkApplication* gtk_app = gtk_application_new(config->identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  lifecycle.before_run(gtk_app);
   g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* gapp, gpointer data) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;
