@@ -18,6 +18,7 @@ namespace quillora_lib {
 
 class Capability;
 class TestHost;
+struct LifecycleServices;
 
 struct AppContext {
   const config::AppConfig& config;
@@ -35,6 +36,8 @@ struct AppContext {
   TestHost* test_host = nullptr;
   // The capability of the window "main" (path and address scopes).
   const Capability* capability = nullptr;
+  // What the lifecycle commands need of the desktop (opener, resources).
+  const LifecycleServices* lifecycle = nullptr;
 };
 
 }  // namespace quillora_lib

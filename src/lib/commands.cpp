@@ -1,7 +1,9 @@
 #include "commands.hpp"
 
+#include "api/commands.hpp"
 #include "capability.hpp"
 #include "files/file_commands.hpp"
+#include "lifecycle/commands.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
@@ -18,6 +20,9 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   // implements their window, dialog and opener parts.
   // The application's commands, by area.
   register_shell_commands(dispatcher, context);
+  register_lifecycle_commands(dispatcher, context.states,
+                              context.lifecycle ? *context.lifecycle : LifecycleServices{});
+  api::register_api_commands(dispatcher);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_environment(), *context.dialogs,
                                                          &context.file_scope, context.capability);

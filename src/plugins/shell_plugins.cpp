@@ -85,14 +85,6 @@ bool valid_event_name(const std::string& name) {
   });
 }
 
-std::vector<std::string> deep_links_of(const std::vector<std::string>& args, const std::string& scheme) {
-  std::vector<std::string> out;
-  std::string prefix = lower(scheme) + ":";
-  for (const auto& a : args)
-    if (lower(a.substr(0, prefix.size())) == prefix) out.push_back(a);
-  return out;
-}
-
 std::optional<std::string> installed_program_path(const std::string& argv0, const std::string& working_dir,
                                                   const std::optional<std::string>& path_env) {
   if (argv0.empty()) return std::nullopt;
@@ -264,9 +256,6 @@ void ShellPlugins::register_operations(Dispatcher& d) {
     return CommandReply::value();
   });
 
-  d.add("plugin:deep-link|get_current", Mode::Sync, [this](const CommandRequest&) {
-    return s_.deep_links.empty() ? CommandReply::value(nullptr) : CommandReply::value(Json(s_.deep_links));
-  });
   d.add("plugin:process|restart", Mode::Sync, [this](const CommandRequest&) {
     if (!s_.process) return failure("restarting is not available");
     if (auto error = s_.process->restart()) return failure(*error);

@@ -1,8 +1,7 @@
 #pragma once
 // The rest of the shell the page may reach ("plugin:<service>|<operation>"):
 // application information, events, the window, the web view, the open and
-// save dialogs, the opener, restarting and the deep link the program was
-// opened with. The GTK side implements the small interfaces below; the
+// save dialogs, the opener and restarting. The GTK side implements the small interfaces below; the
 // operations themselves, their arguments and their checks live here.
 #include <cstdint>
 #include <functional>
@@ -41,8 +40,8 @@ class DesktopOpener {
   virtual std::optional<std::string> reveal(const std::string& path) = 0;
 };
 
-// Starts the installed program again and ends this one; an error text when
-// the new process could not be started.
+// Ends this program so that the installed one starts again; an error text
+// when there is nothing to start.
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
@@ -69,8 +68,6 @@ struct ShellServices {
   WindowControl* window = nullptr;
   DesktopOpener* opener = nullptr;
   ProcessControl* process = nullptr;
-  // The links the program was opened with.
-  std::vector<std::string> deep_links;
 };
 
 class ShellPlugins {
@@ -94,10 +91,6 @@ class ShellPlugins {
   std::uint32_t next_listener_ = 1;
   std::map<std::uint32_t, std::string> listeners_;
 };
-
-// The launch arguments that are links of the program's own scheme
-// ("quillora:…", any case).
-std::vector<std::string> deep_links_of(const std::vector<std::string>& args, const std::string& scheme);
 
 // The program to start again on restart, fixed once at start-up: argv[0]
 // made absolute against the working folder, or looked up in PATH when it has

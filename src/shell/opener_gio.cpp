@@ -79,17 +79,21 @@ std::optional<std::string> GioOpener::reveal(const std::string& path) {
 
 std::optional<std::string> SpawnRestart::restart() {
   if (!program_) return std::string("the installed program could not be found");
+  requested_ = true;
+  post_main([] {
+    if (GApplication* app = g_application_get_default()) g_application_quit(app);
+  });
+  return std::nullopt;
+}
+
+void SpawnRestart::start_again() {
   std::vector<gchar*> argv;
   argv.push_back(const_cast<gchar*>(program_->c_str()));
   for (const auto& a : args_) argv.push_back(const_cast<gchar*>(a.c_str()));
   argv.push_back(nullptr);
   GError* error = nullptr;
   if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error))
-    return take_error(error);
-  post_main([] {
-    if (GApplication* app = g_application_get_default()) g_application_quit(app);
-  });
-  return std::nullopt;
+    std::fprintf(stderr, "[quillora] restart: %s\n", take_error(error).c_str());
 }
 
 }  // namespace quillora_lib::shell

@@ -21,16 +21,21 @@ class GioOpener : public plugins::DesktopOpener {
   bool dry_run_;
 };
 
+// Restart: asks the loop to end; once it has (and this process is no longer
+// the running instance), `start_again` starts the installed program.
 class SpawnRestart : public plugins::ProcessControl {
  public:
   // `program` is fixed at start-up (nothing when it could not be found).
   SpawnRestart(std::optional<std::string> program, std::vector<std::string> args)
       : program_(std::move(program)), args_(std::move(args)) {}
   std::optional<std::string> restart() override;
+  bool requested() const { return requested_; }
+  void start_again();
 
  private:
   std::optional<std::string> program_;
   std::vector<std::string> args_;
+  bool requested_ = false;
 };
 
 }  // namespace quillora_lib::shell

@@ -36,6 +36,12 @@ class PluginOperations {
     shell_.register_operations(d);
   }
 
+  bool restart_if_requested() {
+    if (!restart_.requested()) return false;
+    restart_.start_again();
+    return true;
+  }
+
   void attach() {
     window_ops_.attach();
     if (WebKitWebView* view = window_.view())
@@ -73,8 +79,6 @@ class PluginOperations {
     s.window = &window_ops_;
     s.opener = &opener_;
     s.process = &restart_;
-    for (const auto& scheme : context.config.deep_link_schemes)
-      for (auto& link : plugins::deep_links_of(context.launch_args, scheme)) s.deep_links.push_back(std::move(link));
     return s;
   }
 
@@ -110,5 +114,7 @@ PluginOperationsHandle register_plugin_operations(Dispatcher& dispatcher, AppCon
 void PluginOperationsDeleter::operator()(PluginOperations* p) const { delete p; }
 
 void attach_plugin_operations(PluginOperations& ops) { ops.attach(); }
+
+bool restart_if_requested(PluginOperations& ops) { return ops.restart_if_requested(); }
 
 }  // namespace quillora_lib::shell

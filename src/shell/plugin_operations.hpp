@@ -29,4 +29,8 @@ PluginOperationsHandle register_plugin_operations(Dispatcher& dispatcher, AppCon
 // readers, watches and listeners with it.
 void attach_plugin_operations(PluginOperations& plugins);
 
+// After the loop has ended: starts the installed program again when the page
+// asked for a restart; false when it did not.
+bool restart_if_requested(PluginOperations& plugins);
+
 }  // namespace quillora_lib::shell

@@ -21,6 +21,7 @@
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
 #include "plugins/shell_plugins.hpp"
+#include "shell/lifecycle_hooks.hpp"
 #include "shell/main_window.hpp"
 #include "shell/plugin_operations.hpp"
 #include "shell/post_main.hpp"
@@ -92,6 +93,7 @@ struct Application {
   std::vector<std::string> launch_args;
   std::unique_ptr<CommandAreas> areas;
   shell::PluginOperationsHandle plugins;
+  shell::LifecycleHooks* lifecycle = nullptr;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -117,6 +119,8 @@ void setup_hook(Application& app) {
     files::sweep_empty_charts_at_launch(files->charts);
   }
   app.window.check_minimum_size(true);
+  app.lifecycle->setup({&app.states, &app.window, &app.capability, [&app] { return app.window.window(); }, {}});
+  app.lifecycle->watch_page(app.window.view());
 }
 
 }  // namespace
@@ -154,9 +158,16 @@ int run(int argc, char** argv) {
   std::optional<config::AppConfig> config = build_context();
   if (!config) return 101;
 
+  // A second launch hands its files to the running instance and ends here.
+  shell::LifecycleHooks lifecycle(config->identifier, std::vector<std::string>(argv, argv + argc));
+  if (auto status = lifecycle.claim_single_instance()) return *status;
+
   g_set_prgname("quillora");
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
+  app.lifecycle = &lifecycle;
+  const LifecycleServices lifecycle_services = lifecycle.command_services();
+  ctx.lifecycle = &lifecycle_services;
   app.areas = register_commands(app.dispatcher, ctx);
   bool test_run = false;
 #ifdef QUILLORA_TEST_HOOKS
@@ -180,6 +191,7 @@ int run(int argc, char** argv) {
   }
 
   GtkApplication* gtk_app = gtk_application_new(config->identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  lifecycle.before_run(gtk_app);
   g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* gapp, gpointer data) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;
@@ -199,6 +211,10 @@ int run(int argc, char** argv) {
   // The launch arguments are ours (opened files), not GApplication's.
   int status = g_application_run(G_APPLICATION(gtk_app), 0, nullptr);
   if (status == 0) status = app.window.exit_status();
+  if (app.plugins) {
+    lifecycle.release_single_instance();
+    shell::restart_if_requested(*app.plugins);
+  }
   // Commands still running on the pool refer to the application; end the
   // process here rather than tear it down under them. Every write of theirs is
   // atomic, so nothing half-written is left behind.

@@ -62,7 +62,6 @@ class ShellPluginsTest : public ::testing::Test {
     s.events = &desktop;
     s.window = &desktop;
     s.opener = &desktop;
-    s.deep_links = {"quillora://open?x=1"};
     plugins = std::make_unique<ShellPlugins>(std::move(s));
     plugins->register_operations(dispatcher);
   }
@@ -135,7 +134,6 @@ TEST_F(ShellPluginsTest, WindowAppAndEventOperations) {
 
   EXPECT_EQ(call("plugin:app|version").json, "1.2.3");
   EXPECT_EQ(call("plugin:app|identifier").json, "com.example.quillora");
-  EXPECT_EQ(call("plugin:deep-link|get_current").json, Json::array({"quillora://open?x=1"}));
 
   auto id = call("plugin:event|listen", {{"event", "deep-link"}, {"target", {{"kind", "Any"}}}, {"handler", 3}});
   ASSERT_TRUE(id.ok());
@@ -148,11 +146,6 @@ TEST_F(ShellPluginsTest, WindowAppAndEventOperations) {
   ASSERT_EQ(desktop.emitted.size(), 1u);
   EXPECT_EQ(desktop.emitted[0].first, "chart-saved");
   EXPECT_EQ(desktop.emitted[0].second, Json({{"n", 1}}));
-}
-
-TEST(DeepLinks, OnlyTheProgramsSchemeInAnyCase) {
-  EXPECT_EQ(deep_links_of({"QUILLORA://a", "/home/u/c.quillora", "quillorax:b", "quillora:b"}, "quillora"),
-            (std::vector<std::string>{"QUILLORA://a", "quillora:b"}));
 }
 
 TEST(InstalledProgram, FixedFromArgv0AgainstTheWorkingFolderOrPath) {

@@ -96,14 +96,13 @@ run(async (q) => {
     }
   });
 
-  await test('window, app and deep link', async () => {
+  await test('window, app and events', async () => {
     await q.invoke('plugin:window|set_title', { label: 'main', value: 'Tulips — Quillora' });
     eq((await q.invoke('test_window')).title, 'Tulips — Quillora');
     await q.invoke('plugin:window|set_background_color', { label: 'main', value: '#1e1e1e' });
     assert(String(await reason(q.invoke('plugin:window|set_title', { label: 'second', value: 'x' }))).includes('not found'), 'label');
     eq(typeof (await q.invoke('plugin:window|is_fullscreen', { label: 'main' })), 'boolean');
     assert(/^\d+\.\d+\.\d+/.test(await q.invoke('plugin:app|version')), 'version');
-    eq(await q.invoke('plugin:deep-link|get_current'), null);
     const got = new Promise((resolve) => {
       const stop = q.listen('chart-saved', (p) => (stop(), resolve(p)));
     });
