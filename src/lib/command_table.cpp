@@ -39,13 +39,7 @@ const std::vector<std::string>& granted_plugin_operations() {
       "plugin:window|set_background_color", "plugin:window|destroy",
       // web view
       "plugin:webview|print",
-      // menus
-      "plugin:menu|new", "plugin:menu|append", "plugin:menu|prepend", "plugin:menu|insert", "plugin:menu|remove",
-      "plugin:menu|remove_at", "plugin:menu|items", "plugin:menu|get", "plugin:menu|popup",
-      "plugin:menu|create_default", "plugin:menu|set_as_app_menu", "plugin:menu|set_as_window_menu",
-      "plugin:menu|set_as_windows_menu_for_nsapp", "plugin:menu|set_as_help_menu_for_nsapp", "plugin:menu|text",
-      "plugin:menu|set_text", "plugin:menu|is_enabled", "plugin:menu|set_enabled", "plugin:menu|is_checked",
-      "plugin:menu|set_checked", "plugin:menu|set_accelerator", "plugin:menu|set_icon",
+      // No native menus: on Linux the interface draws its own menu bar.
       // paths
       "plugin:path|resolve_directory", "plugin:path|resolve", "plugin:path|normalize", "plugin:path|join",
       "plugin:path|dirname", "plugin:path|extname", "plugin:path|basename", "plugin:path|is_absolute",

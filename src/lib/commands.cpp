@@ -3,21 +3,10 @@
 #include "api/commands.hpp"
 #include "capability.hpp"
 #include "files/file_commands.hpp"
-#include "fs_service.hpp"
 #include "lifecycle/commands.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
-
-void register_app_info_service(Dispatcher& dispatcher, AppContext& context) {
-  const config::AppConfig& c = context.config;
-  dispatcher.add("plugin:app|name", CommandMode::Sync, [&c](const CommandRequest&) { return CommandReply::value(c.product_name); });
-  dispatcher.add("plugin:app|version", CommandMode::Sync, [&c](const CommandRequest&) { return CommandReply::value(c.version); });
-  dispatcher.add("plugin:app|identifier", CommandMode::Sync,
-                 [&c](const CommandRequest&) { return CommandReply::value(c.identifier); });
-  dispatcher.add("plugin:app|supports_multiple_windows", CommandMode::Sync,
-                 [](const CommandRequest&) { return CommandReply::value(false); });
-}
 
 void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
   // The page takes its "linux" branch wherever behaviour differs by system.
@@ -27,9 +16,8 @@ void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
 
 std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppContext& context) {
   auto areas = std::make_unique<CommandAreas>();
-  // The shell's own services, by role in the plugin order.
-  register_app_info_service(dispatcher, context);
-  register_fs_service(dispatcher, context);
+  // The shell's own services ("plugin:…") are registered by the shell, which
+  // implements their window, dialog and opener parts.
   // The application's commands, by area.
   register_shell_commands(dispatcher, context);
   register_lifecycle_commands(dispatcher, context.states,

@@ -18,9 +18,6 @@ struct CommandAreas {
 // their names to the command table.
 std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppContext& context);
 
-// Application information for the page: name, version, identifier.
-void register_app_info_service(Dispatcher& dispatcher, AppContext& context);
-
 // The shell's own commands of this lot: platform_info.
 void register_shell_commands(Dispatcher& dispatcher, AppContext& context);
 

@@ -72,7 +72,8 @@ void FileDialogs::show_on_main(const DialogRequest& request, std::function<void(
   for (const auto& f : request.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
-    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+    // "*" is the all-files filter, names without a dot included.
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
   auto* pending = new Pending{dialog, std::move(done)};

@@ -58,6 +58,12 @@ class LifecycleHooks {
   // Every termination request goes here (Quit menu item, Ctrl+Q, signals).
   void request_quit();
 
+  // After the loop has ended: no longer the running instance, so that a
+  // program started now (a restart) becomes the running one.
+  void release_single_instance() {
+    if (instance_) instance_->stop();
+  }
+
   // For register_lifecycle_commands: the resource folder and the opener.
   LifecycleServices command_services() const;
   open_files::LaunchLinks& launch_links() { return launch_links_; }

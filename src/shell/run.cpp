@@ -20,9 +20,10 @@
 #include "lib/capability.hpp"
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
+#include "plugins/shell_plugins.hpp"
 #include "shell/lifecycle_hooks.hpp"
 #include "shell/main_window.hpp"
-#include "shell/opener.hpp"
+#include "shell/plugin_operations.hpp"
 #include "shell/post_main.hpp"
 
 namespace quillora_lib {
@@ -91,6 +92,7 @@ struct Application {
   Capability capability;
   std::vector<std::string> launch_args;
   std::unique_ptr<CommandAreas> areas;
+  shell::PluginOperationsHandle plugins;
   shell::LifecycleHooks* lifecycle = nullptr;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
@@ -129,6 +131,14 @@ int run(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> launch_args(argv + 1, argv + argc);
+  // What restart starts again: the program as it was started, fixed now.
+  std::optional<std::string> program;
+  if (argc > 0) {
+    const char* path_env = std::getenv("PATH");
+    gchar* cwd = g_get_current_dir();
+    program = plugins::installed_program_path(argv[0], cwd, path_env ? std::optional<std::string>(path_env) : std::nullopt);
+    g_free(cwd);
+  }
 
   // The plugins by role, in order: single instance, deep links, dialogs, file
   // system, opener, process control, updates. Each area adds its own.
@@ -163,7 +173,7 @@ int run(int argc, char** argv) {
 #ifdef QUILLORA_TEST_HOOKS
   test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
 #endif
-  shell::register_opener(app.dispatcher, app.capability, test_run);
+  app.plugins = shell::register_plugin_operations(app.dispatcher, ctx, app.capability, app.window, program, test_run);
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;
@@ -186,6 +196,7 @@ int run(int argc, char** argv) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;
                      app.window.create(gapp);
+                     shell::attach_plugin_operations(*app.plugins);
                      setup_hook(app);
 #ifdef QUILLORA_TEST_HOOKS
                      const char* script = std::getenv("QUILLORA_TEST_SCRIPT");
@@ -200,6 +211,10 @@ int run(int argc, char** argv) {
   // The launch arguments are ours (opened files), not GApplication's.
   int status = g_application_run(G_APPLICATION(gtk_app), 0, nullptr);
   if (status == 0) status = app.window.exit_status();
+  if (app.plugins) {
+    lifecycle.release_single_instance();
+    shell::restart_if_requested(*app.plugins);
+  }
   // Commands still running on the pool refer to the application; end the
   // process here rather than tear it down under them. Every write of theirs is
   // atomic, so nothing half-written is left behind.

@@ -1,0 +1,644 @@
+#include "plugins/fs_plugin.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "plugins/os_error.hpp"
+
+namespace quillora_lib::plugins {
+
+namespace {
+
+// A failure of an operation, answered as its text.
+struct FsFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail_errno(int err) { throw FsFailure(os_error_text(err)); }
+
+std::string percent_decode(const std::string& in) {
+  std::string out;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(in[i]);
+    }
+  }
+  return out;
+}
+
+double ms_of(const struct timespec& ts) {
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+Json stat_json(const struct stat& st) {
+  Json j = Json::object();
+  j["isFile"] = S_ISREG(st.st_mode);
+  j["isDirectory"] = S_ISDIR(st.st_mode);
+  j["isSymlink"] = S_ISLNK(st.st_mode);
+  j["size"] = static_cast<std::uint64_t>(st.st_size);
+  j["mtime"] = ms_of(st.st_mtim);
+  j["atime"] = ms_of(st.st_atim);
+  j["birthtime"] = nullptr;
+  j["readonly"] = (st.st_mode & S_IWUSR) == 0;
+  j["mode"] = static_cast<std::uint32_t>(st.st_mode);
+  j["dev"] = static_cast<std::uint64_t>(st.st_dev);
+  j["ino"] = static_cast<std::uint64_t>(st.st_ino);
+  j["nlink"] = static_cast<std::uint64_t>(st.st_nlink);
+  j["uid"] = static_cast<std::uint32_t>(st.st_uid);
+  j["gid"] = static_cast<std::uint32_t>(st.st_gid);
+  return j;
+}
+
+Bytes read_all(int fd) {
+  Bytes out;
+  std::uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(errno);
+    }
+    if (n == 0) return out;
+    out.insert(out.end(), buf, buf + n);
+  }
+}
+
+void write_all(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+struct Fd {
+  int fd;
+  explicit Fd(int f) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+bool opt_bool(const Json& options, const char* key, bool fallback) {
+  if (!options.is_object() || !options.contains(key) || !options.at(key).is_boolean()) return fallback;
+  return options.at(key).get<bool>();
+}
+
+Json options_of(const CommandRequest& req) {
+  if (req.raw) {
+    auto text = req.header("options");
+    if (!text) return Json::object();
+    Json j = Json::parse(percent_decode(*text), nullptr, false);
+    return j.is_object() ? j : Json::object();
+  }
+  if (req.args.contains("options") && req.args.at("options").is_object()) return req.args.at("options");
+  return Json::object();
+}
+
+// The path argument of a JSON call or the "path" header of a raw one.
+std::string path_of(const CommandRequest& req, const char* key = "path") {
+  if (req.raw) {
+    auto h = req.header(key);
+    if (!h) throw ArgumentError(req.name, key, "command " + req.name + " missing required header " + key);
+    return percent_decode(*h);
+  }
+  return arg_string(req, key);
+}
+
+int open_flags(const Json& options) {
+  bool read = opt_bool(options, "read", true);
+  bool write = opt_bool(options, "write", false);
+  bool append = opt_bool(options, "append", false);
+  bool truncate = opt_bool(options, "truncate", false);
+  bool create = opt_bool(options, "create", false);
+  bool create_new = opt_bool(options, "createNew", false);
+  int flags = O_CLOEXEC;
+  bool writes = write || append;
+  flags |= (read && writes) ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+  if (append) flags |= O_APPEND;
+  if (truncate) flags |= O_TRUNC;
+  if (create_new) flags |= O_CREAT | O_EXCL;
+  else if (create) flags |= O_CREAT;
+  return flags;
+}
+
+// Replaces a file's contents: a temporary sibling renamed over the target, so
+// a failed write never leaves half a file behind.
+void write_whole_file(const std::string& path, const Bytes& bytes, const Json& options) {
+  bool append = opt_bool(options, "append", false);
+  bool create = opt_bool(options, "create", true);
+  bool create_new = opt_bool(options, "createNew", false);
+  if (append || create_new) {
+    int flags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    if (create_new) flags |= O_CREAT | O_EXCL;
+    else if (create) flags |= O_CREAT;
+    Fd fd(::open(path.c_str(), flags, 0644));
+    if (fd.fd < 0) fail_errno(errno);
+    write_all(fd.fd, bytes);
+    return;
+  }
+  struct stat st {};
+  if (!create && ::stat(path.c_str(), &st) != 0) fail_errno(errno);
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path target(path);
+  std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".ql-fs-" +
+                                              std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+                        .string();
+  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (fd.fd < 0) fail_errno(errno);
+  try {
+    write_all(fd.fd, bytes);
+    if (::fsync(fd.fd) != 0) fail_errno(errno);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) fail_errno(errno);
+  } catch (...) {
+    ::unlink(tmp.c_str());
+    throw;
+  }
+}
+
+void remove_path(const std::string& path, bool recursive) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) fail_errno(errno);
+  if (S_ISDIR(st.st_mode)) {
+    if (recursive) {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+      if (ec) fail_errno(ec.value());
+    } else if (::rmdir(path.c_str()) != 0) {
+      fail_errno(errno);
+    }
+  } else if (::unlink(path.c_str()) != 0) {
+    fail_errno(errno);
+  }
+}
+
+}  // namespace
+
+// Invalid UTF-8 becomes U+FFFD so that a line can always travel as JSON.
+std::string valid_utf8(const std::string& in) {
+  std::string out;
+  out.reserve(in.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+  std::size_t i = 0, n = in.size();
+  while (i < n) {
+    unsigned char c = s[i];
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (std::size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    if (ok && len == 2) ok = c >= 0xC2;
+    if (ok && len == 3) {
+      unsigned cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (ok && len == 4) {
+      unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+      ok = cp >= 0x10000 && cp <= 0x10FFFF;
+    }
+    if (ok) {
+      out.append(in, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Text lines handed out in batches; the last line needs no line feed and a
+// carriage return before a line feed is dropped.
+struct FsPlugin::LineReader {
+  static constexpr std::size_t kBatchLines = 1000;
+  static constexpr std::size_t kBatchBytes = 1 << 20;
+  int fd = -1;
+  std::string pending;
+  bool eof = false;
+  std::mutex mutex;
+  ~LineReader() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  Json batch() {
+    std::lock_guard lock(mutex);
+    Json lines = Json::array();
+    std::size_t bytes = 0;
+    for (;;) {
+      auto nl = pending.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = pending.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pending.erase(0, nl + 1);
+        bytes += line.size();
+        lines.push_back(valid_utf8(line));
+        if (lines.size() >= kBatchLines || bytes >= kBatchBytes) break;
+        continue;
+      }
+      if (eof) {
+        if (!pending.empty()) {
+          if (pending.back() == '\r') pending.pop_back();
+          lines.push_back(valid_utf8(pending));
+          pending.clear();
+        }
+        break;
+      }
+      char buf[65536];
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail_errno(errno);
+      }
+      if (n == 0) eof = true;
+      else pending.append(buf, static_cast<std::size_t>(n));
+    }
+    Json out = Json::object();
+    out["lines"] = std::move(lines);
+    out["done"] = eof && pending.empty();
+    return out;
+  }
+};
+
+// One inotify instance on a thread of its own; changes are gathered for the
+// watch's delay and sent as one event.
+struct FsPlugin::Watch {
+  std::uint32_t id = 0;
+  int inotify = -1;
+  int stop_pipe[2] = {-1, -1};
+  bool recursive = false;
+  std::chrono::milliseconds delay{0};
+  std::map<int, std::string> dirs;  // watch descriptor → folder
+  EventSink* events = nullptr;
+  std::thread thread;
+
+  ~Watch() { stop(); }
+
+  void add(const std::string& path) {
+    int wd = inotify_add_watch(inotify, path.c_str(),
+                               IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_CLOSE_WRITE);
+    if (wd < 0) fail_errno(errno);
+    dirs[wd] = path;
+    if (!recursive) return;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) return;
+    for (auto it = std::filesystem::directory_iterator(path, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) add(it->path().string());
+    }
+  }
+
+  void start() {
+    thread = std::thread([this] { loop(); });
+  }
+
+  void stop() {
+    if (stop_pipe[1] >= 0) {
+      char c = 1;
+      (void)!::write(stop_pipe[1], &c, 1);
+    }
+    if (thread.joinable()) thread.join();
+    for (int* fd : {&inotify, &stop_pipe[0], &stop_pipe[1]}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
+
+  void loop() {
+    std::set<std::string> changed;
+    auto flush_at = std::chrono::steady_clock::time_point::max();
+    alignas(struct inotify_event) char buf[16384];
+    for (;;) {
+      int timeout = -1;
+      if (!changed.empty()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flush_at - std::chrono::steady_clock::now());
+        timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+      }
+      struct pollfd fds[2] = {{inotify, POLLIN, 0}, {stop_pipe[0], POLLIN, 0}};
+      int n = ::poll(fds, 2, timeout);
+      if (n < 0 && errno != EINTR) return;
+      if (fds[1].revents) return;
+      if (n > 0 && (fds[0].revents & POLLIN)) {
+        ssize_t len = ::read(inotify, buf, sizeof buf);
+        for (ssize_t off = 0; len > 0 && off < len;) {
+          auto* ev = reinterpret_cast<struct inotify_event*>(buf + off);
+          auto dir = dirs.find(ev->wd);
+          if (dir != dirs.end()) {
+            std::string path = ev->len ? dir->second + "/" + ev->name : dir->second;
+            changed.insert(path);
+            if (recursive && (ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO))) {
+              try {
+                add(path);
+              } catch (const std::exception&) {
+                // A folder that vanished again is simply not watched.
+              }
+            }
+          }
+          off += static_cast<ssize_t>(sizeof(struct inotify_event) + ev->len);
+        }
+        if (!changed.empty() && flush_at == std::chrono::steady_clock::time_point::max())
+          flush_at = std::chrono::steady_clock::now() + delay;
+      }
+      if (!changed.empty() && std::chrono::steady_clock::now() >= flush_at) {
+        Json payload = Json::object();
+        payload["id"] = id;
+        payload["paths"] = Json(std::vector<std::string>(changed.begin(), changed.end()));
+        if (events) events->emit(kFsWatchEvent, payload);
+        changed.clear();
+        flush_at = std::chrono::steady_clock::time_point::max();
+      }
+    }
+  }
+};
+
+FsPlugin::FsPlugin(PathCheck check, EventSink* events) : check_(std::move(check)), events_(events) {}
+
+FsPlugin::~FsPlugin() { close_all(); }
+
+std::uint32_t FsPlugin::next_id() { return next_rid_++; }
+
+std::size_t FsPlugin::open_resources() const {
+  std::lock_guard lock(mutex_);
+  return files_.size() + readers_.size() + watches_.size();
+}
+
+void FsPlugin::close_all() {
+  std::map<std::uint32_t, int> files;
+  std::map<std::uint32_t, std::shared_ptr<LineReader>> readers;
+  std::map<std::uint32_t, std::shared_ptr<Watch>> watches;
+  {
+    std::lock_guard lock(mutex_);
+    files.swap(files_);
+    readers.swap(readers_);
+    watches.swap(watches_);
+  }
+  for (auto& [rid, fd] : files) ::close(fd);
+  // Readers and watches close as their last holder lets go.
+}
+
+std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, const std::string& given) const {
+  std::string path = given;
+  Json options = options_of(req);
+  if (options.contains("baseDir") && options.at("baseDir").is_string()) {
+    std::string name = options.at("baseDir").get<std::string>();
+    auto base = base_dirs_ ? base_dirs_(name) : std::nullopt;
+    if (!base) throw FsFailure("unknown base folder: " + name);
+    if (!given.empty() && given[0] == '/') throw FsFailure(forbidden_path_text(given));
+    path = *base + "/" + given;
+  }
+  if (path.empty() || path[0] != '/') throw FsFailure("path must be absolute: " + path);
+  if (!check_ || !check_(op, path)) throw FsFailure(forbidden_path_text(path));
+  return path;
+}
+
+int FsPlugin::fd_of(std::uint32_t rid) const {
+  std::lock_guard lock(mutex_);
+  auto it = files_.find(rid);
+  if (it == files_.end()) throw FsFailure("resource id " + std::to_string(rid) + " is invalid");
+  return it->second;
+}
+
+void FsPlugin::register_operations(Dispatcher& d) {
+  auto add = [&d](const std::string& op, std::function<CommandReply(const CommandRequest&, const std::string&)> body) {
+    std::string name = op.find(':') == std::string::npos ? "plugin:fs|" + op : op;
+    d.add(name, CommandMode::Async, [name, body = std::move(body)](const CommandRequest& req) {
+      try {
+        return body(req, name);
+      } catch (const FsFailure& e) {
+        return CommandReply::failure(Json(e.what()));
+      } catch (const std::filesystem::filesystem_error& e) {
+        return CommandReply::failure(Json(os_error_text(e.code().value())));
+      }
+    });
+  };
+
+  for (const char* op_name : {"read_file", "read_text_file"}) {
+    add(op_name, [this](const CommandRequest& req, const std::string& op) {
+      std::string path = checked(op, req, path_of(req));
+      Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.fd < 0) throw FsFailure(os_error_text(errno, "failed to open file at path: " + path + " with error"));
+      return CommandReply::raw(read_all(fd.fd));
+    });
+  }
+  for (const char* op_name : {"write_file", "write_text_file"}) {
+    add(op_name, [this](const CommandRequest& req, const std::string& op) {
+      write_whole_file(checked(op, req, path_of(req)), req.body, options_of(req));
+      return CommandReply::value();
+    });
+  }
+  add("exists", [this](const CommandRequest& req, const std::string& op) {
+    struct stat st {};
+    return CommandReply::value(::lstat(checked(op, req, path_of(req)).c_str(), &st) == 0);
+  });
+  add("mkdir", [this](const CommandRequest& req, const std::string& op) {
+    std::string path = checked(op, req, path_of(req));
+    if (opt_bool(options_of(req), "recursive", false)) {
+      std::error_code ec;
+      std::filesystem::create_directories(path, ec);
+      if (ec) fail_errno(ec.value());
+    } else if (::mkdir(path.c_str(), 0755) != 0) {
+      fail_errno(errno);
+    }
+    return CommandReply::value();
+  });
+  add("read_dir", [this](const CommandRequest& req, const std::string& op) {
+    std::string path = checked(op, req, path_of(req));
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) fail_errno(errno);
+    Json out = Json::array();
+    while (struct dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st {};
+      bool have = ::fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+      Json entry = Json::object();
+      entry["name"] = name;
+      entry["isDirectory"] = have && S_ISDIR(st.st_mode);
+      entry["isFile"] = have && S_ISREG(st.st_mode);
+      entry["isSymlink"] = have && S_ISLNK(st.st_mode);
+      out.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return CommandReply::value(std::move(out));
+  });
+  add("remove", [this](const CommandRequest& req, const std::string& op) {
+    remove_path(checked(op, req, path_of(req)), opt_bool(options_of(req), "recursive", false));
+    return CommandReply::value();
+  });
+  add("rename", [this](const CommandRequest& req, const std::string& op) {
+    std::string from = checked(op, req, arg_string(req, "oldPath"));
+    std::string to = checked(op, req, arg_string(req, "newPath"));
+    if (::rename(from.c_str(), to.c_str()) != 0) fail_errno(errno);
+    return CommandReply::value();
+  });
+  add("copy_file", [this](const CommandRequest& req, const std::string& op) {
+    std::string from = checked(op, req, arg_string(req, "fromPath"));
+    std::string to = checked(op, req, arg_string(req, "toPath"));
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) fail_errno(errno);
+    write_whole_file(to, read_all(in.fd), Json::object());
+    return CommandReply::value();
+  });
+  for (const char* op_name : {"stat", "lstat"}) {
+    bool follow = std::string(op_name) == "stat";
+    add(op_name, [this, follow](const CommandRequest& req, const std::string& op) {
+      struct stat st {};
+      std::string path = checked(op, req, path_of(req));
+      if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) fail_errno(errno);
+      return CommandReply::value(stat_json(st));
+    });
+  }
+  add("truncate", [this](const CommandRequest& req, const std::string& op) {
+    std::string path = checked(op, req, path_of(req));
+    std::uint64_t len = req.args.contains("len") ? arg_u64(req, "len") : 0;
+    if (::truncate(path.c_str(), static_cast<off_t>(len)) != 0) fail_errno(errno);
+    return CommandReply::value();
+  });
+  auto open_file = [this](const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) fail_errno(errno);
+    std::lock_guard lock(mutex_);
+    std::uint32_t rid = next_id();
+    files_[rid] = fd;
+    return CommandReply::value(rid);
+  };
+  add("create", [this, open_file](const CommandRequest& req, const std::string& op) {
+    return open_file(checked(op, req, path_of(req)), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
+  });
+  add("open", [this, open_file](const CommandRequest& req, const std::string& op) {
+    return open_file(checked(op, req, path_of(req)), open_flags(options_of(req)));
+  });
+  add("plugin:resources|close", [this](const CommandRequest& req, const std::string&) {
+    std::uint32_t rid = arg_u32(req, "rid");
+    std::lock_guard lock(mutex_);
+    if (auto it = files_.find(rid); it != files_.end()) {
+      ::close(it->second);
+      files_.erase(it);
+    }
+    readers_.erase(rid);
+    watches_.erase(rid);
+    return CommandReply::value();
+  });
+  add("read", [this](const CommandRequest& req, const std::string&) {
+    int fd = fd_of(arg_u32(req, "rid"));
+    std::uint64_t len = std::min<std::uint64_t>(arg_u64(req, "len"), 64u << 20);
+    Bytes out(len);
+    ssize_t n;
+    do n = ::read(fd, out.data(), out.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0) fail_errno(errno);
+    out.resize(static_cast<std::size_t>(n));
+    return CommandReply::raw(std::move(out));
+  });
+  add("write", [this](const CommandRequest& req, const std::string&) {
+    auto rid = req.header("rid");
+    if (!rid) throw ArgumentError(req.name, "rid", "command " + req.name + " missing required header rid");
+    write_all(fd_of(static_cast<std::uint32_t>(std::stoul(*rid))), req.body);
+    return CommandReply::value(req.body.size());
+  });
+  add("seek", [this](const CommandRequest& req, const std::string&) {
+    int fd = fd_of(arg_u32(req, "rid"));
+    double offset = arg_number(req, "offset");
+    std::uint32_t whence = arg_u32(req, "whence");
+    if (whence > 2) throw FsFailure("whence must be 0, 1 or 2");
+    off_t pos = ::lseek(fd, static_cast<off_t>(offset), whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    if (pos < 0) fail_errno(errno);
+    return CommandReply::value(static_cast<std::uint64_t>(pos));
+  });
+  add("fstat", [this](const CommandRequest& req, const std::string&) {
+    struct stat st {};
+    if (::fstat(fd_of(arg_u32(req, "rid")), &st) != 0) fail_errno(errno);
+    return CommandReply::value(stat_json(st));
+  });
+  add("ftruncate", [this](const CommandRequest& req, const std::string&) {
+    std::uint64_t len = req.args.contains("len") ? arg_u64(req, "len") : 0;
+    if (::ftruncate(fd_of(arg_u32(req, "rid")), static_cast<off_t>(len)) != 0) fail_errno(errno);
+    return CommandReply::value();
+  });
+  add("read_text_file_lines", [this](const CommandRequest& req, const std::string& op) {
+    auto reader = std::make_shared<LineReader>();
+    reader->fd = ::open(checked(op, req, path_of(req)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader->fd < 0) fail_errno(errno);
+    Json first = reader->batch();
+    std::uint32_t rid = 0;
+    if (!first["done"].get<bool>()) {
+      std::lock_guard lock(mutex_);
+      rid = next_id();
+      readers_[rid] = reader;
+    }
+    first["rid"] = rid;
+    return CommandReply::value(std::move(first));
+  });
+  add("read_text_file_lines_next", [this](const CommandRequest& req, const std::string&) {
+    std::uint32_t rid = arg_u32(req, "rid");
+    std::shared_ptr<LineReader> reader;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = readers_.find(rid);
+      if (it == readers_.end()) throw FsFailure("resource id " + std::to_string(rid) + " is invalid");
+      reader = it->second;
+    }
+    Json next = reader->batch();
+    if (next["done"].get<bool>()) {
+      std::lock_guard lock(mutex_);
+      readers_.erase(rid);
+    }
+    next["rid"] = rid;
+    return CommandReply::value(std::move(next));
+  });
+  add("watch", [this](const CommandRequest& req, const std::string& op) {
+    auto watch = std::make_shared<Watch>();
+    Json options = options_of(req);
+    watch->recursive = opt_bool(options, "recursive", false);
+    if (options.contains("delayMs") && options["delayMs"].is_number_unsigned())
+      watch->delay = std::chrono::milliseconds(std::min<std::uint64_t>(options["delayMs"].get<std::uint64_t>(), 60000));
+    watch->events = events_;
+    watch->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch->inotify < 0 || ::pipe2(watch->stop_pipe, O_CLOEXEC) != 0) fail_errno(errno);
+    for (const auto& path : arg_string_list(req, "paths")) watch->add(checked(op, req, path));
+    {
+      std::lock_guard lock(mutex_);
+      watch->id = next_id();
+      watches_[watch->id] = watch;
+    }
+    watch->start();
+    return CommandReply::value(watch->id);
+  });
+  add("unwatch", [this](const CommandRequest& req, const std::string&) {
+    std::uint32_t rid = arg_u32(req, "rid");
+    std::shared_ptr<Watch> watch;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = watches_.find(rid);
+      if (it != watches_.end()) {
+        watch = it->second;
+        watches_.erase(it);
+      }
+    }
+    return CommandReply::value();
+  });
+}
+
+}  // namespace quillora_lib::plugins
