@@ -12,7 +12,8 @@ namespace quillora_lib {
 
 const std::vector<std::string>& test_command_names() {
   static const std::vector<std::string> names = {"test_done",  "test_window",  "test_resize_window", "test_delay",
-                                                 "test_emit",  "test_channel", "test_echo_raw", "test_dialog_answer", "test_bytes"};
+                                                 "test_emit",  "test_channel", "test_echo_raw", "test_dialog_answer", "test_bytes",
+                                                 "test_close_window"};
   return names;
 }
 
@@ -37,6 +38,10 @@ void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& 
   });
   dispatcher.add("test_dialog_answer", CommandMode::Sync, [&host](const CommandRequest& r) {
     host.queue_dialog_answer(arg_string_list(r, "paths"));
+    return CommandReply::value();
+  });
+  dispatcher.add("test_close_window", CommandMode::Sync, [&host](const CommandRequest&) {
+    host.request_close_main_window();
     return CommandReply::value();
   });
   dispatcher.add("test_delay", CommandMode::Async, [](const CommandRequest& r) {

@@ -31,6 +31,8 @@ class TestHost {
   // The answer the next file dialog gives instead of showing itself (an empty
   // list cancels). While a test script runs, dialogs with no queued answer cancel.
   virtual void queue_dialog_answer(std::vector<std::string> paths) = 0;
+  // Asks to close the main window as its title-bar button does.
+  virtual void request_close_main_window() = 0;
 };
 
 // The names of the test-only commands (empty in builds without test hooks).
@@ -40,7 +42,8 @@ const std::vector<std::string>& test_command_names();
 // test_channel (ordered channel messages from a worker thread) and
 // test_echo_raw (a raw body and its headers through the channel),
 // test_dialog_answer (the scripted answer of the next file dialog) and
-// test_bytes (a raw answer of a given size).
+// test_bytes (a raw answer of a given size) and test_close_window (the
+// title-bar close button).
 void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& context);
 
 }  // namespace quillora_lib

@@ -88,6 +88,29 @@ void MainWindow::create(GtkApplication* app) {
                    }),
                    this);
 
+  // Closing goes through the page's own close handler, which saves or asks
+  // and then destroys the window. Without a page, or with a web process that
+  // no longer responds, the window closes at once.
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* w = static_cast<MainWindow*>(self);
+                     if (event == WEBKIT_LOAD_STARTED) w->page_loaded_ = false;
+                     if (event == WEBKIT_LOAD_FINISHED) w->page_loaded_ = true;
+                   }),
+                   this);
+  g_signal_connect(window_, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* w = static_cast<MainWindow*>(self);
+                     if (!w->page_loaded_) return FALSE;
+                     if (!webkit_web_view_get_is_web_process_responsive(w->view_)) {
+                       std::fprintf(stderr, "[quillora] the page does not respond; closing the window\n");
+                       return FALSE;
+                     }
+                     w->emit("window-close-requested", nullptr);
+                     return TRUE;
+                   }),
+                   this);
+
   dialogs_.set_parent(GTK_WINDOW(window_));
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
@@ -210,6 +233,14 @@ WindowState MainWindow::main_window() {
   gtk_window_get_position(GTK_WINDOW(window_), &s.x, &s.y);
   if (const char* title = gtk_window_get_title(GTK_WINDOW(window_))) s.title = title;
   return s;
+}
+
+void MainWindow::request_close_main_window() {
+  // gtk_window_close sends the same delete event as the title-bar button; post
+  // it so that the command's answer reaches the page first.
+  post_main([this] {
+    if (window_) gtk_window_close(GTK_WINDOW(window_));
+  });
 }
 
 void MainWindow::resize_main_window(int width, int height) {

@@ -42,6 +42,7 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   WindowState main_window() override;
   void resize_main_window(int width, int height) override;
   void queue_dialog_answer(std::vector<std::string> paths) override { dialogs_.queue_answer(std::move(paths)); }
+  void request_close_main_window() override;
 
   FileDialogs& dialogs() { return dialogs_; }
 
@@ -58,6 +59,8 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   std::string label_;
   int exit_status_ = 0;
   bool finished_ = false;
+  // Closing the window is the page's decision once a page is up.
+  bool page_loaded_ = false;
 };
 
 }  // namespace quillora_lib::shell

@@ -44,6 +44,7 @@ struct NullSink : EventSink, ChannelSink, MainThread, TestHost, DialogService {
   WindowState main_window() override { return {}; }
   void resize_main_window(int, int) override {}
   void queue_dialog_answer(std::vector<std::string>) override {}
+  void request_close_main_window() override {}
   void show(const DialogRequest&, std::function<void(std::vector<std::string>)> done) override { done({}); }
 };
 
