@@ -10,7 +10,7 @@ import { decodeBase64Url, encodeBase64Url } from './base64url';
 export type PublicKeyMap = Readonly<Record<string, Uint8Array>>;
 
 const DEFAULT_SIGNING_KEYS =
-  'Z9DHgkpnwf85:qoyEiXQ1mjdEHXCVIK9cshmbKFk7VoQAmEDkN_vNIRY,' +
+  'z9DHgkpnwf85:qoyEiXQ1mjdEHXCVIK9cshmbKFk7VoQAmEDkN_vNIRY,' +
   '5ErcBJawp35n:MRva5jaigUpIZ8ANLZOd18VnwoOiUz_6uMhTK4ngWtg';
 
 /** The first 12 characters of the base64url SHA-256 digest of the key bytes. */
