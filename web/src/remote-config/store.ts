@@ -125,7 +125,7 @@ export function createRemoteConfig(options: RemoteConfigOptions): RemoteConfig {
     const same = choice.payload.serial === snapshot.config.serial && choice.source === snapshot.source;
     const config = same ? snapshot.config : choice.payload;
     publish(
-      config === snapshot.config && lastFetchAt === snapshot.lastFetchAt
+      config === snapshot.config && choice.source === snapshot.source && lastFetchAt === snapshot.lastFetchAt
         ? snapshot
         : { config, source: choice.source, lastFetchAt },
     );
