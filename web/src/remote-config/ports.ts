@@ -4,7 +4,7 @@
 // `storage` members satisfy these shapes.
 
 export type ApiRequest = {
-  method: string;
+  method: 'GET' | 'POST' | 'PUT' | 'DELETE';
   path: string;
   body?: string | null;
   bearer?: string | null;
@@ -15,7 +15,8 @@ export type ApiAnswer = {
   status: number;
   body: string;
   etag: string | null;
-  retryAfter: number | null;
+  /** Not used by the remote configuration. */
+  retryAfter: string | number | null;
 };
 
 /** Answers the relay's answer; fails (an ApiOfflineError) when the service cannot be reached. */
