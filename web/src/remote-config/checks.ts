@@ -62,7 +62,10 @@ export function number(min: number, max: number, bounds: { above?: boolean; belo
     const low = bounds.above ? value <= min : value < min;
     const high = bounds.below ? value >= max : value > max;
     if (low || high) {
-      return fail(path, `must be ${bounds.above ? 'more than' : 'from'} ${min} ${bounds.below ? 'and less than' : 'to'} ${max}`);
+      if (!bounds.above && !bounds.below) return fail(path, `must be from ${min} to ${max}`);
+      const lower = bounds.above ? `more than ${min}` : `at least ${min}`;
+      const upper = bounds.below ? `less than ${max}` : `at most ${max}`;
+      return fail(path, `must be ${lower} and ${upper}`);
     }
     return value;
   };

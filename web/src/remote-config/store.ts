@@ -103,20 +103,21 @@ export function createRemoteConfig(options: RemoteConfigOptions): RemoteConfig {
     if (cacheLoad) await cacheLoad;
     let fetched: string | null = null;
     try {
-      fetched = await options.fetchDocument();
+      const answer = await options.fetchDocument();
+      fetched = typeof answer === 'string' ? answer : null;
     } catch (error) {
       options.onError(error);
     }
     const attemptAt = now();
     lastAttemptAt = attemptAt;
-    const received = typeof fetched === 'string';
-    const fetchedVerdict = received ? verify(fetched as string) : null;
+    const received = fetched !== null;
+    const fetchedVerdict = fetched === null ? null : verify(fetched);
     const choice = choosePayload(verifyCached(), fetchedVerdict, defaults);
-    if (choice.write && received) {
+    if (choice.write && fetched !== null && fetchedVerdict !== null) {
       cachedText = fetched;
-      cachedVerdict = { text: fetched as string, verdict: fetchedVerdict! };
+      cachedVerdict = { text: fetched, verdict: fetchedVerdict };
       try {
-        await options.storage.writeText('local', CACHE_FILE, fetched as string);
+        await options.storage.writeText('local', CACHE_FILE, fetched);
       } catch (error) {
         options.onError(error);
       }
