@@ -3,7 +3,7 @@
 // stays on unless it is exactly false ("off only when exactly false"), and a
 // value outside what the feature can use falls back to the built-in.
 
-import { PATTERN_MAKER_BODY, type RemoteConfigPayload } from './schema';
+import { PATTERN_MAKER_DEFAULTS, type RemoteConfigPayload } from './schema';
 
 type Config = RemoteConfigPayload;
 
@@ -170,14 +170,8 @@ export function timelapseSettings(config: Config) {
   };
 }
 
-const PATTERN_MAKER_ENGLISH = {
-  badge: 'Beta',
-  title: 'Pattern maker is in beta',
-  body: PATTERN_MAKER_BODY,
-  gotIt: 'Got it',
-  support: 'Contact support',
-  printLine: 'Made with Quillora pattern maker (beta). Please check measurements and make a gauge swatch before you start.',
-};
+// The built-in English texts; a document text equal to one of them is no text of its own.
+const { beta: _beta, siteNote: _siteNote, ...PATTERN_MAKER_ENGLISH } = PATTERN_MAKER_DEFAULTS;
 
 export type PatternMakerTextRole = keyof typeof PATTERN_MAKER_ENGLISH;
 

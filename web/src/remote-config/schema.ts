@@ -224,7 +224,7 @@ const share = record(
 export const PATTERN_MAKER_BODY =
   "Pattern maker gives you a huge head start: a garment drafted to your own measurements, with charts and row-by-row instructions, in minutes instead of days. Because it's new, please check your pattern before you print it or start crocheting. Compare the finished measurements with your own, and make a gauge swatch first. We've checked every garment carefully and haven't found any problems, but every pattern needs testing in real yarn. If anything doesn't look right, please let us know through the support form. It helps us make pattern maker better for everyone.";
 
-const PATTERN_MAKER_DEFAULTS = {
+export const PATTERN_MAKER_DEFAULTS = {
   beta: true,
   badge: 'Beta',
   title: 'Pattern maker is in beta',

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import * as read from '../../../src/remote-config/readers';
-import { builtInPayload, checkPayload, PATTERN_MAKER_BODY } from '../../../src/remote-config/schema';
+import { builtInPayload, checkPayload, PATTERN_MAKER_DEFAULTS } from '../../../src/remote-config/schema';
 import { payload } from './signing';
 
 const HOST = 'quillora.test';
@@ -11,17 +11,7 @@ function config(flags: Record<string, unknown> = {}, store: Record<string, unkno
   return checked.payload;
 }
 
-const patternMaker = (extra: Record<string, unknown>) => ({
-  beta: true,
-  badge: 'Beta',
-  title: 'Pattern maker is in beta',
-  body: PATTERN_MAKER_BODY,
-  gotIt: 'Got it',
-  support: 'Contact support',
-  printLine: 'Made with Quillora pattern maker (beta). Please check measurements and make a gauge swatch before you start.',
-  siteNote: 'note',
-  ...extra,
-});
+const patternMaker = (extra: Record<string, unknown>) => ({ ...PATTERN_MAKER_DEFAULTS, ...extra });
 
 describe('reading switches and tuning values', () => {
   it('turns voice commands and the redesigned finished look on only in the built-ins, not in a document that leaves them out', () => {
@@ -35,21 +25,7 @@ describe('reading switches and tuning values', () => {
   it('applies each reader’s own rule for exactly true or exactly false', () => {
     const c = config({
       ai: { removeObject: false, sharpen: false },
-      share: {
-        enabled: true,
-        testerLinks: false,
-        maxSnapshotBytes: 450_000,
-        maxCells: 1_000_000,
-        maxSharedPatterns: 50,
-        maxLinksPerPattern: 30,
-        testerLinkDays: { default: 60, max: 180 },
-        followIdleDays: 90,
-        notesPerHourPerLink: 60,
-        maxNotesPerLink: 500,
-        reportsToSuspend: 3,
-        keepNotesDays: 30,
-        syncSeconds: 30,
-      },
+      share: { ...builtInPayload({ webHost: HOST }).flags.share, testerLinks: false },
       flags: { 'pattern-maker.home-card': true, 'pattern-maker.side-list': true },
     });
     expect(read.pictureTools(c)).toEqual({ smartSelect: true, removeObject: false, removeObjectModel: true, lineDrawing: true, sharpen: false });

@@ -17,21 +17,7 @@ const message = (id: string, extra: Record<string, unknown> = {}) => ({
   ...extra,
 });
 
-const share = (extra: Record<string, unknown> = {}) => ({
-  enabled: true,
-  maxSnapshotBytes: 450_000,
-  maxCells: 1_000_000,
-  maxSharedPatterns: 50,
-  maxLinksPerPattern: 30,
-  testerLinkDays: { default: 60, max: 180 },
-  followIdleDays: 90,
-  notesPerHourPerLink: 60,
-  maxNotesPerLink: 500,
-  reportsToSuspend: 3,
-  keepNotesDays: 30,
-  syncSeconds: 30,
-  ...extra,
-});
+const share = (extra: Record<string, unknown> = {}) => ({ ...builtInPayload({ webHost: HOST }).flags.share, ...extra });
 
 const appReports = (extra: Record<string, unknown> = {}) => ({
   enabled: true,
