@@ -149,6 +149,7 @@ const tidy = record({
   mergeDeltaE: optional(number(0, 100), 0),
 });
 
+/** Tidy settings from their values in field order. */
 function tidyValues(...v: number[]) {
   const [maxIslandSize, maxRun, minNeighbours, budgetPercent, skeinPercent, colorMaxDeltaE, flagRadius, placeRadius, mergeDeltaE] = v;
   return { maxIslandSize, maxRun, minNeighbours, budgetPercent, skeinPercent, colorMaxDeltaE, flagRadius, placeRadius, mergeDeltaE };
@@ -158,6 +159,10 @@ const FONT_CATEGORIES = ['DISPLAY', 'SANS_SERIF', 'SERIF', 'HANDWRITING', 'MONOS
 export type FontCategory = (typeof FONT_CATEGORIES)[number];
 
 const score = number(-100, 100);
+
+function perCategoryShape<T>(check: Check<T>): Record<FontCategory, Check<T>> {
+  return Object.fromEntries(FONT_CATEGORIES.map((c) => [c, check])) as Record<FontCategory, Check<T>>;
+}
 
 const lettering = record({
   moreFonts: bool,
@@ -173,10 +178,6 @@ const lettering = record({
   feelMinScore: optional(integer(0, 100), 50),
   recentFonts: optional(integer(0, 20), 5),
 });
-
-function perCategoryShape<T>(check: Check<T>): Record<FontCategory, Check<T>> {
-  return Object.fromEntries(FONT_CATEGORIES.map((c) => [c, check])) as Record<FontCategory, Check<T>>;
-}
 
 const keepDetails = record(
   {
