@@ -69,7 +69,10 @@ function webkitVerdicts(script) {
       res.setHeader('content-type', 'text/html');
       res.end('<!doctype html><meta charset="utf-8"><script src="/page.js"></script>');
     });
+    let finished = false;
     function finish(error, value) {
+      if (finished) return;
+      finished = true;
       clearTimeout(timer);
       child?.kill();
       server.close();
@@ -83,6 +86,7 @@ function webkitVerdicts(script) {
         env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: '1' },
       });
       child.on('error', (error) => finish(error));
+      child.on('exit', (code, signal) => finish(new Error(`the web view exited early (${signal ?? code})`)));
     });
   });
 }
