@@ -1,0 +1,85 @@
+#pragma once
+// Every file the native side writes goes through here: the bytes land in a
+// hidden temporary sibling, are flushed, and the sibling is renamed over the
+// target, so a reader sees the old file or the whole new one. Writes to one
+// target queue on that target's lock; writes to different targets run side by
+// side.
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "files/file_error.hpp"
+
+namespace quillora_lib::files {
+
+using ByteSpan = std::span<const std::uint8_t>;
+inline ByteSpan bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The calls a write makes that can fail on a real disk; tests replace them to
+// inject ENOSPC, EROFS, a rename that fails a few times, and so on. Each
+// answers like the system call (-1 and errno on failure).
+struct WriteSeam {
+  std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(int folder_fd)> sync_folder;
+  std::function<void(std::chrono::milliseconds)> pause;
+
+  static WriteSeam real();
+};
+
+// Pause before the k-th rename retry (k from 1): 80 ms more each time, at most 800 ms.
+std::chrono::milliseconds retry_pause(std::uint32_t k);
+
+class AtomicWriter {
+ public:
+  explicit AtomicWriter(WriteSeam seam = WriteSeam::real());
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+  // Replaces `path` with `bytes`; `retries` extra rename attempts after the
+  // first. The folder is synced after the rename, so a reported write
+  // survives a power loss.
+  IoResult write_atomic_retrying(const std::string& path, ByteSpan bytes, std::uint32_t retries);
+  // Writes `path` only when no file of that name exists (already-exists error
+  // otherwise); the name is reserved by an empty file while the write runs.
+  IoResult write_new_atomic(const std::string& path, ByteSpan bytes);
+
+  // ".<name>.ql-tmp-<pid>-<counter>" beside `path`; none without a file name.
+  // Every call takes the next counter value.
+  std::optional<std::string> temp_path_for(const std::string& path);
+
+  // The lock key of a target: its folder made canonical joined with its name,
+  // or the path as given when the folder cannot be made canonical.
+  static std::string key_path(const std::string& path);
+
+  // Live entries of the lock table (for tests of the pruning).
+  std::size_t lock_table_size();
+
+ private:
+  struct PathLock {
+    std::mutex mutex;
+    bool broken = false;  // a writer ended abnormally while holding it
+  };
+  std::shared_ptr<PathLock> lock_for(const std::string& key);
+  IoResult write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries);
+
+  WriteSeam seam_;
+  std::mutex table_mutex_;
+  std::unordered_map<std::string, std::weak_ptr<PathLock>> table_;
+  std::atomic<std::uint64_t> temp_counter_{0};
+};
+
+}  // namespace quillora_lib::files

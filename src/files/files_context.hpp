@@ -1,0 +1,44 @@
+#pragma once
+// Everything the chart-file commands share: the folders they work in, the one
+// atomic writer of the process, the records, and the shell's services.
+#include <optional>
+#include <string>
+
+#include "files/atomic_write.hpp"
+#include "files/charts_folder.hpp"
+#include "files/file_access.hpp"
+#include "files/scope_check.hpp"
+#include "lib/dialogs.hpp"
+#include "lib/file_scope.hpp"
+
+namespace quillora_lib::files {
+
+struct FilesRoots {
+  // $XDG_DATA_HOME/com.fenwarder.quillora: the native records and recovery/.
+  std::optional<std::string> local_data;
+  // The user's Documents folder, which holds the default charts folder.
+  std::optional<std::string> documents;
+
+  // Read once at start-up from XDG_DATA_HOME, XDG_CONFIG_HOME/user-dirs.dirs and HOME.
+  static FilesRoots from_environment();
+};
+
+class FilesContext {
+ public:
+  // `scope` and `scope_check` may be null when the page has no file-system scope.
+  FilesContext(FilesRoots roots, DialogService& dialogs, FileScope* scope, const ScopeCheck* scope_check,
+               WriteSeam seam = WriteSeam::real());
+
+  bool chart_path_allowed(const std::string& path) const;
+  std::optional<std::string> recovery_folder() const;
+
+  const FilesRoots roots;
+  AtomicWriter writer;
+  ChartsFolder charts;
+  RememberedAccess access;
+  DialogService& dialogs;
+  FileScope* const scope;
+  const ScopeCheck* const scope_check;
+};
+
+}  // namespace quillora_lib::files

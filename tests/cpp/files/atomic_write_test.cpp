@@ -1,0 +1,308 @@
+#include "files/atomic_write.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "files_fixture.hpp"
+
+using namespace files_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A real seam whose pauses are recorded instead of slept.
+struct RecordingSeam {
+  std::vector<long> pauses;
+  std::vector<std::string> calls;
+  std::mutex mutex;
+  WriteSeam seam = WriteSeam::real();
+
+  RecordingSeam() {
+    seam.pause = [this](std::chrono::milliseconds ms) { pauses.push_back(static_cast<long>(ms.count())); };
+    seam.rename = [this](const char* from, const char* to) {
+      log("rename");
+      return ::rename(from, to);
+    };
+    seam.sync_folder = [this](int fd) {
+      log("sync_folder");
+      return ::fsync(fd);
+    };
+  }
+  void log(const char* what) {
+    std::lock_guard hold(mutex);
+    calls.emplace_back(what);
+  }
+};
+
+int fail_with(int error) {
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+TEST(AtomicWrite, ReplacesTheTargetSyncsTheFolderAndLeavesNoTemporaryFile) {
+  TempDir tmp;
+  RecordingSeam rec;
+  AtomicWriter writer(rec.seam);
+  std::string target = tmp / "Bunny.quillora";
+  ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of("first"), 3), std::nullopt);
+  ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of("second"), 3), std::nullopt);
+  EXPECT_EQ(get(target), "second");
+  EXPECT_TRUE(temp_files_in(tmp.str()).empty());
+  // The folder is synced after each rename, so the new name survives a power loss.
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"rename", "sync_folder", "rename", "sync_folder"}));
+  EXPECT_EQ(writer.lock_table_size(), 0u);
+
+  std::string empty = tmp / "empty.quillora";
+  ASSERT_EQ(writer.write_atomic_retrying(empty, bytes_of(""), 3), std::nullopt);
+  EXPECT_TRUE(fs::exists(empty));
+  EXPECT_EQ(fs::file_size(empty), 0u);
+}
+
+TEST(AtomicWrite, TemporaryNamesFollowTheProcessAndCounter) {
+  AtomicWriter writer;
+  std::string pid = std::to_string(::getpid());
+  EXPECT_EQ(writer.temp_path_for("/c/Bunny.quillora"), "/c/.Bunny.quillora.ql-tmp-" + pid + "-0");
+  EXPECT_EQ(writer.temp_path_for("/c/Bunny.quillora"), "/c/.Bunny.quillora.ql-tmp-" + pid + "-1");
+  EXPECT_EQ(writer.temp_path_for("/"), std::nullopt);
+  EXPECT_EQ(writer.write_atomic_retrying("/c/..", bytes_of("x"), 3)->display(), "path has no file name");
+}
+
+TEST(AtomicWrite, FailuresBeforeOrAtTheRenameKeepTheOldFile) {
+  struct Case {
+    const char* stage;
+    int error;
+    const char* kind;
+    std::vector<long> pauses;
+  } cases[] = {
+      {"write", ENOSPC, "diskFull", {}},
+      {"write", EDQUOT, "diskFull", {}},
+      {"fsync", ENOSPC, "diskFull", {}},
+      {"fsync", EIO, "other", {}},
+      {"rename", EROFS, "noPermission", {80, 160, 240}},
+      {"rename", EXDEV, "other", {80, 160, 240}},
+      {"rename", ENOENT, "locationGone", {}},  // the folder or temporary vanished: no retry
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + " " + std::to_string(c.error));
+    TempDir tmp;
+    RecordingSeam rec;
+    int renames = 0;
+    std::string stage = c.stage;
+    if (stage == "write") rec.seam.write = [&](int, const void*, std::size_t) -> ssize_t { return fail_with(c.error); };
+    if (stage == "fsync") rec.seam.fsync = [&](int) { return fail_with(c.error); };
+    if (stage == "rename") rec.seam.rename = [&](const char*, const char*) {
+      ++renames;
+      return fail_with(c.error);
+    };
+    AtomicWriter writer(rec.seam);
+    std::string target = tmp / "Bunny.quillora";
+    put(target, "old");
+    auto error = writer.write_atomic_retrying(target, bytes_of("new bytes"), 3);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->os_error, c.error);
+    EXPECT_STREQ(kind_word(classify(*error)), c.kind);
+    EXPECT_EQ(get(target), "old");
+    EXPECT_TRUE(temp_files_in(tmp.str()).empty());
+    EXPECT_EQ(rec.pauses, c.pauses);
+    if (stage == "rename") {
+      EXPECT_EQ(renames, static_cast<int>(c.pauses.size()) + 1);
+    }
+  }
+}
+
+TEST(AtomicWrite, ARenameThatFailsThreeTimesThenSucceedsWrites) {
+  TempDir tmp;
+  RecordingSeam rec;
+  int attempts = 0;
+  rec.seam.rename = [&](const char* from, const char* to) {
+    return ++attempts <= 3 ? fail_with(EBUSY) : ::rename(from, to);
+  };
+  AtomicWriter writer(rec.seam);
+  std::string target = tmp / "Bunny.quillora";
+  put(target, "old");
+  ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of("new"), 3), std::nullopt);
+  EXPECT_EQ(get(target), "new");
+  EXPECT_EQ(rec.pauses, (std::vector<long>{80, 160, 240}));
+  EXPECT_TRUE(temp_files_in(tmp.str()).empty());
+}
+
+TEST(AtomicWrite, MissingFolderIsLocationGone) {
+  TempDir tmp;
+  AtomicWriter writer;
+  auto error = writer.write_atomic_retrying(tmp / "gone/Bunny.quillora", bytes_of("x"), 3);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(FileError::io(*error).to_json()["kind"], "locationGone");
+}
+
+TEST(AtomicWrite, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  TempDir tmp;
+  AtomicWriter writer;
+  std::string target = tmp / "Bunny.quillora";
+  std::string victim = tmp / "victim.txt";
+  put(victim, "keep me");
+  // The first name this writer will try.
+  std::string planted = tmp / (".Bunny.quillora.ql-tmp-" + std::to_string(::getpid()) + "-0");
+  ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of("chart"), 3), std::nullopt);
+  EXPECT_EQ(get(victim), "keep me");
+  EXPECT_EQ(get(target), "chart");
+  EXPECT_TRUE(fs::is_symlink(planted));  // not ours to remove
+}
+
+TEST(AtomicWrite, ExclusiveWriteNeverReplaces) {
+  TempDir tmp;
+  RecordingSeam rec;
+  AtomicWriter writer(rec.seam);
+  std::string target = tmp / "Bunny.quillora";
+  ASSERT_EQ(writer.write_new_atomic(target, bytes_of("one")), std::nullopt);
+  auto again = writer.write_new_atomic(target, bytes_of("two"));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(again->already_exists());
+  EXPECT_EQ(get(target), "one");
+
+  // A failing write gives the reserved name back; ten retries with pauses up to 800 ms.
+  rec.seam.rename = [](const char*, const char*) { return fail_with(EBUSY); };
+  AtomicWriter failing(rec.seam);
+  std::string other = tmp / "Other.quillora";
+  ASSERT_TRUE(failing.write_new_atomic(other, bytes_of("x")).has_value());
+  EXPECT_FALSE(exists_nofollow(other));
+  EXPECT_EQ(rec.pauses, (std::vector<long>{80, 160, 240, 320, 400, 480, 560, 640, 720, 800}));
+  EXPECT_TRUE(temp_files_in(tmp.str()).empty());
+}
+
+TEST(AtomicWrite, WritesToOneTargetQueueWhateverTheSpelling) {
+  TempDir tmp;
+  fs::create_directory(tmp / "real");
+  fs::create_directory_symlink(tmp / "real", tmp / "link");
+  // Counts writers inside a write at the same moment.
+  std::atomic<int> inside{0}, most{0};
+  WriteSeam seam = WriteSeam::real();
+  seam.write = [&](int fd, const void* data, std::size_t size) {
+    int now = ++inside;
+    most = std::max(most.load(), now);
+    std::this_thread::sleep_for(2ms);
+    --inside;
+    return ::write(fd, data, size);
+  };
+  AtomicWriter writer(seam);
+  auto race = [&](const std::string& a, const std::string& b) {
+    most = 0;
+    std::thread one([&] {
+      for (int i = 0; i < 20; ++i) EXPECT_EQ(writer.write_atomic_retrying(a, bytes_of("aaaa"), 3), std::nullopt);
+    });
+    std::thread two([&] {
+      for (int i = 0; i < 20; ++i) EXPECT_EQ(writer.write_atomic_retrying(b, bytes_of("bbbb"), 3), std::nullopt);
+    });
+    one.join();
+    two.join();
+    return most.load();
+  };
+  EXPECT_EQ(race(tmp / "real/Bunny.quillora", tmp / "link/Bunny.quillora"), 1);
+  // Different targets do run side by side: the counter can see them.
+  EXPECT_EQ(race(tmp / "real/One.quillora", tmp / "real/Two.quillora"), 2);
+  EXPECT_TRUE(temp_files_in(tmp / "real").empty());
+}
+
+TEST(AtomicWrite, AReaderSeesTheOldOrTheNewWholeFile) {
+  TempDir tmp;
+  AtomicWriter writer;
+  std::string target = tmp / "Bunny.quillora";
+  const std::size_t size = 1 << 20;
+  std::string a(size, 'a'), b(size, 'b');
+  put(target, a);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      std::string seen = get(target);
+      ++reads;
+      if (seen != a && seen != b) ++torn;
+    }
+  });
+  for (int i = 0; i < 60; ++i)
+    ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of(i % 2 ? a : b), 3), std::nullopt);
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+}
+
+TEST(AtomicWrite, AWriterThatEndsAbnormallyFailsTheWritersQueuedBehindIt) {
+  TempDir tmp;
+  std::promise<void> first_inside;
+  std::atomic<bool> thrown{false};
+  WriteSeam seam = WriteSeam::real();
+  seam.write = [&](int fd, const void* data, std::size_t size) -> ssize_t {
+    if (!thrown.exchange(true)) {
+      first_inside.set_value();
+      std::this_thread::sleep_for(200ms);  // the second writer queues meanwhile
+      throw std::runtime_error("writer died");
+    }
+    return ::write(fd, data, size);
+  };
+  AtomicWriter writer(seam);
+  std::string target = tmp / "Bunny.quillora";
+  std::thread first([&] { EXPECT_THROW(writer.write_atomic_retrying(target, bytes_of("1"), 3), std::runtime_error); });
+  first_inside.get_future().wait();
+  auto second = writer.write_atomic_retrying(target, bytes_of("2"), 3);
+  first.join();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->display(), "atomic write queue unavailable");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(temp_files_in(tmp.str()).empty());
+  // Once nobody holds the broken lock, the next write starts afresh.
+  EXPECT_EQ(writer.write_atomic_retrying(target, bytes_of("3"), 3), std::nullopt);
+  EXPECT_EQ(get(target), "3");
+}
+
+// A process killed at any moment of a large save leaves the old file or the
+// new one, never a mix. The child saves versions 1, 2, 3, … of 4 MB, each
+// filled with its own byte; it is killed a random moment after it started.
+TEST(AtomicWrite, AKillDuringALargeSaveLeavesOldOrNewNeverAMix) {
+  TempDir tmp;
+  const std::string target = tmp / "Big.quillora";
+  const std::size_t size = 4 << 20;
+  put(target, std::string(size, '\0'));
+  std::mt19937 random(12345);
+  int caught_mid_save = 0;
+  for (int run = 0; run < 25; ++run) {
+    std::string before = get(target);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicWriter writer;
+      std::string body(size, '\0');
+      if (::write(ready[1], "r", 1) != 1) ::_exit(3);
+      for (unsigned char version = static_cast<unsigned char>(before[0]) + 1;; ++version) {
+        std::fill(body.begin(), body.end(), static_cast<char>(version));
+        if (writer.write_atomic_retrying(target, bytes_of(body), 3)) ::_exit(2);
+      }
+    }
+    char started;
+    ASSERT_EQ(::read(ready[0], &started, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+
+    std::string after = get(target);
+    ASSERT_EQ(after.size(), size) << "run " << run;
+    ASSERT_EQ(after.find_first_not_of(after[0]), std::string::npos) << "mixed content in run " << run;
+    if (!temp_files_in(tmp.str()).empty()) ++caught_mid_save;
+    for (const auto& name : temp_files_in(tmp.str())) fs::remove(tmp / name);
+  }
+  // Most runs should have landed inside a save (a temporary file was left).
+  EXPECT_GT(caught_mid_save, 0);
+}

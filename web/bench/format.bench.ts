@@ -1,0 +1,139 @@
+// Writing and reading back a 2000 × 2000 chart with 200 colours, five layers
+// and a thumbnail, inline and through a real worker thread. Timings come from
+// vitest bench; peak memory (resident set growth while one job runs) is
+// printed once per case.
+
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { Worker as ThreadWorker } from 'node:worker_threads';
+import { build } from 'vite';
+import { bench, describe } from 'vitest';
+import type { Pattern } from '../src/core';
+import { SerializerClient, type SerializeRequest, type SerializerWorker } from '../src/format/serialize-client';
+
+const SIZE = 2000;
+
+function bigChart(): Pattern {
+  const cells = new Uint16Array(SIZE * SIZE);
+  let seed = 7;
+  for (let y = 0; y < SIZE; y++) {
+    for (let x = 0; x < SIZE; x++) {
+      seed = (seed * 1103515245 + 12345) >>> 0;
+      const region = ((x >> 4) * 31 + (y >> 4) * 17) % 200;
+      cells[y * SIZE + x] = (seed >>> 28 === 0 ? (region + 1) % 200 : region) + 1;
+    }
+  }
+  const palette = Array.from({ length: 200 }, (_, i) => ({
+    key: i + 1,
+    name: `Colour ${i + 1}`,
+    abbrev: '',
+    rgb: { r: (i * 37) % 256, g: (i * 91) % 256, b: (i * 53) % 256 },
+    symbolId: `s${i}`,
+    order: i,
+    yarn: { brand: 'Brand', line: 'Line', colorName: `Shade ${i}`, yardsPerSkein: 200 },
+  }));
+  const rle = (from: number) => {
+    const d: number[] = [];
+    for (let i = from; i < cells.length; i += 997) d.push(cells[i], 997);
+    return { e: 'rle1', d };
+  };
+  const layers = Array.from({ length: 5 }, (_, i) => ({ id: `layer-${i}`, name: `Layer ${i + 1}`, kind: 'stitch', visible: true, cells: rle(i) }));
+  return {
+    formatVersion: 1,
+    id: '0b7e5b4e-2a52-4c38-9a61-6f0d2a8f4c11',
+    meta: { title: 'Big', designer: '', copyright: '', notes: '', createdAt: '2025-01-01T00:00:00.000Z', updatedAt: '2025-01-02T03:04:05.000Z' },
+    craft: 'graphghan',
+    grid: { cols: SIZE, rows: SIZE, cellAspect: 1 },
+    palette,
+    cells,
+    instructions: { startCorner: 'bottomRight', leftHanded: false, rowOrder: 'alternating', rowNumbering: 'bottomUp', colorNaming: 'letters', terms: 'US', c2cTile: 'dc' },
+    units: 'imperial',
+    extensions: { 'quillora.layers': { version: 1, cols: SIZE, rows: SIZE, lastNumber: 5, composite: rle(0), layers } },
+  };
+}
+
+/** The serialiser's job code bundled and run in a worker thread, behind the browser worker's interface. */
+async function threadWorkerFactory(): Promise<() => SerializerWorker> {
+  const dir = mkdtempSync(join(tmpdir(), 'quillora-bench-'));
+  const out = await build({
+    configFile: false,
+    logLevel: 'silent',
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: resolve(__dirname, '../src/format/serialize-jobs.ts'), formats: ['es'], fileName: 'jobs' },
+    },
+  });
+  const chunk = (Array.isArray(out) ? out[0] : out) as { output: { code?: string }[] };
+  writeFileSync(join(dir, 'jobs.mjs'), chunk.output[0].code!);
+  const script = join(dir, 'worker.mjs');
+  writeFileSync(
+    script,
+    `import { parentPort } from 'node:worker_threads';
+     import { runSerializerJob } from './jobs.mjs';
+     parentPort.on('message', (m) => { const { answer, transfer } = runSerializerJob(m); parentPort.postMessage(answer, transfer); });`,
+  );
+  return () => {
+    const thread = new ThreadWorker(script);
+    const adapter: SerializerWorker = {
+      onmessage: null,
+      onerror: null,
+      postMessage: (m) => thread.postMessage(m),
+      terminate: () => void thread.terminate(),
+    };
+    thread.on('message', (data) => adapter.onmessage?.({ data } as MessageEvent));
+    thread.on('error', (e) => adapter.onerror?.(e));
+    return adapter;
+  };
+}
+
+/** Highest resident set size seen by a sampling thread while `run` works. */
+async function peakGrowthMb(run: () => Promise<unknown>): Promise<number> {
+  const sampler = new ThreadWorker(
+    `const { parentPort } = require('node:worker_threads');
+     let peak = process.memoryUsage.rss();
+     const t = setInterval(() => { const r = process.memoryUsage.rss(); if (r > peak) peak = r; }, 1);
+     parentPort.on('message', () => { clearInterval(t); parentPort.postMessage(peak); });`,
+    { eval: true },
+  );
+  await new Promise((r) => setTimeout(r, 20));
+  const base = process.memoryUsage.rss();
+  await run();
+  const peak = await new Promise<number>((r) => {
+    sampler.once('message', r);
+    sampler.postMessage('read');
+  });
+  await sampler.terminate();
+  return Math.max(0, peak - base) / 2 ** 20;
+}
+
+const chart = bigChart();
+const request: SerializeRequest = { pattern: chart, renderThumbnail: true };
+const inline = new SerializerClient({ createWorker: null });
+const worker = new SerializerClient({ createWorker: await threadWorkerFactory() });
+const archive = (await inline.serialize(request)).bytes;
+await worker.deserialize(archive); // start the thread before measuring
+
+const figures: string[] = [];
+for (const [label, run] of [
+  ['write inline', () => inline.serialize(request)],
+  ['write worker', () => worker.serialize(request)],
+  ['read inline', () => inline.deserialize(archive)],
+  ['read worker', () => worker.deserialize(archive)],
+] as const) {
+  const t0 = performance.now();
+  const mb = await peakGrowthMb(run);
+  figures.push(`  ${label}: ${(performance.now() - t0).toFixed(0)} ms, peak +${mb.toFixed(0)} MB resident`);
+}
+process.stderr.write(
+  `\nchart file 2000 × 2000, 200 colours, 5 layers, thumbnail; archive ${(archive.length / 2 ** 20).toFixed(1)} MB\n${figures.join('\n')}\n`,
+);
+
+describe('chart file, 2000 × 2000, 200 colours, 5 layers, thumbnail', () => {
+  const options = { iterations: 3, warmupIterations: 0, time: 0 };
+  bench('write inline', async () => void (await inline.serialize(request)), options);
+  bench('write worker', async () => void (await worker.serialize(request)), options);
+  bench('read inline', async () => void (await inline.deserialize(archive)), options);
+  bench('read worker', async () => void (await worker.deserialize(archive)), options);
+});

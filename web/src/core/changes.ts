@@ -1,0 +1,619 @@
+/**
+ * Change records: what an applied edit leaves behind so that it can be
+ * reverted and re-applied exactly, plus the notices telling views what changed.
+ */
+import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
+import { PATTERN_FIELD_ORDER } from './model';
+import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
+import type { Selection } from './selection';
+
+/** The chart and the current selection: what edits and change records work on. */
+export interface EditState {
+  pattern: Pattern;
+  selection: Selection | null;
+}
+
+/** Supplied by the document: hands out fresh palette keys and learns of keys taken. */
+export interface EditContext {
+  allocatePaletteKey(): number;
+  notePaletteKey(key: number): void;
+}
+
+export type ChangeNoticeKind =
+  | 'cells'
+  | 'grid'
+  | 'palette'
+  | 'meta'
+  | 'settings'
+  | 'selection'
+  | 'layers'
+  | 'history'
+  | 'dirty';
+
+export type ChangeNotice = { kind: 'cells'; dirty: Rect } | { kind: Exclude<ChangeNoticeKind, 'cells'> };
+
+export interface ChangeRecord {
+  /** Names the record's family ("cells", "fields", …); other modules add their own. */
+  readonly kind: string;
+  /** True when the change alters the grid's size or orientation. */
+  readonly structural: boolean;
+  revert(state: EditState): void;
+  reapply(state: EditState): void;
+  describe(notices: ChangeNotice[]): void;
+}
+
+export interface Edit {
+  /** Fixed word naming the kind of edit ("setCells", "layer.add", …). */
+  readonly type: string;
+  /** Text shown in the undo history. */
+  readonly label: string;
+  /** Changes the state and answers its record, or null when nothing changed. Raises CoreError and leaves the state as it was. */
+  apply(state: EditState, context: EditContext): ChangeRecord | null;
+}
+
+// ---------------------------------------------------------------------------
+// Square changes
+
+export type CellValues = number | Uint16Array;
+
+const valueAt = (values: CellValues, i: number): number => (typeof values === 'number' ? values : values[i]!);
+
+export class CellsChange implements ChangeRecord {
+  readonly kind = 'cells';
+  readonly structural = false;
+  readonly dirty: Rect;
+
+  constructor(
+    /** Indices of changed squares; a square may appear more than once (reverted back to front). */
+    readonly indices: Uint32Array,
+    readonly oldValues: CellValues,
+    readonly newValues: CellValues,
+    /** Width of the grid the indices belong to. */
+    readonly cols: number,
+    dirty?: Rect,
+  ) {
+    this.dirty = dirty ?? rectOfIndices(indices, cols);
+  }
+
+  get size(): number {
+    return this.indices.length;
+  }
+
+  revert(state: EditState): void {
+    const cells = state.pattern.cells;
+    const { indices, oldValues } = this;
+    if (typeof oldValues === 'number') for (let i = indices.length - 1; i >= 0; i--) cells[indices[i]!] = oldValues;
+    else for (let i = indices.length - 1; i >= 0; i--) cells[indices[i]!] = oldValues[i]!;
+  }
+
+  reapply(state: EditState): void {
+    const cells = state.pattern.cells;
+    const { indices, newValues } = this;
+    if (typeof newValues === 'number') for (let i = 0; i < indices.length; i++) cells[indices[i]!] = newValues;
+    else for (let i = 0; i < indices.length; i++) cells[indices[i]!] = newValues[i]!;
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'cells', dirty: { ...this.dirty } });
+  }
+
+  oldValueAt(i: number): number {
+    return valueAt(this.oldValues, i);
+  }
+
+  newValueAt(i: number): number {
+    return valueAt(this.newValues, i);
+  }
+}
+
+/**
+ * Writes squares straight into a chart's cells and records, for every square
+ * it really changes, the index and the value before. Never copies the grid.
+ */
+export class CellsRecorder {
+  private indices: Uint32Array;
+  private olds: Uint16Array;
+  private length = 0;
+  private firstOld = -1;
+  private oneOld = true;
+  private firstNew = -1;
+  private oneNew = true;
+  private minC = Infinity;
+  private maxC = -Infinity;
+  private minR = Infinity;
+  private maxR = -Infinity;
+  private readonly cells: Uint16Array;
+  private readonly cols: number;
+  private readonly squares: number;
+
+  constructor(pattern: Pattern, hint = 64) {
+    this.cells = pattern.cells;
+    this.cols = pattern.grid.cols;
+    this.squares = this.cells.length;
+    const capacity = Math.max(16, Math.min(hint, this.squares));
+    this.indices = new Uint32Array(capacity);
+    this.olds = new Uint16Array(capacity);
+  }
+
+  /** Sets a square known to be inside the grid. */
+  set(index: number, value: number): void {
+    const cells = this.cells;
+    const old = cells[index]!;
+    if (old === value) return;
+    if (this.length === this.indices.length) this.grow();
+    this.indices[this.length] = index;
+    this.olds[this.length] = old;
+    this.length++;
+    cells[index] = value;
+    if (this.firstOld < 0) {
+      this.firstOld = old;
+      this.firstNew = value;
+    } else {
+      if (old !== this.firstOld) this.oneOld = false;
+      if (value !== this.firstNew) this.oneNew = false;
+    }
+    const r = (index / this.cols) | 0;
+    const c = index - r * this.cols;
+    if (c < this.minC) this.minC = c;
+    if (c > this.maxC) this.maxC = c;
+    if (r < this.minR) this.minR = r;
+    if (r > this.maxR) this.maxR = r;
+  }
+
+  get count(): number {
+    return this.length;
+  }
+
+  private grow(): void {
+    // Doubling stops at the number of squares unless a square is written twice.
+    const size = this.indices.length;
+    const next = size * 2 <= this.squares || size >= this.squares ? size * 2 : this.squares;
+    const indices = new Uint32Array(next);
+    indices.set(this.indices);
+    const olds = new Uint16Array(next);
+    olds.set(this.olds);
+    this.indices = indices;
+    this.olds = olds;
+  }
+
+  finish(dirty?: Rect): CellsChange | null {
+    const n = this.length;
+    if (n === 0) return null;
+    const indices = this.indices.length === n ? this.indices : this.indices.slice(0, n);
+    let oldValues: CellValues;
+    if (this.oneOld) oldValues = this.firstOld;
+    else oldValues = this.olds.length === n ? this.olds : this.olds.slice(0, n);
+    let newValues: CellValues;
+    if (this.oneNew) newValues = this.firstNew;
+    else {
+      const values = new Uint16Array(n);
+      for (let i = 0; i < n; i++) values[i] = this.cells[indices[i]!]!;
+      newValues = values;
+    }
+    const rect = dirty ?? { col: this.minC, row: this.minR, cols: this.maxC - this.minC + 1, rows: this.maxR - this.minR + 1 };
+    this.length = 0;
+    return new CellsChange(indices, oldValues, newValues, this.cols, rect);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Palette changes. The palette list is always replaced, never changed in place.
+
+abstract class PaletteChange implements ChangeRecord {
+  abstract readonly kind: string;
+  readonly structural = false;
+  abstract revert(state: EditState): void;
+  abstract reapply(state: EditState): void;
+
+  /** Replaces the palette by a changed copy of it. */
+  protected edit(state: EditState, change: (list: PaletteEntry[]) => void): void {
+    const list = state.pattern.palette.slice();
+    change(list);
+    state.pattern.palette = list;
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'palette' });
+  }
+}
+
+export class PaletteSpliceChange extends PaletteChange {
+  readonly kind = 'paletteSplice';
+  constructor(
+    readonly position: number,
+    readonly entry: PaletteEntry,
+    /** True when the edit inserted the entry, false when it removed it. */
+    readonly inserted: boolean,
+  ) {
+    super();
+  }
+
+  private put(state: EditState, present: boolean): void {
+    this.edit(state, (list) => (present ? list.splice(this.position, 0, this.entry) : list.splice(this.position, 1)));
+  }
+
+  revert(state: EditState): void {
+    this.put(state, !this.inserted);
+  }
+
+  reapply(state: EditState): void {
+    this.put(state, this.inserted);
+  }
+}
+
+export class PaletteListChange extends PaletteChange {
+  readonly kind = 'paletteList';
+  constructor(
+    readonly before: readonly PaletteEntry[],
+    readonly after: readonly PaletteEntry[],
+  ) {
+    super();
+  }
+  revert(state: EditState): void {
+    state.pattern.palette = this.before.slice();
+  }
+  reapply(state: EditState): void {
+    state.pattern.palette = this.after.slice();
+  }
+}
+
+export class PaletteEntryChange extends PaletteChange {
+  readonly kind = 'paletteEntry';
+  constructor(
+    readonly position: number,
+    readonly before: PaletteEntry,
+    readonly after: PaletteEntry,
+  ) {
+    super();
+  }
+  revert(state: EditState): void {
+    this.edit(state, (list) => (list[this.position] = this.before));
+  }
+  reapply(state: EditState): void {
+    this.edit(state, (list) => (list[this.position] = this.after));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Top-level fields
+
+export interface FieldChange {
+  field: PatternField;
+  existedBefore: boolean;
+  before: unknown;
+  existsAfter: boolean;
+  after: unknown;
+}
+
+/**
+ * Sets or removes a top-level field so that the record keeps its fields in
+ * their fixed order, whatever order edits add them in.
+ */
+export function putPatternField(pattern: Pattern, field: PatternField, exists: boolean, value: unknown): void {
+  const rec = pattern as unknown as Record<string, unknown>;
+  if (!exists) {
+    delete rec[field];
+    return;
+  }
+  if (Object.hasOwn(rec, field)) {
+    rec[field] = value;
+    return;
+  }
+  // Re-add every later field after the new one.
+  const rank = PATTERN_FIELD_ORDER.indexOf(field);
+  const keys = Object.keys(rec);
+  const later = keys.filter((k) => {
+    const r = PATTERN_FIELD_ORDER.indexOf(k as PatternField);
+    return r < 0 || r > rank;
+  });
+  const saved = later.map((k) => [k, rec[k]] as const);
+  for (const k of later) delete rec[k];
+  rec[field] = value;
+  for (const [k, v] of saved) rec[k] = v;
+}
+
+/** Same object, or the same JSON text, counts as the same value. */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (a === undefined || b === undefined) return false;
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+const FIELD_NOTICE: Partial<Record<PatternField, 'meta' | 'grid'>> = { meta: 'meta', grid: 'grid' };
+
+export class FieldsChange implements ChangeRecord {
+  readonly kind = 'fields';
+  readonly structural = false;
+  constructor(readonly fields: readonly FieldChange[]) {}
+
+  revert(state: EditState): void {
+    for (let i = this.fields.length - 1; i >= 0; i--) {
+      const f = this.fields[i]!;
+      putPatternField(state.pattern, f.field, f.existedBefore, f.before);
+    }
+  }
+
+  reapply(state: EditState): void {
+    for (const f of this.fields) putPatternField(state.pattern, f.field, f.existsAfter, f.after);
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    for (const f of this.fields) notices.push({ kind: FIELD_NOTICE[f.field] ?? 'settings' });
+  }
+}
+
+export interface FieldUpdate {
+  field: PatternField;
+  /** Absent (undefined) removes the field. */
+  value: unknown;
+}
+
+/**
+ * Applies field updates to the chart and answers their record; fields whose
+ * value does not really change are left out (none left gives null).
+ */
+export function applyFieldUpdates(pattern: Pattern, updates: readonly FieldUpdate[]): FieldsChange | null {
+  const rec = pattern as unknown as Record<string, unknown>;
+  const changes: FieldChange[] = [];
+  for (const u of updates) {
+    const existedBefore = Object.hasOwn(rec, u.field) && rec[u.field] !== undefined;
+    const before = existedBefore ? rec[u.field] : undefined;
+    const existsAfter = u.value !== undefined;
+    if (existedBefore === existsAfter && (!existsAfter || sameJson(before, u.value))) continue;
+    changes.push({ field: u.field, existedBefore, before, existsAfter, after: u.value });
+  }
+  if (changes.length === 0) return null;
+  const change = new FieldsChange(changes);
+  change.reapply({ pattern, selection: null });
+  return change;
+}
+
+/** Merges two field changes made one after the other (continued typing). */
+export function mergeFieldsChanges(first: FieldsChange, second: FieldsChange): FieldsChange {
+  const merged: FieldChange[] = first.fields.map((f) => ({ ...f }));
+  for (const s of second.fields) {
+    const existing = merged.find((f) => f.field === s.field);
+    if (existing) {
+      existing.existsAfter = s.existsAfter;
+      existing.after = s.after;
+    } else {
+      merged.push({ ...s });
+    }
+  }
+  return new FieldsChange(merged);
+}
+
+// ---------------------------------------------------------------------------
+// Selection and extension records
+
+export class SelectionChange implements ChangeRecord {
+  readonly kind = 'selection';
+  readonly structural = false;
+  constructor(
+    readonly before: Selection | null,
+    readonly after: Selection | null,
+  ) {}
+  revert(state: EditState): void {
+    state.selection = this.before;
+  }
+  reapply(state: EditState): void {
+    state.selection = this.after;
+  }
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'selection' });
+  }
+}
+
+/** Writes an extension value keeping the record's key order; undefined removes the key. */
+function putExtension(extensions: Extensions, key: string, value: unknown, position: number): void {
+  if (value === undefined) {
+    delete extensions[key];
+    return;
+  }
+  if (Object.hasOwn(extensions, key) || position >= Object.keys(extensions).length) {
+    extensions[key] = value;
+    return;
+  }
+  const later = Object.keys(extensions).slice(position);
+  const saved = later.map((k) => [k, extensions[k]] as const);
+  for (const k of later) delete extensions[k];
+  extensions[key] = value;
+  for (const [k, v] of saved) extensions[k] = v;
+}
+
+export class ExtensionChange implements ChangeRecord {
+  readonly kind = 'extension';
+  readonly structural = false;
+  /** Where the key stood among the extension keys, so that undo puts it back there. */
+  private readonly position: number;
+
+  constructor(
+    readonly key: string,
+    readonly before: unknown,
+    readonly after: unknown,
+    extensionsBefore: Extensions,
+  ) {
+    const keys = Object.keys(extensionsBefore);
+    const at = keys.indexOf(key);
+    this.position = at < 0 ? keys.length : at;
+  }
+
+  revert(state: EditState): void {
+    putExtension(state.pattern.extensions, this.key, this.before, this.position);
+  }
+  reapply(state: EditState): void {
+    putExtension(state.pattern.extensions, this.key, this.after, this.position);
+  }
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'settings' });
+  }
+}
+
+/** Writes one extension value and answers its record. */
+export function applyExtensionValue(pattern: Pattern, key: string, value: unknown): ExtensionChange {
+  const before = Object.hasOwn(pattern.extensions, key) ? pattern.extensions[key] : undefined;
+  const change = new ExtensionChange(key, before, value, pattern.extensions);
+  change.reapply({ pattern, selection: null });
+  return change;
+}
+
+// ---------------------------------------------------------------------------
+// Compound records
+
+export class CompoundChange implements ChangeRecord {
+  readonly kind = 'compound';
+  readonly structural: boolean;
+  constructor(readonly records: readonly ChangeRecord[]) {
+    this.structural = records.some((r) => r.structural);
+  }
+  revert(state: EditState): void {
+    for (let i = this.records.length - 1; i >= 0; i--) this.records[i]!.revert(state);
+  }
+  reapply(state: EditState): void {
+    for (const r of this.records) r.reapply(state);
+  }
+  describe(notices: ChangeNotice[]): void {
+    for (const r of this.records) r.describe(notices);
+  }
+}
+
+/** Drops empty records; none left gives null, one gives itself, more a compound. */
+export function combineChanges(records: readonly (ChangeRecord | null | undefined)[]): ChangeRecord | null {
+  const kept = records.filter(
+    (r): r is ChangeRecord => r != null && !(r instanceof CompoundChange && r.records.length === 0),
+  );
+  if (kept.length === 0) return null;
+  if (kept.length === 1) return kept[0]!;
+  return new CompoundChange(kept);
+}
+
+// ---------------------------------------------------------------------------
+// Transaction accumulator
+
+/**
+ * Gathers the records of an open transaction into one. Plain square changes
+ * are merged into one map per run (old × 65,536 + new per square), so a long
+ * brush stroke stays one set of squares, not a list of records.
+ */
+export class ChangeAccumulator {
+  private readonly list: ChangeRecord[] = [];
+  private single: CellsChange | null = null;
+  private merged: Map<number, number> | null = null;
+  private runCols = 0;
+
+  add(record: ChangeRecord | null): void {
+    if (!record) return;
+    if (record instanceof CompoundChange) {
+      for (const r of record.records) this.add(r);
+      return;
+    }
+    if (record instanceof CellsChange) {
+      this.addCells(record);
+      return;
+    }
+    if (record.structural) this.closeRun();
+    this.list.push(record);
+  }
+
+  private addCells(record: CellsChange): void {
+    if (!this.single && !this.merged) {
+      this.single = record;
+      this.runCols = record.cols;
+      return;
+    }
+    if (!this.merged) {
+      this.merged = new Map();
+      this.mergeInto(this.single!);
+      this.single = null;
+    }
+    this.mergeInto(record);
+  }
+
+  private mergeInto(record: CellsChange): void {
+    const map = this.merged!;
+    const { indices } = record;
+    for (let i = 0; i < indices.length; i++) {
+      const index = indices[i]!;
+      const now = record.newValueAt(i);
+      const known = map.get(index);
+      const first = known === undefined ? record.oldValueAt(i) : Math.floor(known / 65536);
+      map.set(index, first * 65536 + now);
+    }
+  }
+
+  private closeRun(): void {
+    if (this.single) {
+      this.list.push(this.single);
+      this.single = null;
+      return;
+    }
+    if (!this.merged) return;
+    const changed: number[] = [];
+    for (const [index, packed] of this.merged) {
+      if (Math.floor(packed / 65536) !== packed % 65536) changed.push(index);
+    }
+    changed.sort((a, b) => a - b);
+    if (changed.length > 0) {
+      const n = changed.length;
+      const indices = Uint32Array.from(changed);
+      const olds = new Uint16Array(n);
+      const news = new Uint16Array(n);
+      let oneOld = true;
+      let oneNew = true;
+      for (let i = 0; i < n; i++) {
+        const packed = this.merged.get(indices[i]!)!;
+        olds[i] = Math.floor(packed / 65536);
+        news[i] = packed % 65536;
+        if (olds[i] !== olds[0]) oneOld = false;
+        if (news[i] !== news[0]) oneNew = false;
+      }
+      this.list.push(new CellsChange(indices, oneOld ? olds[0]! : olds, oneNew ? news[0]! : news, this.runCols));
+    }
+    this.merged = null;
+  }
+
+  /** True when something has been recorded so far. */
+  get isEmpty(): boolean {
+    return this.list.length === 0 && !this.single && (!this.merged || this.merged.size === 0);
+  }
+
+  finish(): ChangeRecord | null {
+    this.closeRun();
+    const result = combineChanges(this.list);
+    this.list.length = 0;
+    return result;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Notices
+
+/** At most this many "cells" notices go out one by one; more are joined into one rectangle. */
+export const MAX_SEPARATE_CELL_NOTICES = 32;
+
+/**
+ * Condenses notices before they go out: a "grid" notice makes every "cells"
+ * notice redundant; more than 32 "cells" notices become their union. Every
+ * other kind appears once, in the order first seen, after the cells notices.
+ */
+export function condenseNotices(notices: readonly ChangeNotice[]): ChangeNotice[] {
+  const cells: ChangeNotice[] = [];
+  const others: ChangeNotice[] = [];
+  const seen = new Set<string>();
+  let grid = false;
+  for (const n of notices) {
+    if (n.kind === 'cells') cells.push(n);
+    else {
+      if (n.kind === 'grid') grid = true;
+      if (!seen.has(n.kind)) {
+        seen.add(n.kind);
+        others.push(n);
+      }
+    }
+  }
+  if (grid) return others;
+  if (cells.length <= MAX_SEPARATE_CELL_NOTICES) return [...cells, ...others];
+  let dirty: Rect = { ...EMPTY_RECT };
+  for (const n of cells) if (n.kind === 'cells') dirty = unionRect(dirty, n.dirty);
+  return [{ kind: 'cells', dirty }, ...others];
+}

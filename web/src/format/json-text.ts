@@ -1,0 +1,71 @@
+// Writing JSON text with two-space indentation where the key order is ours to
+// fix: objects given as ordered entries or Maps keep exactly that order (an
+// integer-like key is not moved to the front), everything else is written as
+// JSON.stringify writes it.
+
+/** An object to be written with exactly these entries, in this order. */
+export class OrderedObject {
+  constructor(readonly entries: readonly (readonly [string, unknown])[]) {}
+}
+
+export function jsonText(value: unknown): string | undefined {
+  return write(value, '');
+}
+
+function write(value: unknown, indent: string): string | undefined {
+  if (value instanceof OrderedObject) return objectText(value.entries, indent);
+  if (value instanceof Map) return objectText([...value.entries()], indent);
+  if (Array.isArray(value) && value.some((v) => v instanceof OrderedObject || v instanceof Map)) {
+    if (value.length === 0) return '[]';
+    const inner = indent + '  ';
+    const items = value.map((v) => inner + (write(v, inner) ?? 'null'));
+    return `[\n${items.join(',\n')}\n${indent}]`;
+  }
+  const text = JSON.stringify(value, null, 2);
+  // JSON strings never hold a raw line feed, so every one is a line break of the layout.
+  return text === undefined || indent === '' ? text : text.replace(/\n/g, '\n' + indent);
+}
+
+function objectText(entries: readonly (readonly [string, unknown])[], indent: string): string {
+  const inner = indent + '  ';
+  const parts: string[] = [];
+  for (const [key, v] of entries) {
+    const text = write(v, inner);
+    if (text !== undefined) parts.push(`${inner}${JSON.stringify(key)}: ${text}`);
+  }
+  return parts.length === 0 ? '{}' : `{\n${parts.join(',\n')}\n${indent}}`;
+}
+
+/** Sets an own, enumerable property; unlike assignment, "__proto__" stays an ordinary key. */
+export function defineOwn(target: object, key: string, value: unknown): void {
+  Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+}
+
+export function isPlainRecord(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v) && !(v instanceof Map) && !ArrayBuffer.isView(v);
+}
+
+/** The value of an own property, never one found on the prototype chain. */
+export function own(record: object, key: string): unknown {
+  return Object.hasOwn(record, key) ? (record as Record<string, unknown>)[key] : undefined;
+}
+
+/** Entries with `order` first (those present and defined), then the other keys in their order. */
+export function orderedEntries(record: object, order: readonly string[], omit: readonly string[] = []): [string, unknown][] {
+  const out: [string, unknown][] = [];
+  for (const k of order) {
+    const v = own(record, k);
+    if (v !== undefined && !omit.includes(k)) out.push([k, v]);
+  }
+  for (const k of Object.keys(record)) {
+    if (!order.includes(k) && !omit.includes(k)) out.push([k, own(record, k)]);
+  }
+  return out;
+}
+
+/** A plain object holding the entries in order; integer-like keys follow the language's own order. */
+export function recordOf(entries: Iterable<readonly [string, unknown]>): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const [k, v] of entries) defineOwn(out, k, v);
+  return out;
+}

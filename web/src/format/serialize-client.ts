@@ -1,0 +1,182 @@
+// The interface thread's only way to turn charts into bytes and back. Jobs go
+// to a module worker; where no worker can be used, the same code runs on the
+// interface thread and callers see no difference apart from speed.
+
+import type { ChartReadResult } from './chart-archive';
+import {
+  deserializeChart,
+  serializeChart,
+  type SerializeRequest,
+  type SerializeResult,
+  type SerializerAnswer,
+  type SerializerMessage,
+} from './serialize-jobs';
+
+export type { SerializeRequest, SerializeResult } from './serialize-jobs';
+
+/** A worker's failure as the client reports it; `code` is the chart file code when there is one. */
+export class SerializeError extends Error {
+  override readonly name = 'SerializeError';
+  constructor(
+    readonly code: string,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+export const CANCELLED_MESSAGE = 'The chart job was cancelled because the serialiser was closed.';
+
+/** What the client needs of a worker (the platform's Worker has all of it). */
+export interface SerializerWorker {
+  postMessage(message: SerializerMessage): void;
+  terminate(): void;
+  onmessage: ((event: MessageEvent<SerializerAnswer>) => void) | null;
+  onerror: ((event: unknown) => void) | null;
+}
+
+export interface SerializerClientOptions {
+  /** Makes the worker; absent when the platform has none. May throw. */
+  createWorker?: (() => SerializerWorker) | null;
+}
+
+type Job =
+  | { kind: 'serialize'; request: SerializeRequest; resolve: (r: SerializeResult) => void; reject: (e: unknown) => void }
+  | { kind: 'deserialize'; bytes: Uint8Array; resolve: (r: ChartReadResult) => void; reject: (e: unknown) => void };
+
+function platformWorker(): (() => SerializerWorker) | null {
+  if (typeof Worker === 'undefined') return null;
+  return () =>
+    new Worker(new URL('./serialize-worker.ts', import.meta.url), { type: 'module' }) as unknown as SerializerWorker;
+}
+
+export class SerializerClient {
+  private state: 'noWorker' | 'running' | 'fallback' | 'disposed';
+  private worker: SerializerWorker | null = null;
+  private readonly createWorker: (() => SerializerWorker) | null;
+  private nextId = 0;
+  private readonly waiting = new Map<number, Job>();
+
+  constructor(options: SerializerClientOptions = {}) {
+    this.createWorker = options.createWorker === undefined ? platformWorker() : options.createWorker;
+    this.state = this.createWorker ? 'noWorker' : 'fallback';
+  }
+
+  /** Whether jobs now run on the interface thread. */
+  get inline(): boolean {
+    return this.state === 'fallback';
+  }
+
+  serialize(request: SerializeRequest): Promise<SerializeResult> {
+    return new Promise((resolve, reject) => this.submit({ kind: 'serialize', request, resolve, reject }));
+  }
+
+  deserialize(bytes: Uint8Array): Promise<ChartReadResult> {
+    return new Promise((resolve, reject) => this.submit({ kind: 'deserialize', bytes, resolve, reject }));
+  }
+
+  /** Ends the worker. Jobs still waiting fail with a SerializeError of code CANCELLED; later jobs too. */
+  dispose(): void {
+    if (this.state === 'disposed') return;
+    this.state = 'disposed';
+    this.stopWorker();
+    const jobs = [...this.waiting.values()];
+    this.waiting.clear();
+    for (const job of jobs) job.reject(new SerializeError('CANCELLED', CANCELLED_MESSAGE));
+  }
+
+  private submit(job: Job): void {
+    if (this.state === 'disposed') {
+      job.reject(new SerializeError('CANCELLED', CANCELLED_MESSAGE));
+      return;
+    }
+    const worker = this.ensureWorker();
+    if (!worker) {
+      this.runInline(job);
+      return;
+    }
+    const id = ++this.nextId;
+    this.waiting.set(id, job);
+    try {
+      worker.postMessage(
+        job.kind === 'serialize' ? { id, kind: job.kind, request: job.request } : { id, kind: job.kind, bytes: job.bytes },
+      );
+    } catch {
+      // For example a value that cannot be copied: this one job runs here instead.
+      this.waiting.delete(id);
+      this.runInline(job);
+    }
+  }
+
+  private ensureWorker(): SerializerWorker | null {
+    if (this.state === 'running') return this.worker;
+    if (this.state !== 'noWorker' || !this.createWorker) return null;
+    try {
+      const worker = this.createWorker();
+      worker.onmessage = (event) => this.onAnswer(event.data);
+      worker.onerror = () => this.onWorkerFailed();
+      this.worker = worker;
+      this.state = 'running';
+      return worker;
+    } catch {
+      this.state = 'fallback';
+      return null;
+    }
+  }
+
+  private onAnswer(answer: SerializerAnswer): void {
+    const job = this.waiting.get(answer?.id);
+    if (!job) return;
+    this.waiting.delete(answer.id);
+    if ('error' in answer) job.reject(new SerializeError(answer.error.code, answer.error.message));
+    else if (job.kind === 'serialize') job.resolve(answer.result as SerializeResult);
+    else job.resolve(answer.result as ChartReadResult);
+  }
+
+  /** The worker failed to load or crashed: every waiting job is redone here, and the worker is never tried again. */
+  private onWorkerFailed(): void {
+    if (this.state !== 'running') return;
+    this.state = 'fallback';
+    this.stopWorker();
+    const jobs = [...this.waiting.values()];
+    this.waiting.clear();
+    for (const job of jobs) this.runInline(job);
+  }
+
+  private stopWorker(): void {
+    const worker = this.worker;
+    this.worker = null;
+    if (!worker) return;
+    worker.onmessage = null;
+    worker.onerror = null;
+    try {
+      worker.terminate();
+    } catch {
+      // already gone
+    }
+  }
+
+  private runInline(job: Job): void {
+    if (job.kind === 'serialize') {
+      // Runs now, so the chart is taken as it stands at the call, as a worker copy would be.
+      try {
+        job.resolve(serializeChart(job.request).result);
+      } catch (err) {
+        job.reject(err);
+      }
+      return;
+    }
+    // Never inside the caller's own call.
+    queueMicrotask(() => {
+      if (this.state === 'disposed') {
+        job.reject(new SerializeError('CANCELLED', CANCELLED_MESSAGE));
+        return;
+      }
+      try {
+        job.resolve(deserializeChart(job.bytes));
+      } catch (err) {
+        job.reject(err);
+      }
+    });
+  }
+}
