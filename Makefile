@@ -22,14 +22,15 @@ release: web
 	cmake --build build-release -j$(JOBS)
 
 run: build
-	./scripts/install-desktop-entry || true
 	./$(BUILD)/quillora
 
-dev: setup
+# The interface from Vite's server on port 1420 (live reloading), the native
+# side built with the development policy.
+dev: web
 	cmake -S . -B build-dev -DQUILLORA_TEST_HOOKS=ON -DQUILLORA_DEV_SERVER=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-dev -j$(JOBS)
-	cd web && (npm run dev &) && sleep 2
-	./build-dev/quillora
+	cd web && npx vite --port 1420 --strictPort & vite=$$!; \
+	  trap 'kill $$vite' EXIT INT TERM; sleep 2; ./build-dev/quillora
 
 test: build
 	./scripts/test-all

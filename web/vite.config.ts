@@ -11,7 +11,8 @@ export default defineConfig({
     chunkSizeWarningLimit: 4096,
   },
   worker: { format: 'es' },
-  server: { port: 1420, strictPort: true },
+  // The page runs under app://main in development too; live reloading talks to localhost.
+  server: { port: 1420, strictPort: true, hmr: { protocol: 'ws', host: 'localhost', port: 1420 } },
   test: {
     include: ['tests/unit/**/*.test.ts', 'tests/unit/**/*.test.tsx', 'src/**/*.test.ts'],
     environment: 'node',

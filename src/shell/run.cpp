@@ -1,21 +1,181 @@
 #include "shell/run.hpp"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <pthread.h>
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "assets/embedded.hpp"
+#include "config/app_config.hpp"
+#include "lib/app_context.hpp"
+#include "lib/app_paths.hpp"
+#include "lib/app_states.hpp"
+#include "lib/commands.hpp"
+#include "lib/capability.hpp"
+#include "shell/main_window.hpp"
+#include "shell/post_main.hpp"
 
 namespace quillora_lib {
 
+namespace {
+
+// Runs `body` on a thread with an 8 MiB stack and waits for it.
+bool run_with_large_stack(const std::function<void()>& body, std::string& error) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u << 20);
+  pthread_t thread;
+  auto* task = new std::function<void()>(body);
+  int rc = pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        (*static_cast<std::function<void()>*>(p))();
+        return nullptr;
+      },
+      task);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete task;
+    error = std::strerror(rc);
+    return false;
+  }
+  pthread_join(thread, nullptr);
+  delete task;
+  return true;
+}
+
+std::optional<config::AppConfig> build_context() {
+  config::ConfigInput input = config::build_settings();
+#ifdef QUILLORA_TEST_HOOKS
+  // Lets the end-to-end tests build the record from another version text.
+  if (const char* version = std::getenv("QUILLORA_TEST_VERSION")) input.version = version;
+#endif
+  std::optional<config::AppConfig> built;
+  std::string failure, thread_error;
+  bool ran = run_with_large_stack(
+      [&] {
+        try {
+          built = config::build_app_config(input);
+        } catch (const std::exception& e) {
+          failure = e.what();
+        }
+      },
+      thread_error);
+  if (!ran) {
+    std::fprintf(stderr, "[quillora] unable to create thread with 8MiB stack: %s\n", thread_error.c_str());
+    std::exit(101);
+  }
+  if (!built) std::fprintf(stderr, "[quillora] creating the generated application context failed: %s\n", failure.c_str());
+  return built;
+}
+
+struct Application {
+  const config::AppConfig& config;
+  ManagedStates& states;
+  WorkerPool& pool;
+  Dispatcher& dispatcher;
+  AppPaths paths;
+  shell::GMainThread main_thread;
+  shell::SchemeServices scheme;
+  shell::MainWindow window{config, scheme};
+  Capability capability;
+  std::vector<std::string> launch_args;
+
+  Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
+              std::vector<std::string> args)
+      : config(c), states(s), pool(p), dispatcher(d), paths(resolve_app_paths(c.identifier)),
+        capability(default_capability(c, paths)), launch_args(std::move(args)) {}
+
+  AppContext context() {
+    AppContext ctx{config, paths, states, pool, window, window, main_thread, capability.file_scope(), nullptr, {}, nullptr};
+    ctx.launch_args = launch_args;
+#ifdef QUILLORA_TEST_HOOKS
+    ctx.test_host = &window;
+#endif
+    return ctx;
+  }
+};
+
+void setup_hook(Application& app) {
+  // In this order: restore the remembered file access and start the launch
+  // sweep (chart files), apply the minimum size, remember the application and
+  // install the quit hook (quit guard), take the launch arguments as opened files.
+  app.window.check_minimum_size(true);
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
-  gtk_init(&argc, &argv);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "Quillora");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  GtkWidget* view = webkit_web_view_new();
-  gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
-  gtk_main();
-  return 0;
+  if (sodium_init() < 0) {
+    std::fprintf(stderr, "[quillora] libsodium could not start\n");
+    return 1;
+  }
+  std::vector<std::string> launch_args(argv + 1, argv + argc);
+
+  // The plugins by role, in order: single instance, deep links, dialogs, file
+  // system, opener, process control, updates. Each area adds its own.
+
+  // The managed states, in order; a type registered twice stops start-up here.
+  ManagedStates states;
+  try {
+    register_app_states(states);
+  } catch (const std::logic_error& e) {
+    std::fprintf(stderr, "[quillora] %s\n", e.what());
+    return 101;
+  }
+  // The dispatcher; its commands are added once the context exists.
+  WorkerPool pool;
+  Dispatcher dispatcher(pool);
+
+  std::optional<config::AppConfig> config = build_context();
+  if (!config) return 101;
+
+  g_set_prgname("quillora");
+  Application app(*config, states, pool, dispatcher, std::move(launch_args));
+  AppContext ctx = app.context();
+  register_commands(app.dispatcher, ctx);
+
+  app.scheme.assets = &assets::embedded_assets();
+  app.scheme.dispatcher = &app.dispatcher;
+  app.scheme.label_of = [&app](WebKitWebView* view) { return app.window.label_of(view); };
+  app.scheme.refuse = [&app](const CommandRequest& call, bool own_page) {
+    return app.capability.refuse(call.name, call.window, own_page, app.dispatcher.has(call.name));
+  };
+  if (!config->dev_server_url.empty()) {
+    app.scheme.dev_server = config->dev_server_url;
+    app.scheme.policy = assets::development_policy(config->web_host, 1420);
+    // Vite's own inline scripts need 'unsafe-inline', which hashes would disable.
+    app.scheme.add_script_hashes = false;
+  } else {
+    app.scheme.policy = assets::release_policy(config->web_host);
+  }
+
+  GtkApplication* gtk_app = gtk_application_new(config->identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* gapp, gpointer data) {
+                     auto& app = *static_cast<Application*>(data);
+                     if (app.window.window()) return;
+                     app.window.create(gapp);
+                     setup_hook(app);
+#ifdef QUILLORA_TEST_HOOKS
+                     const char* script = std::getenv("QUILLORA_TEST_SCRIPT");
+                     unsigned timeout = 60;
+                     if (const char* t = std::getenv("QUILLORA_TEST_TIMEOUT")) timeout = unsigned(std::atoi(t));
+                     if (timeout == 0) timeout = 60;
+                     app.window.install_test_script(script ? script : "", timeout);
+#endif
+                     app.window.load_page();
+                   }),
+                   &app);
+  // The launch arguments are ours (opened files), not GApplication's.
+  int status = g_application_run(G_APPLICATION(gtk_app), 0, nullptr);
+  g_object_unref(gtk_app);
+  return status != 0 ? status : app.window.exit_status();
 }
 
 }  // namespace quillora_lib

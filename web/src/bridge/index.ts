@@ -39,6 +39,56 @@ export function invoke<T = unknown>(name: string, args: Record<string, unknown> 
   }) as Promise<T>;
 }
 
+const CHANNEL_PREFIX = '__quillora_channel__:';
+const channels = new Map<number, { receive(index: number, message: unknown): void }>();
+let nextChannelId = 1;
+
+/**
+ * An ordered message channel from a native command to a page callback. Pass it
+ * as a command argument; messages reach `onmessage` in the order sent.
+ */
+export class Channel<T = unknown> {
+  readonly id: number;
+  onmessage: (message: T) => void;
+  #next = 0;
+  #early = new Map<number, T>();
+
+  constructor(onmessage: (message: T) => void = () => {}) {
+    this.id = nextChannelId++;
+    this.onmessage = onmessage;
+    channels.set(this.id, this as { receive(index: number, message: unknown): void });
+  }
+
+  /** @internal Takes message number `index`; delivers every message now in order. */
+  receive(index: number, message: T): void {
+    if (index < this.#next) return;
+    this.#early.set(index, message);
+    while (this.#early.has(this.#next)) {
+      const m = this.#early.get(this.#next) as T;
+      this.#early.delete(this.#next);
+      this.#next += 1;
+      try {
+        this.onmessage(m);
+      } catch (error) {
+        console.error('[quillora] channel callback failed', error);
+      }
+    }
+  }
+
+  /** Stops delivery; later messages are dropped. */
+  close(): void {
+    channels.delete(this.id);
+  }
+
+  toJSON(): string {
+    return CHANNEL_PREFIX + this.id;
+  }
+}
+
+function deliverChannel(envelope: { id: number; index: number; message: unknown }): void {
+  channels.get(envelope.id)?.receive(envelope.index, envelope.message);
+}
+
 /** Calls a command with a raw body and its small arguments in request headers. */
 export function invokeRaw<T = unknown>(
   name: string,
@@ -83,12 +133,36 @@ export function emit(name: string, payload: unknown): void {
   deliver(name, payload);
 }
 
+/** The bridge as test scripts reach it (builds with test hooks only). */
+export interface TestBridge {
+  invoke(name: string, args?: Record<string, unknown> | Uint8Array | ArrayBuffer, options?: { headers?: CommandHeaders }): Promise<unknown>;
+  listen(name: string, callback: (payload: unknown) => void): () => void;
+  Channel: typeof Channel;
+}
+
 declare global {
   interface Window {
     __quilloraEvent?: (name: string, payload: unknown) => void;
+    __quilloraChannel?: (envelope: { id: number; index: number; message: unknown }) => void;
+    __quilloraTestBuild?: boolean;
+    __quillora?: TestBridge;
   }
 }
 
-if (typeof window !== 'undefined') {
-  window.__quilloraEvent = deliver;
+export function installBridge(target: Window): void {
+  target.__quilloraEvent = deliver;
+  target.__quilloraChannel = deliverChannel;
+  // The shell marks pages of builds with test hooks before any page script runs.
+  if (target.__quilloraTestBuild) {
+    target.__quillora = {
+      invoke: (name, args, options) =>
+        args instanceof Uint8Array || args instanceof ArrayBuffer
+          ? invokeRaw(name, args, options?.headers)
+          : invoke(name, args ?? {}),
+      listen,
+      Channel,
+    };
+  }
 }
+
+if (typeof window !== 'undefined') installBridge(window);

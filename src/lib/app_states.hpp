@@ -1,0 +1,29 @@
+#pragma once
+// The managed states, registered once at start-up in a fixed order.
+#include <mutex>
+
+#include "managed_states.hpp"
+
+namespace quillora_lib {
+
+// The image-model states. Nothing is loaded and no job runs until their
+// commands arrive; each guards its data with its own lock.
+struct SubjectState {
+  std::mutex mutex;
+};
+struct FaceState {
+  std::mutex mutex;
+};
+struct AiState {
+  std::mutex mutex;
+};
+struct OcrState {
+  std::mutex mutex;
+};
+
+// Registers the eight states in order: PendingOpenFiles, QuitGate,
+// ExportGrant, ExportFolderGrant, SubjectState, FaceState, AiState, OcrState.
+// A type registered twice throws std::logic_error, which stops start-up.
+void register_app_states(ManagedStates& states);
+
+}  // namespace quillora_lib

@@ -1,0 +1,247 @@
+#include "capability.hpp"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "command_table.hpp"
+#include "permissions.hpp"
+#include "test_commands.hpp"
+
+namespace quillora_lib {
+
+namespace {
+
+std::vector<std::string> split(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    out.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return out;
+}
+
+std::optional<std::string> real(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!::realpath(path.c_str(), buf)) return std::nullopt;
+  return std::string(buf);
+}
+
+std::string join(const std::vector<std::string>& segments) {
+  std::string out;
+  for (const auto& s : segments) out += "/" + s;
+  return out.empty() ? "/" : out;
+}
+
+// Wildcard match of one segment: '*' matches any run of characters.
+bool segment_match(const char* p, const char* s) {
+  const char *star = nullptr, *resume = nullptr;
+  while (*s) {
+    if (*p == '*') {
+      star = p++;
+      resume = s;
+    } else if (*p == *s) {
+      ++p;
+      ++s;
+    } else if (star) {
+      p = star + 1;
+      s = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*p == '*') ++p;
+  return *p == '\0';
+}
+
+bool segments_match(const std::vector<std::string>& pat, std::size_t i, const std::vector<std::string>& path,
+                    std::size_t j) {
+  if (i == pat.size()) return j == path.size();
+  if (pat[i] == "**") {
+    for (std::size_t k = j; k <= path.size(); ++k)
+      if (segments_match(pat, i + 1, path, k)) return true;
+    return false;
+  }
+  if (j == path.size()) return false;
+  return segment_match(pat[i].c_str(), path[j].c_str()) && segments_match(pat, i + 1, path, j + 1);
+}
+
+std::vector<std::string> non_empty_segments(const std::string& path) {
+  std::vector<std::string> out;
+  for (auto& s : split(path))
+    if (!s.empty()) out.push_back(s);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_path(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+  if (auto whole = real(path)) return whole;
+  // Follow symlinks as far as the path exists; treat the missing rest lexically.
+  std::vector<std::string> raw = non_empty_segments(path);
+  std::size_t existing = raw.size();
+  std::optional<std::string> base;
+  while (existing > 0) {
+    --existing;
+    std::vector<std::string> prefix(raw.begin(), raw.begin() + existing);
+    if ((base = real(join(prefix)))) break;
+  }
+  if (!base) base = "/";
+  std::vector<std::string> out = non_empty_segments(*base);
+  for (std::size_t i = existing; i < raw.size(); ++i) {
+    const std::string& s = raw[i];
+    if (s == ".") continue;
+    if (s == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(s);
+  }
+  return join(out);
+}
+
+bool glob_match(const std::string& pattern, const std::string& path) {
+  return segments_match(non_empty_segments(pattern), 0, non_empty_segments(path), 0);
+}
+
+bool ScopeEntry::matches(const std::string& resolved) const {
+  switch (kind) {
+    case Kind::Glob: return glob_match(pattern, resolved);
+    case Kind::Exact: return pattern == resolved;
+    case Kind::Children:
+    case Kind::Below: {
+      std::string prefix = pattern == "/" ? "/" : pattern + "/";
+      if (resolved.size() <= prefix.size() || resolved.compare(0, prefix.size(), prefix) != 0) return false;
+      return kind == Kind::Below || resolved.find('/', prefix.size()) == std::string::npos;
+    }
+  }
+  return false;
+}
+
+bool PathScope::allows(const std::string& resolved) const {
+  return std::any_of(allow_.begin(), allow_.end(), [&](const ScopeEntry& e) { return e.matches(resolved); });
+}
+
+bool PathScope::denies(const std::string& resolved) const {
+  return std::any_of(deny_.begin(), deny_.end(), [&](const ScopeEntry& e) { return e.matches(resolved); });
+}
+
+Capability::Capability(const Capability& other)
+    : FileScope(),
+      window(other.window),
+      allowed_(other.allowed_),
+      denied_(other.denied_),
+      global_(other.global_),
+      command_scopes_(other.command_scopes_),
+      url_hosts_(other.url_hosts_) {}
+
+void Capability::grant(const std::string& id) {
+  for (const auto& p : permission_manifest()) {
+    if (p.id == id) {
+      (p.allow ? allowed_ : denied_).insert(p.command);
+      return;
+    }
+  }
+  allowed_.insert(id);  // a plugin operation by name
+}
+
+void Capability::deny_command(const std::string& command) { denied_.insert(command); }
+
+std::string Capability::refusal_text(const std::string& command) {
+  return command + " not allowed on window \"main\"";
+}
+
+std::optional<std::string> Capability::refuse(const std::string& command, const std::string& window_label,
+                                              bool own_page, bool registered) const {
+  if (window_label != window || !own_page) return refusal_text(command);
+  if (denied_.count(command)) return refusal_text(command);
+  if (allowed_.count(command)) return std::nullopt;
+  return registered ? std::optional(refusal_text(command)) : std::nullopt;
+}
+
+std::set<std::string> Capability::allowed_commands() const {
+  std::set<std::string> out;
+  for (const auto& c : allowed_)
+    if (!denied_.count(c)) out.insert(c);
+  return out;
+}
+
+bool Capability::path_allowed(const std::string& operation, const std::string& path) const {
+  auto resolved = resolve_path(path);
+  if (!resolved) return false;
+  std::lock_guard lock(mutex_);
+  auto scoped = command_scopes_.find(operation);
+  bool denied = global_.denies(*resolved) || (scoped != command_scopes_.end() && scoped->second.denies(*resolved));
+  if (denied) return false;
+  return global_.allows(*resolved) || (scoped != command_scopes_.end() && scoped->second.allows(*resolved));
+}
+
+bool Capability::url_allowed(const std::string& url) const {
+  const std::string scheme = "https://";
+  if (url.size() <= scheme.size()) return false;
+  std::string head = url.substr(0, scheme.size());
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (head != scheme) return false;
+  std::size_t slash = url.find('/', scheme.size());
+  if (slash == std::string::npos) return false;
+  std::string host = url.substr(scheme.size(), slash - scheme.size());
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const auto& allowed : url_hosts_)
+    if (host == allowed) return true;
+  return false;
+}
+
+void Capability::allow_file(const std::string& path) {
+  auto resolved = resolve_path(path);
+  if (!resolved) return;
+  std::lock_guard lock(mutex_);
+  global_.allow({*resolved, ScopeEntry::Kind::Exact});
+}
+
+void Capability::allow_directory(const std::string& path, bool recursive) {
+  auto resolved = resolve_path(path);
+  if (!resolved) return;
+  std::lock_guard lock(mutex_);
+  global_.allow({*resolved, ScopeEntry::Kind::Exact});
+  global_.allow({*resolved, recursive ? ScopeEntry::Kind::Below : ScopeEntry::Kind::Children});
+}
+
+Capability default_capability(const config::AppConfig& config, const AppPaths& paths) {
+  Capability c;
+  c.window = "main";
+  for (const auto& name : application_commands()) c.grant(permission_id(name, true));
+  for (const auto& op : granted_plugin_operations()) c.grant(op);
+
+  auto resolved = [](const std::string& p) { return resolve_path(p).value_or(p); };
+  std::string config_dir = resolved(paths.config_dir);
+  std::string local_dir = resolved(paths.local_data_dir);
+  std::string quillora_docs = resolved(paths.documents_dir + "/Quillora");
+
+  using Kind = ScopeEntry::Kind;
+  PathScope& global = c.global_scope();
+  for (const auto& root : {config_dir, local_dir}) {
+    global.allow({root, Kind::Exact});
+    global.allow({root, Kind::Below});
+    // The native records of remembered access and of the charts folder.
+    for (const std::string name : {"file-access.json", "charts-folder.json"}) {
+      global.deny({root + "/" + name, Kind::Exact});
+      global.deny({root + "/." + name + ".ql-tmp-*", Kind::Glob});
+    }
+  }
+  c.command_scope("plugin:fs|read_file").allow({quillora_docs, Kind::Below});
+  c.command_scope("plugin:fs|stat").allow({quillora_docs, Kind::Below});
+  c.command_scope("plugin:fs|read_dir").allow({quillora_docs, Kind::Exact});
+  c.command_scope("plugin:fs|exists").allow({quillora_docs, Kind::Exact});
+  c.command_scope("plugin:fs|exists").allow({quillora_docs, Kind::Below});
+  c.command_scope("plugin:fs|mkdir").allow({quillora_docs, Kind::Exact});
+  c.allow_url_host(config.web_host);
+  return c;
+}
+
+}  // namespace quillora_lib

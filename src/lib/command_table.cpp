@@ -1,0 +1,69 @@
+#include "command_table.hpp"
+
+#include "test_commands.hpp"
+
+namespace quillora_lib {
+
+const std::vector<std::string>& application_commands() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n = {
+        // application shell
+        "platform_info",
+    };
+    // Builds with test hooks add the test-only commands; release builds have none.
+    for (const auto& t : test_command_names()) n.push_back(t);
+    return n;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& granted_plugin_operations() {
+  static const std::vector<std::string> ops = {
+      // application information
+      "plugin:app|name", "plugin:app|version", "plugin:app|identifier", "plugin:app|shell_version",
+      "plugin:app|bundle_type", "plugin:app|supports_multiple_windows", "plugin:app|register_listener",
+      "plugin:app|remove_listener",
+      // events
+      "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
+      // windows
+      "plugin:window|set_title", "plugin:window|set_fullscreen", "plugin:window|is_fullscreen",
+      "plugin:window|set_background_color", "plugin:window|destroy",
+      // web view
+      "plugin:webview|print",
+      // menus
+      "plugin:menu|new", "plugin:menu|append", "plugin:menu|prepend", "plugin:menu|insert", "plugin:menu|remove",
+      "plugin:menu|remove_at", "plugin:menu|items", "plugin:menu|get", "plugin:menu|popup",
+      "plugin:menu|create_default", "plugin:menu|set_as_app_menu", "plugin:menu|set_as_window_menu",
+      "plugin:menu|set_as_windows_menu_for_nsapp", "plugin:menu|set_as_help_menu_for_nsapp", "plugin:menu|text",
+      "plugin:menu|set_text", "plugin:menu|is_enabled", "plugin:menu|set_enabled", "plugin:menu|is_checked",
+      "plugin:menu|set_checked", "plugin:menu|set_accelerator", "plugin:menu|set_icon",
+      // paths
+      "plugin:path|resolve_directory", "plugin:path|resolve", "plugin:path|normalize", "plugin:path|join",
+      "plugin:path|dirname", "plugin:path|extname", "plugin:path|basename", "plugin:path|is_absolute",
+      // file system
+      "plugin:fs|copy_file", "plugin:fs|create", "plugin:fs|exists", "plugin:fs|open", "plugin:fs|read",
+      "plugin:fs|write", "plugin:fs|seek", "plugin:fs|fstat", "plugin:fs|ftruncate", "plugin:fs|mkdir",
+      "plugin:fs|read_dir", "plugin:fs|read_file", "plugin:fs|read_text_file", "plugin:fs|read_text_file_lines",
+      "plugin:fs|read_text_file_lines_next", "plugin:fs|remove", "plugin:fs|rename", "plugin:fs|stat",
+      "plugin:fs|lstat", "plugin:fs|truncate", "plugin:fs|watch", "plugin:fs|unwatch", "plugin:fs|write_file",
+      "plugin:fs|write_text_file",
+      // dialogs: open and save only
+      "plugin:dialog|open", "plugin:dialog|save",
+      // opener
+      "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
+      // deep links
+      "plugin:deep-link|get_current",
+      // process: restart only (quitting goes through the quit guard)
+      "plugin:process|restart",
+      // updates
+      "plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
+      "plugin:updater|download_and_install",
+      // resources handed to the page
+      "plugin:resources|close",
+  };
+  return ops;
+}
+
+bool is_file_system_operation(const std::string& name) { return name.rfind("plugin:fs|", 0) == 0; }
+
+}  // namespace quillora_lib

@@ -1,0 +1,34 @@
+#pragma once
+// Commands that exist only in builds with test hooks: finishing an end-to-end
+// run and looking at (or trying to shrink) the main window.
+#include <string>
+#include <vector>
+
+#include "dispatcher.hpp"
+
+namespace quillora_lib {
+
+struct WindowState {
+  int width = 0, height = 0;  // inner size, logical pixels
+  int x = 0, y = 0;
+  std::string title;
+  std::string label;
+};
+
+class TestHost {
+ public:
+  virtual ~TestHost() = default;
+  // Prints the lines and "N passed, N failed", then ends the program with
+  // status 0 when nothing failed, else 1.
+  virtual void finish(unsigned passed, unsigned failed, const std::vector<std::string>& lines) = 0;
+  virtual WindowState main_window() = 0;
+  // Asks the window manager for this inner size (as a user dragging would).
+  virtual void resize_main_window(int width, int height) = 0;
+};
+
+// The names of the test-only commands (empty in builds without test hooks).
+const std::vector<std::string>& test_command_names();
+
+void register_test_commands(Dispatcher& dispatcher, TestHost& host);
+
+}  // namespace quillora_lib

@@ -1,0 +1,224 @@
+#include "shell/main_window.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "assets/embedded.hpp"
+#include "config/window_size.hpp"
+#include "shell/post_main.hpp"
+
+namespace quillora_lib::shell {
+
+namespace {
+
+GdkRGBA to_gdk(const config::Rgba& c) {
+  return GdkRGBA{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+}
+
+void paint_window_background(GtkWidget* window, const config::Rgba& c) {
+  char css[96];
+  std::snprintf(css, sizeof css, "window { background-color: rgba(%u,%u,%u,%.3f); }", c.r, c.g, c.b, c.a / 255.0);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+// Navigation stays on our own pages; anything else is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::fprintf(stderr, "[quillora] the web process ended (%d); reloading the page\n", static_cast<int>(reason));
+  webkit_web_view_reload(view);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const config::AppConfig& config, SchemeServices& scheme)
+    : config_(config), scheme_(scheme) {}
+
+void MainWindow::create(GtkApplication* app) {
+  app_ = app;
+  const config::WindowConfig* entry = config_.window("main");
+  if (!entry) return;
+  label_ = entry->label;
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  register_app_scheme(context, scheme_);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, !config_.dev_server_url.empty());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (g_getenv("QUILLORA_TEST_SCRIPT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
+  g_object_unref(settings);
+  GdkRGBA background = to_gdk(entry->background);
+  webkit_web_view_set_background_color(view_, &background);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+
+  window_ = gtk_application_window_new(app);
+  gtk_window_set_title(GTK_WINDOW(window_), entry->title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), entry->width, entry->height);
+  gtk_window_set_resizable(GTK_WINDOW(window_), entry->resizable);
+  if (entry->centered) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  paint_window_background(window_, entry->background);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  // The window-event listener: every resize of "main" re-checks the minimum.
+  g_signal_connect(window_, "configure-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* w = static_cast<MainWindow*>(self);
+                     post_main([w] { w->check_minimum_size(false); });
+                     return FALSE;
+                   }),
+                   this);
+
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+void MainWindow::load_page() {
+  const config::WindowConfig* entry = config_.window(label_);
+  if (!view_ || !entry) return;
+  std::string page = std::string(kAppOrigin) + "/" + entry->page;
+  webkit_web_view_load_uri(view_, page.c_str());
+}
+
+void MainWindow::check_minimum_size(bool set) {
+  if (!window_) return;
+  const config::WindowConfig* entry = config_.window(label_);
+  if (!entry || !entry->min_width || !entry->min_height) return;
+  // GTK reports the inner size without the title bar, so no inset is added.
+  config::LogicalSize minimum{double(*entry->min_width), double(*entry->min_height)};
+  if (set) {
+    GdkGeometry hints{};
+    hints.min_width = *entry->min_width;
+    hints.min_height = *entry->min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  if (width <= 0 || height <= 0) return;
+  if (auto grown = config::grown_to_minimum({double(width), double(height)}, minimum))
+    gtk_window_resize(GTK_WINDOW(window_), int(grown->width + 0.5), int(grown->height + 0.5));
+}
+
+void MainWindow::call_page(const char* script_name, GVariant* arguments) {
+  std::string_view script = assets::injected_script(script_name);
+  if (!view_ || script.empty()) {
+    g_variant_unref(g_variant_ref_sink(arguments));
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view_, script.data(), static_cast<gssize>(script.size()),
+                                                 arguments, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void MainWindow::emit(const std::string& name, const Json& payload) {
+  std::string json = payload.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+  post_main([this, name, json] {
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "name", "s", name.c_str());
+    g_variant_dict_insert(&args, "payload", "s", json.c_str());
+    call_page("event", g_variant_dict_end(&args));
+  });
+}
+
+void MainWindow::deliver(std::uint32_t channel, std::uint64_t index, const Json& message) {
+  Json envelope{{"id", channel}, {"index", index}, {"message", message}};
+  std::string json = envelope.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+  post_main([this, json] {
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "message", "s", json.c_str());
+    call_page("channel", g_variant_dict_end(&args));
+  });
+}
+
+void MainWindow::quit(int status) {
+  exit_status_ = status;
+  if (app_) g_application_quit(G_APPLICATION(app_));
+}
+
+void MainWindow::install_test_script(const std::string& path, unsigned timeout_seconds) {
+#ifdef QUILLORA_TEST_HOOKS
+  WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view_);
+  std::string_view start = assets::injected_script("test_start");
+  std::string start_text(start);
+  WebKitUserScript* helper = webkit_user_script_new(start_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, helper);
+  webkit_user_script_unref(helper);
+  if (path.empty()) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "[quillora] test script %s cannot be read\n", path.c_str());
+    std::printf("0 passed, 1 failed\n");
+    std::fflush(stdout);
+    post_main([this] { quit(1); });
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  WebKitUserScript* script = webkit_user_script_new(text.str().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+  g_timeout_add_seconds(
+      timeout_seconds,
+      +[](gpointer self) -> gboolean {
+        auto* w = static_cast<MainWindow*>(self);
+        if (!w->finished_) {
+          std::fprintf(stderr, "[quillora] the test script did not finish in time\n");
+          std::printf("0 passed, 1 failed\n");
+          std::fflush(stdout);
+          w->finished_ = true;
+          w->quit(124);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
+#else
+  (void)path;
+  (void)timeout_seconds;
+#endif
+}
+
+void MainWindow::finish(unsigned passed, unsigned failed, const std::vector<std::string>& lines) {
+  if (finished_) return;
+  finished_ = true;
+  for (const auto& line : lines) std::printf("%s\n", line.c_str());
+  std::printf("%u passed, %u failed\n", passed, failed);
+  std::fflush(stdout);
+  post_main([this, failed] { quit(failed == 0 ? 0 : 1); });
+}
+
+WindowState MainWindow::main_window() {
+  WindowState s;
+  s.label = label_;
+  if (!window_) return s;
+  gtk_window_get_size(GTK_WINDOW(window_), &s.width, &s.height);
+  gtk_window_get_position(GTK_WINDOW(window_), &s.x, &s.y);
+  if (const char* title = gtk_window_get_title(GTK_WINDOW(window_))) s.title = title;
+  return s;
+}
+
+void MainWindow::resize_main_window(int width, int height) {
+  if (window_) gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+
+}  // namespace quillora_lib::shell

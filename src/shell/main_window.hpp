@@ -1,0 +1,58 @@
+#pragma once
+// The window "main" with its web view, and the shell's side of events,
+// channels and the test hooks.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "config/app_config.hpp"
+#include "lib/channel.hpp"
+#include "lib/events.hpp"
+#include "lib/test_commands.hpp"
+#include "shell/app_scheme.hpp"
+
+namespace quillora_lib::shell {
+
+class MainWindow : public EventSink, public ChannelSink, public TestHost {
+ public:
+  MainWindow(const config::AppConfig& config, SchemeServices& scheme);
+
+  // Creates the window from its configuration entry; `load_page` then loads
+  // the page (after the test hooks, if any, are in place).
+  void create(GtkApplication* app);
+  void load_page();
+  GtkWindow* window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
+  WebKitWebView* view() const { return view_; }
+  std::string label_of(WebKitWebView* view) const { return view && view == view_ ? label_ : std::string(); }
+
+  // The minimum-size check: with `set`, applies the minimum inner size first;
+  // then grows the window back when it is below its minimum.
+  void check_minimum_size(bool set);
+
+  // Builds with test hooks: QUILLORA_TEST_SCRIPT and its timeout.
+  void install_test_script(const std::string& path, unsigned timeout_seconds);
+  int exit_status() const { return exit_status_; }
+
+  void emit(const std::string& name, const Json& payload) override;
+  void deliver(std::uint32_t channel, std::uint64_t index, const Json& message) override;
+
+  void finish(unsigned passed, unsigned failed, const std::vector<std::string>& lines) override;
+  WindowState main_window() override;
+  void resize_main_window(int width, int height) override;
+
+ private:
+  void call_page(const char* script_name, GVariant* arguments);
+  void quit(int status);
+
+  const config::AppConfig& config_;
+  SchemeServices& scheme_;
+  GtkApplication* app_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::string label_;
+  int exit_status_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace quillora_lib::shell

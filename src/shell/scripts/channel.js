@@ -1,0 +1,1 @@
+if (typeof window.__quilloraChannel === 'function') window.__quilloraChannel(JSON.parse(message));

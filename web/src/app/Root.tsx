@@ -1,0 +1,174 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { choosePlayback, Splash } from '../splash/Splash';
+import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
+import type { Settings } from '../settings';
+import { useCore, useStore } from './core-context';
+import type { MenuApi, OpenRequest } from './core';
+import { CrashBoundary } from './CrashScreen';
+import { Mark } from './Mark';
+import { takeReopenList } from './reopen';
+
+export interface RootProps {
+  menuApi: MenuApi;
+  appVersion: string;
+  /** Opens charts handed to the application; supplied once a document manager exists. */
+  openPaths?: (paths: string[], source: string) => void;
+}
+
+function useSystemDark(): boolean {
+  const query = useMemo(() => window.matchMedia?.('(prefers-color-scheme: dark)') ?? null, []);
+  const [dark, setDark] = useState(query?.matches ?? false);
+  useEffect(() => {
+    if (!query) return;
+    const on = () => setDark(query.matches);
+    query.addEventListener?.('change', on);
+    return () => query.removeEventListener?.('change', on);
+  }, [query]);
+  return dark;
+}
+
+function densityFor(settings: Settings, coarse: boolean): Density {
+  const d = settings.appearance.density;
+  if (d === 'on') return 'touch';
+  if (d === 'off') return 'comfortable';
+  return coarse ? 'touch' : 'comfortable';
+}
+
+export function Root({ menuApi, appVersion, openPaths }: RootProps) {
+  const core = useCore();
+  const settings = useStore(core.settings);
+  const layout = useStore(core.layout);
+  const systemDark = useSystemDark();
+  const active = useMemo(() => resolveTheme(settings.appearance, systemDark), [settings.appearance, systemDark]);
+  const density = densityFor(settings, core.coarsePointer);
+  const [splashDone, setSplashDone] = useState(!settings.appearance.showSplash);
+  const ready = splashDone;
+  const rootRef = useRef<HTMLDivElement | null>(null);
+  void menuApi;
+
+  // Remember the version the user has now seen.
+  useEffect(() => {
+    if (appVersion && settings.lastSeenVersion !== appVersion)
+      core.settings.update((s) => ({ ...s, lastSeenVersion: appVersion }));
+  }, [appVersion, settings.lastSeenVersion, core.settings]);
+
+  // Theme on the document element; the native window's background follows it.
+  useEffect(() => {
+    applyTheme(document.documentElement, active, settings.appearance, density);
+    const colour = active.theme.mode === 'dark' ? active.theme.tokens.bg : active.theme.tokens.panel;
+    core.services.window.setBackgroundColor(colour).catch(() => undefined);
+  }, [active, settings.appearance, density, core.services.window]);
+
+  // Layout follows the root element's size.
+  useEffect(() => {
+    const el = rootRef.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      const rect = el.getBoundingClientRect();
+      core.layout.measure(rect.width, rect.height, settings.appearance.uiScale);
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [core.layout, settings.appearance.uiScale]);
+
+  useEffect(() => {
+    document.documentElement.dataset.layout = layout.layout;
+  }, [layout.layout]);
+
+  // Files and links handed over by the desktop, then the reopen list of a restart.
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let cancelled = false;
+    const onRequest = (request: OpenRequest) => {
+      if (request.kind === 'link') {
+        core.diagnostics.setLastLink(request.url);
+        core.log.info('open.link');
+        return;
+      }
+      core.diagnostics.addOpenedFiles(request.paths);
+      core.log.info('open.request', { count: request.paths.length, source: request.source });
+      openPaths?.(request.paths, request.source);
+    };
+    core.services.openRequests
+      .start(onRequest)
+      .then((end) => {
+        if (cancelled) end();
+        else stop = end;
+      })
+      .catch(() => undefined);
+    void takeReopenList(core.services.storage, Date.now()).then((paths) => {
+      if (!cancelled && paths.length) openPaths?.(paths, 'reopen');
+    });
+    return () => {
+      cancelled = true;
+      stop?.();
+    };
+  }, [core, openPaths]);
+
+  // Closing and quitting wait for the user's choices to be saved.
+  const flushAll = useCallback(async () => {
+    await core.log.flush();
+    try {
+      await core.settings.flush();
+      return true;
+    } catch {
+      return false;
+    }
+  }, [core]);
+
+  useEffect(() => {
+    const endClose = core.services.window.onCloseRequested(flushAll);
+    const endQuit = core.services.window.onQuitRequested(flushAll);
+    const onBlur = () => {
+      void core.log.flush();
+      void core.settings.flush().catch(() => undefined);
+    };
+    window.addEventListener('blur', onBlur);
+    return () => {
+      window.removeEventListener('blur', onBlur);
+      endQuit();
+      endClose();
+    };
+  }, [core, flushAll]);
+
+  const variant = markVariant(active.theme);
+  const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
+  const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
+  return (
+    <>
+      <div
+        ref={rootRef}
+        className="ql-app"
+        data-layout={layout.layout}
+        data-short={layout.shortHeight ? '' : undefined}
+        data-hand={settings.editor.handedness}
+        aria-hidden={ready ? undefined : true}
+      >
+        <CrashBoundary
+          t={core.t}
+          appVersion={appVersion}
+          markVariant={variant}
+          lastGoodRecovery={() => null}
+          onCrash={(name) => core.log.error('ui.crashed', { name })}
+        >
+          <header className="ql-chrome" />
+          <main className="ql-views">
+            <section className="ql-start">
+              <Mark variant={variant} size={72} />
+              <h1 className="ql-start__title">{core.t('start.welcome')}</h1>
+              <p className="ql-start__lead">{core.t('start.empty')}</p>
+            </section>
+          </main>
+        </CrashBoundary>
+      </div>
+      {!splashDone && (
+        <Splash
+          playback={playback}
+          dark={active.theme.mode === 'dark'}
+          label={core.t('splash.label')}
+          onDone={() => setSplashDone(true)}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,54 @@
+// The core record: one per window, built at boot, reached by every view
+// through the core context.
+import type { Log, PrivacyContext } from '../log';
+import type { SettingsStore } from '../settings';
+import type { Lookup } from '../strings';
+import type { TextStorage } from '../storage/types';
+import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
+
+export type OsWord = 'macos' | 'windows' | 'linux';
+
+export type OpenRequest =
+  | { kind: 'files'; paths: string[]; source: 'launch' | 'second-instance' | 'os-open' }
+  | { kind: 'link'; url: string };
+
+/** What boot and the root view use of the services record. */
+export interface CoreServices {
+  platform: { os: OsWord; runtime: string };
+  appVersion(): Promise<string>;
+  homeDir(): Promise<string | null>;
+  storage: TextStorage;
+  shell: { openUrl(url: string): Promise<void> };
+  window: {
+    onCloseRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
+    onQuitRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
+    close(): Promise<void>;
+    setBackgroundColor(colour: string): Promise<void>;
+  };
+  openRequests: { start(onRequest: (request: OpenRequest) => void): Promise<() => void> };
+}
+
+export interface Core<S extends CoreServices = CoreServices> {
+  services: S;
+  t: Lookup;
+  platform: OsWord;
+  settings: SettingsStore;
+  log: Log;
+  status: StatusStore;
+  diagnostics: DiagnosticsStore;
+  layout: LayoutStore;
+  coarsePointer: boolean;
+  scrub: PrivacyContext;
+  instanceId: string;
+}
+
+export interface MenuApi {
+  activate?: () => void;
+  openByMnemonic?: (letter: string) => void;
+}
+
+export interface BootResult<S extends CoreServices = CoreServices> {
+  core: Core<S>;
+  menuApi: MenuApi;
+  appVersion: string;
+}

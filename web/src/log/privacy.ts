@@ -1,0 +1,50 @@
+// Makes a log line private: home folders, user names, chart file names,
+// e-mail addresses, long tokens and colour values never reach the file.
+
+export interface PrivacyContext {
+  homeDir: string | null;
+  names?: string[];
+}
+
+const CHART_EXT = 'quillora';
+
+function escapeRegExp(text: string): string {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+function replaceHome(line: string, homeDir: string): string {
+  const trimmed = homeDir.replace(/[\\/]+$/, '');
+  if (trimmed.length <= 3) return line;
+  const forms = new Set([trimmed, trimmed.replace(/\\/g, '/'), trimmed.replace(/\//g, '\\')]);
+  for (const form of forms) line = line.replace(new RegExp(escapeRegExp(form), 'gi'), '~');
+  return line;
+}
+
+export function scrubLine(line: string, ctx: PrivacyContext): string {
+  if (ctx.homeDir && ctx.homeDir.length > 3) line = replaceHome(line, ctx.homeDir);
+  // A Windows user folder.
+  line = line.replace(/[A-Za-z]:[\\/]+Users[\\/]+[^\\/\s"']+/g, '~');
+  // /Users/<name> or /home/<name> at the start of the line or after a separator-like character.
+  line = line.replace(/(^|[ "'(=:])\/(?:Users|home)\/[^/\s"')]+/g, '$1~');
+  line = line.replace(/OneDrive - [^\\/\n"]+/g, 'OneDrive');
+  line = line.replace(/\\\\[^\\\s]+\\[^\\\s]+/g, '\\\\<server>\\<share>');
+  for (const raw of ctx.names ?? []) {
+    const name = raw.trim();
+    if (name.length < 3) continue;
+    line = line.replace(new RegExp(`(?<![\\p{L}\\p{N}])${escapeRegExp(name)}(?![\\p{L}\\p{N}])`, 'giu'), '<name>');
+  }
+  line = line.replace(
+    new RegExp(`[^\\\\/\\r\\n"':*?<>|]+\\.${CHART_EXT}\\b`, 'g'),
+    `<chart>.${CHART_EXT}`,
+  );
+  line = line.replace(/[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g, '<email>');
+  line = line.replace(/\beyJ[A-Za-z0-9_-]{3,}\.[A-Za-z0-9_-]{6,}\.[A-Za-z0-9_-]{6,}\b/g, '<secret>');
+  line = line.replace(/(?<![A-Za-z0-9_-])[A-Za-z0-9_-]{40,}(?![A-Za-z0-9_-])/g, '<secret>');
+  line = line.replace(/\b[0-9a-fA-F]{32,}\b/g, '<secret>');
+  return line;
+}
+
+export function scrubColors(line: string): string {
+  line = line.replace(/#(?:[0-9a-fA-F]{8}|[0-9a-fA-F]{6}|[0-9a-fA-F]{3,4})\b/g, '<color>');
+  return line.replace(/\b(?:rgba?|hsla?)\([^()]{0,60}\)/gi, '<color>');
+}

@@ -1,0 +1,91 @@
+/**
+ * A picture with one pixel per square (two on the staggered axis, so that odd
+ * rows or columns shift by one pixel), drawn stretched onto the lattice. It is
+ * the overview of tiny squares and the base of per-square masks.
+ */
+import { parity } from './geometry';
+import type { CanvasFactory, CanvasLike, Ctx2D, GridOffset } from './types';
+
+export class CellImage {
+  readonly width: number;
+  readonly height: number;
+  readonly pixels: Uint32Array;
+  private canvas: CanvasLike | null = null;
+  private ctx: Ctx2D | null = null;
+  private image: ImageData | null = null;
+  private dirty = true;
+
+  /**
+   * `pixelOf` gives a square's packed pixel; `fillRow`, when given, fills a
+   * run of one row at once (plain grids only), which is much faster for large charts.
+   */
+  constructor(readonly cols: number, readonly rows: number, readonly offset: GridOffset | null,
+    private readonly pixelOf: (col: number, row: number) => number,
+    private readonly fillRow?: (row: number, col0: number, col1: number, out: Uint32Array, at: number) => void) {
+    this.width = Math.max(1, offset === 'rows' ? 2 * cols + 1 : cols);
+    this.height = Math.max(1, offset === 'columns' ? 2 * rows + 1 : rows);
+    // The pixels live in the image data itself when the platform can make one, so nothing is copied.
+    if (typeof ImageData !== 'undefined') {
+      this.image = new ImageData(this.width, this.height);
+      this.pixels = new Uint32Array(this.image.data.buffer);
+    } else this.pixels = new Uint32Array(this.width * this.height);
+    this.update(0, 0, cols, rows);
+  }
+
+  get bytes(): number { return this.pixels.byteLength + (this.canvas ? this.width * this.height * 4 : 0); }
+
+  /** Re-reads the squares of a region (end-exclusive) into the picture. */
+  update(col0: number, row0: number, col1: number, row1: number): void {
+    col0 = Math.max(0, col0); row0 = Math.max(0, row0); col1 = Math.min(this.cols, col1); row1 = Math.min(this.rows, row1);
+    const { offset, width, pixels } = this;
+    if (!offset && this.fillRow) {
+      for (let row = row0; row < row1; row++) this.fillRow(row, col0, col1, pixels, row * width + col0);
+      this.dirty = true;
+      return;
+    }
+    for (let row = row0; row < row1; row++) {
+      for (let col = col0; col < col1; col++) {
+        const v = this.pixelOf(col, row);
+        if (offset === 'rows') {
+          const x = 2 * col + parity(row);
+          pixels[row * width + x] = v; pixels[row * width + x + 1] = v;
+        } else if (offset === 'columns') {
+          const y = 2 * row + parity(col);
+          pixels[y * width + col] = v; pixels[(y + 1) * width + col] = v;
+        } else pixels[row * width + col] = v;
+      }
+    }
+    this.dirty = true;
+  }
+
+  /** The picture as a canvas, refreshed when squares changed. */
+  source(factory: CanvasFactory): CanvasLike | null {
+    if (!this.canvas) {
+      this.canvas = factory(this.width, this.height);
+      this.ctx = this.canvas.getContext('2d') as Ctx2D | null;
+      if (!this.ctx) return null;
+    }
+    if (this.dirty && this.ctx) {
+      if (!this.image) this.image = this.ctx.createImageData(this.width, this.height);
+      if (this.image.data.buffer !== this.pixels.buffer) new Uint32Array(this.image.data.buffer).set(this.pixels);
+      this.ctx.putImageData(this.image, 0, 0);
+      this.dirty = false;
+    }
+    return this.canvas;
+  }
+
+  /** Draws the picture stretched so its pixels land on the lattice (device px). */
+  draw(ctx: Ctx2D, factory: CanvasFactory, x0: number, y0: number, x1: number, y1: number, smooth: boolean): void {
+    const src = this.source(factory);
+    if (!src) return;
+    ctx.imageSmoothingEnabled = smooth;
+    ctx.drawImage(src as CanvasImageSource, 0, 0, this.width, this.height, x0, y0, x1 - x0, y1 - y0);
+    ctx.imageSmoothingEnabled = false;
+  }
+
+  release(): void {
+    if (this.canvas) { this.canvas.width = 0; this.canvas.height = 0; }
+    this.canvas = null; this.ctx = null;
+    this.dirty = true;
+  }
+}

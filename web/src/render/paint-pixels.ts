@@ -1,0 +1,161 @@
+/**
+ * Fast tile painting for plain grids: blocks and symbols composited in script
+ * into the tile's pixels and put in one call. A canvas records every fill and
+ * copy and replays them later, which costs more than a tile's frame share
+ * when a tile holds a thousand squares; this path does not. What it cannot
+ * draw (letters, outlined symbols, no-stitch marks, fractional stitches) is
+ * drawn on the canvas afterwards.
+ */
+import { flattenPath, parseSvgPath, type Polygon } from './svg-path';
+import { coverage } from './pixels';
+import { packRgba } from './color-table';
+import { baseOf, drawSymbol, paintFractional, paintNoStitch, symbolLook, type PaintJob } from './paint-squares';
+
+const MASK_CACHE_MAX = 4096;
+
+/** Symbol coverage masks per drawing and square size. */
+export class SymbolMasks {
+  private readonly polys = new Map<string, Polygon[] | null>();
+  private readonly masks = new Map<string, Uint8Array | null>();
+
+  clear(): void { this.polys.clear(); this.masks.clear(); }
+
+  get bytes(): number { let b = 0; for (const m of this.masks.values()) b += m ? m.byteLength : 0; return b; }
+
+  mask(d: string, w: number, h: number): Uint8Array | null {
+    const key = `${w}x${h}|${d}`;
+    const hit = this.masks.get(key);
+    if (hit !== undefined) return hit;
+    let polys = this.polys.get(d);
+    if (polys === undefined) {
+      try { polys = flattenPath(parseSvgPath(d)); } catch { polys = null; }
+      this.polys.set(d, polys);
+    }
+    let mask: Uint8Array | null = null;
+    if (polys && w > 0 && h > 0) {
+      const box = 0.78 * Math.min(w, h), k = box / 100, ox = (w - box) / 2, oy = (h - box) / 2;
+      const placed = polys.map((p) => p.map((v, i) => (i % 2 === 0 ? ox + v * k : oy + v * k)));
+      const cov = coverage(placed, w, h, 'evenodd');
+      mask = new Uint8Array(w * h);
+      for (let i = 0; i < cov.length; i++) mask[i] = Math.round(Math.min(1, cov[i]) * 255);
+    }
+    if (this.masks.size >= MASK_CACHE_MAX) this.masks.clear();
+    this.masks.set(key, mask);
+    return mask;
+  }
+}
+
+/** True when the job can be painted through pixels (plain grid, no drawn stitches). */
+export function canPaintPixels(job: PaintJob): boolean {
+  return job.offset === null && baseOf(job.mode, job.showSymbols) !== 'virtual';
+}
+
+/** Finished squares (base colour with its symbol) as pixels, per colour, size and stripe phase. */
+export class SquarePixels {
+  private readonly squares = new Map<string, Uint32Array>();
+  private bytesHeld = 0;
+  get bytes(): number { return this.bytesHeld; }
+  clear(): void { this.squares.clear(); this.bytesHeld = 0; }
+  get(key: string, make: () => Uint32Array): Uint32Array {
+    let sq = this.squares.get(key);
+    if (!sq) {
+      if (this.squares.size >= MASK_CACHE_MAX) this.clear();
+      sq = make();
+      this.squares.set(key, sq);
+      this.bytesHeld += sq.byteLength;
+    }
+    return sq;
+  }
+}
+
+/**
+ * Paints the job's squares into `img` (whose top-left is device point
+ * (originX, originY) of the job's lattice), puts it on the job's canvas, and
+ * draws the rest on the canvas. Answers the number of squares painted.
+ */
+export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares: SquarePixels, img: ImageData, originX: number, originY: number): number {
+  const { source, table, col0, row0, col1, row1 } = job;
+  const cols = source.grid.cols, cells = source.cells;
+  const base = baseOf(job.mode, job.showSymbols);
+  const out = new Uint32Array(img.data.buffer, img.data.byteOffset, img.width * img.height);
+  const W = img.width, H = img.height;
+  const later: [number, number][] = [];
+  // Squares met in this call, by key, size and stripe phase; null when nothing is put for them.
+  const local = new Map<number, Uint32Array | null>();
+  const needsCanvas = new Set<number>();
+  let painted = 0;
+  const makeSquare = (key: number, w: number, h: number, phase: number, withSymbol: boolean): Uint32Array => {
+    const sq = new Uint32Array(w * h);
+    const bytes = new Uint8ClampedArray(sq.buffer);
+    const slot = table.get(key);
+    if (base === 'blocks') {
+      const v = slot.variegated;
+      if (v) {
+        const n = v.length;
+        for (let i = 0; i < n; i++) {
+          const a = Math.round((i * w) / n), b = Math.round(((i + 1) * w) / n);
+          const px = packRgba(v[(phase + i) % n].rgb);
+          for (let y = 0; y < h; y++) sq.fill(px, y * w + a, y * w + b);
+        }
+      } else sq.fill(packRgba(slot.rgb));
+    }
+    if (withSymbol) {
+      const look = symbolLook(job, slot);
+      const mask = masks.mask(job.symbols.text(slot.entry?.symbolId)!, w, h)!;
+      const ink = look.fill;
+      for (let i = 0; i < mask.length; i++) {
+        const a = mask[i];
+        if (a === 0) continue;
+        const j = i * 4;
+        if (bytes[j + 3] === 0) { bytes[j] = ink.r; bytes[j + 1] = ink.g; bytes[j + 2] = ink.b; bytes[j + 3] = a; continue; }
+        const t = a / 255;
+        bytes[j] += (ink.r - bytes[j]) * t; bytes[j + 1] += (ink.g - bytes[j + 1]) * t; bytes[j + 2] += (ink.b - bytes[j + 2]) * t;
+      }
+    }
+    return sq;
+  };
+  for (let row = row0; row < row1; row++) {
+    const y0 = job.yAt(2 * row), y1 = job.yAt(2 * row + 2), h = y1 - y0;
+    for (let col = col0; col < col1; col++) {
+      const key = cells[row * cols + col];
+      if (key === 0) continue;
+      painted++;
+      const x0 = job.xAt(2 * col), x1 = job.xAt(2 * col + 2), w = x1 - x0;
+      if (w <= 0 || h <= 0) continue;
+      const slot = table.get(key);
+      const phase = slot.variegated ? (col + row) % slot.variegated.length : 0;
+      const localId = ((key * 1024 + w) * 1024 + h) * 64 + phase;
+      let sq = local.get(localId);
+      if (sq === undefined) {
+        let withSymbol = false;
+        if (job.showSymbols) {
+          const look = symbolLook(job, slot);
+          const d = look.outline ? null : job.symbols.text(slot.entry?.symbolId);
+          withSymbol = !!d && !!masks.mask(d, w, h);
+        }
+        sq = base === 'none' && !withSymbol ? null
+          : squares.get(`${key}|${w}x${h}|${phase}|${withSymbol ? 1 : 0}|${base}`, () => makeSquare(key, w, h, phase, withSymbol));
+        local.set(localId, sq);
+        if (job.showSymbols && !withSymbol) needsCanvas.add(localId);
+      }
+      if (needsCanvas.has(localId)) later.push([col, row]);
+      if (!sq) continue;
+      const dx = x0 - originX, dy = y0 - originY;
+      const sx0 = Math.max(0, -dx), sx1 = Math.min(w, W - dx);
+      if (sx1 <= sx0) continue;
+      for (let y = Math.max(0, -dy); y < h && y + dy < H; y++) {
+        let o = (y + dy) * W + dx + sx0;
+        for (let x = y * w + sx0, end = y * w + sx1; x < end; x++) out[o++] = sq[x];
+      }
+    }
+  }
+  job.ctx.putImageData(img, originX, originY);
+  for (const [col, row] of later) {
+    const slot = table.get(cells[row * cols + col]);
+    const x0 = job.xAt(2 * col), y0 = job.yAt(2 * row);
+    drawSymbol(job.ctx, job, slot, symbolLook(job, slot), x0, y0, job.xAt(2 * col + 2) - x0, job.yAt(2 * row + 2) - y0);
+  }
+  if (job.noStitch && source.noStitch) paintNoStitch(job, base);
+  if (source.fractional && source.fractional.size) paintFractional(job, base);
+  return painted;
+}

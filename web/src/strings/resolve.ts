@@ -1,0 +1,142 @@
+// One-pass resolver for ICU-style messages: {name}, {n, plural, …},
+// {v, select, …} and {v, kind}. Never throws: a malformed placeholder is
+// copied or dropped, an unbalanced "{" copies the rest as it stands.
+
+export type MessageValue = string | number | boolean | null | undefined;
+export type MessageVars = Record<string, MessageValue>;
+
+export interface ResolveContext {
+  locale: string;
+  /** Values used when the caller passes no variable of that name. */
+  builtins: MessageVars;
+}
+
+const numberFormats = new Map<string, Intl.NumberFormat>();
+const pluralRules = new Map<string, Intl.PluralRules>();
+
+function numberFormat(locale: string): Intl.NumberFormat {
+  let f = numberFormats.get(locale);
+  if (!f) {
+    f = new Intl.NumberFormat(locale);
+    numberFormats.set(locale, f);
+  }
+  return f;
+}
+
+function pluralRule(locale: string): Intl.PluralRules {
+  let r = pluralRules.get(locale);
+  if (!r) {
+    r = new Intl.PluralRules(locale);
+    pluralRules.set(locale, r);
+  }
+  return r;
+}
+
+function formatValue(value: MessageValue, locale: string): string {
+  if (typeof value === 'number') return numberFormat(locale).format(value);
+  return String(value);
+}
+
+function lookupVar(name: string, vars: MessageVars, ctx: ResolveContext): MessageValue {
+  if (Object.prototype.hasOwnProperty.call(vars, name)) return vars[name];
+  if (Object.prototype.hasOwnProperty.call(ctx.builtins, name)) return ctx.builtins[name];
+  return undefined;
+}
+
+/** Index of the "}" closing the "{" at `open`, counting nested braces; -1 when unbalanced. */
+function closingBrace(text: string, open: number): number {
+  let depth = 0;
+  for (let i = open; i < text.length; i++) {
+    const c = text[i];
+    if (c === '{') depth++;
+    else if (c === '}') {
+      depth--;
+      if (depth === 0) return i;
+    }
+  }
+  return -1;
+}
+
+/** Selector words each followed by a braced body; stops at the first malformed branch. */
+function parseBranches(text: string): Map<string, string> {
+  const branches = new Map<string, string>();
+  let i = 0;
+  while (i < text.length) {
+    while (i < text.length && /\s/.test(text[i])) i++;
+    if (i >= text.length) break;
+    const start = i;
+    while (i < text.length && !/[\s{}]/.test(text[i])) i++;
+    const selector = text.slice(start, i);
+    while (i < text.length && /\s/.test(text[i])) i++;
+    if (selector === '' || text[i] !== '{') break;
+    const end = closingBrace(text, i);
+    if (end < 0) break;
+    if (!branches.has(selector)) branches.set(selector, text.slice(i + 1, end));
+    i = end + 1;
+  }
+  return branches;
+}
+
+function resolvePlaceholder(
+  inner: string,
+  vars: MessageVars,
+  ctx: ResolveContext,
+  pound: string | undefined,
+): string {
+  const firstComma = inner.indexOf(',');
+  if (firstComma < 0) {
+    const name = inner.trim();
+    const value = lookupVar(name, vars, ctx);
+    return value === undefined ? `{${inner}}` : formatValue(value, ctx.locale);
+  }
+  const name = inner.slice(0, firstComma).trim();
+  const rest = inner.slice(firstComma + 1);
+  const secondComma = rest.indexOf(',');
+  const kind = (secondComma < 0 ? rest : rest.slice(0, secondComma)).trim();
+  const value = lookupVar(name, vars, ctx);
+  if (kind === 'plural' || kind === 'select') {
+    const branches = parseBranches(secondComma < 0 ? '' : rest.slice(secondComma + 1));
+    if (kind === 'plural') {
+      const n = typeof value === 'number' ? value : Number(value);
+      let body = branches.get(`=${n}`);
+      if (body === undefined && Number.isFinite(n)) body = branches.get(pluralRule(ctx.locale).select(n));
+      if (body === undefined) body = branches.get('other');
+      if (body === undefined) return '';
+      return resolveMessage(body, vars, ctx, Number.isFinite(n) ? numberFormat(ctx.locale).format(n) : String(value));
+    }
+    let body = branches.get(String(value));
+    if (body === undefined) body = branches.get('other');
+    return body === undefined ? '' : resolveMessage(body, vars, ctx, pound);
+  }
+  return value === undefined || value === null ? '' : formatValue(value, ctx.locale);
+}
+
+/**
+ * Resolves a message once from the left. `pound` is the formatted number that
+ * "#" stands for inside a plural branch.
+ */
+export function resolveMessage(
+  text: string,
+  vars: MessageVars,
+  ctx: ResolveContext,
+  pound?: string,
+): string {
+  let out = '';
+  let i = 0;
+  while (i < text.length) {
+    const c = text[i];
+    if (c === '#' && pound !== undefined) {
+      out += pound;
+      i++;
+    } else if (c === '{') {
+      const end = closingBrace(text, i);
+      if (end < 0) return out + text.slice(i);
+      out += resolvePlaceholder(text.slice(i + 1, end), vars, ctx, pound);
+      i = end + 1;
+    } else {
+      out += c;
+      i++;
+    }
+  }
+  return out;
+}

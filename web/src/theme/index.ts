@@ -1,0 +1,11 @@
+export * from './tokens';
+export { BUILT_IN_THEMES, BUILT_IN_THEME_IDS } from './builtins';
+export * from './color';
+export { deriveTheme, ThemeColorError } from './derive';
+export type { DerivedTheme, DeriveInput } from './derive';
+export { readCustomTheme } from './custom';
+export type { CustomTheme, CustomThemeFailure, CustomThemeNote, CustomThemeResult } from './custom';
+export { applyTheme, chartColors, markVariant, resolveTheme, LIGHT_THEME_IDS, DARK_THEME_IDS } from './apply';
+export type { ActiveTheme, AppearanceSettings, Density } from './apply';
+export { contrastReport, CONTRAST_RULES } from './contrast';
+export type { ContrastReport, RuleResult } from './contrast';

@@ -1,0 +1,93 @@
+// Draws small charts in every display mode and craft style with the real
+// canvas, for comparison with the stored pictures.
+import { ChartRenderer, chartSymbolProvider, loadDisplayFont, renderChartImage, DISPLAY_MODES, type RenderSource, type RenderPaletteEntry } from '../../../src/render';
+
+const PALETTE: RenderPaletteEntry[] = [
+  { key: 1, rgb: { r: 204, g: 51, b: 51 }, symbolId: 'circle-filled', abbrev: 'A' },
+  { key: 2, rgb: { r: 40, g: 70, b: 160 }, symbolId: 'triangle-up-filled', abbrev: 'B' },
+  { key: 3, rgb: { r: 245, g: 230, b: 120 }, symbolId: 'x-bold', abbrev: 'C' },
+  { key: 4, rgb: { r: 250, g: 250, b: 250 }, symbolId: '', abbrev: 'D' },
+  { key: 5, rgb: { r: 90, g: 160, b: 90 }, symbolId: 'heart-filled', abbrev: 'E', variegated: [{ r: 90, g: 160, b: 90 }, { r: 30, g: 100, b: 60 }, { r: 160, g: 210, b: 140 }] },
+];
+
+const ROWS = ['112233', '412350', '445510', '034521', '222114'];
+
+function source(craft: string, extra: Partial<RenderSource> = {}): RenderSource {
+  const cols = ROWS[0].length, cells = new Uint16Array(cols * ROWS.length);
+  ROWS.forEach((line, r) => [...line].forEach((ch, c) => { cells[r * cols + c] = Number(ch); }));
+  return { grid: { cols, rows: ROWS.length, cellAspect: 1 }, cells, palette: PALETTE, craft, ...extra };
+}
+
+interface Shot { name: string; width: number; height: number; rgba: string }
+
+function shot(name: string, canvas: HTMLCanvasElement | OffscreenCanvas): Shot {
+  const ctx = canvas.getContext('2d') as CanvasRenderingContext2D;
+  const img = ctx.getImageData(0, 0, canvas.width, canvas.height);
+  let bin = '';
+  const bytes = new Uint8Array(img.data.buffer);
+  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return { name, width: canvas.width, height: canvas.height, rgba: btoa(bin) };
+}
+
+function live(name: string, src: RenderSource, setup: (r: ChartRenderer) => void, w = 220, h = 180): Shot {
+  const canvas = document.createElement('canvas');
+  document.body.appendChild(canvas);
+  const r = new ChartRenderer({ canvas, source: src, symbols: chartSymbolProvider, display: { reducedMotion: true } });
+  r.resize(w, h, 1);
+  setup(r);
+  for (let i = 0; i < 20 && r.render().tilesPending > 0; i++);
+  const s = shot(name, canvas);
+  r.destroy();
+  canvas.remove();
+  return s;
+}
+
+async function run(): Promise<Shot[]> {
+  await loadDisplayFont();
+  await document.fonts.ready;
+  const shots: Shot[] = [];
+  for (const mode of DISPLAY_MODES) {
+    const img = renderChartImage(source('graphghan'), { cellPx: 24, mode, symbols: chartSymbolProvider, center: 'markers' });
+    shots.push(shot(`mode-${mode}`, img.canvas as OffscreenCanvas));
+  }
+  const crafts: [string, Partial<RenderSource>][] = [
+    ['crossStitch', { fabric: { count: 14, color: { r: 236, g: 228, b: 208 } } }], ['c2c', {}], ['knitStranded', { grid: { cols: 6, rows: 5, cellAspect: 1.25 } }],
+    ['diamondPainting', {}], ['beadLoom', { grid: { cols: 6, rows: 5, cellAspect: 1.5 } }],
+    ['beadBrick', { grid: { cols: 6, rows: 5, cellAspect: 1, offset: 'rows' } }],
+    ['beadPeyote', { grid: { cols: 6, rows: 5, cellAspect: 1, offset: 'columns' } }], ['weaving', {}], ['tapestry', {}],
+  ];
+  for (const [craft, extra] of crafts) {
+    const img = renderChartImage(source(craft, extra), { cellPx: 24, mode: 'virtualSymbols', symbols: chartSymbolProvider });
+    shots.push(shot(`craft-${craft}`, img.canvas as OffscreenCanvas));
+  }
+  const wide = source('graphghan', { grid: { cols: 24, rows: 20, cellAspect: 1 }, cells: Uint16Array.from({ length: 480 }, (_, i) => Number(ROWS[Math.floor(i / 24) % 5][i % 6])) });
+  shots.push(live('live-rulers-numbers', wide, (r) => {
+    r.setDisplay({ rulers: { show: true }, numbering: { rows: 'bottomUp' } });
+    r.setMode('blocks');
+    r.zoomToFit();
+    r.setHover({ col: 5, row: 3 });
+  }, 320, 260));
+  shots.push(live('live-rulers-selection', source('graphghan'), (r) => {
+    r.setDisplay({ rulers: { show: true }, center: 'lines' });
+    r.setMode('blocksSymbols');
+    r.zoomToFit();
+    r.setSelection({ bounds: { col: 1, row: 1, cols: 3, rows: 2 } });
+    r.setProgress({ unit: 'rows', done: new Set([4]), current: 3 });
+  }));
+  shots.push(live('live-staggered-highlight', source('beadBrick', { grid: { cols: 6, rows: 5, cellAspect: 1, offset: 'rows' } }), (r) => {
+    r.setMode('symbols');
+    r.zoomToFit();
+    r.setHighlight(2);
+    r.setCellCursor({ col: 2, row: 1 });
+  }));
+  shots.push(live('live-rotated-coloured', source('graphghan'), (r) => {
+    r.setMode('coloredSymbols');
+    r.rotate(1);
+    r.zoomToFit();
+  }));
+  return shots;
+}
+
+declare global { interface Window { __renderReady?: boolean; __renderError?: string; __shots?: Shot[] } }
+
+run().then((s) => { window.__shots = s; window.__renderReady = true; }, (e) => { window.__renderError = String(e?.stack ?? e); });

@@ -1,0 +1,171 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { boot } from '../../../src/app/boot';
+import type { CoreServices, OpenRequest } from '../../../src/app/core';
+import { CoreProvider, useCore } from '../../../src/app/core-context';
+import { CrashBoundary } from '../../../src/app/CrashScreen';
+import { REOPEN_FILE, takeReopenList } from '../../../src/app/reopen';
+import { Root } from '../../../src/app/Root';
+import { LayoutStore } from '../../../src/app/shell-stores';
+import { Log } from '../../../src/log';
+import { createLookup, shellStrings } from '../../../src/strings';
+import { MemoryStorage } from '../helpers/memory-storage';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+function fakeServices(storage = new MemoryStorage()) {
+  let quit: (() => Promise<boolean> | boolean) | null = null;
+  let onRequest: ((r: OpenRequest) => void) | null = null;
+  const services: CoreServices = {
+    platform: { os: 'linux', runtime: 'desktop' },
+    appVersion: async () => '1.0.2',
+    homeDir: async () => '/home/ann',
+    storage,
+    shell: { openUrl: async () => undefined },
+    window: {
+      onCloseRequested: () => () => undefined,
+      onQuitRequested: (prepare) => {
+        quit = prepare;
+        return () => undefined;
+      },
+      close: async () => undefined,
+      setBackgroundColor: async () => undefined,
+    },
+    openRequests: {
+      start: async (fn) => {
+        onRequest = fn;
+        return () => undefined;
+      },
+    },
+  };
+  return { services, storage, askQuit: () => quit!(), send: (r: OpenRequest) => onRequest!(r) };
+}
+
+let container: HTMLDivElement | null = null;
+afterEach(() => {
+  container?.remove();
+  container = null;
+});
+
+async function mount(node: React.ReactNode) {
+  container = document.createElement('div');
+  document.body.append(container);
+  const root = createRoot(container);
+  await act(async () => root.render(node));
+  return container;
+}
+
+describe('boot', () => {
+  it('loads settings, attaches the log with the home folder and logs the start', async () => {
+    const { services, storage } = fakeServices();
+    storage.files.set('config:settings.json', JSON.stringify({ editor: { handedness: 'left' } }));
+    const log = new Log();
+    const { core, appVersion } = await boot(services, log, { language: 'en-GB', randomId: () => 'id-1' });
+    expect(appVersion).toBe('1.0.2');
+    expect(core.settings.get().editor).toMatchObject({ handedness: 'left', units: 'metric' });
+    expect(core.instanceId).toBe('id-1');
+    expect(core.scrub.homeDir).toBe('/home/ann');
+    expect(log.recent(1)[0]).toMatch(/ INFO app\.start version="1\.0\.2" os="linux" runtime="desktop"$/);
+    expect(core.t('cmd.quit')).toBe('Quit Quillora');
+  });
+
+  it('refuses to quit while settings cannot be saved, and quits once they can', async () => {
+    const { services, storage, askQuit } = fakeServices();
+    const { core, menuApi } = await boot(services, new Log());
+    core.settings.update((s) => ({ ...s, appearance: { ...s.appearance, showSplash: false } }));
+    await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" />
+      </CoreProvider>,
+    );
+    storage.failWrites = true;
+    core.settings.update((s) => ({ ...s, showHints: false }));
+    expect(await askQuit()).toBe(false);
+    storage.failWrites = false;
+    expect(await askQuit()).toBe(true);
+    expect(JSON.parse(storage.files.get('config:settings.json')!).showHints).toBe(false);
+  });
+
+  it('records opened files and hands them on without duplicates', async () => {
+    const { services, send } = fakeServices();
+    const { core, menuApi } = await boot(services, new Log());
+    const openPaths = vi.fn();
+    await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" openPaths={openPaths} />
+      </CoreProvider>,
+    );
+    await act(async () => send({ kind: 'files', paths: ['/a.quillora', '/a.quillora', '/b.quillora'], source: 'second-instance' }));
+    expect(core.diagnostics.get().openedFiles).toEqual(['/a.quillora', '/b.quillora']);
+    expect(openPaths).toHaveBeenCalledWith(['/a.quillora', '/a.quillora', '/b.quillora'], 'second-instance');
+  });
+});
+
+describe('reopen list', () => {
+  it.each([
+    [-1_000, ['/x.quillora'], 'fresh'],
+    [-301_000, [], 'older than 300 s'],
+    [5_000, [], 'in the future'],
+  ])('at %i ms opens %j (%s) and is deleted all the same', async (offset, expected) => {
+    const storage = new MemoryStorage();
+    const now = 10_000_000;
+    storage.files.set(`local:${REOPEN_FILE}`, JSON.stringify({ at: now + offset, paths: ['/x.quillora', 7] }));
+    expect(await takeReopenList(storage, now)).toEqual(expected);
+    expect(storage.files.has(`local:${REOPEN_FILE}`)).toBe(false);
+  });
+
+  it('a damaged list opens nothing', async () => {
+    const storage = new MemoryStorage();
+    storage.files.set(`local:${REOPEN_FILE}`, '{');
+    expect(await takeReopenList(storage, 1)).toEqual([]);
+  });
+});
+
+describe('crash screen', () => {
+  it('catches a render failure, logs it and can go back', async () => {
+    const t = createLookup(shellStrings);
+    const onCrash = vi.fn();
+    let explode = true;
+    function Bomb() {
+      if (explode) throw new TypeError('boom');
+      return <p>fine</p>;
+    }
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const el = await mount(
+      <CrashBoundary t={t} appVersion="" markVariant="color" lastGoodRecovery={() => null} onCrash={onCrash}>
+        <Bomb />
+      </CrashBoundary>,
+    );
+    expect(onCrash).toHaveBeenCalledWith('TypeError');
+    expect(el.textContent).toContain('Something went wrong.');
+    expect(el.textContent).toContain('A recovery copy may not include your latest changes.');
+    explode = false;
+    await act(async () => (el.querySelector('.ql-button--primary') as HTMLButtonElement).click());
+    expect(el.textContent).toBe('fine');
+  });
+
+  it('useCore outside its provider is a programming error', async () => {
+    function Lonely() {
+      useCore();
+      return null;
+    }
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await expect(mount(<Lonely />)).rejects.toThrow('useCore() outside <CoreProvider>');
+  });
+});
+
+describe('layout store', () => {
+  it('classifies widths and ignores moves of one pixel', () => {
+    const store = new LayoutStore();
+    let changes = 0;
+    store.subscribe(() => changes++);
+    store.measure(1280.5, 800, 1);
+    expect(changes).toBe(0);
+    store.measure(900, 450, 1);
+    expect(store.get()).toMatchObject({ layout: 'medium', shortHeight: true });
+    store.measure(1000, 800, 2);
+    expect(store.get().layout).toBe('compact');
+  });
+});

@@ -1,0 +1,152 @@
+import { describe, expect, it } from 'vitest';
+import { SettingsStore, defaultSettings, effectiveMode, normalizeSettings, type SettingsTimers } from '../../../src/settings';
+import { MemoryStorage } from '../helpers/memory-storage';
+
+function fakeTimers() {
+  let now = 1_000_000;
+  const pending: { fn: () => void; at: number }[] = [];
+  const timers: SettingsTimers & { advance(ms: number): void } = {
+    now: () => now,
+    setTimeout(fn, ms) {
+      const t = { fn, at: now + ms };
+      pending.push(t);
+      return t;
+    },
+    clearTimeout(h) {
+      const i = pending.indexOf(h as (typeof pending)[number]);
+      if (i >= 0) pending.splice(i, 1);
+    },
+    advance(ms) {
+      now += ms;
+      for (const t of [...pending]) if (t.at <= now) {
+        pending.splice(pending.indexOf(t), 1);
+        t.fn();
+      }
+    },
+  };
+  return timers;
+}
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+describe('settings normalisation', () => {
+  it.each([
+    [{ appearance: { uiScale: 1.1 } }, (s: any) => s.appearance.uiScale, 1],
+    [{ appearance: { uiScale: 1.75 } }, (s: any) => s.appearance.uiScale, 1.75],
+    [{ dismissedHints: ['a', 'b', 'a', 3] }, (s: any) => s.dismissedHints, ['b', 'a']],
+    [{ brand: { terms: 'x'.repeat(5000) } }, (s: any) => s.brand.terms.length, 4000],
+    [{ readAloud: { rate: 3 } }, (s: any) => s.readAloud.rate, 2],
+    [{ readAloud: { rate: 'fast' } }, (s: any) => s.readAloud.rate, 1],
+    [{ brand: { watermark: { opacity: 2.6, size: 99 } } }, (s: any) => [s.brand.watermark.opacity, s.brand.watermark.size], [5, 60]],
+    [{ brand: { print: { footer: true, scope: 'first' } } }, (s: any) => s.brand.print.placement, 'cover'],
+    [{ brand: { print: { footer: false } } }, (s: any) => s.brand.print.placement, 'off'],
+    [{ spotlightColor: { r: 300.4, g: 'x', b: -2 } }, (s: any) => s.spotlightColor, { r: 255, g: 0, b: 0 }],
+    [{ spotlightColor: { r: 1, g: 2 } }, (s: any) => s.spotlightColor, null],
+    [{ lastCraft: 'macrame' }, (s: any) => s.lastCraft, 'graphghan'],
+    [{ selectionMenu: ['copy', 'paste', 'erase', 'color'] }, (s: any) => s.selectionMenu[4], 'closeLines'],
+    [{ selectionMenu: ['zoom', 'zoom', 'bogus', 7, 'crop'] }, (s: any) => s.selectionMenu, ['zoom', 'crop']],
+    [{ printExportSections: { cover: false, notes: false, materials: true, chart: true, instructions: false, terms: false } },
+      (s: any) => s.printExportSections.cover, true],
+    [{ printExportSections: { cover: 1 } }, (s: any) => s.printExportSections, null],
+    [{ printExportEssentials: false }, (s: any) => 'printExportEssentials' in s, false],
+    [{ palette: { recent: [...Array(30).keys()].map(String), usage: { a: { count: 1, last: 2 }, b: { count: 'x' } } } },
+      (s: any) => [s.palette.recent.length, Object.keys(s.palette.usage)], [20, ['a']]],
+    [{ tiles: { t: { stitch: 'sc', yarnWeight: 9, usedAt: -1, extra: 1 } } }, (s: any) => s.tiles.t, { stitch: 'sc' }],
+    [{ instructionFormat: { preset: 'letters' } }, (s: any) => s.instructionFormat, { preset: 'letters' }],
+    [{ instructionFormat: { preset: 'braced', showNotes: false } }, (s: any) => [s.instructionFormat.runStyle, s.instructionFormat.showNotes], ['braced', false]],
+    [{ appearance: { customThemes: [
+      { schemaVersion: 1, id: 'mine', name: 'Mine', mode: 'light', tokens: { bg: '#FFFFFF', panel: '#FFFFFF', accent: '#B23A26' } },
+      { schemaVersion: 1, id: 'mine', name: 'Again', mode: 'light', tokens: { bg: '#FFFFFF', panel: '#FFFFFF', accent: '#B23A26' } },
+      { schemaVersion: 2 },
+    ] } }, (s: any) => s.appearance.customThemes.map((t: any) => t.id), ['mine', 'mine-2']],
+  ])('%j', (raw, pick, expected) => {
+    expect(pick(normalizeSettings(raw, 'en-US'))).toEqual(expected);
+  });
+
+  it('keeps only the last 500 notes hints', () => {
+    const hints = [...Array(600).keys()].map((i) => `notes:${i}`);
+    const s = normalizeSettings({ dismissedHints: ['plain', ...hints] }, 'en-US');
+    expect(s.dismissedHints).toHaveLength(501);
+    expect(s.dismissedHints[0]).toBe('plain');
+    expect(s.dismissedHints[1]).toBe('notes:100');
+  });
+
+  it.each([
+    ['en-GB', 'metric', 'UK'],
+    ['en-US', 'imperial', 'US'],
+    ['en', 'imperial', 'US'],
+    ['my-MM', 'imperial', 'US'],
+    ['de-DE', 'metric', 'US'],
+    ['not a locale!', 'imperial', 'US'],
+  ])('locale %s gives %s units and %s terms', (locale, units, terms) => {
+    expect(defaultSettings(locale).editor).toMatchObject({ units, terms });
+  });
+
+  it('mode follows the craft until the user chooses', () => {
+    const s = defaultSettings('en-US');
+    expect(effectiveMode(s, 'crossStitch')).toBe('advanced');
+    expect(effectiveMode(s, 'c2c')).toBe('simple');
+    expect(effectiveMode(s, null)).toBe('simple');
+    expect(effectiveMode({ ...s, mode: { value: 'simple', touched: true } }, 'crossStitch')).toBe('simple');
+  });
+});
+
+describe('settings store', () => {
+  it('debounces: two updates 100 ms apart give one write 400 ms after the second', async () => {
+    const storage = new MemoryStorage();
+    const timers = fakeTimers();
+    const store = await SettingsStore.load(storage, 'en-US', { timers });
+    store.update((s) => ({ ...s, showHints: false }));
+    timers.advance(100);
+    store.update((s) => ({ ...s, pickReturn: false }));
+    timers.advance(399);
+    await settle();
+    expect(storage.writes).toHaveLength(0);
+    timers.advance(1);
+    await store.flush();
+    expect(storage.writes).toHaveLength(1);
+    const saved = JSON.parse(storage.writes[0].text);
+    expect(saved).toMatchObject({ showHints: false, pickReturn: false, version: 1 });
+    expect(storage.writes[0].text).toContain('\n  "version": 1');
+  });
+
+  it('an unchanged update does nothing; flush writes a waiting change at once', async () => {
+    const storage = new MemoryStorage();
+    const timers = fakeTimers();
+    const store = await SettingsStore.load(storage, 'en-US', { timers });
+    let calls = 0;
+    store.subscribe(() => calls++);
+    store.update((s) => s);
+    expect(calls).toBe(0);
+    store.update((s) => ({ ...s, toolbarStyle: 'compact' }));
+    await store.flush();
+    expect(JSON.parse(storage.files.get('config:settings.json')!).toolbarStyle).toBe('compact');
+  });
+
+  it.each([['{ not json'], ['[1,2]']])('copies a damaged file aside before anything overwrites it: %s', async (damaged) => {
+    const storage = new MemoryStorage();
+    storage.files.set('config:settings.json', damaged);
+    const store = await SettingsStore.load(storage, 'en-GB', { timers: fakeTimers() });
+    expect(store.get().editor.units).toBe('metric');
+    const aside = [...storage.files.keys()].find((k) => k.startsWith('config:settings.json.unreadable-'));
+    expect(aside).toBeDefined();
+    expect(storage.files.get(aside!)).toBe(damaged);
+    store.update((s) => ({ ...s, showHints: false }));
+    await store.flush();
+    expect(storage.files.get(aside!)).toBe(damaged);
+  });
+
+  it('a failed write is logged and makes flush reject; the next good write clears it', async () => {
+    const storage = new MemoryStorage();
+    const errors: string[] = [];
+    const log = { warn: () => undefined, error: (e: string) => void errors.push(e) };
+    const store = await SettingsStore.load(storage, 'en-US', { timers: fakeTimers(), log });
+    storage.failWrites = true;
+    store.update((s) => ({ ...s, showHints: false }));
+    await expect(store.flush()).rejects.toThrow(/settings.json could not be written/);
+    expect(errors).toContain('settings.writeFailed');
+    storage.failWrites = false;
+    store.update((s) => ({ ...s, showHints: true }));
+    await expect(store.flush()).resolves.toBeUndefined();
+  });
+});

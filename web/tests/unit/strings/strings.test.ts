@@ -1,0 +1,70 @@
+import { describe, expect, it, vi } from 'vitest';
+import { createLookup, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
+
+const ctx = { locale: 'en', builtins: { appName: 'Quillora' } };
+
+describe('message resolver', () => {
+  it.each([
+    ['{n, plural, =0 {none} one {# one} other {# many}}', { n: 0 }, 'none'],
+    ['{n, plural, =0 {none} one {# one} other {# many}}', { n: 1 }, '1 one'],
+    ['{n, plural, one {# color} other {# colors}}', { n: 1200 }, '1,200 colors'],
+    ['{n, plural, one {# x}}', { n: 5 }, ''],
+    ['{s, select, yes {same} other {lot {lot}}}', { s: 'no', lot: 'A7' }, 'lot A7'],
+    ['{s, select, yes {same} other {lot {lot}}}', { s: 'yes', lot: 'A7' }, 'same'],
+    ['Hello {who}', {}, 'Hello {who}'],
+    ['Total {n}', { n: 12345.5 }, 'Total 12,345.5'],
+    ['{v, date}', {}, ''],
+    ['open {brace', {}, 'open {brace'],
+    ['{n, plural, one {#} other {{k, select, a {A #} other {B}}}}', { n: 3, k: 'a' }, 'A 3'],
+    ['{n, plural, one {ok} bad other {x}}', { n: 2 }, ''],
+    ['{appName} rocks', {}, 'Quillora rocks'],
+    ['{appName}', { appName: 'Other' }, 'Other'],
+  ])('%s with %j → %s', (text, vars, expected) => {
+    expect(resolveMessage(text, vars, ctx)).toBe(expected);
+  });
+});
+
+describe('lookup', () => {
+  it('fills built-ins, keeps missing keys and prefers the override', () => {
+    const onMissing = vi.fn();
+    const t = createLookup(shellStrings, { onMissing, override: (k) => (k === 'crash.title' ? 'X' : undefined) });
+    expect(t('cmd.quit')).toBe('Quit Quillora');
+    expect(t('no.such.key')).toBe('no.such.key');
+    expect(onMissing).toHaveBeenCalledWith('no.such.key');
+    expect(t('crash.title')).toBe('X');
+    expect(t('palette.summary', { colors: 1 })).toMatch(/^1 color\b/);
+    expect(t('palette.summary', { colors: 1200 })).toMatch(/^1,200 colors/);
+    expect(t('materials.lotWarn.short', { same: 'yes' })).toContain('the same lot');
+    expect(t('materials.lotWarn.short', { same: 'no', lot: '42' })).toContain('lot 42');
+  });
+
+  it('lets the shell table win over the editor table and drops notes', () => {
+    const table = mergeTables({ a: 'editor', b: 'editor b', _metaNote: 'note' }, { a: 'shell' });
+    expect(table).toMatchObject({ a: 'shell', b: 'editor b' });
+    expect('_metaNote' in table).toBe(false);
+  });
+
+  it('uses the platform modifier names', () => {
+    expect(modifierNames('macos')).toEqual({ mod: '⌘', alt: '⌥' });
+    const t = createLookup({ k: '{mod}+S' }, { modifiers: modifierNames('linux') });
+    expect(t('k')).toBe('Ctrl+S');
+  });
+
+  it('has the craft nouns for every craft', () => {
+    const t = createLookup(shellStrings);
+    expect(t('noun.cells.c2c', { count: 2 })).toBe('2 tiles');
+    expect(t('noun.cells.crossStitch', { count: 1 })).toBe('1 stitch');
+    expect(t('noun.cellsPlural.graphghan')).toBe('blocks');
+  });
+});
+
+describe('mnemonic marker', () => {
+  it.each([
+    ['&File', 'File', 0, 'f'],
+    ['Save &As…', 'Save As…', 5, 'a'],
+    ['Cut && &Paste', 'Cut & Paste', 6, 'p'],
+    ['Plain', 'Plain', -1, null],
+  ])('%s', (label, text, index, letter) => {
+    expect(stripMnemonic(label)).toEqual({ text, index, letter });
+  });
+});
