@@ -1,7 +1,7 @@
 export { createRemoteConfig, CACHE_FILE, REFRESH_INTERVAL_MS } from './store';
 export type { RemoteConfig, RemoteConfigOptions, RemoteConfigSnapshot } from './store';
 export { startRemoteConfig, loadPublicKeys } from './setup';
-export type { ConfigLog, RemoteConfigSetup } from './setup';
+export type { RemoteConfigSetup } from './setup';
 export { builtInPayload, checkPayload, MESSAGE_AUDIENCES } from './schema';
 export type { RemoteConfigPayload, ConfigMessage, FlagsBlock, StoreBlock } from './schema';
 export { verifySignedDocument } from './verify';
@@ -13,5 +13,5 @@ export type { PublicKeyMap } from './keys';
 export { compareVersions, isSemVer } from './semver';
 export { createMakerApiClient } from './maker-api';
 export type { MakerApiClient } from './maker-api';
-export type { ApiService, ApiRequest, ApiAnswer, TextStorage } from './ports';
+export type { ApiService, ApiRequest, ApiAnswer, ConfigLog, ConfigStorage } from './ports';
 export * as configReaders from './readers';

@@ -1,7 +1,8 @@
-// What the remote configuration needs of the services record: the web API
-// relay and the storage of the interface's own files. Declared here so the
-// store can be built and tested on its own; the services record's `api` and
-// `storage` members satisfy these shapes.
+// What the remote configuration needs of the services record (the web API
+// relay and the storage of the interface's own files) and of the log.
+
+import type { Log } from '../log';
+import type { TextStorage } from '../storage/types';
 
 export type ApiRequest = {
   method: 'GET' | 'POST' | 'PUT' | 'DELETE';
@@ -24,11 +25,8 @@ export interface ApiService {
   request(request: ApiRequest): Promise<ApiAnswer>;
 }
 
-export type StorageRoot = 'config' | 'local';
+/** What the store needs of the storage service: reading and writing its cache file. */
+export type ConfigStorage = Pick<TextStorage, 'readText' | 'writeText'>;
 
-export interface TextStorage {
-  /** The text, or null when the file does not exist; other errors are thrown. */
-  readText(root: StorageRoot, path: string): Promise<string | null>;
-  /** Written to a temporary sibling, then renamed into place. */
-  writeText(root: StorageRoot, path: string, text: string): Promise<void>;
-}
+/** What boot needs of the log: warnings and errors with fields. */
+export type ConfigLog = Pick<Log, 'warn' | 'error'>;

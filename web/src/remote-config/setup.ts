@@ -5,15 +5,9 @@
 import { createConfigFetcher } from './fetch-document';
 import { buildPublicKeys, builtInKeyEntries, NO_KEYS, type PublicKeyMap } from './keys';
 import { createMakerApiClient, type Sleep } from './maker-api';
-import type { ApiService, TextStorage } from './ports';
+import type { ApiService, ConfigLog, ConfigStorage } from './ports';
 import type { RemoteConfigPayload } from './schema';
 import { createRemoteConfig, type RemoteConfig } from './store';
-
-/** The part of the interface's log this needs. */
-export interface ConfigLog {
-  warn(event: string, fields: Record<string, unknown>): void;
-  error(event: string, fields: Record<string, unknown>): void;
-}
 
 function messageOf(error: unknown): string {
   const text = error instanceof Error ? error.message : String(error);
@@ -32,7 +26,7 @@ export function loadPublicKeys(log: ConfigLog, entries: Record<string, string> =
 
 export type RemoteConfigSetup = {
   api: ApiService;
-  storage: TextStorage;
+  storage: ConfigStorage;
   appVersion: string;
   log: ConfigLog;
   devFixture?: RemoteConfigPayload | null;

@@ -5,7 +5,7 @@
 import { choosePayload, type ConfigSource, type ConfigVerdict, verifyConfigDocument } from './document';
 import type { FetchDocument } from './fetch-document';
 import type { PublicKeyMap } from './keys';
-import type { TextStorage } from './ports';
+import type { ConfigStorage } from './ports';
 import { builtInPayload, type ConfigMessage, type RemoteConfigPayload } from './schema';
 import { compareVersions } from './semver';
 import { parseIsoTime } from './iso-time';
@@ -29,7 +29,7 @@ const realTimer: RepeatTimer = (everyMs, run) => {
 };
 
 export type RemoteConfigOptions = {
-  storage: TextStorage;
+  storage: ConfigStorage;
   appVersion: string;
   fetchDocument: FetchDocument;
   publicKeys: PublicKeyMap;

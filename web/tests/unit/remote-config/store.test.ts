@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { StorageRoot, TextStorage } from '../../../src/remote-config/ports';
+import type { ConfigStorage } from '../../../src/remote-config/ports';
+import type { StorageRoot } from '../../../src/storage/types';
 import { checkPayload } from '../../../src/remote-config/schema';
 import { CACHE_FILE, createRemoteConfig, REFRESH_INTERVAL_MS, type RemoteConfigOptions } from '../../../src/remote-config/store';
 import { keyMap, payload, signDocument, testKey } from './signing';
@@ -9,7 +10,7 @@ const stranger = testKey(12);
 const keys = keyMap(key);
 const doc = (serial: number, flags: Record<string, unknown> = {}) => signDocument(payload(serial, flags), key);
 
-class MemoryStorage implements TextStorage {
+class MemoryStorage implements ConfigStorage {
   files = new Map<string, string>();
   writes: string[] = [];
   failRead: Error | null = null;
