@@ -12,7 +12,11 @@ declare global {
 
 // End-to-end scripts of test builds may load these modules into the real window.
 if (window.__quilloraTestBuild) {
-  window.__quilloraModules = { render: () => import('./render'), core: () => import('./core') };
+  window.__quilloraModules = {
+    render: () => import('./render'),
+    core: () => import('./core'),
+    remoteConfig: () => import('./remote-config'),
+  };
 }
 
 const root = document.getElementById('root');

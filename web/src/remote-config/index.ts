@@ -8,7 +8,7 @@ export { verifySignedDocument } from './verify';
 export type { RejectReason } from './verify';
 export { verifyConfigDocument, choosePayload } from './document';
 export type { ConfigSource } from './document';
-export { buildPublicKeys, builtInKeyEntries, keyIdOf } from './keys';
+export { buildPublicKeys, builtInKeyEntries, keyIdOf, NO_KEYS } from './keys';
 export type { PublicKeyMap } from './keys';
 export { compareVersions, isSemVer } from './semver';
 export { createMakerApiClient } from './maker-api';

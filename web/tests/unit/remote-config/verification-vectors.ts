@@ -89,6 +89,22 @@ export function verificationCases(): VerificationCase[] {
   return cases;
 }
 
+/**
+ * The cases as plain JSON for the end-to-end check in the real window: keys as
+ * base64url texts; the one case longer than a few kilobytes (the size limit)
+ * is left out.
+ */
+export function portableCases(): { name: string; text: unknown; keys: Record<string, string>; expected: string }[] {
+  return verificationCases()
+    .filter((c) => typeof c.text !== 'string' || c.text.length <= 8192)
+    .map(({ name, text, keys, expected }) => ({
+      name,
+      text,
+      keys: Object.fromEntries(Object.entries(keys).map(([kid, key]) => [kid, encodeBase64Url(key)])),
+      expected,
+    }));
+}
+
 /** Each case's verdict: "ok" or the reason it was refused. */
 export function runVerificationCases(): { name: string; expected: string; got: string }[] {
   return verificationCases().map(({ name, text, keys, expected }) => {
