@@ -16,7 +16,9 @@
 
 namespace quillora_lib {
 
+class Capability;
 class TestHost;
+struct LifecycleServices;
 
 struct AppContext {
   const config::AppConfig& config;
@@ -32,6 +34,10 @@ struct AppContext {
   std::vector<std::string> launch_args;
   // Only in builds with test hooks; null otherwise.
   TestHost* test_host = nullptr;
+  // The capability of the window "main" (path and address scopes).
+  const Capability* capability = nullptr;
+  // What the lifecycle commands need of the desktop (opener, resources).
+  const LifecycleServices* lifecycle = nullptr;
 };
 
 }  // namespace quillora_lib

@@ -2,11 +2,18 @@
 
 #include <memory>
 
+#include "files/export_folder_grant.hpp"
+#include "files/export_grant.hpp"
+#include "open_files/pending_open_files.hpp"
+#include "quit_guard/quit_gate.hpp"
+
 namespace quillora_lib {
 
 void register_app_states(ManagedStates& states) {
-  // 1 PendingOpenFiles, 2 QuitGate, 3 ExportGrant and 4 ExportFolderGrant are
-  // registered here by their areas, ahead of the image-model states.
+  states.manage(std::make_shared<open_files::PendingOpenFiles>());
+  states.manage(std::make_shared<quit_guard::QuitGate>());
+  states.manage(std::make_shared<files::ExportGrant>());
+  states.manage(std::make_shared<files::ExportFolderGrant>());
   states.manage(std::make_shared<SubjectState>());
   states.manage(std::make_shared<FaceState>());
   states.manage(std::make_shared<AiState>());

@@ -162,7 +162,10 @@ std::optional<std::string> Capability::refuse(const std::string& command, const 
   if (window_label != window || !own_page) return refusal_text(command);
   if (denied_.count(command)) return refusal_text(command);
   if (allowed_.count(command)) return std::nullopt;
-  return registered ? std::optional(refusal_text(command)) : std::nullopt;
+  // Operations of the shell's services are refused unless granted; an
+  // application command nobody registered gets the dispatcher's not-found.
+  bool plugin_operation = command.rfind("plugin:", 0) == 0;
+  return registered || plugin_operation ? std::optional(refusal_text(command)) : std::nullopt;
 }
 
 std::set<std::string> Capability::allowed_commands() const {
@@ -180,6 +183,14 @@ bool Capability::path_allowed(const std::string& operation, const std::string& p
   bool denied = global_.denies(*resolved) || (scoped != command_scopes_.end() && scoped->second.denies(*resolved));
   if (denied) return false;
   return global_.allows(*resolved) || (scoped != command_scopes_.end() && scoped->second.allows(*resolved));
+}
+
+files::ScopeCheck::Verdict Capability::check(const std::string& path) const {
+  auto resolved = resolve_path(path);
+  if (!resolved) return Verdict::Forbidden;
+  std::lock_guard lock(mutex_);
+  if (global_.denies(*resolved)) return Verdict::Forbidden;
+  return global_.allows(*resolved) ? Verdict::Allowed : Verdict::Unlisted;
 }
 
 bool Capability::url_allowed(const std::string& url) const {

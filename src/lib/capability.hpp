@@ -12,6 +12,7 @@
 #include "app_paths.hpp"
 #include "config/app_config.hpp"
 #include "file_scope.hpp"
+#include "files/scope_check.hpp"
 
 namespace quillora_lib {
 
@@ -45,7 +46,7 @@ class PathScope {
   std::vector<ScopeEntry> allow_, deny_;
 };
 
-class Capability : public FileScope {
+class Capability : public FileScope, public files::ScopeCheck {
  public:
   Capability() = default;
   Capability(const Capability& other);
@@ -57,8 +58,8 @@ class Capability : public FileScope {
   void deny_command(const std::string& command);
 
   // Why a call is refused, or nothing when it may go on to the dispatcher.
-  // `registered` says whether the dispatcher knows the name: unknown names are
-  // left to its not-found answer.
+  // `registered` says whether the dispatcher knows the name: unknown
+  // application commands are left to its not-found answer.
   std::optional<std::string> refuse(const std::string& command, const std::string& window_label, bool own_page,
                                     bool registered) const;
 
@@ -76,6 +77,8 @@ class Capability : public FileScope {
   bool url_allowed(const std::string& url) const;
 
   FileScope& file_scope() { return *this; }
+  // The global scope's verdict on a path (for the native chart commands).
+  Verdict check(const std::string& path) const override;
   void allow_file(const std::string& path) override;
   void allow_directory(const std::string& path, bool recursive) override;
 

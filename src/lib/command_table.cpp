@@ -9,6 +9,13 @@ const std::vector<std::string>& application_commands() {
     std::vector<std::string> n = {
         // application shell
         "platform_info",
+        // opened files, quit guard, notices
+        "take_pending_open_files", "quit_ack", "quit_reply", "open_source_notices",
+        // chart files
+        "canonical_chart_path", "pick_charts_folder", "charts_folder_info", "rename_chart",
+        "remember_file_access", "forget_file_access", "save_file_atomic", "save_recovery_atomic",
+        "pick_export_path", "save_export_atomic", "pick_export_folder", "save_export_in_folder",
+        "export_folder_existing", "release_export_folder",
     };
     // Builds with test hooks add the test-only commands; release builds have none.
     for (const auto& t : test_command_names()) n.push_back(t);

@@ -1,8 +1,22 @@
 #include "commands.hpp"
 
+#include "capability.hpp"
+#include "files/file_commands.hpp"
+#include "fs_service.hpp"
+#include "lifecycle/commands.hpp"
 #include "test_commands.hpp"
 
 namespace quillora_lib {
+
+void register_app_info_service(Dispatcher& dispatcher, AppContext& context) {
+  const config::AppConfig& c = context.config;
+  dispatcher.add("plugin:app|name", CommandMode::Sync, [&c](const CommandRequest&) { return CommandReply::value(c.product_name); });
+  dispatcher.add("plugin:app|version", CommandMode::Sync, [&c](const CommandRequest&) { return CommandReply::value(c.version); });
+  dispatcher.add("plugin:app|identifier", CommandMode::Sync,
+                 [&c](const CommandRequest&) { return CommandReply::value(c.identifier); });
+  dispatcher.add("plugin:app|supports_multiple_windows", CommandMode::Sync,
+                 [](const CommandRequest&) { return CommandReply::value(false); });
+}
 
 void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
   // The page takes its "linux" branch wherever behaviour differs by system.
@@ -10,9 +24,22 @@ void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
                  [](const CommandRequest&) { return CommandReply::value(Json{{"os", "linux"}}); });
 }
 
-void register_commands(Dispatcher& dispatcher, AppContext& context) {
+std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppContext& context) {
+  auto areas = std::make_unique<CommandAreas>();
+  // The shell's own services, by role in the plugin order.
+  register_app_info_service(dispatcher, context);
+  register_fs_service(dispatcher, context);
+  // The application's commands, by area.
   register_shell_commands(dispatcher, context);
-  if (context.test_host) register_test_commands(dispatcher, *context.test_host);
+  register_lifecycle_commands(dispatcher, context.states,
+                              context.lifecycle ? *context.lifecycle : LifecycleServices{});
+  if (context.dialogs) {
+    areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_environment(), *context.dialogs,
+                                                         &context.file_scope, context.capability);
+    files::register_file_commands(dispatcher, *areas->files, context.states);
+  }
+  if (context.test_host) register_test_commands(dispatcher, *context.test_host, context);
+  return areas;
 }
 
 }  // namespace quillora_lib

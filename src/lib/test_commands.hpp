@@ -7,6 +7,10 @@
 #include "dispatcher.hpp"
 
 namespace quillora_lib {
+struct AppContext;
+}
+
+namespace quillora_lib {
 
 struct WindowState {
   int width = 0, height = 0;  // inner size, logical pixels
@@ -24,11 +28,19 @@ class TestHost {
   virtual WindowState main_window() = 0;
   // Asks the window manager for this inner size (as a user dragging would).
   virtual void resize_main_window(int width, int height) = 0;
+  // The answer the next file dialog gives instead of showing itself (an empty
+  // list cancels). While a test script runs, dialogs with no queued answer cancel.
+  virtual void queue_dialog_answer(std::vector<std::string> paths) = 0;
 };
 
 // The names of the test-only commands (empty in builds without test hooks).
 const std::vector<std::string>& test_command_names();
 
-void register_test_commands(Dispatcher& dispatcher, TestHost& host);
+// Also: test_delay (an async answer after a delay), test_emit (an event),
+// test_channel (ordered channel messages from a worker thread) and
+// test_echo_raw (a raw body and its headers through the channel),
+// test_dialog_answer (the scripted answer of the next file dialog) and
+// test_bytes (a raw answer of a given size).
+void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& context);
 
 }  // namespace quillora_lib

@@ -170,7 +170,7 @@ class PendingCall {
   void answer(CommandReply reply) {
     if (answered_.exchange(true)) return;
     auto* request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request_));
-    post_main([request, reply = std::move(reply)]() mutable {
+    auto send = [request, reply = std::move(reply)]() mutable {
       Response r;
       switch (reply.kind) {
         case CommandReply::Kind::Value: r = json_response(200, reply.json); break;
@@ -183,7 +183,10 @@ class PendingCall {
       }
       finish(request, std::move(r));
       g_object_unref(request);
-    });
+    };
+    // Sync commands answer on the main thread at once; others are posted there.
+    if (g_main_context_is_owner(g_main_context_default())) send();
+    else post_main(std::move(send));
   }
 
  private:
@@ -196,6 +199,7 @@ struct BodyRead {
   WebKitURISchemeRequest* request;
   CommandRequest call;
   bool own_page;
+  GInputStream* stream = nullptr;
 };
 
 void run_call(SchemeServices& s, WebKitURISchemeRequest* request, CommandRequest call, bool own_page) {
@@ -210,20 +214,17 @@ void run_call(SchemeServices& s, WebKitURISchemeRequest* request, CommandRequest
   bool handled = s.dispatcher->dispatch(std::move(call), [pending](CommandReply reply) {
     pending->answer(std::move(reply));
   });
-  if (!handled) {
-    auto r = CommandReply::failure(Json(Dispatcher::not_found_text(name)));
-    pending->answer(std::move(r));
-  }
+  if (!handled) pending->answer(CommandReply::failure(Json(Dispatcher::not_found_text(name))));
 }
 
-void with_body(BodyRead* read, GBytes* body) {
+// The body has been read into read->call.body; decide JSON or raw and run.
+void with_body(BodyRead* read) {
   std::unique_ptr<BodyRead> r(read);
-  gsize size = 0;
-  const auto* data = body ? static_cast<const std::uint8_t*>(g_bytes_get_data(body, &size)) : nullptr;
   CommandRequest& call = r->call;
   auto type = call.header("content-type").value_or("");
   if (type.rfind("application/json", 0) == 0) {
-    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string text(call.body.begin(), call.body.end());
+    call.body.clear();
     if (text.empty()) text = "{}";
     call.args = Json::parse(text, nullptr, false);
     if (call.args.is_discarded()) {
@@ -234,10 +235,44 @@ void with_body(BodyRead* read, GBytes* body) {
     }
   } else {
     call.raw = true;
-    if (size) call.body.assign(data, data + size);
   }
   run_call(*r->services, r->request, std::move(call), r->own_page);
   g_object_unref(r->request);
+}
+
+// Reads the request body in large steps straight into the call's buffer.
+void read_body_step(BodyRead* read) {
+  g_input_stream_read_bytes_async(
+      read->stream, 1 << 20, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* read = static_cast<BodyRead*>(data);
+        GError* error = nullptr;
+        GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+        if (!chunk) {
+          auto pending = std::make_shared<PendingCall>(read->request);
+          pending->answer(CommandReply::failure(
+              Json(std::string("the request body could not be read: ") + (error ? error->message : ""))));
+          if (error) g_error_free(error);
+          g_object_unref(read->stream);
+          g_object_unref(read->request);
+          delete read;
+          return;
+        }
+        gsize size = 0;
+        const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+        if (size == 0) {
+          g_bytes_unref(chunk);
+          g_input_stream_close(read->stream, nullptr, nullptr);
+          g_object_unref(read->stream);
+          read->stream = nullptr;
+          with_body(read);
+          return;
+        }
+        read->call.body.insert(read->call.body.end(), bytes, bytes + size);
+        g_bytes_unref(chunk);
+        read_body_step(read);
+      },
+      read);
 }
 
 void handle_command(SchemeServices& s, WebKitURISchemeRequest* request, const std::string& name) {
@@ -257,36 +292,16 @@ void handle_command(SchemeServices& s, WebKitURISchemeRequest* request, const st
         },
         &read->call);
   }
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) {
-    with_body(read, nullptr);
+  read->stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!read->stream) {
+    with_body(read);
     return;
   }
-  GOutputStream* sink = g_memory_output_stream_new_resizable();
-  g_output_stream_splice_async(
-      sink, body,
-      GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* read = static_cast<BodyRead*>(data);
-        GError* error = nullptr;
-        GOutputStream* out = G_OUTPUT_STREAM(source);
-        if (g_output_stream_splice_finish(out, result, &error) < 0) {
-          auto pending = std::make_shared<PendingCall>(read->request);
-          pending->answer(CommandReply::failure(
-              Json(std::string("the request body could not be read: ") + (error ? error->message : ""))));
-          if (error) g_error_free(error);
-          g_object_unref(read->request);
-          delete read;
-        } else {
-          GBytes* bytes = g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(out));
-          with_body(read, bytes);
-          g_bytes_unref(bytes);
-        }
-        g_object_unref(out);
-      },
-      read);
-  g_object_unref(body);
+  if (auto length = read->call.header("content-length")) {
+    std::size_t n = std::strtoull(length->c_str(), nullptr, 10);
+    if (n <= (std::size_t(1) << 31)) read->call.body.reserve(n);
+  }
+  read_body_step(read);
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "assets/embedded.hpp"
-#include "config/window_size.hpp"
+#include "shell/gtk_sized_window.hpp"
 #include "shell/post_main.hpp"
 
 namespace quillora_lib::shell {
@@ -87,6 +87,7 @@ void MainWindow::create(GtkApplication* app) {
                    }),
                    this);
 
+  dialogs_.set_parent(GTK_WINDOW(window_));
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
 }
@@ -101,20 +102,9 @@ void MainWindow::load_page() {
 void MainWindow::check_minimum_size(bool set) {
   if (!window_) return;
   const config::WindowConfig* entry = config_.window(label_);
-  if (!entry || !entry->min_width || !entry->min_height) return;
-  // GTK reports the inner size without the title bar, so no inset is added.
-  config::LogicalSize minimum{double(*entry->min_width), double(*entry->min_height)};
-  if (set) {
-    GdkGeometry hints{};
-    hints.min_width = *entry->min_width;
-    hints.min_height = *entry->min_height;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
-  int width = 0, height = 0;
-  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-  if (width <= 0 || height <= 0) return;
-  if (auto grown = config::grown_to_minimum({double(width), double(height)}, minimum))
-    gtk_window_resize(GTK_WINDOW(window_), int(grown->width + 0.5), int(grown->height + 0.5));
+  if (!entry) return;
+  GtkSizedWindow sized(GTK_WINDOW(window_));
+  window::check_minimum_size(sized, {entry->min_width, entry->min_height}, set);
 }
 
 void MainWindow::call_page(const char* script_name, GVariant* arguments) {
@@ -164,6 +154,8 @@ void MainWindow::install_test_script(const std::string& path, unsigned timeout_s
   webkit_user_content_manager_add_script(ucm, helper);
   webkit_user_script_unref(helper);
   if (path.empty()) return;
+  // A test run never waits on a real dialog.
+  dialogs_.script_all();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "[quillora] test script %s cannot be read\n", path.c_str());

@@ -11,6 +11,7 @@
 #include "lib/events.hpp"
 #include "lib/test_commands.hpp"
 #include "shell/app_scheme.hpp"
+#include "shell/file_dialogs.hpp"
 
 namespace quillora_lib::shell {
 
@@ -40,6 +41,9 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   void finish(unsigned passed, unsigned failed, const std::vector<std::string>& lines) override;
   WindowState main_window() override;
   void resize_main_window(int width, int height) override;
+  void queue_dialog_answer(std::vector<std::string> paths) override { dialogs_.queue_answer(std::move(paths)); }
+
+  FileDialogs& dialogs() { return dialogs_; }
 
  private:
   void call_page(const char* script_name, GVariant* arguments);
@@ -47,6 +51,7 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
 
   const config::AppConfig& config_;
   SchemeServices& scheme_;
+  FileDialogs dialogs_;
   GtkApplication* app_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -18,7 +18,11 @@
 #include "lib/app_states.hpp"
 #include "lib/commands.hpp"
 #include "lib/capability.hpp"
+#include "files/file_access.hpp"
+#include "files/launch_sweep.hpp"
+#include "shell/lifecycle_hooks.hpp"
 #include "shell/main_window.hpp"
+#include "shell/opener.hpp"
 #include "shell/post_main.hpp"
 
 namespace quillora_lib {
@@ -86,6 +90,8 @@ struct Application {
   shell::MainWindow window{config, scheme};
   Capability capability;
   std::vector<std::string> launch_args;
+  std::unique_ptr<CommandAreas> areas;
+  shell::LifecycleHooks* lifecycle = nullptr;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -93,7 +99,7 @@ struct Application {
         capability(default_capability(c, paths)), launch_args(std::move(args)) {}
 
   AppContext context() {
-    AppContext ctx{config, paths, states, pool, window, window, main_thread, capability.file_scope(), nullptr, {}, nullptr};
+    AppContext ctx{config, paths, states, pool, window, window, main_thread, capability.file_scope(), &window.dialogs(), {}, nullptr, &capability};
     ctx.launch_args = launch_args;
 #ifdef QUILLORA_TEST_HOOKS
     ctx.test_host = &window;
@@ -103,10 +109,16 @@ struct Application {
 };
 
 void setup_hook(Application& app) {
-  // In this order: restore the remembered file access and start the launch
-  // sweep (chart files), apply the minimum size, remember the application and
-  // install the quit hook (quit guard), take the launch arguments as opened files.
+  // In this order: restore the remembered file access, start the launch sweep,
+  // apply the minimum size, remember the application and install the quit hook
+  // (quit guard), take the launch arguments as opened files.
+  if (files::FilesContext* files = app.areas ? app.areas->files.get() : nullptr) {
+    files::restore_remembered_access(files->scope, files->charts, files->access);
+    files::sweep_empty_charts_at_launch(files->charts);
+  }
   app.window.check_minimum_size(true);
+  app.lifecycle->setup({&app.states, &app.window, &app.capability, [&app] { return app.window.window(); }, {}});
+  app.lifecycle->watch_page(app.window.view());
 }
 
 }  // namespace
@@ -136,10 +148,22 @@ int run(int argc, char** argv) {
   std::optional<config::AppConfig> config = build_context();
   if (!config) return 101;
 
+  // A second launch hands its files to the running instance and ends here.
+  shell::LifecycleHooks lifecycle(config->identifier, std::vector<std::string>(argv, argv + argc));
+  if (auto status = lifecycle.claim_single_instance()) return *status;
+
   g_set_prgname("quillora");
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
   AppContext ctx = app.context();
-  register_commands(app.dispatcher, ctx);
+  app.lifecycle = &lifecycle;
+  const LifecycleServices lifecycle_services = lifecycle.command_services();
+  ctx.lifecycle = &lifecycle_services;
+  app.areas = register_commands(app.dispatcher, ctx);
+  bool test_run = false;
+#ifdef QUILLORA_TEST_HOOKS
+  test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
+#endif
+  shell::register_opener(app.dispatcher, app.capability, test_run);
 
   app.scheme.assets = &assets::embedded_assets();
   app.scheme.dispatcher = &app.dispatcher;
@@ -157,6 +181,7 @@ int run(int argc, char** argv) {
   }
 
   GtkApplication* gtk_app = gtk_application_new(config->identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  lifecycle.before_run(gtk_app);
   g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* gapp, gpointer data) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;
@@ -174,8 +199,12 @@ int run(int argc, char** argv) {
                    &app);
   // The launch arguments are ours (opened files), not GApplication's.
   int status = g_application_run(G_APPLICATION(gtk_app), 0, nullptr);
-  g_object_unref(gtk_app);
-  return status != 0 ? status : app.window.exit_status();
+  if (status == 0) status = app.window.exit_status();
+  // Commands still running on the pool refer to the application; end the
+  // process here rather than tear it down under them. Every write of theirs is
+  // atomic, so nothing half-written is left behind.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace quillora_lib

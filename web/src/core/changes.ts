@@ -17,6 +17,12 @@ export interface EditState {
 export interface EditContext {
   allocatePaletteKey(): number;
   notePaletteKey(key: number): void;
+  /** The open chart's active layer (remembered per open chart, never stored); absent outside a document. */
+  activeLayerId?(): string | null;
+  /** Makes a layer active after a layer operation. */
+  setActiveLayer?(id: string): void;
+  /** The most layers a chart may have; 50 when not given. */
+  maxLayers?: number;
 }
 
 export type ChangeNoticeKind =

@@ -42,3 +42,20 @@ export function rectOfIndices(indices: ArrayLike<number>, cols: number): Rect {
   }
   return { col: minC, row: minR, cols: maxC - minC + 1, rows: maxR - minR + 1 };
 }
+
+export function intersectRect(a: Rect, b: Rect): Rect {
+  const col = Math.max(a.col, b.col);
+  const row = Math.max(a.row, b.row);
+  const cols = Math.min(a.col + a.cols, b.col + b.cols) - col;
+  const rows = Math.min(a.row + a.rows, b.row + b.rows) - row;
+  return cols > 0 && rows > 0 ? { col, row, cols, rows } : { ...EMPTY_RECT };
+}
+
+/** The rectangle clipped to a cols × rows grid. */
+export function clipRect(r: Rect, cols: number, rows: number): Rect {
+  return intersectRect(r, { col: 0, row: 0, cols, rows });
+}
+
+export function rectContains(r: Rect, col: number, row: number): boolean {
+  return col >= r.col && row >= r.row && col < r.col + r.cols && row < r.row + r.rows;
+}

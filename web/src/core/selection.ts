@@ -1,4 +1,4 @@
-import type { Rect } from './rect';
+import { EMPTY_RECT, clipRect, isEmptyRect, rectOfIndices, unionRect, type Rect } from './rect';
 
 /**
  * A selection: a rectangle plus one mask byte per square of it (row-major,
@@ -14,4 +14,230 @@ export function selectionContains(sel: Selection, col: number, row: number): boo
   const r = row - sel.row;
   if (c < 0 || r < 0 || c >= sel.cols || r >= sel.rows) return false;
   return sel.mask[r * sel.cols + c] === 1;
+}
+
+export function emptySelection(): Selection {
+  return { ...EMPTY_RECT, mask: new Uint8Array(0) };
+}
+
+export function isEmptySelection(sel: Selection | null | undefined): boolean {
+  if (!sel || isEmptyRect(sel)) return true;
+  for (let i = 0; i < sel.mask.length; i++) if (sel.mask[i]) return false;
+  return true;
+}
+
+function fullSelection(r: Rect): Selection {
+  return isEmptyRect(r) ? emptySelection() : { ...r, mask: new Uint8Array(r.cols * r.rows).fill(1) };
+}
+
+/** The rectangle between two corner squares (inclusive, either order), clipped to the grid, all selected. */
+export function selectRect(c0: number, r0: number, c1: number, r1: number, cols: number, rows: number): Selection {
+  const col = Math.min(c0, c1), row = Math.min(r0, r1);
+  return fullSelection(clipRect({ col, row, cols: Math.max(c0, c1) - col + 1, rows: Math.max(r0, r1) - row + 1 }, cols, rows));
+}
+
+export function selectAll(cols: number, rows: number): Selection {
+  return fullSelection({ col: 0, row: 0, cols, rows });
+}
+
+/** The bounding rectangle of square indices with those squares selected. */
+export function selectionFromIndices(indices: ArrayLike<number>, cols: number): Selection {
+  const rect = rectOfIndices(indices, cols);
+  if (isEmptyRect(rect)) return emptySelection();
+  const mask = new Uint8Array(rect.cols * rect.rows);
+  for (let k = 0; k < indices.length; k++) {
+    const i = indices[k]!;
+    const r = Math.floor(i / cols), c = i - r * cols;
+    mask[(r - rect.row) * rect.cols + (c - rect.col)] = 1;
+  }
+  return { ...rect, mask };
+}
+
+/** Cut to the bounding box of the set bytes; empty when none. */
+export function trimSelection(sel: Selection): Selection {
+  let minC = Infinity, maxC = -1, minR = Infinity, maxR = -1;
+  for (let r = 0; r < sel.rows; r++) {
+    for (let c = 0; c < sel.cols; c++) {
+      if (sel.mask[r * sel.cols + c]) {
+        if (c < minC) minC = c;
+        if (c > maxC) maxC = c;
+        if (r < minR) minR = r;
+        if (r > maxR) maxR = r;
+      }
+    }
+  }
+  if (maxC < 0) return emptySelection();
+  if (minC === 0 && minR === 0 && maxC === sel.cols - 1 && maxR === sel.rows - 1) return sel;
+  const cols = maxC - minC + 1, rows = maxR - minR + 1;
+  const mask = new Uint8Array(cols * rows);
+  for (let r = 0; r < rows; r++) mask.set(sel.mask.subarray((r + minR) * sel.cols + minC, (r + minR) * sel.cols + minC + cols), r * cols);
+  return { col: sel.col + minC, row: sel.row + minR, cols, rows, mask };
+}
+
+/** Clipped to the grid, then trimmed. */
+export function normalizeSelection(sel: Selection, cols: number, rows: number): Selection {
+  const clip = clipRect(sel, cols, rows);
+  if (isEmptyRect(clip)) return emptySelection();
+  const mask = new Uint8Array(clip.cols * clip.rows);
+  for (let r = 0; r < clip.rows; r++) {
+    for (let c = 0; c < clip.cols; c++) mask[r * clip.cols + c] = sel.mask[(r + clip.row - sel.row) * sel.cols + (c + clip.col - sel.col)]!;
+  }
+  return trimSelection({ ...clip, mask });
+}
+
+export function offsetSelection(sel: Selection, dc: number, dr: number): Selection {
+  return { ...sel, col: sel.col + dc, row: sel.row + dr, mask: sel.mask };
+}
+
+function paint(target: Selection, src: Selection, value: number): void {
+  for (let r = 0; r < src.rows; r++) {
+    for (let c = 0; c < src.cols; c++) {
+      if (!src.mask[r * src.cols + c]) continue;
+      const tc = src.col + c - target.col, tr = src.row + r - target.row;
+      if (tc >= 0 && tr >= 0 && tc < target.cols && tr < target.rows) target.mask[tr * target.cols + tc] = value;
+    }
+  }
+}
+
+export function unionSelection(a: Selection, b: Selection): Selection {
+  if (isEmptySelection(a)) return trimSelection(b);
+  if (isEmptySelection(b)) return trimSelection(a);
+  const rect = unionRect(a, b);
+  const out = { ...rect, mask: new Uint8Array(rect.cols * rect.rows) };
+  paint(out, a, 1);
+  paint(out, b, 1);
+  return out;
+}
+
+export function subtractSelection(a: Selection, b: Selection): Selection {
+  if (isEmptySelection(a)) return emptySelection();
+  const out = { col: a.col, row: a.row, cols: a.cols, rows: a.rows, mask: a.mask.slice() };
+  paint(out, b, 0);
+  return trimSelection(out);
+}
+
+export function invertSelection(sel: Selection | null, cols: number, rows: number): Selection {
+  const out = selectAll(cols, rows);
+  if (sel) paint(out, sel, 0);
+  return trimSelection(out);
+}
+
+/** Chart indices of the selected squares inside the grid, row-major. */
+export function selectionIndices(sel: Selection, cols: number, rows: number): number[] {
+  const out: number[] = [];
+  for (let r = 0; r < sel.rows; r++) {
+    const gr = sel.row + r;
+    if (gr < 0 || gr >= rows) continue;
+    for (let c = 0; c < sel.cols; c++) {
+      const gc = sel.col + c;
+      if (gc >= 0 && gc < cols && sel.mask[r * sel.cols + c]) out.push(gr * cols + gc);
+    }
+  }
+  return out;
+}
+
+export function selectionsEqual(a: Selection | null, b: Selection | null): boolean {
+  const ae = isEmptySelection(a), be = isEmptySelection(b);
+  if (ae || be) return ae && be;
+  const ta = trimSelection(a!), tb = trimSelection(b!);
+  if (ta.col !== tb.col || ta.row !== tb.row || ta.cols !== tb.cols || ta.rows !== tb.rows) return false;
+  for (let i = 0; i < ta.mask.length; i++) if (!ta.mask[i] !== !tb.mask[i]) return false;
+  return true;
+}
+
+/**
+ * The edge-connected squares holding the start square's value (inside the
+ * limit when given), filled run by run. Null for a start outside the grid or the limit.
+ */
+export function floodRegion(
+  cells: ArrayLike<number>,
+  cols: number,
+  rows: number,
+  col: number,
+  row: number,
+  limit?: Selection | null,
+): Uint32Array | null {
+  if (!Number.isInteger(col) || !Number.isInteger(row) || col < 0 || row < 0 || col >= cols || row >= rows) return null;
+  if (limit && !selectionContains(limit, col, row)) return null;
+  const value = cells[row * cols + col]!;
+  const seen = new Uint8Array(cols * rows);
+  const ok = (c: number, r: number): boolean => {
+    const i = r * cols + c;
+    return !seen[i] && cells[i] === value && (!limit || selectionContains(limit, c, r));
+  };
+  let out = new Uint32Array(1024);
+  let n = 0;
+  let stack = new Int32Array(256 * 2);
+  let sp = 0;
+  const push = (c: number, r: number) => {
+    if (sp + 2 > stack.length) {
+      const next = new Int32Array(stack.length * 2);
+      next.set(stack);
+      stack = next;
+    }
+    stack[sp++] = c;
+    stack[sp++] = r;
+  };
+  push(col, row);
+  while (sp > 0) {
+    const r = stack[--sp]!;
+    const c = stack[--sp]!;
+    if (!ok(c, r)) continue;
+    let left = c, right = c;
+    while (left > 0 && ok(left - 1, r)) left--;
+    while (right < cols - 1 && ok(right + 1, r)) right++;
+    for (let x = left; x <= right; x++) {
+      const i = r * cols + x;
+      seen[i] = 1;
+      if (n === out.length) {
+        const next = new Uint32Array(out.length * 2);
+        next.set(out);
+        out = next;
+      }
+      out[n++] = i;
+    }
+    for (const nr of [r - 1, r + 1]) {
+      if (nr < 0 || nr >= rows) continue;
+      let x = left;
+      while (x <= right) {
+        if (ok(x, nr)) {
+          push(x, nr);
+          while (x <= right && ok(x, nr)) x++;
+        } else x++;
+      }
+    }
+  }
+  return out.slice(0, n).sort();
+}
+
+/** Magic wand: the squares of the start square's value, connected (4-connected) or anywhere. */
+export function magicWand(cells: ArrayLike<number>, cols: number, rows: number, col: number, row: number, options: { contiguous: boolean }): Selection {
+  if (!Number.isInteger(col) || !Number.isInteger(row) || col < 0 || row < 0 || col >= cols || row >= rows) return emptySelection();
+  if (options.contiguous) return selectionFromIndices(floodRegion(cells, cols, rows, col, row) ?? [], cols);
+  const value = cells[row * cols + col];
+  const picked: number[] = [];
+  for (let i = 0; i < cols * rows; i++) if (cells[i] === value) picked.push(i);
+  return selectionFromIndices(picked, cols);
+}
+
+/** Squares whose centres lie inside a polygon (even-odd rule), row by row. */
+export function lassoSelection(points: readonly { x: number; y: number }[], cols: number, rows: number): Selection {
+  if (points.length < 3) return emptySelection();
+  const picked: number[] = [];
+  for (let r = 0; r < rows; r++) {
+    const y = r + 0.5;
+    const xs: number[] = [];
+    for (let i = 0; i < points.length; i++) {
+      const a = points[i]!, b = points[(i + 1) % points.length]!;
+      if (a.y <= y === b.y <= y) continue;
+      xs.push(a.x + ((y - a.y) * (b.x - a.x)) / (b.y - a.y));
+    }
+    xs.sort((p, q) => p - q);
+    for (let k = 0; k + 1 < xs.length; k += 2) {
+      const from = Math.max(0, Math.ceil(xs[k]! - 0.5));
+      const to = Math.min(cols - 1, Math.ceil(xs[k + 1]! - 0.5) - 1);
+      for (let c = from; c <= to; c++) picked.push(r * cols + c);
+    }
+  }
+  return selectionFromIndices(picked, cols);
 }

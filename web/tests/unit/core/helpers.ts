@@ -1,4 +1,4 @@
-import { highestKey, type EditContext, type Pattern } from '../../../src/core';
+import { createPattern, CoreError, highestKey, type EditContext, type Pattern } from '../../../src/core';
 
 /** Small deterministic generator (mulberry32) so randomised tests repeat exactly. */
 export function seededRandom(seed: number): () => number {
@@ -27,4 +27,27 @@ export function keyContext(pattern: Pattern): EditContext & { next: number } {
 /** The chart as the file writer would see it, typed arrays as lists; byte-for-byte comparable. */
 export function snapshot(pattern: Pattern): string {
   return JSON.stringify(pattern, (_k, v: unknown) => (v instanceof Uint16Array ? Array.from(v) : v));
+}
+
+/** A small chart with a palette of the given keys (names "c{key}", red channel = key). */
+export function smallChart(options: { craft?: import('../../../src/core').CraftId; cols?: number; rows?: number; keys?: number[] } = {}): Pattern {
+  return createPattern({
+    craft: options.craft ?? 'graphghan',
+    cols: options.cols ?? 4,
+    rows: options.rows ?? 3,
+    palette: (options.keys ?? [3, 4, 5, 7]).map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key, g: 0, b: 0 }, symbolId: '', order })),
+    id: 'chart',
+    now: new Date(0),
+  });
+}
+
+/** Runs a function and answers the CoreError it raised (fails when it raised none). */
+export function coreErrorOf(run: () => unknown): CoreError {
+  try {
+    run();
+  } catch (e) {
+    if (e instanceof CoreError) return e;
+    throw e;
+  }
+  throw new Error('expected a CoreError');
 }

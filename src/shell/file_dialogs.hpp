@@ -1,0 +1,30 @@
+#pragma once
+// Native file dialogs on the main thread; in builds with test hooks they can
+// answer from a queue of scripted answers instead.
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <mutex>
+
+#include "lib/dialogs.hpp"
+
+namespace quillora_lib::shell {
+
+class FileDialogs : public DialogService {
+ public:
+  void set_parent(GtkWindow* parent) { parent_ = parent; }
+  void show(const DialogRequest& request, std::function<void(std::vector<std::string>)> done) override;
+
+  // Builds with test hooks: scripted answers, and cancel when none is queued.
+  void queue_answer(std::vector<std::string> paths);
+  void script_all() { scripted_ = true; }
+
+ private:
+  void show_on_main(const DialogRequest& request, std::function<void(std::vector<std::string>)> done);
+  GtkWindow* parent_ = nullptr;
+  std::mutex mutex_;
+  std::deque<std::vector<std::string>> answers_;
+  bool scripted_ = false;
+};
+
+}  // namespace quillora_lib::shell

@@ -1,0 +1,561 @@
+/**
+ * Blocks: what the clipboard holds and what moves, duplicates, flips, turns
+ * and pastes place. Placing touches only the affected rectangle, written back
+ * through a cell recorder.
+ */
+import {
+  CellsRecorder,
+  PaletteListChange,
+  SelectionChange,
+  combineChanges,
+  type ChangeRecord,
+  type Edit,
+  type EditContext,
+  type EditState,
+} from './changes';
+import { checkInteger } from './edits';
+import { CoreError } from './errors';
+import { turnSquare, type GridOperation } from './grid-geometry';
+import { turnWholeChart } from './grid-changes';
+import { layerStackOf, layerValues, replaceLettering } from './layers';
+import {
+  DEFAULT_LAYER_ID,
+  LetteringMarks,
+  composeOrientation,
+  freeRecordId,
+  letteringMarksOf,
+  letteringRecordsOf,
+  recordLayer,
+  type FontMark,
+  type LetteringRecord,
+} from './lettering';
+import type { PaletteEntry, Pattern } from './model';
+import { chartLimits, nextAbbreviation, validatePalette } from './pattern';
+import { clipRect, isEmptyRect, unionRect, type Rect } from './rect';
+import { isEmptySelection, normalizeSelection, type Selection } from './selection';
+
+export interface ChartBlock {
+  cols: number;
+  rows: number;
+  /** Row-major values. */
+  cells: Uint16Array;
+  /** 1 = part of the block; absent = the whole rectangle. */
+  mask?: Uint8Array;
+  /** Entries of the keys the block uses. */
+  palette: PaletteEntry[];
+}
+
+/** A block lifted from this chart: where each square came from (−1 for none). */
+export interface LiftedBlock extends ChartBlock {
+  origins: Int32Array;
+  origin: Rect;
+  operation?: GridOperation;
+}
+
+const inBlock = (b: ChartBlock, i: number): boolean => !b.mask || b.mask[i] === 1;
+
+/** Copies the selected squares (unselected squares 0) with copies of the palette entries they use. */
+export function copyBlock(pattern: Pattern, selection: Selection): ChartBlock | null {
+  const sel = normalizeSelection(selection, pattern.grid.cols, pattern.grid.rows);
+  if (isEmptySelection(sel)) return null;
+  const lifted = liftBlock(pattern, sel);
+  const keys = new Set<number>();
+  for (const v of lifted.cells) if (v !== 0) keys.add(v);
+  const block: ChartBlock = {
+    cols: lifted.cols,
+    rows: lifted.rows,
+    cells: lifted.cells,
+    palette: pattern.palette.filter((e) => keys.has(e.key)).map((e) => structuredClone(e)),
+  };
+  if (lifted.mask && lifted.mask.some((m) => m === 0)) block.mask = lifted.mask;
+  return block;
+}
+
+function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
+  const { cols } = pattern.grid;
+  const n = sel.cols * sel.rows;
+  const cells = new Uint16Array(n);
+  const origins = new Int32Array(n).fill(-1);
+  for (let r = 0; r < sel.rows; r++) {
+    for (let c = 0; c < sel.cols; c++) {
+      const k = r * sel.cols + c;
+      if (!sel.mask[k]) continue;
+      const index = (sel.row + r) * cols + sel.col + c;
+      cells[k] = pattern.cells[index]!;
+      origins[k] = index;
+    }
+  }
+  return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask.slice(), palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
+}
+
+/** The non-zero squares of one stitch layer (of the chart, without layers) over their bounding rectangle. */
+export function layerAsBlock(pattern: Pattern, layerId: string): { block: ChartBlock; col: number; row: number; indices: number[] } | null {
+  const stack = layerStackOf(pattern);
+  const layer = stack?.get(layerId);
+  if (stack ? layer?.kind !== 'stitch' : layerId !== DEFAULT_LAYER_ID) return null;
+  const values = layerValues(pattern, layerId);
+  if (!values) return null;
+  const { cols } = pattern.grid;
+  const indices: number[] = [];
+  for (let i = 0; i < values.length; i++) if (values[i] !== 0) indices.push(i);
+  if (indices.length === 0) return null;
+  let minC = Infinity, maxC = -1, minR = Infinity, maxR = -1;
+  for (const i of indices) {
+    const r = Math.floor(i / cols), c = i % cols;
+    minC = Math.min(minC, c); maxC = Math.max(maxC, c); minR = Math.min(minR, r); maxR = Math.max(maxR, r);
+  }
+  const w = maxC - minC + 1, h = maxR - minR + 1;
+  const cells = new Uint16Array(w * h);
+  const mask = new Uint8Array(w * h);
+  for (const i of indices) {
+    const k = (Math.floor(i / cols) - minR) * w + (i % cols) - minC;
+    cells[k] = values[i]!;
+    mask[k] = 1;
+  }
+  const keys = new Set(cells);
+  const block: ChartBlock = { cols: w, rows: h, cells, palette: pattern.palette.filter((e) => keys.has(e.key)).map((e) => structuredClone(e)) };
+  if (mask.some((m) => m === 0)) block.mask = mask;
+  return { block, col: minC, row: minR, indices };
+}
+
+/** Transforms a block's squares (cells, mask and origins) by a grid operation. */
+function transformBlock<B extends ChartBlock>(block: B, op: GridOperation): B {
+  const { cols, rows } = block;
+  const turned = op === 'rotateCW' || op === 'rotateCCW';
+  const nc = turned ? rows : cols, nr = turned ? cols : rows;
+  const cells = new Uint16Array(nc * nr);
+  const mask = new Uint8Array(nc * nr);
+  const lifted = (block as Partial<LiftedBlock>).origins;
+  const origins = lifted ? new Int32Array(nc * nr).fill(-1) : undefined;
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      const [x, y] = turnSquare(op, c, r, cols, rows);
+      const from = r * cols + c, to = y * nc + x;
+      cells[to] = block.cells[from]!;
+      mask[to] = inBlock(block, from) ? 1 : 0;
+      if (origins) origins[to] = lifted![from]!;
+    }
+  }
+  const out = { ...block, cols: nc, rows: nr, cells } as B;
+  if (block.mask) out.mask = mask;
+  if (origins) {
+    const l = out as unknown as LiftedBlock;
+    l.origins = origins;
+    l.mask = mask;
+    l.operation = composeOps((block as unknown as LiftedBlock).operation, op);
+  }
+  return out;
+}
+
+/** The single operation equal to `first` then `second` (as far as records need it). */
+function composeOps(first: GridOperation | undefined, second: GridOperation): GridOperation | undefined {
+  if (!first) return second;
+  const turns: Record<string, number> = { rotateCW: 1, rotate180: 2, rotateCCW: 3 };
+  if (first in turns && second in turns) {
+    const t = (turns[first]! + turns[second]!) % 4;
+    return t === 0 ? undefined : (['', 'rotateCW', 'rotate180', 'rotateCCW'][t] as GridOperation);
+  }
+  if (first === second && (first === 'flipH' || first === 'flipV')) return undefined;
+  if ((first === 'flipH' && second === 'flipV') || (first === 'flipV' && second === 'flipH')) return 'rotate180';
+  return second;
+}
+
+/** Mirror left-right when asked, then `turns` quarter turns clockwise. */
+export function orientBlock<B extends ChartBlock>(block: B, options: { flip?: boolean; turns?: number }): B {
+  let out = block;
+  if (options.flip) out = transformBlock(out, 'flipH');
+  const turns = (((options.turns ?? 0) % 4) + 4) % 4;
+  for (let i = 0; i < turns; i++) out = transformBlock(out, 'rotateCW');
+  return out;
+}
+
+// Angles
+
+export function normalizeAngle(degrees: number): number {
+  if (!Number.isFinite(degrees)) return 0;
+  return ((Math.round(degrees) % 360) + 360) % 360;
+}
+export const signedAngle = (degrees: number): number => {
+  const d = normalizeAngle(degrees);
+  return d > 180 ? d - 360 : d;
+};
+export const snapAngle = (degrees: number, step = 15): number => Math.floor(degrees / step + 0.5) * step;
+
+const SIN_TABLE = Float64Array.from({ length: 360 }, (_, d) => Math.round(Math.sin((d * Math.PI) / 180) * 2 ** 30) / 2 ** 30);
+const sinDeg = (d: number): number => SIN_TABLE[((d % 360) + 360) % 360]!;
+const cosDeg = (d: number): number => sinDeg(d + 90);
+
+/** Turns a block by any angle (clockwise for positive angles with rows counted downwards). */
+export function rotateBlock(block: ChartBlock, degrees: number, aspect = 1): ChartBlock {
+  const d = normalizeAngle(degrees);
+  if (d === 0) return block;
+  if (d % 90 === 0) return orientBlock(block, { turns: d / 90 });
+  const s = sinDeg(d), c = cosDeg(d);
+  const w = block.cols * aspect, h = block.rows;
+  const xs: number[] = [], ys: number[] = [];
+  for (const [x, y] of [[0, 0], [w, 0], [0, h], [w, h]] as const) {
+    xs.push(x * c - y * s);
+    ys.push(x * s + y * c);
+  }
+  const c0 = Math.floor(Math.min(...xs) / aspect + 1e-9), c1 = Math.ceil(Math.max(...xs) / aspect - 1e-9);
+  const r0 = Math.floor(Math.min(...ys) + 1e-9), r1 = Math.ceil(Math.max(...ys) - 1e-9);
+  const cols = c1 - c0, rows = r1 - r0;
+  const cells = new Uint16Array(cols * rows);
+  const mask = new Uint8Array(cols * rows);
+  for (let r = 0; r < rows; r++) {
+    for (let cc = 0; cc < cols; cc++) {
+      const xp = (cc + c0 + 0.5) * aspect, yp = r + r0 + 0.5;
+      const x = xp * c + yp * s, y = -xp * s + yp * c;
+      const sc = Math.floor(x / aspect), sr = Math.floor(y);
+      if (sc < 0 || sr < 0 || sc >= block.cols || sr >= block.rows) continue;
+      const k = sr * block.cols + sc;
+      if (!inBlock(block, k)) continue;
+      cells[r * cols + cc] = block.cells[k]!;
+      mask[r * cols + cc] = 1;
+    }
+  }
+  return { cols, rows, cells, mask, palette: block.palette };
+}
+
+/** Shift that keeps a block's centre when it is re-shaped from w1 × h1 to w2 × h2. */
+export const reshapeOffset = (w1: number, h1: number, w2: number, h2: number): { cols: number; rows: number } => ({
+  cols: Math.floor((w1 - w2) / 2),
+  rows: Math.floor((h1 - h2) / 2),
+});
+
+/** Shift that keeps a cols × rows block's centre through a quarter turn. */
+export function quarterTurnOffset(cols: number, rows: number): { cols: number; rows: number } | null {
+  const n = Math.floor(cols / 2) - Math.floor(rows / 2);
+  return n === 0 ? null : { cols: n, rows: -n };
+}
+
+// ---------------------------------------------------------------------------
+// Placing
+
+interface Placement {
+  changes: ChangeRecord | null;
+  /** The block's squares that landed inside the grid (their chart indices), for the new selection. */
+  mask: Selection | null;
+}
+
+/**
+ * Writes a block at (col, row), optionally clearing a selection's squares
+ * first; only the affected rectangle is read and only changed squares are recorded.
+ */
+function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: number, clear: Selection | null, transparentEmpty: boolean, covered?: Map<number, number>): Placement {
+  const { cols, rows } = pattern.grid;
+  const area = clipRect(unionRect({ col, row, cols: block.cols, rows: block.rows }, clear ?? { col: 0, row: 0, cols: 0, rows: 0 }), cols, rows);
+  if (isEmptyRect(area)) return { changes: null, mask: null };
+  const copy = new Uint16Array(area.cols * area.rows);
+  for (let r = 0; r < area.rows; r++) copy.set(pattern.cells.subarray((area.row + r) * cols + area.col, (area.row + r) * cols + area.col + area.cols), r * area.cols);
+  if (clear) {
+    for (let r = 0; r < clear.rows; r++) {
+      for (let c = 0; c < clear.cols; c++) {
+        if (!clear.mask[r * clear.cols + c]) continue;
+        const x = clear.col + c - area.col, y = clear.row + r - area.row;
+        if (x >= 0 && y >= 0 && x < area.cols && y < area.rows) copy[y * area.cols + x] = 0;
+      }
+    }
+  }
+  const selMask = new Uint8Array(block.cols * block.rows);
+  for (let r = 0; r < block.rows; r++) {
+    const y = row + r;
+    if (y < 0 || y >= rows) continue;
+    for (let c = 0; c < block.cols; c++) {
+      const x = col + c;
+      const k = r * block.cols + c;
+      if (x < 0 || x >= cols || !inBlock(block, k)) continue;
+      selMask[k] = 1;
+      const v = block.cells[k]!;
+      if (transparentEmpty && v === 0) continue;
+      const at = (y - area.row) * area.cols + (x - area.col);
+      covered?.set(y * cols + x, pattern.cells[y * cols + x]!);
+      copy[at] = v;
+    }
+  }
+  const recorder = new CellsRecorder(pattern, copy.length);
+  for (let r = 0; r < area.rows; r++) {
+    for (let c = 0; c < area.cols; c++) recorder.set((area.row + r) * cols + area.col + c, copy[r * area.cols + c]!);
+  }
+  const sel = normalizeSelection({ col, row, cols: block.cols, rows: block.rows, mask: selMask }, cols, rows);
+  return { changes: recorder.finish(), mask: isEmptySelection(sel) ? null : sel };
+}
+
+function selectionChange(state: EditState, after: Selection | null): ChangeRecord | null {
+  if (state.selection === after) return null;
+  const change = new SelectionChange(state.selection, after);
+  change.reapply(state);
+  return change;
+}
+
+// ---------------------------------------------------------------------------
+// Lettering that follows moved squares
+
+function followLettering(
+  pattern: Pattern,
+  layerId: string,
+  block: LiftedBlock,
+  col: number,
+  row: number,
+  copying: boolean,
+  covered: Map<number, number>,
+): ChangeRecord | null {
+  const marks = letteringMarksOf(pattern);
+  const records = letteringRecordsOf(pattern);
+  if (!marks && records.length === 0) return null;
+  const { cols, rows } = pattern.grid;
+  const cells = pattern.cells;
+  // Where each source square went (−1 off the grid) and the value it carried.
+  const moved = new Map<number, { to: number; value: number }>();
+  for (let r = 0; r < block.rows; r++) {
+    for (let c = 0; c < block.cols; c++) {
+      const k = r * block.cols + c;
+      const from = block.origins[k]!;
+      if (from < 0 || !inBlock(block, k)) continue;
+      const x = col + c, y = row + r;
+      moved.set(from, { to: x >= 0 && y >= 0 && x < cols && y < rows ? y * cols + x : -1, value: block.cells[k]! });
+    }
+  }
+  const onLayer = (l: string | undefined) => (l ?? DEFAULT_LAYER_ID) === layerId;
+  let nextMarks: LetteringMarks | null = null;
+  if (marks) {
+    nextMarks = marks.clone();
+    const arriving: [number, FontMark][] = [];
+    for (const [from, m] of marks.entries()) {
+      const mv = moved.get(from);
+      if (!mv || !onLayer(m.layer)) continue;
+      // A moved mark leaves its square unless the square still shows what it wrote.
+      if (!copying && (m.wrote === undefined || cells[from] !== m.wrote)) nextMarks.delete(from);
+      if (mv.to >= 0 && mv.value !== 0 && (m.wrote === undefined || m.wrote === mv.value)) arriving.push([mv.to, { ...m, wrote: mv.value }]);
+    }
+    for (const [to, m] of arriving) nextMarks.setMark(to, m);
+    for (const p of marks.patchEntries()) {
+      const mv = moved.get(p.index);
+      if (mv && p.layerId === layerId && mv.to >= 0 && mv.value === p.key) nextMarks.addPatch(mv.to, layerId, p.key);
+    }
+  }
+  let nextRecords: LetteringRecord[] | null = null;
+  const showsKey = (i: number, key: number) => cells[i] === key;
+  const patches = () => (nextMarks ??= new LetteringMarks());
+  for (const r of records) {
+    if (recordLayer(r) !== layerId) continue;
+    const squares: number[] = [];
+    for (let p = 0; p < r.cells.length; p += 3) squares.push(r.cells[p]!);
+    const movedSquares = squares.filter((i) => moved.has(i));
+    nextRecords ??= [...records];
+    if (movedSquares.length === 0) {
+      if (!squares.some((i) => covered.has(i))) continue;
+      nextRecords = nextRecords.filter((x) => x !== r);
+      for (let p = 0; p < r.cells.length; p += 3) {
+        const i = r.cells[p]!;
+        if (!covered.has(i) && showsKey(i, r.cells[p + 1]!)) patches().addPatch(i, layerId, r.cells[p + 1]!);
+      }
+      continue;
+    }
+    for (let p = 0; p < r.cells.length; p += 3) {
+      const mv = moved.get(r.cells[p]!);
+      if (mv && mv.to >= 0 && mv.value === r.cells[p + 1]) patches().addPatch(mv.to, layerId, mv.value);
+    }
+    const allMoved = squares.every((i) => (moved.get(i)?.to ?? -1) >= 0);
+    if (!allMoved) {
+      if (!copying) {
+        nextRecords = nextRecords.filter((x) => x !== r);
+        for (let p = 0; p < r.cells.length; p += 3) {
+          const i = r.cells[p]!;
+          if (!moved.has(i) && showsKey(i, r.cells[p + 1]!)) patches().addPatch(i, layerId, r.cells[p + 1]!);
+        }
+      }
+      continue;
+    }
+    const triples: [number, number, number][] = [];
+    for (let p = 0; p < r.cells.length; p += 3) {
+      const to = moved.get(r.cells[p]!)!.to;
+      triples.push([to, r.cells[p + 1]!, covered.get(to) ?? 0]);
+    }
+    triples.sort((a, b) => a[0] - b[0]);
+    const dest = (c: number, rr: number): [number, number] => {
+      const lc = c - block.origin.col, lr = rr - block.origin.row;
+      const [x, y] = block.operation ? turnSquare(block.operation, lc, lr, block.origin.cols, block.origin.rows) : [lc, lr];
+      return [col + x, row + y];
+    };
+    const a = dest(r.box[0], r.box[1]);
+    const b = dest(r.box[0] + r.box[2] - 1, r.box[1] + r.box[3] - 1);
+    const movedRecord: LetteringRecord = {
+      ...structuredClone(r),
+      box: [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.abs(a[0] - b[0]) + 1, Math.abs(a[1] - b[1]) + 1],
+      orientation: block.operation ? composeOrientation(r.orientation, block.operation) : [...r.orientation],
+      cells: triples.flat(),
+      layerId,
+    };
+    if (copying) nextRecords.push({ ...movedRecord, id: freeRecordId(nextRecords) });
+    else nextRecords = nextRecords.map((x) => (x === r ? movedRecord : x));
+  }
+  return replaceLettering(pattern, nextMarks, nextRecords);
+}
+
+const layerOf = (context: EditContext): string => context.activeLayerId?.() ?? DEFAULT_LAYER_ID;
+
+/** Places a lifted block, clearing its source unless copying; selection and lettering follow. */
+function placeLifted(state: EditState, context: EditContext, lifted: LiftedBlock, sel: Selection, col: number, row: number, copying: boolean, transparentEmpty: boolean, select: boolean): ChangeRecord | null {
+  const { pattern } = state;
+  const covered = new Map<number, number>();
+  const placed = placeBlock(pattern, lifted, col, row, copying ? null : sel, transparentEmpty, covered);
+  const lettering = placed.changes ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
+  const selection = select ? selectionChange(state, placed.mask) : null;
+  return combineChanges([placed.changes, lettering, selection]);
+}
+
+function blockEdit<P extends object>(type: string, label: string, payload: P, apply: Edit['apply']): Edit & Readonly<P> {
+  return Object.freeze({ ...payload, type, label, apply }) as Edit & Readonly<P>;
+}
+
+export function selectNone(label = 'Deselect'): Edit {
+  return blockEdit('selectNone', label, {}, (state) => selectionChange(state, null));
+}
+
+export interface MoveOptions {
+  transparentEmpty?: boolean;
+  copy?: boolean;
+  select?: boolean;
+}
+
+export function moveSelection(selection: Selection, dx: number, dy: number, options: MoveOptions = {}): Edit {
+  const copying = options.copy ?? false;
+  return blockEdit('moveSelection', copying ? 'Duplicate selection' : 'Move selection', { selection, dx, dy, options }, (state, context) => {
+    checkInteger('dx', dx);
+    checkInteger('dy', dy);
+    const { cols, rows } = state.pattern.grid;
+    const sel = normalizeSelection(selection, cols, rows);
+    if (isEmptySelection(sel) || (dx === 0 && dy === 0 && !copying)) return null;
+    const lifted = liftBlock(state.pattern, sel);
+    return placeLifted(state, context, lifted, sel, sel.col + dx, sel.row + dy, copying, options.transparentEmpty ?? false, options.select ?? true);
+  });
+}
+
+/** Flips or turns the selected squares in place (a turn is centred on the selection). */
+function turnSelection(state: EditState, context: EditContext, selection: Selection, op: GridOperation): ChangeRecord | null {
+  const { cols, rows } = state.pattern.grid;
+  const sel = normalizeSelection(selection, cols, rows);
+  if (isEmptySelection(sel)) return null;
+  const lifted = transformBlock(liftBlock(state.pattern, sel), op);
+  let col = sel.col, row = sel.row;
+  if (op === 'rotateCW' || op === 'rotateCCW') {
+    col = sel.col + Math.floor((sel.cols - sel.rows) / 2);
+    row = sel.row + Math.floor((sel.rows - sel.cols) / 2);
+    if (lifted.cols <= cols) col = Math.min(Math.max(0, col), cols - lifted.cols);
+    if (lifted.rows <= rows) row = Math.min(Math.max(0, row), rows - lifted.rows);
+  }
+  return placeLifted(state, context, lifted, sel, col, row, false, false, true);
+}
+
+export function flipH(selection?: Selection | null): Edit {
+  return blockEdit('flipH', 'Flip horizontal', { selection }, (state, context) =>
+    selection ? turnSelection(state, context, selection, 'flipH') : turnWholeChart(state, 'flipH'),
+  );
+}
+
+export function flipV(selection?: Selection | null): Edit {
+  return blockEdit('flipV', 'Flip vertical', { selection }, (state, context) =>
+    selection ? turnSelection(state, context, selection, 'flipV') : turnWholeChart(state, 'flipV'),
+  );
+}
+
+export function rotate90(direction: 'cw' | 'ccw', selection?: Selection | null): Edit {
+  const op: GridOperation = direction === 'cw' ? 'rotateCW' : 'rotateCCW';
+  return blockEdit('rotate90', direction === 'cw' ? 'Rotate right' : 'Rotate left', { direction, selection }, (state, context) => {
+    if (direction !== 'cw' && direction !== 'ccw') throw new CoreError('INVALID_ARGUMENT', `Unknown direction "${String(direction)}".`);
+    return selection ? turnSelection(state, context, selection, op) : turnWholeChart(state, op);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Pasting
+
+const identity = (e: Pick<PaletteEntry, 'rgb' | 'name'>): string => `${e.rgb.r},${e.rgb.g},${e.rgb.b}|${e.name.trim().toLowerCase()}`;
+
+/**
+ * A block can come from outside (another chart, the system clipboard), so it
+ * is checked whole before anything changes: its shape, its cells and its
+ * palette entries as a chart's palette is checked.
+ */
+export function validateBlock(block: ChartBlock): void {
+  if (typeof block !== 'object' || block === null) throw new CoreError('INVALID_ARGUMENT', 'Block must be a record.');
+  checkInteger('block.cols', block.cols, 1);
+  checkInteger('block.rows', block.rows, 1);
+  const n = block.cols * block.rows;
+  if (!block.cells || block.cells.length !== n || (block.mask !== undefined && (!block.mask || block.mask.length !== n))) {
+    throw new CoreError('INVALID_ARGUMENT', 'Block cells/mask length does not match cols × rows.');
+  }
+  for (let i = 0; i < n; i++) {
+    const v = block.cells[i];
+    if (typeof v !== 'number' || !Number.isInteger(v) || v < 0 || v > chartLimits.maxKey) {
+      throw new CoreError('INVALID_ARGUMENT', 'Block cells must be integers 0..65535.');
+    }
+    if (block.mask && block.mask[i] !== 0 && block.mask[i] !== 1) throw new CoreError('INVALID_ARGUMENT', 'Block mask values must be 0 or 1.');
+  }
+  validatePalette(block.palette);
+}
+
+export interface PasteOptions {
+  transparentEmpty?: boolean;
+  select?: boolean;
+}
+
+export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, options: PasteOptions = {}): Edit {
+  return blockEdit('pasteBlock', 'Paste', { block, at, options }, (state, context) => {
+    checkInteger('at.col', at?.col);
+    checkInteger('at.row', at?.row);
+    validateBlock(block);
+    const { pattern } = state;
+    const { cols, rows } = pattern.grid;
+    // Keys the pasted squares need.
+    const needed = new Set<number>();
+    for (let r = 0; r < block.rows; r++) {
+      const y = at.row + r;
+      if (y < 0 || y >= rows) continue;
+      for (let c = 0; c < block.cols; c++) {
+        const x = at.col + c, k = r * block.cols + c;
+        if (x >= 0 && x < cols && inBlock(block, k) && block.cells[k] !== 0) needed.add(block.cells[k]!);
+      }
+    }
+    // Palette merge by colour and name; entries added here are matched by later ones.
+    const byIdentity = new Map<string, number>();
+    for (const e of pattern.palette) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e.key);
+    const used = new Set(pattern.palette.map((e) => e.abbrev));
+    let highestOrder = pattern.palette.reduce((m, e) => Math.max(m, e.order), -1);
+    const keyMap = new Map<number, number>();
+    const added: PaletteEntry[] = [];
+    for (const e of block.palette) {
+      if (!needed.has(e.key) || keyMap.has(e.key)) continue;
+      const known = byIdentity.get(identity(e));
+      if (known !== undefined) {
+        keyMap.set(e.key, known);
+        continue;
+      }
+      if (pattern.palette.length + added.length + 1 > chartLimits.maxPaletteEntries) {
+        throw new CoreError('LIMIT_EXCEEDED', 'Paste would exceed 65534 palette entries.');
+      }
+      added.push({ ...structuredClone(e), key: 0, order: ++highestOrder });
+      keyMap.set(e.key, -added.length);
+    }
+    // Keys are handed out only once nothing can refuse the paste any more.
+    for (const entry of added) {
+      entry.key = context.allocatePaletteKey();
+      if (!entry.abbrev || used.has(entry.abbrev)) entry.abbrev = nextAbbreviation(used);
+      used.add(entry.abbrev);
+      byIdentity.set(identity(entry), entry.key);
+    }
+    for (const [from, to] of keyMap) if (to < 0) keyMap.set(from, added[-to - 1]!.key);
+    const mapped = new Uint16Array(block.cells.length);
+    for (let i = 0; i < mapped.length; i++) mapped[i] = block.cells[i] === 0 ? 0 : (keyMap.get(block.cells[i]!) ?? 0);
+    let paletteChange: ChangeRecord | null = null;
+    if (added.length) {
+      paletteChange = new PaletteListChange(pattern.palette, [...pattern.palette, ...added]);
+      paletteChange.reapply(state);
+    }
+    const placed = placeBlock(pattern, { ...block, cells: mapped }, at.col, at.row, null, options.transparentEmpty ?? false);
+    const selection = (options.select ?? true) ? selectionChange(state, placed.mask) : null;
+    return combineChanges([paletteChange, placed.changes, selection]);
+  });
+}
+

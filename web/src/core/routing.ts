@@ -1,0 +1,522 @@
+/**
+ * The path every edit takes inside the document, from outside in: the
+ * no-stitch guard, the lettering-mark clean-up, the layer dispatcher, then the
+ * edit's own apply. Edits are written as if the chart were flat; this is where
+ * they land on the right layer and keep marked squares empty.
+ */
+import {
+  CellsChange,
+  CellsRecorder,
+  CompoundChange,
+  combineChanges,
+  type ChangeNotice,
+  type ChangeRecord,
+  type Edit,
+  type EditContext,
+  type EditState,
+} from './changes';
+import { CoreError } from './errors';
+import {
+  BACKGROUND_NAME,
+  LayerStack,
+  commitStack,
+  layerStackOf,
+  resolveActiveLayer,
+  type Layer,
+  type StitchLayer,
+  type TextLayer,
+} from './layers';
+import { DEFAULT_LAYER_ID, dropHandPaintedMarks, letteringMarksOf } from './lettering';
+import type { Pattern } from './model';
+import { noStitchOf, type NoStitchMask } from './no-stitch';
+import { EMPTY_RECT, rectOfIndices, unionRect, type Rect } from './rect';
+
+export type Route = 'none' | 'structural' | 'active' | 'visible' | 'all' | 'replace';
+
+const ROUTES: Readonly<Record<string, Route>> = {
+  setCells: 'active',
+  clearSelection: 'active',
+  pasteBlock: 'active',
+  moveSelection: 'active',
+  stampCells: 'active',
+  stampText: 'active',
+  placeLettering: 'active',
+  enhance: 'active',
+  autoOutline: 'active',
+  replaceLettering: 'none',
+  removeLettering: 'none',
+  fillPlaceholders: 'none',
+  setLetteringPlaceholder: 'none',
+  selectNone: 'none',
+  revert: 'none',
+  loadOther: 'none',
+  floodFill: 'visible',
+  replaceColor: 'all',
+  clearColor: 'all',
+  removePaletteEntry: 'all',
+  resizeCanvas: 'structural',
+  cropToContent: 'structural',
+  insertRows: 'structural',
+  deleteRows: 'structural',
+  insertCols: 'structural',
+  deleteCols: 'structural',
+  photo: 'replace',
+  chartImport: 'replace',
+};
+
+/** The layer route of an edit, from its type (flips and turns: active with a selection, structural without). */
+export function routeOf(edit: Edit): Route {
+  const { type } = edit;
+  if (type === 'flipH' || type === 'flipV' || type === 'rotate90') {
+    return (edit as { selection?: unknown }).selection ? 'active' : 'structural';
+  }
+  if (type.startsWith('layer.') || type.startsWith('noStitch.')) return 'none';
+  return ROUTES[type] ?? 'visible';
+}
+
+// ---------------------------------------------------------------------------
+// Change records made here
+
+/** The leaves of a record tree, in order. */
+export function leafRecords(record: ChangeRecord | null, out: ChangeRecord[] = []): ChangeRecord[] {
+  if (!record) return out;
+  if (record instanceof CompoundChange) for (const r of record.records) leafRecords(r, out);
+  else out.push(record);
+  return out;
+}
+
+function cellsRect(record: ChangeRecord): Rect {
+  const notices: ChangeNotice[] = [];
+  record.describe(notices);
+  let rect: Rect = { ...EMPTY_RECT };
+  for (const n of notices) if (n.kind === 'cells') rect = unionRect(rect, n.dirty);
+  return rect;
+}
+
+/** A state whose chart reads and writes a layer's cells in place of its own. */
+function onCells(state: EditState, cells: Uint16Array): EditState {
+  const pattern = new Proxy(state.pattern, {
+    get: (target, key, receiver) => (key === 'cells' ? cells : Reflect.get(target, key, receiver)),
+    set: (target, key, value, receiver) => (key === 'cells' ? true : Reflect.set(target, key, value, receiver)),
+  });
+  return {
+    pattern,
+    get selection() {
+      return state.selection;
+    },
+    set selection(value) {
+      state.selection = value;
+    },
+  };
+}
+
+function layerCells(pattern: Pattern, layerId: string): { stack: LayerStack; cells: Uint16Array } {
+  const stack = layerStackOf(pattern);
+  const layer = stack?.get(layerId);
+  if (!stack || !layer || layer.kind !== 'stitch') throw new Error(`Layer ${layerId} is gone`);
+  return { stack, cells: layer.cells };
+}
+
+/** A change made on one layer's cells; undo and redo repaint the flattened chart over its rectangle. */
+export class LayerCellsChange implements ChangeRecord {
+  readonly kind = 'layerCells';
+  readonly structural = false;
+  readonly dirty: Rect;
+
+  constructor(
+    readonly layerId: string,
+    readonly inner: ChangeRecord,
+  ) {
+    this.dirty = cellsRect(inner);
+  }
+
+  private run(state: EditState, step: (s: EditState) => void): void {
+    const { stack, cells } = layerCells(state.pattern, this.layerId);
+    step(onCells(state, cells));
+    stack.touch();
+    stack.compositeInto(state.pattern.cells, this.dirty);
+  }
+
+  revert(state: EditState): void {
+    this.run(state, (s) => this.inner.revert(s));
+  }
+  reapply(state: EditState): void {
+    this.run(state, (s) => this.inner.reapply(s));
+  }
+  describe(notices: ChangeNotice[]): void {
+    this.inner.describe(notices);
+    notices.push({ kind: 'layers' });
+  }
+}
+
+/** Runs an edit on a layer's cells and wraps its record. */
+function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run: (s: EditState) => ChangeRecord | null): LayerCellsChange | null {
+  const layer = stack.get(layerId) as StitchLayer;
+  const inner = run(onCells(state, layer.cells));
+  if (!inner) return null;
+  const change = new LayerCellsChange(layerId, inner);
+  stack.touch();
+  stack.compositeInto(state.pattern.cells, change.dirty);
+  return change;
+}
+
+export type PaintRefusal = 'text' | 'reference' | 'locked' | 'hidden' | 'objects';
+
+/** Why a layer cannot take stitches, or null when it can. */
+export function paintRefusal(layer: Layer | undefined | null): PaintRefusal | null {
+  if (!layer) return 'hidden';
+  switch (layer.kind) {
+    case 'stitch':
+      return layer.locked ? 'locked' : layer.visible ? null : 'hidden';
+    case 'text':
+      return 'text';
+    case 'reference':
+      return 'reference';
+    default:
+      return 'objects';
+  }
+}
+
+function paintableLayer(stack: LayerStack, context: EditContext): StitchLayer {
+  const id = resolveActiveLayer(stack, context.activeLayerId?.());
+  const layer = id ? stack.get(id) : undefined;
+  const reason = paintRefusal(layer);
+  if (reason) {
+    throw new CoreError('LAYER_NOT_PAINTABLE', `Layer ${layer?.name ?? '?'} can't take stitches (${reason}).`, {
+      reason,
+      layerId: layer?.id ?? null,
+      layerName: layer?.name ?? null,
+    });
+  }
+  return layer as StitchLayer;
+}
+
+// ---------------------------------------------------------------------------
+// Layer dispatcher
+
+function revertAll(state: EditState, records: readonly (ChangeRecord | null)[]): void {
+  for (let i = records.length - 1; i >= 0; i--) records[i]?.revert(state);
+}
+
+function dispatch(edit: Edit, state: EditState, context: EditContext): ChangeRecord | null {
+  const route = routeOf(edit);
+  const stack = route === 'none' || route === 'structural' ? null : layerStackOf(state.pattern);
+  if (!stack) return edit.apply(state, context);
+  switch (route) {
+    case 'active': {
+      const layer = paintableLayer(stack, context);
+      return applyOnLayer(state, stack, layer.id, (s) => edit.apply(s, context));
+    }
+    case 'visible':
+      return applyVisible(edit, state, context, stack);
+    case 'all':
+      return applyAll(edit, state, context, stack);
+    case 'replace':
+      return applyReplacing(edit, state, context, stack);
+    default:
+      return edit.apply(state, context);
+  }
+}
+
+/** Runs the edit on what is seen, then lands its square changes on the active layer. */
+function applyVisible(edit: Edit, state: EditState, context: EditContext, stack: LayerStack): ChangeRecord | null {
+  const record = edit.apply(state, context);
+  if (!record) return null;
+  const leaves = leafRecords(record);
+  const squares = leaves.filter((r): r is CellsChange => r instanceof CellsChange);
+  const kept = leaves.filter((r) => !(r instanceof CellsChange));
+  if (squares.length === 0) return record;
+  const finalValues = new Map<number, number>();
+  for (const change of squares) for (let i = 0; i < change.indices.length; i++) finalValues.set(change.indices[i]!, change.newValueAt(i));
+  revertAll(state, squares);
+  let layer: StitchLayer;
+  try {
+    layer = paintableLayer(stack, context);
+  } catch (err) {
+    revertAll(state, kept);
+    throw err;
+  }
+  const at = stack.indexOf(layer.id);
+  const above = stack.layers.slice(at + 1).filter((l): l is StitchLayer | TextLayer => l.visible && (l.kind === 'stitch' || l.kind === 'text'));
+  const layerChange = applyOnLayer(state, stack, layer.id, (s) => {
+    const indices = [...finalValues.keys()].sort((a, b) => a - b);
+    const recorder = new CellsRecorder(s.pattern, indices.length);
+    for (const i of indices) {
+      if (above.some((l) => stack.layerValue(l, i) !== 0)) continue;
+      recorder.set(i, finalValues.get(i)!);
+    }
+    return recorder.finish();
+  });
+  return combineChanges([...kept, layerChange]);
+}
+
+const TEXT_KEYS = ['key', 'accentKey', 'outlineKey', 'boxKey'] as const;
+
+function textUsesKey(l: TextLayer, key: number): boolean {
+  return TEXT_KEYS.some((k) => l.text.settings[k] === key) || l.text.render.stamp.cells.includes(key);
+}
+
+/** A text layer with one key replaced in its settings and stamp (an optional key replaced by 0 becomes null). */
+function replaceTextKey(l: TextLayer, from: number, to: number): TextLayer {
+  const settings = { ...l.text.settings };
+  for (const k of TEXT_KEYS) {
+    if (settings[k] !== from) continue;
+    settings[k] = k !== 'key' && to === 0 ? null : to;
+  }
+  const s = l.text.render.stamp;
+  const cells = s.cells.map((v) => (v === from ? to : v));
+  return { ...l, text: { ...l.text, settings, render: { ...l.text.render, stamp: { ...s, cells } } } };
+}
+
+/** A colour change on every layer, then the edit on the flattened chart. */
+function applyAll(edit: Edit, state: EditState, context: EditContext, stack: LayerStack): ChangeRecord | null {
+  const { pattern } = state;
+  const payload = edit as unknown as { key?: number; clearCells?: boolean; from?: number; to?: number };
+  const removing = edit.type === 'removePaletteEntry';
+  const from = removing ? payload.key! : payload.from!;
+  const to = removing ? 0 : payload.to!;
+  const done: (ChangeRecord | null)[] = [];
+  try {
+    if (removing && !pattern.palette.some((e) => e.key === from)) return edit.apply(state, context);
+    if (removing) {
+      const using = stack.layers.filter((l) => (l.kind === 'stitch' && l.cells.includes(from)) || (l.kind === 'text' && textUsesKey(l, from)));
+      if (using.length > 0 && !payload.clearCells) {
+        throw new CoreError('PALETTE_ENTRY_IN_USE', `Palette key ${from} is used on ${using.length} layer(s).`, { key: from, count: using.length });
+      }
+    } else if (from === to) {
+      return edit.apply(state, context);
+    }
+    if (!removing && pattern.palette.every((e) => e.key !== to) && to !== 0) return edit.apply(state, context);
+    const texts = stack.layers.filter((l): l is TextLayer => l.kind === 'text' && textUsesKey(l, from));
+    if (texts.length) {
+      const copy = stack.shallowClone();
+      copy.layers = copy.layers.map((l) => (l.kind === 'text' && texts.some((t) => t.id === l.id) ? replaceTextKey(l, from, to) : l));
+      done.push(commitStack(pattern, copy));
+    }
+    const current = layerStackOf(pattern) ?? stack;
+    for (const l of current.layers) {
+      if (l.kind !== 'stitch') continue;
+      done.push(
+        applyOnLayer(state, current, l.id, (s) => {
+          if (removing) {
+            const recorder = new CellsRecorder(s.pattern);
+            const cells = s.pattern.cells;
+            for (let i = 0; i < cells.length; i++) if (cells[i] === from) recorder.set(i, 0);
+            return recorder.finish();
+          }
+          return edit.apply(s, context);
+        }),
+      );
+    }
+    if (removing) done.push(edit.apply(state, context));
+    return combineChanges(done);
+  } catch (err) {
+    revertAll(state, done);
+    throw err;
+  }
+}
+
+/** Collapses the layers into one background first; undone when the edit refuses or changes nothing. */
+function applyReplacing(edit: Edit, state: EditState, context: EditContext, stack: LayerStack): ChangeRecord | null {
+  const flat = new LayerStack(stack.cols, stack.rows, [
+    { id: DEFAULT_LAYER_ID, kind: 'stitch', name: BACKGROUND_NAME, visible: true, locked: false, cells: stack.composite() },
+  ]);
+  const collapse = commitStack(state.pattern, flat);
+  let record: ChangeRecord | null;
+  try {
+    record = edit.apply(state, context);
+  } catch (err) {
+    collapse.revert(state);
+    throw err;
+  }
+  if (!record) {
+    collapse.revert(state);
+    return null;
+  }
+  return combineChanges([collapse, record]);
+}
+
+// ---------------------------------------------------------------------------
+// Lettering-mark clean-up
+
+function cleanUpLettering(edit: Edit, state: EditState, record: ChangeRecord | null): ChangeRecord | null {
+  if (!record || record.structural) return record;
+  const { type } = edit;
+  if (type === 'moveSelection' || ((type === 'flipH' || type === 'flipV' || type === 'rotate90') && (edit as { selection?: unknown }).selection)) return record;
+  const marks = letteringMarksOf(state.pattern);
+  if (!marks) return record;
+  const layered = layerStackOf(state.pattern) !== null;
+  const squares: { index: number; layerId: string }[] = [];
+  const visit = (r: ChangeRecord, layerId: string | null) => {
+    if (r instanceof CompoundChange) for (const x of r.records) visit(x, layerId);
+    else if (r instanceof LayerCellsChange) visit(r.inner, r.layerId);
+    else if (r instanceof NoStitchGuardChange) visit(r.inner, layerId);
+    else if (r instanceof CellsChange && layerId !== null) for (const i of r.indices) squares.push({ index: i, layerId });
+  };
+  visit(record, layered ? null : DEFAULT_LAYER_ID);
+  const dropped = dropHandPaintedMarks(marks, squares);
+  return dropped ? combineChanges([record, dropped]) : record;
+}
+
+// ---------------------------------------------------------------------------
+// No-stitch guard
+
+/**
+ * Wraps an edit on a chart with marked squares: the colours under the marks
+ * are lifted into the squares so the edit sees them, and afterwards what the
+ * edit left there goes back under the marks and the squares are emptied.
+ */
+export class NoStitchGuardChange implements ChangeRecord {
+  readonly kind = 'noStitchGuard';
+  readonly structural: boolean;
+
+  constructor(
+    readonly inner: ChangeRecord,
+    /** Whether the marks' colours were lifted into the squares for the edit. */
+    readonly lifted: boolean,
+    /** The squares the guard worked on; null = all marked squares. */
+    readonly scope: Uint32Array | null,
+    readonly marksBefore: NoStitchMask,
+    readonly marksAfter: NoStitchMask | null,
+    readonly underIndices: Uint32Array,
+    readonly underBefore: Uint16Array,
+    readonly underAfter: Uint16Array,
+  ) {
+    this.structural = inner.structural;
+  }
+
+  private scopeOf(marks: NoStitchMask): ArrayLike<number> {
+    return this.scope && marks === this.marksBefore && marks === this.marksAfter ? this.scope : marks.marked();
+  }
+
+  private step(state: EditState, from: NoStitchMask | null, to: NoStitchMask | null, run: () => void, under: Uint16Array): void {
+    const cells = state.pattern.cells;
+    if (this.lifted && from) for (const i of Array.from(this.scopeOf(from))) cells[i] = from.under[i]!;
+    run();
+    if (!to) return;
+    const target = state.pattern.cells;
+    if (to === from) for (let k = 0; k < this.underIndices.length; k++) to.under[this.underIndices[k]!] = under[k]!;
+    for (const i of Array.from(this.scopeOf(to))) target[i] = 0;
+    to.invalidate();
+  }
+
+  revert(state: EditState): void {
+    this.step(state, this.marksAfter, this.marksBefore, () => this.inner.revert(state), this.underBefore);
+  }
+  reapply(state: EditState): void {
+    this.step(state, this.marksBefore, this.marksAfter, () => this.inner.reapply(state), this.underAfter);
+  }
+  describe(notices: ChangeNotice[]): void {
+    this.inner.describe(notices);
+    if (this.underIndices.length) notices.push({ kind: 'cells', dirty: rectOfIndices(this.underIndices, this.marksBefore.cols) }, { kind: 'settings' });
+  }
+}
+
+function guardScope(edit: Edit, marks: NoStitchMask): Uint32Array | null {
+  if (edit.type !== 'setCells') return null;
+  const indices = (edit as { indices?: ArrayLike<number> }).indices ?? [];
+  const valid: number[] = [];
+  for (let k = 0; k < indices.length; k++) {
+    const i = indices[k]!;
+    if (Number.isInteger(i) && i >= 0 && i < marks.mask.length) valid.push(i);
+  }
+  const rect = rectOfIndices(valid, marks.cols);
+  const out: number[] = [];
+  for (const i of marks.marked()) {
+    const r = Math.floor(i / marks.cols), c = i - r * marks.cols;
+    if (c >= rect.col && c < rect.col + rect.cols && r >= rect.row && r < rect.row + rect.rows) out.push(i);
+  }
+  return Uint32Array.from(out);
+}
+
+function guarded(edit: Edit, state: EditState, run: () => ChangeRecord | null): ChangeRecord | null {
+  const { pattern } = state;
+  const marks = edit.type.startsWith('noStitch.') ? null : noStitchOf(pattern);
+  if (!marks || marks.count() === 0) return run();
+  const fill = edit.type === 'floodFill';
+  const scope = guardScope(edit, marks);
+  const squares = scope ?? marks.marked().slice();
+  const cells = pattern.cells;
+  if (!fill) for (const i of squares) cells[i] = marks.under[i]!;
+  const settle = () => {
+    if (noStitchOf(pattern) === marks) for (const i of squares) pattern.cells[i] = 0;
+  };
+  let record: ChangeRecord | null;
+  try {
+    record = run();
+  } catch (err) {
+    settle();
+    throw err;
+  }
+  if (!record) {
+    settle();
+    return null;
+  }
+  const now = noStitchOf(pattern);
+  const idx: number[] = [], before: number[] = [], after: number[] = [];
+  if (now === marks) {
+    const target = pattern.cells;
+    for (const i of squares) {
+      const v = target[i]!;
+      if ((!fill || v !== 0) && marks.under[i] !== v) {
+        idx.push(i);
+        before.push(marks.under[i]!);
+        after.push(v);
+        marks.under[i] = v;
+      }
+      target[i] = 0;
+    }
+    marks.invalidate();
+  } else if (now) {
+    const target = pattern.cells;
+    for (const i of now.marked()) {
+      if (target[i] !== 0) {
+        now.under[i] = target[i]!;
+        target[i] = 0;
+      }
+    }
+    now.invalidate();
+  }
+  return new NoStitchGuardChange(record, !fill, scope, marks, now, Uint32Array.from(idx), Uint16Array.from(before), Uint16Array.from(after));
+}
+
+/**
+ * Applies an edit through the no-stitch guard, the lettering clean-up and the
+ * layer dispatcher. A refusal leaves the chart exactly as it was.
+ */
+export function applyRouted(edit: Edit, state: EditState, context: EditContext): ChangeRecord | null {
+  const stack = edit.type === 'noStitch.clearUnder' ? layerStackOf(state.pattern) : null;
+  if (stack) return clearUnderOnLayers(edit, state, stack);
+  return guarded(edit, state, () => cleanUpLettering(edit, state, dispatch(edit, state, context)));
+}
+
+/**
+ * On a layered chart the colour under a mark is what its layers show there,
+ * so clearing it erases the marked squares on every stitch layer.
+ */
+function clearUnderOnLayers(edit: Edit, state: EditState, stack: LayerStack): ChangeRecord | null {
+  const marks = noStitchOf(state.pattern);
+  if (!marks) return null;
+  const targets = Array.from(marks.marked()).filter((i) => marks.under[i] !== 0);
+  if (targets.length === 0) return null;
+  const erase: Edit = {
+    type: edit.type,
+    label: edit.label,
+    apply: (s) => {
+      const done: (ChangeRecord | null)[] = [];
+      for (const l of stack.layers) {
+        if (l.kind !== 'stitch') continue;
+        done.push(
+          applyOnLayer(s, stack, l.id, (ls) => {
+            const recorder = new CellsRecorder(ls.pattern, targets.length);
+            for (const i of targets) recorder.set(i, 0);
+            return recorder.finish();
+          }),
+        );
+      }
+      return combineChanges(done);
+    },
+  };
+  // Guarded as any other edit, so what still shows there (words of a text layer) stays under the mark.
+  return guarded({ ...erase, type: 'clearUnderOnLayers' }, state, () => cleanUpLettering(erase, state, erase.apply(state, {} as EditContext)));
+}
