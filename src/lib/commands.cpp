@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include "api/commands.hpp"
 #include "capability.hpp"
 #include "files/file_commands.hpp"
 #include "fs_service.hpp"
@@ -33,6 +34,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_shell_commands(dispatcher, context);
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
+  api::register_api_commands(dispatcher);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_environment(), *context.dialogs,
                                                          &context.file_scope, context.capability);

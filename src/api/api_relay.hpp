@@ -1,0 +1,75 @@
+#pragma once
+// The relay of the page's requests to the maker's web API. The page names a
+// method and a path; the relay adds the host itself, so a request can only
+// ever reach the few API paths the interface uses, over TLS, on that host.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "lib/command_error.hpp"
+
+namespace quillora_lib::api {
+
+struct ApiRequest {
+  std::string method;
+  std::string path;
+  std::optional<std::string> body;
+  std::optional<std::string> bearer;
+  std::optional<std::string> if_none_match;
+};
+
+struct ApiAnswer {
+  long status = 0;
+  std::string body;
+  std::optional<std::string> etag;
+  std::optional<std::string> retry_after;
+};
+
+// Where the relay sends requests: scheme, host and port, never a path.
+struct ApiEndpoint {
+  std::string scheme;  // "https"; "http" only for 127.0.0.1 in test-hook builds
+  std::string host;
+  int port = 0;        // 0: the scheme's default
+
+  std::string origin() const;
+
+  // Reads "https://host[:port]". Builds with test hooks also take
+  // "http://127.0.0.1:port" so tests can run a local server.
+  static std::optional<ApiEndpoint> parse(std::string_view base);
+};
+
+// The maker's host; in test-hook builds QUILLORA_API_BASE may replace it.
+ApiEndpoint default_endpoint();
+
+// Refusals of a request before anything is sent. Texts never quote the
+// bearer credential.
+std::optional<CommandError> check_request(const ApiRequest& request);
+bool path_allowed(std::string_view path);
+
+// True when an absolute URL points at the endpoint's scheme, host and port.
+bool same_origin(const ApiEndpoint& endpoint, const std::string& url);
+
+inline constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxRedirects = 5;
+
+class ApiRelay {
+ public:
+  explicit ApiRelay(ApiEndpoint endpoint, std::size_t max_answer = kMaxAnswerBytes,
+                    long timeout_seconds = 60);
+
+  // The answer of the web API (any status), or the relay's own failure:
+  // "offline" when the host cannot be reached, "forbidden" or "invalid" for
+  // refused requests, redirects elsewhere and answers that are too large.
+  std::variant<ApiAnswer, CommandError> send(const ApiRequest& request) const;
+
+  const ApiEndpoint& endpoint() const { return endpoint_; }
+
+ private:
+  ApiEndpoint endpoint_;
+  std::size_t max_answer_;
+  long timeout_seconds_;
+};
+
+}  // namespace quillora_lib::api
