@@ -16,6 +16,7 @@ if (window.__quilloraTestBuild) {
     render: () => import('./render'),
     core: () => import('./core'),
     remoteConfig: () => import('./remote-config'),
+    services: () => import('./services'),
   };
 }
 

@@ -13,5 +13,5 @@ export type { PublicKeyMap } from './keys';
 export { compareVersions, isSemVer } from './semver';
 export { createMakerApiClient } from './maker-api';
 export type { MakerApiClient } from './maker-api';
-export type { ApiService, ApiRequest, ApiAnswer, ConfigLog, ConfigStorage } from './ports';
+export type { ConfigApi, ConfigLog, ConfigStorage } from './ports';
 export * as configReaders from './readers';

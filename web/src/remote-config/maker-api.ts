@@ -2,7 +2,8 @@
 // record's `api` relay, with up to three attempts when the service cannot be
 // reached or answers with a server error.
 
-import type { ApiAnswer, ApiRequest, ApiService } from './ports';
+import type { ApiRequest, ApiResponse } from '../services/api';
+import type { ConfigApi } from './ports';
 
 export const RETRY_DELAYS_MS = [800, 1_600] as const;
 
@@ -11,10 +12,10 @@ export type Sleep = (ms: number) => Promise<void>;
 const realSleep: Sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export interface MakerApiClient {
-  request(request: ApiRequest): Promise<ApiAnswer>;
+  request(request: ApiRequest): Promise<ApiResponse>;
 }
 
-export function createMakerApiClient(api: ApiService, options: { sleep?: Sleep } = {}): MakerApiClient {
+export function createMakerApiClient(api: ConfigApi, options: { sleep?: Sleep } = {}): MakerApiClient {
   const sleep = options.sleep ?? realSleep;
   return {
     async request(request) {

@@ -5,7 +5,7 @@
 import { createConfigFetcher } from './fetch-document';
 import { buildPublicKeys, builtInKeyEntries, NO_KEYS, type PublicKeyMap } from './keys';
 import { createMakerApiClient, type Sleep } from './maker-api';
-import type { ApiService, ConfigLog, ConfigStorage } from './ports';
+import type { ConfigApi, ConfigLog, ConfigStorage } from './ports';
 import type { RemoteConfigPayload } from './schema';
 import { createRemoteConfig, type RemoteConfig } from './store';
 
@@ -25,7 +25,7 @@ export function loadPublicKeys(log: ConfigLog, entries: Record<string, string> =
 }
 
 export type RemoteConfigSetup = {
-  api: ApiService;
+  api: ConfigApi;
   storage: ConfigStorage;
   appVersion: string;
   log: ConfigLog;

@@ -1,22 +1,19 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createConfigFetcher } from '../../../src/remote-config/fetch-document';
 import { createMakerApiClient } from '../../../src/remote-config/maker-api';
-import type { ApiAnswer, ApiRequest } from '../../../src/remote-config/ports';
+import type { ApiRequest, ApiResponse } from '../../../src/services/api';
+import { ApiOfflineError } from '../../../src/services/errors';
 
-class OfflineError extends Error {
-  kind = 'offline';
-}
-
-const ok = (config: unknown, etag: string | null = null): ApiAnswer => ({
+const ok = (config: unknown, etag: string | null = null): ApiResponse => ({
   status: 200,
   body: JSON.stringify({ config }),
   etag,
   retryAfter: null,
 });
-const status = (code: number, etag: string | null = null): ApiAnswer => ({ status: code, body: '', etag, retryAfter: 30 });
+const status = (code: number, etag: string | null = null): ApiResponse => ({ status: code, body: '', etag, retryAfter: '30' });
 
 /** An api fake answering from a script: an answer, or an error to throw. */
-function scriptedApi(script: (ApiAnswer | Error)[]) {
+function scriptedApi(script: (ApiResponse | Error)[]) {
   const requests: ApiRequest[] = [];
   const sleeps: number[] = [];
   const api = {
@@ -49,14 +46,14 @@ describe('fetching the configuration document', () => {
   });
 
   it.each([
-    ['two offline failures, then a document', [new OfflineError('down'), new OfflineError('down'), ok('d.o.c')], 'd.o.c', [800, 1600]],
+    ['two offline failures, then a document', [new ApiOfflineError('down'), new ApiOfflineError('down'), ok('d.o.c')], 'd.o.c', [800, 1600]],
     ['a server error, then a document', [status(503), ok('d.o.c')], 'd.o.c', [800]],
     ['three server errors', [status(500), status(502), status(500)], null, [800, 1600]],
-    ['three offline failures', [new OfflineError('a'), new OfflineError('b'), new OfflineError('c')], null, [800, 1600]],
+    ['three offline failures', [new ApiOfflineError('a'), new ApiOfflineError('b'), new ApiOfflineError('c')], null, [800, 1600]],
     ['a client error, which is not retried', [status(404), ok('d.o.c')], null, []],
     ['a retry-after on 429, which is not used', [status(429), ok('d.o.c')], null, []],
   ])('retries at 800 and 1,600 ms: %s', async (_name, script, expected, sleeps) => {
-    const t = scriptedApi(script as (ApiAnswer | Error)[]);
+    const t = scriptedApi(script as (ApiResponse | Error)[]);
     expect(await t.fetchDocument()).toBe(expected);
     expect(t.sleeps).toEqual(sleeps);
     expect(t.requests.length).toBe(sleeps.length + 1);
@@ -69,7 +66,7 @@ describe('fetching the configuration document', () => {
     ['a config over 131,072 characters', ok('a'.repeat(131_073), '"x"')],
     ['a JSON list', { status: 200, body: '["a.b.c"]', etag: '"x"', retryAfter: null }],
   ])('answers nothing for %s, and remembers no entity tag from it', async (_name, answer) => {
-    const t = scriptedApi([answer as ApiAnswer, status(304)]);
+    const t = scriptedApi([answer as ApiResponse, status(304)]);
     expect(await t.fetchDocument()).toBeNull();
     await t.fetchDocument();
     expect(t.requests[1].ifNoneMatch).toBeNull();

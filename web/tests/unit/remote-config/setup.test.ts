@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { encodeBase64Url } from '../../../src/remote-config/base64url';
-import type { ApiRequest } from '../../../src/remote-config/ports';
+import type { ApiRequest } from '../../../src/services/api';
 import type { StorageRoot } from '../../../src/storage/types';
 import { startRemoteConfig } from '../../../src/remote-config/setup';
 import { CACHE_FILE } from '../../../src/remote-config/store';
