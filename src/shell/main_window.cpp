@@ -1,6 +1,7 @@
 #include "shell/main_window.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +150,8 @@ void MainWindow::install_test_script(const std::string& path, unsigned timeout_s
   WebKitUserContentManager* ucm = webkit_web_view_get_user_content_manager(view_);
   std::string_view start = assets::injected_script("test_start");
   std::string start_text(start);
+  // Native lifecycle tests drive the page's side themselves: the interface stays out.
+  if (std::getenv("QUILLORA_TEST_BARE_PAGE")) start_text = "window.__quilloraTestBare = true;\n" + start_text;
   WebKitUserScript* helper = webkit_user_script_new(start_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, helper);

@@ -1,12 +1,14 @@
-import { createRoot } from 'react-dom/client';
-// The bridge installs the page's event and channel receivers as the page loads.
+// The page script: the bridge first (it installs the native side's event and
+// channel receivers), then boot and the interface.
 import './bridge';
-import { App } from './app/App';
 import './app/app.css';
+import { startInterface } from './app/start';
+import type { CoreServices } from './app/core';
 
 declare global {
   interface Window {
     __quilloraModules?: Record<string, () => Promise<unknown>>;
+    __quilloraTestBare?: boolean;
   }
 }
 
@@ -20,5 +22,22 @@ if (window.__quilloraTestBuild) {
   };
 }
 
-const root = document.getElementById('root');
-if (root) createRoot(root).render(<App />);
+/** Inside the desktop shell the page is served from its own scheme. */
+function insideDesktopShell(): boolean {
+  return location.protocol === 'app:';
+}
+
+async function services(): Promise<CoreServices> {
+  if (insideDesktopShell()) {
+    const { createServices } = await import('./services/createServices');
+    return createServices();
+  }
+  const { browserFallbackServices } = await import('./app/browser-fallback');
+  return browserFallbackServices();
+}
+
+if (!window.__quilloraTestBare) {
+  startInterface(services).catch((error) => {
+    console.error('[quillora] the interface failed to start', error);
+  });
+}

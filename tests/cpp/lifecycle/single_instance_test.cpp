@@ -262,6 +262,8 @@ TEST(SingleInstance, LaunchFromAnotherUserIsDropped) {
   ::chmod(folder.c_str(), 0755);
   ::chmod((folder + "/instance.sock").c_str(), 0777);
 
+  // Capture before the stranger connects: the primary may log at once.
+  ::testing::internal::CaptureStderr();
   Child stranger = spawn([&] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) return std::string("no setuid");
     sockaddr_un addr{};
@@ -275,7 +277,6 @@ TEST(SingleInstance, LaunchFromAnotherUserIsDropped) {
     ::shutdown(fd, SHUT_WR);
     return "answer:" + read_all(fd);
   });
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(finish(stranger), "answer:");
   c.primary->stop();
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("another user"), std::string::npos);

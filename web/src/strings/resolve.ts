@@ -11,26 +11,21 @@ export interface ResolveContext {
   builtins: MessageVars;
 }
 
-const numberFormats = new Map<string, Intl.NumberFormat>();
-const pluralRules = new Map<string, Intl.PluralRules>();
-
-function numberFormat(locale: string): Intl.NumberFormat {
-  let f = numberFormats.get(locale);
-  if (!f) {
-    f = new Intl.NumberFormat(locale);
-    numberFormats.set(locale, f);
-  }
-  return f;
+// Intl objects are costly to make; keep one per locale.
+function perLocale<T>(make: (locale: string) => T): (locale: string) => T {
+  const cache = new Map<string, T>();
+  return (locale) => {
+    let value = cache.get(locale);
+    if (value === undefined) {
+      value = make(locale);
+      cache.set(locale, value);
+    }
+    return value;
+  };
 }
 
-function pluralRule(locale: string): Intl.PluralRules {
-  let r = pluralRules.get(locale);
-  if (!r) {
-    r = new Intl.PluralRules(locale);
-    pluralRules.set(locale, r);
-  }
-  return r;
-}
+const numberFormat = perLocale((locale) => new Intl.NumberFormat(locale));
+const pluralRule = perLocale((locale) => new Intl.PluralRules(locale));
 
 function formatValue(value: MessageValue, locale: string): string {
   if (typeof value === 'number') return numberFormat(locale).format(value);

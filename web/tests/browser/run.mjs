@@ -69,7 +69,8 @@ try {
   await page.waitForFunction(() => window.__quillora !== undefined);
 
   await test('the built page renders under the release policy without errors', async () => {
-    eq(await page.locator('h1').first().textContent(), 'Quillora');
+    await page.waitForSelector('.ql-app');
+    eq(await page.locator('.ql-start__title').textContent(), 'Welcome to Quillora');
     eq(problems, [], 'console errors');
   });
 
@@ -107,6 +108,66 @@ try {
       return seen;
     });
     eq(got, [{ paths: ['/a.quillora'], source: 'launch' }]);
+  });
+
+  // Boot in a plain browser: the in-page services record keeps its files in
+  // local storage, so a test can leave settings and a reopen list there first.
+  const seeded = async (files) => {
+    const p = await context.newPage();
+    await p.addInitScript((entries) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      localStorage.clear();
+      const b64 = (text) => btoa(String.fromCharCode(...new TextEncoder().encode(text)));
+      for (const [key, text] of entries) localStorage.setItem('quillora-preview:' + key, b64(text));
+    }, files);
+    await p.goto(`${server.url}/index.html`);
+    await p.waitForSelector('.ql-app');
+    return p;
+  };
+
+  await test('with the splash off the interface is ready at once and follows the window size', async () => {
+    const p = await seeded([['config:settings.json', JSON.stringify({ appearance: { showSplash: false } })]]);
+    eq(await p.locator('.ql-splash').count(), 0, 'no splash');
+    eq(await p.locator('.ql-app').getAttribute('aria-hidden'), null, 'ready');
+    await p.setViewportSize({ width: 800, height: 600 });
+    await p.waitForFunction(() => document.querySelector('.ql-app').dataset.layout === 'medium');
+    await p.setViewportSize({ width: 500, height: 450 });
+    await p.waitForFunction(() => document.querySelector('.ql-app').dataset.layout === 'compact');
+    eq(await p.locator('.ql-app').getAttribute('data-short'), '', 'short height');
+    await p.close();
+  });
+
+  await test('the splash plays over a hidden interface and a key press skips it', async () => {
+    const p = await seeded([]);
+    eq(await p.locator('.ql-app').getAttribute('aria-hidden'), 'true', 'hidden while the splash plays');
+    await p.keyboard.press('Shift');
+    await p.waitForTimeout(300);
+    eq(await p.locator('.ql-app').getAttribute('aria-hidden'), 'true', 'a bare modifier does not skip');
+    await p.keyboard.press('a');
+    await p.waitForFunction(() => document.querySelector('.ql-app').getAttribute('aria-hidden') === null, null, { timeout: 3000 });
+    await p.close();
+  });
+
+  await test('a stale reopen list opens nothing and is deleted', async () => {
+    const stale = JSON.stringify({ at: Date.now() - 301_000, paths: ['/charts/old.quillora'] });
+    const p = await seeded([
+      ['config:settings.json', JSON.stringify({ appearance: { showSplash: false } })],
+      ['local:reopen-after-restart.json', stale],
+    ]);
+    await p.waitForFunction(() => localStorage.getItem('quillora-preview:local:reopen-after-restart.json') === null);
+    eq(await p.evaluate(() => document.querySelector('.ql-app') !== null), true);
+    await p.close();
+  });
+
+  await test('settings are saved to settings.json with two-space indentation', async () => {
+    const p = await seeded([]);
+    await p.waitForFunction(() => localStorage.getItem('quillora-preview:config:settings.json') !== null, null, { timeout: 5000 });
+    const text = await p.evaluate(() => new TextDecoder().decode(
+      Uint8Array.from(atob(localStorage.getItem('quillora-preview:config:settings.json')), (c) => c.charCodeAt(0))));
+    eq(JSON.parse(text).lastSeenVersion, '1.0.2');
+    eq(text.includes('\n  "version": 1'), true, 'indented');
+    await p.close();
   });
 } finally {
   await context.close();

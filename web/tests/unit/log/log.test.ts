@@ -1,35 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { Log, formatLine, scrubColors, scrubLine, type LogClock } from '../../../src/log';
+import { Log, formatLine, scrubColors, scrubLine } from '../../../src/log';
+import { manualClock as clockAt } from '../helpers/manual-clock';
 import { MemoryStorage } from '../helpers/memory-storage';
 
 const NOW = Date.UTC(2026, 11, 16, 10, 0, 0, 123);
-
-function manualClock(now = NOW) {
-  const timers: { fn: () => void; at: number }[] = [];
-  const clock: LogClock & { t: number; advance(ms: number): void } = {
-    t: now,
-    now: () => clock.t,
-    setTimeout(fn, ms) {
-      const timer = { fn, at: clock.t + ms };
-      timers.push(timer);
-      return timer;
-    },
-    clearTimeout(h) {
-      const i = timers.indexOf(h as (typeof timers)[number]);
-      if (i >= 0) timers.splice(i, 1);
-    },
-    advance(ms) {
-      clock.t += ms;
-      for (const timer of [...timers]) {
-        if (timer.at <= clock.t) {
-          timers.splice(timers.indexOf(timer), 1);
-          timer.fn();
-        }
-      }
-    },
-  };
-  return clock;
-}
+const manualClock = () => clockAt(NOW);
 
 describe('log line', () => {
   it('formats the start line', () => {

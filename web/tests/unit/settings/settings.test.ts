@@ -1,31 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { SettingsStore, defaultSettings, effectiveMode, normalizeSettings, type SettingsTimers } from '../../../src/settings';
+import { SettingsStore, defaultSettings, effectiveMode, normalizeSettings } from '../../../src/settings';
+import { manualClock } from '../helpers/manual-clock';
 import { MemoryStorage } from '../helpers/memory-storage';
 
-function fakeTimers() {
-  let now = 1_000_000;
-  const pending: { fn: () => void; at: number }[] = [];
-  const timers: SettingsTimers & { advance(ms: number): void } = {
-    now: () => now,
-    setTimeout(fn, ms) {
-      const t = { fn, at: now + ms };
-      pending.push(t);
-      return t;
-    },
-    clearTimeout(h) {
-      const i = pending.indexOf(h as (typeof pending)[number]);
-      if (i >= 0) pending.splice(i, 1);
-    },
-    advance(ms) {
-      now += ms;
-      for (const t of [...pending]) if (t.at <= now) {
-        pending.splice(pending.indexOf(t), 1);
-        t.fn();
-      }
-    },
-  };
-  return timers;
-}
+const fakeTimers = () => manualClock();
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
 
