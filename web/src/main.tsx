@@ -14,7 +14,12 @@ declare global {
 
 // End-to-end scripts of test builds may load these modules into the real window.
 if (window.__quilloraTestBuild) {
-  window.__quilloraModules = { render: () => import('./render'), core: () => import('./core') };
+  window.__quilloraModules = {
+    render: () => import('./render'),
+    core: () => import('./core'),
+    remoteConfig: () => import('./remote-config'),
+    services: () => import('./services'),
+  };
 }
 
 /** Inside the desktop shell the page is served from its own scheme. */
