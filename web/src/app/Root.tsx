@@ -123,8 +123,11 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
       void core.log.flush();
       void core.settings.flush().catch(() => undefined);
     };
+    const onFocus = () => core.remoteConfig.onFocus();
     window.addEventListener('blur', onBlur);
+    window.addEventListener('focus', onFocus);
     return () => {
+      window.removeEventListener('focus', onFocus);
       window.removeEventListener('blur', onBlur);
       endQuit();
       endClose();

@@ -1,5 +1,6 @@
 // Boot: builds the core record in a fixed order before the first render.
 import { Log } from '../log';
+import { startRemoteConfig } from '../remote-config';
 import { SettingsStore } from '../settings';
 import { createLookup, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices } from './core';
@@ -29,18 +30,25 @@ export async function boot<S extends CoreServices>(
   await log.attach(services.storage, scrub).catch(() => undefined);
   const appVersion = await services.appVersion().catch(() => '');
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
+  const status = new StatusStore();
+  const diagnostics = new DiagnosticsStore();
+  const layout = new LayoutStore();
+  const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
+  // The maker's signed switches: the cached copy now, a fresh one in the background.
+  const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
   const core = {
     services,
     t,
     platform: services.platform.os,
     settings,
     log,
-    status: new StatusStore(),
-    diagnostics: new DiagnosticsStore(),
-    layout: new LayoutStore(),
+    status,
+    diagnostics,
+    layout,
     coarsePointer: env.coarsePointer ?? false,
     scrub,
-    instanceId: (env.randomId ?? (() => crypto.randomUUID()))(),
+    instanceId,
+    remoteConfig,
   };
   return { core, menuApi: {}, appVersion };
 }

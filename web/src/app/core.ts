@@ -1,6 +1,7 @@
 // The core record: one per window, built at boot, reached by every view
 // through the core context.
 import type { Log, PrivacyContext } from '../log';
+import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { SettingsStore } from '../settings';
 import type { Lookup } from '../strings';
 import type { TextStorage } from '../storage/types';
@@ -26,6 +27,7 @@ export interface CoreServices {
     setBackgroundColor(colour: string): Promise<void>;
   };
   openRequests: { start(onRequest: (request: OpenRequest) => void): Promise<() => void> };
+  api: ConfigApi;
 }
 
 export interface Core<S extends CoreServices = CoreServices> {
@@ -40,6 +42,7 @@ export interface Core<S extends CoreServices = CoreServices> {
   coarsePointer: boolean;
   scrub: PrivacyContext;
   instanceId: string;
+  remoteConfig: RemoteConfig;
 }
 
 export interface MenuApi {

@@ -10,6 +10,7 @@ import { REOPEN_FILE, takeReopenList } from '../../../src/app/reopen';
 import { Root } from '../../../src/app/Root';
 import { LayoutStore } from '../../../src/app/shell-stores';
 import { Log } from '../../../src/log';
+import { ApiOfflineError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from '../helpers/memory-storage';
 
@@ -39,6 +40,7 @@ function fakeServices(storage = new MemoryStorage()) {
         return () => undefined;
       },
     },
+    api: { request: async () => Promise.reject(new ApiOfflineError('no network')) },
   };
   return { services, storage, askQuit: () => quit!(), send: (r: OpenRequest) => onRequest!(r) };
 }
@@ -69,6 +71,8 @@ describe('boot', () => {
     expect(core.scrub.homeDir).toBe('/home/ann');
     expect(log.recent(1)[0]).toMatch(/ INFO app\.start version="1\.0\.2" os="linux" runtime="desktop"$/);
     expect(core.t('cmd.quit')).toBe('Quit Quillora');
+    expect(core.remoteConfig.flag('noSuchSwitch')).toBe(false);
+    core.remoteConfig.dispose();
   });
 
   it('refuses to quit while settings cannot be saved, and quits once they can', async () => {
