@@ -112,6 +112,8 @@ try {
 
   // Boot in a plain browser: the in-page services record keeps its files in
   // local storage, so a test can leave settings and a reopen list there first.
+  // One page at a time: an open page would write its own settings over them.
+  await page.close();
   const seeded = async (files) => {
     const p = await context.newPage();
     await p.addInitScript((entries) => {
