@@ -22,6 +22,7 @@ release: web
 	cmake --build build-release -j$(JOBS)
 
 run: build
+	./scripts/install-desktop-entry $(BUILD)/quillora
 	./$(BUILD)/quillora
 
 # The interface from Vite's server on port 1420 (live reloading), the native
