@@ -8,6 +8,7 @@
 #include "files/charts_folder.hpp"
 #include "files/file_access.hpp"
 #include "files/scope_check.hpp"
+#include "lib/app_paths.hpp"
 #include "lib/dialogs.hpp"
 #include "lib/file_scope.hpp"
 
@@ -19,7 +20,9 @@ struct FilesRoots {
   // The user's Documents folder, which holds the default charts folder.
   std::optional<std::string> documents;
 
-  // Read once at start-up from XDG_DATA_HOME, XDG_CONFIG_HOME/user-dirs.dirs and HOME.
+  // The application's folders, as the capability's scopes also see them.
+  static FilesRoots from_paths(const AppPaths& paths);
+  // The same, read from XDG_DATA_HOME, XDG_CONFIG_HOME/user-dirs.dirs and HOME.
   static FilesRoots from_environment();
 };
 

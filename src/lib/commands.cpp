@@ -24,7 +24,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
   api::register_api_commands(dispatcher);
   if (context.dialogs) {
-    areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_environment(), *context.dialogs,
+    areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);
     files::register_file_commands(dispatcher, *areas->files, context.states);
   }
