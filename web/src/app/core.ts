@@ -2,6 +2,7 @@
 // through the core context.
 import type { Log, PrivacyContext } from '../log';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
+import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStore } from '../settings';
 import type { Lookup } from '../strings';
 import type { TextStorage } from '../storage/types';
@@ -9,9 +10,7 @@ import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores'
 
 export type OsWord = 'macos' | 'windows' | 'linux';
 
-export type OpenRequest =
-  | { kind: 'files'; paths: string[]; source: 'launch' | 'second-instance' | 'os-open' }
-  | { kind: 'link'; url: string };
+export type { OpenRequest };
 
 /** What boot and the root view use of the services record. */
 export interface CoreServices {
