@@ -9,7 +9,7 @@ import { installDropGuard } from './drop-guard';
 import { Root } from './Root';
 
 export async function startInterface(getServices: () => Promise<CoreServices>): Promise<void> {
-  installDropGuard(window);
+  const dropGuard = installDropGuard(window);
   const element = document.getElementById('root');
   if (!element) throw new Error('index.html is missing the #root element');
   const log = new Log();
@@ -17,11 +17,12 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
   const { core, menuApi, appVersion } = await boot(services, log, {
     language: navigator.language,
     coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
+    keyTarget: window,
   });
   createRoot(element).render(
     <StrictMode>
       <CoreProvider core={core}>
-        <Root menuApi={menuApi} appVersion={appVersion} />
+        <Root menuApi={menuApi} appVersion={appVersion} dropGuard={dropGuard} />
       </CoreProvider>
     </StrictMode>,
   );
