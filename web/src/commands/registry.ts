@@ -16,22 +16,21 @@ interface Registration {
 }
 
 /** A check that throws counts as "no". */
-export function isCommandEnabled(record: CommandRecord): boolean {
-  if (!record.isEnabled) return true;
+function holds(check: (() => boolean) | undefined, absent: boolean): boolean {
+  if (!check) return absent;
   try {
-    return record.isEnabled() === true;
+    return check() === true;
   } catch {
     return false;
   }
 }
 
+export function isCommandEnabled(record: CommandRecord): boolean {
+  return holds(record.isEnabled, true);
+}
+
 export function isCommandChecked(record: CommandRecord): boolean {
-  if (!record.isChecked) return false;
-  try {
-    return record.isChecked() === true;
-  } catch {
-    return false;
-  }
+  return holds(record.isChecked, false);
 }
 
 export function disabledReasonOf(record: CommandRecord): string | null {

@@ -104,26 +104,21 @@ export function Tooltip() {
     const onFocusOut = () => {
       if (s.current) hide();
     };
-    document.addEventListener('pointerover', onOver);
-    document.addEventListener('pointerout', onOut);
-    document.addEventListener('pointerdown', onDown, true);
-    document.addEventListener('pointermove', onMove);
-    document.addEventListener('pointerup', onUp);
-    document.addEventListener('pointercancel', onUp);
-    document.addEventListener('click', onClick, true);
-    document.addEventListener('focusin', onFocusIn);
-    document.addEventListener('focusout', onFocusOut);
+    const listeners: [string, (e: never) => void, boolean][] = [
+      ['pointerover', onOver, false],
+      ['pointerout', onOut, false],
+      ['pointerdown', onDown, true],
+      ['pointermove', onMove, false],
+      ['pointerup', onUp, false],
+      ['pointercancel', onUp, false],
+      ['click', onClick, true],
+      ['focusin', onFocusIn, false],
+      ['focusout', onFocusOut, false],
+    ];
+    for (const [type, fn, capture] of listeners) document.addEventListener(type, fn as EventListener, capture);
     return () => {
       clear();
-      document.removeEventListener('pointerover', onOver);
-      document.removeEventListener('pointerout', onOut);
-      document.removeEventListener('pointerdown', onDown, true);
-      document.removeEventListener('pointermove', onMove);
-      document.removeEventListener('pointerup', onUp);
-      document.removeEventListener('pointercancel', onUp);
-      document.removeEventListener('click', onClick, true);
-      document.removeEventListener('focusin', onFocusIn);
-      document.removeEventListener('focusout', onFocusOut);
+      for (const [type, fn, capture] of listeners) document.removeEventListener(type, fn as EventListener, capture);
     };
   }, []);
 
