@@ -542,7 +542,7 @@ export class EditorController {
       status.hiddenLayers = stack.layers.filter((l) => !l.visible && l.kind !== 'reference').length;
     }
     if (isFinishedMode(s.displayMode)) status.finishedLook = true;
-    if (s.spotlightOn) status.spotlight = { colorName: this.colorName(s.currentKey), joins: this.renderer?.getSpotlightJoinCount() ?? null };
+    if (s.spotlightOn) status.spotlight = { colorName: this.colorName(s.currentKey), joins: this.renderer?.getSpotlightJoinCount() ?? 0 };
     return status;
   }
 

@@ -38,6 +38,7 @@ export interface EditorSettings {
   [key: string]: unknown;
 }
 
+/** The status the editor reports; the shell's status bar keeps it per tab. */
 export interface EditorStatus {
   toolId: ToolId;
   cursor: { row: number; col: number } | null;
@@ -48,8 +49,8 @@ export interface EditorStatus {
   mirror?: string;
   layerName?: string;
   hiddenLayers?: number;
-  finishedLook?: boolean;
-  spotlight?: { colorName: string; joins: number | null };
+  finishedLook?: true;
+  spotlight?: { colorName: string; joins: number };
 }
 
 /** The progress store with the chart's key (progress tracking). */
