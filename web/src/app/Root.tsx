@@ -10,6 +10,7 @@ import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
+import { useLeaveQuestion } from './LeaveQuestion';
 import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
 
@@ -120,16 +121,19 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core, openPaths]);
 
-  // Closing and quitting wait for the user's choices to be saved.
+  // Closing and quitting wait for the user's choices to be saved; when they
+  // cannot be, the user is asked and may close anyway.
+  const leave = useLeaveQuestion(core.t);
+  const askLeave = leave.ask;
   const flushAll = useCallback(async () => {
-    await core.log.flush();
+    await core.log.flush().catch(() => undefined);
     try {
       await core.settings.flush();
       return true;
     } catch {
-      return false;
+      return askLeave();
     }
-  }, [core]);
+  }, [core, askLeave]);
 
   useEffect(() => {
     const endClose = core.services.window.onCloseRequested(flushAll);
@@ -214,6 +218,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           <OverlayLayer dialogViews={DIALOG_VIEWS} />
         </CrashBoundary>
       </div>
+      {leave.dialog}
       {!splashDone && (
         <Splash
           playback={playback}

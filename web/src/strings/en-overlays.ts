@@ -2,7 +2,6 @@
 
 export const overlayStrings: Readonly<Record<string, string>> = Object.freeze({
   "action.close": "Close",
-  "action.cancel": "Cancel",
   "action.done": "Done",
   "dialog.closeUnsaved.saveElsewhere": "Save somewhere else…",
   "dialog.closeUnsaved.closeAnyway": "Close without saving",
