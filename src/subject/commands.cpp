@@ -17,7 +17,9 @@ CommandError cancelled() { return {CommandError::Kind::Cancelled, "cancelled"}; 
 Json shortest(float fraction) {
   char text[32];
   auto end = std::to_chars(text, text + sizeof text, fraction).ptr;
-  return Json(std::stod(std::string(text, end)));
+  double value = fraction;
+  std::from_chars(text, end, value);  // both ignore the locale's decimal sign
+  return Json(value);
 }
 
 void progress(const ModelEnvironment& env, std::uint32_t job, const char* stage, float fraction) {

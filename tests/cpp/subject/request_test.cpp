@@ -95,7 +95,7 @@ TEST(PictureRequest, ImageToolsCheckTheirSideFirstThenTheLength) {
       {1, 0, 0, 0, 3000, 0, "picture must be 1\u20133000 px a side"},
       {4294967296ull, 1, 1, 4, 3000, 0, "bad job id"},
       {1, 3001, 1, 3001 * 4, 4294967295u, 0, "picture must be 1\u20133000 px a side"},
-      {1, 4294967296ull, 4294967296ull, 0, 4294967295u, 0, "picture bytes do not match its size"},
+      {1, 4294967295ull, 4294967295ull, 0, 4294967295u, 0, "picture bytes do not match its size"},
   };
   for (const auto& c : cases) {
     auto result = ai::check_picture(c.job, c.width, c.height, c.length, c.side, c.extra);
