@@ -46,13 +46,7 @@ Manifest parse_manifest(const std::string& text) {
 }
 
 const Manifest& MANIFEST() {
-  static const Manifest manifest = [] {
-    try {
-      return parse_manifest(model_files::manifest_text("ai"));
-    } catch (const std::exception& e) {
-      model_files::manifest_defect("ai", e.what());
-    }
-  }();
+  static const Manifest manifest = model_files::parse_shipped_manifest("ai", parse_manifest);
   return manifest;
 }
 
@@ -60,16 +54,13 @@ std::variant<OpenModel, CommandError> open(const std::string& subject_folder, co
                                            AiModelKind kind, int threads, const Manifest& manifest,
                                            subject::Runtime& runtime) {
   const Entry& entry = manifest.entry(kind);
-  auto bytes = model_files::read_verified(ai_folder + "/" + entry.file, entry.sha256, kModelCap);
-  if (auto* e = std::get_if<CommandError>(&bytes)) return *e;
-  auto engine = runtime.ensure(subject_folder);
-  if (auto* e = std::get_if<CommandError>(&engine)) return *e;
-  onnx::Engine& ready = *std::get<onnx::Engine*>(engine);
-  auto session = ready.open_session(std::get<model_files::Bytes>(bytes), threads);
-  if (auto* f = std::get_if<onnx::Failure>(&session))
+  auto opened = subject::open_verified_session(ai_folder + "/" + entry.file, entry.sha256, kModelCap, subject_folder,
+                                               threads, runtime);
+  if (auto* e = std::get_if<CommandError>(&opened)) return *e;
+  if (auto* f = std::get_if<onnx::Failure>(&opened))
     return CommandError(CommandError::Kind::Unavailable,
                         std::string(display_name(kind)) + " could not be opened: " + f->text);
-  return OpenModel{&ready, std::move(std::get<std::unique_ptr<onnx::Session>>(session))};
+  return std::move(std::get<subject::OpenedSession>(opened));
 }
 
 }  // namespace quillora_lib::ai::models

@@ -51,10 +51,7 @@ Manifest parse_manifest(const std::string& text);
 const Manifest& MANIFEST();
 
 // An open model: the session and the engine that made it.
-struct OpenModel {
-  onnx::Engine* engine = nullptr;
-  std::unique_ptr<onnx::Session> session;
-};
+using OpenModel = subject::OpenedSession;
 
 // Verified read from the ai folder (256 MiB cap), the runtime from the
 // subject folder, the session from the bytes in memory ("{} could not be

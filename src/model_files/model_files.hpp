@@ -3,6 +3,7 @@
 // verified read every model file and the runtime library go through, and
 // SHA-256 in the manifests' form. Used by every on-device model area.
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,5 +46,15 @@ std::optional<std::string> test_resource_folder();
 // A shipped manifest that does not parse is a build defect: the process
 // stops with "[quillora] resources/<folder>/MANIFEST.json is valid: <why>".
 [[noreturn]] void manifest_defect(std::string_view folder, const std::string& why);
+
+// The manifest of `folder` read by `parse`; a defect stops the process.
+template <typename Manifest>
+Manifest parse_shipped_manifest(std::string_view folder, Manifest (*parse)(const std::string&)) {
+  try {
+    return parse(manifest_text(folder));
+  } catch (const std::exception& e) {
+    manifest_defect(folder, e.what());
+  }
+}
 
 }  // namespace quillora_lib::model_files

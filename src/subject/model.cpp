@@ -27,13 +27,7 @@ Manifest parse_manifest(const std::string& text) {
 }
 
 const Manifest& MANIFEST() {
-  static const Manifest manifest = [] {
-    try {
-      return parse_manifest(model_files::manifest_text("subject"));
-    } catch (const std::exception& e) {
-      model_files::manifest_defect("subject", e.what());
-    }
-  }();
+  static const Manifest manifest = model_files::parse_shipped_manifest("subject", parse_manifest);
   return manifest;
 }
 
@@ -58,16 +52,13 @@ std::variant<std::vector<float>, CommandError> Model::run(const std::vector<floa
 std::variant<Model, CommandError> load(const std::string& subject_folder, int threads, const Manifest& manifest,
                                        Runtime& runtime) {
   const ModelEntry& entry = manifest.model;
-  auto bytes = model_files::read_verified(subject_folder + "/" + entry.file, entry.sha256, kModelCap);
-  if (auto* e = std::get_if<CommandError>(&bytes)) return *e;
-  auto engine = runtime.ensure(subject_folder);
-  if (auto* e = std::get_if<CommandError>(&engine)) return *e;
-  onnx::Engine& ready = *std::get<onnx::Engine*>(engine);
-  auto session = ready.open_session(std::get<model_files::Bytes>(bytes), threads);
-  if (auto* f = std::get_if<onnx::Failure>(&session))
+  auto opened = open_verified_session(subject_folder + "/" + entry.file, entry.sha256, kModelCap, subject_folder,
+                                      threads, runtime);
+  if (auto* e = std::get_if<CommandError>(&opened)) return *e;
+  if (auto* f = std::get_if<onnx::Failure>(&opened))
     return CommandError(CommandError::Kind::Unavailable, "the model could not be opened: " + f->text);
-  return Model(ready, std::move(std::get<std::unique_ptr<onnx::Session>>(session)), entry.input, entry.output,
-               entry.input_size);
+  auto& ready = std::get<OpenedSession>(opened);
+  return Model(*ready.engine, std::move(ready.session), entry.input, entry.output, entry.input_size);
 }
 
 }  // namespace quillora_lib::subject::model

@@ -55,6 +55,19 @@ Runtime& RUNTIME() {
   return runtime;
 }
 
+std::variant<OpenedSession, CommandError, onnx::Failure> open_verified_session(
+    const std::string& model_path, const std::string& sha256, std::uint64_t cap, const std::string& subject_folder,
+    int threads, Runtime& runtime) {
+  auto bytes = model_files::read_verified(model_path, sha256, cap);
+  if (auto* e = std::get_if<CommandError>(&bytes)) return *e;
+  auto engine = runtime.ensure(subject_folder);
+  if (auto* e = std::get_if<CommandError>(&engine)) return *e;
+  onnx::Engine& ready = *std::get<onnx::Engine*>(engine);
+  auto session = ready.open_session(std::get<model_files::Bytes>(bytes), threads);
+  if (auto* f = std::get_if<onnx::Failure>(&session)) return *f;
+  return OpenedSession{&ready, std::move(std::get<std::unique_ptr<onnx::Session>>(session))};
+}
+
 int model_thread_count() {
   cpu_set_t set;
   CPU_ZERO(&set);

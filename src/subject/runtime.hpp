@@ -57,6 +57,19 @@ class Runtime {
 // entry for this platform.
 Runtime& RUNTIME();
 
+// A model's session and the engine that made it.
+struct OpenedSession {
+  onnx::Engine* engine = nullptr;
+  std::unique_ptr<onnx::Session> session;
+};
+// Every model opens this way: the verified read of its file (the read's
+// refusals as they come), the runtime set up from the subject folder (its
+// remembered failure), then the session from the bytes in memory, whose
+// refusal is the runtime's text for the caller to name.
+std::variant<OpenedSession, CommandError, onnx::Failure> open_verified_session(
+    const std::string& model_path, const std::string& sha256, std::uint64_t cap, const std::string& subject_folder,
+    int threads, Runtime& runtime);
+
 // Intra-op threads of the image models: half the processors this process
 // may use, at least 1 and at most 6 (1 when that number can't be read).
 int model_thread_count();

@@ -55,11 +55,12 @@ inline quillora_lib::subject::model::Manifest subject_manifest(const std::string
   return m;
 }
 
-class Events : public quillora_lib::EventSink {
+// Lines recorded from any thread.
+class Lines {
  public:
-  void emit(const std::string& name, const Json& payload) override {
+  void add(std::string line) {
     std::lock_guard lock(mutex_);
-    lines_.push_back(name + " " + payload.dump());
+    lines_.push_back(std::move(line));
   }
   std::vector<std::string> take() {
     std::lock_guard lock(mutex_);
@@ -71,22 +72,17 @@ class Events : public quillora_lib::EventSink {
   std::vector<std::string> lines_;
 };
 
-class Log {
+// Events as "<name> <payload JSON>".
+class Events : public quillora_lib::EventSink, public Lines {
+ public:
+  void emit(const std::string& name, const Json& payload) override { add(name + " " + payload.dump()); }
+};
+
+class Log : public Lines {
  public:
   std::function<void(const std::string&)> writer() {
-    return [this](const std::string& line) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(line);
-    };
+    return [this](const std::string& line) { add(line); };
   }
-  std::vector<std::string> take() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(lines_, {});
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
 };
 
 inline quillora_lib::subject::ModelEnvironment environment(const ResourceFolder& folder, Events& events, Log& log) {
