@@ -2,22 +2,9 @@
 // The chart editor in headless Chromium, used as a person would: mouse, Shift,
 // Ctrl+wheel, a finger and a pen on the canvas. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
+import { checks } from '../checks.mjs';
 
-let passed = 0, failed = 0;
-async function test(name, fn) {
-  try {
-    await fn();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL - ${name}: ${e?.stack ?? e}`);
-  }
-}
-function eq(actual, expected, what = '') {
-  const a = JSON.stringify(actual), b = JSON.stringify(expected);
-  if (a !== b) throw new Error(`${what} expected ${b}, got ${a}`);
-}
+const { test, eq, fail, finish } = checks();
 function ok(value, what) {
   if (!value) throw new Error(what);
 }
@@ -109,8 +96,6 @@ try {
     });
   }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
 } catch (e) {
-  failed++;
-  console.log(`FAIL - the editor page: ${e?.stack ?? e}`);
+  fail('the editor page', e);
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish();
