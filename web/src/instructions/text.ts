@@ -56,20 +56,32 @@ function countText(plan: InstructionPlan, n: number, wording: Wording): string {
   }
 }
 
-/** One line per colour: label, name, the yarn when asked, and how many squares. */
-export function colorKeyLines(plan: InstructionPlan, format: InstructionFormat, wording: Wording, mark: (s: string) => string = (s) => s): string[] {
+/**
+ * One line per colour: label, name, the yarn when asked, and how many
+ * squares. `mark` dresses the label (bold in Markdown) and `plain` every
+ * other part, so a caller can escape them one by one.
+ */
+export function colorKeyLines(
+  plan: InstructionPlan,
+  format: InstructionFormat,
+  wording: Wording,
+  dress: { mark?: (s: string) => string; plain?: (s: string) => string } = {},
+): string[] {
   if (plan.header.kind === 'filet') return [];
+  const mark = dress.mark ?? ((s: string) => s);
+  const plain = dress.plain ?? ((s: string) => s);
   const labels = colorLabels(plan, format, wording);
   return plan.header.colorKey.map((e) => {
     const label = labels.get(e.key) ?? e.label;
     const detail = format.keyShowsYarn ? e.detail : '';
+    const same = label === e.name;
     return wording.msg('keyLine', {
-      same: label === e.name,
-      name: label === e.name ? mark(e.name) : e.name,
+      same,
+      name: same ? mark(e.name) : plain(e.name),
       label: mark(label),
       hasDetail: detail !== '',
-      detail,
-      count: countText(plan, e.cells, wording),
+      detail: plain(detail),
+      count: plain(countText(plan, e.cells, wording)),
     });
   });
 }
@@ -250,13 +262,9 @@ export function instructionsMarkdown(plan: InstructionPlan, format?: Instruction
     sections = true;
   }
   if (fmt.showColorKey) {
-    const key = colorKeyLines(plan, fmt, wording, (s) => `**${s}**`);
+    const key = colorKeyLines(plan, fmt, wording, { mark: (s) => `**${escapeMarkdown(s)}**`, plain: escapeMarkdown });
     if (key.length) {
-      // The bold marks are ours; everything else in the line is escaped.
-      section(
-        wording.msg('colorsHeading'),
-        key.map((l) => `- ${l.split(/(\*\*[^*]*\*\*)/).map((part) => (/^\*\*[^*]*\*\*$/.test(part) ? `**${escapeMarkdown(part.slice(2, -2))}**` : escapeMarkdown(part))).join('')}`),
-      );
+      section(wording.msg('colorsHeading'), key.map((l) => `- ${l}`));
       sections = true;
     }
   }
