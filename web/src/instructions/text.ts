@@ -150,12 +150,15 @@ export function abbreviationsUsed(plan: InstructionPlan, format: InstructionForm
   const wording = options.wording ?? EN_WORDING;
   if (format.header === 'none') return [];
   const bare = withoutNames(plan);
-  const text = [
+  const lines = [
     ...headerLines(bare, format, wording, options.includeMakingEssentials === true),
     ...rowLines(bare, format, wording),
     ...(format.showNotes ? plan.warnings.map((w) => w.message) : []),
-  ].join('\n');
-  return glossaryFound(text, plan, wording);
+  ];
+  // Numbers only matter as "a digit stands here"; with them folded, rows repeat
+  // and a long chart's text shrinks to its distinct lines.
+  const distinct = new Set(lines.map((l) => l.replace(/\d+/g, '0')));
+  return glossaryFound([...distinct].join('\n'), plan, wording);
 }
 
 function glossaryFound(text: string, plan: InstructionPlan, wording: Wording): AbbreviationPair[] {
