@@ -72,6 +72,24 @@ export function rowSide(n: number, settings: Pick<EffectiveSettings, 'rowOrder'>
   return settings.rowOrder === 'alternating' && n % 2 === 0 ? 'WS' : 'RS';
 }
 
+/** A row read straight across chart row `chartRow`, with its checked runs. */
+function acrossRow(n: number, direction: Direction, chartRow: number, cols: number, runs: Run[], total: number, expectedTotal: number, pass: number): RowPlan {
+  const ltr = direction === 'leftToRight';
+  return {
+    number: n,
+    direction,
+    startEdge: startEdgeOf(direction),
+    first: { row: chartRow, col: ltr ? 0 : cols - 1 },
+    last: { row: chartRow, col: ltr ? cols - 1 : 0 },
+    runs,
+    total,
+    expectedTotal,
+    verified: true,
+    chartRow,
+    pass,
+  };
+}
+
 export function checkPositiveInteger(name: string, value: number): void {
   if (!Number.isInteger(value) || value < 1) throw invalidOption(`${name} must be a positive integer (got ${value}).`);
 }
@@ -171,19 +189,7 @@ function walkRows(grid: BareGrid, settings: EffectiveSettings, options: PlannerO
       const runs = runsOf(buf, cols, walk.multiplier);
       const total = verifyRuns(n, runs, buf, cols, walk.multiplier, expectedTotal);
       if (options.maxCarriedColors !== undefined && carriedColors(runs) > options.maxCarriedColors) carried.push(n);
-      const row: RowPlan = {
-        number: n,
-        direction,
-        startEdge: startEdgeOf(direction),
-        first: { row: chartRow, col: ltr ? 0 : cols - 1 },
-        last: { row: chartRow, col: ltr ? cols - 1 : 0 },
-        runs,
-        total,
-        expectedTotal,
-        verified: true,
-        chartRow,
-        pass,
-      };
+      const row = acrossRow(n, direction, chartRow, cols, runs, total, expectedTotal, pass);
       const side = walk.side(n);
       if (side) row.side = side;
       walk.extra?.(row, chartRow, buf);
@@ -435,20 +441,8 @@ export const planFiletRows: Planner = (grid, _palette, settings, options) => {
     const total = verifyRuns(n, runs, buf, cols, 1, cols);
     const stitches = 1 + total * (w + 1);
     if (stitches !== stitchesPerRow) throw new InstructionVerificationError('totalMismatch', n, 'filet row stitch count', stitchesPerRow, stitches);
-    const row: RowPlan = {
-      number: n,
-      side: rowSide(n, settings),
-      direction,
-      startEdge: startEdgeOf(direction),
-      first: { row: chartRow, col: ltr ? 0 : cols - 1 },
-      last: { row: chartRow, col: ltr ? cols - 1 : 0 },
-      runs,
-      total,
-      expectedTotal: cols,
-      verified: true,
-      chartRow,
-      pass: 1,
-    };
+    const row = acrossRow(n, direction, chartRow, cols, runs, total, cols, 1);
+    row.side = rowSide(n, settings);
     out.push(row);
   }
   const startsWithSpace = out[0]!.runs[0]!.key === 0;

@@ -119,6 +119,18 @@ export function compareRows(prev: Profile, cur: Profile, leftToRight: boolean): 
   return { startDec: start.dec, startInc: start.inc, endDec: end.dec, endInc: end.inc, overGaps, gapSkips };
 }
 
+/** The parents of a joining row side by side; the stretches between them are bridged, so they count as made. */
+export function bridgedProfile(parts: readonly Profile[]): Profile {
+  return {
+    lo: Math.min(...parts.map((p) => p.lo)),
+    hi: Math.max(...parts.map((p) => p.hi)),
+    stitched: (c) => {
+      const part = parts.find((p) => c >= p.lo && c <= p.hi);
+      return part ? part.stitched(c) : true;
+    },
+  };
+}
+
 const segmentProfile = (s: { lo: number; hi: number; holes: readonly { lo: number; hi: number }[] }): Profile => ({
   lo: s.lo,
   hi: s.hi,
@@ -462,17 +474,7 @@ export function planShapedPieces(input: ShapedInput): ShapedResult | null {
         const b = lastSegOf(parents[k]!);
         bridges.push((ltr ? b.lo - a.hi - 1 : a.lo - b.hi - 1) * cs);
       }
-      const segsBelow = parents.map(lastSegOf);
-      const below: Profile = {
-        lo: Math.min(...segsBelow.map((s) => s.lo)),
-        hi: Math.max(...segsBelow.map((s) => s.hi)),
-        // The stretches between the parents are bridged: counted as made there.
-        stitched: (c) => {
-          const inSeg = segsBelow.find((s) => c >= s.lo && c <= s.hi);
-          return inSeg ? segmentProfile(inSeg).stitched(c) : true;
-        },
-      };
-      const cmp = compareRows(below, cur, ltr);
+      const cmp = compareRows(bridgedProfile(parents.map((p) => segmentProfile(lastSegOf(p)))), cur, ltr);
       applyShaping(row, cmp, cs);
       row.lead = { kind: 'merge', parents: parents.map((p) => p.order), bridges, belowRow, key: row.runs[0]!.key };
       const parentTotals = parents.reduce((s, p) => s + lastRowOf.get(p)!.total, 0);
@@ -648,16 +650,7 @@ function verifyLead(plan: InstructionPlan, piece: InstructionPiece, profileOfRow
     });
     if (bridges.length !== lead!.bridges.length || bridges.some((b, k) => b !== lead!.bridges[k])) fail('pieceMismatch', n, `row ${n}: join gaps`);
     const over = (row.overGaps ?? []).reduce((s, g) => s + g.count, 0);
-    const below = parents.map(profileOfRow);
-    const merged: Profile = {
-      lo: Math.min(...below.map((p) => p.lo)),
-      hi: Math.max(...below.map((p) => p.hi)),
-      stitched: (c) => {
-        const p = below.find((q) => c >= q.lo && c <= q.hi);
-        return p ? p.stitched(c) : true;
-      },
-    };
-    const cmp = compareRows(merged, profileOfRow(row), ltr);
+    const cmp = compareRows(bridgedProfile(parents.map(profileOfRow)), profileOfRow(row), ltr);
     const x =
       parents.reduce((s, p) => s + p.total, 0) +
       bridges.reduce((s, b) => s + b, 0) -

@@ -1,3 +1,4 @@
+export { seededRandom as seeded } from '../core/helpers';
 import { createPattern, type CraftId, type PaletteEntry, type Pattern } from '../../../src/core';
 
 /**
@@ -29,14 +30,3 @@ export function paletteOf(n: number): PaletteEntry[] {
   }));
 }
 
-/** A small seeded generator (mulberry32), so a failing case can be run again. */
-export function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
