@@ -99,6 +99,12 @@ function dividersOf(chart: ChartInput): Divider[] {
   return out;
 }
 
+/** The garment piece's own name from the pattern maker, trimmed and kept short like a mark's name. */
+function pieceNameOf(chart: ChartInput): string | undefined {
+  const name = patternMakerRecord(chart as Pattern)?.pieceName;
+  return typeof name === 'string' && name.trim() ? name.trim().slice(0, 60) : undefined;
+}
+
 const hasMarks = (m: Marks | null): m is Marks => m !== null && m.mask.some((v) => v === 1);
 
 function effectiveSettings(chart: ChartInput, options: GenerateOptions): EffectiveSettings {
@@ -284,6 +290,7 @@ function planShaped(
     turningChain,
     wording: popts.wording,
     maxCarriedColors: popts.maxCarriedColors,
+    pieceName: pieceNameOf(chart),
   });
   const rows: RowPlan[] = result?.rows ?? [];
   if (kind === 'knit') for (const r of rows) if (chart.craft === 'knitIntarsia') r.colorChanges = r.runs.length - 1;

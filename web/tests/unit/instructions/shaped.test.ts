@@ -73,6 +73,19 @@ describe('shaped pieces', () => {
     expect(twice.plan.pieces!.map((p) => p.name)).toEqual(['Piece 1', 'Left side', 'Right side', 'Piece 2', 'Left side 2', 'Right side 2']);
   });
 
+  it("the pattern maker's piece name names the pieces that start from a foundation", () => {
+    const { chart, mask } = chartOf(['11.11', '11.11']);
+    chart.extensions['quillora.patternMaker'] = { version: 1, pieceName: ' Sleeve ' };
+    expect(generateInstructions(chart, { noStitch: { mask } }).pieces!.map((p) => p.name)).toEqual(['Sleeve', 'Sleeve 2']);
+  });
+
+  it('a chart speckled into more pieces than can be written is refused in bounded time', () => {
+    const n = 201;
+    const lines = Array.from({ length: n }, (_, r) => Array.from({ length: n }, (_, c) => ((r + c) % 2 ? '.' : '1')).join(''));
+    const { chart, mask } = chartOf(lines);
+    expect(() => generateInstructions(chart, { noStitch: { mask } })).toThrow('This chart falls apart into more than 20000 pieces; written rows are made for at most 20000.');
+  });
+
   it('two parts joining into one make a merge with the bridge over the gap', () => {
     const { plan } = shaped(['11111', '11.11', '11.11']);
     const merge = plan.rows[plan.pieces![2]!.rowStart]!;
