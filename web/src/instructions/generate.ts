@@ -82,7 +82,7 @@ function optionMarks(option: GenerateOptions['noStitch'], cols: number, rows: nu
   if (!option) return null;
   const mask = option.mask;
   if (!(mask instanceof Uint8Array) || mask.length !== cols * rows) return null;
-  return { mask, names: (option.names ?? []).map((n) => ({ name: n.name, anchor: { ...n.anchor } })) };
+  return { mask: mask.map((v) => (v ? 1 : 0)), names: (option.names ?? []).map((n) => ({ name: n.name, anchor: { ...n.anchor } })) };
 }
 
 function dividersOf(chart: ChartInput): Divider[] {

@@ -52,6 +52,12 @@ describe('shaped pieces', () => {
     expect(plan.rows[3]!.shaping).toEqual({ startDec: 1, startInc: 0, endDec: 0, endInc: 0 });
   });
 
+  it('a given mask is read as marked or not, whatever byte marks it', () => {
+    const { chart } = chartOf(['111', '111']);
+    const plan = generateInstructions(chart, { noStitch: { mask: Uint8Array.from([0, 0, 7, 0, 0, 0]) } });
+    expect(plan.rows.map((r) => r.total)).toEqual([3, 2]);
+  });
+
   it('two separate blobs are Piece 1 and Piece 2, each with its own foundation', () => {
     const { plan } = shaped(['11.22', '11.22']);
     expect(plan.pieces!.map((p) => [p.name, p.tag, plan.rows[p.rowStart]!.lead?.kind])).toEqual([
