@@ -126,6 +126,7 @@ export class EditorController {
   private unsubscribers: (() => void)[] = [];
   private connected = false;
   private frameQueued = false;
+  private flushedThisFrame = false;
   private statusDirty = false;
   private viewChanged = false;
   private statusText: string | null = null;
@@ -491,6 +492,7 @@ export class EditorController {
 
   private frame(): void {
     this.frameQueued = false;
+    this.flushedThisFrame = false;
     if (this.session) this.guardSession(() => this.session?.flush());
     if (this.statusDirty) {
       this.statusDirty = false;
@@ -1247,7 +1249,17 @@ export class EditorController {
     }
   }
 
+  /**
+   * The adapter has handed over this event's samples. The first batch of a
+   * frame is applied at once, so the renderer paints it in the coming frame
+   * rather than the one after; later batches wait for the controller frame,
+   * keeping to one edit per frame.
+   */
   contactFrame(): void {
+    if (!this.flushedThisFrame && this.session) {
+      this.flushedThisFrame = true;
+      this.guardSession(() => this.session?.flush());
+    }
     this.queueFrame();
   }
 
