@@ -3,9 +3,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { MenuApi } from '../app/core';
 import { useCore } from '../app/core-context';
-import { currentMode, isTextField, runCommand } from '../commands';
+import { isTextField } from '../commands';
 import { restoreFocus } from '../overlays';
 import { buildAppMenus, type AppMenuContext } from './app-menus';
+import { contextResolveContext } from './context-binding';
 import { useDismissOutside } from './ContextMenuHost';
 import { MenuLabel } from './MenuLabel';
 import { MenuPopup, type MenuCloseReason } from './MenuPopup';
@@ -26,11 +27,7 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
 
   const ctx: AppMenuContext = useMemo(
     () => ({
-      registry: core.registry,
-      t: core.t,
-      platform: core.platform,
-      mode: () => currentMode(core),
-      run: (id, args) => void runCommand(core, id, args),
+      ...contextResolveContext(core),
       place: 'menu',
       settings: core.settings,
       zoomPercent: () => null,

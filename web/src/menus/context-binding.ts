@@ -8,6 +8,7 @@ import { tabbables } from '../overlays';
 import { resolveEntries, type ResolveContext } from './resolve';
 import type { MenuSourceEntry } from './types';
 
+/** How menus of this window resolve their entries: the registry, the strings and the mode-aware runner. */
 export function contextResolveContext(core: Core): ResolveContext {
   return {
     registry: core.registry,
