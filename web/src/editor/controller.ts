@@ -571,6 +571,7 @@ export class EditorController {
     renderer.setHighlight(s.highlightKey);
     renderer.setCellCursor(s.cursor);
     this.applySpotlight();
+    this.applyLineOverlays();
     this.markStatus();
   }
 
@@ -601,6 +602,23 @@ export class EditorController {
     this.renderer?.setSelection(sel && !isEmptySelection(sel) ? { bounds: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows }, mask: sel.mask } : null);
   }
 
+  /** Corner-to-corner guides, or the row (column, for side-to-side work) the instructions are on. */
+  private applyLineOverlays(): void {
+    const r = this.renderer;
+    if (!r) return;
+    const s = this.store.get();
+    const pattern = this.doc.pattern;
+    const row = s.instructionsOpen ? s.instructionsRow : null;
+    if (pattern.craft === 'c2c') {
+      r.setLineHighlight(null);
+      r.setC2C(s.showC2C || row !== null ? { showDiagonals: s.showC2C, startCorner: pattern.instructions.startCorner, current: row, highlightHover: false } : null);
+      return;
+    }
+    r.setC2C(null);
+    if (row === null) r.setLineHighlight(null);
+    else r.setLineHighlight(pattern.instructions.workDirection === 'sideToSide' ? { col: row } : { row });
+  }
+
   private applySpotlight(): void {
     const s = this.store.get();
     const entry = paletteEntry(this.doc.pattern, s.currentKey);
@@ -626,6 +644,7 @@ export class EditorController {
         case 'settings':
           r?.setSource(sourceOf(this.doc.pattern));
           this.applyDisplay();
+          this.applyLineOverlays();
           break;
         case 'selection':
           this.applySelection();
@@ -678,6 +697,11 @@ export class EditorController {
       if (changed('displayMode') && isFinishedMode(next.displayMode) && !isFinishedMode(prev.displayMode) && this.props.finishedRedesign) {
         this.renderer?.zoomToFit();
       }
+    }
+    if (changed('showC2C') || changed('instructionsRow') || changed('instructionsOpen')) this.applyLineOverlays();
+    if (changed('progressOpen')) {
+      this.trackingToastShown = false;
+      this.props.onTrackingLockChange?.(this.trackingHolds());
     }
     if (changed('highlightKey')) this.renderer?.setHighlight(next.highlightKey);
     if (changed('spotlightOn') || (next.spotlightOn && changed('currentKey'))) this.applySpotlight();
@@ -1164,7 +1188,6 @@ export class EditorController {
       }
       return false;
     }
-    this.trackingToastShown = false;
     for (const step of this.hooks.contact) {
       const answer = step(contact, hit);
       if (answer !== undefined) return this.beginSession(answer, false);
