@@ -82,7 +82,7 @@ function optionMarks(option: GenerateOptions['noStitch'], cols: number, rows: nu
   if (!option) return null;
   const mask = option.mask;
   if (!(mask instanceof Uint8Array) || mask.length !== cols * rows) return null;
-  return { mask, names: (option.names ?? []).map((n) => ({ name: n.name, anchor: { ...n.anchor } })) };
+  return { mask: mask.map((v) => (v ? 1 : 0)), names: (option.names ?? []).map((n) => ({ name: n.name, anchor: { ...n.anchor } })) };
 }
 
 function dividersOf(chart: ChartInput): Divider[] {
@@ -97,6 +97,12 @@ function dividersOf(chart: ChartInput): Divider[] {
     if (Number.isInteger(row) && Number.isInteger(col)) out.push({ row: row as number, col: col as number });
   }
   return out;
+}
+
+/** The garment piece's own name from the pattern maker, trimmed and kept short like a mark's name. */
+function pieceNameOf(chart: ChartInput): string | undefined {
+  const name = patternMakerRecord(chart as Pattern)?.pieceName;
+  return typeof name === 'string' && name.trim() ? name.trim().slice(0, 60) : undefined;
 }
 
 const hasMarks = (m: Marks | null): m is Marks => m !== null && m.mask.some((v) => v === 1);
@@ -284,6 +290,7 @@ function planShaped(
     turningChain,
     wording: popts.wording,
     maxCarriedColors: popts.maxCarriedColors,
+    pieceName: pieceNameOf(chart),
   });
   const rows: RowPlan[] = result?.rows ?? [];
   if (kind === 'knit') for (const r of rows) if (chart.craft === 'knitIntarsia') r.colorChanges = r.runs.length - 1;
