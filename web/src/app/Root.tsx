@@ -2,9 +2,15 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
 import type { Settings } from '../settings';
+import { shellCommands } from '../commands';
+import {
+  ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
+} from '../overlays';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
+import type { PictureHandler } from './drop-guard';
+import { useLeaveQuestion } from './LeaveQuestion';
 import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
 
@@ -13,7 +19,17 @@ export interface RootProps {
   appVersion: string;
   /** Opens charts handed to the application; supplied once a document manager exists. */
   openPaths?: (paths: string[], source: string) => void;
+  /** The page's drop guard, which hands dropped pictures to picture intake. */
+  dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
 }
+
+/** Which view draws each dialog kind. */
+const DIALOG_VIEWS: DialogViews = {
+  closeUnsaved: CloseUnsavedDialog,
+  saveChanges: SaveChangesDialog,
+  chartPhotoQuestion: ChartPhotoQuestionDialog,
+  comingSoon: ComingSoonDialog,
+};
 
 function useSystemDark(): boolean {
   const query = useMemo(() => window.matchMedia?.('(prefers-color-scheme: dark)') ?? null, []);
@@ -34,7 +50,7 @@ function densityFor(settings: Settings, coarse: boolean): Density {
   return coarse ? 'touch' : 'comfortable';
 }
 
-export function Root({ menuApi, appVersion, openPaths }: RootProps) {
+export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const core = useCore();
   const settings = useStore(core.settings);
   const layout = useStore(core.layout);
@@ -105,16 +121,19 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
     };
   }, [core, openPaths]);
 
-  // Closing and quitting wait for the user's choices to be saved.
+  // Closing and quitting wait for the user's choices to be saved; when they
+  // cannot be, the user is asked and may close anyway.
+  const leave = useLeaveQuestion(core.t);
+  const askLeave = leave.ask;
   const flushAll = useCallback(async () => {
-    await core.log.flush();
+    await core.log.flush().catch(() => undefined);
     try {
       await core.settings.flush();
       return true;
     } catch {
-      return false;
+      return askLeave();
     }
-  }, [core]);
+  }, [core, askLeave]);
 
   useEffect(() => {
     const endClose = core.services.window.onCloseRequested(flushAll);
@@ -133,6 +152,40 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
       endClose();
     };
   }, [core, flushAll]);
+
+  // Pictures pasted outside text fields or dropped outside every claimant.
+  useEffect(() => {
+    const onPaste = (e: ClipboardEvent) => core.pictures.handlePaste(e);
+    document.addEventListener('paste', onPaste);
+    dropGuard?.setPictureHandler((file) => core.pictures.handleDrop(file));
+    return () => {
+      dropGuard?.setPictureHandler(null);
+      document.removeEventListener('paste', onPaste);
+    };
+  }, [core, dropGuard]);
+
+  // The shell's commands live as long as the root view.
+  useEffect(
+    () =>
+      core.registry.register(
+        shellCommands({
+          registry: core.registry,
+          overlays: core.overlays,
+          settings: core.settings,
+          t: core.t,
+          platform: core.platform,
+          runtime: core.services.platform.runtime,
+          remoteConfig: core.remoteConfig,
+          openUrl: (url) => core.services.shell.openUrl(url),
+          openBundledNotices: core.services.shell.openBundledNotices?.bind(core.services.shell),
+          toggleFullscreen: core.services.window.toggleFullscreen?.bind(core.services.window),
+          prepareToQuit: flushAll,
+          resumeAfterQuit: () => undefined,
+          closeWindow: () => core.services.window.close(),
+        }),
+      ),
+    [core, flushAll],
+  );
 
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
@@ -154,16 +207,18 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
           lastGoodRecovery={() => null}
           onCrash={(name) => core.log.error('ui.crashed', { name })}
         >
-          <header className="ql-chrome" />
-          <main className="ql-views">
+          <header className="ql-chrome" data-region="tabs" />
+          <main className="ql-views" data-region="workspace">
             <section className="ql-start">
               <Mark variant={variant} size={72} />
               <h1 className="ql-start__title">{core.t('start.welcome')}</h1>
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
+          <OverlayLayer dialogViews={DIALOG_VIEWS} />
         </CrashBoundary>
       </div>
+      {leave.dialog}
       {!splashDone && (
         <Splash
           playback={playback}
