@@ -171,20 +171,9 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
     if (request.bearer && !request.bearer->empty()) call.headers.push_back("Authorization: Bearer " + *request.bearer);
     if (request.if_none_match) call.headers.push_back("If-None-Match: " + *request.if_none_match);
 
-    std::string body;
-    bool too_large_answer = false;
-    http::Receiver receiver;
-    receiver.on_head = [&](const http::Head& head) {
-      too_large_answer = head.content_length && *head.content_length > max_answer_;
-      return !too_large_answer;
-    };
-    receiver.on_data = [&](std::string_view piece) {
-      too_large_answer = body.size() + piece.size() > max_answer_;
-      if (!too_large_answer) body.append(piece);
-      return !too_large_answer;
-    };
-    http::Result result = client_->perform(call, receiver);
-    if (too_large_answer) return too_large();
+    http::CappedBody body(max_answer_);
+    http::Result result = client_->perform(call, body.receiver());
+    if (body.over_limit()) return too_large();
     if (result.outcome == http::Outcome::NotPrepared)
       return CommandError(CommandError::Kind::Failed, "the web request could not be prepared");
     if (result.outcome != http::Outcome::Completed) {
@@ -217,7 +206,7 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
 
     ApiAnswer answer;
     answer.status = status;
-    answer.body = valid_utf8(body);
+    answer.body = valid_utf8(body.text());
     if (auto etag = result.header("etag")) answer.etag = valid_utf8(*etag);
     if (auto retry = result.header("retry-after")) answer.retry_after = valid_utf8(*retry);
     return answer;

@@ -49,21 +49,9 @@ std::variant<Bytes, CommandError> FontsRelay::get(const std::string& path,
   request.protocols = endpoint_.scheme;
   if (if_none_match) request.headers.push_back("if-none-match: " + *if_none_match);
 
-  std::string body;
-  bool over_limit = false;
-  http::Receiver receiver;
-  receiver.on_head = [&](const http::Head& head) {
-    over_limit = head.content_length && *head.content_length > max_body_;
-    if (!over_limit) body.reserve(head.content_length ? *head.content_length : 64 * 1024);
-    return !over_limit;
-  };
-  receiver.on_data = [&](std::string_view piece) {
-    over_limit = body.size() + piece.size() > max_body_;
-    if (!over_limit) body.append(piece);
-    return !over_limit;
-  };
-  http::Result result = http_client->perform(request, receiver);
-  if (over_limit) return too_large();
+  http::CappedBody body(max_body_);
+  http::Result result = http_client->perform(request, body.receiver());
+  if (body.over_limit()) return too_large();
   switch (result.outcome) {
     case http::Outcome::Completed: break;
     case http::Outcome::BodyFailed:
@@ -74,7 +62,7 @@ std::variant<Bytes, CommandError> FontsRelay::get(const std::string& path,
   if (auto raw = result.header("etag")) etag = clean_header_text(*raw);
   std::optional<std::uint64_t> retry_after;
   if (auto raw = result.header("retry-after")) retry_after = retry_after_seconds(*raw);
-  return frame(result.status, etag, retry_after, body);
+  return frame(result.status, etag, retry_after, body.text());
 }
 
 }  // namespace quillora_lib::fonts

@@ -112,6 +112,21 @@ void global_init() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+Receiver CappedBody::receiver() {
+  Receiver r;
+  r.on_head = [this](const Head& head) {
+    over_limit_ = head.content_length && *head.content_length > limit_;
+    if (!over_limit_) text_.reserve(static_cast<std::size_t>(head.content_length.value_or(64 * 1024)));
+    return !over_limit_;
+  };
+  r.on_data = [this](std::string_view piece) {
+    over_limit_ = text_.size() + piece.size() > limit_;
+    if (!over_limit_) text_.append(piece);
+    return !over_limit_;
+  };
+  return r;
+}
+
 std::optional<std::string> Result::header(const std::string& lower_name) const {
   auto it = headers.find(lower_name);
   if (it == headers.end()) return std::nullopt;

@@ -46,6 +46,25 @@ struct Receiver {
   std::function<bool(std::string_view)> on_data;
 };
 
+// Gathers a body in memory up to `limit` bytes: a declared length past it is
+// refused before any of the body is read, a streamed body once it passes it.
+class CappedBody {
+ public:
+  explicit CappedBody(std::size_t limit) : limit_(limit) {}
+  CappedBody(const CappedBody&) = delete;
+  CappedBody& operator=(const CappedBody&) = delete;
+
+  // A receiver that fills this body; it must not outlive it.
+  Receiver receiver();
+  bool over_limit() const { return over_limit_; }
+  std::string& text() { return text_; }
+
+ private:
+  std::size_t limit_;
+  bool over_limit_ = false;
+  std::string text_;
+};
+
 enum class Outcome {
   Completed,      // the whole answer arrived
   Stopped,        // the receiver stopped it

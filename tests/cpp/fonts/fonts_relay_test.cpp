@@ -8,6 +8,7 @@
 
 #include "lib/dispatcher.hpp"
 #include "loopback_server.hpp"
+#include "plugins/calls.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::fonts;
@@ -32,7 +33,7 @@ Answer decode(const Bytes& frame) {
   return a;
 }
 
-Answer answer_of(const std::variant<Bytes, CommandError>& result) {
+Answer frame_of(const std::variant<Bytes, CommandError>& result) {
   if (auto* b = std::get_if<Bytes>(&result)) return decode(*b);
   ADD_FAILURE() << "expected a frame, got " << std::get<CommandError>(result).to_json().dump();
   return {};
@@ -94,12 +95,7 @@ TEST(FontsRelay, RelaysStatusCachingHeadersAndBodyThroughTheCommand) {
   Dispatcher dispatcher(pool);
   register_fonts_commands(dispatcher, std::make_shared<FontsRelay>(service.endpoint()));
   auto call = [&](Json args) {
-    CommandRequest req;
-    req.name = kFontsApiGetCommand;
-    req.args = std::move(args);
-    std::promise<CommandReply> done;
-    EXPECT_TRUE(dispatcher.dispatch(std::move(req), [&](CommandReply r) { done.set_value(std::move(r)); }));
-    return done.get_future().get();
+    return quillora_test::answer_of(dispatcher, quillora_test::json_call(kFontsApiGetCommand, std::move(args)));
   };
 
   CommandReply first = call(Json{{"path", "/api/v1/fonts/google"}, {"ifNoneMatch", nullptr}});
@@ -141,7 +137,7 @@ TEST(FontsRelay, EveryStatusIsAFrameAndHeadersAreCleaned) {
   });
   FontsRelay relay(service.endpoint());
   auto head = [&](const char* family) {
-    return answer_of(relay.get(std::string("/api/v1/fonts/google/") + family + "/LICENSE", std::nullopt)).head.dump();
+    return frame_of(relay.get(std::string("/api/v1/fonts/google/") + family + "/LICENSE", std::nullopt)).head.dump();
   };
   EXPECT_EQ(head("date"), R"({"status":429,"etag":null,"retryAfter":null})");
   EXPECT_EQ(head("huge"), R"({"status":503,"etag":")" + std::string(200, 'e') + R"(","retryAfter":null})");
@@ -160,7 +156,7 @@ TEST(FontsRelay, EntityTagsFromThePageAreCheckedBeforeAnyRequest) {
     EXPECT_EQ(error_of(relay.get("/api/v1/fonts/catalogue", tag)), failure("invalid", "not an entity tag"));
   EXPECT_EQ(error_of(relay.get("/api/v1/fonts/other", std::nullopt))["kind"], "forbidden");
   EXPECT_EQ(hits.load(), 0);
-  EXPECT_EQ(answer_of(relay.get("/api/v1/fonts/catalogue", "W/\"v1\"\t" + std::string(193, 'x'))).head["status"], 200);
+  EXPECT_EQ(frame_of(relay.get("/api/v1/fonts/catalogue", "W/\"v1\"\t" + std::string(193, 'x'))).head["status"], 200);
   EXPECT_EQ(hits.load(), 1);
 }
 
@@ -188,7 +184,7 @@ TEST(FontsRelay, BodiesAreCappedAt24MiBDeclaredOrStreamed) {
   FontsRelay relay(service.endpoint());
   auto path = [](char size, char how) { return "/api/v1/fonts/files/" + std::string(1, size) + how + std::string(38, 'a'); };
   for (char how : {'0', '1'}) {
-    Answer fits = answer_of(relay.get(path('0', how), std::nullopt));
+    Answer fits = frame_of(relay.get(path('0', how), std::nullopt));
     EXPECT_EQ(fits.body.size(), kMaxFontBody) << how;
     EXPECT_EQ(error_of(relay.get(path('1', how), std::nullopt)), failure("invalid", "response body is too large")) << how;
   }

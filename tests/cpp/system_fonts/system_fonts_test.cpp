@@ -14,6 +14,7 @@
 #include <future>
 
 #include "lib/dispatcher.hpp"
+#include "plugins/calls.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::system_fonts;
@@ -68,12 +69,7 @@ struct Commands {
     register_system_fonts_commands(dispatcher, scans);
   }
   CommandReply call(const char* name, Json args) {
-    CommandRequest req;
-    req.name = name;
-    req.args = std::move(args);
-    std::promise<CommandReply> done;
-    EXPECT_TRUE(dispatcher.dispatch(std::move(req), [&](CommandReply r) { done.set_value(std::move(r)); }));
-    return done.get_future().get();
+    return quillora_test::answer_of(dispatcher, quillora_test::json_call(name, std::move(args)));
   }
   CommandReply list(bool refresh = false) { return call(kListCommand, Json{{"refresh", refresh}}); }
   CommandReply bytes(const std::string& key) { return call(kBytesCommand, Json{{"key", key}}); }
