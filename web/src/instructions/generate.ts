@@ -82,7 +82,7 @@ function optionMarks(option: GenerateOptions['noStitch'], cols: number, rows: nu
   if (!option) return null;
   const mask = option.mask;
   if (!(mask instanceof Uint8Array) || mask.length !== cols * rows) return null;
-  return { mask, names: (option.names ?? []).map((n) => ({ name: n.name, anchor: { ...n.anchor } })) };
+  return { mask: mask.map((v) => (v ? 1 : 0)), names: (option.names ?? []).map((n) => ({ name: n.name, anchor: { ...n.anchor } })) };
 }
 
 function dividersOf(chart: ChartInput): Divider[] {
@@ -99,6 +99,12 @@ function dividersOf(chart: ChartInput): Divider[] {
   return out;
 }
 
+/** The garment piece's own name from the pattern maker, trimmed and kept short like a mark's name. */
+function pieceNameOf(chart: ChartInput): string | undefined {
+  const name = patternMakerRecord(chart as Pattern)?.pieceName;
+  return typeof name === 'string' && name.trim() ? name.trim().slice(0, 60) : undefined;
+}
+
 const hasMarks = (m: Marks | null): m is Marks => m !== null && m.mask.some((v) => v === 1);
 
 function effectiveSettings(chart: ChartInput, options: GenerateOptions): EffectiveSettings {
@@ -113,22 +119,17 @@ function effectiveSettings(chart: ChartInput, options: GenerateOptions): Effecti
   return s;
 }
 
-/** Settings as each kind of plan states them. */
+/**
+ * Settings as each kind of plan states them. Missing settings already took
+ * their defaults (bottom-up numbering, alternating rows, letters), so only
+ * the knit plans change anything here.
+ */
 function settingsForKind(craft: CraftId, s: EffectiveSettings): EffectiveSettings {
   const out = { ...s };
-  if (craft === 'c2c') {
-    if (!Object.hasOwn(s, 'rowOrder') || s.rowOrder === undefined) out.rowOrder = 'alternating';
-    out.rowNumbering = s.rowNumbering ?? 'bottomUp';
-  }
-  if (craft === 'filet') out.colorNaming = s.colorNaming ?? 'letters';
   if (isKnitting(craft)) {
     out.knitConstruction = s.knitConstruction === 'inTheRound' ? 'inTheRound' : 'flat';
     out.rowOrder = out.knitConstruction === 'inTheRound' ? 'rightToLeft' : 'alternating';
     out.leftHanded = s.leftHanded ?? false;
-  }
-  if ((craft === 'graphghan' || craft === 'tapestry') && s.workDirection === 'sideToSide') {
-    out.workDirection = 'sideToSide';
-    out.rowNumbering = s.rowNumbering ?? 'bottomUp';
   }
   return out;
 }
@@ -284,9 +285,11 @@ function planShaped(
     turningChain,
     wording: popts.wording,
     maxCarriedColors: popts.maxCarriedColors,
+    pieceName: pieceNameOf(chart),
   });
   const rows: RowPlan[] = result?.rows ?? [];
-  if (kind === 'knit') for (const r of rows) if (chart.craft === 'knitIntarsia') r.colorChanges = r.runs.length - 1;
+  // Runs either side of a gap are not a colour change: the yarn is bound off there.
+  if (kind === 'knit') for (const r of rows) if (chart.craft === 'knitIntarsia') r.colorChanges = r.runs.length - 1 - (r.gaps?.length ?? 0);
   const header = {
     kind,
     craft: chart.craft,

@@ -90,8 +90,15 @@ function acrossRow(n: number, direction: Direction, chartRow: number, cols: numb
   };
 }
 
+/**
+ * Stitches and worked rows per square are small numbers; a stray gauge of
+ * thousands would otherwise ask for millions of rows.
+ */
+export const MAX_PER_SQUARE = 100;
+
 export function checkPositiveInteger(name: string, value: number): void {
   if (!Number.isInteger(value) || value < 1) throw invalidOption(`${name} must be a positive integer (got ${value}).`);
+  if (value > MAX_PER_SQUARE) throw invalidOption(`${name} must be at most ${MAX_PER_SQUARE} (got ${value}).`);
 }
 
 /** Squares of each key over the chart; blanks only where stitched. */

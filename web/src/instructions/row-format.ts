@@ -1,6 +1,6 @@
 /** One row of a plan as text, in a chosen format. */
 import type { TermsRecord } from '../core';
-import { defaultInstructionFormat, type InstructionFormat } from './format-reader';
+import { defaultInstructionFormat, readInstructionFormat, type InstructionFormat } from './format-reader';
 import type { ColorKeyEntry, Direction, InstructionPiece, InstructionPlan, RowPlan, Run } from './plan';
 import { EN_WORDING, type Wording } from './wording';
 
@@ -37,6 +37,12 @@ export function baseFormatFor(colorNaming: string | undefined, wording: Wording 
   f.colorLabel = colorNaming === 'names' ? 'name' : 'letter';
   f.keyShowsYarn = colorNaming === 'full';
   return f;
+}
+
+/** The format a plan is written in: the chart's stored format over its base, with what was wrong in it. */
+export function planFormat(plan: InstructionPlan, wording: Wording = EN_WORDING): { format: InstructionFormat; problems: string[] } {
+  const s = plan.header.settings;
+  return readInstructionFormat(s.format, wording.raw, baseFormatFor(s.colorNaming, wording));
 }
 
 /** Labels in the format's colour-label form, unique ignoring case. */
@@ -80,7 +86,7 @@ export function colorLabels(plan: InstructionPlan, format: InstructionFormat, wo
 
 export function rowFormatter(plan: InstructionPlan, format?: InstructionFormat, options: { wording?: Wording } = {}): RowFormatter {
   const wording = options.wording ?? EN_WORDING;
-  const fmt = format ?? baseFormatFor(plan.header.settings.colorNaming, wording);
+  const fmt = format ?? planFormat(plan, wording).format;
   const { header } = plan;
   const kind = header.kind;
   const terms = wording.termsFor(header.settings.terms);

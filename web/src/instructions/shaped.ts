@@ -5,7 +5,7 @@
  * the chart by `verifyShapedPlan`.
  */
 import { letterLabel } from '../core';
-import { InstructionVerificationError, type VerificationFailure } from './errors';
+import { InstructionVerificationError, invalidOption, type VerificationFailure } from './errors';
 import type { Direction, InstructionPiece, InstructionPlan, PieceLead, RowPlan, Run, ShapingWords, Side, Square } from './plan';
 import { runsOf, verifyRuns } from './runs';
 import type { Wording } from './wording';
@@ -33,6 +33,8 @@ export interface ShapedInput {
   grid: { cols: number; rows: number; cells: ArrayLike<number> };
   mask: Uint8Array;
   names?: readonly { name: string; anchor: Square }[];
+  /** The pattern maker's name of the garment piece: it names the pieces that start from a foundation. */
+  pieceName?: string;
   dividers?: readonly Divider[];
   fromBottom: boolean;
   cellStitches: number;
@@ -50,6 +52,12 @@ export interface ShapedResult {
   emptyRows: number[];
   carriedRows: number[];
 }
+
+/**
+ * A speckled mask can cut a chart into millions of one-square pieces; past
+ * this many the written rows would be unusable and the plan too big to hold.
+ */
+export const MAX_PIECES = 20_000;
 
 const fail = (failure: VerificationFailure, n: number, detail: string, expected?: number, actual?: number): never => {
   throw new InstructionVerificationError(failure, n, detail, expected, actual);
@@ -187,6 +195,20 @@ export function findSegments(cols: number, rows: number, mask: Uint8Array, divid
   return out;
 }
 
+/** The segments of a row (sorted, apart) that overlap `range`, found by binary search. */
+function overlapping<T extends { lo: number; hi: number }>(row: readonly T[], range: { lo: number; hi: number }): T[] {
+  let a = 0;
+  let b = row.length;
+  while (a < b) {
+    const m = (a + b) >> 1;
+    if (row[m]!.hi < range.lo) a = m + 1;
+    else b = m;
+  }
+  const out: T[] = [];
+  for (let i = a; i < row.length && row[i]!.lo <= range.hi; i++) out.push(row[i]!);
+  return out;
+}
+
 const touching = (segs: readonly Segment[]): boolean => segs.some((s, i) => i > 0 && segs[i - 1]!.hi + 1 >= s.lo);
 
 /**
@@ -199,9 +221,9 @@ export function fuseHoles(rowsOfSegs: Segment[][]): void {
     const below = rowsOfSegs[t - 1]!;
     for (const b of below) {
       const here = rowsOfSegs[t]!;
-      const S = here.filter((s) => overlaps(s, b));
+      const S = overlapping(here, b);
       if (S.length < 2 || touching(S)) continue;
-      if (S.some((s) => below.filter((x) => overlaps(x, s)).length !== 1)) continue;
+      if (S.some((s) => overlapping(below, s).length !== 1)) continue;
       // Follow the split upwards until one segment takes all its parts again.
       const band: Segment[][] = [S];
       let ok = false;
@@ -209,11 +231,11 @@ export function fuseHoles(rowsOfSegs: Segment[][]): void {
         const prevParts = band[band.length - 1]!;
         const prevRow = rowsOfSegs[u - 1]!;
         const next = rowsOfSegs[u]!;
-        const N = next.filter((n) => prevParts.some((p) => overlaps(n, p)));
+        const N = overlapping(next, { lo: prevParts[0]!.lo, hi: prevParts[prevParts.length - 1]!.hi }).filter((n) => prevParts.some((p) => overlaps(n, p)));
         if (
           N.length === 1 &&
-          prevParts.every((p) => next.filter((n) => overlaps(n, p)).length === 1) &&
-          prevRow.filter((p) => overlaps(p, N[0]!)).length === prevParts.length
+          prevParts.every((p) => overlapping(next, p).length === 1) &&
+          overlapping(prevRow, N[0]!).length === prevParts.length
         ) {
           ok = u > t;
           break;
@@ -221,8 +243,8 @@ export function fuseHoles(rowsOfSegs: Segment[][]): void {
         if (
           N.length !== prevParts.length ||
           touching(N) ||
-          !N.every((n, i) => overlaps(n, prevParts[i]!) && prevRow.filter((p) => overlaps(p, n)).length === 1) ||
-          !prevParts.every((p) => next.filter((n) => overlaps(n, p)).length === 1)
+          !N.every((n, i) => overlaps(n, prevParts[i]!) && overlapping(prevRow, n).length === 1) ||
+          !prevParts.every((p) => overlapping(next, p).length === 1)
         )
           break;
         band.push(N);
@@ -242,22 +264,24 @@ export function fuseHoles(rowsOfSegs: Segment[][]): void {
   }
 }
 
-function buildNodes(rowsOfSegs: Segment[][]): Node[] {
+function buildNodes(rowsOfSegs: Segment[][], limit: number): Node[] {
   const nodes: Node[] = [];
-  let prev: { seg: Segment; node: Node }[] = [];
+  let prev: { lo: number; hi: number; seg: Segment; node: Node }[] = [];
   for (let t = 0; t < rowsOfSegs.length; t++) {
-    const cur: { seg: Segment; node: Node }[] = [];
-    for (const seg of rowsOfSegs[t]!) {
-      const below = prev.filter((p) => connects(p.seg, seg));
-      if (below.length === 1 && rowsOfSegs[t]!.filter((s) => connects(below[0]!.seg, s)).length === 1) {
+    const row = rowsOfSegs[t]!;
+    const cur: { lo: number; hi: number; seg: Segment; node: Node }[] = [];
+    for (const seg of row) {
+      const below = overlapping(prev, seg).filter((p) => connects(p.seg, seg));
+      if (below.length === 1 && overlapping(row, below[0]!.seg).filter((s) => connects(below[0]!.seg, s)).length === 1) {
         below[0]!.node.steps.push({ t, seg });
-        cur.push({ seg, node: below[0]!.node });
+        cur.push({ lo: seg.lo, hi: seg.hi, seg, node: below[0]!.node });
         continue;
       }
       const node: Node = { index: -1, steps: [{ t, seg }], parents: below.map((b) => b.node), children: [], order: -1 };
       for (const b of below) b.node.children.push(node);
       nodes.push(node);
-      cur.push({ seg, node });
+      if (nodes.length > limit) throw invalidOption(`This chart falls apart into more than ${limit} pieces; written rows are made for at most ${limit}.`);
+      cur.push({ lo: seg.lo, hi: seg.hi, seg, node });
     }
     prev = cur;
   }
@@ -270,10 +294,9 @@ function buildNodes(rowsOfSegs: Segment[][]): Node[] {
 export function planShapedPieces(input: ShapedInput): ShapedResult | null {
   const { grid, mask, cellStitches: cs, cellRows, wording } = input;
   const { cols, rows, cells } = grid;
-  const dividers = (input.dividers ?? []).map((d) => ({ row: input.fromBottom ? d.row : d.row, col: d.col }));
-  const segs = findSegments(cols, rows, mask, dividers, input.fromBottom);
+  const segs = findSegments(cols, rows, mask, input.dividers ?? [], input.fromBottom);
   if (cellRows === 1) fuseHoles(segs);
-  const nodes = buildNodes(segs);
+  const nodes = buildNodes(segs, MAX_PIECES);
   if (nodes.length === 0) return null;
   const chartRowOf = (t: number) => (input.fromBottom ? rows - 1 - t : t);
   const rowNumber = (t: number, pass: number) => t * cellRows + pass;
@@ -304,10 +327,12 @@ export function planShapedPieces(input: ShapedInput): ShapedResult | null {
 
   // Names.
   const roots = order.filter((n) => n.parents.length === 0);
+  const rootNumber = new Map(roots.map((r, i) => [r, i + 1]));
   const used = new Map<string, number>();
   const names = order.map((n) => {
     let base: string;
-    if (n.parents.length === 0) base = roots.length === 1 ? wording.msg('pieceMain') : wording.msg('pieceNumbered', { n: roots.indexOf(n) + 1 });
+    if (n.parents.length === 0 && input.pieceName) base = input.pieceName;
+    else if (n.parents.length === 0) base = roots.length === 1 ? wording.msg('pieceMain') : wording.msg('pieceNumbered', { n: rootNumber.get(n)! });
     else if (n.parents.length > 1) base = wording.msg('pieceJoined');
     else {
       const siblings = [...n.parents[0]!.children].sort((a, b) => a.steps[0]!.seg.lo - b.steps[0]!.seg.lo);

@@ -3,7 +3,7 @@ import { findAbbreviations, type AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
 import { detailedHeaderLines, plainSummaryLines } from './header-lines';
 import type { InstructionPlan, RowPlan } from './plan';
-import { baseFormatFor, colorLabels, rowFormatter, type RowFormatter } from './row-format';
+import { baseFormatFor, colorLabels, planFormat, rowFormatter, type RowFormatter } from './row-format';
 import { EN_WORDING, type Wording } from './wording';
 
 export interface TextOptions {
@@ -172,7 +172,7 @@ export function instructionsTextWithSpans(
   options: TextOptions = {},
 ): { text: string; rowSpans: RowSpan[]; headingLines: number[] } {
   const wording = options.wording ?? EN_WORDING;
-  const fmt = format ?? baseFormatFor(plan.header.settings.colorNaming, wording);
+  const fmt = format ?? planFormat(plan, wording).format;
   const essentials = options.includeMakingEssentials === true;
   const suffix = wording.headingSuffix;
   const lines: string[] = [];
@@ -243,7 +243,7 @@ export function escapeMarkdown(text: string): string {
 
 export function instructionsMarkdown(plan: InstructionPlan, format?: InstructionFormat, options: TextOptions = {}): string {
   const wording = options.wording ?? EN_WORDING;
-  const fmt = format ?? baseFormatFor(plan.header.settings.colorNaming, wording);
+  const fmt = format ?? planFormat(plan, wording).format;
   const essentials = options.includeMakingEssentials === true;
   const out: string[] = [];
   const section = (heading: string, items: string[]) => {
@@ -315,7 +315,7 @@ export function instructionsMarkdown(plan: InstructionPlan, format?: Instruction
 /** Making notes printed under a chart whose rows are not written out. */
 export function graphNotes(plan: InstructionPlan, format?: InstructionFormat, options: { wording?: Wording } = {}): string[] {
   const wording = options.wording ?? EN_WORDING;
-  const fmt = format ?? baseFormatFor(plan.header.settings.colorNaming, wording);
+  const fmt = format ?? planFormat(plan, wording).format;
   const out = detailedHeaderLines(plan, wording, { includeMakingEssentials: true, graphOnly: true });
   const f = rowFormatter(plan, fmt, { wording });
   const pieces = plan.pieces ?? [];

@@ -7,6 +7,7 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './server.mjs';
 import { checks } from './checks.mjs';
+import { shellKeyTests } from './shell-keys.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -156,6 +157,7 @@ try {
     eq(text.includes('\n  "version": 1'), true, 'indented');
     await p.close();
   });
+  await shellKeyTests({ seeded, test, eq });
 } finally {
   await context.close();
   server.close();

@@ -100,6 +100,7 @@ describe('crochet rows', () => {
     [{ stitch: 'dtr' }, 'Unsupported row stitch "dtr".'],
     [{ cellStitches: 1.5 }, 'cellStitches must be a positive integer (got 1.5).'],
     [{ cellRows: 0 }, 'cellRows must be a positive integer (got 0).'],
+    [{ cellRows: 5000 }, 'cellRows must be at most 100 (got 5000).'],
     [{ mode: 'garment' as const, settings: { workDirection: 'sideToSide' as const } }, 'Garment wording is written for rows worked across the piece, not side to side.'],
   ])('refuses %j', (options, message) => {
     const e = thrown(() => generateInstructions(chartOf(['12']).chart, options)) as InstructionError;

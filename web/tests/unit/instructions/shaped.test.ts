@@ -52,6 +52,12 @@ describe('shaped pieces', () => {
     expect(plan.rows[3]!.shaping).toEqual({ startDec: 1, startInc: 0, endDec: 0, endInc: 0 });
   });
 
+  it('a given mask is read as marked or not, whatever byte marks it', () => {
+    const { chart } = chartOf(['111', '111']);
+    const plan = generateInstructions(chart, { noStitch: { mask: Uint8Array.from([0, 0, 7, 0, 0, 0]) } });
+    expect(plan.rows.map((r) => r.total)).toEqual([3, 2]);
+  });
+
   it('two separate blobs are Piece 1 and Piece 2, each with its own foundation', () => {
     const { plan } = shaped(['11.22', '11.22']);
     expect(plan.pieces!.map((p) => [p.name, p.tag, plan.rows[p.rowStart]!.lead?.kind])).toEqual([
@@ -71,6 +77,19 @@ describe('shaped pieces', () => {
     // Two trunks, each splitting into two arms: the second pair repeats the names.
     const twice = shaped(['1.1.1.1', '111.111']);
     expect(twice.plan.pieces!.map((p) => p.name)).toEqual(['Piece 1', 'Left side', 'Right side', 'Piece 2', 'Left side 2', 'Right side 2']);
+  });
+
+  it("the pattern maker's piece name names the pieces that start from a foundation", () => {
+    const { chart, mask } = chartOf(['11.11', '11.11']);
+    chart.extensions['quillora.patternMaker'] = { version: 1, pieceName: ' Sleeve ' };
+    expect(generateInstructions(chart, { noStitch: { mask } }).pieces!.map((p) => p.name)).toEqual(['Sleeve', 'Sleeve 2']);
+  });
+
+  it('a chart speckled into more pieces than can be written is refused in bounded time', () => {
+    const n = 201;
+    const lines = Array.from({ length: n }, (_, r) => Array.from({ length: n }, (_, c) => ((r + c) % 2 ? '.' : '1')).join(''));
+    const { chart, mask } = chartOf(lines);
+    expect(() => generateInstructions(chart, { noStitch: { mask } })).toThrow('This chart falls apart into more than 20000 pieces; written rows are made for at most 20000.');
   });
 
   it('two parts joining into one make a merge with the bridge over the gap', () => {
@@ -108,6 +127,8 @@ describe('shaped pieces', () => {
     expect(plan.rows[0]!.lead).toEqual({ kind: 'foundation', stitches: 3, chains: 3 });
     expect(plan.header.knit).toEqual({ construction: 'flat', intarsia: false, castOn: 3 });
     expect(plan.rows.map((r) => r.knitStitch)).toEqual(['knit', 'purl']);
+    const intarsia = shaped(['112', '1.2', '112'], {}, 'knitIntarsia').plan;
+    expect(intarsia.rows.map((r) => r.colorChanges)).toEqual([1, 0, 1]);
   });
 
   it('the whole-plan check refuses an altered run, shaping or bridge with the right failure', () => {

@@ -102,6 +102,12 @@ describe('documents', () => {
     expect(text.endsWith('(4 sc)\n')).toBe(true);
   });
 
+  it("a plan is written in the chart's stored format unless another is given", () => {
+    const { chart } = chartOf(['22111']);
+    chart.instructions.format = { preset: 'braced', colorLabel: 'letter', rowPrefix: 'R{n}' };
+    expect(instructionsText(generateInstructions(chart))).toBe('Chart starts at the bottom right.\nEvery row goes right to left.\n\nR1{A}x3, {B}x2,END\n');
+  });
+
   it('without a header the abbreviations go too; a custom header keeps its lines', () => {
     const none = instructionsText(plan(), format({ header: 'none' }));
     expect(none).not.toContain('Abbreviations');
