@@ -4,9 +4,11 @@
 #include "api/commands.hpp"
 #include "lib/capability.hpp"
 #include "files/file_commands.hpp"
+#include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
 #include "subject/commands.hpp"
+#include "system_fonts/commands.hpp"
 
 namespace quillora_lib {
 
@@ -31,6 +33,9 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
     subject::register_subject_commands(dispatcher, context.states.get<subject::SubjectState>(), env);
     ai::register_ai_commands(dispatcher, context.states.get<ai::AiState>(), env);
   }
+  system_fonts::register_system_fonts_commands(
+      dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
+  fonts::register_fonts_commands(dispatcher);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);
