@@ -299,7 +299,9 @@ export function planShapedPieces(input: ShapedInput): ShapedResult | null {
   const nodes = buildNodes(segs, MAX_PIECES);
   if (nodes.length === 0) return null;
   const chartRowOf = (t: number) => (input.fromBottom ? rows - 1 - t : t);
-  const rowNumber = (t: number, pass: number) => t * cellRows + pass;
+  // Row 1 is the first chart row with stitches: rows wholly marked before it are not worked.
+  const firstWorked = segs.findIndex((row) => row.length > 0);
+  const rowNumber = (t: number, pass: number) => (t - firstWorked) * cellRows + pass;
 
   // Depth-first order.
   const startKey = (n: Node) => {

@@ -58,6 +58,14 @@ describe('shaped pieces', () => {
     expect(plan.rows.map((r) => r.total)).toEqual([3, 2]);
   });
 
+  it('rows wholly marked before the first stitched row are not counted', () => {
+    const { plan } = shaped(['.11', '111', '...', '...']);
+    expect(plan.rows.map((r) => [r.number, r.side, r.chartRow])).toEqual([
+      [1, 'RS', 1],
+      [2, 'WS', 0],
+    ]);
+  });
+
   it('two separate blobs are Piece 1 and Piece 2, each with its own foundation', () => {
     const { plan } = shaped(['11.22', '11.22']);
     expect(plan.pieces!.map((p) => [p.name, p.tag, plan.rows[p.rowStart]!.lead?.kind])).toEqual([
