@@ -89,6 +89,8 @@ export function defaultCurrentKey(pattern: Pattern, background: number): number 
   return (ordered.find((e) => e.key !== background) ?? ordered[0])?.key ?? 0;
 }
 
+/** -1, 0 or 1; anything that is not a number counts as 0. */
+const direction = (step: number): number => (step > 0 ? 1 : step < 0 ? -1 : 0);
 const isFinishedMode = (mode: string) => mode === 'virtual' || mode === 'virtualSymbols';
 const defaultRequestFrame = (run: () => void) => {
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => run());
@@ -788,6 +790,7 @@ export class EditorController {
     this.setZoomPercent(((minSymbolCellPx + 0.5) / HUNDRED_PERCENT_PX) * 100);
   }
   panBy(dx: number, dy: number): void {
+    if (!Number.isFinite(dx) || !Number.isFinite(dy)) return;
     this.renderer?.panBy(dx, dy);
     this.touchView();
   }
@@ -797,6 +800,7 @@ export class EditorController {
     this.panBy((dx * vp.width) / 4, (dy * vp.height) / 4);
   }
   zoomAt(factor: number, x: number, y: number): void {
+    if (!(factor > 0) || !Number.isFinite(factor) || !Number.isFinite(x) || !Number.isFinite(y)) return;
     this.renderer?.zoomAt(factor, x, y);
     this.touchView();
   }
@@ -885,7 +889,7 @@ export class EditorController {
 
   stepBrushSize(step: number): void {
     const at = Math.max(0, BRUSH_SIZES.indexOf(this.store.get().brushSize as (typeof BRUSH_SIZES)[number]));
-    const n = BRUSH_SIZES[Math.min(BRUSH_SIZES.length - 1, Math.max(0, at + Math.sign(step)))]!;
+    const n = BRUSH_SIZES[Math.min(BRUSH_SIZES.length - 1, Math.max(0, at + direction(step)))]!;
     this.store.set({ brushSize: n, announce: this.t('editor.brush.size', { n }) });
   }
 
@@ -918,7 +922,7 @@ export class EditorController {
     const ordered = orderedPalette(this.doc.pattern);
     if (ordered.length === 0) return;
     const at = ordered.findIndex((e) => e.key === this.store.get().currentKey);
-    const next = ordered[(((at < 0 ? 0 : at + Math.sign(step)) % ordered.length) + ordered.length) % ordered.length]!;
+    const next = ordered[(((at < 0 ? 0 : at + direction(step)) % ordered.length) + ordered.length) % ordered.length]!;
     this.selectColor(next.key);
   }
   selectColorAt(n: number): void {
@@ -1018,16 +1022,17 @@ export class EditorController {
     else this.setCursor(cols - 1, rows - 1);
   }
 
-  pageCursor(direction: number): void {
+  pageCursor(towards: number): void {
     const range = this.renderer?.visibleRange();
     const page = range ? Math.max(1, range.row1 - range.row0 - 1) : 10;
-    this.moveCursor(0, Math.sign(direction), page);
+    this.moveCursor(0, direction(towards), page);
   }
 
   setCursor(col: number, row: number): { col: number; row: number } {
     const pattern = this.doc.pattern;
     const { cols, rows } = pattern.grid;
-    const at = { col: Math.min(cols - 1, Math.max(0, Math.trunc(col))), row: Math.min(rows - 1, Math.max(0, Math.trunc(row))) };
+    const whole = (v: number) => (Number.isFinite(v) ? Math.trunc(v) : 0);
+    const at = { col: Math.min(cols - 1, Math.max(0, whole(col))), row: Math.min(rows - 1, Math.max(0, whole(row))) };
     this.lastTapped = at;
     this.scrollIntoView(at);
     const key = pattern.cells[at.row * cols + at.col]!;

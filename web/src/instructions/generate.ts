@@ -119,22 +119,17 @@ function effectiveSettings(chart: ChartInput, options: GenerateOptions): Effecti
   return s;
 }
 
-/** Settings as each kind of plan states them. */
+/**
+ * Settings as each kind of plan states them. Missing settings already took
+ * their defaults (bottom-up numbering, alternating rows, letters), so only
+ * the knit plans change anything here.
+ */
 function settingsForKind(craft: CraftId, s: EffectiveSettings): EffectiveSettings {
   const out = { ...s };
-  if (craft === 'c2c') {
-    if (!Object.hasOwn(s, 'rowOrder') || s.rowOrder === undefined) out.rowOrder = 'alternating';
-    out.rowNumbering = s.rowNumbering ?? 'bottomUp';
-  }
-  if (craft === 'filet') out.colorNaming = s.colorNaming ?? 'letters';
   if (isKnitting(craft)) {
     out.knitConstruction = s.knitConstruction === 'inTheRound' ? 'inTheRound' : 'flat';
     out.rowOrder = out.knitConstruction === 'inTheRound' ? 'rightToLeft' : 'alternating';
     out.leftHanded = s.leftHanded ?? false;
-  }
-  if ((craft === 'graphghan' || craft === 'tapestry') && s.workDirection === 'sideToSide') {
-    out.workDirection = 'sideToSide';
-    out.rowNumbering = s.rowNumbering ?? 'bottomUp';
   }
   return out;
 }

@@ -240,7 +240,8 @@ export function detailedHeaderLines(plan: InstructionPlan, wording: Wording = EN
     out.push(wording.msg('c2cPhaseKey'));
     if (essentials) {
       out.push(recipe());
-      if (c.tile !== 'sc') out.push(wording.msg('c2cTileEdges', { tile: c.tile, ch: terms.abbr.ch, stitch: terms.abbr[c.tile as 'dc' | 'hdc'], slSt: terms.abbr.slSt }));
+      if (c.tile !== 'sc' && graphOnly) out.push(wording.msg('graphC2cTileEdges'));
+      else if (c.tile !== 'sc') out.push(wording.msg('c2cTileEdges', { tile: c.tile, ch: terms.abbr.ch, stitch: terms.abbr[c.tile as 'dc' | 'hdc'], slSt: terms.abbr.slSt }));
       out.push(wording.msg('crochetColorwork', { tapestry: false }));
       if (noRows) {
         for (const row of plan.rows) {

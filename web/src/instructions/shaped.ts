@@ -294,8 +294,7 @@ function buildNodes(rowsOfSegs: Segment[][], limit: number): Node[] {
 export function planShapedPieces(input: ShapedInput): ShapedResult | null {
   const { grid, mask, cellStitches: cs, cellRows, wording } = input;
   const { cols, rows, cells } = grid;
-  const dividers = (input.dividers ?? []).map((d) => ({ row: input.fromBottom ? d.row : d.row, col: d.col }));
-  const segs = findSegments(cols, rows, mask, dividers, input.fromBottom);
+  const segs = findSegments(cols, rows, mask, input.dividers ?? [], input.fromBottom);
   if (cellRows === 1) fuseHoles(segs);
   const nodes = buildNodes(segs, MAX_PIECES);
   if (nodes.length === 0) return null;
