@@ -5,7 +5,9 @@
  * menu when the host offers one, else flattened into the editor's own menu.
  */
 import { deleteLayer, layerStackOf, orderedPalette, relabelEdit, selectionContains, selectionIndices, setCells } from '../core';
-import { chartMenuAction, CHART_MENU_DEFAULTS, type ChartMenuKind, type MenuSourceEntry } from '../menus';
+// The menu-action table alone: the menus area's front door also carries the menu bar and its views, which sit above the editor.
+import { chartMenuAction, CHART_MENU_DEFAULTS, type ChartMenuKind } from '../menus/chart-menus';
+import type { MenuSourceEntry } from '../menus';
 import type { EditorController } from './controller';
 import type { HostContextMenu } from './host';
 import { clearColorOf } from './paint-colors';
