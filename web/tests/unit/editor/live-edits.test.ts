@@ -84,6 +84,19 @@ describe('host and plug-in steps', () => {
     expect(r.doc.history.entries).toEqual([]);
   });
 
+  it('a document frozen for closing takes no strokes, fills or undo, and nothing throws', () => {
+    const r = rig();
+    r.stroke([at(0, 0)]);
+    r.doc.freezeMutations();
+    r.stroke([at(1, 0), at(3, 0)]);
+    r.ctl.fillAt(5, 5, false);
+    r.ctl.undo();
+    r.ctl.setCursor(4, 4);
+    r.ctl.applyAtCursor();
+    expect(r.labels()).toEqual(['Drew 1 block in c2']);
+    expect(cellsOf(r.doc).filter((v) => v !== 0).length).toBe(1);
+  });
+
   it('later tools take presses, undo and Escape ahead of the controller', () => {
     const r = rig();
     r.stroke([at(0, 0)]);
