@@ -23,6 +23,8 @@ const std::vector<std::string>& application_commands() {
         "ai_cancel", "ai_release",
         // installed fonts and the web fonts relay
         "system_fonts_list", "system_font_bytes", "fonts_api_get",
+        // voice: the in-page recognizer's model
+        "voice_model_read",
     };
     // Builds with test hooks add the test-only commands; release builds have none.
     for (const auto& t : test_command_names()) n.push_back(t);
