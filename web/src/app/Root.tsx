@@ -7,6 +7,7 @@ import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
 } from '../overlays';
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
+import { Palette } from '../palette';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
@@ -219,7 +220,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
-          <OverlayLayer dialogViews={DIALOG_VIEWS} contextMenu={<ContextMenuHost />} />
+          <OverlayLayer dialogViews={DIALOG_VIEWS} palette={<Palette />} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
       </div>
       {leave.dialog}

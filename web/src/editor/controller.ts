@@ -263,7 +263,7 @@ export class EditorController {
     return this.props.readOnly || this.doc.readOnly;
   }
   canEdit(): boolean {
-    return !this.readOnlyNow() && !this.trackingHolds();
+    return !this.readOnlyNow() && !this.trackingHolds() && !this.doc.mutationsFrozen;
   }
   editBlockedReasonKey(): string {
     return !this.readOnlyNow() && this.trackingHolds() ? 'cp.disabled.tracking' : 'cp.disabled.readOnly';
@@ -271,6 +271,8 @@ export class EditorController {
 
   /** True (after saying why) when editing is not allowed now. */
   blockedEdit(options: { allowWhileTracking?: boolean } = {}): boolean {
+    // A document frozen for closing takes no more edits; there is nothing to explain.
+    if (this.doc.mutationsFrozen) return true;
     if (this.readOnlyNow()) {
       this.toast(this.props.readOnlyMessage || this.t('editor.toast.readOnly'));
       return true;
@@ -354,13 +356,13 @@ export class EditorController {
     const act = (label: string, run: () => void): HostToastAction => ({ label, run });
     switch (hint.reason) {
       case 'locked':
-        this.toast(this.t('editor.hint.locked', { name }), act(this.t('editor.hint.unlock'), () => this.props.commands?.run('layers.toggleLocked', { layerId: hint.layerId })));
+        this.toast(this.t('editor.hint.locked', { name }), act(this.t('editor.hint.unlock'), () => this.props.commands?.execute('layers.toggleLocked', { layerId: hint.layerId })));
         break;
       case 'hidden':
-        this.toast(this.t('editor.hint.hidden', { name }), act(this.t('editor.hint.showIt'), () => this.props.commands?.run('layers.toggleVisible', { layerId: hint.layerId })));
+        this.toast(this.t('editor.hint.hidden', { name }), act(this.t('editor.hint.showIt'), () => this.props.commands?.execute('layers.toggleVisible', { layerId: hint.layerId })));
         break;
       case 'text':
-        this.toast(this.t('editor.hint.text', { name }), act(this.t('editor.hint.changeWords'), () => this.props.commands?.run('text.editWords', { layerId: hint.layerId })));
+        this.toast(this.t('editor.hint.text', { name }), act(this.t('editor.hint.changeWords'), () => this.props.commands?.execute('text.editWords', { layerId: hint.layerId })));
         break;
       default: {
         const other = hint.suggestion;
@@ -1205,9 +1207,9 @@ export class EditorController {
     this.placeFloat();
     if (!PAINT_TOOLS.includes(s.tool) && !penEraser) return this.beginSession(this.hooks.sessions[s.tool]?.(contact, hit) ?? null, false);
     if (this.textAboveActive(hit)) return false;
-    this.doc.beginTransaction(this.t('editor.history.addedLayer'), 'setCells');
     let inner: PointerSession | null = null;
     try {
+      this.doc.beginTransaction(this.t('editor.history.addedLayer'), 'setCells');
       if (this.routeForPainting()) {
         if (penEraser || s.tool === 'erase') inner = startStroke(this, 'erase', hit, { shift: contact.shift });
         else if (s.tool === 'draw') inner = startStroke(this, 'draw', hit, { shift: contact.shift });
