@@ -9,23 +9,11 @@
 #include <cerrno>
 #include <limits>
 
+#include "lib/unique_fd.hpp"
+
 namespace quillora_lib::store_download {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -101,7 +89,7 @@ std::optional<std::string> prepare_cache(const std::string& cache_dir, std::uint
 }
 
 std::variant<Bytes, std::string> read_checked(const std::string& path, const DownloadDescriptor& d) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return failure("storage");
   if (static_cast<std::uint64_t>(st.st_size) != d.byte_count) return failure("integrity");
@@ -155,7 +143,7 @@ void discard(const std::string& cache_dir, const DownloadDescriptor& d) {
 }
 
 bool sync_folder(const std::string& dir) {
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 

@@ -43,4 +43,7 @@ std::string cache_key(const DownloadDescriptor& d);
 // Lowercase hex SHA-256 of bytes.
 std::string sha256_hex(std::string_view bytes);
 
+// Lowercase hex of a digest.
+std::string lower_hex(const unsigned char* bytes, std::size_t n);
+
 }  // namespace quillora_lib::store_download

@@ -62,16 +62,6 @@ bool header_text(std::string_view value) {
   return true;
 }
 
-std::string hex(const unsigned char* bytes, std::size_t n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out.push_back(kHex[bytes[i] >> 4]);
-    out.push_back(kHex[bytes[i] & 0xf]);
-  }
-  return out;
-}
-
 }  // namespace
 
 http::Endpoint default_store_endpoint() {
@@ -178,7 +168,7 @@ std::variant<Bytes, std::string> download(const std::string& document, const Dow
   if (flags.cancel) return failure("cancelled");
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256_final(&sha, digest);
-  if (received != d.byte_count || hex(digest, sizeof digest) != d.sha256) return failure("integrity");
+  if (received != d.byte_count || lower_hex(digest, sizeof digest) != d.sha256) return failure("integrity");
   if (::fsync(guard.fd()) != 0 || !guard.close()) return failure("storage");
   auto checked = read_checked(partial, d);
   if (std::holds_alternative<Bytes>(checked)) guard.keep();
