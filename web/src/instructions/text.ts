@@ -122,7 +122,6 @@ interface RowsBlock {
   lines: string[];
   spans: RowSpan[];
   headingLines: number[];
-  formatter: RowFormatter;
 }
 
 /** The rows section of the text, written once with stand-ins for colour labels and piece names. */
@@ -153,7 +152,7 @@ function rowsBlock(plan: InstructionPlan, format: InstructionFormat, wording: Wo
     const note = f.note(row, { makingEssentials: essentials });
     if (note) lines.push(`    ${note}`);
   });
-  return { lines, spans, headingLines, formatter: f };
+  return { lines, spans, headingLines };
 }
 
 function abbreviationsIn(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean, rows: RowsBlock): AbbreviationPair[] {
