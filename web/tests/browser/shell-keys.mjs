@@ -90,6 +90,11 @@ export async function shellKeyTests({ seeded, test, eq }) {
     eq(await focused(p), 'probe');
   }));
 
+  const savedDarkTheme = (p, id) => p.waitForFunction((want) => {
+    const raw = localStorage.getItem('quillora-preview:config:settings.json');
+    const text = raw && new TextDecoder().decode(Uint8Array.from(atob(raw), (c) => c.charCodeAt(0)));
+    return text && JSON.parse(text).appearance.darkTheme === want;
+  }, id, { timeout: 5000 });
   const focusedText = (p) => p.evaluate(() => document.activeElement?.textContent.trim() ?? null);
   await test('Ctrl+, opens settings; arrows move between sections; a theme choice lands in settings.json', onPage(async (p) => {
     await p.keyboard.press('Control+,');
@@ -104,18 +109,10 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.keyboard.press('ArrowUp');
     await p.locator('input[aria-label="Midnight"]').focus();
     await p.keyboard.press('ArrowLeft');
-    await p.waitForFunction(() => {
-      const raw = localStorage.getItem('quillora-preview:config:settings.json');
-      const text = raw && new TextDecoder().decode(Uint8Array.from(atob(raw), (c) => c.charCodeAt(0)));
-      return text && JSON.parse(text).appearance.darkTheme === 'charcoal';
-    }, null, { timeout: 5000 });
+    await savedDarkTheme(p, 'charcoal');
     await p.locator('input[aria-label="Charcoal"]').focus();
     await p.keyboard.press('ArrowRight');
-    await p.waitForFunction(() => {
-      const raw = localStorage.getItem('quillora-preview:config:settings.json');
-      const text = raw && new TextDecoder().decode(Uint8Array.from(atob(raw), (c) => c.charCodeAt(0)));
-      return text && JSON.parse(text).appearance.darkTheme === 'midnight';
-    }, null, { timeout: 5000 });
+    await savedDarkTheme(p, 'midnight');
     await p.keyboard.press('Escape');
     eq(await p.locator('[role="dialog"]').count(), 0, 'Escape closes settings');
     eq(await focused(p), 'probe', 'focus comes back');
