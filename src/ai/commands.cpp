@@ -1,5 +1,7 @@
 #include "ai/commands.hpp"
 
+#include "ai/tools.hpp"
+
 namespace quillora_lib::ai {
 
 CommandReply picture_command(AiState& state, const ModelEnvironment& env, const CommandRequest& request,
@@ -22,7 +24,16 @@ CommandReply picture_command(AiState& state, const ModelEnvironment& env, const 
 
 void ai_cancel(AiState& state, std::uint32_t job) { state.cancel_running(job); }
 
-void register_ai_commands(Dispatcher& dispatcher, AiState& state, ModelEnvironment) {
+void register_ai_commands(Dispatcher& dispatcher, AiState& state, ModelEnvironment env) {
+  auto picture_tool = [&dispatcher, &state, env](const char* name, std::uint32_t largest_side, std::uint32_t extra,
+                                                 PictureBody body) {
+    dispatcher.add(name, CommandMode::Async, [&state, env, largest_side, extra, body](const CommandRequest& request) {
+      return picture_command(state, env, request, largest_side, extra, body);
+    });
+  };
+  picture_tool("ai_outline", subject::kLargestSide, 0, outline_body);
+  picture_tool("ai_upscale", kUpscaleLargestSide, 0, upscale_body);
+  picture_tool("ai_remove_object", subject::kLargestSide, 1, remove_object_body);
   // Inline: a cancellation must not queue behind the work it stops.
   dispatcher.add("ai_cancel", CommandMode::Sync, [&state](const CommandRequest& request) {
     ai_cancel(state, arg_u32(request, "job"));

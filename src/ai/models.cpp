@@ -63,4 +63,65 @@ std::variant<OpenModel, CommandError> open(const std::string& subject_folder, co
   return std::move(std::get<subject::OpenedSession>(opened));
 }
 
+std::variant<std::vector<float>, CommandError> output_values(onnx::Outputs& outputs, const std::string& name,
+                                                             std::size_t expected) {
+  for (auto& o : outputs) {
+    if (o.name != name) continue;
+    if (o.error) return CommandError(CommandError::Kind::Failed, *o.error);
+    if (o.values.size() != expected)
+      return CommandError(CommandError::Kind::Failed, name + ": " + std::to_string(o.values.size()) +
+                                                          " values, expected " + std::to_string(expected));
+    return std::move(o.values);
+  }
+  return CommandError(CommandError::Kind::Failed, "the model has no output named " + name);
+}
+
+namespace {
+
+std::variant<std::vector<float>, CommandError> run_for(onnx::Session& session, const Entry& entry,
+                                                       const std::vector<onnx::Input>& inputs, std::size_t expected,
+                                                       onnx::RunOptions& options) {
+  auto result = session.run(inputs, options);
+  if (auto* f = std::get_if<onnx::Failure>(&result)) return CommandError(CommandError::Kind::Failed, f->text);
+  const std::string name = entry.outputs.empty() ? std::string() : entry.outputs[0];
+  return output_values(std::get<onnx::Outputs>(result), name, expected);
+}
+
+std::string input_name(const Entry& entry, std::size_t i) { return i < entry.inputs.size() ? entry.inputs[i] : ""; }
+
+CommandError wrong_size(const char* what) {
+  return CommandError(CommandError::Kind::Invalid, std::string(what) + " input has the wrong size");
+}
+
+}  // namespace
+
+std::variant<std::vector<float>, CommandError> outline(onnx::Session& session, const Entry& entry,
+                                                       const std::vector<float>& input, std::size_t pw,
+                                                       std::size_t ph, onnx::RunOptions& options) {
+  if (pw % 16 != 0 || ph % 16 != 0 || input.size() != 3 * pw * ph) return wrong_size("Outline");
+  const onnx::Shape shape = {1, 3, static_cast<std::int64_t>(ph), static_cast<std::int64_t>(pw)};
+  return run_for(session, entry, {{input_name(entry, 0), shape, input.data(), input.size()}}, pw * ph, options);
+}
+
+std::variant<std::vector<float>, CommandError> upscale(onnx::Session& session, const Entry& entry,
+                                                       const std::vector<float>& input, std::size_t width,
+                                                       std::size_t height, onnx::RunOptions& options) {
+  if (input.size() != 3 * width * height) return wrong_size("upscale");
+  const onnx::Shape shape = {1, 3, static_cast<std::int64_t>(height), static_cast<std::int64_t>(width)};
+  return run_for(session, entry, {{input_name(entry, 0), shape, input.data(), input.size()}}, 48 * width * height,
+                 options);
+}
+
+std::variant<std::vector<float>, CommandError> remove_object(onnx::Session& session, const Entry& entry,
+                                                             const std::vector<float>& image,
+                                                             const std::vector<float>& mask,
+                                                             onnx::RunOptions& options) {
+  constexpr std::size_t frame = 512 * 512;
+  if (image.size() != 3 * frame || mask.size() != frame) return wrong_size("Remove object");
+  return run_for(session, entry,
+                 {{input_name(entry, 0), {1, 3, 512, 512}, image.data(), image.size()},
+                  {input_name(entry, 1), {1, 1, 512, 512}, mask.data(), mask.size()}},
+                 3 * frame, options);
+}
+
 }  // namespace quillora_lib::ai::models
