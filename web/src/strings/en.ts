@@ -2,6 +2,7 @@
 // placeholders follow the message syntax of resolve.ts.
 
 import { appStrings } from './en-app';
+import { chartViewStrings } from './en-chart-view';
 import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
@@ -13,6 +14,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...overlayStrings,
   ...menuStrings,
   ...paletteStrings,
+  ...chartViewStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
