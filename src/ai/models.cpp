@@ -124,4 +124,42 @@ std::variant<std::vector<float>, CommandError> remove_object(onnx::Session& sess
                  3 * frame, options);
 }
 
+std::variant<std::vector<float>, CommandError> select_encode(onnx::Session& session, const Entry& entry,
+                                                             const std::vector<float>& input,
+                                                             onnx::RunOptions& options) {
+  if (input.size() != 3 * 1024 * 1024) return wrong_size("Smart Select");
+  return run_for(session, entry, {{input_name(entry, 0), {1, 3, 1024, 1024}, input.data(), input.size()}},
+                 256 * 64 * 64, options);
+}
+
+std::variant<Selection, CommandError> select_decode(onnx::Session& session, const Entry& entry,
+                                                    const std::vector<float>& embedding,
+                                                    const std::vector<float>& coordinates,
+                                                    const std::vector<float>& labels, std::size_t width,
+                                                    std::size_t height, onnx::RunOptions& options) {
+  if (labels.empty() || embedding.size() != 256 * 64 * 64 || coordinates.size() != 2 * labels.size())
+    return CommandError(CommandError::Kind::Invalid, "Smart Select prompt has the wrong size");
+  const auto n = static_cast<std::int64_t>(labels.size());
+  const std::vector<float> no_mask(256 * 256, 0.0f);
+  const float has_mask = 0.0f;
+  const float size[2] = {static_cast<float>(height), static_cast<float>(width)};
+  const std::vector<onnx::Input> inputs = {
+      {input_name(entry, 0), {1, 256, 64, 64}, embedding.data(), embedding.size()},
+      {input_name(entry, 1), {1, n, 2}, coordinates.data(), coordinates.size()},
+      {input_name(entry, 2), {1, n}, labels.data(), labels.size()},
+      {input_name(entry, 3), {1, 1, 256, 256}, no_mask.data(), no_mask.size()},
+      {input_name(entry, 4), {1}, &has_mask, 1},
+      {input_name(entry, 5), {2}, size, 2},
+  };
+  auto result = session.run(inputs, options);
+  if (auto* f = std::get_if<onnx::Failure>(&result)) return CommandError(CommandError::Kind::Failed, f->text);
+  auto& outputs = std::get<onnx::Outputs>(result);
+  auto name = [&](std::size_t i) { return i < entry.outputs.size() ? entry.outputs[i] : std::string(); };
+  auto logits = output_values(outputs, name(0), width * height);
+  if (auto* e = std::get_if<CommandError>(&logits)) return *e;
+  auto score = output_values(outputs, name(1), 1);
+  if (auto* e = std::get_if<CommandError>(&score)) return *e;
+  return Selection{std::move(std::get<std::vector<float>>(logits)), std::get<std::vector<float>>(score)[0]};
+}
+
 }  // namespace quillora_lib::ai::models

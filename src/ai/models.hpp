@@ -79,4 +79,19 @@ std::variant<std::vector<float>, CommandError> remove_object(onnx::Session& sess
                                                              const std::vector<float>& mask,
                                                              onnx::RunOptions& options);
 
+// Smart selection's encoder (the embedding of 1,048,576 values) and decoder
+// (mask logits at the picture's size and the score).
+std::variant<std::vector<float>, CommandError> select_encode(onnx::Session& session, const Entry& entry,
+                                                             const std::vector<float>& input,
+                                                             onnx::RunOptions& options);
+struct Selection {
+  std::vector<float> logits;
+  float score = 0;
+};
+std::variant<Selection, CommandError> select_decode(onnx::Session& session, const Entry& entry,
+                                                    const std::vector<float>& embedding,
+                                                    const std::vector<float>& coordinates,
+                                                    const std::vector<float>& labels, std::size_t width,
+                                                    std::size_t height, onnx::RunOptions& options);
+
 }  // namespace quillora_lib::ai::models

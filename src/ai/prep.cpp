@@ -154,4 +154,63 @@ std::vector<std::uint8_t> lama_output_to_rgba(const std::vector<float>& output, 
   return out;
 }
 
+std::pair<std::size_t, std::size_t> sam_frame_size(std::size_t width, std::size_t height) {
+  return fitted(width, height, kSamSide, true);
+}
+
+std::vector<float> sam_encoder_input(const std::uint8_t* rgba, std::size_t width, std::size_t height) {
+  const auto [w, h] = sam_frame_size(width, height);
+  const auto planes = resample_planes(rgb_planes_over_white(rgba, width, height), 3, width, height, w, h);
+  static constexpr float mean[3] = {123.675f, 116.28f, 103.53f};
+  static constexpr float deviation[3] = {58.395f, 57.12f, 57.375f};
+  const std::size_t frame = kSamSide * kSamSide;
+  std::vector<float> out(3 * frame, 0.0f);
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t y = 0; y < h; ++y)
+      for (std::size_t x = 0; x < w; ++x)
+        out[c * frame + y * kSamSide + x] = (planes[c * w * h + y * w + x] - mean[c]) / deviation[c];
+  return out;
+}
+
+std::variant<Prompt, CommandError> sam_prompt(const std::vector<Point>& points, const std::optional<Box>& box,
+                                              std::size_t width, std::size_t height) {
+  auto invalid = [](const char* text) { return CommandError(CommandError::Kind::Invalid, text); };
+  if (points.empty() && !box) return invalid("give at least one point or a box");
+  if (points.size() > kMaxPoints) return invalid("too many points");
+  const auto [w, h] = sam_frame_size(width, height);
+  const float sx = static_cast<float>(w) / static_cast<float>(width);
+  const float sy = static_cast<float>(h) / static_cast<float>(height);
+  const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+  Prompt prompt;
+  for (const Point& p : points) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return invalid("point is not a number");
+    prompt.coordinates.push_back(std::min(std::max(p.x, 0.0f), fw) * sx);
+    prompt.coordinates.push_back(std::min(std::max(p.y, 0.0f), fh) * sy);
+    prompt.labels.push_back(p.keep ? 1.0f : 0.0f);
+  }
+  if (box) {
+    for (float v : {box->x0, box->y0, box->x1, box->y1})
+      if (!std::isfinite(v)) return invalid("box is not a number");
+    float left = std::min(box->x0, box->x1), right = std::max(box->x0, box->x1);
+    float top = std::min(box->y0, box->y1), bottom = std::max(box->y0, box->y1);
+    if (right - left < 1.0f || bottom - top < 1.0f) return invalid("box is empty");
+    left = std::clamp(left, 0.0f, fw);
+    right = std::clamp(right, 0.0f, fw);
+    top = std::clamp(top, 0.0f, fh);
+    bottom = std::clamp(bottom, 0.0f, fh);
+    prompt.coordinates.insert(prompt.coordinates.end(), {left * sx, top * sy, right * sx, bottom * sy});
+    prompt.labels.insert(prompt.labels.end(), {2.0f, 3.0f});
+  } else {
+    prompt.coordinates.insert(prompt.coordinates.end(), {0.0f, 0.0f});
+    prompt.labels.push_back(-1.0f);
+  }
+  return prompt;
+}
+
+std::vector<std::uint8_t> mask_from_logits(const std::vector<float>& logits) {
+  std::vector<std::uint8_t> out(logits.size());
+  for (std::size_t i = 0; i < logits.size(); ++i) out[i] = logits[i] > 0.0f ? 255 : 0;  // NaN compares false
+  return out;
+}
+
 }  // namespace quillora_lib::ai::prep

@@ -3,7 +3,12 @@
 // into pictures, masks and the answer frame "QLI1" (magic, width, height,
 // channels 1 or 4, score, then the pixels as they are).
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <variant>
 #include <vector>
+
+#include "lib/command_error.hpp"
 
 namespace quillora_lib::ai::prep {
 
@@ -48,5 +53,28 @@ LamaInputs lama_inputs(const std::uint8_t* rgba, const std::uint8_t* mask, std::
 std::vector<std::uint8_t> lama_output_to_rgba(const std::vector<float>& output, const std::uint8_t* rgba,
                                               const std::uint8_t* mask, std::size_t width, std::size_t height,
                                               std::size_t e, std::size_t f);
+
+// Smart selection: the encoder's 1024-pixel frame, the prompt and the mask.
+inline constexpr std::size_t kSamSide = 1024;
+inline constexpr std::size_t kMaxPoints = 32;
+// The picture's size in the encoder's frame: the longer side becomes 1024.
+std::pair<std::size_t, std::size_t> sam_frame_size(std::size_t width, std::size_t height);
+// 3 × 1024 × 1024: over white, resampled, normalised, at the top-left; zeros elsewhere.
+std::vector<float> sam_encoder_input(const std::uint8_t* rgba, std::size_t width, std::size_t height);
+
+struct Point {
+  float x = 0, y = 0;
+  bool keep = true;
+};
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+struct Prompt {
+  std::vector<float> coordinates;  // two per label, in the encoder's frame
+  std::vector<float> labels;       // 1 kept, 0 excluded, 2 and 3 the box, -1 the filler
+};
+std::variant<Prompt, CommandError> sam_prompt(const std::vector<Point>& points, const std::optional<Box>& box,
+                                              std::size_t width, std::size_t height);
+std::vector<std::uint8_t> mask_from_logits(const std::vector<float>& logits);
 
 }  // namespace quillora_lib::ai::prep

@@ -73,4 +73,44 @@ std::variant<CommandReply, CommandError> remove_object_body(AiState& state, cons
   return CommandReply::raw(prep::encode(picture.width, picture.height, 4, painted, 0.0f));
 }
 
+std::variant<CommandReply, CommandError> select_prepare_body(AiState& state, const ModelEnvironment& env,
+                                                             PictureRequest picture, const CancelFlag& cancel) {
+  auto input = prep::sam_encoder_input(picture.pixels.data(), picture.width, picture.height);
+  auto embedding = run_tool(state, env, AiModelKind::SelectEncoder, cancel,
+                            [&](onnx::Session& s, const models::Entry& entry, onnx::RunOptions& o) {
+                              return models::select_encode(s, entry, input, o);
+                            });
+  if (auto* e = std::get_if<CommandError>(&embedding)) return *e;
+  // A cancelled prepare keeps nothing, even when its run got through.
+  if (cancel->load()) return CommandError(CommandError::Kind::Cancelled, "cancelled");
+  std::lock_guard lock(state.prepared_lock);
+  state.prepared = PreparedPicture{std::move(std::get<Values>(embedding)), picture.width, picture.height, picture.job};
+  return CommandReply::value(nullptr);
+}
+
+std::variant<CommandReply, CommandError> select_mask(AiState& state, const ModelEnvironment& env,
+                                                     std::uint32_t picture, const std::vector<prep::Point>& points,
+                                                     const std::optional<prep::Box>& box) {
+  std::lock_guard models_lock(state.models_lock);
+  std::lock_guard prepared_lock(state.prepared_lock);
+  if (!state.prepared || state.prepared->picture != picture)
+    return CommandError(CommandError::Kind::Invalid, "that picture is not prepared");
+  const PreparedPicture& prepared = *state.prepared;
+  auto prompt = prep::sam_prompt(points, box, prepared.width, prepared.height);
+  if (auto* e = std::get_if<CommandError>(&prompt)) return *e;
+  if (auto failure = ensure_open(state, env, AiModelKind::SelectDecoder)) return *failure;
+  auto& open = state.open_models[models::index_of(AiModelKind::SelectDecoder)];
+  if (!open || !open->session) return CommandError(CommandError::Kind::Unavailable, "model not loaded");
+  // A mask request is never terminated: its run options are nobody else's.
+  auto options = open->engine->new_run_options();
+  if (auto* f = std::get_if<onnx::Failure>(&options)) return failed_from_ort(*f);
+  const auto& p = std::get<prep::Prompt>(prompt);
+  auto selection = models::select_decode(*open->session, state.manifest().entry(AiModelKind::SelectDecoder),
+                                         prepared.embedding, p.coordinates, p.labels, prepared.width,
+                                         prepared.height, *std::get<std::shared_ptr<onnx::RunOptions>>(options));
+  if (auto* e = std::get_if<CommandError>(&selection)) return *e;
+  const auto& s = std::get<models::Selection>(selection);
+  return CommandReply::raw(prep::encode(prepared.width, prepared.height, 1, prep::mask_from_logits(s.logits), s.score));
+}
+
 }  // namespace quillora_lib::ai

@@ -3,6 +3,7 @@
 // outline, upscale and object removal. Each runs its model through the
 // runner and answers a "QLI1" frame.
 #include "ai/commands.hpp"
+#include "ai/prep.hpp"
 
 namespace quillora_lib::ai {
 
@@ -15,5 +16,13 @@ std::variant<CommandReply, CommandError> upscale_body(AiState& state, const Mode
 // The body holds the picture followed by one mask byte per pixel.
 std::variant<CommandReply, CommandError> remove_object_body(AiState& state, const ModelEnvironment& env,
                                                             PictureRequest picture, const CancelFlag& cancel);
+
+// Smart selection: the encoder's embedding kept under the request's job
+// number (null answered), then masks of clicks and boxes against it.
+std::variant<CommandReply, CommandError> select_prepare_body(AiState& state, const ModelEnvironment& env,
+                                                             PictureRequest picture, const CancelFlag& cancel);
+std::variant<CommandReply, CommandError> select_mask(AiState& state, const ModelEnvironment& env,
+                                                     std::uint32_t picture, const std::vector<prep::Point>& points,
+                                                     const std::optional<prep::Box>& box);
 
 }  // namespace quillora_lib::ai

@@ -72,6 +72,14 @@ run(async (q) => {
     eq(Array.from(same.subarray(20)), [1, 2, 3, 4, 5, 6, 7, 8]);
   });
 
+  await test('smart selection refuses before any work and names its missing model', async () => {
+    const prepare = await rejection(q.invoke('ai_select_prepare', picture(2, 2, () => [0, 0, 0, 255]), { headers: headers(4, 2, 2) }));
+    eq(prepare, { kind: 'unavailable', message: 'mobilesam-encoder-w8.onnx is missing' });
+    const many = Array.from({ length: 33 }, (_, i) => ({ x: i, y: i, keep: true }));
+    eq(await rejection(q.invoke('ai_select_mask', { picture: 4, points: many, rect: null })), { kind: 'invalid', message: 'too many points' });
+    eq(await rejection(q.invoke('ai_select_mask', { picture: 4, points: [[1, 1, true]] })), { kind: 'invalid', message: 'that picture is not prepared' });
+  });
+
   await test('cancel and release answer null', async () => {
     eq(await q.invoke('subject_cancel', { job: 99 }), null);
     eq(await q.invoke('subject_release'), null);
