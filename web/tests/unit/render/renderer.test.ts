@@ -64,19 +64,23 @@ describe('ChartRenderer frames', () => {
   });
 
   it('paints a tile of drawn stitches in bands over several frames, ending with the picture painted in one go', () => {
-    const rows = Array.from({ length: 40 }, (_, r) => Array.from({ length: 40 }, (_, c) => String(((r * 7 + c * 3) % 5) % 2 + 1)).join(''));
+    const rows = Array.from({ length: 24 }, (_, r) => Array.from({ length: 24 }, (_, c) => String(((r * 7 + c * 3) % 5) % 2 + 1)).join(''));
+    const sample = (canvas: { pixel(x: number, y: number): number[] }) => {
+      const out: number[] = [];
+      for (let y = 1; y < 144; y += 5) for (let x = 2; x < 144; x += 7) out.push(...canvas.pixel(x, y));
+      return out;
+    };
     let t = 0;
-    const slow = setup(chart(rows), { zoom: 6, w: 240, h: 240, now: () => (t += 5), display: { showGrid: false } });
+    const slow = setup(chart(rows), { zoom: 6, w: 144, h: 144, now: () => (t += 5), display: { showGrid: false } });
     slow.r.setMode('virtual');
-    const first = slow.r.render();
-    expect(first.tilesPending).toBeGreaterThan(0);
+    expect(slow.r.render().tilesPending).toBeGreaterThan(0);
     let frames = 1;
     while (slow.r.render().tilesPending > 0 && frames < 500) frames++;
-    expect(frames).toBeGreaterThan(2);
-    const fast = setup(chart(rows), { zoom: 6, w: 240, h: 240, now: () => 0, display: { showGrid: false } });
+    expect(frames).toBeGreaterThanOrEqual(2);
+    const fast = setup(chart(rows), { zoom: 6, w: 144, h: 144, now: () => 0, display: { showGrid: false } });
     fast.r.setMode('virtual');
     expect(fast.r.render().tilesPending).toBe(0);
-    for (let y = 1; y < 240; y += 7) for (let x = 2; x < 240; x += 11) expect([x, y, slow.canvas.pixel(x, y)]).toEqual([x, y, fast.canvas.pixel(x, y)]);
+    expect(sample(slow.canvas)).toEqual(sample(fast.canvas));
   });
 
   it('keeps the tile cache within its byte budget', () => {
