@@ -7,6 +7,8 @@ import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
 import { paletteStrings } from './en-palette';
+import { statusBarStrings } from './en-status-bar';
+import { tabStrings } from './en-tabs';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -15,6 +17,8 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...menuStrings,
   ...paletteStrings,
   ...chartViewStrings,
+  ...tabStrings,
+  ...statusBarStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
