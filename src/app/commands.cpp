@@ -9,6 +9,7 @@
 #include "lib/test_commands.hpp"
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
+#include "listen/sessions.hpp"
 #include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
 #include "voice_model/voice_model.hpp"
@@ -42,6 +43,8 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   fonts::register_fonts_commands(dispatcher);
   speech::register_speech_commands(dispatcher,
                                    std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
+  listen::register_listen_commands(
+      dispatcher, std::make_shared<listen::ListenSessions>(std::make_shared<listen::NoBackEnd>(), &context.events));
   store_download::register_store_download_commands(
       dispatcher, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},

@@ -27,6 +27,8 @@ const std::vector<std::string>& application_commands() {
         "voice_model_read",
         // speech synthesis
         "speech_voices", "speech_speak", "speech_stop",
+        // listen sessions
+        "listen_available", "listen_start", "listen_stop", "listen_open_settings",
         // store downloads
         "store_asset_download", "store_asset_cached", "store_asset_promote", "store_asset_discard",
         "store_asset_cancel",
