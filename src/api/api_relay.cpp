@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "lib/utf8_text.hpp"
+
 namespace quillora_lib::api {
 
 namespace {
@@ -67,42 +69,11 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
 
 int default_port(const std::string& scheme) { return scheme == "http" ? 80 : 443; }
 
-// Answer texts go to the page as JSON strings: invalid UTF-8 becomes U+FFFD.
-std::string valid_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    bool ok = len != 0 && i + len <= in.size();
-    if (ok && len > 1) {
-      unsigned cp = c & (0x7f >> len);
-      for (std::size_t k = 1; k < len && ok; ++k) {
-        unsigned char cc = static_cast<unsigned char>(in[i + k]);
-        ok = (cc & 0xc0) == 0x80;
-        cp = (cp << 6) | (cc & 0x3f);
-      }
-      // Overlong forms, surrogates and values past U+10FFFF are not text.
-      ok = ok && !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) &&
-           !(len == 4 && (cp < 0x10000 || cp > 0x10ffff)) && !(cp >= 0xd800 && cp <= 0xdfff);
-    }
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out.append("\xef\xbf\xbd");
-      i += 1;
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> last_header(CURL* easy, const char* name) {
   curl_header* header = nullptr;
   if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header)
     return std::nullopt;
-  return valid_utf8(header->value);
+  return to_text_lossy(header->value);
 }
 
 struct Sink {
@@ -318,7 +289,7 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
 
     ApiAnswer answer;
     answer.status = status;
-    answer.body = valid_utf8(sink.data);
+    answer.body = to_text_lossy(sink.data);
     answer.etag = last_header(c, "ETag");
     answer.retry_after = last_header(c, "Retry-After");
     return answer;

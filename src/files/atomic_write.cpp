@@ -9,7 +9,9 @@
 #include <exception>
 #include <thread>
 
-#include "files/path_text.hpp"
+#include "lib/path_resolve.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 
@@ -86,15 +88,7 @@ std::optional<std::string> AtomicWriter::temp_path_for(const std::string& path) 
   return folder.empty() ? temp : join_path(folder, temp);
 }
 
-std::string AtomicWriter::key_path(const std::string& path) {
-  std::string folder = parent_of(path);
-  auto name = file_name(path);
-  if (!folder.empty() && name) {
-    char resolved[PATH_MAX];
-    if (::realpath(folder.c_str(), resolved)) return join_path(resolved, *name);
-  }
-  return path;
-}
+std::string AtomicWriter::key_path(const std::string& path) { return canonical_folder_key(path); }
 
 std::shared_ptr<AtomicWriter::PathLock> AtomicWriter::lock_for(const std::string& key) {
   std::lock_guard hold(table_mutex_);

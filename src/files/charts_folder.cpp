@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 #include "files/record_file.hpp"
 #include "lib/json.hpp"
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 #include "files/record_file.hpp"
 #include "lib/json.hpp"
 

@@ -1,7 +1,7 @@
 #include "files/files_context.hpp"
 
 #include "files/chart_paths.hpp"
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
 
 namespace quillora_lib::files {
 

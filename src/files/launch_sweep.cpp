@@ -7,7 +7,8 @@
 
 #include <system_error>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
 
 namespace quillora_lib::files {
 

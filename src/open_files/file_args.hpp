@@ -27,13 +27,6 @@ std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv
 // files are kept. No duplicate check.
 std::vector<std::string> urls_to_files(const std::vector<std::string>& urls);
 
-// Equal as paths: compared component by component, so "a//b" and "a/./b"
-// equal "a/b".
-bool same_path(const std::string& a, const std::string& b);
-
-// Bytes that are not valid UTF-8 become U+FFFD, one per maximal bad run.
-std::string to_utf8_lossy(std::string_view bytes);
-
 // Trims white space (ASCII and the Unicode spaces) from both ends.
 std::string_view trim_space(std::string_view text);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "lib/utf8_text.hpp"
 #include "open_files/file_args.hpp"
 
 namespace quillora_lib::open_files {
@@ -56,7 +57,7 @@ void intake(IntakeContext& ctx, const std::vector<std::string>& paths, OpenSourc
         std::fprintf(stderr, "[quillora] could not add %s to fs scope: %s\n", path.c_str(), e.what());
       }
     }
-    texts.push_back(to_utf8_lossy(path));
+    texts.push_back(to_text_lossy(path));
   }
   ctx.pending.hold_or_send(texts, [&] {
     Json payload = Json::object();

@@ -24,7 +24,9 @@ class PluginOperations {
         opener_(test_run),
         restart_(program, context.launch_args),
         folders_(folders_of(context.paths, program)),
-        fs_([&capability](const std::string& op, const std::string& path) { return capability.path_allowed(op, path); },
+        fs_([&capability](const std::string& op, const std::string& path, FinalLink final, PathReach reach) {
+              return capability.checked_path(op, path, final, reach);
+            },
             &context.events),
         shell_(services(context, capability, window)) {
     fs_.set_base_dirs([this](const std::string& name) { return plugins::well_known_folder(folders_, name); });

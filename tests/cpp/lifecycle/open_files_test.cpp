@@ -10,6 +10,8 @@
 #include "open_files/deep_links.hpp"
 #include "open_files/file_args.hpp"
 #include "open_files/pending_open_files.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::open_files;
@@ -61,12 +63,12 @@ TEST(OpenFilesUrls, PathsCompareByComponent) {
 
 TEST(OpenFilesUrls, InvalidUtf8BecomesReplacementCharacters) {
   const std::string r = "\xef\xbf\xbd";
-  EXPECT_EQ(to_utf8_lossy("plain \xc3\xa9"), "plain \xc3\xa9");
-  EXPECT_EQ(to_utf8_lossy("a\xff" "b"), "a" + r + "b");
-  EXPECT_EQ(to_utf8_lossy("a\xe2\x82"), "a" + r);             // cut short: one mark
-  EXPECT_EQ(to_utf8_lossy("\xf0\x80\x80"), r + r + r);        // overlong start
-  EXPECT_EQ(to_utf8_lossy("\xed\xa0\x80"), r + r + r);        // surrogate
-  EXPECT_EQ(to_utf8_lossy("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(to_text_lossy("plain \xc3\xa9"), "plain \xc3\xa9");
+  EXPECT_EQ(to_text_lossy("a\xff" "b"), "a" + r + "b");
+  EXPECT_EQ(to_text_lossy("a\xe2\x82"), "a" + r);             // cut short: one mark
+  EXPECT_EQ(to_text_lossy("\xf0\x80\x80"), r + r + r);        // overlong start
+  EXPECT_EQ(to_text_lossy("\xed\xa0\x80"), r + r + r);        // surrogate
+  EXPECT_EQ(to_text_lossy("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
 }
 
 class OpenFilesArguments : public ::testing::Test {
