@@ -102,6 +102,10 @@ CommandReply pick_charts_folder(FilesContext& ctx, const CommandRequest& req) {
   if (!is_absolute(picked) || has_parent_dir(picked))
     return refuse(K::Invalid, "the picked folder is not a plain absolute path");
 
+  // The same rule the start-up restore applies, so a folder taken here is
+  // never dropped at the next start.
+  if (auto why = charts_folder_refusal(picked, ctx.charts.own())) return refuse(K::Invalid, *why);
+
   auto problem = probe_folder(picked);
   if (problem) return CommandReply::value(folder_info(picked, false, problem));
   // A choice that could not be recorded would be gone at the next question,

@@ -23,12 +23,12 @@ std::vector<std::string> sanitize_remembered(const std::vector<std::string>& lis
   return out;
 }
 
-RememberedAccess::RememberedAccess(std::optional<std::string> local_data, AtomicWriter& writer)
-    : local_data_(std::move(local_data)), writer_(writer) {}
+RememberedAccess::RememberedAccess(std::optional<std::string> records, AtomicWriter& writer)
+    : records_(std::move(records)), writer_(writer) {}
 
 std::optional<std::string> RememberedAccess::record_path() const {
-  if (!local_data_) return std::nullopt;
-  return join_path(*local_data_, "file-access.json");
+  if (!records_) return std::nullopt;
+  return join_path(*records_, kFileAccessRecord);
 }
 
 std::vector<std::string> RememberedAccess::read() const {
@@ -80,6 +80,8 @@ void RememberedAccess::forget(const std::vector<std::string>& paths) {
 void restore_remembered_access(FileScope* scope, const ChartsFolder& charts,
                                const RememberedAccess& remembered) {
   if (!scope) return;
+  // read_chosen() drops (and logs) a recorded folder the charts-folder rule
+  // refuses, so the page is never granted one the picker would not take.
   if (auto folder = charts.read_chosen()) {
     try {
       scope->allow_directory(*folder, /*recursive=*/false);

@@ -271,11 +271,18 @@ Capability default_capability(const config::AppConfig& config, const AppPaths& p
   for (const auto& root : {config_dir, local_dir}) {
     global.allow({root, Kind::Exact});
     global.allow({root, Kind::Below});
-    // The native records of remembered access and of the charts folder.
+    // The native records of remembered access and of the charts folder: they
+    // live in the records folder now, and their former names stay denied.
     for (const std::string name : {"file-access.json", "charts-folder.json"}) {
       global.deny({root + "/" + name, Kind::Exact});
       global.deny({root + "/." + name + ".ql-tmp-*", Kind::Glob});
     }
+  }
+  // The records' own folder, wherever XDG_STATE_HOME puts it.
+  if (!paths.records_dir.empty()) {
+    std::string records_dir = resolved(paths.records_dir);
+    global.deny({records_dir, Kind::Exact});
+    global.deny({records_dir, Kind::Below});
   }
   c.command_scope("plugin:fs|read_file").allow({quillora_docs, Kind::Below});
   c.command_scope("plugin:fs|stat").allow({quillora_docs, Kind::Below});
