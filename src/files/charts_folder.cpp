@@ -13,6 +13,7 @@
 #include "lib/path_text.hpp"
 #include "lib/utf8_text.hpp"
 #include "files/record_file.hpp"
+#include "lib/bounded_json.hpp"
 #include "lib/json.hpp"
 
 namespace quillora_lib::files {
@@ -50,7 +51,7 @@ std::optional<std::string> ChartsFolder::read_chosen() const {
   if (!record) return std::nullopt;
   auto text = read_record(*record);
   if (!text) return std::nullopt;
-  Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_bounded_json(*text).value_or(Json());
   if (!value.is_string()) return std::nullopt;
   std::string folder = value.get<std::string>();
   if (!is_absolute(folder) || has_parent_dir(folder)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "lib/path_text.hpp"
 #include "lib/utf8_text.hpp"
 #include "files/record_file.hpp"
+#include "lib/bounded_json.hpp"
 #include "lib/json.hpp"
 
 namespace quillora_lib::files {
@@ -36,7 +37,7 @@ std::vector<std::string> RememberedAccess::read() const {
   if (!record) return {};
   auto text = read_record(*record);
   if (!text) return {};
-  Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_bounded_json(*text).value_or(Json());
   if (!value.is_array()) return {};
   std::vector<std::string> list;
   for (const auto& item : value) {

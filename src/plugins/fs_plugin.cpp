@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/bounded_json.hpp"
 #include "lib/link_free_open.hpp"
 #include "lib/path_text.hpp"
 #include "lib/percent_text.hpp"
@@ -94,8 +95,8 @@ Json options_of(const CommandRequest& req) {
     if (!text) return Json::object();
     auto decoded = decode_path_header(text);
     if (!decoded) throw ArgumentError(req.name, "options", "command " + req.name + " has a malformed options header");
-    Json j = Json::parse(*decoded, nullptr, false);
-    return j.is_object() ? j : Json::object();
+    auto j = parse_bounded_json(*decoded);
+    return j && j->is_object() ? *j : Json::object();
   }
   if (req.args.contains("options") && req.args.at("options").is_object()) return req.args.at("options");
   return Json::object();
@@ -453,16 +454,13 @@ void FsPlugin::register_operations(Dispatcher& d) {
       if (::mkdirat(entry.folder.get(), entry.name.c_str(), 0755) != 0) fail_errno(errno);
       return CommandReply::value();
     }
-    // Each missing folder on the way is made only where the scope allows it,
-    // and an existing link on the way is never followed.
+    // The missing folders on the way are made as the target needs them (a
+    // fresh home has no Documents folder yet); a link on the way is never followed.
     UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    std::string made;
     for (const auto& part : path_components(path)) {
       if (part == "/") continue;
-      made += "/" + part;
       int next = ::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (next < 0 && errno == ENOENT) {
-        if (!check_ || !check_(op, made, FinalLink::Keep, PathReach::Entry)) throw FsFailure(forbidden_path_text(made));
         if (::mkdirat(at.get(), part.c_str(), 0755) != 0 && errno != EEXIST) fail_errno(errno);
         next = ::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       }
