@@ -2,9 +2,16 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
 import type { Settings } from '../settings';
+import { shellCommands } from '../commands';
+import {
+  ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
+} from '../overlays';
+import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
+import { Palette } from '../palette';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
+import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
@@ -14,7 +21,19 @@ export interface RootProps {
   appVersion: string;
   /** Opens charts handed to the application; supplied once a document manager exists. */
   openPaths?: (paths: string[], source: string) => void;
+  /** The page's drop guard, which hands dropped pictures to picture intake. */
+  dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
 }
+
+/** Which view draws each dialog kind. */
+const DIALOG_VIEWS: DialogViews = {
+  closeUnsaved: CloseUnsavedDialog,
+  saveChanges: SaveChangesDialog,
+  chartPhotoQuestion: ChartPhotoQuestionDialog,
+  comingSoon: ComingSoonDialog,
+  shortcuts: ShortcutsDialog,
+  selectionMenu: SelectionMenuDialog,
+};
 
 function useSystemDark(): boolean {
   const query = useMemo(() => window.matchMedia?.('(prefers-color-scheme: dark)') ?? null, []);
@@ -35,7 +54,7 @@ function densityFor(settings: Settings, coarse: boolean): Density {
   return coarse ? 'touch' : 'comfortable';
 }
 
-export function Root({ menuApi, appVersion, openPaths }: RootProps) {
+export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const core = useCore();
   const settings = useStore(core.settings);
   const layout = useStore(core.layout);
@@ -45,7 +64,6 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
   const [splashDone, setSplashDone] = useState(!settings.appearance.showSplash);
   const ready = splashDone;
   const rootRef = useRef<HTMLDivElement | null>(null);
-  void menuApi;
 
   // Remember the version the user has now seen.
   useEffect(() => {
@@ -138,6 +156,40 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
     };
   }, [core, flushAll]);
 
+  // Pictures pasted outside text fields or dropped outside every claimant.
+  useEffect(() => {
+    const onPaste = (e: ClipboardEvent) => core.pictures.handlePaste(e);
+    document.addEventListener('paste', onPaste);
+    dropGuard?.setPictureHandler((file) => core.pictures.handleDrop(file));
+    return () => {
+      dropGuard?.setPictureHandler(null);
+      document.removeEventListener('paste', onPaste);
+    };
+  }, [core, dropGuard]);
+
+  // The shell's commands live as long as the root view.
+  useEffect(
+    () =>
+      core.registry.register(
+        shellCommands({
+          registry: core.registry,
+          overlays: core.overlays,
+          settings: core.settings,
+          t: core.t,
+          platform: core.platform,
+          runtime: core.services.platform.runtime,
+          remoteConfig: core.remoteConfig,
+          openUrl: (url) => core.services.shell.openUrl(url),
+          openBundledNotices: core.services.shell.openBundledNotices?.bind(core.services.shell),
+          toggleFullscreen: core.services.window.toggleFullscreen?.bind(core.services.window),
+          prepareToQuit: flushAll,
+          resumeAfterQuit: () => undefined,
+          closeWindow: () => core.services.window.close(),
+        }),
+      ),
+    [core, flushAll],
+  );
+
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
@@ -158,14 +210,17 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
           lastGoodRecovery={() => null}
           onCrash={(name) => core.log.error('ui.crashed', { name })}
         >
-          <header className="ql-chrome" />
-          <main className="ql-views">
+          <header className="ql-chrome" data-region="tabs">
+            <MenuBar menuApi={menuApi} />
+          </header>
+          <main className="ql-views" data-region="workspace">
             <section className="ql-start">
               <Mark variant={variant} size={72} />
               <h1 className="ql-start__title">{core.t('start.welcome')}</h1>
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
+          <OverlayLayer dialogViews={DIALOG_VIEWS} palette={<Palette />} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
       </div>
       {leave.dialog}

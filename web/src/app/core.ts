@@ -1,6 +1,8 @@
 // The core record: one per window, built at boot, reached by every view
 // through the core context.
+import type { CommandRegistry, KeyboardDispatcher } from '../commands';
 import type { Log, PrivacyContext } from '../log';
+import type { OverlaysStore, PictureIntake } from '../overlays';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStorage, SettingsStore } from '../settings';
@@ -18,12 +20,13 @@ export interface CoreServices {
   appVersion(): Promise<string>;
   homeDir(): Promise<string | null>;
   storage: TextStorage & SettingsStorage;
-  shell: { openUrl(url: string): Promise<void> };
+  shell: { openUrl(url: string): Promise<void>; openBundledNotices?(): Promise<boolean> };
   window: {
     onCloseRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     onQuitRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     close(): Promise<void>;
     setBackgroundColor(colour: string): Promise<void>;
+    toggleFullscreen?(): Promise<void>;
   };
   openRequests: { start(onRequest: (request: OpenRequest) => void): Promise<() => void> };
   api: ConfigApi;
@@ -42,11 +45,17 @@ export interface Core<S extends CoreServices = CoreServices> {
   scrub: PrivacyContext;
   instanceId: string;
   remoteConfig: RemoteConfig;
+  registry: CommandRegistry;
+  dispatcher: KeyboardDispatcher;
+  overlays: OverlaysStore;
+  /** Pasted and dropped pictures (the overlay layer's picture intake). */
+  pictures: PictureIntake;
 }
 
 export interface MenuApi {
   activate?: () => void;
-  openByMnemonic?: (letter: string) => void;
+  /** Opens the menu with that mnemonic letter; answers whether there was one. */
+  openByMnemonic?: (letter: string) => boolean;
 }
 
 export interface BootResult<S extends CoreServices = CoreServices> {

@@ -13,7 +13,7 @@ import { installDropGuard } from './drop-guard';
 import { Root } from './Root';
 
 export async function startInterface(getServices: () => Promise<CoreServices>): Promise<void> {
-  installDropGuard(window);
+  const dropGuard = installDropGuard(window);
   const element = document.getElementById('root');
   if (!element) throw new Error('index.html is missing the #root element');
   const log = new Log();
@@ -23,6 +23,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     const { core, menuApi, appVersion } = await boot(services, log, {
       language: navigator.language,
       coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
+      keyTarget: window,
     });
     const failed = services;
     // A failure of the root view itself (outside its crash boundary) ends the same way as a failed boot.
@@ -37,7 +38,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     root.render(
       <StrictMode>
         <CoreProvider core={core}>
-          <Root menuApi={menuApi} appVersion={appVersion} />
+          <Root menuApi={menuApi} appVersion={appVersion} dropGuard={dropGuard} />
         </CoreProvider>
       </StrictMode>,
     );

@@ -2,9 +2,17 @@
 // placeholders follow the message syntax of resolve.ts.
 
 import { appStrings } from './en-app';
+import { commandStrings } from './en-commands';
+import { menuStrings } from './en-menus';
+import { overlayStrings } from './en-overlays';
+import { paletteStrings } from './en-palette';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
+  ...commandStrings,
+  ...overlayStrings,
+  ...menuStrings,
+  ...paletteStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
