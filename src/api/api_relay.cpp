@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -126,9 +127,15 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
   if (auto refused = check_request(original)) return *refused;
   if (!client_) return CommandError(CommandError::Kind::Failed, "the web request could not be prepared");
   ApiRequest request = original;
+  // One deadline for the whole call, redirects included.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds_);
 
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    auto left = std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0)
+      return CommandError(CommandError::Kind::Offline, "the web service could not be reached: the call took too long");
     http::Request call;
+    call.timeout_seconds = static_cast<long>(left);
     call.method = request.method;
     call.url = endpoint_.origin() + request.path;
     call.protocols = endpoint_.scheme;

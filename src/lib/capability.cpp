@@ -260,6 +260,9 @@ Capability default_capability(const config::AppConfig& config, const AppPaths& p
   c.window = "main";
   for (const auto& name : application_commands()) c.grant(permission_id(name, true));
   for (const auto& op : granted_plugin_operations()) c.grant(op);
+  for (const auto& name : test_only_command_names())
+    if (std::find(application_commands().begin(), application_commands().end(), name) == application_commands().end())
+      c.deny_command(name);
 
   auto resolved = [](const std::string& p) { return resolve_path(p).value_or(p); };
   std::string config_dir = resolved(paths.config_dir);

@@ -132,8 +132,16 @@ std::string_view trim_space(std::string_view t) {
 std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv,
                                             const std::optional<std::string>& working_folder) {
   std::vector<std::string> out;
+  // A launch's own names are relative to this process's folder; a second
+  // launch's to the folder it was started in, and when that folder is unknown
+  // or gone its relative names name nothing here.
   std::optional<fs::path> base;
-  if (working_folder && !working_folder->empty()) base = fs::path(*working_folder);
+  bool relative_names_usable = true;
+  if (working_folder) {
+    std::error_code ec;
+    relative_names_usable = !working_folder->empty() && fs::is_directory(*working_folder, ec);
+    if (relative_names_usable) base = fs::path(*working_folder);
+  }
 
   for (size_t n = 1; n < argv.size(); ++n) {
     std::string_view arg = trim_space(argv[n]);
@@ -147,6 +155,7 @@ std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv
       path = std::string(arg);
     }
     if (!path.empty() && path.front() != '/') {
+      if (!relative_names_usable) continue;
       if (base) {
         path = (*base / path).string();
       } else {

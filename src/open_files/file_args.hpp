@@ -18,8 +18,10 @@ std::optional<std::string> file_url_to_path(std::string_view text);
 
 // Arguments of a launch (program first) to the existing regular files they
 // name, in order, without duplicates. Options and links are skipped. Relative
-// names are joined to `working_folder` when one is given, otherwise to the
-// process's own current folder, so the page always gets absolute paths.
+// names are joined to `working_folder` when one is given (a second launch's;
+// when it is empty or no longer a folder, relative names are dropped), and
+// without one to the process's own current folder, so the page always gets
+// absolute paths.
 std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv,
                                             const std::optional<std::string>& working_folder);
 

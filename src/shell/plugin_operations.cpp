@@ -30,6 +30,13 @@ class PluginOperations {
             &context.events),
         shell_(services(context, capability, window)) {
     fs_.set_base_dirs([this](const std::string& name) { return plugins::well_known_folder(folders_, name); });
+    window_.set_link_opener([this, &capability](const std::string& url) {
+      if (!capability.url_allowed(url)) {
+        std::fprintf(stderr, "[quillora] a link to a new window was not opened: its address is not allowed\n");
+        return;
+      }
+      if (auto error = opener_.open_url(url)) std::fprintf(stderr, "[quillora] could not open a link: %s\n", error->c_str());
+    });
   }
 
   void register_operations(Dispatcher& d) {
