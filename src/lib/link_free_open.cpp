@@ -48,18 +48,6 @@ UniqueFd open_folder(const std::vector<std::string>& parts, std::size_t count) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 UniqueFd open_link_free(const std::string& path, int flags, mode_t mode) {
   if (path.empty() || path[0] != '/') {
     errno = EINVAL;

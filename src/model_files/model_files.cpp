@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "lib/path_text.hpp"
-#include "lib/percent_text.hpp"
+#include "lib/unique_fd.hpp"
 #include "lib/utf8_text.hpp"
 
 namespace quillora_lib::model_files {
@@ -39,20 +39,6 @@ bool digests_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 std::string sha256_hex(const std::uint8_t* data, std::size_t size) {
@@ -75,7 +61,7 @@ std::variant<Bytes, CommandError> read_verified(const std::string& path, std::st
   if (::stat(path.c_str(), &st) != 0) return unavailable(name + " is missing");
   if (static_cast<std::uint64_t>(st.st_size) > cap) return unavailable(name + " is larger than expected");
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return unavailable(name + " could not be read: " + io_error_kind(errno));
   // At most cap + 1 bytes: one byte past the cap proves the file grew.
   const std::uint64_t limit = cap + 1;

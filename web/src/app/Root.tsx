@@ -10,6 +10,7 @@ import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '
 import { Palette } from '../palette';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
+import { ConfigBanners } from './ConfigBanners';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
@@ -212,6 +213,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
         >
           <header className="ql-chrome" data-region="tabs">
             <MenuBar menuApi={menuApi} />
+            <ConfigBanners appVersion={appVersion} />
           </header>
           <main className="ql-views" data-region="workspace">
             <section className="ql-start">

@@ -2,10 +2,13 @@
 // placeholders follow the message syntax of resolve.ts.
 
 import { appStrings } from './en-app';
+import { chartViewStrings } from './en-chart-view';
 import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
 import { paletteStrings } from './en-palette';
+import { statusBarStrings } from './en-status-bar';
+import { tabStrings } from './en-tabs';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -13,6 +16,9 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...overlayStrings,
   ...menuStrings,
   ...paletteStrings,
+  ...chartViewStrings,
+  ...tabStrings,
+  ...statusBarStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
