@@ -9,7 +9,9 @@
 #include "lib/test_commands.hpp"
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
+#include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
+#include "voice_model/voice_model.hpp"
 
 namespace quillora_lib {
 
@@ -34,10 +36,13 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
     auto env = subject::default_model_environment(resource_dir, &context.events);
     subject::register_subject_commands(dispatcher, context.states.get<subject::SubjectState>(), env);
     ai::register_ai_commands(dispatcher, context.states.get<ai::AiState>(), env);
+    voice_model::register_voice_model_commands(dispatcher, env.resource_folder);
   }
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
   fonts::register_fonts_commands(dispatcher);
+  speech::register_speech_commands(dispatcher,
+                                   std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
   store_download::register_store_download_commands(
       dispatcher, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},
