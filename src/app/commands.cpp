@@ -9,6 +9,7 @@
 #include "lib/test_commands.hpp"
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
+#include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
 #include "voice_model/voice_model.hpp"
 
@@ -39,6 +40,8 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
   fonts::register_fonts_commands(dispatcher);
+  speech::register_speech_commands(dispatcher,
+                                   std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
   store_download::register_store_download_commands(
       dispatcher, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},
