@@ -30,7 +30,8 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_shell_commands(dispatcher, context);
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
-  api::register_api_commands(dispatcher);
+  areas->web_calls = std::make_unique<WorkerPool>(api::kWebCallThreads);
+  api::register_api_commands(dispatcher, *areas->web_calls);
   {
     auto resource_dir = context.lifecycle ? context.lifecycle->resource_dir : nullptr;
     auto env = subject::default_model_environment(resource_dir, &context.events);
