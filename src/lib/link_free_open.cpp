@@ -7,21 +7,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "lib/path_text.hpp"
+
 namespace quillora_lib {
 
 namespace {
-
-std::vector<std::string> components(const std::string& path) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > start) out.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return out;
-}
 
 // Opens the folder made of the first `count` components, refusing links.
 UniqueFd open_folder(const std::vector<std::string>& parts, std::size_t count) {
@@ -53,7 +43,7 @@ UniqueFd open_link_free(const std::string& path, int flags, mode_t mode) {
     errno = EINVAL;
     return UniqueFd();
   }
-  auto parts = components(path);
+  auto parts = path_segments(path);
   if (parts.empty()) return UniqueFd(::open("/", flags | O_CLOEXEC, mode));
   UniqueFd folder = open_folder(parts, parts.size() - 1);
   if (!folder) return UniqueFd();
@@ -65,7 +55,7 @@ UniqueFd open_link_free(const std::string& path, int flags, mode_t mode) {
 }
 
 std::optional<FolderEntry> open_folder_entry(const std::string& path) {
-  auto parts = components(path);
+  auto parts = path_segments(path);
   if (path.empty() || path[0] != '/' || parts.empty() || parts.back() == "." || parts.back() == "..") {
     errno = EINVAL;
     return std::nullopt;

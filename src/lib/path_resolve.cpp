@@ -11,18 +11,6 @@ namespace quillora_lib {
 
 namespace {
 
-std::vector<std::string> segments_of(const std::string& path) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > start) out.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return out;
-}
-
 std::string joined(const std::vector<std::string>& segments) {
   std::string out;
   for (const auto& s : segments) out += "/" + s;
@@ -38,7 +26,7 @@ std::string resolve_following(const std::vector<std::string>& raw) {
     --existing;
     if ((base = real_path(joined({raw.begin(), raw.begin() + static_cast<long>(existing)})))) break;
   }
-  std::vector<std::string> out = segments_of(base.value_or("/"));
+  std::vector<std::string> out = path_segments(base.value_or("/"));
   for (std::size_t i = existing; i < raw.size(); ++i) {
     if (raw[i] == ".") continue;
     if (raw[i] == "..") {
@@ -60,7 +48,7 @@ std::optional<std::string> real_path(const std::string& path) {
 
 std::optional<std::string> resolve_path(const std::string& path, FinalLink final) {
   if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
-  std::vector<std::string> raw = segments_of(path);
+  std::vector<std::string> raw = path_segments(path);
   if (final == FinalLink::Keep && !raw.empty() && raw.back() != "." && raw.back() != "..") {
     std::string last = raw.back();
     raw.pop_back();

@@ -11,6 +11,8 @@ namespace quillora_lib {
 // Components of a path: "/" first when absolute; empty components and "."
 // (other than a leading one) are dropped, so /a/b, /a//b and /a/./b/ agree.
 std::vector<std::string> path_components(std::string_view path);
+// The non-empty segments between slashes, "." and ".." kept as they are.
+std::vector<std::string> path_segments(std::string_view path);
 bool same_path(std::string_view a, std::string_view b);
 
 bool is_absolute(std::string_view path);
