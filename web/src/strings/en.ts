@@ -1,7 +1,10 @@
 // The interface's English strings, by dotted key. Texts are the program's own;
 // placeholders follow the message syntax of resolve.ts.
 
+import { documentStrings } from './en-documents';
+
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
+  ...documentStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
