@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { leavingHandlers } from '../documents';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
 import type { Settings } from '../settings';
@@ -11,7 +12,7 @@ import { takeReopenList } from './reopen';
 export interface RootProps {
   menuApi: MenuApi;
   appVersion: string;
-  /** Opens charts handed to the application; supplied once a document manager exists. */
+  /** Opens charts handed to the application; the document manager when not given. */
   openPaths?: (paths: string[], source: string) => void;
 }
 
@@ -75,6 +76,14 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
     document.documentElement.dataset.layout = layout.layout;
   }, [layout.layout]);
 
+  const openCharts = useCallback(
+    (paths: string[], source: string) => {
+      if (openPaths) openPaths(paths, source);
+      else for (const path of paths) void core.documents.openPath(path, { source });
+    },
+    [core, openPaths],
+  );
+
   // Files and links handed over by the desktop, then the reopen list of a restart.
   useEffect(() => {
     let stop: (() => void) | null = null;
@@ -87,7 +96,7 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
       }
       core.diagnostics.addOpenedFiles(request.paths);
       core.log.info('open.request', { count: request.paths.length, source: request.source });
-      openPaths?.(request.paths, request.source);
+      openCharts(request.paths, request.source);
     };
     core.services.openRequests
       .start(onRequest)
@@ -97,31 +106,27 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
       })
       .catch(() => undefined);
     void takeReopenList(core.services.storage, Date.now()).then((paths) => {
-      if (!cancelled && paths.length) openPaths?.(paths, 'reopen');
+      if (!cancelled && paths.length) openCharts(paths, 'reopen');
+      if (!cancelled && core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
     });
     return () => {
       cancelled = true;
       stop?.();
     };
-  }, [core, openPaths]);
+  }, [core, openCharts]);
 
-  // Closing and quitting wait for the user's choices to be saved.
-  const flushAll = useCallback(async () => {
-    await core.log.flush();
-    try {
-      await core.settings.flush();
-      return true;
-    } catch {
-      return false;
-    }
-  }, [core]);
+  // Closing and quitting wait for the charts, then for the user's choices to be saved.
+  const leaving = useMemo(() => leavingHandlers(core.documents, [core.log, core.settings]), [core]);
 
   useEffect(() => {
-    const endClose = core.services.window.onCloseRequested(flushAll);
-    const endQuit = core.services.window.onQuitRequested(flushAll);
+    const prepare = () => leaving.prepare().catch(() => false);
+    const endClose = core.services.window.onCloseRequested(prepare, leaving.resume);
+    const endQuit = core.services.window.onQuitRequested(prepare, leaving.resume);
     const onBlur = () => {
-      void core.log.flush();
-      void core.settings.flush().catch(() => undefined);
+      void core.documents.flushAll().finally(() => {
+        void core.settings.flush().catch(() => undefined);
+        void core.log.flush();
+      });
     };
     const onFocus = () => core.remoteConfig.onFocus();
     window.addEventListener('blur', onBlur);
@@ -132,7 +137,7 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
       endQuit();
       endClose();
     };
-  }, [core, flushAll]);
+  }, [core, leaving]);
 
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;

@@ -1,4 +1,5 @@
 // Boot: builds the core record in a fixed order before the first render.
+import { startDocuments } from '../documents';
 import { Log } from '../log';
 import { startRemoteConfig } from '../remote-config';
 import { SettingsStore } from '../settings';
@@ -36,6 +37,7 @@ export async function boot<S extends CoreServices>(
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
+  const { documents, recents } = await startDocuments(services, t, log);
   const core = {
     services,
     t,
@@ -49,6 +51,8 @@ export async function boot<S extends CoreServices>(
     scrub,
     instanceId,
     remoteConfig,
+    documents,
+    recents,
   };
   return { core, menuApi: {}, appVersion };
 }

@@ -1,7 +1,9 @@
 // The core record: one per window, built at boot, reached by every view
 // through the core context.
+import type { DocumentManager, RecentsStore } from '../documents';
 import type { Log, PrivacyContext } from '../log';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
+import type { FilesService } from '../services/files';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStore } from '../settings';
 import type { Lookup } from '../strings';
@@ -18,7 +20,8 @@ export interface CoreServices {
   appVersion(): Promise<string>;
   homeDir(): Promise<string | null>;
   storage: TextStorage;
-  shell: { openUrl(url: string): Promise<void> };
+  files: FilesService;
+  shell: { openUrl(url: string): Promise<void>; setWindowTitle?(title: string): Promise<void> };
   window: {
     onCloseRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     onQuitRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
@@ -42,6 +45,9 @@ export interface Core<S extends CoreServices = CoreServices> {
   scrub: PrivacyContext;
   instanceId: string;
   remoteConfig: RemoteConfig;
+  /** The open charts. */
+  documents: DocumentManager;
+  recents: RecentsStore;
 }
 
 export interface MenuApi {

@@ -18,6 +18,8 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     language: navigator.language,
     coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
   });
+  // End-to-end scripts of test builds drive the charts through the core record.
+  if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
   createRoot(element).render(
     <StrictMode>
       <CoreProvider core={core}>

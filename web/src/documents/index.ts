@@ -2,6 +2,8 @@
 // conflicts, closing and quitting, and the recent charts list.
 export { AutosaveScheduler, AUTOSAVE_DEFAULTS, type AutosaveCallbacks, type AutosaveOptions } from './autosave';
 export { Chain } from './chain';
+export { activeChart, documentCommands, type DocumentCommand, type DocumentCommandDeps } from './commands';
+export { pictureCellSize, saveChartPicture } from './picture';
 export { DocumentManager } from './closing';
 export {
   chartFileName,
@@ -30,4 +32,5 @@ export { refusedByApp, scrubbedDetail, type FolderBlocked, type SaveOptions, typ
 export { RecentsStore, RECENTS_FILE, MAX_RECENTS, checkedEntry, isPngDataUrl, type RecentEntry, type RecentTouch } from './recents';
 export { leavingHandlers, type Flushable, type LeavingHandlers } from './leaving';
 export { replaceContent } from './replace-content';
+export { startDocuments, type DocumentsServices } from './start';
 export * from './tabs';

@@ -30,7 +30,9 @@ export type RecentTouch = Omit<RecentEntry, 'openedAt' | 'pinned' | 'thumb' | 'g
   pinned?: boolean;
 };
 
-export type RecentsStorage = Pick<StorageService, 'readBytes' | 'writeText' | 'writeBytes'>;
+/** Bytes are read and put aside exactly where the storage offers them; text otherwise. */
+export type RecentsStorage = Pick<StorageService, 'readText' | 'writeText'> &
+  Partial<Pick<StorageService, 'readBytes' | 'writeBytes'>>;
 
 export function isPngDataUrl(value: unknown): value is string {
   return typeof value === 'string' && PNG_DATA_URL.test(value);
@@ -89,7 +91,11 @@ export class RecentsStore {
   async load(): Promise<void> {
     let bytes: Uint8Array | null = null;
     try {
-      bytes = await this.storage.readBytes('local', RECENTS_FILE);
+      if (this.storage.readBytes) bytes = await this.storage.readBytes('local', RECENTS_FILE);
+      else {
+        const text = await this.storage.readText('local', RECENTS_FILE);
+        bytes = text === null ? null : new TextEncoder().encode(text);
+      }
     } catch {
       bytes = null;
     }
@@ -194,7 +200,8 @@ export class RecentsStore {
   private async setAside(bytes: Uint8Array): Promise<void> {
     const name = `recents.unreadable-${this.now()}.json`;
     try {
-      await this.storage.writeBytes('local', name, bytes);
+      if (this.storage.writeBytes) await this.storage.writeBytes('local', name, bytes);
+      else await this.storage.writeText('local', name, new TextDecoder().decode(bytes));
       this.options.onSetAside?.(name);
     } catch {
       this.frozenFile = true;

@@ -80,4 +80,8 @@ export const documentStrings: Readonly<Record<string, string>> = Object.freeze({
   "documents.status.changes": "Changes not saved",
   "documents.status.savedAt": "Saved at {time}",
   "documents.notice.label": "About this chart",
+  "documents.disabled.noChart": "Open a chart first.",
+  "documents.disabled.saveFirst": "Save the chart first.",
+  "documents.picture.title": "Save as picture (PNG)…",
+  "documents.picture.extension": "The file name must end in .{ext}.",
 });

@@ -11,6 +11,7 @@ import { Root } from '../../../src/app/Root';
 import { LayoutStore } from '../../../src/app/shell-stores';
 import { Log } from '../../../src/log';
 import { ApiOfflineError } from '../../../src/services/errors';
+import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from '../helpers/memory-storage';
 
@@ -24,6 +25,7 @@ function fakeServices(storage = new MemoryStorage()) {
     appVersion: async () => '1.0.2',
     homeDir: async () => '/home/ann',
     storage,
+    files: createFakeServices().files,
     shell: { openUrl: async () => undefined },
     window: {
       onCloseRequested: () => () => undefined,

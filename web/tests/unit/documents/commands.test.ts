@@ -1,0 +1,36 @@
+import { describe, expect, it } from 'vitest';
+import { documentCommands, pictureCellSize } from '../../../src/documents';
+import { blank, harness, paint } from './harness';
+import { createLookup, shellStrings } from '../../../src/strings';
+
+describe('the file commands', () => {
+  it.each([
+    [10, 10, 1, 24],
+    [200, 100, 1, 20],
+    [2000, 2000, 1, 2],
+    [2000, 10, 1.5, 1],
+  ])('draws a %i × %i chart (aspect %f) at %i pixels a square', (cols, rows, aspect, px) => {
+    expect(pictureCellSize(cols, rows, aspect)).toBe(px);
+  });
+
+  it('run on the active chart and say why they cannot', async () => {
+    const h = harness();
+    const t = createLookup(shellStrings);
+    const commands = new Map(
+      documentCommands(h.manager, { files: h.services.files, t, log: { info() {}, warn() {}, error() {} }, toast: () => {} }).map((c) => [c.id, c]),
+    );
+    expect(commands.get('file.save')!.disabledReason()).toBe('Open a chart first.');
+    expect(commands.get('file.reopenTab')!.disabledReason()).toBe('No closed tab to reopen.');
+    const a = await blank(h, 'A');
+    await blank(h, 'B');
+    expect(commands.get('file.showInFolder')!.disabledReason()).toBe('Save the chart first.');
+    commands.get('app.nextTab')!.run();
+    expect(h.manager.getSnapshot().activeId).toBe(a);
+    paint(h, a);
+    h.services.control.dialogAnswers.push('/charts/a');
+    expect(await commands.get('file.save')!.run()).toBe(true);
+    expect(h.services.control.disk.has('/charts/a.quillora')).toBe(true);
+    expect(await commands.get('file.closeTab')!.run()).toBe(true);
+    expect(commands.get('file.reopenTab')!.disabledReason()).toBeNull();
+  });
+});
