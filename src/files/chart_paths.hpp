@@ -5,7 +5,7 @@
 
 #include "files/charts_folder.hpp"
 #include "files/file_error.hpp"
-#include "files/scope_check.hpp"
+#include "lib/scope_check.hpp"
 
 namespace quillora_lib::files {
 

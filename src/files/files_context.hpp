@@ -7,7 +7,7 @@
 #include "files/atomic_write.hpp"
 #include "files/charts_folder.hpp"
 #include "files/file_access.hpp"
-#include "files/scope_check.hpp"
+#include "lib/scope_check.hpp"
 #include "lib/app_paths.hpp"
 #include "lib/dialogs.hpp"
 #include "lib/file_scope.hpp"

@@ -185,7 +185,7 @@ bool Capability::path_allowed(const std::string& operation, const std::string& p
   return global_.allows(*resolved) || (scoped != command_scopes_.end() && scoped->second.allows(*resolved));
 }
 
-files::ScopeCheck::Verdict Capability::check(const std::string& path) const {
+ScopeCheck::Verdict Capability::check(const std::string& path) const {
   auto resolved = resolve_path(path);
   if (!resolved) return Verdict::Forbidden;
   std::lock_guard lock(mutex_);

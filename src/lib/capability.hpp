@@ -12,7 +12,7 @@
 #include "app_paths.hpp"
 #include "config/app_config.hpp"
 #include "file_scope.hpp"
-#include "files/scope_check.hpp"
+#include "scope_check.hpp"
 
 namespace quillora_lib {
 
@@ -46,7 +46,7 @@ class PathScope {
   std::vector<ScopeEntry> allow_, deny_;
 };
 
-class Capability : public FileScope, public files::ScopeCheck {
+class Capability : public FileScope, public ScopeCheck {
  public:
   Capability() = default;
   Capability(const Capability& other);

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <set>
 
-#include "lib/app_states.hpp"
+#include "app/app_states.hpp"
 #include "lib/capability.hpp"
 #include "lib/command_table.hpp"
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 #include "lib/permissions.hpp"
 #include "lib/test_commands.hpp"
 

@@ -6,6 +6,7 @@ import type { Settings } from '../settings';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
+import { useLeaveQuestion } from './LeaveQuestion';
 import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
 
@@ -115,8 +116,21 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
     };
   }, [core, openCharts]);
 
-  // Closing and quitting wait for the charts, then for the user's choices to be saved.
-  const leaving = useMemo(() => leavingHandlers(core.documents, [core.log, core.settings]), [core]);
+  // Closing and quitting wait for the user's choices to be saved; when they
+  // cannot be, the user is asked and may close anyway.
+  const leave = useLeaveQuestion(core.t);
+  const askLeave = leave.ask;
+  const flushAll = useCallback(async () => {
+    await core.log.flush().catch(() => undefined);
+    try {
+      await core.settings.flush();
+      return true;
+    } catch {
+      return askLeave();
+    }
+  }, [core, askLeave]);
+  // The charts go first: their questions come before the settings are written.
+  const leaving = useMemo(() => leavingHandlers(core.documents, flushAll), [core, flushAll]);
 
   useEffect(() => {
     const prepare = () => leaving.prepare().catch(() => false);
@@ -169,6 +183,7 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
           </main>
         </CrashBoundary>
       </div>
+      {leave.dialog}
       {!splashDone && (
         <Splash
           playback={playback}

@@ -3,7 +3,7 @@ import { startDocuments } from '../documents';
 import { Log } from '../log';
 import { startRemoteConfig } from '../remote-config';
 import { SettingsStore } from '../settings';
-import { createLookup, modifierNames, shellStrings } from '../strings';
+import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices } from './core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
 
@@ -25,7 +25,7 @@ export async function boot<S extends CoreServices>(
 ): Promise<BootResult<S>> {
   const locale = env.language || 'en-US';
   const settings = await SettingsStore.load(services.storage, locale, { log });
-  const t = createLookup(shellStrings, { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const homeDir = await services.homeDir().catch(() => null);
   const scrub = { homeDir };
   await log.attach(services.storage, scrub).catch(() => undefined);

@@ -5,7 +5,7 @@ import type { Log, PrivacyContext } from '../log';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { FilesService } from '../services/files';
 import type { OpenRequest } from '../services/shellServices';
-import type { SettingsStore } from '../settings';
+import type { SettingsStorage, SettingsStore } from '../settings';
 import type { Lookup } from '../strings';
 import type { TextStorage } from '../storage/types';
 import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
@@ -19,7 +19,7 @@ export interface CoreServices {
   platform: { os: OsWord; runtime: string };
   appVersion(): Promise<string>;
   homeDir(): Promise<string | null>;
-  storage: TextStorage;
+  storage: TextStorage & SettingsStorage;
   files: FilesService;
   shell: { openUrl(url: string): Promise<void>; setWindowTitle?(title: string): Promise<void> };
   window: {

@@ -1,7 +1,11 @@
-// The page script: drop guard, boot, then the root view in strict mode.
+// The page script: drop guard, boot, then the root view in strict mode. A
+// failure anywhere on the way shows the boot failure screen instead of a
+// blank window, and the window can still be closed and the program quit.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Log } from '../log';
+import { applyTheme, BUILT_IN_THEMES } from '../theme';
+import { BootFailure } from './BootFailure';
 import { boot } from './boot';
 import type { CoreServices } from './core';
 import { CoreProvider } from './core-context';
@@ -13,18 +17,59 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
   const element = document.getElementById('root');
   if (!element) throw new Error('index.html is missing the #root element');
   const log = new Log();
-  const services = await getServices();
-  const { core, menuApi, appVersion } = await boot(services, log, {
-    language: navigator.language,
-    coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
-  });
-  // End-to-end scripts of test builds drive the charts through the core record.
-  if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
-  createRoot(element).render(
-    <StrictMode>
-      <CoreProvider core={core}>
-        <Root menuApi={menuApi} appVersion={appVersion} />
-      </CoreProvider>
-    </StrictMode>,
-  );
+  let services: CoreServices | null = null;
+  try {
+    services = await getServices();
+    const { core, menuApi, appVersion } = await boot(services, log, {
+      language: navigator.language,
+      coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
+    });
+    // End-to-end scripts of test builds drive the charts through the core record.
+    if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
+    const failed = services;
+    // A failure of the root view itself (outside its crash boundary) ends the same way as a failed boot.
+    const root = createRoot(element, {
+      onUncaughtError: (error) => {
+        setTimeout(() => {
+          root.unmount();
+          showBootFailure(element, failed, log, error);
+        }, 0);
+      },
+    });
+    root.render(
+      <StrictMode>
+        <CoreProvider core={core}>
+          <Root menuApi={menuApi} appVersion={appVersion} />
+        </CoreProvider>
+      </StrictMode>,
+    );
+  } catch (error) {
+    showBootFailure(element, services, log, error);
+  }
+}
+
+/** Shows the failure screen and lets closing and quitting through without asking anything. */
+export function showBootFailure(element: HTMLElement, services: CoreServices | null, log: Log, error: unknown): void {
+  const name = error instanceof Error && error.name ? error.name : 'unknown';
+  console.error('[quillora] the interface failed to start', error);
+  try {
+    log.error('boot.failed', { name });
+    void log.flush().catch(() => undefined);
+  } catch {
+    // The log is best effort here: the screen below matters more.
+  }
+  const window = services?.window;
+  try {
+    window?.onCloseRequested(() => true);
+    window?.onQuitRequested(() => true);
+  } catch {
+    // Without the window service the native side closes the window itself.
+  }
+  try {
+    applyTheme(document.documentElement, { theme: BUILT_IN_THEMES.linen!, builtIn: true }, { uiScale: 1, reduceMotion: false, largePointer: false }, 'comfortable');
+  } catch {
+    // An unstyled screen still says what happened.
+  }
+  element.replaceChildren();
+  createRoot(element).render(<BootFailure close={window ? () => void window.close().catch(() => undefined) : undefined} />);
 }

@@ -13,7 +13,7 @@ import {
   type EditContext,
   type EditState,
 } from './changes';
-import { checkInteger } from './edits';
+import { checkInteger } from './positions';
 import { CoreError } from './errors';
 import { turnSquare, type GridOperation } from './grid-geometry';
 import { turnWholeChart } from './grid-changes';
@@ -518,7 +518,8 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
         if (x >= 0 && x < cols && inBlock(block, k) && block.cells[k] !== 0) needed.add(block.cells[k]!);
       }
     }
-    // Palette merge by colour and name; entries added here are matched by later ones.
+    // Palette merge by colour and name; entries added here are matched by later ones
+    // (a negative value stands for the nth entry added, keyed once nothing can refuse).
     const byIdentity = new Map<string, number>();
     for (const e of pattern.palette) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e.key);
     const used = new Set(pattern.palette.map((e) => e.abbrev));
@@ -537,13 +538,14 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
       }
       added.push({ ...structuredClone(e), key: 0, order: ++highestOrder });
       keyMap.set(e.key, -added.length);
+      // A later entry of the same colour and name in this paste takes this one.
+      byIdentity.set(identity(e), -added.length);
     }
     // Keys are handed out only once nothing can refuse the paste any more.
     for (const entry of added) {
       entry.key = context.allocatePaletteKey();
       if (!entry.abbrev || used.has(entry.abbrev)) entry.abbrev = nextAbbreviation(used);
       used.add(entry.abbrev);
-      byIdentity.set(identity(entry), entry.key);
     }
     for (const [from, to] of keyMap) if (to < 0) keyMap.set(from, added[-to - 1]!.key);
     const mapped = new Uint16Array(block.cells.length);

@@ -2,8 +2,10 @@
  * Change records: what an applied edit leaves behind so that it can be
  * reverted and re-applied exactly, plus the notices telling views what changed.
  */
+import { CoreError } from './errors';
 import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
 import { PATTERN_FIELD_ORDER } from './model';
+import { isSquareIndex } from './positions';
 import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
 import type { Selection } from './selection';
 
@@ -141,9 +143,14 @@ export class CellsRecorder {
     this.olds = new Uint16Array(capacity);
   }
 
-  /** Sets a square known to be inside the grid. */
+  /**
+   * Sets a square. An index that is not a square of the chart is a caller's
+   * fault: what was written so far is put back before the refusal, so the
+   * chart is as it was and no record of a square that does not exist is kept.
+   */
   set(index: number, value: number): void {
     const cells = this.cells;
+    if (!isSquareIndex(index, this.squares)) this.refuse(index);
     const old = cells[index]!;
     if (old === value) return;
     if (this.length === this.indices.length) this.grow();
@@ -168,6 +175,12 @@ export class CellsRecorder {
 
   get count(): number {
     return this.length;
+  }
+
+  private refuse(index: number): never {
+    for (let i = this.length - 1; i >= 0; i--) this.cells[this.indices[i]!] = this.olds[i]!;
+    this.length = 0;
+    throw new CoreError('INVALID_ARGUMENT', `Square ${String(index)} is not in this chart.`);
   }
 
   private grow(): void {
@@ -499,7 +512,10 @@ export function combineChanges(records: readonly (ChangeRecord | null | undefine
 /**
  * Gathers the records of an open transaction into one. Plain square changes
  * are merged into one map per run (old × 65,536 + new per square), so a long
- * brush stroke stays one set of squares, not a list of records.
+ * brush stroke stays one set of squares, not a list of records. Any other
+ * record ends the run first: records are reverted in the reverse order they
+ * happened, and a square change moved past a layer or mark change would be
+ * undone on the wrong state.
  */
 export class ChangeAccumulator {
   private readonly list: ChangeRecord[] = [];
@@ -517,7 +533,7 @@ export class ChangeAccumulator {
       this.addCells(record);
       return;
     }
-    if (record.structural) this.closeRun();
+    this.closeRun();
     this.list.push(record);
   }
 

@@ -31,6 +31,7 @@ import {
   validatePaletteEntry,
   validateUnits,
 } from './pattern';
+import { checkInteger, checkSelection, isSquareIndex } from './positions';
 import type { Rect } from './rect';
 import { selectionContains, type Selection } from './selection';
 
@@ -54,17 +55,6 @@ function paletteIndex(pattern: Pattern, key: number): number {
   return at;
 }
 
-/** Checks an integer argument of a grid edit. */
-export function checkInteger(name: string, value: unknown, minimum?: number): asserts value is number {
-  if (typeof value !== 'number' || !Number.isInteger(value)) {
-    throw new CoreError('INVALID_ARGUMENT', `${name} must be an integer (got ${String(value)}).`);
-  }
-  if (minimum !== undefined && value < minimum) {
-    throw new CoreError('INVALID_ARGUMENT', `${name} must be an integer ≥ ${minimum} (got ${String(value)}).`);
-  }
-}
-
-const isSquareIndex = (i: number, squares: number): boolean => Number.isInteger(i) && i >= 0 && i < squares;
 
 /** Makes an edit from its type, label, payload and apply function. */
 function makeEdit<P extends object>(
@@ -104,6 +94,7 @@ export type ReplaceColorEdit = Edit & { readonly from: number; readonly to: numb
 
 export function replaceColor(from: number, to: number, selection?: Selection | null): ReplaceColorEdit {
   return makeEdit('replaceColor', 'Replace color', { from, to, selection }, ({ pattern }) => {
+    if (selection) checkSelection(selection);
     checkCellKey(pattern, to);
     if (from === to) return null;
     const { cols, rows } = pattern.grid;
@@ -138,6 +129,10 @@ export type StampCellsEdit = Edit & { readonly stamp: Stamp; readonly col: numbe
 
 export function stampCells(stamp: Stamp, col: number, row: number, label = 'Place'): StampCellsEdit {
   return makeEdit('stampCells', label, { stamp, col, row }, ({ pattern }) => {
+    checkInteger('col', col);
+    checkInteger('row', row);
+    checkInteger('stamp.cols', stamp.cols, 0);
+    checkInteger('stamp.rows', stamp.rows, 0);
     const n = Math.min(stamp.cells.length, stamp.cols * stamp.rows);
     const checked = new Set<number>();
     for (let i = 0; i < n; i++) {

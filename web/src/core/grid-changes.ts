@@ -12,7 +12,7 @@ import {
   type Edit,
   type EditState,
 } from './changes';
-import { checkInteger } from './edits';
+import { checkInteger } from './positions';
 import { CoreError } from './errors';
 import {
   isQuarterTurn,

@@ -2,6 +2,7 @@
 export * from './errors';
 export * from './rounding';
 export * from './rect';
+export * from './positions';
 export * from './selection';
 export * from './model';
 export * from './crafts';

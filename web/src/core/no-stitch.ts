@@ -9,6 +9,7 @@ import type { GridOperation, GridRemap } from './grid-geometry';
 import { remapIndex, remapValues, turnSquare, turnValues } from './grid-geometry';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import type { Pattern } from './model';
+import { checkSelection } from './positions';
 import type { Rect } from './rect';
 import { decodeRle, encodeRle } from './rle';
 import type { Selection } from './selection';
@@ -298,6 +299,7 @@ function squaresOf(pattern: Pattern, target: ArrayLike<number> | Selection): num
   const out: number[] = [];
   if ('mask' in target && 'cols' in target && !Array.isArray(target) && !ArrayBuffer.isView(target)) {
     const sel = target as Selection;
+    checkSelection(sel);
     for (let r = 0; r < sel.rows; r++) {
       for (let c = 0; c < sel.cols; c++) {
         const gr = sel.row + r, gc = sel.col + c;

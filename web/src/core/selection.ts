@@ -1,3 +1,4 @@
+import { checkSelection } from './positions';
 import { EMPTY_RECT, clipRect, isEmptyRect, rectOfIndices, unionRect, type Rect } from './rect';
 
 /**
@@ -74,8 +75,9 @@ export function trimSelection(sel: Selection): Selection {
   return { col: sel.col + minC, row: sel.row + minR, cols, rows, mask };
 }
 
-/** Clipped to the grid, then trimmed. */
+/** Clipped to the grid, then trimmed; a selection off the squares' lattice is refused. */
 export function normalizeSelection(sel: Selection, cols: number, rows: number): Selection {
+  checkSelection(sel);
   const clip = clipRect(sel, cols, rows);
   if (isEmptyRect(clip)) return emptySelection();
   const mask = new Uint8Array(clip.cols * clip.rows);

@@ -30,7 +30,7 @@ export type {
 export { isBlankPattern, type ChartRequest, type OpenOptions } from './opening';
 export { refusedByApp, scrubbedDetail, type FolderBlocked, type SaveOptions, type SaveOutcome } from './saving';
 export { RecentsStore, RECENTS_FILE, MAX_RECENTS, checkedEntry, isPngDataUrl, type RecentEntry, type RecentTouch } from './recents';
-export { leavingHandlers, type Flushable, type LeavingHandlers } from './leaving';
+export { leavingHandlers, type LeavingHandlers } from './leaving';
 export { replaceContent } from './replace-content';
 export { startDocuments, type DocumentsServices } from './start';
 export * from './tabs';

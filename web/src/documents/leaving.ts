@@ -2,26 +2,25 @@
 // the settings and the log are written; a failure there gives everything back.
 import type { DocumentManager } from './closing';
 
-export interface Flushable {
-  flush(): Promise<void>;
-}
-
 export interface LeavingHandlers {
   prepare(): Promise<boolean>;
   resume(): Promise<void>;
 }
 
-export function leavingHandlers(documents: DocumentManager, flushables: readonly Flushable[]): LeavingHandlers {
+/** `flushRest` writes the settings and the log; false or a failure calls the leaving off. */
+export function leavingHandlers(documents: DocumentManager, flushRest: () => Promise<boolean>): LeavingHandlers {
   return {
     async prepare() {
       if (!(await documents.prepareToQuit())) return false;
+      let flushed: boolean;
       try {
-        for (const f of flushables) await f.flush();
+        flushed = await flushRest();
       } catch (err) {
         await documents.resumeAfterQuit();
         throw err;
       }
-      return true;
+      if (!flushed) await documents.resumeAfterQuit();
+      return flushed;
     },
     resume: () => documents.resumeAfterQuit(),
   };

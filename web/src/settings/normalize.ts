@@ -69,6 +69,9 @@ export function defaultReadAloud(): ReadAloudSettings {
   };
 }
 
+/** A table keyed by ids read from the file: no prototype, so "__proto__" or "constructor" is just an id. */
+const idTable = <T,>(): Record<string, T> => Object.create(null) as Record<string, T>;
+
 export function defaultSettings(locale: string): Settings {
   const { units, terms } = localeDefaults(locale);
   return {
@@ -87,8 +90,8 @@ export function defaultSettings(locale: string): Settings {
     timelapseRecording: true,
     toolbarStyle: 'labeled',
     lastCraft: 'graphghan',
-    tiles: {},
-    palette: { recent: [], usage: {} },
+    tiles: idTable(),
+    palette: { recent: [], usage: idTable() },
     dismissedHints: [],
     instructionFormat: null,
     ownedTemplates: [],
@@ -113,7 +116,7 @@ function printSections(v: unknown): PrintSections | null {
 }
 
 function tiles(v: unknown): Record<string, TileMemory> {
-  const out: Record<string, TileMemory> = {};
+  const out = idTable<TileMemory>();
   if (!isRecord(v)) return out;
   for (const [id, raw] of Object.entries(v)) {
     if (!isRecord(raw)) continue;
@@ -254,9 +257,10 @@ function spotlight(v: unknown): Settings['spotlightColor'] {
 function customThemes(v: unknown): CustomTheme[] {
   if (!Array.isArray(v)) return [];
   const taken = new Set<string>();
+  const suffixes = new Map<string, number>();
   const out: CustomTheme[] = [];
   for (const entry of v) {
-    const read = readCustomTheme(entry, taken);
+    const read = readCustomTheme(entry, taken, suffixes);
     if (!read.ok) continue;
     taken.add(read.theme.id);
     out.push(read.theme);
@@ -271,7 +275,7 @@ export function normalizeSettings(raw: unknown, locale: string): Settings {
   const e = isRecord(raw.editor) ? raw.editor : {};
   const m = isRecord(raw.mode) ? raw.mode : {};
   const p = isRecord(raw.palette) ? raw.palette : {};
-  const usage: Settings['palette']['usage'] = {};
+  const usage: Settings['palette']['usage'] = idTable();
   if (isRecord(p.usage)) {
     for (const [id, u] of Object.entries(p.usage)) {
       if (isRecord(u) && isNum(u.count) && isNum(u.last)) usage[id] = { count: u.count, last: u.last };

@@ -1,12 +1,18 @@
 // The settings store: one complete record in memory, saved to settings.json
 // in the configuration root 400 ms after the last change, writes chained.
+import { exceedsJsonDepth } from '../format/json-depth';
 import type { Log } from '../log';
-import type { TextStorage } from '../storage/types';
+import type { StorageService } from '../services/storage';
 import { normalizeDismissedHints, normalizeSettings } from './normalize';
 import type { Settings } from './types';
 
 export const SETTINGS_FILE = 'settings.json';
 export const SAVE_DELAY_MS = 400;
+/** Deeper than any record the program writes; deeper files count as damaged. */
+export const SETTINGS_MAX_DEPTH = 64;
+
+/** What the store needs of the storage service: bytes in, so a damaged file is copied as it is. */
+export type SettingsStorage = Pick<StorageService, 'readBytes' | 'writeBytes' | 'writeText'>;
 
 export interface SettingsTimers {
   setTimeout(fn: () => void, ms: number): unknown;
@@ -20,15 +26,38 @@ const realTimers: SettingsTimers = {
   now: () => Date.now(),
 };
 
+type SettingsLog = Pick<Log, 'warn' | 'error'>;
+
 export class SettingsWriteError extends Error {
   constructor(readonly cause: unknown) {
     super(`settings.json could not be written: ${cause instanceof Error ? cause.message : String(cause)}`);
   }
 }
 
+/** Why the file on disk is left alone: it could not be read, or its copy aside failed. */
+class OriginalKeptError extends Error {
+  constructor() {
+    super('the damaged settings.json was kept as it is, so your changes are not saved');
+  }
+}
+
 function datedSibling(path: string, ms: number): string {
   const stamp = new Date(ms).toISOString().replace(/[:.]/g, '-');
   return `${path}.unreadable-${stamp}`;
+}
+
+const brief = (error: unknown) => String(error).slice(0, 120);
+
+/** The record in a file's bytes, or null when the file is damaged in any way. */
+function readRecord(bytes: Uint8Array, locale: string): Settings | null {
+  try {
+    const raw: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+    if (typeof raw !== 'object' || raw === null || Array.isArray(raw)) return null;
+    if (exceedsJsonDepth(raw, SETTINGS_MAX_DEPTH)) return null;
+    return normalizeSettings(raw, locale);
+  } catch {
+    return null;
+  }
 }
 
 export class SettingsStore {
@@ -42,48 +71,46 @@ export class SettingsStore {
 
   private constructor(
     private record: Settings,
-    private readonly storage: TextStorage,
-    private readonly log: Pick<Log, 'warn' | 'error'> | null,
+    private readonly storage: SettingsStorage,
+    private readonly log: SettingsLog | null,
     private readonly timers: SettingsTimers,
+    /** True when settings.json must not be written over (a damaged file that could not be copied aside). */
+    private readonly keepOriginal: boolean,
   ) {}
 
   /**
-   * Reads settings.json. A file that cannot be read or parsed is copied
-   * aside before anything can overwrite it, and the defaults are used.
+   * Reads settings.json. A file that cannot be decoded or is damaged is
+   * copied aside byte for byte before anything can overwrite it, and the
+   * defaults are used. When it cannot be read or copied, it is left exactly
+   * as it is and this session never writes over it.
    */
   static async load(
-    storage: TextStorage,
+    storage: SettingsStorage,
     locale: string,
-    options: { log?: Pick<Log, 'warn' | 'error'>; timers?: SettingsTimers } = {},
+    options: { log?: SettingsLog; timers?: SettingsTimers } = {},
   ): Promise<SettingsStore> {
     const timers = options.timers ?? realTimers;
     const log = options.log ?? null;
-    let raw: unknown = undefined;
-    let text: string | null = null;
+    const make = (record: Settings, keepOriginal: boolean) => new SettingsStore(record, storage, log, timers, keepOriginal);
+    let bytes: Uint8Array | null;
     try {
-      text = await storage.readText('config', SETTINGS_FILE);
+      bytes = await storage.readBytes('config', SETTINGS_FILE);
     } catch (error) {
-      log?.warn('settings.unreadable', { message: String(error).slice(0, 120) });
+      log?.error('settings.unreadable', { message: brief(error), kept: true });
+      return make(normalizeSettings(undefined, locale), true);
     }
-    if (text !== null) {
-      let valid = false;
-      try {
-        raw = JSON.parse(text);
-        valid = typeof raw === 'object' && raw !== null && !Array.isArray(raw);
-      } catch {
-        raw = undefined;
-      }
-      if (!valid) {
-        const aside = datedSibling(SETTINGS_FILE, timers.now());
-        try {
-          await storage.writeText('config', aside, text);
-          log?.warn('settings.copiedAside', { name: aside });
-        } catch (error) {
-          log?.error('settings.copyAsideFailed', { message: String(error).slice(0, 120) });
-        }
-      }
+    if (bytes === null) return make(normalizeSettings(undefined, locale), false);
+    const record = readRecord(bytes, locale);
+    if (record) return make(record, false);
+    const aside = datedSibling(SETTINGS_FILE, timers.now());
+    try {
+      await storage.writeBytes('config', aside, bytes);
+      log?.warn('settings.copiedAside', { name: aside });
+      return make(normalizeSettings(undefined, locale), false);
+    } catch (error) {
+      log?.error('settings.copyAsideFailed', { message: brief(error), kept: true });
+      return make(normalizeSettings(undefined, locale), true);
     }
-    return new SettingsStore(normalizeSettings(raw, locale), storage, log, timers);
   }
 
   get(): Settings {
@@ -99,12 +126,22 @@ export class SettingsStore {
     const next = change(this.record);
     if (next === this.record) return;
     this.record = { ...next, dismissedHints: normalizeDismissedHints(next.dismissedHints) };
-    for (const listener of [...this.listeners]) listener();
+    // The save is scheduled before anyone is told, so a failing listener cannot keep the change off the disk.
     if (this.timer !== null) this.timers.clearTimeout(this.timer);
     this.timer = this.timers.setTimeout(() => {
       this.timer = null;
       this.write();
     }, SAVE_DELAY_MS);
+    for (const listener of [...this.listeners]) {
+      try {
+        listener();
+      } catch (error) {
+        this.log?.error('settings.listenerFailed', { message: brief(error) });
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    }
   }
 
   /** Writes a waiting change now and waits for every write so far; rejects if one failed. */
@@ -125,18 +162,29 @@ export class SettingsStore {
   }
 
   private write(): void {
-    const text = JSON.stringify(this.record, null, 2);
+    let text: string;
+    try {
+      if (this.keepOriginal) throw new OriginalKeptError();
+      text = JSON.stringify(this.record, null, 2);
+    } catch (error) {
+      this.chain = this.chain.then(() => this.failed(error));
+      return;
+    }
     this.chain = this.chain.then(async () => {
       try {
         await this.storage.writeText('config', SETTINGS_FILE, text);
         this.failure = null;
         this.unsaved = false;
       } catch (error) {
-        this.failure = error;
-        this.unsaved = true;
-        this.log?.error('settings.writeFailed', { message: String(error).slice(0, 120) });
+        this.failed(error);
       }
     });
+  }
+
+  private failed(error: unknown): void {
+    this.failure = error;
+    this.unsaved = true;
+    this.log?.error('settings.writeFailed', { message: brief(error) });
   }
 }
 

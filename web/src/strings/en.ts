@@ -1,9 +1,11 @@
 // The interface's English strings, by dotted key. Texts are the program's own;
 // placeholders follow the message syntax of resolve.ts.
 
+import { appStrings } from './en-app';
 import { documentStrings } from './en-documents';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
+  ...appStrings,
   ...documentStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",

@@ -1,4 +1,5 @@
 export { shellStrings } from './en';
+export { editorStrings } from './en-editor';
 export { createLookup, mergeTables, modifierNames, PRODUCT_NAME, CHART_EXTENSION } from './lookup';
 export type { Lookup, LookupOptions, ModifierNames } from './lookup';
 export { resolveMessage } from './resolve';

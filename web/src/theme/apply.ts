@@ -1,5 +1,5 @@
 // Chooses the active theme from the settings and applies it to the document.
-import { BUILT_IN_THEMES } from './builtins';
+import { BUILT_IN_THEMES, builtInTheme } from './builtins';
 import type { CustomTheme } from './custom';
 import { deriveTheme } from './derive';
 import { TOKENS, tokenProperty, type ThemeRecord } from './tokens';
@@ -27,7 +27,8 @@ export function resolveTheme(appearance: AppearanceSettings, systemIsDark: boole
   if (appearance.highContrast) return { theme: BUILT_IN_THEMES['high-contrast'], builtIn: true };
   const dark = appearance.follow === 'dark' || (appearance.follow === 'system' && systemIsDark);
   const id = dark ? appearance.darkTheme : appearance.lightTheme;
-  if (id in BUILT_IN_THEMES) return { theme: BUILT_IN_THEMES[id], builtIn: true };
+  const builtIn = builtInTheme(id);
+  if (builtIn) return { theme: builtIn, builtIn: true };
   const custom = appearance.customThemes.find((t) => t.id === id);
   if (custom && custom.tokens.bg && custom.tokens.panel && custom.tokens.accent) {
     const { bg, panel, accent, ...overrides } = custom.tokens;

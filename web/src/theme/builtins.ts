@@ -21,8 +21,10 @@ const DARK = new Set(['charcoal', 'midnight']);
 
 export const BUILT_IN_THEME_IDS = Object.keys(COLUMNS);
 
+// A null-prototype table: a theme id read from a file ("constructor", "__proto__")
+// must never find something every object inherits.
 export const BUILT_IN_THEMES: Readonly<Record<string, ThemeRecord>> = Object.freeze(
-  Object.fromEntries(
+  Object.assign(Object.create(null) as Record<string, ThemeRecord>, Object.fromEntries(
     BUILT_IN_THEME_IDS.map((id) => [
       id,
       {
@@ -34,8 +36,13 @@ export const BUILT_IN_THEMES: Readonly<Record<string, ThemeRecord>> = Object.fre
         tokens: Object.fromEntries(TOKEN_ORDER.map((t, i) => [t, COLUMNS[id][i]])) as ThemeRecord['tokens'],
       } satisfies ThemeRecord,
     ]),
-  ),
+  )),
 );
+
+/** The built-in theme with this id, looked up among the table's own keys only. */
+export function builtInTheme(id: string): ThemeRecord | undefined {
+  return Object.hasOwn(BUILT_IN_THEMES, id) ? BUILT_IN_THEMES[id] : undefined;
+}
 
 // A malformed built-in theme must never ship: fail as soon as the module loads.
 for (const theme of Object.values(BUILT_IN_THEMES)) {

@@ -1,6 +1,6 @@
 // Reads a user's theme (JSON text or an object) into a normalised record with
 // notes, or answers a failure code.
-import { BUILT_IN_THEMES } from './builtins';
+import { builtInTheme } from './builtins';
 import { GUARD_RAIL_TOKENS, HEX6, HEX6_OR_8, TOKENS, type ThemeMode, type ThemeRecord, type TokenName } from './tokens';
 
 export type CustomThemeFailure =
@@ -37,7 +37,11 @@ function fail(failure: CustomThemeFailure): CustomThemeResult {
   return { ok: false, failure };
 }
 
-export function readCustomTheme(input: unknown, takenIds: ReadonlySet<string> = new Set()): CustomThemeResult {
+export function readCustomTheme(
+  input: unknown,
+  takenIds: ReadonlySet<string> = new Set(),
+  suffixes?: Map<string, number>,
+): CustomThemeResult {
   let value = input;
   if (typeof value === 'string') {
     try {
@@ -81,15 +85,19 @@ export function readCustomTheme(input: unknown, takenIds: ReadonlySet<string> = 
   if (guarded.length) notes.push({ code: 'ignored-guardrail-tokens', tokens: guarded });
   const mode = v.mode as ThemeMode;
   let basedOn = typeof v.basedOn === 'string' ? v.basedOn : '';
-  if (!(basedOn in BUILT_IN_THEMES)) {
+  if (!builtInTheme(basedOn)) {
     basedOn = mode === 'light' ? 'linen' : 'charcoal';
     notes.push({ code: 'reset-based-on' });
   }
   let id = v.id;
-  if (id in BUILT_IN_THEMES || takenIds.has(id)) {
+  const taken = (candidate: string) => builtInTheme(candidate) !== undefined || takenIds.has(candidate);
+  if (taken(id)) {
     const stem = id.slice(0, 44);
-    let n = 2;
-    while (`${stem}-${n}` in BUILT_IN_THEMES || takenIds.has(`${stem}-${n}`)) n++;
+    // Many themes sharing one id would make the search start over each time:
+    // the caller may remember where the last search for this stem ended.
+    let n = suffixes?.get(stem) ?? 2;
+    while (taken(`${stem}-${n}`)) n++;
+    suffixes?.set(stem, n + 1);
     notes.push({ code: 'renamed-id', from: id, to: `${stem}-${n}` });
     id = `${stem}-${n}`;
   }

@@ -1,5 +1,5 @@
 export * from './tokens';
-export { BUILT_IN_THEMES, BUILT_IN_THEME_IDS } from './builtins';
+export { BUILT_IN_THEMES, BUILT_IN_THEME_IDS, builtInTheme } from './builtins';
 export * from './color';
 export { deriveTheme, ThemeColorError } from './derive';
 export type { DerivedTheme, DeriveInput } from './derive';

@@ -8,6 +8,7 @@ import { CoreProvider, useCore } from '../../../src/app/core-context';
 import { CrashBoundary } from '../../../src/app/CrashScreen';
 import { REOPEN_FILE, takeReopenList } from '../../../src/app/reopen';
 import { Root } from '../../../src/app/Root';
+import { startInterface } from '../../../src/app/start';
 import { LayoutStore } from '../../../src/app/shell-stores';
 import { Log } from '../../../src/log';
 import { ApiOfflineError } from '../../../src/services/errors';
@@ -77,21 +78,81 @@ describe('boot', () => {
     core.remoteConfig.dispose();
   });
 
-  it('refuses to quit while settings cannot be saved, and quits once they can', async () => {
+  it('asks before quitting while settings cannot be saved: cancel stays, close anyway quits', async () => {
     const { services, storage, askQuit } = fakeServices();
     const { core, menuApi } = await boot(services, new Log());
     core.settings.update((s) => ({ ...s, appearance: { ...s.appearance, showSplash: false } }));
-    await mount(
+    const el = await mount(
       <CoreProvider core={core}>
         <Root menuApi={menuApi} appVersion="1.0.2" />
       </CoreProvider>,
     );
     storage.failWrites = true;
     core.settings.update((s) => ({ ...s, showHints: false }));
-    expect(await askQuit()).toBe(false);
+    const button = (name: string) => [...el.querySelectorAll('[role=alertdialog] button')].find((b) => b.textContent === name) as HTMLButtonElement;
+    let answer = askQuit();
+    await act(async () => undefined);
+    expect(el.querySelector('[role=alertdialog]')?.textContent).toContain("Your settings couldn't be saved.");
+    expect(document.activeElement).toBe(button('Cancel'));
+    await act(async () => button('Cancel').click());
+    expect(await answer).toBe(false);
+    answer = askQuit();
+    await act(async () => undefined);
+    await act(async () => button('Close anyway').click());
+    expect(await answer).toBe(true);
+    expect(el.querySelector('[role=alertdialog]')).toBeNull();
     storage.failWrites = false;
     expect(await askQuit()).toBe(true);
     expect(JSON.parse(storage.files.get('config:settings.json')!).showHints).toBe(false);
+  });
+
+  it('a settings file naming inherited theme ids boots to a working window', async () => {
+    for (const id of ['__proto__', 'constructor', 'toString']) {
+      const { services, storage } = fakeServices();
+      const text = JSON.stringify({ appearance: { follow: 'light', lightTheme: id, darkTheme: id, showSplash: false } });
+      storage.files.set('config:settings.json', text);
+      const { core, menuApi } = await boot(services, new Log());
+      const el = await mount(
+        <CoreProvider core={core}>
+          <Root menuApi={menuApi} appVersion="" />
+        </CoreProvider>,
+      );
+      expect(el.querySelector('.ql-start')).not.toBeNull();
+      expect(storage.files.get('config:settings.json')).toBe(text);
+      core.remoteConfig.dispose();
+      container?.remove();
+    }
+  });
+});
+
+describe('boot failure', () => {
+  it('shows the failure screen instead of a blank window, and closing still works', async () => {
+    const { services } = fakeServices();
+    let approveClose: (() => Promise<boolean> | boolean) | null = null;
+    const closed = vi.fn(async () => undefined);
+    services.window.onCloseRequested = (prepare) => {
+      approveClose = prepare;
+      return () => undefined;
+    };
+    services.window.close = closed;
+    services.homeDir = () => {
+      throw new TypeError('no home');
+    };
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const root = document.createElement('div');
+    root.id = 'root';
+    document.body.append(root);
+    try {
+      await act(async () => startInterface(async () => services));
+      expect(root.querySelector('[role=alert]')?.textContent).toContain('Something went wrong.');
+      expect(await approveClose!()).toBe(true);
+      const close = root.querySelector('button') as HTMLButtonElement;
+      expect(close.textContent).toBe('Close Quillora');
+      await act(async () => close.click());
+      expect(closed).toHaveBeenCalled();
+    } finally {
+      root.remove();
+    }
   });
 
   it('records opened files and hands them on without duplicates', async () => {

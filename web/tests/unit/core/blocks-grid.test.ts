@@ -4,6 +4,7 @@ import {
   addLayer,
   addTextLayer,
   backstitchOf,
+  CellsRecorder,
   ChartDocument,
   copyBlock,
   deleteCols,
@@ -30,7 +31,11 @@ import {
   selectRect,
   setCells,
   setFractional,
+  replaceColor,
+  stampCells,
+  flipV,
   type ChartBlock,
+  type Selection,
   type LayerText,
   type PaletteEntry,
   type Pattern,
@@ -84,6 +89,15 @@ describe('moving, turning and pasting blocks', () => {
     expect(doc.pattern.palette.map((e) => [e.key, e.name, e.abbrev, e.order])).toEqual([[3, 'Red', 'A', 0], [4, 'Blue', 'B', 0], [5, 'Crimson', 'C', 1]]);
     doc.undo();
     expect(doc.pattern.palette).toHaveLength(2);
+  });
+
+  it('two entries of one paste with one colour and the same name made different by case and spaces add one colour', () => {
+    const doc = new ChartDocument(smallChart({ keys: [3] }));
+    const block: ChartBlock = { cols: 2, rows: 1, cells: Uint16Array.of(1, 2), palette: [entry(1, ' red ', 90), entry(2, 'Red', 90)] };
+    doc.execute(pasteBlock(block, { col: 0, row: 0 }));
+    expect(doc.pattern.palette).toHaveLength(2);
+    const added = doc.pattern.palette[1]!.key;
+    expect(Array.from(doc.pattern.cells.slice(0, 2))).toEqual([added, added]);
   });
 
   it.each([
@@ -244,6 +258,59 @@ describe('grid changes keep the grid-bound records with their squares', () => {
     expect(letteringRecordsOf(doc.pattern)[0]).toMatchObject({ box: [3, 3, 2, 1], cells: [21, 4, 0, 22, 4, 0] });
     expect(letteringMarksOf(doc.pattern)!.indices()).toEqual([21, 22]);
     doc.undo();
+    expect(snapshot(doc.pattern)).toBe(before);
+  });
+});
+
+describe('positions off the squares are refused before anything changes', () => {
+  const half: Selection = { col: 0.5, row: 0, cols: 2, rows: 1, mask: Uint8Array.of(1, 1) };
+  const shortMask: Selection = { col: 0, row: 0, cols: 2, rows: 2, mask: Uint8Array.of(1) };
+  const stamp = { cols: 2, rows: 1, cells: Uint16Array.of(3, 4) };
+  it.each([
+    ['a stamp at row 0.5', () => stampCells(stamp, 0, 0.5)],
+    ['a stamp at column 0.5', () => stampCells(stamp, 0.5, 0)],
+    ['a stamp at column NaN', () => stampCells(stamp, Number.NaN, 0)],
+    ['a stamp of 1.5 columns', () => stampCells({ ...stamp, cols: 1.5 }, 0, 0)],
+    ['a paste at row 0.5', () => pasteBlock({ cols: 1, rows: 1, cells: Uint16Array.of(3), palette: [] }, { col: 0, row: 0.5 })],
+    ['a move of a half-column selection', () => moveSelection(half, 1, 0)],
+    ['a flip of a selection whose mask is short', () => flipV(shortMask)],
+    ['a colour replaced inside a half-column selection', () => replaceColor(3, 4, half)],
+    ['no-stitch marks on a half-column selection', () => noStitchMark(half)],
+  ])('%s', (_name, make) => {
+    const pattern = smallChart({ craft: 'knitStranded', keys: [3, 4] });
+    pattern.cells.set([3, 3, 0, 0]);
+    const doc = new ChartDocument(pattern);
+    const before = snapshot(doc.pattern);
+    expect(coreErrorOf(() => doc.execute(make())).code).toBe('INVALID_ARGUMENT');
+    expect(snapshot(doc.pattern)).toBe(before);
+    expect(doc.history.entries).toHaveLength(0);
+    // Later edits and their undo still work.
+    doc.execute(setCells([5], 4));
+    doc.undo();
+    expect(snapshot(doc.pattern)).toBe(before);
+  });
+
+  it('a document refuses a selection off the lattice and keeps the one it had', () => {
+    const doc = new ChartDocument(smallChart());
+    doc.setSelection(selectAll(4, 3));
+    expect(coreErrorOf(() => doc.setSelection(half)).code).toBe('INVALID_ARGUMENT');
+    expect(selectionIndices(doc.selection!, 4, 3)).toHaveLength(12);
+  });
+
+  it('an edit that hands the square recorder a non-square puts back what it wrote', () => {
+    const doc = new ChartDocument(smallChart());
+    const before = snapshot(doc.pattern);
+    const edit = {
+      type: 'test',
+      label: 'test',
+      apply: ({ pattern }: { pattern: Pattern }) => {
+        const rec = new CellsRecorder(pattern);
+        rec.set(0, 3);
+        rec.set(2.5, 3);
+        return rec.finish();
+      },
+    };
+    expect(coreErrorOf(() => doc.execute(edit)).code).toBe('INVALID_ARGUMENT');
     expect(snapshot(doc.pattern)).toBe(before);
   });
 });

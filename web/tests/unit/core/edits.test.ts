@@ -372,7 +372,7 @@ describe('change records', () => {
     expect(new ChangeAccumulator().finish()).toBeNull();
   });
 
-  it('keeps a lone square change as it is and never merges across a structural change', () => {
+  it('keeps a lone square change as it is and keeps records in the order they happened', () => {
     const s = chart();
     const first = run(s, setCells([0], 3))!;
     const lone = new ChangeAccumulator();
@@ -387,7 +387,7 @@ describe('change records', () => {
     const second = run(s, setCells([1], 3))!;
     acc.add(second);
     const result = acc.finish()!;
-    expect(notices(result).map((n) => n.kind)).toEqual(['meta', 'cells', 'grid', 'cells']);
+    expect(notices(result).map((n) => n.kind)).toEqual(['cells', 'meta', 'grid', 'cells']);
   });
 
   it('merges field changes: first old value, last new value', () => {

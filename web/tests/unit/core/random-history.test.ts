@@ -185,3 +185,48 @@ describe('random edits through the document', () => {
     checkInvariants(doc.pattern);
   });
 });
+
+describe('random edits inside transactions', () => {
+  // Transactions nest, roll back and cancel between edits; whatever the mix,
+  // each state reached must come back exactly on undo, cancel and rollback.
+  it.each(Array.from({ length: 30 }, (_, i) => i + 1))('seed %i: cancel, rollback and undo give back every byte', (seed) => {
+    const rand = seededRandom(seed);
+    const doc = new ChartDocument(lettered());
+    const initial = snapshot(doc.pattern);
+    // The chart as it was when each open frame began (or was last rolled back).
+    const frameStarts: string[] = [];
+    for (let step = 0; step < 200; step++) {
+      const roll = rand();
+      if (roll < 0.08 && frameStarts.length < 3) {
+        doc.beginTransaction('t');
+        frameStarts.push(snapshot(doc.pattern));
+      } else if (roll < 0.14 && frameStarts.length > 0) {
+        const start = frameStarts.pop()!;
+        doc.cancel();
+        expect(snapshot(doc.pattern)).toBe(start);
+      } else if (roll < 0.18 && frameStarts.length > 0) {
+        doc.rollback();
+        expect(snapshot(doc.pattern)).toBe(frameStarts[frameStarts.length - 1]);
+      } else if (roll < 0.26 && frameStarts.length > 0) {
+        frameStarts.pop();
+        doc.commit();
+      } else {
+        try {
+          doc.execute(randomEdit(rand, doc));
+        } catch (e) {
+          if (!(e instanceof CoreError)) throw e;
+        }
+      }
+      checkInvariants(doc.pattern);
+    }
+    while (frameStarts.length > 0) {
+      frameStarts.pop();
+      doc.commit();
+    }
+    const end = snapshot(doc.pattern);
+    doc.goTo(0);
+    expect(snapshot(doc.pattern)).toBe(initial);
+    doc.goTo(doc.history.entries.length);
+    expect(snapshot(doc.pattern)).toBe(end);
+  });
+});

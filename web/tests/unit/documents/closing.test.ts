@@ -95,9 +95,9 @@ describe('quitting', () => {
     [
       'a settings write that fails after the charts were prepared',
       (h: Harness) => h.answers.push('discard'),
-      { async flush() {
+      async () => {
         throw new Error('disk full');
-      } },
+      },
     ],
   ] as const)('%s leaves every chart writable', async (_what, inject, failingFlush?) => {
     const h = harness();
@@ -105,13 +105,13 @@ describe('quitting', () => {
     await blank(h);
     paint(h, a);
     inject(h);
-    const { prepare } = leavingHandlers(h.manager, failingFlush ? [failingFlush] : []);
+    const { prepare } = leavingHandlers(h.manager, failingFlush ?? (async () => true));
     const answer = await prepare().catch(() => 'threw');
     expect(answer === false || answer === 'threw').toBe(true);
     allWritable(h);
     // Nothing is left half-done: asking again works as the first time.
     h.ui.confirmSaveChanges = async () => 'discard';
     h.services.files.write = async () => undefined;
-    expect(await leavingHandlers(h.manager, []).prepare()).toBe(true);
+    expect(await leavingHandlers(h.manager, async () => true).prepare()).toBe(true);
   });
 });

@@ -106,12 +106,12 @@ describe('settings store', () => {
     storage.files.set('config:settings.json', damaged);
     const store = await SettingsStore.load(storage, 'en-GB', { timers: fakeTimers() });
     expect(store.get().editor.units).toBe('metric');
-    const aside = [...storage.files.keys()].find((k) => k.startsWith('config:settings.json.unreadable-'));
+    const aside = [...storage.raw.keys()].find((k) => k.startsWith('config:settings.json.unreadable-'));
     expect(aside).toBeDefined();
-    expect(storage.files.get(aside!)).toBe(damaged);
+    expect(new TextDecoder().decode(storage.raw.get(aside!))).toBe(damaged);
     store.update((s) => ({ ...s, showHints: false }));
     await store.flush();
-    expect(storage.files.get(aside!)).toBe(damaged);
+    expect(new TextDecoder().decode(storage.raw.get(aside!))).toBe(damaged);
   });
 
   it('a failed write is logged and makes flush reject; the next good write clears it', async () => {
@@ -126,5 +126,108 @@ describe('settings store', () => {
     storage.failWrites = false;
     store.update((s) => ({ ...s, showHints: true }));
     await expect(store.flush()).resolves.toBeUndefined();
+  });
+
+  it('a damaged file whose copy aside fails is never written over; the session runs on defaults and says so', async () => {
+    const storage = new MemoryStorage();
+    const original = Uint8Array.of(0x7b, 0xff, 0xfe, 0x7d); // "{", invalid UTF-8, "}"
+    storage.raw.set('config:settings.json', original);
+    storage.failWritesTo = /unreadable/;
+    const errors: string[] = [];
+    const log = { warn: () => undefined, error: (e: string) => void errors.push(e) };
+    const store = await SettingsStore.load(storage, 'en-US', { timers: fakeTimers(), log });
+    expect(errors).toContain('settings.copyAsideFailed');
+    expect(store.get().showHints).toBe(true);
+    store.update((s) => ({ ...s, showHints: false }));
+    await expect(store.flush()).rejects.toThrow(/kept as it is/);
+    expect(storage.raw.get('config:settings.json')).toEqual(original);
+    expect(storage.writes).toHaveLength(0);
+  });
+
+  it('a file that cannot be read is left alone; nothing is written over it', async () => {
+    const storage = new MemoryStorage();
+    storage.files.set('config:settings.json', '{"showHints": false}');
+    storage.failReads = true;
+    const store = await SettingsStore.load(storage, 'en-US', { timers: fakeTimers() });
+    storage.failReads = false;
+    store.update((s) => ({ ...s, toolbarStyle: 'compact' }));
+    await expect(store.flush()).rejects.toThrow();
+    expect(storage.files.get('config:settings.json')).toBe('{"showHints": false}');
+  });
+
+  it('invalid UTF-8 is copied aside byte for byte, not decoded and encoded again', async () => {
+    const storage = new MemoryStorage();
+    const original = new TextEncoder().encode('{"showHints": false, "x": "');
+    const bytes = Uint8Array.from([...original, 0xc3, 0x28, 0x22, 0x7d]);
+    storage.raw.set('config:settings.json', bytes);
+    await SettingsStore.load(storage, 'en-US', { timers: fakeTimers() });
+    const aside = [...storage.raw.keys()].find((k) => k.includes('.unreadable-'))!;
+    expect(storage.raw.get(aside)).toEqual(bytes);
+  });
+
+  it('a record that cannot be written as JSON makes flush fail and is logged', async () => {
+    const storage = new MemoryStorage();
+    const errors: string[] = [];
+    const log = { warn: () => undefined, error: (e: string) => void errors.push(e) };
+    const store = await SettingsStore.load(storage, 'en-US', { timers: fakeTimers(), log });
+    store.update((s) => ({ ...s, lastSeenVersion: 10n as unknown as string }));
+    await expect(store.flush()).rejects.toThrow(/could not be written/);
+    expect(errors).toContain('settings.writeFailed');
+  });
+
+  it('a listener that throws does not keep the change off the disk, nor the other listeners from hearing it', async () => {
+    const storage = new MemoryStorage();
+    const errors: string[] = [];
+    const log = { warn: () => undefined, error: (e: string) => void errors.push(e) };
+    const store = await SettingsStore.load(storage, 'en-US', { timers: fakeTimers(), log });
+    const heard: string[] = [];
+    store.subscribe(() => {
+      throw new Error('view failed');
+    });
+    store.subscribe(() => heard.push('second'));
+    const thrown: unknown[] = [];
+    const onError = (e: unknown) => thrown.push(e);
+    process.on('uncaughtException', onError);
+    store.update((s) => ({ ...s, showHints: false }));
+    await store.flush();
+    await settle();
+    process.off('uncaughtException', onError);
+    expect(heard).toEqual(['second']);
+    expect(errors).toContain('settings.listenerFailed');
+    expect(JSON.parse(storage.files.get('config:settings.json')!).showHints).toBe(false);
+  });
+});
+
+describe('hostile settings files', () => {
+  const deep = (n: number) => '{"preset":'.repeat(n) + '1' + '}'.repeat(n);
+  const theme = (i: number) => ({ schemaVersion: 1, id: 'same', name: `T${i}`, mode: 'light', tokens: { bg: '#FFFFFF', panel: '#FFFFFF', accent: '#B23A26' } });
+  it.each([
+    ['a light theme id of __proto__', '{"appearance": {"lightTheme": "__proto__", "darkTheme": "constructor"}}', false],
+    ['a theme id of toString', '{"appearance": {"follow": "light", "lightTheme": "toString"}}', false],
+    ['tiles and usage keyed __proto__ and constructor', '{"tiles": {"__proto__": {"stitch": "sc"}, "constructor": {}}, "palette": {"usage": {"__proto__": {"count": 1, "last": 2}}}}', false],
+    ['a preset nested 50,000 deep', `{"instructionFormat": ${deep(50_000)}}`, true],
+    ['an array nested 50,000 deep', `{"tiles": ${'['.repeat(50_000)}${']'.repeat(50_000)}}`, true],
+    ['20,000 custom themes with one id', JSON.stringify({ appearance: { customThemes: Array.from({ length: 20_000 }, (_, i) => theme(i)) } }), false],
+  ])('%s: loads in bounded time and keeps the original', async (_name, text, damaged) => {
+    const storage = new MemoryStorage();
+    storage.files.set('config:settings.json', text);
+    const store = await SettingsStore.load(storage, 'en-US', { timers: fakeTimers() });
+    const s = store.get();
+    expect(s.version).toBe(1);
+    expect(typeof s.appearance.lightTheme).toBe('string');
+    expect(Object.getPrototypeOf(s.tiles)).toBeNull();
+    const aside = [...storage.raw.keys()].find((k) => k.includes('.unreadable-'));
+    if (damaged) expect(new TextDecoder().decode(storage.raw.get(aside!))).toBe(text);
+    else expect(aside).toBeUndefined();
+    // Whatever was read can be written back.
+    store.update((r) => ({ ...r, showHints: !r.showHints }));
+    await store.flush();
+  });
+
+  it('20,000 themes with one id keep distinct ids', () => {
+    const s = normalizeSettings({ appearance: { customThemes: Array.from({ length: 20_000 }, (_, i) => theme(i)) } }, 'en-US');
+    const ids = s.appearance.customThemes.map((t) => t.id);
+    expect(new Set(ids).size).toBe(20_000);
+    expect(ids.slice(0, 3)).toEqual(['same', 'same-2', 'same-3']);
   });
 });

@@ -1,9 +1,10 @@
 #pragma once
-// Start-up's command assembly: every area's commands into the one dispatcher.
+// The program's assembly: every area's commands into the one dispatcher. It
+// sits above the areas and below the shell; src/lib never includes it.
 #include <memory>
 
-#include "app_context.hpp"
-#include "dispatcher.hpp"
+#include "lib/app_context.hpp"
+#include "lib/dispatcher.hpp"
 #include "files/files_context.hpp"
 
 namespace quillora_lib {

@@ -1,4 +1,4 @@
-#include "app_states.hpp"
+#include "app/app_states.hpp"
 
 #include <memory>
 

@@ -1,8 +1,9 @@
 #pragma once
-// The managed states, registered once at start-up in a fixed order.
+// The program's assembly of managed states, registered once at start-up in a
+// fixed order.
 #include <mutex>
 
-#include "managed_states.hpp"
+#include "lib/managed_states.hpp"
 
 namespace quillora_lib {
 

@@ -4,7 +4,7 @@
 // beside quillora_lib::FileScope (which only adds allowances); tests fake it.
 #include <string>
 
-namespace quillora_lib::files {
+namespace quillora_lib {
 
 class ScopeCheck {
  public:
@@ -15,4 +15,4 @@ class ScopeCheck {
   virtual Verdict check(const std::string& path) const = 0;
 };
 
-}  // namespace quillora_lib::files
+}  // namespace quillora_lib

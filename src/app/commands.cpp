@@ -1,10 +1,10 @@
-#include "commands.hpp"
+#include "app/commands.hpp"
 
 #include "api/commands.hpp"
-#include "capability.hpp"
+#include "lib/capability.hpp"
 #include "files/file_commands.hpp"
 #include "lifecycle/commands.hpp"
-#include "test_commands.hpp"
+#include "lib/test_commands.hpp"
 
 namespace quillora_lib {
 

@@ -1,0 +1,175 @@
+/**
+ * The chart editor the editor host mounts: the chart canvas with its renderer
+ * and gestures, the keyboard cursor keys, and the editor's own toast and menu
+ * for hosts that offer none.
+ */
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { ChartRenderer } from '../render';
+import { EditorController, type ControllerOptions } from './controller';
+import { CanvasGestures } from './gestures';
+import type { EditorHostInputs } from './host';
+import { useUiState } from './react-bindings';
+import { sourceOf } from './renderer-link';
+import './editor.css';
+
+export interface ChartEditorProps extends EditorHostInputs {
+  controllerOptions?: ControllerOptions;
+  /** Hands out the controller (the host's commands and tests drive it). */
+  onController?: (controller: EditorController | null) => void;
+}
+
+/** Keys the canvas answers itself while it has the focus. */
+export function canvasKey(ctl: EditorController, ev: Pick<KeyboardEvent, 'key' | 'shiftKey' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
+  const mod = ev.ctrlKey || ev.metaKey;
+  switch (ev.key) {
+    case 'ArrowLeft': ctl.arrowKey(-1, 0, ev.shiftKey); return true;
+    case 'ArrowRight': ctl.arrowKey(1, 0, ev.shiftKey); return true;
+    case 'ArrowUp': ctl.arrowKey(0, -1, ev.shiftKey); return true;
+    case 'ArrowDown': ctl.arrowKey(0, 1, ev.shiftKey); return true;
+    case 'PageUp': ctl.pageCursor(-1); return true;
+    case 'PageDown': ctl.pageCursor(1); return true;
+    case 'Home': ctl.cursorTo(mod ? 'topLeft' : 'rowStart'); return true;
+    case 'End': ctl.cursorTo(mod ? 'bottomRight' : 'rowEnd'); return true;
+    case 'Enter': ctl.applyAtCursor(); return true;
+    case 'Escape': return ctl.escape();
+    case 'ContextMenu': ctl.keyboardContextMenu(); return true;
+    case 'F10':
+      if (!ev.shiftKey) return false;
+      ctl.keyboardContextMenu();
+      return true;
+    default: return false;
+  }
+}
+
+export function ChartEditor(props: ChartEditorProps) {
+  const { doc, controllerOptions, onController } = props;
+  const ctl = useMemo(() => new EditorController(doc, props, controllerOptions), [doc]); // eslint-disable-line react-hooks/exhaustive-deps
+  const canvasRef = useRef<HTMLCanvasElement | null>(null);
+  const [cursor, setCursor] = useState<string>('default');
+  const toast = useUiState(ctl.store, (s) => s.toast);
+  const menu = useUiState(ctl.store, (s) => s.contextMenu);
+  const announce = useUiState(ctl.store, (s) => s.announce);
+  const t = props.t;
+
+  useEffect(() => {
+    ctl.setProps(props);
+  });
+
+  useEffect(() => {
+    ctl.connect();
+    onController?.(ctl);
+    return () => {
+      onController?.(null);
+      ctl.disconnect();
+    };
+  }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  useEffect(() => {
+    if (!props.pendingTool) return;
+    ctl.setTool(props.pendingTool);
+    props.onPendingToolConsumed?.();
+  }, [ctl, props.pendingTool]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (!canvas) return;
+    const renderer = new ChartRenderer({ canvas, source: sourceOf(doc.pattern), theme: props.renderTheme, lowLatency: true });
+    ctl.attachRenderer(renderer);
+    ctl.menuReturnFocus = canvas;
+    const gestures = new CanvasGestures(ctl, canvas);
+    const detach = gestures.attach(canvas);
+    const fit = () => {
+      const box = canvas.getBoundingClientRect();
+      ctl.canvasResized(box.width, box.height, window.devicePixelRatio || 1);
+    };
+    fit();
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(fit) : null;
+    observer?.observe(canvas);
+    const stopView = ctl.onView(() => setCursor(ctl.panDragging ? 'grabbing' : ctl.panMode ? 'grab' : 'default'));
+    return () => {
+      stopView();
+      observer?.disconnect();
+      detach();
+      ctl.attachRenderer(null);
+      ctl.menuReturnFocus = null;
+      renderer.destroy();
+    };
+  }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const onKeyDown = (ev: KeyboardEvent<HTMLCanvasElement>) => {
+    if (canvasKey(ctl, ev)) ev.preventDefault();
+  };
+
+  return (
+    <div className="ql-editor" data-doc={props.docId}>
+      <canvas
+        ref={canvasRef}
+        className="ql-editor__canvas"
+        tabIndex={0}
+        role="application"
+        aria-label={t('editor.canvas.label')}
+        aria-description={t('editor.canvas.description')}
+        style={{ cursor }}
+        onKeyDown={onKeyDown}
+      />
+      <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
+      {toast && (
+        <div className="ql-editor__toast" role="status">
+          <span>{toast.message}</span>
+          {toast.action && (
+            <button type="button" onClick={() => { toast.action!.run(); ctl.store.set({ toast: null }); }}>{toast.action.label}</button>
+          )}
+          <button type="button" aria-label={t('editor.toast.dismiss')} onClick={() => ctl.store.set({ toast: null })}>×</button>
+        </div>
+      )}
+      {menu && <OwnMenu ctl={ctl} />}
+    </div>
+  );
+}
+
+/** The editor's own context menu, used when the host offers none. */
+function OwnMenu({ ctl }: { ctl: EditorController }) {
+  const menu = useUiState(ctl.store, (s) => s.contextMenu)!;
+  const listRef = useRef<HTMLDivElement | null>(null);
+  useEffect(() => {
+    listRef.current?.querySelector<HTMLButtonElement>('[role="menuitem"]:not([disabled])')?.focus();
+  }, [menu]);
+  const close = () => {
+    ctl.closeContextMenu();
+    menu.returnFocus?.focus({ preventScroll: true });
+  };
+  const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>) => {
+    const items = [...(listRef.current?.querySelectorAll<HTMLButtonElement>('[role="menuitem"]:not([disabled])') ?? [])];
+    const at = items.indexOf(document.activeElement as HTMLButtonElement);
+    if (ev.key === 'Escape') close();
+    else if (ev.key === 'ArrowDown') items[(at + 1) % items.length]?.focus();
+    else if (ev.key === 'ArrowUp') items[(at - 1 + items.length) % items.length]?.focus();
+    else return;
+    ev.preventDefault();
+    ev.stopPropagation();
+  };
+  return (
+    <div
+      ref={listRef}
+      className="ql-editor__menu"
+      role="menu"
+      aria-label={menu.label}
+      style={{ left: menu.x, top: menu.y }}
+      onKeyDown={onKeyDown}
+      onBlur={(ev) => { if (!ev.currentTarget.contains(ev.relatedTarget as Node | null)) ctl.closeContextMenu(); }}
+    >
+      {menu.items.map((item) => (
+        <button
+          key={item.id}
+          type="button"
+          role="menuitem"
+          disabled={item.disabled}
+          title={item.disabled ? item.reason : undefined}
+          onClick={() => { close(); item.run(); }}
+        >
+          {item.label}
+        </button>
+      ))}
+    </div>
+  );
+}

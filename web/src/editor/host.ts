@@ -1,0 +1,131 @@
+/**
+ * What the editor gets from the shell. The chart view's editor host fills
+ * these in; the editor never reaches the shell's core record itself. Inputs
+ * that belong to later features are typed loosely here and narrowed by them.
+ */
+import type { ChartDocument } from '../core';
+import type { Theme } from '../render';
+import type { ToolId } from './ui-store';
+
+export type { Lookup } from '../strings';
+import type { Lookup, MessageVars } from '../strings';
+export type { MessageVars };
+
+export interface HostToastAction { label: string; run: () => void }
+export interface HostToast { message: string; action?: HostToastAction; durationMs?: number }
+
+/** One entry of a context menu as the shell's menu builder takes it. */
+export type ContextMenuEntry =
+  | { kind: 'command'; command: string; args?: unknown; label?: string; disabled?: boolean; reason?: string }
+  | { kind: 'action'; id: string; label: string; disabled?: boolean; reason?: string; run: () => void }
+  | { kind: 'separator' }
+  | { kind: 'heading'; label: string }
+  | { kind: 'submenu'; label: string; entries: ContextMenuEntry[] };
+
+export interface HostContextMenu { x: number; y: number; label: string; entries: ContextMenuEntry[]; returnFocus: HTMLElement | null }
+
+/** The command registry as the editor uses it: run a command by id. */
+export interface HostCommands {
+  run(id: string, args?: unknown): unknown;
+  label?(id: string): string | undefined;
+}
+
+export interface EditorSettings {
+  fingerInput: 'auto' | 'draw' | 'navigate';
+  wheel: 'scroll' | 'zoom';
+  density?: string;
+  scale?: number;
+  [key: string]: unknown;
+}
+
+/** The status the editor reports; the shell's status bar keeps it per tab. */
+export interface EditorStatus {
+  toolId: ToolId;
+  cursor: { row: number; col: number } | null;
+  colorUnderPointer: { key: number; count: number } | null;
+  zoomPercent: number;
+  selection: { cols: number; rows: number } | null;
+  blockPx: number;
+  mirror?: string;
+  layerName?: string;
+  hiddenLayers?: number;
+  finishedLook?: true;
+  spotlight?: { colorName: string; joins: number };
+}
+
+/** The progress store with the chart's key (progress tracking). */
+export interface HostProgress {
+  /** A tap on a square while tracking holds the chart. */
+  tap?(square: { col: number; row: number }): void;
+  canUndo?(): boolean;
+  canRedo?(): boolean;
+  undo?(): void;
+  redo?(): void;
+}
+
+export interface EditorHostInputs {
+  // The chart
+  doc: ChartDocument;
+  docId: string;
+  readOnly: boolean;
+  readOnlyMessage?: string;
+  // Interface
+  uiMode: 'simple' | 'advanced';
+  settings: EditorSettings;
+  renderTheme?: Partial<Theme>;
+  platform?: string;
+  formatShortcut?: (shortcut: string) => string;
+  t: Lookup;
+  commands?: HostCommands;
+  active: boolean;
+  onStatus?: (status: EditorStatus | null) => void;
+  canvasGuidance?: unknown;
+  claimNotesHint?: () => boolean;
+  // Tools and tracking
+  pendingTool?: ToolId | null;
+  onPendingToolConsumed?: () => void;
+  onTrackingLockChange?: (locked: boolean) => void;
+  progress?: HostProgress;
+  trackProgressCharts?: boolean;
+  // Menus and toasts
+  showContextMenu?: (menu: HostContextMenu) => void;
+  selectionMenu?: readonly string[];
+  pieceMenu?: readonly string[];
+  textMenu?: readonly string[];
+  showToast?: (toast: HostToast) => void;
+  panelToggleInChrome?: boolean;
+  // Settings with setters
+  instructionFormatDefault?: unknown;
+  onInstructionFormatDefault?: (format: unknown) => void;
+  readAloud?: unknown;
+  savedGradients?: unknown;
+  spotlightColor?: { value: { r: number; g: number; b: number } | null; onChange: (value: { r: number; g: number; b: number } | null) => void };
+  // Services of later features
+  systemPicture?: unknown;
+  pickTracingPhoto?: unknown;
+  lettering?: unknown;
+  library?: unknown;
+  fonts?: unknown;
+  clipArt?: unknown;
+  store?: unknown;
+  materials?: unknown;
+  smartSelect?: unknown;
+  share?: unknown;
+  garmentOverview?: unknown;
+  openUrl?: (url: string) => void;
+  // Remote configuration tuning and switches
+  enhance?: unknown;
+  enhanceStrengths?: unknown;
+  outline?: { maxWidth: number; minShapeArea: number };
+  colorCheck?: unknown;
+  yarnCloseness?: unknown;
+  yarnLibrary?: unknown;
+  finishedMinCellPx?: number;
+  finishedRedesign?: boolean;
+  layers?: unknown;
+  colorwaysEnabled?: boolean;
+  gradientsEnabled?: boolean;
+  objectEffectsEnabled?: boolean;
+}
+
+export const DEFAULT_EDITOR_SETTINGS: EditorSettings = Object.freeze({ fingerInput: 'auto', wheel: 'scroll' }) as EditorSettings;

@@ -1,0 +1,73 @@
+/** The bucket: fills regions of one value with the current colour, as one edit. */
+import { cellsWithMarks32, extensionEdit, hasNoStitchMarks, selectionContains, setCells } from '../../core';
+import type { EditorController } from '../controller';
+import { addRegion, IndexSet } from '../fill-region';
+import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
+import type { PointerSession, SquareHit } from '../session';
+import { mirrorImages } from '../stroke-collector';
+
+/** Marked squares read as this plus the colour kept under the mark. */
+export const MARKED_BASE = 65536;
+
+/** The squares a fill at (col, row) takes; empty when no seed may be filled. */
+export function fillSquares(ctl: EditorController, col: number, row: number, everywhere: boolean): Uint32Array {
+  const pattern = ctl.doc.pattern;
+  const { cols, rows } = pattern.grid;
+  const state = ctl.store.get();
+  const current = state.currentKey;
+  const background = backgroundKeyOf(pattern);
+  const values: ArrayLike<number> = hasNoStitchMarks(pattern) ? cellsWithMarks32(pattern) : pattern.cells;
+  const selection = ctl.doc.selection;
+  const into = new IndexSet(cols * rows);
+  const options = { everywhere, diagonals: ctl.advanced && state.fillDiagonals, limit: selection };
+  for (const [c, r] of mirrorImages(col, row, cols, rows, state.mirror)) {
+    if (c < 0 || r < 0 || c >= cols || r >= rows) continue;
+    if (selection && !selectionContains(selection, c, r)) continue;
+    const v = values[r * cols + c]!;
+    const fillable = (v !== current && v !== MARKED_BASE + current) || (current === background && v === current);
+    if (fillable) addRegion(values, cols, rows, c, r, options, into);
+  }
+  return into.values().slice();
+}
+
+/** Fills at a square; answers whether the chart changed. */
+export function fillAt(ctl: EditorController, col: number, row: number, everywhere: boolean): boolean {
+  const key = ctl.store.get().currentKey;
+  if (!key) return false;
+  if (ctl.blockedEdit()) return false;
+  const squares = fillSquares(ctl, col, row, everywhere);
+  if (squares.length === 0) return false;
+  const label = ctl.t('editor.history.filled', { cells: ctl.cellsText(squares.length), color: ctl.colorName(key) });
+  const background = backgroundKeyOf(ctl.doc.pattern);
+  return ctl.applyInStep(label, 'floodFill', () => {
+    const fill = Object.freeze({ ...setCells(squares, key), type: 'floodFill', label });
+    if (ctl.doc.execute(fill)) return;
+    if (key !== background) return;
+    // Filling a chart of only background with the background: remember that plain was meant.
+    if (ctl.doc.execute(extensionEdit('setPlainFillIntent', label, () => ({ [PLAIN_FILL_KEY]: true })))) {
+      ctl.doc.retitleTransaction(label, 'setPlainFillIntent');
+    }
+  });
+}
+
+/** A fill happens on release at the press square; a drag off that square cancels it. */
+export function startFill(ctl: EditorController, press: SquareHit, options: { shift: boolean }): PointerSession | null {
+  if (!ctl.store.get().currentKey) return null;
+  let offSquare = false;
+  let done = false;
+  return {
+    sample(col, row, _fx, _fy, _inside, predicted) {
+      if (!predicted && (col !== press.col || row !== press.row)) offSquare = true;
+    },
+    flush() {},
+    end() {
+      if (done) return;
+      done = true;
+      if (offSquare) return;
+      fillAt(ctl, press.col, press.row, options.shift || ctl.store.get().fillEverywhere);
+    },
+    cancel() {
+      done = true;
+    },
+  };
+}
