@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { leavingHandlers } from '../documents';
+import { DocumentNotice, leavingHandlers } from '../documents';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
 import type { Settings } from '../settings';
@@ -175,6 +175,7 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
         >
           <header className="ql-chrome" />
           <main className="ql-views">
+            <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />
             <section className="ql-start">
               <Mark variant={variant} size={72} />
               <h1 className="ql-start__title">{core.t('start.welcome')}</h1>

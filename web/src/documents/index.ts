@@ -34,3 +34,5 @@ export { leavingHandlers, type LeavingHandlers } from './leaving';
 export { replaceContent } from './replace-content';
 export { startDocuments, type DocumentsServices } from './start';
 export * from './tabs';
+export { DocumentNotice, type DocumentNoticeProps } from './DocumentNotice';
+export { noticeView, type NoticeAction, type NoticeView } from './notice-view';

@@ -330,6 +330,10 @@ export class DocumentsBase {
     return fileKeyOf(path, this.os, this.files);
   }
 
+  async forgetAccess(path: string): Promise<void> {
+    await this.files.forgetAccess([path]).catch(() => undefined);
+  }
+
   async isPathOpen(path: string): Promise<boolean> {
     const key = await this.fileKey(path);
     return this.tabWithKey(key) !== undefined;

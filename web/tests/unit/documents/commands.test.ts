@@ -19,11 +19,12 @@ describe('the file commands', () => {
     const commands = new Map(
       documentCommands(h.manager, { files: h.services.files, t, log: { info() {}, warn() {}, error() {} }, toast: () => {} }).map((c) => [c.id, c]),
     );
-    expect(commands.get('file.save')!.disabledReason()).toBe('Open a chart first.');
-    expect(commands.get('file.reopenTab')!.disabledReason()).toBe('No closed tab to reopen.');
+    expect(commands.get('file.save')!.disabledReasonKey()).toBe('shell.disabled.noChart');
+    expect(commands.get('file.reopenTab')!.disabledReasonKey()).toBe('shell.disabled.noClosedTab');
+    expect(commands.get('app.nextTab')!.isEnabled()).toBe(false);
     const a = await blank(h, 'A');
     await blank(h, 'B');
-    expect(commands.get('file.showInFolder')!.disabledReason()).toBe('Save the chart first.');
+    expect(commands.get('file.showInFolder')!.disabledReasonKey()).toBe('shell.disabled.saveFirst');
     commands.get('app.nextTab')!.run();
     expect(h.manager.getSnapshot().activeId).toBe(a);
     paint(h, a);
@@ -31,6 +32,6 @@ describe('the file commands', () => {
     expect(await commands.get('file.save')!.run()).toBe(true);
     expect(h.services.control.disk.has('/charts/a.quillora')).toBe(true);
     expect(await commands.get('file.closeTab')!.run()).toBe(true);
-    expect(commands.get('file.reopenTab')!.disabledReason()).toBeNull();
+    expect(commands.get('file.reopenTab')!.isEnabled()).toBe(true);
   });
 });
