@@ -1,11 +1,16 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { DocumentNotice, leavingHandlers } from '../documents';
+import { DocumentNotice, documentCommands, leavingHandlers } from '../documents';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
 import type { Settings } from '../settings';
+import { shellCommands } from '../commands';
+import {
+  ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
+} from '../overlays';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
+import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
@@ -15,7 +20,17 @@ export interface RootProps {
   appVersion: string;
   /** Opens charts handed to the application; the document manager when not given. */
   openPaths?: (paths: string[], source: string) => void;
+  /** The page's drop guard, which hands dropped pictures to picture intake. */
+  dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
 }
+
+/** Which view draws each dialog kind. */
+const DIALOG_VIEWS: DialogViews = {
+  closeUnsaved: CloseUnsavedDialog,
+  saveChanges: SaveChangesDialog,
+  chartPhotoQuestion: ChartPhotoQuestionDialog,
+  comingSoon: ComingSoonDialog,
+};
 
 function useSystemDark(): boolean {
   const query = useMemo(() => window.matchMedia?.('(prefers-color-scheme: dark)') ?? null, []);
@@ -36,7 +51,7 @@ function densityFor(settings: Settings, coarse: boolean): Density {
   return coarse ? 'touch' : 'comfortable';
 }
 
-export function Root({ menuApi, appVersion, openPaths }: RootProps) {
+export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const core = useCore();
   const settings = useStore(core.settings);
   const layout = useStore(core.layout);
@@ -153,6 +168,61 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
     };
   }, [core, leaving]);
 
+  // Pictures pasted outside text fields or dropped outside every claimant.
+  useEffect(() => {
+    const onPaste = (e: ClipboardEvent) => core.pictures.handlePaste(e);
+    document.addEventListener('paste', onPaste);
+    dropGuard?.setPictureHandler((file) => core.pictures.handleDrop(file));
+    return () => {
+      dropGuard?.setPictureHandler(null);
+      document.removeEventListener('paste', onPaste);
+    };
+  }, [core, dropGuard]);
+
+  // The shell's commands live as long as the root view.
+  useEffect(
+    () =>
+      core.registry.register(
+        shellCommands({
+          registry: core.registry,
+          overlays: core.overlays,
+          settings: core.settings,
+          t: core.t,
+          platform: core.platform,
+          runtime: core.services.platform.runtime,
+          remoteConfig: core.remoteConfig,
+          openUrl: (url) => core.services.shell.openUrl(url),
+          openBundledNotices: core.services.shell.openBundledNotices?.bind(core.services.shell),
+          toggleFullscreen: core.services.window.toggleFullscreen?.bind(core.services.window),
+          prepareToQuit: () => leaving.prepare().catch(() => false),
+          resumeAfterQuit: () => void leaving.resume(),
+          closeWindow: () => core.services.window.close(),
+        }),
+      ),
+    [core, leaving],
+  );
+
+  // The charts ask their questions through the overlays; their commands live with the root view too.
+  useEffect(() => {
+    const { overlays } = core;
+    core.documents.connect({
+      chartReady: (id) => overlays.focusChart(id),
+      toast: (toast) => void overlays.showToast(toast),
+      announce: (text) => overlays.announce(text),
+      confirmSaveChanges: (items) => overlays.confirmSaveChanges(items),
+      confirmCloseUnsaved: (name) => overlays.confirmCloseUnsaved(name),
+    });
+    return core.registry.register(
+      documentCommands(core.documents, {
+        files: core.services.files,
+        t: core.t,
+        log: core.log,
+        toast: (toast) => void overlays.showToast(toast),
+        startRename: (id) => overlays.setRenaming(id),
+      }),
+    );
+  }, [core]);
+
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
@@ -173,8 +243,8 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
           lastGoodRecovery={() => null}
           onCrash={(name) => core.log.error('ui.crashed', { name })}
         >
-          <header className="ql-chrome" />
-          <main className="ql-views">
+          <header className="ql-chrome" data-region="tabs" />
+          <main className="ql-views" data-region="workspace">
             <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />
             <section className="ql-start">
               <Mark variant={variant} size={72} />
@@ -182,6 +252,7 @@ export function Root({ menuApi, appVersion, openPaths }: RootProps) {
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
+          <OverlayLayer dialogViews={DIALOG_VIEWS} />
         </CrashBoundary>
       </div>
       {leave.dialog}

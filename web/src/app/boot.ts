@@ -1,10 +1,12 @@
 // Boot: builds the core record in a fixed order before the first render.
 import { startDocuments } from '../documents';
+import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
+import { OverlaysStore, PictureIntake } from '../overlays';
 import { startRemoteConfig } from '../remote-config';
 import { SettingsStore } from '../settings';
 import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
-import type { BootResult, CoreServices } from './core';
+import type { BootResult, CoreServices, MenuApi } from './core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
 
 export interface BootEnvironment {
@@ -12,6 +14,8 @@ export interface BootEnvironment {
   language?: string;
   coarsePointer?: boolean;
   randomId?: () => string;
+  /** The window whose keys the dispatcher takes; none in tests that drive it by hand. */
+  keyTarget?: Window;
 }
 
 /**
@@ -31,6 +35,7 @@ export async function boot<S extends CoreServices>(
   await log.attach(services.storage, scrub).catch(() => undefined);
   const appVersion = await services.appVersion().catch(() => '');
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
+  const overlays = new OverlaysStore();
   const status = new StatusStore();
   const diagnostics = new DiagnosticsStore();
   const layout = new LayoutStore();
@@ -38,6 +43,40 @@ export async function boot<S extends CoreServices>(
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
   const { documents, recents } = await startDocuments(services, t, log);
+  // A command that throws reaches the user as a toast, never as an exception.
+  const registry = new CommandRegistry({
+    onError: (id, error) => {
+      log.error('command.failed', { id, message: String(error instanceof Error ? error.message : error).slice(0, 120) });
+      overlays.showToast({ message: t('error.unexpected') });
+    },
+  });
+  const menuApi: MenuApi = {};
+  const modeContext = { settings, registry };
+  const dispatcher = new KeyboardDispatcher(
+    {
+      registry,
+      platform: services.platform.os,
+      mode: () => currentMode(modeContext),
+      onAdvancedOnly: (record) =>
+        overlays.showToast({
+          message: t('mode.toast.advancedOnly', { thing: plainLabelOf(record, t) }),
+          action: { label: t('mode.toast.turnOn'), run: () => setMode(modeContext, 'advanced') },
+        }),
+      activateMenuBar: () => menuApi.activate?.(),
+      openMenuByMnemonic: (letter) => menuApi.openByMnemonic?.(letter) ?? false,
+      guardBrowserKeys: true,
+    },
+    env.keyTarget,
+  );
+  const pictures = new PictureIntake({
+    t,
+    toast: (message) => overlays.showToast({ message }),
+    log: (event, fields) => log.info(event, fields),
+    isDialogOpen: () => overlays.isDialogOpen(),
+    // Charts open in tabs of the document manager; until one is open there is no active chart.
+    hasActiveChart: () => false,
+    startFromPhoto: () => overlays.setStartIntent('photo'),
+  });
   const core = {
     services,
     t,
@@ -53,6 +92,10 @@ export async function boot<S extends CoreServices>(
     remoteConfig,
     documents,
     recents,
+    registry,
+    dispatcher,
+    overlays,
+    pictures,
   };
-  return { core, menuApi: {}, appVersion };
+  return { core, menuApi, appVersion };
 }

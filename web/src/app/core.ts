@@ -1,7 +1,9 @@
 // The core record: one per window, built at boot, reached by every view
 // through the core context.
 import type { DocumentManager, RecentsStore } from '../documents';
+import type { CommandRegistry, KeyboardDispatcher } from '../commands';
 import type { Log, PrivacyContext } from '../log';
+import type { OverlaysStore, PictureIntake } from '../overlays';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { FilesService } from '../services/files';
 import type { OpenRequest } from '../services/shellServices';
@@ -21,12 +23,17 @@ export interface CoreServices {
   homeDir(): Promise<string | null>;
   storage: TextStorage & SettingsStorage;
   files: FilesService;
-  shell: { openUrl(url: string): Promise<void>; setWindowTitle?(title: string): Promise<void> };
+  shell: {
+    openUrl(url: string): Promise<void>;
+    openBundledNotices?(): Promise<boolean>;
+    setWindowTitle?(title: string): Promise<void>;
+  };
   window: {
     onCloseRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     onQuitRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     close(): Promise<void>;
     setBackgroundColor(colour: string): Promise<void>;
+    toggleFullscreen?(): Promise<void>;
   };
   openRequests: { start(onRequest: (request: OpenRequest) => void): Promise<() => void> };
   api: ConfigApi;
@@ -48,11 +55,17 @@ export interface Core<S extends CoreServices = CoreServices> {
   /** The open charts. */
   documents: DocumentManager;
   recents: RecentsStore;
+  registry: CommandRegistry;
+  dispatcher: KeyboardDispatcher;
+  overlays: OverlaysStore;
+  /** Pasted and dropped pictures (the overlay layer's picture intake). */
+  pictures: PictureIntake;
 }
 
 export interface MenuApi {
   activate?: () => void;
-  openByMnemonic?: (letter: string) => void;
+  /** Opens the menu with that mnemonic letter; answers whether there was one. */
+  openByMnemonic?: (letter: string) => boolean;
 }
 
 export interface BootResult<S extends CoreServices = CoreServices> {

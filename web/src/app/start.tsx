@@ -13,7 +13,7 @@ import { installDropGuard } from './drop-guard';
 import { Root } from './Root';
 
 export async function startInterface(getServices: () => Promise<CoreServices>): Promise<void> {
-  installDropGuard(window);
+  const dropGuard = installDropGuard(window);
   const element = document.getElementById('root');
   if (!element) throw new Error('index.html is missing the #root element');
   const log = new Log();
@@ -23,6 +23,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     const { core, menuApi, appVersion } = await boot(services, log, {
       language: navigator.language,
       coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
+      keyTarget: window,
     });
     // End-to-end scripts of test builds drive the charts through the core record.
     if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
@@ -39,7 +40,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     root.render(
       <StrictMode>
         <CoreProvider core={core}>
-          <Root menuApi={menuApi} appVersion={appVersion} />
+          <Root menuApi={menuApi} appVersion={appVersion} dropGuard={dropGuard} />
         </CoreProvider>
       </StrictMode>,
     );

@@ -15,6 +15,8 @@ import {
   duplicateKeyError,
   scanFields,
 } from './json-fields';
+import { exceedsJsonDepth } from './json-depth';
+import { hasIntegerLikeKey, parseOrderedJson } from './ordered-json';
 import { OrderedObject, defineOwn, isPlainRecord, jsonText, orderedEntries, own, recordOf } from './json-text';
 import { RleError, decodeRleRow, encodeRleRow } from './rle-rows';
 import type { SkippedSection } from './zip-reader';
@@ -26,6 +28,9 @@ const NOTES_SCAN = 4_194_304;
 const MAX_TEXT = 268_435_456;
 const PATTERN_MAKER = 'quillora.patternMaker';
 const FILET_YARN_KEY = 'quillora.filetYarnKey';
+/** Deeper values could not be written back (the writer and copies recurse), so such a chart is not editable. */
+export const MAX_EDITABLE_DEPTH = 512;
+const OWN_EXTENSION = 'quillora.';
 
 /** One function per version step: takes the document of version v, answers that of v + 1. */
 export type Migration = (doc: Record<string, unknown>) => unknown;
@@ -158,14 +163,26 @@ export function parsePatternJson(text: string, options: ParseOptions = {}): Pars
       `File format ${version} is newer than this app supports (${CURRENT_FORMAT_VERSION}); opened read-only.`,
     );
   }
+  const tooDeep = exceedsJsonDepth(doc, MAX_EDITABLE_DEPTH);
+  if (tooDeep) {
+    check.warnings.push(`Some data in this chart is nested more than ${MAX_EDITABLE_DEPTH} levels deep; opened read-only so that saving cannot lose it.`);
+  }
+  // Unknown values keep their keys in file order; a migrated document no longer matches the text.
+  const ordered = !tooDeep && version >= CURRENT_FORMAT_VERSION && hasIntegerLikeKey(text) ? parseOrderedJson(text) : null;
   if (version < CURRENT_FORMAT_VERSION) doc = migrate(doc, version, options.migrations ?? {}, check);
   const scan = scanFields(text);
-  const pattern = checkDocument(doc as Record<string, unknown>, newer ? version : CURRENT_FORMAT_VERSION, scan.topLevelKeys, check);
+  const pattern = checkDocument(
+    doc as Record<string, unknown>,
+    newer ? version : CURRENT_FORMAT_VERSION,
+    scan.topLevelKeys,
+    check,
+    ordered instanceof Map ? ordered : null,
+  );
   if (scan.duplicate !== null) throw duplicateKeyError(scan.duplicate);
   for (const s of scan.sections) check.warnings.push(`skipped: ${s.type} at offset ${s.offset}, ${s.size} bytes`);
   return {
     pattern,
-    readOnly: newer || check.hasDroppedEntries,
+    readOnly: newer || tooDeep || check.hasDroppedEntries,
     hasDroppedEntries: check.hasDroppedEntries,
     fileFormatVersion: version,
     warnings: check.warnings,
@@ -225,7 +242,18 @@ const OPTIONAL_INSTRUCTIONS: Record<string, { values: readonly unknown[]; after:
   stitchesTurned: { values: [true, false], after: 'not answered' },
 };
 
-function checkDocument(doc: Record<string, unknown>, formatVersion: number, topKeys: string[], check: Check): Pattern {
+/** The value as read in file order, when it holds objects and such a reading exists. */
+function inFileOrder(value: unknown, ordered: unknown): unknown {
+  return typeof value === 'object' && value !== null && typeof ordered === 'object' && ordered !== null ? ordered : value;
+}
+
+function checkDocument(
+  doc: Record<string, unknown>,
+  formatVersion: number,
+  topKeys: string[],
+  check: Check,
+  ordered: Map<string, unknown> | null,
+): Pattern {
   // id
   let id = own(doc, 'id');
   if (typeof id !== 'string' || id === '') {
@@ -276,9 +304,15 @@ function checkDocument(doc: Record<string, unknown>, formatVersion: number, topK
     delete extensions[UNKNOWN_TOP_LEVEL];
     check.warn('extensions', `reserved key ${UNKNOWN_TOP_LEVEL} replaced`);
   }
+  const orderedExtensions = ordered?.get('extensions');
+  if (orderedExtensions instanceof Map) {
+    for (const key of Object.keys(extensions)) {
+      if (!key.startsWith(OWN_EXTENSION)) defineOwn(extensions, key, inFileOrder(own(extensions, key), orderedExtensions.get(key)));
+    }
+  }
   const known = new Set<string>(TOP_LEVEL_KEYS);
   const parked = new Map<string, unknown>();
-  for (const key of topKeys) if (!known.has(key) && Object.hasOwn(doc, key)) parked.set(key, own(doc, key));
+  for (const key of topKeys) if (!known.has(key) && Object.hasOwn(doc, key)) parked.set(key, inFileOrder(own(doc, key), ordered?.get(key)));
   // keys a migration added are not in the text's key list
   for (const key of Object.keys(doc)) if (!known.has(key) && !parked.has(key)) parked.set(key, own(doc, key));
   if (parked.size > 0) extensions[UNKNOWN_TOP_LEVEL] = parked;

@@ -15,7 +15,7 @@ export function jsonText(value: unknown): string | undefined {
 function write(value: unknown, indent: string): string | undefined {
   if (value instanceof OrderedObject) return objectText(value.entries, indent);
   if (value instanceof Map) return objectText([...value.entries()], indent);
-  if (Array.isArray(value) && value.some((v) => v instanceof OrderedObject || v instanceof Map)) {
+  if (Array.isArray(value) && holdsOrdered(value)) {
     if (value.length === 0) return '[]';
     const inner = indent + '  ';
     const items = value.map((v) => inner + (write(v, inner) ?? 'null'));
@@ -24,6 +24,15 @@ function write(value: unknown, indent: string): string | undefined {
   const text = JSON.stringify(value, null, 2);
   // JSON strings never hold a raw line feed, so every one is a line break of the layout.
   return text === undefined || indent === '' ? text : text.replace(/\n/g, '\n' + indent);
+}
+
+/** Whether a list holds, at any depth of lists, something JSON.stringify would write wrongly. */
+function holdsOrdered(list: readonly unknown[]): boolean {
+  for (const v of list) {
+    if (v instanceof OrderedObject || v instanceof Map) return true;
+    if (Array.isArray(v) && holdsOrdered(v)) return true;
+  }
+  return false;
 }
 
 function objectText(entries: readonly (readonly [string, unknown])[], indent: string): string {

@@ -31,16 +31,36 @@ export function dayFileName(ms: number): string {
   return `${new Date(ms).toISOString().slice(0, 10)}.log`;
 }
 
+// Spaces are not among them: a chart's name may hold spaces, and half a name is still a name.
+const CUT_AFTER = /[/\\"'=:,;()[\]{}\n]/;
+
+/** Longest field value and line kept; the privacy filter's work then stays bounded. */
+export const MAX_FIELD_CHARS = 2048;
+export const MAX_LINE_CHARS = 4096;
+
+/**
+ * The first `max` characters of a text, cut back to the last separator so that
+ * no fragment of a token or name is left for the privacy filter to miss.
+ */
+export function capText(text: string, max: number): string {
+  if (text.length <= max) return text;
+  let end = max;
+  while (end > 0 && !CUT_AFTER.test(text[end - 1]!)) end--;
+  return `${text.slice(0, end)}…`;
+}
+
 function formatValue(value: unknown): string {
-  return typeof value === 'string' ? JSON.stringify(value) : String(value);
+  if (typeof value === 'string') return JSON.stringify(capText(value, MAX_FIELD_CHARS));
+  return capText(String(value), MAX_FIELD_CHARS);
 }
 
 export function formatLine(ms: number, level: LogLevel, event: string, fields: LogFields = {}): string {
-  let line = `${new Date(ms).toISOString()} ${level} ${event}`;
+  let line = `${new Date(ms).toISOString()} ${level} ${capText(event, 200)}`;
   for (const [name, value] of Object.entries(fields)) {
-    if (value !== undefined) line += ` ${name}=${formatValue(value)}`;
+    if (value !== undefined) line += ` ${capText(name, 200)}=${formatValue(value)}`;
+    if (line.length > MAX_LINE_CHARS) break;
   }
-  return line;
+  return capText(line, MAX_LINE_CHARS);
 }
 
 export class Log {

@@ -1,12 +1,36 @@
 // Makes a log line private: home folders, user names, chart file names,
 // e-mail addresses, long tokens and colour values never reach the file.
 
+import { appIdentity } from '../core/pattern';
+
 export interface PrivacyContext {
   homeDir: string | null;
   names?: string[];
 }
 
-const CHART_EXT = 'quillora';
+const CHART_EXT = appIdentity.fileExtension;
+
+// A run of characters a file name may hold; the chart name is the part of a
+// run up to its last ".quillora". Matching runs first keeps the work linear in
+// the line's length (a pattern ending in the extension retries from every start).
+const FILE_NAME_RUN = /[^\\/\r\n"':*?<>|]+/g;
+const CHART_SUFFIX = new RegExp(`\\.${CHART_EXT}(?![A-Za-z0-9_])`, 'g');
+
+/** The program's own folder name ends like a chart file but names no chart. */
+function isOwnFolderName(run: string, end: number): boolean {
+  const start = end - appIdentity.bundleId.length;
+  return start >= 0 && run.startsWith(appIdentity.bundleId, start) && (start === 0 || /\s/.test(run[start - 1]!));
+}
+
+function hideChartName(run: string): string {
+  let end = -1;
+  CHART_SUFFIX.lastIndex = 0;
+  for (let m = CHART_SUFFIX.exec(run); m; m = CHART_SUFFIX.exec(run)) {
+    const after = m.index + m[0].length;
+    if (m.index > 0 && !isOwnFolderName(run, after)) end = after;
+  }
+  return end < 0 ? run : `<chart>.${CHART_EXT}${run.slice(end)}`;
+}
 
 function escapeRegExp(text: string): string {
   return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
@@ -25,7 +49,8 @@ export function scrubLine(line: string, ctx: PrivacyContext): string {
   // A Windows user folder.
   line = line.replace(/[A-Za-z]:[\\/]+Users[\\/]+[^\\/\s"']+/g, '~');
   // /Users/<name> or /home/<name> at the start of the line or after a separator-like character.
-  line = line.replace(/(^|[ "'(=:])\/(?:Users|home)\/[^/\s"')]+/g, '$1~');
+  // A list field is written with commas between its items, so a comma starts a path too.
+  line = line.replace(/(^|[ "'(=:,[])\/(?:Users|home)\/[^/\s"'),\]]+/g, '$1~');
   line = line.replace(/OneDrive - [^\\/\n"]+/g, 'OneDrive');
   line = line.replace(/\\\\[^\\\s]+\\[^\\\s]+/g, '\\\\<server>\\<share>');
   for (const raw of ctx.names ?? []) {
@@ -33,10 +58,7 @@ export function scrubLine(line: string, ctx: PrivacyContext): string {
     if (name.length < 3) continue;
     line = line.replace(new RegExp(`(?<![\\p{L}\\p{N}])${escapeRegExp(name)}(?![\\p{L}\\p{N}])`, 'giu'), '<name>');
   }
-  line = line.replace(
-    new RegExp(`[^\\\\/\\r\\n"':*?<>|]+\\.${CHART_EXT}\\b`, 'g'),
-    `<chart>.${CHART_EXT}`,
-  );
+  line = line.replace(FILE_NAME_RUN, hideChartName);
   line = line.replace(/[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g, '<email>');
   line = line.replace(/\beyJ[A-Za-z0-9_-]{3,}\.[A-Za-z0-9_-]{6,}\.[A-Za-z0-9_-]{6,}\b/g, '<secret>');
   line = line.replace(/(?<![A-Za-z0-9_-])[A-Za-z0-9_-]{40,}(?![A-Za-z0-9_-])/g, '<secret>');

@@ -3,9 +3,17 @@
 
 import { appStrings } from './en-app';
 import { documentStrings } from './en-documents';
+import { commandStrings } from './en-commands';
+import { menuStrings } from './en-menus';
+import { overlayStrings } from './en-overlays';
+import { paletteStrings } from './en-palette';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
+  ...commandStrings,
+  ...overlayStrings,
+  ...menuStrings,
+  ...paletteStrings,
   ...documentStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",

@@ -92,9 +92,25 @@ describe('damaged chart files', () => {
         if (!ownError(err)) unexpected.push(`${what}: ${String(err)}`);
       }
     };
+    const expectSaves = <R extends { readOnly: boolean }>(what: string, read: () => R, write: (read: R) => unknown) => {
+      let opened: R;
+      try {
+        opened = read();
+      } catch {
+        return;
+      }
+      if (opened.readOnly) return;
+      try {
+        write(opened);
+      } catch (err) {
+        unexpected.push(`${what} opened editable but did not save: ${String(err)}`);
+      }
+    };
     for (let i = 0; i < 6000; i++) {
       const damaged = mutate(bases[i % bases.length], rnd);
       expectOwn('readChartArchive', () => readChartArchive(damaged));
+      // Whatever opens as editable can be saved again.
+      expectSaves('archive', () => readChartArchive(damaged), (read) => writeChartArchive(read.pattern));
       expectOwn('readAllArchiveEntries', () => readAllArchiveEntries(damaged, null, i % 2 === 0, null));
       expectOwn('entries', () => {
         const dir = readZipDirectory(damaged, 4096, 1 << 29);
@@ -104,7 +120,36 @@ describe('damaged chart files', () => {
       expectOwn('inflateDryRun', () => inflateDryRun(mutate(deflated, rnd), 1 << 24));
       const json = new TextDecoder().decode(mutate(text(patternText), rnd));
       expectOwn('parsePatternJson', () => parsePatternJson(json));
+      expectSaves('pattern.json', () => parsePatternJson(json), (read) => patternToJson(read.pattern));
     }
     expect(unexpected.slice(0, 5)).toEqual([]);
+  });
+});
+
+describe('unknown values a chart holds', () => {
+  const withExtension = (value: string) => patternToJson(makeChart(2, 2)).replace('"extensions": {', `"extensions": {"other.record": ${value},`);
+
+  it('keep integer-like keys in file order at every depth, and in parked top-level keys', () => {
+    const value = '{"b": 1, "2": {"z": 1, "10": 2, "a": [{"3": 1, "c": [{"9": 0, "1": 0}]}]}}';
+    const json = withExtension(value).replace(/\n}\n$/, ',\n  "zz": {"k": 1, "0": 2}\n}\n');
+    const read = parsePatternJson(json);
+    expect(read.readOnly).toBe(false);
+    const written = patternToJson(read.pattern);
+    const compact = (t: string) => t.replace(/\s+/g, '');
+    expect(compact(written)).toContain(compact(`"other.record": ${value}`));
+    expect(compact(written)).toContain(compact('"zz": {"k": 1, "0": 2}'));
+    expect(compact(patternToJson(parsePatternJson(written).pattern))).toBe(compact(written));
+  });
+
+  it.each([
+    [100_000, true],
+    [10_000, true],
+    [400, false],
+  ])('nested %i deep: read-only with a reason when deeper than can be written, else saves', (depth, readOnly) => {
+    const json = withExtension('['.repeat(depth) + ']'.repeat(depth));
+    const read = parsePatternJson(json);
+    expect(read.readOnly).toBe(readOnly);
+    if (readOnly) expect(read.warnings.join(' ')).toMatch(/nested more than 512 levels deep; opened read-only/);
+    else expect(patternToJson(read.pattern).replace(/\s+/g, '')).toContain('['.repeat(depth) + ']'.repeat(depth));
   });
 });

@@ -30,8 +30,20 @@ describe('log line', () => {
     ['k=' + 'a'.repeat(40), { homeDir: null }, 'k=<secret>'],
     ['h=' + 'f0'.repeat(16), { homeDir: null }, 'h=<secret>'],
     ['h=' + 'f0'.repeat(10), { homeDir: null }, 'h=' + 'f0'.repeat(10)],
+    ['path="/x/.config/com.fenwarder.quillora/settings.json"', { homeDir: null }, 'path="/x/.config/com.fenwarder.quillora/settings.json"'],
+    ['in com.fenwarder.quillora/logs', { homeDir: null }, 'in com.fenwarder.quillora/logs'],
+    ['paths=/home/ann/a.txt,/home/bob/b.txt', { homeDir: null }, 'paths=~/a.txt,~/b.txt'],
+    ['paths=x/a.quillora,y/Our Blanket.quillora', { homeDir: null }, 'paths=x/<chart>.quillora,y/<chart>.quillora'],
   ])('privacy: %s', (line, ctx, expected) => {
     expect(scrubLine(line, ctx)).toBe(expected);
+  });
+
+  it('caps fields and lines before the filter, cutting back to a separator so no fragment of a token is left', () => {
+    const secret = 'a'.repeat(100_000);
+    const line = formatLine(NOW, 'ERROR', 'x.failed', { message: `/home/ann/${secret}`, other: secret, list: [secret, secret] });
+    expect(line.length).toBeLessThanOrEqual(4200);
+    expect(line).not.toMatch(/a{40}/);
+    expect(line).toContain('message="/home/ann/…"');
   });
 
   it.each([

@@ -1,0 +1,27 @@
+// The command palette and the search words it matches.
+
+export const paletteStrings: Readonly<Record<string, string>> = Object.freeze({
+  "cp.label": "Command palette",
+  "cp.search": "Search commands, settings and help",
+  "cp.hint": "Type what you want to do, a setting or a help topic.",
+  "cp.empty.body": "Try a shorter word, or search the help center.",
+  "cp.group.context": "For this",
+  "cp.group.recent": "Recent",
+  "cp.group.suggested": "Suggested for this chart",
+  "cp.group.tools": "Tools",
+  "cp.group.files": "Open and recent charts",
+  "cp.group.new": "Start something new",
+  "cp.group.settings": "Settings",
+  "cp.group.help": "Help",
+  "cp.setting.leftHanded": "Left-handed layout",
+  "cp.setting.rightHanded": "Right-handed layout",
+  "search.synonyms.draw": "pen, pencil, paint, brush, color in",
+  "search.synonyms.fill": "bucket, paint bucket, flood fill",
+  "search.synonyms.erase": "eraser, rubber, remove stitches, clear",
+  "search.synonyms.pick": "eyedropper, dropper, sample color, pick color",
+  "search.synonyms.mirror": "symmetry, reflect, mirror drawing",
+  "search.synonyms.chart": "chart settings, properties, gauge, fabric",
+  "search.synonyms.size": "resize, dimensions, make bigger, make smaller",
+  "search.synonyms.history": "undo list, history, earlier steps",
+  "search.synonyms.replaceColor": "swap color, change color, recolor",
+});

@@ -1,0 +1,72 @@
+// A small core record for rendering shell views in tests: real registry,
+// dispatcher, overlays and settings over memory storage.
+import { act, type ReactNode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import type { Core } from '../../../src/app/core';
+import { CoreProvider } from '../../../src/app/core-context';
+import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
+import { OverlaysStore, PictureIntake } from '../../../src/overlays';
+import { SettingsStore } from '../../../src/settings';
+import { createLookup, modifierNames, shellStrings } from '../../../src/strings';
+import { MemoryStorage } from './memory-storage';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export async function shellCore(options: { platform?: 'linux' | 'macos'; coarsePointer?: boolean } = {}) {
+  const platform = options.platform ?? 'linux';
+  const t = createLookup(shellStrings, { modifiers: modifierNames(platform) });
+  const overlays = new OverlaysStore();
+  const registry = new CommandRegistry({ onError: () => overlays.showToast({ message: t('error.unexpected') }) });
+  const settings = await SettingsStore.load(new MemoryStorage(), 'en-US');
+  const menuApi: { activate?: () => void; openByMnemonic?: (l: string) => boolean } = {};
+  const dispatcher = new KeyboardDispatcher(
+    {
+      registry,
+      platform,
+      mode: () => settings.get().mode.value,
+      onAdvancedOnly: () => undefined,
+      activateMenuBar: () => menuApi.activate?.(),
+      openMenuByMnemonic: (l) => menuApi.openByMnemonic?.(l) ?? false,
+      guardBrowserKeys: true,
+    },
+    window,
+  );
+  const pictures = new PictureIntake({
+    t, toast: (message) => overlays.showToast({ message }), log: () => undefined,
+    isDialogOpen: () => overlays.isDialogOpen(), hasActiveChart: () => false, startFromPhoto: () => overlays.setStartIntent('photo'),
+  });
+  const core = {
+    t, platform, overlays, registry, dispatcher, settings, pictures, coarsePointer: options.coarsePointer ?? false,
+    services: { platform: { os: platform, runtime: 'desktop' } },
+    remoteConfig: { config: () => ({ flags: { flags: {} } }) },
+  } as unknown as Core;
+  return { core, menuApi };
+}
+
+export interface Mounted {
+  container: HTMLDivElement;
+  root: Root;
+  unmount(): void;
+}
+
+export function mount(core: Core, node: ReactNode): Mounted {
+  const container = document.createElement('div');
+  document.body.appendChild(container);
+  const root = createRoot(container);
+  act(() => root.render(<CoreProvider core={core}>{node}</CoreProvider>));
+  return {
+    container,
+    root,
+    unmount() {
+      act(() => root.unmount());
+      container.remove();
+      core.dispatcher.dispose();
+    },
+  };
+}
+
+export function press(target: EventTarget, init: KeyboardEventInit): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+  act(() => void target.dispatchEvent(event));
+  return event;
+}
