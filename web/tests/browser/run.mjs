@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './server.mjs';
+import { documentTests } from './documents.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -171,6 +172,7 @@ try {
     eq(text.includes('\n  "version": 1'), true, 'indented');
     await p.close();
   });
+  await documentTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

@@ -1,6 +1,8 @@
-// The main road in the real window: a blank chart is drawn on, saved to a
-// scripted answer in the documents folder's Quillora, closed, reopened with
-// the same squares. The runner then reads the file on disk itself.
+// The main road in the real window: a blank chart is drawn on, saved with
+// Ctrl+S to a scripted answer in the documents folder's Quillora, closed with
+// Ctrl+W, reopened with Ctrl+O with the same squares. The runner then reads
+// the file on disk itself. The squares are drawn through the document (the
+// chart view with its pointer tools arrives separately).
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
@@ -20,15 +22,6 @@ run(async () => {
   // The keys go to the page as the keyboard's own events would.
   const press = (key, mods = {}) =>
     document.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey: true, bubbles: true, cancelable: true, ...mods }));
-  // Without the command registry's keys the same commands run through the manager.
-  const byKeyOr = async (key, what, fallback, done) => {
-    press(key);
-    await sleep(400);
-    if (!done()) {
-      console.log('QUILLORA-E2E: ' + what + ' through the document manager (no key binding yet)');
-      await fallback();
-    }
-  };
 
   let id = null;
   await test('a blank chart is made and drawn on', async () => {
@@ -41,15 +34,15 @@ run(async () => {
   });
 
   await test('Ctrl+S saves it to the place the save dialog answers', async () => {
-    await byKeyOr('s', 'saving', () => docs.saveNow(id), () => tabOf(id).path !== null);
+    press('s');
     await waitFor('the save', () => tabOf(id)?.path === target && !tabOf(id).unsaved && tabOf(id).save.state === 'saved');
     eq(tabOf(id).name, 'Road');
   });
 
   await test('Ctrl+W closes it and Ctrl+O opens it again with the same squares', async () => {
-    await byKeyOr('w', 'closing', () => docs.closeTab(id), () => !tabOf(id));
+    press('w');
     await waitFor('the close', () => !tabOf(id));
-    await byKeyOr('o', 'opening', () => docs.openWithPicker(), () => docs.getSnapshot().tabs.some((t) => t.kind === 'chart'));
+    press('o');
     const again = await waitFor('the reopened chart', () =>
       docs.getSnapshot().tabs.find((t) => t.kind === 'chart' && t.doc && t.path === target));
     const painted = [];
