@@ -7,6 +7,7 @@ import { shellCommands } from '../commands';
 import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
 } from '../overlays';
+import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { CrashBoundary } from './CrashScreen';
@@ -30,6 +31,8 @@ const DIALOG_VIEWS: DialogViews = {
   saveChanges: SaveChangesDialog,
   chartPhotoQuestion: ChartPhotoQuestionDialog,
   comingSoon: ComingSoonDialog,
+  shortcuts: ShortcutsDialog,
+  selectionMenu: SelectionMenuDialog,
 };
 
 function useSystemDark(): boolean {
@@ -61,7 +64,6 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const [splashDone, setSplashDone] = useState(!settings.appearance.showSplash);
   const ready = splashDone;
   const rootRef = useRef<HTMLDivElement | null>(null);
-  void menuApi;
 
   // Remember the version the user has now seen.
   useEffect(() => {
@@ -243,7 +245,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           lastGoodRecovery={() => null}
           onCrash={(name) => core.log.error('ui.crashed', { name })}
         >
-          <header className="ql-chrome" data-region="tabs" />
+          <header className="ql-chrome" data-region="tabs">
+            <MenuBar menuApi={menuApi} />
+          </header>
           <main className="ql-views" data-region="workspace">
             <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />
             <section className="ql-start">
@@ -252,7 +256,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
-          <OverlayLayer dialogViews={DIALOG_VIEWS} />
+          <OverlayLayer dialogViews={DIALOG_VIEWS} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
       </div>
       {leave.dialog}

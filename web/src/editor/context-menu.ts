@@ -25,6 +25,23 @@ export const MENU_ACTION_COMMANDS: Readonly<Record<string, string>> = Object.fre
 export const DEFAULT_SELECTION_MENU = ['copy', 'paste', 'erase', 'color', 'closeLines', 'insertRowAbove', 'insertRowBelow', 'insertColLeft', 'insertColRight'];
 export const DEFAULT_PIECE_MENU = ['place', 'rotateRight', 'flipH', 'copy', 'cancel'];
 export const DEFAULT_TEXT_MENU = ['editWords', 'copy', 'deleteText'];
+
+/** The actions each menu may hold; anything else in a user's list is left out. */
+const MENU_ACTIONS = {
+  selection: new Set(['cut', 'copy', 'paste', 'deselect', 'color', 'pick', 'whereUsed', 'selectAllColor', 'replaceColor', 'mergeColor', 'erase', 'noStitch',
+    'closeLines', 'outline', 'flipH', 'flipV', 'rotateLeft', 'rotateRight', 'crop', 'zoom', 'fillHere', 'zoomFit', 'insertRowAbove', 'insertRowBelow',
+    'insertColLeft', 'insertColRight', 'deleteRow', 'deleteCol']),
+  piece: new Set(['place', 'rotateLeft', 'rotateRight', 'flipH', 'flipV', 'cancel', 'copy', 'cut']),
+  text: new Set(['editWords', 'deleteText', 'copy']),
+};
+
+/** The user's list for a menu: known actions once each, in order; a list that is not a list gives the defaults. */
+function menuList(list: readonly unknown[] | undefined, kind: keyof typeof MENU_ACTIONS, defaults: readonly string[]): string[] {
+  if (!Array.isArray(list)) return [...defaults];
+  const out: string[] = [];
+  for (const id of list) if (typeof id === 'string' && MENU_ACTIONS[kind].has(id) && !out.includes(id)) out.push(id);
+  return out;
+}
 const AREA_ONLY = new Set(['flipH', 'flipV', 'rotateLeft', 'rotateRight', 'crop', 'zoom', 'deselect', 'outline', 'noStitch', 'closeLines']);
 const COLOR_ACTIONS = new Set(['pick', 'whereUsed', 'selectAllColor', 'replaceColor', 'mergeColor']);
 const SQUARE_ACTIONS = new Set(['fillHere', 'insertRowAbove', 'insertRowBelow', 'insertColLeft', 'insertColRight', 'deleteRow', 'deleteCol', 'pick', 'paste', 'cut', 'copy']);
@@ -53,20 +70,20 @@ export function buildContextMenu(ctl: EditorController, square: Square | null, x
   const textLayer = square ? textLayerAt(ctl, square) : null;
   if (ctl.float) {
     label = t('editor.menu.piece', { name: '' }).trim();
-    entries = (ctl.props.pieceMenu ?? DEFAULT_PIECE_MENU).map((id) => commandEntry(ctl, id, undefined));
+    entries = menuList(ctl.props.pieceMenu, 'piece', DEFAULT_PIECE_MENU).map((id) => commandEntry(ctl, id, undefined));
   } else if (textLayer) {
     label = t('editor.menu.chart');
-    entries = (ctl.props.textMenu ?? DEFAULT_TEXT_MENU).map((id) =>
+    entries = menuList(ctl.props.textMenu, 'text', DEFAULT_TEXT_MENU).map((id) =>
       id === 'deleteText'
         ? { kind: 'action', id, label: t('selectionMenu.deleteText'), run: () => ctl.perform(deleteLayer(textLayer.id), t('editor.history.deletedText')) }
         : commandEntry(ctl, id, { layerId: textLayer.id }),
     );
   } else if (square && sel && selectionContains(sel, square.col, square.row)) {
     label = t('editor.menu.selection');
-    entries = (ctl.props.selectionMenu ?? DEFAULT_SELECTION_MENU).flatMap((id) => selectionEntry(ctl, id, square, key));
+    entries = menuList(ctl.props.selectionMenu, 'selection', DEFAULT_SELECTION_MENU).flatMap((id) => selectionEntry(ctl, id, square, key));
   } else if (square) {
     label = t('editor.menu.chart');
-    entries = (ctl.props.selectionMenu ?? DEFAULT_SELECTION_MENU).filter((id) => !AREA_ONLY.has(id)).flatMap((id) => squareEntry(ctl, id, square, key));
+    entries = menuList(ctl.props.selectionMenu, 'selection', DEFAULT_SELECTION_MENU).filter((id) => !AREA_ONLY.has(id)).flatMap((id) => squareEntry(ctl, id, square, key));
   } else {
     return null;
   }
@@ -88,7 +105,7 @@ function actionLabel(ctl: EditorController, id: string, color?: string): string 
 }
 
 function commandEntry(ctl: EditorController, id: string, args: unknown, extra: Partial<{ label: string; disabled: boolean; reason: string }> = {}): ContextMenuEntry {
-  return { kind: 'command', command: MENU_ACTION_COMMANDS[id] ?? id, ...(args !== undefined ? { args } : {}), label: extra.label ?? actionLabel(ctl, id), ...extra };
+  return { kind: 'command', command: Object.hasOwn(MENU_ACTION_COMMANDS, id) ? MENU_ACTION_COMMANDS[id]! : id, ...(args !== undefined ? { args } : {}), label: extra.label ?? actionLabel(ctl, id), ...extra };
 }
 
 function colorEntry(ctl: EditorController, id: string, square: Square, key: number): ContextMenuEntry {
@@ -125,7 +142,7 @@ function selectionEntry(ctl: EditorController, id: string, square: Square, key: 
   const { cols, rows } = ctl.doc.pattern.grid;
   if (id === 'color') return [colorSubmenu(ctl, () => (ctl.doc.selection ? selectionIndices(ctl.doc.selection, cols, rows) : []))];
   if (COLOR_ACTIONS.has(id)) return [colorEntry(ctl, id, square, key)];
-  return [commandEntry(ctl, id, SQUARE_ACTIONS.has(id) || INSERTIONS[id] ? { square } : undefined)];
+  return [commandEntry(ctl, id, SQUARE_ACTIONS.has(id) || Object.hasOwn(INSERTIONS, id) ? { square } : undefined)];
 }
 
 function squareEntry(ctl: EditorController, id: string, square: Square, key: number): ContextMenuEntry[] {

@@ -89,6 +89,8 @@ export function defaultCurrentKey(pattern: Pattern, background: number): number 
   return (ordered.find((e) => e.key !== background) ?? ordered[0])?.key ?? 0;
 }
 
+/** -1, 0 or 1; anything that is not a number counts as 0. */
+const direction = (step: number): number => (step > 0 ? 1 : step < 0 ? -1 : 0);
 const isFinishedMode = (mode: string) => mode === 'virtual' || mode === 'virtualSymbols';
 const defaultRequestFrame = (run: () => void) => {
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => run());
@@ -126,6 +128,7 @@ export class EditorController {
   private unsubscribers: (() => void)[] = [];
   private connected = false;
   private frameQueued = false;
+  private flushedThisFrame = false;
   private statusDirty = false;
   private viewChanged = false;
   private statusText: string | null = null;
@@ -491,6 +494,7 @@ export class EditorController {
 
   private frame(): void {
     this.frameQueued = false;
+    this.flushedThisFrame = false;
     if (this.session) this.guardSession(() => this.session?.flush());
     if (this.statusDirty) {
       this.statusDirty = false;
@@ -569,6 +573,7 @@ export class EditorController {
     renderer.setHighlight(s.highlightKey);
     renderer.setCellCursor(s.cursor);
     this.applySpotlight();
+    this.applyLineOverlays();
     this.markStatus();
   }
 
@@ -599,6 +604,23 @@ export class EditorController {
     this.renderer?.setSelection(sel && !isEmptySelection(sel) ? { bounds: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows }, mask: sel.mask } : null);
   }
 
+  /** Corner-to-corner guides, or the row (column, for side-to-side work) the instructions are on. */
+  private applyLineOverlays(): void {
+    const r = this.renderer;
+    if (!r) return;
+    const s = this.store.get();
+    const pattern = this.doc.pattern;
+    const row = s.instructionsOpen ? s.instructionsRow : null;
+    if (pattern.craft === 'c2c') {
+      r.setLineHighlight(null);
+      r.setC2C(s.showC2C || row !== null ? { showDiagonals: s.showC2C, startCorner: pattern.instructions.startCorner, current: row, highlightHover: false } : null);
+      return;
+    }
+    r.setC2C(null);
+    if (row === null) r.setLineHighlight(null);
+    else r.setLineHighlight(pattern.instructions.workDirection === 'sideToSide' ? { col: row } : { row });
+  }
+
   private applySpotlight(): void {
     const s = this.store.get();
     const entry = paletteEntry(this.doc.pattern, s.currentKey);
@@ -624,6 +646,7 @@ export class EditorController {
         case 'settings':
           r?.setSource(sourceOf(this.doc.pattern));
           this.applyDisplay();
+          this.applyLineOverlays();
           break;
         case 'selection':
           this.applySelection();
@@ -676,6 +699,11 @@ export class EditorController {
       if (changed('displayMode') && isFinishedMode(next.displayMode) && !isFinishedMode(prev.displayMode) && this.props.finishedRedesign) {
         this.renderer?.zoomToFit();
       }
+    }
+    if (changed('showC2C') || changed('instructionsRow') || changed('instructionsOpen')) this.applyLineOverlays();
+    if (changed('progressOpen')) {
+      this.trackingToastShown = false;
+      this.props.onTrackingLockChange?.(this.trackingHolds());
     }
     if (changed('highlightKey')) this.renderer?.setHighlight(next.highlightKey);
     if (changed('spotlightOn') || (next.spotlightOn && changed('currentKey'))) this.applySpotlight();
@@ -762,6 +790,7 @@ export class EditorController {
     this.setZoomPercent(((minSymbolCellPx + 0.5) / HUNDRED_PERCENT_PX) * 100);
   }
   panBy(dx: number, dy: number): void {
+    if (!Number.isFinite(dx) || !Number.isFinite(dy)) return;
     this.renderer?.panBy(dx, dy);
     this.touchView();
   }
@@ -771,6 +800,7 @@ export class EditorController {
     this.panBy((dx * vp.width) / 4, (dy * vp.height) / 4);
   }
   zoomAt(factor: number, x: number, y: number): void {
+    if (!(factor > 0) || !Number.isFinite(factor) || !Number.isFinite(x) || !Number.isFinite(y)) return;
     this.renderer?.zoomAt(factor, x, y);
     this.touchView();
   }
@@ -859,7 +889,7 @@ export class EditorController {
 
   stepBrushSize(step: number): void {
     const at = Math.max(0, BRUSH_SIZES.indexOf(this.store.get().brushSize as (typeof BRUSH_SIZES)[number]));
-    const n = BRUSH_SIZES[Math.min(BRUSH_SIZES.length - 1, Math.max(0, at + Math.sign(step)))]!;
+    const n = BRUSH_SIZES[Math.min(BRUSH_SIZES.length - 1, Math.max(0, at + direction(step)))]!;
     this.store.set({ brushSize: n, announce: this.t('editor.brush.size', { n }) });
   }
 
@@ -892,7 +922,7 @@ export class EditorController {
     const ordered = orderedPalette(this.doc.pattern);
     if (ordered.length === 0) return;
     const at = ordered.findIndex((e) => e.key === this.store.get().currentKey);
-    const next = ordered[(((at < 0 ? 0 : at + Math.sign(step)) % ordered.length) + ordered.length) % ordered.length]!;
+    const next = ordered[(((at < 0 ? 0 : at + direction(step)) % ordered.length) + ordered.length) % ordered.length]!;
     this.selectColor(next.key);
   }
   selectColorAt(n: number): void {
@@ -992,16 +1022,17 @@ export class EditorController {
     else this.setCursor(cols - 1, rows - 1);
   }
 
-  pageCursor(direction: number): void {
+  pageCursor(towards: number): void {
     const range = this.renderer?.visibleRange();
     const page = range ? Math.max(1, range.row1 - range.row0 - 1) : 10;
-    this.moveCursor(0, Math.sign(direction), page);
+    this.moveCursor(0, direction(towards), page);
   }
 
   setCursor(col: number, row: number): { col: number; row: number } {
     const pattern = this.doc.pattern;
     const { cols, rows } = pattern.grid;
-    const at = { col: Math.min(cols - 1, Math.max(0, Math.trunc(col))), row: Math.min(rows - 1, Math.max(0, Math.trunc(row))) };
+    const whole = (v: number) => (Number.isFinite(v) ? Math.trunc(v) : 0);
+    const at = { col: Math.min(cols - 1, Math.max(0, whole(col))), row: Math.min(rows - 1, Math.max(0, whole(row))) };
     this.lastTapped = at;
     this.scrollIntoView(at);
     const key = pattern.cells[at.row * cols + at.col]!;
@@ -1162,7 +1193,6 @@ export class EditorController {
       }
       return false;
     }
-    this.trackingToastShown = false;
     for (const step of this.hooks.contact) {
       const answer = step(contact, hit);
       if (answer !== undefined) return this.beginSession(answer, false);
@@ -1247,7 +1277,17 @@ export class EditorController {
     }
   }
 
+  /**
+   * The adapter has handed over this event's samples. The first batch of a
+   * frame is applied at once, so the renderer paints it in the coming frame
+   * rather than the one after; later batches wait for the controller frame,
+   * keeping to one edit per frame.
+   */
   contactFrame(): void {
+    if (!this.flushedThisFrame && this.session) {
+      this.flushedThisFrame = true;
+      this.guardSession(() => this.session?.flush());
+    }
     this.queueFrame();
   }
 

@@ -8,7 +8,7 @@ export type EditorRenderer = Pick<
   | 'setSource' | 'invalidate' | 'invalidatePalette' | 'setMode' | 'setDisplay' | 'getViewport' | 'panBy' | 'zoomAt' | 'setZoom'
   | 'zoomToFit' | 'zoomToSelection' | 'zoom100' | 'cellScreenSize' | 'visibleRange' | 'cellAtClientPoint' | 'clientRectForCell'
   | 'setSelection' | 'setHighlight' | 'flashColor' | 'setSpotlight' | 'getSpotlightJoinCount' | 'setStroke' | 'setCellCursor'
-  | 'setHover' | 'getZoomLimits' | 'resize' | 'setInsertionPreview' | 'setGhost' | 'setViewport'
+  | 'setHover' | 'getZoomLimits' | 'resize' | 'setInsertionPreview' | 'setGhost' | 'setViewport' | 'setC2C' | 'setLineHighlight'
 >;
 
 /** The chart as the renderer reads it: the squares array is shared, marks come from the live no-stitch record. */

@@ -6,27 +6,13 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './server.mjs';
+import { checks } from './checks.mjs';
+import { shellKeyTests } from './shell-keys.mjs';
 import { documentTests } from './documents.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
-let passed = 0;
-let failed = 0;
-
-async function test(name, fn) {
-  try {
-    await fn();
-    passed++;
-    console.log(`ok - ${name}`);
-  } catch (e) {
-    failed++;
-    console.log(`FAIL - ${name}: ${e?.stack ?? e}`);
-  }
-}
-function eq(actual, expected, what = '') {
-  const a = JSON.stringify(actual), b = JSON.stringify(expected);
-  if (a !== b) throw new Error(`${what} expected ${b}, got ${a}`);
-}
+const { test, eq, finish } = checks();
 
 // The fake native side: a few commands with the channel's answer forms.
 function fakeNative(route) {
@@ -172,11 +158,11 @@ try {
     eq(text.includes('\n  "version": 1'), true, 'indented');
     await p.close();
   });
+  await shellKeyTests({ seeded, test, eq });
   await documentTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();
   rmSync(profile, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish();

@@ -40,6 +40,7 @@ export function fillAt(ctl: EditorController, col: number, row: number, everywhe
   const label = ctl.t('editor.history.filled', { cells: ctl.cellsText(squares.length), color: ctl.colorName(key) });
   const background = backgroundKeyOf(ctl.doc.pattern);
   return ctl.applyInStep(label, 'floodFill', () => {
+    if (!ctl.routeForPainting()) return;
     const fill = Object.freeze({ ...setCells(squares, key), type: 'floodFill', label });
     if (ctl.doc.execute(fill)) return;
     if (key !== background) return;

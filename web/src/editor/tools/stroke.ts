@@ -25,6 +25,8 @@ interface StrokePlan {
   key: number;
   onlyKey: number | null;
   label: (count: number) => string;
+  /** The label with empty values, for the live transaction until the stroke is counted. */
+  draft: string;
 }
 
 function planStroke(ctl: EditorController, mode: StrokeMode): StrokePlan | null {
@@ -33,13 +35,18 @@ function planStroke(ctl: EditorController, mode: StrokeMode): StrokePlan | null 
   if (mode === 'draw') {
     if (!state.currentKey) return null;
     const key = state.currentKey;
-    return { key, onlyKey: null, label: (n) => ctl.t('editor.history.drew', { cells: ctl.cellsText(n), color: ctl.colorName(key) }) };
+    return {
+      key, onlyKey: null,
+      label: (n) => ctl.t('editor.history.drew', { cells: ctl.cellsText(n), color: ctl.colorName(key) }),
+      draft: ctl.t('editor.history.drew', { cells: '', color: '' }),
+    };
   }
   const key = eraseColorOf(pattern, { eraseTo: state.eraseTo, advanced: ctl.advanced, activeLayerId: ctl.doc.activeLayerId });
   return {
     key,
     onlyKey: state.eraseOnlyCurrent ? state.currentKey : null,
     label: (n) => ctl.t('editor.history.erased', { cells: ctl.cellsText(n) }),
+    draft: ctl.t('editor.history.erased', { cells: '' }),
   };
 }
 
@@ -87,7 +94,7 @@ export function startStroke(ctl: EditorController, mode: StrokeMode, press: Squa
   let lineDirty = lineFrom !== null;
   let closed = false;
 
-  ctl.doc.beginTransaction(plan.label(0).trim(), 'setCells');
+  ctl.doc.beginTransaction(plan.draft, 'setCells');
   if (!lineFrom) collector.add(press.col, press.row, press.fx, press.fy);
 
   const lineEnd = () => (snap && lineFrom ? snapLineEnd(lineFrom.col, lineFrom.row, lineTo.col, lineTo.row) : lineTo);
@@ -165,7 +172,7 @@ export function paintAtSquare(ctl: EditorController, mode: StrokeMode, col: numb
   const { cols, rows } = ctl.doc.pattern.grid;
   const squares = mirrorImages(col, row, cols, rows, ctl.store.get().mirror).map(([c, r]) => r * cols + c);
   let changed = false;
-  ctl.run(plan.label(0), 'setCells', () => {
+  ctl.run(plan.draft, 'setCells', () => {
     if (!ctl.routeForPainting()) return;
     const label = applyStrokeSquares(ctl, mode, plan, squares);
     if (label) {

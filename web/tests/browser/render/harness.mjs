@@ -8,11 +8,12 @@ import path from 'node:path';
 
 export const WEB_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
-export async function withPage(pagePath, fn, { viewport = { width: 1000, height: 800 } } = {}) {
+// `prebundle` lists packages published as CommonJS (React) that the page imports.
+export async function withPage(pagePath, fn, { viewport = { width: 1000, height: 800 }, prebundle = [] } = {}) {
   const server = await createServer({
     root: WEB_ROOT, configFile: false, logLevel: 'error', clearScreen: false,
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
-    optimizeDeps: { noDiscovery: true, include: [] },
+    optimizeDeps: { noDiscovery: true, include: prebundle },
   });
   await server.listen();
   const { port } = server.httpServer.address();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, CoreError, layerStackOf, removePaletteEntry, setCells, selectRect, type StitchLayer } from '../../../src/core';
+import { addLayer, addPhotoLayer, CoreError, fractionalOf, layerStackOf, removePaletteEntry, setCells, setFractional, selectRect, type StitchLayer } from '../../../src/core';
 import { at, cellsOf, chart, rig } from './harness';
 
 describe('strokes and undo steps', () => {
@@ -249,6 +249,20 @@ describe('tools and keys', () => {
     expect(r.ctl.escape()).toBe(false);
   });
 
+  it('operations given numbers that are not numbers change nothing and never throw', () => {
+    const r = rig();
+    for (const bad of [NaN, Infinity, -Infinity]) {
+      r.ctl.stepBrushSize(bad);
+      r.ctl.stepColor(bad);
+      r.ctl.pageCursor(bad);
+      r.ctl.panBy(bad, 0);
+      r.ctl.zoomAt(bad, 0, 0);
+      r.ctl.setCursor(bad, bad);
+    }
+    expect(r.ctl.store.get()).toMatchObject({ brushSize: 1, currentKey: 2, cursor: { col: 0, row: 0 } });
+    expect(r.renderer.zoom).toBe(10);
+  });
+
   it('arrows start from the middle of the view, Shift moves ten, and Enter paints at the cursor', () => {
     const r = rig({ pattern: chart({ cols: 30, rows: 30 }) });
     r.ctl.arrowKey(1, 0, false);
@@ -294,7 +308,8 @@ describe('tools and keys', () => {
 describe('context menus', () => {
   it('the square menu drops area-only actions, disables colour actions on an empty square and ends with customising', () => {
     const shown: unknown[] = [];
-    const r = rig({ props: { showContextMenu: (m) => shown.push(m), selectionMenu: ['copy', 'flipH', 'whereUsed', 'erase', 'paste', 'color'] } });
+    const selectionMenu = ['copy', 'flipH', '__proto__', 'whereUsed', 'constructor', 'erase', 'copy', 'paste', 'color'];
+    const r = rig({ props: { showContextMenu: (m) => shown.push(m), selectionMenu } });
     r.ctl.contextMenu(...at(1, 1));
     const menu = shown[0] as { label: string; entries: { kind: string; command?: string; label?: string; disabled?: boolean; reason?: string }[] };
     expect(menu.label).toBe('Chart menu');
@@ -314,5 +329,44 @@ describe('context menus', () => {
     fill.run();
     expect(cellsOf(r.doc).slice(0, 3)).toEqual([2, 2, 0]);
     expect(r.labels()).toEqual(['Filled 2 blocks with c2']);
+  });
+});
+
+describe('painting layers and objects', () => {
+  it('a chart left without a stitch layer gets "Background" and the stroke lands on it in the same step', () => {
+    const r = rig();
+    r.doc.execute(addPhotoLayer({ image: { dataUrl: 'data:image/png;base64,AAAA', width: 1, height: 1 }, placement: { x: 0, y: 0, w: 10, h: 10 }, opacity: 0.5 }));
+    const stack = layerStackOf(r.doc.pattern)!;
+    stack.layers = stack.layers.filter((l) => l.kind !== 'stitch');
+    const steps = r.labels().length;
+    r.stroke([at(0, 0), at(2, 0)]);
+    const after = layerStackOf(r.doc.pattern)!;
+    expect(after.layers.map((l) => `${l.kind}:${l.name}`)).toContain('stitch:Background');
+    expect(cellsOf(r.doc).slice(0, 3)).toEqual([2, 2, 2]);
+    expect(r.labels().slice(steps)).toEqual(['Drew 3 blocks in c2']);
+  });
+
+  it('an erase stroke also takes away the fractional stitches of its squares, in one step', () => {
+    const pattern = chart({ craft: 'crossStitch' });
+    pattern.cells[1] = 2;
+    const r = rig({ pattern });
+    r.doc.execute(setFractional(0, 'half', 0, 3));
+    r.ctl.setTool('erase');
+    r.stroke([at(0, 0), at(1, 0)]);
+    expect(fractionalOf(r.doc.pattern).has(0)).toBe(false);
+    expect(cellsOf(r.doc)[1]).toBe(0);
+    expect(r.labels().at(-1)).toBe('Erased 1 stitch');
+    r.ctl.undo();
+    expect(fractionalOf(r.doc.pattern).has(0)).toBe(true);
+    expect(cellsOf(r.doc)[1]).toBe(2);
+  });
+
+  it('a mirrored stroke paints its images in the same step', () => {
+    const r = rig();
+    r.ctl.setMirror('both');
+    r.stroke([at(0, 0)]);
+    const painted = cellsOf(r.doc).flatMap((v, i) => (v ? [i] : []));
+    expect(painted).toEqual([0, 9, 90, 99]);
+    expect(r.labels()).toEqual(['Drew 4 blocks in c2']);
   });
 });

@@ -39,11 +39,13 @@ export function fakeRenderer(): EditorRenderer & { calls: string[]; zoom: number
     clientRectForCell: (col: number, row: number) => ({ left: state.originX + col * state.zoom, top: state.originY + row * state.zoom, width: state.zoom, height: state.zoom }),
     setSelection: () => {}, setHighlight: () => {}, flashColor: () => {}, setSpotlight: () => {},
     getSpotlightJoinCount: () => null,
-    setStroke: (s: unknown) => calls.push(s ? 'stroke' : 'stroke off'),
+    setStroke: (s: { predicted?: readonly number[] } | null) => calls.push(s ? `stroke ${JSON.stringify(s.predicted ?? [])}` : 'stroke off'),
     setCellCursor: () => {}, setHover: () => {},
     getZoomLimits: () => ({ min: 0.5, max: 400 }),
     resize: (w: number, h: number) => { state.width = w; state.height = h; calls.push(`resize ${w} ${h}`); },
     setInsertionPreview: () => {}, setGhost: () => {},
+    setC2C: (c: unknown) => calls.push(c ? `c2c ${JSON.stringify(c)}` : 'c2c off'),
+    setLineHighlight: (l: unknown) => calls.push(l ? `line ${JSON.stringify(l)}` : 'line off'),
   };
   return r as unknown as EditorRenderer & { calls: string[]; zoom: number; viewport: typeof state };
 }

@@ -1,0 +1,63 @@
+// The chart editor mounted on its own with stand-in host inputs, for the
+// browser tests: a 40 × 30 crochet chart, toasts and status kept in lists.
+import { createRoot } from 'react-dom/client';
+import { ChartDocument, createPattern } from '../../../src/core';
+import { ChartEditor, type EditorController, type EditorStatus } from '../../../src/editor';
+import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+
+declare global {
+  interface Window {
+    __editor: unknown;
+    __renderReady?: boolean;
+    __renderError?: string;
+  }
+}
+
+const pattern = createPattern({
+  craft: 'graphghan',
+  cols: 40,
+  rows: 30,
+  palette: [
+    { key: 1, name: 'Cream', abbrev: 'A', rgb: { r: 250, g: 245, b: 230 }, symbolId: '', order: 0 },
+    { key: 2, name: 'Berry', abbrev: 'B', rgb: { r: 160, g: 30, b: 80 }, symbolId: '', order: 1 },
+    { key: 3, name: 'Moss', abbrev: 'C', rgb: { r: 60, g: 120, b: 50 }, symbolId: '', order: 2 },
+  ],
+  id: 'browser-chart',
+  now: new Date(0),
+});
+const doc = new ChartDocument(pattern);
+const t = createLookup(mergeTables(editorStrings, shellStrings));
+const toasts: string[] = [];
+const statuses: EditorStatus[] = [];
+let controller: EditorController | null = null;
+
+window.__editor = {
+  cells: () => Array.from(doc.pattern.cells),
+  labels: () => doc.history.entries.slice(0, doc.history.position).map((e) => e.label),
+  zoomPercent: () => controller!.zoomPercent(),
+  origin: () => controller!.renderer!.getViewport(),
+  centreOf: (col: number, row: number) => {
+    const r = controller!.renderer!.clientRectForCell(col, row);
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  },
+  toasts,
+  lastStatus: () => statuses.at(-1) ?? null,
+};
+
+createRoot(document.getElementById('root')!).render(
+  <ChartEditor
+    doc={doc}
+    docId="browser-chart"
+    readOnly={false}
+    uiMode="advanced"
+    settings={{ fingerInput: 'draw', wheel: 'scroll' }}
+    t={t}
+    active
+    onStatus={(s) => { if (s) statuses.push(s); }}
+    showToast={(toast) => toasts.push(toast.message)}
+    onController={(c) => {
+      controller = c;
+      if (c) requestAnimationFrame(() => requestAnimationFrame(() => { window.__renderReady = true; }));
+    }}
+  />,
+);

@@ -1,0 +1,101 @@
+#!/usr/bin/env node
+// The chart editor in headless Chromium, used as a person would: mouse, Shift,
+// Ctrl+wheel, a finger and a pen on the canvas. Prints "N passed, N failed".
+import { withPage } from '../render/harness.mjs';
+import { checks } from '../checks.mjs';
+
+const { test, eq, fail, finish } = checks();
+function ok(value, what) {
+  if (!value) throw new Error(what);
+}
+
+const COLS = 40;
+const painted = (cells) => cells.flatMap((v, i) => (v ? [[i % COLS, Math.floor(i / COLS), v]] : []));
+
+try {
+  await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
+    const centre = (col, row) => page.evaluate(([c, r]) => window.__editor.centreOf(c, r), [col, row]);
+    const cells = () => page.evaluate(() => window.__editor.cells());
+    const labels = () => page.evaluate(() => window.__editor.labels());
+
+    await test('a mouse stroke paints the squares it crosses as one step', async () => {
+      const a = await centre(2, 2), b = await centre(8, 2);
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      for (let k = 1; k <= 6; k++) await page.mouse.move(a.x + ((b.x - a.x) * k) / 6, a.y);
+      await page.mouse.up();
+      eq(painted(await cells()), [2, 3, 4, 5, 6, 7, 8].map((c) => [c, 2, 2]), 'painted squares');
+      eq(await labels(), ['Drew 7 blocks in Berry'], 'history');
+    });
+
+    await test('Shift-click draws a straight line from the last painted square', async () => {
+      const c = await centre(8, 6);
+      await page.keyboard.down('Shift');
+      await page.mouse.click(c.x, c.y);
+      await page.keyboard.up('Shift');
+      const column = painted(await cells()).filter(([col]) => col === 8).map(([, row]) => row);
+      eq(column, [2, 3, 4, 5, 6], 'line down column 8');
+      eq((await labels()).length, 2, 'one more step');
+    });
+
+    await test('Ctrl+wheel zooms about the pointer; a plain wheel scrolls', async () => {
+      const before = await page.evaluate(() => window.__editor.zoomPercent());
+      const p = await centre(10, 10);
+      await page.mouse.move(p.x, p.y);
+      await page.keyboard.down('Control');
+      await page.mouse.wheel(0, -200);
+      await page.keyboard.up('Control');
+      await page.waitForTimeout(50);
+      const after = await page.evaluate(() => window.__editor.zoomPercent());
+      ok(after > before * 1.1, `zoom ${before} → ${after}`);
+      const origin = await page.evaluate(() => window.__editor.origin().originY);
+      await page.mouse.wheel(0, 100);
+      await page.waitForTimeout(50);
+      eq(await page.evaluate(() => window.__editor.zoomPercent()), after, 'plain wheel keeps the zoom');
+      ok((await page.evaluate(() => window.__editor.origin().originY)) !== origin, 'plain wheel moves the view');
+    });
+
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+
+    await test('a finger stroke paints', async () => {
+      const a = await centre(6, 12), b = await centre(10, 12);
+      const before = painted(await cells()).length;
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: a.x, y: a.y, id: 1 }] });
+      for (let k = 1; k <= 5; k++) {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: a.x + ((b.x - a.x) * k) / 5, y: a.y, id: 1 }] });
+        await page.waitForTimeout(30);
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.waitForTimeout(50);
+      const row = painted(await cells()).filter(([, r]) => r === 12).map(([c]) => c);
+      eq(row, [6, 7, 8, 9, 10], 'row 12');
+      eq(painted(await cells()).length, before + 5, 'five more squares');
+      eq((await labels()).at(-1), 'Drew 5 blocks in Berry');
+    });
+
+    await test('a pen stroke paints', async () => {
+      const a = await centre(6, 15), b = await centre(9, 15);
+      const pen = (type, p, buttons) => cdp.send('Input.dispatchMouseEvent', {
+        type, x: p.x, y: p.y, button: type === 'mouseMoved' ? 'none' : 'left', buttons, clickCount: 1, pointerType: 'pen',
+      });
+      await pen('mousePressed', a, 1);
+      for (let k = 1; k <= 3; k++) await pen('mouseMoved', { x: a.x + ((b.x - a.x) * k) / 3, y: a.y }, 1);
+      await pen('mouseReleased', b, 0);
+      await page.waitForTimeout(50);
+      const row = painted(await cells()).filter(([, r]) => r === 15).map(([c]) => c);
+      eq(row, [6, 7, 8, 9], 'row 15');
+      eq((await labels()).at(-1), 'Drew 4 blocks in Berry');
+    });
+
+    await test('the canvas is a named, focusable control and the page logged no errors', async () => {
+      const canvas = page.getByRole('application', { name: 'Chart' });
+      eq(await canvas.count(), 1, 'one chart canvas');
+      eq(await canvas.getAttribute('tabindex'), '0');
+      eq(errors, [], 'page errors');
+    });
+  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
+} catch (e) {
+  fail('the editor page', e);
+}
+finish();

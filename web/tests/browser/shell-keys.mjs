@@ -1,0 +1,73 @@
+// The interface shell by keyboard alone: the menu bar, menus, dialogs and the
+// command palette, on the in-page services record.
+export async function shellKeyTests({ seeded, test, eq }) {
+  const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false } })];
+  const focused = (p) => p.evaluate(() => {
+    const el = document.activeElement;
+    return el ? (el.id || el.getAttribute('aria-label') || el.textContent || el.tagName).trim() : null;
+  });
+  // Each test gets its own page, closed even when the test fails, so no page keeps the keyboard.
+  const onPage = (body) => async () => {
+    const p = await withProbe();
+    try {
+      await body(p);
+    } finally {
+      await p.close();
+    }
+  };
+  const withProbe = async () => {
+    const p = await seeded([settings]);
+    await p.waitForSelector('[role="menubar"]');
+    await p.evaluate(() => {
+      const probe = document.createElement('button');
+      probe.id = 'probe';
+      probe.textContent = 'probe';
+      document.querySelector('.ql-views').appendChild(probe);
+      probe.focus();
+    });
+    return p;
+  };
+
+  await test('Alt reaches the menu bar, arrows move and open menus, Escape steps back and returns focus', onPage(async (p) => {
+    eq(await p.locator('[role="menubar"] > [role="menuitem"]').allTextContents(), ['File', 'View', 'Help'], 'menus');
+    await p.keyboard.press('Alt');
+    eq(await focused(p), 'File', 'Alt focuses the first menu');
+    eq(await p.locator('[role="menubar"]').getAttribute('data-mnemonics'), 'on');
+    await p.keyboard.press('ArrowRight');
+    await p.keyboard.press('ArrowRight');
+    eq(await focused(p), 'Help');
+    await p.keyboard.press('ArrowRight');
+    eq(await focused(p), 'File', 'wraps');
+    await p.keyboard.press('ArrowLeft');
+    await p.keyboard.press('ArrowDown');
+    await p.waitForSelector('[role="menu"]');
+    eq(await focused(p), 'Help center (online)F1', 'the first item is active');
+    await p.keyboard.press('ArrowUp');
+    eq(await focused(p), 'Open-source notices', 'wraps to the last item');
+    await p.keyboard.press('ArrowLeft');
+    eq(await p.locator('[role="menu"]').getAttribute('aria-label'), 'View', 'ArrowLeft moves to the neighbouring menu');
+    await p.keyboard.press('Escape');
+    eq(await p.locator('[role="menu"]').count(), 0, 'Escape closes the menu');
+    eq(await focused(p), 'View', 'and focus is on its button');
+    await p.keyboard.press('Escape');
+    eq(await focused(p), 'probe', 'Escape leaves the bar and gives focus back');
+  }));
+
+  await test('Alt+F opens the File menu; choosing an item runs it once the menu is gone', onPage(async (p) => {
+    await p.keyboard.press('Alt+f');
+    await p.waitForSelector('[role="menu"][aria-label="File"]');
+    eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), ['Exit'], 'File lists what exists');
+    await p.keyboard.press('Escape');
+    await p.keyboard.press('Escape');
+    eq(await focused(p), 'probe');
+    await p.keyboard.press('F10');
+    await p.keyboard.press('ArrowLeft');
+    await p.keyboard.press('Enter');
+    await p.keyboard.press('k');
+    await p.waitForSelector('[role="dialog"][data-kind="shortcuts"]');
+    eq(await p.locator('[data-kind="shortcuts"] h3').allTextContents(), ['View', 'Help', 'Commands'], 'shortcut sections');
+    await p.keyboard.press('Escape');
+    eq(await p.locator('[role="dialog"]').count(), 0);
+    eq(await focused(p), 'probe', 'focus comes back from the dialog');
+  }));
+}
