@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace quillora_lib::api {
 
@@ -42,17 +41,6 @@ bool under(std::string_view path, std::string_view folder) {
          path[folder.size()] == '/';
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 struct UrlDeleter {
   void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
@@ -65,7 +53,6 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
   return out;
 }
 
-int default_port(const std::string& scheme) { return scheme == "http" ? 80 : 443; }
 
 // Answer texts go to the page as JSON strings: invalid UTF-8 becomes U+FFFD.
 std::string valid_utf8(std::string_view in) {
@@ -98,29 +85,6 @@ std::string valid_utf8(std::string_view in) {
   return out;
 }
 
-std::optional<std::string> last_header(CURL* easy, const char* name) {
-  curl_header* header = nullptr;
-  if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header)
-    return std::nullopt;
-  return valid_utf8(header->value);
-}
-
-struct Sink {
-  std::string data;
-  std::size_t limit;
-  bool too_large = false;
-};
-
-std::size_t write_body(char* ptr, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<Sink*>(user);
-  std::size_t n = size * count;
-  if (sink->data.size() + n > sink->limit) {
-    sink->too_large = true;
-    return 0;  // makes curl stop with a write error
-  }
-  sink->data.append(ptr, n);
-  return n;
-}
 
 CommandError too_large() {
   return {CommandError::Kind::Invalid, "the web service's answer is too large"};
@@ -128,59 +92,7 @@ CommandError too_large() {
 
 }  // namespace
 
-std::string ApiEndpoint::origin() const {
-  std::string out = scheme + "://" + host;
-  if (port != 0) out += ":" + std::to_string(port);
-  return out;
-}
-
-std::optional<ApiEndpoint> ApiEndpoint::parse(std::string_view base) {
-  ApiEndpoint e;
-  std::string_view rest;
-  if (base.substr(0, 8) == "https://") {
-    e.scheme = "https";
-    rest = base.substr(8);
-  } else if (base.substr(0, 7) == "http://") {
-#ifdef QUILLORA_TEST_HOOKS
-    e.scheme = "http";
-    rest = base.substr(7);
-#else
-    return std::nullopt;
-#endif
-  } else {
-    return std::nullopt;
-  }
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  auto colon = rest.find(':');
-  std::string_view host = rest.substr(0, colon);
-  if (host.empty()) return std::nullopt;
-  for (char c : host)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return std::nullopt;
-  e.host = std::string(host);
-  if (colon != std::string_view::npos) {
-    std::string_view digits = rest.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5) return std::nullopt;
-    int port = 0;
-    for (char c : digits) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-      port = port * 10 + (c - '0');
-    }
-    if (port < 1 || port > 65535) return std::nullopt;
-    e.port = port;
-  }
-  // Plain http is for a test server on this machine only.
-  if (e.scheme == "http" && e.host != "127.0.0.1") return std::nullopt;
-  return e;
-}
-
-ApiEndpoint default_endpoint() {
-#ifdef QUILLORA_TEST_HOOKS
-  if (const char* base = std::getenv("QUILLORA_API_BASE")) {
-    if (auto e = ApiEndpoint::parse(base)) return *e;
-  }
-#endif
-  return ApiEndpoint{"https", QUILLORA_WEB_HOST, 0};
-}
+ApiEndpoint default_endpoint() { return http::endpoint_from_setting(QUILLORA_WEB_HOST, "QUILLORA_API_BASE"); }
 
 bool path_allowed(std::string_view path) {
   if (path.empty() || path.front() != '/') return false;
@@ -218,6 +130,7 @@ bool same_origin(const ApiEndpoint& endpoint, const std::string& url) {
   auto host = url_part(u.get(), CURLUPART_HOST);
   if (!scheme || !host) return false;
   if (url_part(u.get(), CURLUPART_USER)) return false;
+  auto default_port = [](const std::string& s) { return s == "http" ? 80 : 443; };
   int port = default_port(*scheme);
   if (auto p = url_part(u.get(), CURLUPART_PORT)) port = std::atoi(p->c_str());
   int want = endpoint.port != 0 ? endpoint.port : default_port(endpoint.scheme);
@@ -230,74 +143,49 @@ bool same_origin(const ApiEndpoint& endpoint, const std::string& url) {
 
 ApiRelay::ApiRelay(ApiEndpoint endpoint, std::size_t max_answer, long timeout_seconds)
     : endpoint_(std::move(endpoint)), max_answer_(max_answer), timeout_seconds_(timeout_seconds) {
-  global_init();
+  http::ClientOptions options;
+  options.user_agent = "Quillora";
+  options.timeout_seconds = timeout_seconds_;
+  options.connect_timeout_seconds = 10;
+  options.accept_compressed = true;
+  auto built = http::Client::create(std::move(options));
+  if (auto* client = std::get_if<std::shared_ptr<http::Client>>(&built)) client_ = *client;
 }
 
 std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original) const {
   if (auto refused = check_request(original)) return *refused;
+  if (!client_) return CommandError(CommandError::Kind::Failed, "the web request could not be prepared");
   ApiRequest request = original;
 
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) return CommandError(CommandError::Kind::Failed, "the web request could not be prepared");
-    CURL* c = easy.get();
-    const std::string url = endpoint_.origin() + request.path;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, endpoint_.scheme.c_str());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked below
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout_seconds_);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Quillora");
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_));
-
-    // A test server on this machine is never reached through a proxy.
-    if (endpoint_.host == "127.0.0.1") curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1");
-
-    const bool has_body = request.body.has_value();
-    if (request.method == "POST") {
-      curl_easy_setopt(c, CURLOPT_POST, 1L);
-    } else if (request.method != "GET") {
-      curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
+    http::Request call;
+    call.method = request.method;
+    call.url = endpoint_.origin() + request.path;
+    call.protocols = endpoint_.scheme;
     // GET sends no body; DELETE only one that was given; POST and PUT always one.
-    const bool sends_body = request.method != "GET" && (has_body || request.method != "DELETE");
-    if (sends_body) {
-      const std::string& body = has_body ? *request.body : std::string();
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    }
+    const bool has_body = request.body.has_value();
+    if (request.method != "GET" && has_body) call.body = request.body;
+    call.headers.push_back("Accept: application/json");
+    call.headers.push_back("Expect:");
+    if (call.body) call.headers.push_back("Content-Type: application/json");
+    if (request.bearer && !request.bearer->empty()) call.headers.push_back("Authorization: Bearer " + *request.bearer);
+    if (request.if_none_match) call.headers.push_back("If-None-Match: " + *request.if_none_match);
 
-    curl_slist* raw_headers = nullptr;
-    auto add = [&](const std::string& line) { raw_headers = curl_slist_append(raw_headers, line.c_str()); };
-    add("Accept: application/json");
-    add("Expect:");
-    if (sends_body && has_body) add("Content-Type: application/json");
-    if (request.bearer && !request.bearer->empty()) add("Authorization: Bearer " + *request.bearer);
-    if (request.if_none_match) add("If-None-Match: " + *request.if_none_match);
-    std::unique_ptr<curl_slist, ListDeleter> headers(raw_headers);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-
-    Sink sink{{}, max_answer_};
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-
-    CURLcode rc = curl_easy_perform(c);
-    if (sink.too_large || rc == CURLE_FILESIZE_EXCEEDED) return too_large();
-    if (rc != CURLE_OK) {
+    http::CappedBody body(max_answer_);
+    http::Result result = client_->perform(call, body.receiver());
+    if (body.over_limit()) return too_large();
+    if (result.outcome == http::Outcome::NotPrepared)
+      return CommandError(CommandError::Kind::Failed, "the web request could not be prepared");
+    if (result.outcome != http::Outcome::Completed) {
       // The bearer travels in a header and never reaches this text.
       return CommandError(CommandError::Kind::Offline,
-                          std::string("the web service could not be reached: ") + curl_easy_strerror(rc));
+                          "the web service could not be reached: " + result.error_text);
     }
 
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    const long status = result.status;
     const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    char* location = nullptr;
-    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-    if (redirect && location != nullptr) {
-      std::string target(location);
+    if (redirect && result.redirect_url) {
+      const std::string& target = *result.redirect_url;
       if (!same_origin(endpoint_, target))
         return CommandError(CommandError::Kind::Forbidden,
                             "the web service redirected the request to another place");
@@ -318,9 +206,9 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
 
     ApiAnswer answer;
     answer.status = status;
-    answer.body = valid_utf8(sink.data);
-    answer.etag = last_header(c, "ETag");
-    answer.retry_after = last_header(c, "Retry-After");
+    answer.body = valid_utf8(body.text());
+    if (auto etag = result.header("etag")) answer.etag = valid_utf8(*etag);
+    if (auto retry = result.header("retry-after")) answer.retry_after = valid_utf8(*retry);
     return answer;
   }
   return CommandError(CommandError::Kind::Failed, "the web service redirected the request too often");

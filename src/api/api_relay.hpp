@@ -3,11 +3,14 @@
 // method and a path; the relay adds the host itself, so a request can only
 // ever reach the few API paths the interface uses, over TLS, on that host.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "http/endpoint.hpp"
+#include "http/http_client.hpp"
 #include "lib/command_error.hpp"
 
 namespace quillora_lib::api {
@@ -28,17 +31,7 @@ struct ApiAnswer {
 };
 
 // Where the relay sends requests: scheme, host and port, never a path.
-struct ApiEndpoint {
-  std::string scheme;  // "https"; "http" only for 127.0.0.1 in test-hook builds
-  std::string host;
-  int port = 0;        // 0: the scheme's default
-
-  std::string origin() const;
-
-  // Reads "https://host[:port]". Builds with test hooks also take
-  // "http://127.0.0.1:port" so tests can run a local server.
-  static std::optional<ApiEndpoint> parse(std::string_view base);
-};
+using ApiEndpoint = http::Endpoint;
 
 // The maker's host; in test-hook builds QUILLORA_API_BASE may replace it.
 ApiEndpoint default_endpoint();
@@ -70,6 +63,7 @@ class ApiRelay {
   ApiEndpoint endpoint_;
   std::size_t max_answer_;
   long timeout_seconds_;
+  std::shared_ptr<http::Client> client_;  // null when it could not be built
 };
 
 }  // namespace quillora_lib::api

@@ -3,8 +3,10 @@
 #include "api/commands.hpp"
 #include "lib/capability.hpp"
 #include "files/file_commands.hpp"
+#include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
+#include "system_fonts/commands.hpp"
 
 namespace quillora_lib {
 
@@ -23,6 +25,9 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
   api::register_api_commands(dispatcher);
+  system_fonts::register_system_fonts_commands(
+      dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
+  fonts::register_fonts_commands(dispatcher);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);

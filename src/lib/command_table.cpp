@@ -18,6 +18,8 @@ const std::vector<std::string>& application_commands() {
         "export_folder_existing", "release_export_folder",
         // the maker's web API
         "api_request",
+        // installed fonts and the web fonts relay
+        "system_fonts_list", "system_font_bytes", "fonts_api_get",
     };
     // Builds with test hooks add the test-only commands; release builds have none.
     for (const auto& t : test_command_names()) n.push_back(t);

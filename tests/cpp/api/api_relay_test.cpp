@@ -9,34 +9,15 @@
 #include <thread>
 
 #include "api/commands.hpp"
+#include "loopback_server.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::api;
 
 namespace {
 
-// A web API stand-in on 127.0.0.1 with a free port.
-class LoopbackServer {
- public:
-  LoopbackServer() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LoopbackServer() { stop(); }
-  void stop() {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-  httplib::Server& server() { return server_; }
-  int port() const { return port_; }
-  ApiEndpoint endpoint() const { return *ApiEndpoint::parse("http://127.0.0.1:" + std::to_string(port_)); }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using quillora_test::LoopbackServer;
+using quillora_test::kLoopback;
 
 ApiRequest get(std::string path) { return ApiRequest{"GET", std::move(path), {}, {}, {}}; }
 
@@ -51,15 +32,6 @@ ApiAnswer answer_of(const std::variant<ApiAnswer, CommandError>& result) {
   ADD_FAILURE() << "expected an answer, got " << std::get<CommandError>(result).message;
   return {};
 }
-
-#ifdef QUILLORA_TEST_HOOKS
-constexpr bool kLoopback = true;
-#else
-constexpr bool kLoopback = false;
-#endif
-
-#define NEEDS_LOOPBACK() \
-  if (!kLoopback) GTEST_SKIP() << "loopback endpoints exist only in test-hook builds"
 
 }  // namespace
 

@@ -354,13 +354,13 @@ export class EditorController {
     const act = (label: string, run: () => void): HostToastAction => ({ label, run });
     switch (hint.reason) {
       case 'locked':
-        this.toast(this.t('editor.hint.locked', { name }), act(this.t('editor.hint.unlock'), () => this.props.commands?.run('layers.toggleLocked', { layerId: hint.layerId })));
+        this.toast(this.t('editor.hint.locked', { name }), act(this.t('editor.hint.unlock'), () => this.props.commands?.execute('layers.toggleLocked', { layerId: hint.layerId })));
         break;
       case 'hidden':
-        this.toast(this.t('editor.hint.hidden', { name }), act(this.t('editor.hint.showIt'), () => this.props.commands?.run('layers.toggleVisible', { layerId: hint.layerId })));
+        this.toast(this.t('editor.hint.hidden', { name }), act(this.t('editor.hint.showIt'), () => this.props.commands?.execute('layers.toggleVisible', { layerId: hint.layerId })));
         break;
       case 'text':
-        this.toast(this.t('editor.hint.text', { name }), act(this.t('editor.hint.changeWords'), () => this.props.commands?.run('text.editWords', { layerId: hint.layerId })));
+        this.toast(this.t('editor.hint.text', { name }), act(this.t('editor.hint.changeWords'), () => this.props.commands?.execute('text.editWords', { layerId: hint.layerId })));
         break;
       default: {
         const other = hint.suggestion;

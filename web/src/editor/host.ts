@@ -3,7 +3,10 @@
  * these in; the editor never reaches the shell's core record itself. Inputs
  * that belong to later features are typed loosely here and narrowed by them.
  */
+import type { CommandRegistry } from '../commands';
 import type { ChartDocument } from '../core';
+import type { MenuSourceEntry } from '../menus';
+import type { ToastAction, ToastInput } from '../overlays';
 import type { Theme } from '../render';
 import type { ToolId } from './ui-store';
 
@@ -11,24 +14,15 @@ export type { Lookup } from '../strings';
 import type { Lookup, MessageVars } from '../strings';
 export type { MessageVars };
 
-export interface HostToastAction { label: string; run: () => void }
-export interface HostToast { message: string; action?: HostToastAction; durationMs?: number }
+/** Toasts go to the shell's overlays in their own shape. */
+export type HostToast = ToastInput;
+export type HostToastAction = ToastAction;
 
-/** One entry of a context menu as the shell's menu builder takes it. */
-export type ContextMenuEntry =
-  | { kind: 'command'; command: string; args?: unknown; label?: string; disabled?: boolean; reason?: string }
-  | { kind: 'action'; id: string; label: string; disabled?: boolean; reason?: string; run: () => void }
-  | { kind: 'separator' }
-  | { kind: 'heading'; label: string }
-  | { kind: 'submenu'; label: string; entries: ContextMenuEntry[] };
+/** A chart menu for the shell's menu layer: source entries it resolves against the command registry. */
+export interface HostContextMenu { x: number; y: number; label: string; entries: MenuSourceEntry[]; returnFocus: HTMLElement | null }
 
-export interface HostContextMenu { x: number; y: number; label: string; entries: ContextMenuEntry[]; returnFocus: HTMLElement | null }
-
-/** The command registry as the editor uses it: run a command by id. */
-export interface HostCommands {
-  run(id: string, args?: unknown): unknown;
-  label?(id: string): string | undefined;
-}
+/** The command registry as the editor uses it: runs a command by id. */
+export type HostCommands = Pick<CommandRegistry, 'execute'>;
 
 export interface EditorSettings {
   fingerInput: 'auto' | 'draw' | 'navigate';

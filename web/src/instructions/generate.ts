@@ -288,7 +288,8 @@ function planShaped(
     pieceName: pieceNameOf(chart),
   });
   const rows: RowPlan[] = result?.rows ?? [];
-  if (kind === 'knit') for (const r of rows) if (chart.craft === 'knitIntarsia') r.colorChanges = r.runs.length - 1;
+  // Runs either side of a gap are not a colour change: the yarn is bound off there.
+  if (kind === 'knit') for (const r of rows) if (chart.craft === 'knitIntarsia') r.colorChanges = r.runs.length - 1 - (r.gaps?.length ?? 0);
   const header = {
     kind,
     craft: chart.craft,

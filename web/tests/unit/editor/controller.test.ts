@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { addLayer, addPhotoLayer, CoreError, fractionalOf, layerStackOf, removePaletteEntry, setCells, setFractional, selectRect, type StitchLayer } from '../../../src/core';
+import type { HostContextMenu } from '../../../src/editor/host';
 import { at, cellsOf, chart, rig } from './harness';
 
 describe('strokes and undo steps', () => {
@@ -306,17 +307,20 @@ describe('tools and keys', () => {
 });
 
 describe('context menus', () => {
-  it('the square menu drops area-only actions, disables colour actions on an empty square and ends with customising', () => {
-    const shown: unknown[] = [];
-    const selectionMenu = ['copy', 'flipH', '__proto__', 'whereUsed', 'constructor', 'erase', 'copy', 'paste', 'color'];
+  it('the square menu drops area-only actions and unknown ids, disables colour actions on an empty square and ends with customising', () => {
+    const shown: HostContextMenu[] = [];
+    const selectionMenu = ['copy', 'flipH', '__proto__', 'whereUsed', 'constructor', 'erase', 'copy', 'paste', 'color', 'insertRowBelow'];
     const r = rig({ props: { showContextMenu: (m) => shown.push(m), selectionMenu } });
     r.ctl.contextMenu(...at(1, 1));
-    const menu = shown[0] as { label: string; entries: { kind: string; command?: string; label?: string; disabled?: boolean; reason?: string }[] };
+    const menu = shown[0]!;
     expect(menu.label).toBe('Chart menu');
-    const kinds = menu.entries.map((e) => e.command ?? e.label ?? e.kind);
-    expect(kinds).toEqual(['edit.copy', 'color.whereUsed', 'Erase', 'edit.paste', 'Color', 'separator', 'selectionMenu.customize']);
-    expect(menu.entries[1]).toMatchObject({ disabled: true, reason: 'There is no color here.' });
-    expect(menu.entries[3]!.label).toBe('Paste here');
+    const names = menu.entries.map((e) => (e.kind === 'command' ? e.id : e.kind === 'action' || e.kind === 'submenu' ? e.label : e.kind));
+    expect(names).toEqual(['edit.copy', 'color.whereUsed', 'Erase', 'edit.paste', 'Color', 'chart.insertRowBelow', 'separator', 'selectionMenu.customize']);
+    expect(menu.entries[1]).toMatchObject({ disabled: true, disabledReasonKey: 'editor.menu.noColorHere' });
+    expect(menu.entries[3]).toMatchObject({ labelKey: 'editor.menu.pasteHere', args: { at: { col: 1, row: 1 } } });
+    const insert = menu.entries[5] as { onPreview?: (active: boolean) => void };
+    insert.onPreview!(true);
+    expect(r.renderer.calls.at(-1)).toBe('insertion {"kind":"row","at":2}');
   });
 
   it('without a host menu the editor keeps a flat menu whose colour entry fills the selection', () => {

@@ -43,7 +43,7 @@ export function fakeRenderer(): EditorRenderer & { calls: string[]; zoom: number
     setCellCursor: () => {}, setHover: () => {},
     getZoomLimits: () => ({ min: 0.5, max: 400 }),
     resize: (w: number, h: number) => { state.width = w; state.height = h; calls.push(`resize ${w} ${h}`); },
-    setInsertionPreview: () => {}, setGhost: () => {},
+    setInsertionPreview: (p: unknown) => calls.push(p ? `insertion ${JSON.stringify(p)}` : 'insertion off'), setGhost: () => {},
     setC2C: (c: unknown) => calls.push(c ? `c2c ${JSON.stringify(c)}` : 'c2c off'),
     setLineHighlight: (l: unknown) => calls.push(l ? `line ${JSON.stringify(l)}` : 'line off'),
   };

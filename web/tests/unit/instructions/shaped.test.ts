@@ -127,6 +127,8 @@ describe('shaped pieces', () => {
     expect(plan.rows[0]!.lead).toEqual({ kind: 'foundation', stitches: 3, chains: 3 });
     expect(plan.header.knit).toEqual({ construction: 'flat', intarsia: false, castOn: 3 });
     expect(plan.rows.map((r) => r.knitStitch)).toEqual(['knit', 'purl']);
+    const intarsia = shaped(['112', '1.2', '112'], {}, 'knitIntarsia').plan;
+    expect(intarsia.rows.map((r) => r.colorChanges)).toEqual([1, 0, 1]);
   });
 
   it('the whole-plan check refuses an altered run, shaping or bridge with the right failure', () => {
