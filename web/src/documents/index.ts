@@ -4,6 +4,7 @@ export { AutosaveScheduler, AUTOSAVE_DEFAULTS, type AutosaveCallbacks, type Auto
 export { Chain } from './chain';
 export { activeChart, documentCommands, type DocumentCommand, type DocumentCommandDeps } from './commands';
 export { pictureCellSize, saveChartPicture } from './picture';
+export { chartPaletteEntries, PALETTE_RECENTS, type ChartPaletteEntry } from './palette-entries';
 export { DocumentManager } from './closing';
 export {
   chartFileName,

@@ -1,6 +1,7 @@
 // The open charts' texts: tabs, opening, saving, conflicts, folders, closing.
 export const documentStrings: Readonly<Record<string, string>> = Object.freeze({
   "documents.appName": "{appName}",
+  "tabs.label": "Open charts",
   "documents.title.newPattern": "New pattern",
   "documents.title.newPatternStep": "New pattern · {step}",
   "documents.alreadyNewPattern": "You're already on New pattern. Pick what you're making.",

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { documentCommands, pictureCellSize } from '../../../src/documents';
-import { blank, harness, paint } from './harness';
+import { chartPaletteEntries, documentCommands, pictureCellSize } from '../../../src/documents';
+import { blank, harness, paint, put } from './harness';
 import { createLookup, shellStrings } from '../../../src/strings';
 
 describe('the file commands', () => {
@@ -33,5 +33,23 @@ describe('the file commands', () => {
     expect(h.services.control.disk.has('/charts/a.quillora')).toBe(true);
     expect(await commands.get('file.closeTab')!.run()).toBe(true);
     expect(commands.get('file.reopenTab')!.isEnabled()).toBe(true);
+  });
+});
+
+describe('the palette entries of charts', () => {
+  it('offers open tabs and the recent charts that are not open', async () => {
+    const h = harness();
+    put(h, '/charts/rose.quillora');
+    const rose = (await h.manager.openPath('/charts/rose.quillora'))!;
+    for (let i = 0; i < 14; i++) h.recents.touch({ path: `/old/c${i}.quillora`, name: `c${i}`, craft: 'c2c', cols: 1, rows: 1 });
+    const t = createLookup(shellStrings);
+    const entries = chartPaletteEntries(h.manager, h.recents, t);
+    expect(entries[0]).toMatchObject({ id: `tab:${rose}`, label: 'rose', caption: 'Open charts' });
+    expect(entries.slice(1).map((e) => e.id)).toEqual(
+      Array.from({ length: 12 }, (_, i) => `recent:/old/c${13 - i}.quillora`),
+    );
+    // That file is gone: the open says so in a start tab.
+    await entries[1]!.run();
+    expect(h.manager.getSnapshot().tabs[1]!.notice).toMatchObject({ kind: 'openFailed', reason: 'missing', name: 'c13' });
   });
 });
