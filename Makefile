@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The maker's web host, given to the page and to the native side alike.
+WEB_HOST ?= quillora.fenwarder.app
 
 .PHONY: all setup web build release run dev test bench clean
 
@@ -11,14 +13,14 @@ setup:
 	./scripts/setup
 
 web: setup
-	cd web && npm run build
+	cd web && QUILLORA_WEB_HOST=$(WEB_HOST) npm run build
 
 build: web
-	cmake -S . -B $(BUILD) -DQUILLORA_TEST_HOOKS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD) -DQUILLORA_TEST_HOOKS=ON -DQUILLORA_WEB_HOST=$(WEB_HOST) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
 release: web
-	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TEST_HOOKS=OFF -DQUILLORA_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TEST_HOOKS=OFF -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_WEB_HOST=$(WEB_HOST) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-release -j$(JOBS)
 
 run: build
@@ -28,9 +30,9 @@ run: build
 # The interface from Vite's server on port 1420 (live reloading), the native
 # side built with the development policy.
 dev: web
-	cmake -S . -B build-dev -DQUILLORA_TEST_HOOKS=ON -DQUILLORA_DEV_SERVER=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build-dev -DQUILLORA_TEST_HOOKS=ON -DQUILLORA_DEV_SERVER=ON -DQUILLORA_WEB_HOST=$(WEB_HOST) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-dev -j$(JOBS)
-	cd web && npx vite --port 1420 --strictPort & vite=$$!; \
+	cd web && QUILLORA_WEB_HOST=$(WEB_HOST) npx vite --port 1420 --strictPort & vite=$$!; \
 	  trap 'kill $$vite' EXIT INT TERM; sleep 2; ./build-dev/quillora
 
 test: build

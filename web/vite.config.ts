@@ -1,8 +1,13 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 
+// The maker's web host: one build setting for both halves (the Makefile passes
+// the same value to CMake). Help links, remote configuration and the API use it.
+const webHost = process.env.QUILLORA_WEB_HOST?.trim() ?? '';
+
 export default defineConfig({
   base: './',
+  define: { __QUILLORA_WEB_HOST__: JSON.stringify(webHost) },
   plugins: [react()],
   build: {
     outDir: 'dist',

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "ai/state.hpp"
 #include "files/export_folder_grant.hpp"
 #include "files/export_grant.hpp"
 #include "open_files/pending_open_files.hpp"
 #include "quit_guard/quit_gate.hpp"
+#include "subject/state.hpp"
 
 namespace quillora_lib {
 
@@ -14,9 +16,9 @@ void register_app_states(ManagedStates& states) {
   states.manage(std::make_shared<quit_guard::QuitGate>());
   states.manage(std::make_shared<files::ExportGrant>());
   states.manage(std::make_shared<files::ExportFolderGrant>());
-  states.manage(std::make_shared<SubjectState>());
+  states.manage(std::make_shared<subject::SubjectState>());
   states.manage(std::make_shared<FaceState>());
-  states.manage(std::make_shared<AiState>());
+  states.manage(std::make_shared<ai::AiState>());
   states.manage(std::make_shared<OcrState>());
 }
 

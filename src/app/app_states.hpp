@@ -7,15 +7,10 @@
 
 namespace quillora_lib {
 
-// The image-model states. Nothing is loaded and no job runs until their
-// commands arrive; each guards its data with its own lock.
-struct SubjectState {
-  std::mutex mutex;
-};
+// The image-model states (subject::SubjectState and ai::AiState live in
+// their areas). Nothing is loaded and no job runs until their commands
+// arrive; each guards its data with its own lock.
 struct FaceState {
-  std::mutex mutex;
-};
-struct AiState {
   std::mutex mutex;
 };
 struct OcrState {

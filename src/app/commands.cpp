@@ -1,11 +1,13 @@
 #include "app/commands.hpp"
 
+#include "ai/commands.hpp"
 #include "api/commands.hpp"
 #include "lib/capability.hpp"
 #include "files/file_commands.hpp"
 #include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
+#include "subject/commands.hpp"
 #include "system_fonts/commands.hpp"
 
 namespace quillora_lib {
@@ -25,6 +27,12 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
   api::register_api_commands(dispatcher);
+  {
+    auto resource_dir = context.lifecycle ? context.lifecycle->resource_dir : nullptr;
+    auto env = subject::default_model_environment(resource_dir, &context.events);
+    subject::register_subject_commands(dispatcher, context.states.get<subject::SubjectState>(), env);
+    ai::register_ai_commands(dispatcher, context.states.get<ai::AiState>(), env);
+  }
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
   fonts::register_fonts_commands(dispatcher);

@@ -18,6 +18,8 @@ const std::vector<std::string>& application_commands() {
         "export_folder_existing", "release_export_folder",
         // the maker's web API
         "api_request",
+        // on-device image models
+        "subject_find", "subject_cancel", "subject_release", "ai_cancel", "ai_release",
         // installed fonts and the web fonts relay
         "system_fonts_list", "system_font_bytes", "fonts_api_get",
     };

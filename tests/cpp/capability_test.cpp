@@ -11,6 +11,7 @@
 #include "lib/command_table.hpp"
 #include "app/commands.hpp"
 #include "lib/permissions.hpp"
+#include "subject/state.hpp"
 #include "lib/test_commands.hpp"
 
 using namespace quillora_lib;
@@ -215,6 +216,6 @@ TEST(CommandTable, DispatcherManifestAndCapabilityListTheSameCommands) {
 TEST(ManagedStateRegistration, ATypeRegisteredTwiceStopsStartUp) {
   ManagedStates states;
   register_app_states(states);
-  EXPECT_TRUE(states.has<SubjectState>() && states.has<OcrState>());
+  EXPECT_TRUE(states.has<subject::SubjectState>() && states.has<OcrState>());
   EXPECT_THROW(register_app_states(states), std::logic_error);
 }

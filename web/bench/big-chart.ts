@@ -9,7 +9,7 @@ export function bigChart(): Pattern {
   let seed = 7;
   for (let y = 0; y < SIZE; y++) {
     for (let x = 0; x < SIZE; x++) {
-      seed = (seed * 1103515245 + 12345) >>> 0;
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
       const region = ((x >> 4) * 31 + (y >> 4) * 17) % 200;
       cells[y * SIZE + x] = (seed >>> 28 === 0 ? (region + 1) % 200 : region) + 1;
     }

@@ -8,6 +8,7 @@ import {
   type EditContext,
   type EditState,
 } from '../src/core';
+import { usedAfterGc } from './gc';
 
 let nextKey = 0;
 const context: EditContext = {
@@ -29,20 +30,13 @@ for (let i = 0; i < stroke.length; i++) {
 let key = 1;
 
 function heapPerStroke(count: number): number {
-  const collect = (globalThis as { gc?: () => void }).gc;
   const kept: (ChangeRecord | null)[] = [];
-  const usage = () => {
-    const m = process.memoryUsage();
-    return m.heapUsed + m.arrayBuffers; // typed arrays live outside the JS heap
-  };
-  collect?.();
-  const start = usage();
+  const start = usedAfterGc();
   for (let i = 0; i < count; i++) {
     key = key === 1 ? 2 : 1;
     kept.push(setCells(stroke, key).apply(state, context));
   }
-  collect?.();
-  const used = usage() - start;
+  const used = usedAfterGc() - start;
   return kept.length ? used / count : 0;
 }
 
@@ -60,7 +54,7 @@ describe('chart edits', () => {
 // and the same with repeats, as photo conversion sees them.
 let seed = 12345;
 const rand = () => {
-  seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+  seed = (Math.imul(seed, 1103515245) + 12345) & 0x7fffffff;
   return seed / 0x80000000;
 };
 const randomRgb = () => ({ r: Math.floor(rand() * 256), g: Math.floor(rand() * 256), b: Math.floor(rand() * 256) });

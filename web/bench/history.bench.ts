@@ -1,5 +1,7 @@
 import { bench, describe } from 'vitest';
-import { addLayer, ChartDocument, createPattern, setCells } from '../src/core';
+import { addLayer, ChartDocument, createPattern, layerSummaries, noStitchMark, renameLayer, setCells } from '../src/core';
+import { patternToJson } from '../src/format/document-codec';
+import { usedAfterGc } from './gc';
 
 // The largest chart with five layers, the active one the topmost.
 function layeredDocument(): ChartDocument {
@@ -24,14 +26,8 @@ describe('history on a 2000 × 2000 chart with 5 layers', () => {
 
 // Retained memory of the history after 1,000 brush strokes of 40 squares each.
 function historyBytes(strokes: number): { bytes: number; entries: number } {
-  const collect = (globalThis as { gc?: () => void }).gc;
-  const usage = () => {
-    const m = process.memoryUsage();
-    return m.heapUsed + m.arrayBuffers;
-  };
   const d = layeredDocument();
-  collect?.();
-  const start = usage();
+  const start = usedAfterGc();
   for (let s = 0; s < strokes; s++) {
     const row = s % 2000;
     d.beginTransaction('Draw');
@@ -41,11 +37,54 @@ function historyBytes(strokes: number): { bytes: number; entries: number } {
     }
     d.commit();
   }
-  collect?.();
+  const used = usedAfterGc() - start;
   // Read the document after measuring, so that it is still alive when measured.
-  return { bytes: usage() - start, entries: d.history.entries.length };
+  return { bytes: used, entries: d.history.entries.length };
 }
 
 const { bytes, entries } = historyBytes(1000);
-const how = (globalThis as { gc?: unknown }).gc ? '' : ' (run with NODE_OPTIONS=--expose-gc for a figure without garbage)';
-console.log(`[bench] history of ${entries} strokes on 2000x2000 with 5 layers: ~${Math.round(bytes / 1024)} KiB, ~${Math.round(bytes / entries)} bytes per stroke${how}`);
+console.log(`[bench] history of ${entries} strokes on 2000x2000 with 5 layers: ~${Math.round(bytes / 1024)} KiB, ~${Math.round(bytes / entries)} bytes per stroke`);
+
+// Saving encodes the layer stack (megabytes on this chart); renaming a layer
+// then makes a new stack, and the history keeps the old one. What is kept
+// after 20 such cycles (the current stack's encoding included) is what a long
+// session keeps.
+function saveAndRenameBytes(cycles: number): number {
+  const d = layeredDocument();
+  // One layer holds a busy picture over half the chart, so that the stored form is megabytes.
+  const id = layerSummaries(d.pattern)[0]!.id;
+  d.setActiveLayer(id);
+  const squares: number[] = [];
+  for (let i = 0; i < 1000 * 2000; i += 3) squares.push(i);
+  d.execute(setCells(squares, 1));
+  const start = usedAfterGc();
+  for (let i = 0; i < cycles; i++) {
+    patternToJson(d.pattern);
+    d.execute(renameLayer(id, `Layer ${i}`));
+  }
+  const used = usedAfterGc() - start;
+  return d.history.entries.length > 0 ? used : 0;
+}
+console.log(`[bench] history after 20 save-and-rename cycles on 2000x2000 with 5 layers: ~${(saveAndRenameBytes(20) / 2 ** 20).toFixed(1)} MiB`);
+
+// A one-square edit on the largest chart with no, 100 and 1,000,000 no-stitch
+// marks elsewhere: the guard's work should follow the edit, not the marks.
+function markedDocument(marks: number): ChartDocument {
+  const d = new ChartDocument(createPattern({ craft: 'c2c', cols: 2000, rows: 2000 }));
+  if (marks > 0) {
+    const step = Math.floor((2000 * 2000) / marks);
+    d.execute(noStitchMark(Uint32Array.from({ length: marks }, (_, k) => k * step + 1)));
+  }
+  return d;
+}
+const square = 1000 * 2000 + 1000;
+describe('one-square edit on 2000 × 2000 with no-stitch marks', () => {
+  for (const marks of [0, 100, 1_000_000]) {
+    const d = markedDocument(marks);
+    let key = 0;
+    bench(`${marks.toLocaleString('en')} marks`, () => {
+      key = key === 1 ? 0 : 1;
+      d.execute(setCells([square], key));
+    });
+  }
+});

@@ -12,7 +12,7 @@ function makeSource(): RenderSource {
   }
   const cells = new Uint16Array(N * N);
   let s = 12345;
-  const rnd = () => ((s = (s * 1103515245 + 12345) >>> 0) / 4294967296);
+  const rnd = () => ((s = (Math.imul(s, 1103515245) + 12345) >>> 0) / 4294967296);
   // Runs of 1–12 squares of one colour, as in photo-derived charts.
   for (let i = 0; i < cells.length;) {
     const len = 1 + Math.floor(rnd() * 12), key = 1 + Math.floor(rnd() * COLOURS);

@@ -8,8 +8,10 @@ import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
 } from '../overlays';
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
+import { Palette } from '../palette';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
+import { ConfigBanners } from './ConfigBanners';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
@@ -247,6 +249,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
         >
           <header className="ql-chrome" data-region="tabs">
             <MenuBar menuApi={menuApi} />
+            <ConfigBanners appVersion={appVersion} />
           </header>
           <main className="ql-views" data-region="workspace">
             <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />
@@ -256,7 +259,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
-          <OverlayLayer dialogViews={DIALOG_VIEWS} contextMenu={<ContextMenuHost />} />
+          <OverlayLayer dialogViews={DIALOG_VIEWS} palette={<Palette />} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
       </div>
       {leave.dialog}

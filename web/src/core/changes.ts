@@ -5,6 +5,7 @@
 import { CoreError } from './errors';
 import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
 import { PATTERN_FIELD_ORDER } from './model';
+import { releaseLiveEncoding } from './live-record';
 import { isSquareIndex } from './positions';
 import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
 import type { Selection } from './selection';
@@ -425,6 +426,8 @@ export class SelectionChange implements ChangeRecord {
 
 /** Writes an extension value keeping the record's key order; undefined removes the key. */
 function putExtension(extensions: Extensions, key: string, value: unknown, position: number): void {
+  const replaced = Object.hasOwn(extensions, key) ? extensions[key] : undefined;
+  if (replaced !== value) releaseLiveEncoding(replaced);
   if (value === undefined) {
     delete extensions[key];
     return;

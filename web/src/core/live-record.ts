@@ -19,6 +19,7 @@ export interface LiveSource {
 
 const LIVE = Symbol('quillora.liveSource');
 const VIEW = Symbol('quillora.liveView');
+const RELEASE = Symbol('quillora.releaseEncoding');
 
 /** The view of a live object (one view per object, so views compare by identity). */
 export function liveView(source: LiveSource): object {
@@ -49,7 +50,24 @@ export function liveView(source: LiveSource): object {
     },
   );
   Object.defineProperty(source, VIEW, { value: view, enumerable: false });
+  Object.defineProperty(source, RELEASE, {
+    value: () => {
+      cached = {};
+      cachedRevision = Number.NaN;
+    },
+    enumerable: false,
+  });
   return view;
+}
+
+/**
+ * Drops the cached encoding behind a view once the view stops being the
+ * chart's record: the undo history may keep the object for a long time, and
+ * its encoding (megabytes on a large chart) is made again if it is ever read.
+ */
+export function releaseLiveEncoding(value: unknown): void {
+  const source = liveSourceOf(value) as { [RELEASE]?: () => void } | undefined;
+  source?.[RELEASE]?.();
 }
 
 /** The live object behind a view, or undefined for a plain value. */

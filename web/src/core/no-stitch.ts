@@ -42,8 +42,14 @@ export class NoStitchMask implements LiveSource {
   }
 
   /** Drops the cached list of marked squares; call after changing the mask. */
+  /** After the marks themselves changed. */
   invalidate(): void {
     this.markedCache = null;
+    this.revision++;
+  }
+
+  /** After only colours under marks (or piece names) changed: which squares are marked stays known. */
+  touch(): void {
     this.revision++;
   }
 
@@ -154,7 +160,7 @@ export function normalizeNoStitch(pattern: Pattern): void {
       changed = true;
     }
   }
-  if (changed) m.invalidate();
+  if (changed) m.touch();
 }
 
 /** The chart's cells with the colours under the marks filled into the empty marked squares. */
@@ -240,11 +246,11 @@ export class PieceNamesChange implements ChangeRecord {
   ) {}
   revert(): void {
     this.marks.names = this.before;
-    this.marks.invalidate();
+    this.marks.touch();
   }
   reapply(): void {
     this.marks.names = this.after;
-    this.marks.invalidate();
+    this.marks.touch();
   }
   describe(notices: ChangeNotice[]): void {
     notices.push({ kind: 'settings' });

@@ -397,7 +397,7 @@ export class NoStitchGuardChange implements ChangeRecord {
     const target = state.pattern.cells;
     if (to === from) for (let k = 0; k < this.underIndices.length; k++) to.under[this.underIndices[k]!] = under[k]!;
     for (const i of Array.from(this.scopeOf(to))) target[i] = 0;
-    to.invalidate();
+    to.touch();
   }
 
   revert(state: EditState): void {
@@ -422,6 +422,13 @@ function guardScope(edit: Edit, marks: NoStitchMask): Uint32Array | null {
   }
   const rect = rectOfIndices(valid, marks.cols);
   const out: number[] = [];
+  // The cost follows the smaller of the edit's rectangle and the marks.
+  if (rect.cols * rect.rows < marks.count()) {
+    for (let r = rect.row; r < rect.row + rect.rows; r++) {
+      for (let c = rect.col, i = r * marks.cols + c; c < rect.col + rect.cols; c++, i++) if (marks.mask[i]) out.push(i);
+    }
+    return Uint32Array.from(out);
+  }
   for (const i of marks.marked()) {
     const r = Math.floor(i / marks.cols), c = i - r * marks.cols;
     if (c >= rect.col && c < rect.col + rect.cols && r >= rect.row && r < rect.row + rect.rows) out.push(i);
@@ -466,7 +473,7 @@ function guarded(edit: Edit, state: EditState, run: () => ChangeRecord | null): 
       }
       target[i] = 0;
     }
-    marks.invalidate();
+    marks.touch();
   } else if (now) {
     const target = pattern.cells;
     for (const i of now.marked()) {
@@ -475,7 +482,7 @@ function guarded(edit: Edit, state: EditState, run: () => ChangeRecord | null): 
         target[i] = 0;
       }
     }
-    now.invalidate();
+    now.touch();
   }
   return new NoStitchGuardChange(record, !fill, scope, marks, now, Uint32Array.from(idx), Uint16Array.from(before), Uint16Array.from(after));
 }

@@ -119,7 +119,7 @@ function colorSubmenu(ctl: EditorController, target: () => number[]): MenuSource
   const others = orderedPalette(ctl.doc.pattern).filter((e) => e.key !== current);
   if (others.length) entries.push({ kind: 'heading', label: t('editor.menu.colorsInChart') });
   for (const e of others) entries.push({ kind: 'action', label: e.name, onSelect: () => fillSquares(ctl, target(), e.key) });
-  entries.push({ kind: 'separator' }, { kind: 'action', label: t('editor.menu.addColor'), onSelect: () => ctl.store.set({ addColorOpen: true, addColorSeed: null }) });
+  entries.push({ kind: 'separator' }, { kind: 'action', label: t('editor.menu.addColor'), onSelect: () => ctl.fillWithAddedColor(target()) });
   return { kind: 'submenu', label: t(chartMenuAction('selection', 'color')!.labelKey), entries };
 }
 

@@ -6,7 +6,7 @@
  */
 import {
   allowsNoStitchMarks, isCoreError, isWorkedInRows, layerStackOf, orderedPalette, paletteEntry, relabelEdit,
-  rowColumnNumbering, selectionContains, shownColumnNumber, shownRowNumber, unionSelection, subtractSelection, selectRect,
+  rowColumnNumbering, selectionContains, setCells, shownColumnNumber, shownRowNumber, unionSelection, subtractSelection, selectRect,
   isEmptySelection, type ChangeNotice, type ChartDocument, type Edit, type Pattern, type SettleMode,
 } from '../core';
 import { pinchZoom, type Viewport } from '../render';
@@ -263,7 +263,7 @@ export class EditorController {
     return this.props.readOnly || this.doc.readOnly;
   }
   canEdit(): boolean {
-    return !this.readOnlyNow() && !this.trackingHolds();
+    return !this.readOnlyNow() && !this.trackingHolds() && !this.doc.mutationsFrozen;
   }
   editBlockedReasonKey(): string {
     return !this.readOnlyNow() && this.trackingHolds() ? 'cp.disabled.tracking' : 'cp.disabled.readOnly';
@@ -271,6 +271,8 @@ export class EditorController {
 
   /** True (after saying why) when editing is not allowed now. */
   blockedEdit(options: { allowWhileTracking?: boolean } = {}): boolean {
+    // A document frozen for closing takes no more edits; there is nothing to explain.
+    if (this.doc.mutationsFrozen) return true;
     if (this.readOnlyNow()) {
       this.toast(this.props.readOnlyMessage || this.t('editor.toast.readOnly'));
       return true;
@@ -642,6 +644,7 @@ export class EditorController {
           r?.invalidatePalette();
           this.fixColorKeys();
           this.applyDisplay();
+          if (this.pendingAddFill) queueMicrotask(() => this.takeAddedColor());
           break;
         case 'settings':
           r?.setSource(sourceOf(this.doc.pattern));
@@ -673,6 +676,27 @@ export class EditorController {
   }
 
   /** Keys of the store naming a colour that left the palette are put right. */
+  /** Squares waiting for the colour the add-colour dialog is about to add (from a menu's "Add a color…"). */
+  private pendingAddFill: { squares: number[]; known: Set<number> } | null = null;
+
+  /** Fills the squares with the next colour added to the palette, if one is added while the dialog is open. */
+  fillWithAddedColor(squares: number[]): void {
+    this.pendingAddFill = { squares, known: new Set(this.doc.pattern.palette.map((e) => e.key)) };
+    this.store.set({ addColorOpen: true, addColorSeed: null });
+  }
+
+  private takeAddedColor(): void {
+    const pending = this.pendingAddFill;
+    if (!pending) return;
+    const added = this.doc.pattern.palette.find((e) => !pending.known.has(e.key));
+    if (!added || this.doc.inTransaction) return;
+    this.pendingAddFill = null;
+    const label = this.t('editor.history.filled', { cells: this.cellsText(pending.squares.length), color: added.name });
+    this.run(label, 'setCells', () => {
+      if (this.routeForPainting()) this.doc.execute(relabelEdit(setCells(pending.squares, added.key), label));
+    });
+  }
+
   private fixColorKeys(): void {
     const pattern = this.doc.pattern;
     const has = (k: number | null) => k !== null && pattern.palette.some((e) => e.key === k);
@@ -713,6 +737,13 @@ export class EditorController {
       if (next.notesOpen && !opened.includes('notesOpen')) patch.notesOpen = false;
       if (next.inspectorHidden) patch.inspectorHidden = false;
       this.store.set(patch);
+    }
+    if (changed('addColorOpen') && !next.addColorOpen && this.pendingAddFill) {
+      // The dialog may add its colour just after it closes; give it that moment.
+      queueMicrotask(() => {
+        this.takeAddedColor();
+        this.pendingAddFill = null;
+      });
     }
     if (changed('cursor')) this.renderer?.setCellCursor(next.cursor);
     if (changed('tool') && prev.tool === 'pick' && next.pickTarget.kind !== 'current') this.store.set({ pickTarget: { kind: 'current' } });
@@ -1205,9 +1236,9 @@ export class EditorController {
     this.placeFloat();
     if (!PAINT_TOOLS.includes(s.tool) && !penEraser) return this.beginSession(this.hooks.sessions[s.tool]?.(contact, hit) ?? null, false);
     if (this.textAboveActive(hit)) return false;
-    this.doc.beginTransaction(this.t('editor.history.addedLayer'), 'setCells');
     let inner: PointerSession | null = null;
     try {
+      this.doc.beginTransaction(this.t('editor.history.addedLayer'), 'setCells');
       if (this.routeForPainting()) {
         if (penEraser || s.tool === 'erase') inner = startStroke(this, 'erase', hit, { shift: contact.shift });
         else if (s.tool === 'draw') inner = startStroke(this, 'draw', hit, { shift: contact.shift });

@@ -2,9 +2,8 @@
 // handed out, verified down to its last byte before anything is trusted.
 // Structures follow PKWARE's APPNOTE; all integers are little-endian.
 
-import { inflateSync } from 'fflate';
 import { crc32 } from './crc32';
-import { inflateDryRun } from './inflate-dry-run';
+import { inflateExact } from './inflate-exact';
 import { AES_MESSAGE, ENCRYPTED_MESSAGE, ZipError } from './zip-error';
 
 export interface SkippedSection {
@@ -283,17 +282,7 @@ export function readArchiveEntry(
     if (entry.compressedSize !== entry.size) throw new ZipError('badData', 'The stored section has the wrong length.');
     out = stored.slice();
   } else if (entry.method === 8) {
-    if (inflateDryRun(stored, entry.size) !== entry.size) {
-      throw new ZipError('badData', 'The compressed section expands to a different length than its header.');
-    }
-    try {
-      out = inflateSync(stored, { out: new Uint8Array(entry.size) });
-    } catch {
-      throw new ZipError('badData', 'The compressed section could not be decoded.');
-    }
-    if (out.length !== entry.size) {
-      throw new ZipError('badData', 'The compressed section expands to a different length than its header.');
-    }
+    out = inflateExact(stored, entry.size);
   } else {
     throw new ZipError('unsupportedMethod', 'This section uses an unsupported compression method.');
   }

@@ -1,4 +1,5 @@
 // Help lives on the maker's web site; the interface only knows the articles.
+import { makerWebHost } from '../remote-config/build-settings';
 
 export const HELP_ARTICLE_SLUGS = [
   'getting-started', 'install-on-windows', 'your-first-chart', 'where-charts-are-saved', 'simple-and-advanced',
@@ -23,11 +24,8 @@ export const HELP_ARTICLES: readonly HelpArticle[] = HELP_ARTICLE_SLUGS.map((slu
   keywordsKey: `help.keywords.${slug}`,
 }));
 
-declare const __QUILLORA_WEB_HOST__: string | undefined;
-
 /** The maker's web host, a setting of the build. */
-export const WEB_HOST: string =
-  typeof __QUILLORA_WEB_HOST__ === 'string' && __QUILLORA_WEB_HOST__ ? __QUILLORA_WEB_HOST__ : 'quillora.fenwarder.app';
+export const WEB_HOST: string = makerWebHost();
 
 export const HELP_BASE = `https://${WEB_HOST}/help`;
 

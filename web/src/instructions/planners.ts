@@ -367,8 +367,8 @@ export const planC2CDiagonals: Planner = (grid, palette, settings, options) => {
     };
     let rowBlanks = 0;
     for (let k = 0; k < len; k++) {
-      const s = at(k);
-      const v = cells[s.row * cols + s.col]!;
+      const i = flag ? iMin + k : iMax - k;
+      const v = cells[(bottom ? rows - 1 - i : i) * cols + (right ? cols - 1 - (e - i) : e - i)]!;
       buf[k] = v;
       if (v === 0) rowBlanks++;
     }

@@ -84,15 +84,35 @@ export function colorLabels(plan: InstructionPlan, format: InstructionFormat, wo
   return out;
 }
 
-export function rowFormatter(plan: InstructionPlan, format?: InstructionFormat, options: { wording?: Wording } = {}): RowFormatter {
+/**
+ * Stand-ins for colour labels, piece names and tags in text written with
+ * `tokens`: the words around them can then be searched without the names,
+ * and the names put back afterwards (`restoreNames`).
+ */
+const TOKEN = /\uE000(-?\d+)\uE001|\uE002(\d+)\uE003|\uE004(\d+)\uE005/g;
+
+export function restoreNames(text: string, labelOf: (key: number) => string, plan: InstructionPlan): string {
+  return text.replace(TOKEN, (_m, key: string | undefined, name: string | undefined, tag: string | undefined) =>
+    key !== undefined ? labelOf(Number(key)) : name !== undefined ? (plan.pieces?.[Number(name)]?.name ?? '') : (plan.pieces?.[Number(tag)]?.tag ?? ''),
+  );
+}
+
+const TOKEN_OR_DIGITS = /\uE000-?\d+\uE001|\uE002\d+\uE003|\uE004\d+\uE005|\d+/g;
+
+/** The text with names blanked and every number written as "0". */
+export const blankNamesFoldDigits = (text: string): string => text.replace(TOKEN_OR_DIGITS, (m) => (m.charCodeAt(0) >= 0xe000 ? ' ' : '0'));
+
+export function rowFormatter(plan: InstructionPlan, format?: InstructionFormat, options: { wording?: Wording; tokens?: boolean } = {}): RowFormatter {
   const wording = options.wording ?? EN_WORDING;
   const fmt = format ?? planFormat(plan, wording).format;
   const { header } = plan;
   const kind = header.kind;
   const terms = wording.termsFor(header.settings.terms);
   const labels = colorLabels(plan, fmt, wording);
-  const labelOf = (key: number) => labels.get(key) ?? `#${key}`;
-  const pieceName = (i: number) => plan.pieces?.[i]?.name ?? '';
+  const tokens = options.tokens === true;
+  const labelOf = (key: number) => (tokens ? `\uE000${key}\uE001` : (labels.get(key) ?? `#${key}`));
+  const pieceName = (i: number) => (tokens ? `\uE002${i}\uE003` : (plan.pieces?.[i]?.name ?? ''));
+  const pieceTag = (i: number) => (tokens ? `\uE004${i}\uE005` : (plan.pieces?.[i]?.tag ?? ''));
   const dirWord = (d: Direction) => wording.word('direction', d);
   const knit = kind === 'knit';
   const stitchAbbr = () => (Object.hasOwn(terms.abbr, header.stitch) ? terms.abbr[header.stitch as keyof TermsRecord['abbr']] : header.stitch);
@@ -131,6 +151,11 @@ export function rowFormatter(plan: InstructionPlan, format?: InstructionFormat, 
     return out;
   }
 
+  const plainRun = wording.compiled(
+    { countFirst: 'runCountFirst', countAfterX: 'runCountAfterX', braced: 'runBraced', countFirstCompact: 'runCompact' }[fmt.runStyle],
+  );
+  const knitRun = wording.compiled(fmt.runStyle === 'countFirst' ? 'knitRunCountFirst' : 'knitRunCompact');
+
   function runText(run: Run, knitStitch: 'knit' | 'purl' | undefined): string {
     const n = run.count;
     if (kind === 'filet') {
@@ -149,10 +174,9 @@ export function rowFormatter(plan: InstructionPlan, format?: InstructionFormat, 
     }
     const label = labelOf(run.key);
     if (knit && knitStitch && (fmt.runStyle === 'countFirst' || fmt.runStyle === 'countFirstCompact')) {
-      return wording.msg(fmt.runStyle === 'countFirst' ? 'knitRunCountFirst' : 'knitRunCompact', { st: terms.abbr[knitStitch], n, label });
+      return knitRun({ st: terms.abbr[knitStitch], n, label });
     }
-    const key = { countFirst: 'runCountFirst', countAfterX: 'runCountAfterX', braced: 'runBraced', countFirstCompact: 'runCompact' }[fmt.runStyle];
-    return wording.msg(key, { n, label });
+    return plainRun({ n, label });
   }
 
   const runList = (runs: readonly Run[], knitStitch?: 'knit' | 'purl') => runs.map((r) => runText(r, knitStitch));
@@ -270,7 +294,7 @@ export function rowFormatter(plan: InstructionPlan, format?: InstructionFormat, 
     runList: (runs) => runList(runs),
     parts,
     pieceHeading: (piece) =>
-      wording.msg('pieceHeading', { tag: piece.tag, name: piece.name, from: piece.fromRow, to: piece.toRow, first: piece.firstTotal, last: piece.lastTotal }),
+      wording.msg('pieceHeading', { tag: pieceTag(piece.index), name: pieceName(piece.index), from: piece.fromRow, to: piece.toRow, first: piece.firstTotal, last: piece.lastTotal }),
     pieceLead: (piece) => {
       const row = plan.rows[piece.rowStart];
       if (row?.lead?.kind !== 'foundation') return '';

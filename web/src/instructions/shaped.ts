@@ -212,55 +212,65 @@ function overlapping<T extends { lo: number; hi: number }>(row: readonly T[], ra
 const touching = (segs: readonly Segment[]): boolean => segs.some((s, i) => i > 0 && segs[i - 1]!.hi + 1 >= s.lo);
 
 /**
- * Fuses split rows into one segment with holes where the stitched parts
- * leave one segment below and come together again in one segment above.
+ * Marked squares whose 4-connected area does not reach the chart's edge:
+ * holes inside the work, bridged by the rows around them.
  */
-export function fuseHoles(rowsOfSegs: Segment[][]): void {
-  const T = rowsOfSegs.length;
-  for (let t = 1; t < T - 1; t++) {
-    const below = rowsOfSegs[t - 1]!;
-    for (const b of below) {
-      const here = rowsOfSegs[t]!;
-      const S = overlapping(here, b);
-      if (S.length < 2 || touching(S)) continue;
-      if (S.some((s) => overlapping(below, s).length !== 1)) continue;
-      // Follow the split upwards until one segment takes all its parts again.
-      const band: Segment[][] = [S];
-      let ok = false;
-      for (let u = t + 1; u < T; u++) {
-        const prevParts = band[band.length - 1]!;
-        const prevRow = rowsOfSegs[u - 1]!;
-        const next = rowsOfSegs[u]!;
-        const N = overlapping(next, { lo: prevParts[0]!.lo, hi: prevParts[prevParts.length - 1]!.hi }).filter((n) => prevParts.some((p) => overlaps(n, p)));
-        if (
-          N.length === 1 &&
-          prevParts.every((p) => overlapping(next, p).length === 1) &&
-          overlapping(prevRow, N[0]!).length === prevParts.length
-        ) {
-          ok = u > t;
-          break;
-        }
-        if (
-          N.length !== prevParts.length ||
-          touching(N) ||
-          !N.every((n, i) => overlaps(n, prevParts[i]!) && overlapping(prevRow, n).length === 1) ||
-          !prevParts.every((p) => overlapping(next, p).length === 1)
-        )
-          break;
-        band.push(N);
-      }
-      if (!ok) continue;
-      band.forEach((parts, k) => {
-        const row = rowsOfSegs[t + k]!;
-        const fused: Segment = {
-          lo: parts[0]!.lo,
-          hi: parts[parts.length - 1]!.hi,
-          holes: parts.slice(1).map((p, i) => ({ lo: parts[i]!.hi + 1, hi: p.lo - 1 })),
-        };
-        const at = row.indexOf(parts[0]!);
-        row.splice(at, parts.length, fused);
-      });
+export function enclosedHoles(cols: number, rows: number, mask: Uint8Array): Uint8Array {
+  const open = new Uint8Array(cols * rows);
+  const queue = new Int32Array(cols * rows);
+  let head = 0;
+  let tail = 0;
+  const seed = (i: number) => {
+    if (mask[i] && !open[i]) {
+      open[i] = 1;
+      queue[tail++] = i;
     }
+  };
+  for (let c = 0; c < cols; c++) {
+    seed(c);
+    seed((rows - 1) * cols + c);
+  }
+  for (let r = 0; r < rows; r++) {
+    seed(r * cols);
+    seed(r * cols + cols - 1);
+  }
+  while (head < tail) {
+    const i = queue[head++]!;
+    const r = Math.floor(i / cols);
+    const c = i - r * cols;
+    if (c > 0) seed(i - 1);
+    if (c < cols - 1) seed(i + 1);
+    if (r > 0) seed(i - cols);
+    if (r < rows - 1) seed(i + cols);
+  }
+  const enclosed = new Uint8Array(cols * rows);
+  for (let i = 0; i < enclosed.length; i++) if (mask[i] && !open[i]) enclosed[i] = 1;
+  return enclosed;
+}
+
+/**
+ * Fuses the segments of a row that only a hole inside the work keeps apart
+ * into one segment with holes: the row is worked across, with chains over
+ * the hole. Marks that open onto the chart's edge keep their pieces apart.
+ */
+export function fuseHoles(rowsOfSegs: Segment[][], cols: number, rows: number, mask: Uint8Array, fromBottom: boolean): void {
+  const enclosed = enclosedHoles(cols, rows, mask);
+  for (let t = 0; t < rowsOfSegs.length; t++) {
+    const row = rowsOfSegs[t]!;
+    if (row.length < 2) continue;
+    const r = fromBottom ? rows - 1 - t : t;
+    const out: Segment[] = [];
+    let current = row[0]!;
+    for (const next of row.slice(1)) {
+      if (next.lo > current.hi + 1 && enclosed[r * cols + current.hi + 1]) {
+        current = { ...current, hi: next.hi, holes: [...current.holes, { lo: current.hi + 1, hi: next.lo - 1 }, ...next.holes] };
+      } else {
+        out.push(current);
+        current = next;
+      }
+    }
+    out.push(current);
+    rowsOfSegs[t] = out;
   }
 }
 
@@ -295,11 +305,13 @@ export function planShapedPieces(input: ShapedInput): ShapedResult | null {
   const { grid, mask, cellStitches: cs, cellRows, wording } = input;
   const { cols, rows, cells } = grid;
   const segs = findSegments(cols, rows, mask, input.dividers ?? [], input.fromBottom);
-  if (cellRows === 1) fuseHoles(segs);
+  if (cellRows === 1) fuseHoles(segs, cols, rows, mask, input.fromBottom);
   const nodes = buildNodes(segs, MAX_PIECES);
   if (nodes.length === 0) return null;
   const chartRowOf = (t: number) => (input.fromBottom ? rows - 1 - t : t);
-  const rowNumber = (t: number, pass: number) => t * cellRows + pass;
+  // Row 1 is the first chart row with stitches: rows wholly marked before it are not worked.
+  const firstWorked = segs.findIndex((row) => row.length > 0);
+  const rowNumber = (t: number, pass: number) => (t - firstWorked) * cellRows + pass;
 
   // Depth-first order.
   const startKey = (n: Node) => {

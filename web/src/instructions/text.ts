@@ -3,7 +3,7 @@ import { findAbbreviations, type AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
 import { detailedHeaderLines, plainSummaryLines } from './header-lines';
 import type { InstructionPlan, RowPlan } from './plan';
-import { baseFormatFor, colorLabels, planFormat, rowFormatter, type RowFormatter } from './row-format';
+import { baseFormatFor, blankNamesFoldDigits, colorLabels, planFormat, restoreNames, rowFormatter, type RowFormatter } from './row-format';
 import { EN_WORDING, type Wording } from './wording';
 
 export interface TextOptions {
@@ -117,48 +117,64 @@ function peyoteStart(plan: InstructionPlan, f: RowFormatter, wording: Wording): 
   return wording.msg('peyoteStartLine', { direction: f.directionWord(p.startDirection), runs: f.runList(p.startRuns).join(f.format.runSeparator) });
 }
 
-/** The plan with colour labels, piece names and tags blanked, for finding abbreviations in the words alone. */
-function withoutNames(plan: InstructionPlan): InstructionPlan {
-  const blank = (s: string) => ' '.repeat(Math.max(1, s.length));
-  return {
-    ...plan,
-    header: {
-      ...plan.header,
-      title: '',
-      colorKey: plan.header.colorKey.map((e) => ({ ...e, label: blank(e.label), letter: blank(e.letter), nameLabel: blank(e.nameLabel), name: blank(e.name) })),
-    },
-    pieces: plan.pieces?.map((p) => ({ ...p, name: blank(p.name), tag: blank(p.tag) })),
-  };
+interface RowsBlock {
+  /** The rows section with stand-ins for names (see `restoreNames`). */
+  lines: string[];
+  spans: RowSpan[];
+  headingLines: number[];
 }
 
-function rowLines(plan: InstructionPlan, format: InstructionFormat, wording: Wording): string[] {
-  const f = rowFormatter(plan, format, { wording });
-  const out: string[] = [];
+/** The rows section of the text, written once with stand-ins for colour labels and piece names. */
+function rowsBlock(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean): RowsBlock {
+  const f = rowFormatter(plan, format, { wording, tokens: true });
+  const lines: string[] = [];
+  const spans: RowSpan[] = [];
+  const headingLines: number[] = [];
   const start = peyoteStart(plan, f, wording);
-  if (start) out.push(start);
-  for (const row of plan.rows) {
-    out.push(f.prefix(row) + f.line(row));
+  if (start) lines.push(start);
+  const several = (plan.pieces?.length ?? 0) > 1;
+  let lastPiece = -1;
+  plan.rows.forEach((row, index) => {
+    if (several && row.piece !== undefined && row.piece !== lastPiece) {
+      if (lastPiece !== -1 && lines[lines.length - 1] !== '') lines.push('');
+      const piece = plan.pieces![row.piece]!;
+      headingLines.push(lines.length);
+      lines.push(f.pieceHeading(piece));
+      const lead = f.pieceLead(piece);
+      if (lead) lines.push(lead);
+      lastPiece = row.piece;
+    } else if (format.blankLineBetweenRows && index > 0) lines.push('');
+    const prefix = f.prefix(row);
+    spans.push({ line: lines.length, start: index, end: index, prefix });
+    lines.push(prefix + f.line(row));
     const back = f.returnPass(row);
-    if (back) out.push(back);
-    const note = f.note(row);
-    if (note) out.push(note);
-  }
-  return out;
+    if (back) lines.push(back);
+    const note = f.note(row, { makingEssentials: essentials });
+    if (note) lines.push(`    ${note}`);
+  });
+  return { lines, spans, headingLines };
+}
+
+function abbreviationsIn(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean, rows: RowsBlock): AbbreviationPair[] {
+  if (format.header === 'none') return [];
+  // Names are blanked and numbers folded ("a digit stands here"); the rows are
+  // then cut at the run separator, so a long chart's text shrinks to its
+  // distinct pieces of wording before the glossary is searched.
+  const fragments = new Set<string>([format.runSeparator]);
+  const add = (line: string) => {
+    for (const part of blankNamesFoldDigits(line).split(format.runSeparator || '\n')) fragments.add(part);
+  };
+  for (const line of headerLines(plan, format, wording, essentials)) add(line);
+  for (const line of rows.lines) add(line);
+  if (format.showNotes) for (const w of plan.warnings) add(w.message);
+  return glossaryFound([...fragments].join('\n'), plan, wording);
 }
 
 export function abbreviationsUsed(plan: InstructionPlan, format: InstructionFormat, options: TextOptions = {}): AbbreviationPair[] {
   const wording = options.wording ?? EN_WORDING;
   if (format.header === 'none') return [];
-  const bare = withoutNames(plan);
-  const lines = [
-    ...headerLines(bare, format, wording, options.includeMakingEssentials === true),
-    ...rowLines(bare, format, wording),
-    ...(format.showNotes ? plan.warnings.map((w) => w.message) : []),
-  ];
-  // Numbers only matter as "a digit stands here"; with them folded, rows repeat
-  // and a long chart's text shrinks to its distinct lines.
-  const distinct = new Set(lines.map((l) => l.replace(/\d+/g, '0')));
-  return glossaryFound([...distinct].join('\n'), plan, wording);
+  const essentials = options.includeMakingEssentials === true;
+  return abbreviationsIn(plan, format, wording, essentials, rowsBlock(plan, format, wording, essentials));
 }
 
 function glossaryFound(text: string, plan: InstructionPlan, wording: Wording): AbbreviationPair[] {
@@ -190,34 +206,18 @@ export function instructionsTextWithSpans(
     const key = colorKeyLines(plan, fmt, wording);
     if (key.length) block([wording.msg('colorsHeading') + suffix, ...key.map((l) => `  ${l}`)]);
   }
-  const abbreviations = abbreviationsUsed(plan, fmt, options);
+  const rows = rowsBlock(plan, fmt, wording, essentials);
+  const abbreviations = abbreviationsIn(plan, fmt, wording, essentials, rows);
   if (abbreviations.length) {
     block([wording.msg('abbreviationsHeading') + suffix, ...abbreviations.map((a) => `  ${wording.msg('abbreviationLine', { abbr: a.abbr, meaning: a.meaning })}`)]);
   }
-  const f = rowFormatter(plan, fmt, { wording });
-  const start = peyoteStart(plan, f, wording);
-  if (start) lines.push(start);
-  const several = (plan.pieces?.length ?? 0) > 1;
-  let lastPiece = -1;
-  plan.rows.forEach((row, index) => {
-    if (several && row.piece !== undefined && row.piece !== lastPiece) {
-      if (lastPiece !== -1 && lines[lines.length - 1] !== '') lines.push('');
-      const piece = plan.pieces![row.piece]!;
-      headingLines.push(lines.length);
-      lines.push(f.pieceHeading(piece));
-      const lead = f.pieceLead(piece);
-      if (lead) lines.push(lead);
-      lastPiece = row.piece;
-    } else if (fmt.blankLineBetweenRows && index > 0) lines.push('');
-    const prefix = f.prefix(row);
-    rowSpans.push({ line: lines.length, start: index, end: index, prefix });
-    lines.push(prefix + f.line(row));
-    const back = f.returnPass(row);
-    if (back) lines.push(back);
-    const note = f.note(row, { makingEssentials: essentials });
-    if (note) lines.push(`    ${note}`);
-  });
-  if (plan.rows.length || start) lines.push('');
+  const offset = lines.length;
+  const labels = colorLabels(plan, fmt, wording);
+  const labelOf = (key: number) => labels.get(key) ?? `#${key}`;
+  for (const line of rows.lines) lines.push(restoreNames(line, labelOf, plan));
+  for (const span of rows.spans) rowSpans.push({ ...span, line: span.line + offset });
+  for (const h of rows.headingLines) headingLines.push(h + offset);
+  if (rows.lines.length) lines.push('');
   if (essentials && plan.rows.length && !isGarment(plan)) {
     const finish = finishingLine(plan, wording);
     if (finish) lines.push(finish, '');

@@ -5,7 +5,7 @@
 import { abbreviationPairs, termsRecord, type AbbreviationPair, type StitchId, type TermsRecord, type TermsSystem } from '../core';
 import { EN_TABLE } from './en-table';
 import type { LanguageTable, RawStrings } from './language-table';
-import { messageFormatter, MessageFormatError, type MessageArgs } from './message';
+import { messageFormatter, MessageFormatError, parseMessage, type MessageArgs } from './message';
 import type { PlanKind } from './plan';
 
 export interface Wording {
@@ -18,6 +18,11 @@ export interface Wording {
   termsFor(terms: TermsSystem | string | undefined): TermsRecord;
   /** A message by key with named arguments; derived arguments are added here. */
   msg(key: string, args?: MessageArgs): string;
+  /**
+   * The message as a function, for keys a long text asks for again and
+   * again (runs): plain substitutions skip the general formatter.
+   */
+  compiled(key: string): (args: MessageArgs) => string;
   /** A member of a word family ("phase", "direction", "edge", …). */
   word(family: string, member: string): string;
   lineWord(kind: PlanKind, round?: boolean): string;
@@ -33,6 +38,7 @@ export interface Wording {
 
 /** Display words the generators pass in; translated tables may read their ids instead. */
 const ID_ARGS = ['edge', 'corner', 'from', 'to', 'dir', 'direction', 'first', 'second', 'forward', 'back', 'startEdge', 'v', 'h', 'two', 'three'];
+const ID_ARG_SET = new Set(ID_ARGS);
 const ROW_LIST_LIMIT = 10;
 
 export interface CompileOptions {
@@ -132,11 +138,11 @@ export function compileInstructionLanguage(source: LanguageTable, options: Compi
 
   function derive(key: string, input: MessageArgs): Record<string, unknown> {
     const args: Record<string, unknown> = {};
-    for (const [k, v] of Object.entries(input)) args[k] = typeof v === 'boolean' ? (v ? 'yes' : 'no') : v;
-    for (const name of ID_ARGS) {
-      if (!Object.hasOwn(args, name)) continue;
-      const v = args[name];
-      args[`${name}Id`] = typeof v === 'string' && idOfWord.has(v) ? idOfWord.get(v) : 'none';
+    for (const k in input) {
+      if (!Object.hasOwn(input, k)) continue;
+      const v = input[k];
+      args[k] = typeof v === 'boolean' ? (v ? 'yes' : 'no') : v;
+      if (ID_ARG_SET.has(k)) args[`${k}Id`] = typeof v === 'string' && idOfWord.has(v) ? idOfWord.get(v) : 'none';
     }
     switch (key) {
       case 'c2cTileRecipe':
@@ -192,11 +198,36 @@ export function compileInstructionLanguage(source: LanguageTable, options: Compi
     return args;
   }
 
+  const DERIVED = new Set(['c2cTileRecipe', 'c2cTileEdges', 'filetFoundation', 'filetStitches', 'filetRowStart', 'countStitches', 'cellMeans', 'cornerNote', 'warnEmptyCells', 'warnTooManyCarried', 'pieceHeading']);
+  const compiledCache = new Map<string, (args: MessageArgs) => string>();
+  const compiled = (key: string): ((args: MessageArgs) => string) => {
+    let f = compiledCache.get(key);
+    if (f) return f;
+    const tree = parseMessage(message(key));
+    const plain = !DERIVED.has(key) && tree.every((n) => typeof n === 'string' || (n.type === 'arg' && !ID_ARG_SET.has(n.name)));
+    if (plain) {
+      const parts = tree as (string | { type: 'arg'; name: string })[];
+      const show = (v: unknown) => (typeof v === 'number' ? formatter.number(v) : typeof v === 'boolean' ? (v ? 'yes' : 'no') : String(v));
+      f = (args) => {
+        let out = '';
+        for (const p of parts) {
+          if (typeof p === 'string') out += p;
+          else if (Object.hasOwn(args, p.name)) out += show(args[p.name]);
+          else throw new MessageFormatError(`Missing argument "${p.name}" for: ${message(key)}`);
+        }
+        return out;
+      };
+    } else f = (args) => formatter.format(message(key), derive(key, args));
+    compiledCache.set(key, f);
+    return f;
+  };
+
   return {
     language,
     region,
     locale,
     raw,
+    compiled,
     headingSuffix: raw.headingSuffix,
     termsFor,
     msg: (key, args = {}) => formatter.format(message(key), derive(key, args)),

@@ -1,11 +1,13 @@
-// Values a build may set through its environment (Vite exposes VITE_* settings
-// at build time); each has our own default.
+// Values a build sets for the page; each has our own default.
 
-// The same default as the native side's QUILLORA_WEB_HOST.
+// The same default as the native side's QUILLORA_WEB_HOST; the build passes the
+// one setting to both halves (vite.config.ts defines it for the page).
 const DEFAULT_WEB_HOST = 'quillora.fenwarder.app';
 
-/** The maker's web host: message links, the yarn-library correction address and the API live there. */
+declare const __QUILLORA_WEB_HOST__: string | undefined;
+
+/** The maker's web host: help links, message links, the yarn-library correction address and the API live there. */
 export function makerWebHost(): string {
-  const setting = import.meta.env?.VITE_QUILLORA_WEB_HOST;
-  return typeof setting === 'string' && setting.trim() !== '' ? setting.trim().toLowerCase() : DEFAULT_WEB_HOST;
+  const setting = typeof __QUILLORA_WEB_HOST__ === 'string' ? __QUILLORA_WEB_HOST__.trim() : '';
+  return setting !== '' ? setting.toLowerCase() : DEFAULT_WEB_HOST;
 }

@@ -1,4 +1,5 @@
-// Menu labels mark their mnemonic with "&" before a letter; "&&" is a literal "&".
+// Menu labels mark their mnemonic with "&" before a letter; "&&" is a literal "&",
+// and so is an "&" before anything that is not a letter or digit.
 
 export interface PlainLabel {
   text: string;
@@ -22,9 +23,14 @@ export function stripMnemonic(label: string): PlainLabel {
     if (next === '&') {
       text += '&';
       i++;
-    } else if (next !== undefined && index < 0) {
-      index = text.length;
-      letter = next.toLowerCase();
+    } else if (next !== undefined && /[\p{L}\p{N}]/u.test(next)) {
+      // Only a letter or digit can be a mnemonic: "Save & Close" keeps its "&".
+      if (index < 0) {
+        index = text.length;
+        letter = next.toLowerCase();
+      }
+    } else {
+      text += '&';
     }
   }
   return { text, index, letter };

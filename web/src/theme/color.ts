@@ -1,11 +1,16 @@
 // Colour arithmetic for themes: WCAG 2 luminance and contrast, and mixing and
 // lightness search in OKLab / OKLCh, back through linear sRGB to 8-bit hex.
+// The sRGB transfer curves, hex parsing and contrast are the chart core's own.
+import {
+  channelToLinear,
+  contrastRatio,
+  fromLinear as linearToEncoded,
+  parseHex as parseCoreHex,
+  relativeLuminance,
+} from '../core/color';
+import type { Rgb } from '../core/model';
 
-export interface Rgb {
-  r: number;
-  g: number;
-  b: number;
-}
+export type { Rgb };
 export interface Oklab {
   L: number;
   a: number;
@@ -15,9 +20,9 @@ export interface Oklab {
 export const WHITE = '#FFFFFF';
 export const BLACK = '#000000';
 
+/** The colour of a theme token ("#RRGGBB", or "#RRGGBBAA" whose alpha is ignored). */
 export function parseHex(hex: string): Rgb {
-  const h = hex.slice(1, 7);
-  return { r: parseInt(h.slice(0, 2), 16), g: parseInt(h.slice(2, 4), 16), b: parseInt(h.slice(4, 6), 16) };
+  return parseCoreHex(hex.slice(0, 7));
 }
 
 function hex2(n: number): string {
@@ -33,25 +38,19 @@ export function withAlpha(hex: string, alpha: number): string {
   return hex.slice(0, 7).toUpperCase() + hex2(alpha * 255);
 }
 
-function toLinear(c: number): number {
-  const s = c / 255;
-  return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
-}
+const toLinear = channelToLinear;
 
+/** An 8-bit channel (not yet rounded) from a linear value, clamped to the gamut. */
 function fromLinear(l: number): number {
-  const c = Math.min(1, Math.max(0, l));
-  return 255 * (c <= 0.0031308 ? 12.92 * c : 1.055 * c ** (1 / 2.4) - 0.055);
+  return 255 * linearToEncoded(Math.min(1, Math.max(0, l)));
 }
 
 export function luminance(hex: string): number {
-  const { r, g, b } = parseHex(hex);
-  return 0.2126 * toLinear(r) + 0.7152 * toLinear(g) + 0.0722 * toLinear(b);
+  return relativeLuminance(parseHex(hex));
 }
 
 export function contrast(a: string, b: string): number {
-  const la = luminance(a);
-  const lb = luminance(b);
-  return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+  return contrastRatio(parseHex(a), parseHex(b));
 }
 
 export function toOklab(hex: string): Oklab {

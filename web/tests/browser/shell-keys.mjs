@@ -74,4 +74,23 @@ export async function shellKeyTests({ seeded, test, eq }) {
     eq(await p.locator('[role="dialog"]').count(), 0);
     eq(await focused(p), 'probe', 'focus comes back from the dialog');
   }));
+
+  await test('Ctrl+K opens the palette; typing and Enter run the first match; Escape gives focus back', onPage(async (p) => {
+    await p.keyboard.press('Control+k');
+    await p.waitForSelector('[role="combobox"]');
+    eq(await focused(p), 'Search commands, settings and help', 'the search field has focus');
+    await p.keyboard.type('keyboard short');
+    eq(await p.locator('[role="option"][aria-selected="true"]').getAttribute('data-entry'), 'help.shortcuts');
+    await p.keyboard.press('Enter');
+    await p.waitForSelector('[role="dialog"][data-kind="shortcuts"]');
+    eq(await p.locator('[role="combobox"]').count(), 0, 'the palette closed');
+    await p.keyboard.press('Escape');
+    eq(await focused(p), 'probe');
+    await p.keyboard.press('Control+k');
+    await p.keyboard.type('zz?');
+    eq(await p.locator('[role="option"]').allTextContents(), ['Search the help center for “zz?”']);
+    await p.keyboard.press('Escape');
+    eq(await p.locator('[role="combobox"]').count(), 0);
+    eq(await focused(p), 'probe');
+  }));
 }

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { boot } from '../../../src/app/boot';
 import type { CoreServices, OpenRequest } from '../../../src/app/core';
 import { CoreProvider, useCore } from '../../../src/app/core-context';
+import { ConfigBanners } from '../../../src/app/ConfigBanners';
 import { CrashBoundary } from '../../../src/app/CrashScreen';
 import { REOPEN_FILE, takeReopenList } from '../../../src/app/reopen';
 import { Root } from '../../../src/app/Root';
@@ -234,5 +235,43 @@ describe('layout store', () => {
     expect(store.get()).toMatchObject({ layout: 'medium', shortHeight: true });
     store.measure(1000, 800, 2);
     expect(store.get().layout).toBe('compact');
+  });
+});
+
+describe('remote configuration banners', () => {
+  it('shows the minimum-version warning, the maintenance notice and the messages in force, each dismissible', async () => {
+    const { services } = fakeServices();
+    const opened: string[] = [];
+    services.shell.openUrl = async (url) => void opened.push(url);
+    const { core } = await boot(services, new Log());
+    core.remoteConfig.dispose();
+    const flags = {
+      maintenance: { active: true, message: 'Sign-in is down tonight.' },
+      messages: [{ id: 'news', severity: 'info', title: 'New', body: 'Fresh charts.', link: { label: 'Read', path: '/news' }, showFrom: null, showUntil: null, audience: [] }],
+    };
+    core.remoteConfig = {
+      ...core.remoteConfig,
+      subscribe: () => () => undefined,
+      getSnapshot: () => flags as never,
+      config: () => ({ flags }) as never,
+      belowMinimumVersion: (v?: string) => v === '1.0.2',
+      messages: (group: string) => (group === 'stable' ? (flags.messages as never) : []),
+    };
+    const el = await mount(
+      <CoreProvider core={core}>
+        <ConfigBanners appVersion="1.0.2" />
+      </CoreProvider>,
+    );
+    const texts = () => [...el.querySelectorAll('.ql-banner')].map((b) => b.textContent);
+    expect(texts()).toEqual([
+      'This version of Quillora is no longer supported. Update it to keep your charts safe.Check for updates',
+      'Sign-in is down tonight.',
+      'NewFresh charts.Read',
+    ]);
+    await act(async () => ([...el.querySelectorAll('button')].find((b) => b.textContent === 'Read') as HTMLButtonElement).click());
+    expect(opened).toEqual(['https://quillora.fenwarder.app/news']);
+    const dismiss = el.querySelectorAll('button[aria-label="Dismiss"]');
+    await act(async () => (dismiss[1] as HTMLButtonElement).click());
+    expect(texts()).toHaveLength(2);
   });
 });

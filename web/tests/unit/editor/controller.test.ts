@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, addPhotoLayer, CoreError, fractionalOf, layerStackOf, removePaletteEntry, setCells, setFractional, selectRect, type StitchLayer } from '../../../src/core';
+import { addLayer, addPaletteEntry, addPhotoLayer, CoreError, fractionalOf, layerStackOf, removePaletteEntry, setCells, setFractional, selectRect, type StitchLayer } from '../../../src/core';
 import type { HostContextMenu } from '../../../src/editor/host';
 import { at, cellsOf, chart, rig } from './harness';
 
@@ -321,6 +321,20 @@ describe('context menus', () => {
     const insert = menu.entries[5] as { onPreview?: (active: boolean) => void };
     insert.onPreview!(true);
     expect(r.renderer.calls.at(-1)).toBe('insertion {"kind":"row","at":2}');
+  });
+
+  it('"Add a color…" in the square menu fills that square with the colour once the dialog adds it', async () => {
+    const shown: HostContextMenu[] = [];
+    const r = rig({ props: { showContextMenu: (m) => shown.push(m) } });
+    r.ctl.contextMenu(...at(2, 2));
+    const submenu = shown[0]!.entries.find((e) => e.kind === 'submenu') as unknown as { entries: { kind: string; label?: string; onSelect?: () => void }[] };
+    submenu.entries.find((e) => e.label === 'Add a color…')!.onSelect!();
+    expect(r.ctl.store.get().addColorOpen).toBe(true);
+    r.doc.execute(addPaletteEntry({ name: 'Teal', abbrev: '', rgb: { r: 0, g: 128, b: 128 }, symbolId: '' }));
+    r.ctl.store.set({ addColorOpen: false });
+    await Promise.resolve();
+    expect(r.doc.pattern.cells[22]).toBe(4);
+    expect(r.labels()).toEqual(['Add color', 'Filled 1 block with Teal']);
   });
 
   it('without a host menu the editor keeps a flat menu whose colour entry fills the selection', () => {

@@ -70,3 +70,49 @@ describe('live edits', () => {
     expect(c.renderer.calls.at(-1)).toMatch(/^c2c \{"showDiagonals":true/);
   });
 });
+
+describe('host and plug-in steps', () => {
+  it('becoming read-only cancels a stroke in progress', () => {
+    const r = rig();
+    r.ctl.contactStart(press(...at(0, 0)));
+    r.ctl.contactSample(...at(3, 0), false);
+    r.frame();
+    r.ctl.setProps({ ...r.ctl.props, readOnly: true });
+    expect(r.ctl.hasSession).toBe(false);
+    expect(cellsOf(r.doc).every((v) => v === 0)).toBe(true);
+    r.ctl.contactEnd();
+    expect(r.doc.history.entries).toEqual([]);
+  });
+
+  it('a document frozen for closing takes no strokes, fills or undo, and nothing throws', () => {
+    const r = rig();
+    r.stroke([at(0, 0)]);
+    r.doc.freezeMutations();
+    r.stroke([at(1, 0), at(3, 0)]);
+    r.ctl.fillAt(5, 5, false);
+    r.ctl.undo();
+    r.ctl.setCursor(4, 4);
+    r.ctl.applyAtCursor();
+    expect(r.labels()).toEqual(['Drew 1 block in c2']);
+    expect(cellsOf(r.doc).filter((v) => v !== 0).length).toBe(1);
+  });
+
+  it('later tools take presses, undo and Escape ahead of the controller', () => {
+    const r = rig();
+    r.stroke([at(0, 0)]);
+    const seen: string[] = [];
+    r.ctl.hooks.undo.push(() => (seen.push('undo'), seen.length === 1));
+    r.ctl.hooks.escape.push(() => (seen.push('escape'), true));
+    r.ctl.hooks.contact.push(() => (seen.push('press'), null));
+    r.ctl.undo();
+    expect(r.labels().length).toBe(1);
+    r.ctl.undo();
+    expect(r.labels().length).toBe(0);
+    r.ctl.store.set({ highlightKey: 2 });
+    r.ctl.escape();
+    expect(r.ctl.store.get().highlightKey).toBe(2);
+    r.stroke([at(5, 5)]);
+    expect(cellsOf(r.doc).every((v) => v === 0)).toBe(true);
+    expect(seen).toEqual(['undo', 'undo', 'escape', 'press']);
+  });
+});

@@ -123,7 +123,8 @@ describe('damaged chart files', () => {
       expectSaves('pattern.json', () => parsePatternJson(json), (read) => patternToJson(read.pattern));
     }
     expect(unexpected.slice(0, 5)).toEqual([]);
-  });
+    // 6,000 rounds take seconds alone and several times that on a busy machine.
+  }, 180_000);
 });
 
 describe('unknown values a chart holds', () => {

@@ -58,6 +58,26 @@ describe('shaped pieces', () => {
     expect(plan.rows.map((r) => r.total)).toEqual([3, 2]);
   });
 
+  it('scattered holes inside the work leave one piece; marks reaching the edge split it', () => {
+    const holes = shaped(['11111', '1.111', '111.1', '11111']).plan;
+    expect(holes.pieces).toHaveLength(1);
+    expect(holes.rows.map((r) => [r.gaps?.length ?? 0, r.overGaps?.length ?? 0])).toEqual([
+      [0, 0],
+      [1, 0],
+      [1, 1],
+      [0, 1],
+    ]);
+    expect(shaped(['11.11', '11.11', '11111']).plan.pieces).toHaveLength(3);
+  });
+
+  it('rows wholly marked before the first stitched row are not counted', () => {
+    const { plan } = shaped(['.11', '111', '...', '...']);
+    expect(plan.rows.map((r) => [r.number, r.side, r.chartRow])).toEqual([
+      [1, 'RS', 1],
+      [2, 'WS', 0],
+    ]);
+  });
+
   it('two separate blobs are Piece 1 and Piece 2, each with its own foundation', () => {
     const { plan } = shaped(['11.22', '11.22']);
     expect(plan.pieces!.map((p) => [p.name, p.tag, plan.rows[p.rowStart]!.lead?.kind])).toEqual([
@@ -86,8 +106,9 @@ describe('shaped pieces', () => {
   });
 
   it('a chart speckled into more pieces than can be written is refused in bounded time', () => {
-    const n = 201;
-    const lines = Array.from({ length: n }, (_, r) => Array.from({ length: n }, (_, c) => ((r + c) % 2 ? '.' : '1')).join(''));
+    // Single stitched squares in a grid of marks that reach the edge: each one its own piece.
+    const n = 300;
+    const lines = Array.from({ length: n }, (_, r) => Array.from({ length: n }, (_, c) => (r % 2 || c % 2 ? '.' : '1')).join(''));
     const { chart, mask } = chartOf(lines);
     expect(() => generateInstructions(chart, { noStitch: { mask } })).toThrow('This chart falls apart into more than 20000 pieces; written rows are made for at most 20000.');
   });

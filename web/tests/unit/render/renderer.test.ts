@@ -64,7 +64,8 @@ describe('ChartRenderer frames', () => {
   });
 
   it('keeps the tile cache within its byte budget', () => {
-    const { r } = setup(filled(400, 400), { zoom: 16, w: 400, h: 400, display: { tileCacheMaxBytes: 3 * 512 * 512 * 4 } });
+    // A clock that never moves: every frame renders all its tiles, whatever the machine's load.
+    const { r } = setup(filled(400, 400), { zoom: 16, w: 400, h: 400, now: () => 0, display: { tileCacheMaxBytes: 3 * 512 * 512 * 4 } });
     for (let i = 0; i < 8; i++) { r.panBy(-300, -250); r.render(); }
     const s = r.render();
     expect(s.cachedBytes).toBeLessThanOrEqual(Math.max(3 * 512 * 512 * 4, s.tilesDrawn * 512 * 512 * 4));

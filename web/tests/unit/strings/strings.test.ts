@@ -64,6 +64,9 @@ describe('mnemonic marker', () => {
     ['Save &As…', 'Save As…', 5, 'a'],
     ['Cut && &Paste', 'Cut & Paste', 6, 'p'],
     ['Plain', 'Plain', -1, null],
+    ['Save & Close', 'Save & Close', -1, null],
+    ['Save & &Close', 'Save & Close', 7, 'c'],
+    ['Trailing &', 'Trailing &', -1, null],
   ])('%s', (label, text, index, letter) => {
     expect(stripMnemonic(label)).toEqual({ text, index, letter });
   });
