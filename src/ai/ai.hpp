@@ -7,3 +7,4 @@
 #include "ai/prep.hpp"
 #include "ai/request.hpp"
 #include "ai/state.hpp"
+#include "ai/tools.hpp"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <variant>
 
+#include "ai/prep.hpp"
 #include "ai/request.hpp"
 #include "ai/state.hpp"
 #include "lib/dispatcher.hpp"
@@ -24,6 +25,16 @@ CommandReply picture_command(AiState& state, const ModelEnvironment& env, const 
                              std::uint32_t largest_side, std::uint32_t extra, const PictureBody& body);
 
 void ai_cancel(AiState& state, std::uint32_t job);
+
+// `ai_select_mask`'s arguments: `picture`, `points` ({x, y, keep} or
+// [x, y, keep]), `rect` (null, absent or [x0, y0, x1, y1]). Throws
+// ArgumentError on anything else.
+struct SelectMaskArguments {
+  std::uint32_t picture = 0;
+  std::vector<prep::Point> points;
+  std::optional<prep::Box> box;
+};
+SelectMaskArguments read_select_mask(const CommandRequest& request);
 
 void register_ai_commands(Dispatcher& dispatcher, AiState& state, ModelEnvironment env);
 

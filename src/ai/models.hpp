@@ -60,4 +60,38 @@ std::variant<OpenModel, CommandError> open(const std::string& subject_folder, co
                                            AiModelKind kind, int threads, const Manifest& manifest,
                                            subject::Runtime& runtime);
 
+// The run's output named `name` as `expected` 32-bit floats: "the model has
+// no output named {}", the runtime's text, "{}: {} values, expected {}"
+// (kind "failed").
+std::variant<std::vector<float>, CommandError> output_values(onnx::Outputs& outputs, const std::string& name,
+                                                             std::size_t expected);
+
+// The tools' model operations: their inputs checked ("... input has the
+// wrong size"), named from the manifest entry, run with the job's options.
+std::variant<std::vector<float>, CommandError> outline(onnx::Session& session, const Entry& entry,
+                                                       const std::vector<float>& input, std::size_t pw,
+                                                       std::size_t ph, onnx::RunOptions& options);
+std::variant<std::vector<float>, CommandError> upscale(onnx::Session& session, const Entry& entry,
+                                                       const std::vector<float>& input, std::size_t width,
+                                                       std::size_t height, onnx::RunOptions& options);
+std::variant<std::vector<float>, CommandError> remove_object(onnx::Session& session, const Entry& entry,
+                                                             const std::vector<float>& image,
+                                                             const std::vector<float>& mask,
+                                                             onnx::RunOptions& options);
+
+// Smart selection's encoder (the embedding of 1,048,576 values) and decoder
+// (mask logits at the picture's size and the score).
+std::variant<std::vector<float>, CommandError> select_encode(onnx::Session& session, const Entry& entry,
+                                                             const std::vector<float>& input,
+                                                             onnx::RunOptions& options);
+struct Selection {
+  std::vector<float> logits;
+  float score = 0;
+};
+std::variant<Selection, CommandError> select_decode(onnx::Session& session, const Entry& entry,
+                                                    const std::vector<float>& embedding,
+                                                    const std::vector<float>& coordinates,
+                                                    const std::vector<float>& labels, std::size_t width,
+                                                    std::size_t height, onnx::RunOptions& options);
+
 }  // namespace quillora_lib::ai::models

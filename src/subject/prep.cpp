@@ -127,26 +127,25 @@ SubjectMask mask_from_output(const std::vector<float>& output, std::size_t side,
   return mask;
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void put_f32(std::vector<std::uint8_t>& out, float value) {
+std::uint32_t float_bits(float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  put_u32(out, bits);
+  return bits;
+}
+
+std::vector<std::uint8_t> frame(const char (&magic)[5], const std::uint32_t (&words)[4], const std::uint8_t* payload,
+                                std::size_t size) {
+  std::vector<std::uint8_t> out(20 + size);
+  std::memcpy(out.data(), magic, 4);
+  for (std::size_t w = 0; w < 4; ++w)
+    for (std::size_t i = 0; i < 4; ++i) out[4 + 4 * w + i] = static_cast<std::uint8_t>(words[w] >> (8 * i));
+  if (size) std::memcpy(out.data() + 20, payload, size);
+  return out;
 }
 
 std::vector<std::uint8_t> encode_response(const SubjectMask& mask) {
-  std::vector<std::uint8_t> out;
-  out.reserve(20 + mask.bytes.size());
-  out.insert(out.end(), {'Q', 'L', 'M', '1'});
-  put_u32(out, mask.width);
-  put_u32(out, mask.height);
-  put_f32(out, mask.raw_min);
-  put_f32(out, mask.raw_max);
-  out.insert(out.end(), mask.bytes.begin(), mask.bytes.end());
-  return out;
+  return frame("QLM1", {mask.width, mask.height, float_bits(mask.raw_min), float_bits(mask.raw_max)},
+               mask.bytes.data(), mask.bytes.size());
 }
 
 }  // namespace quillora_lib::subject::prep

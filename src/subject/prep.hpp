@@ -42,8 +42,10 @@ SubjectMask mask_from_output(const std::vector<float>& output, std::size_t side,
 // The "QLM1" frame: magic, width, height, rawMin, rawMax, then the mask.
 std::vector<std::uint8_t> encode_response(const SubjectMask& mask);
 
-// Little-endian writers shared by the answer frames.
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value);
-void put_f32(std::vector<std::uint8_t>& out, float value);
+// The answer frames' layout: four magic bytes, four little-endian 32-bit
+// words, then the payload as it is.
+std::vector<std::uint8_t> frame(const char (&magic)[5], const std::uint32_t (&words)[4], const std::uint8_t* payload,
+                                std::size_t size);
+std::uint32_t float_bits(float value);
 
 }  // namespace quillora_lib::subject::prep

@@ -11,3 +11,7 @@ console.log(`  panning at 16 px/square: ${f(b.panFps, 1)} frames/s over ${b.panF
 console.log(`    (one new 512 × 512 tile while panning: ${f(b.tileRenderMs)} ms)`);
 console.log(`  one-square dirty redraw: ${f(b.dirtyRedrawMedianMs, 3)} ms median`);
 console.log(`  tile cache: ${f(b.tileCacheMiB)} MiB (all renderer memory ${f(b.memoryMiB)} MiB)`);
+console.log('  panning at 4 px/square, per display mode (drawing included):');
+for (const [mode, m] of Object.entries(b.modes ?? {})) {
+  console.log(`    ${mode}: frame ${f(m.frameMedianMs)} ms median, ${f(m.frameMaxMs)} ms longest; longest stall between frames ${f(m.longestGapMs)} ms (${m.tilesRendered} tile paints, ${m.cellsPainted} squares)`);
+}

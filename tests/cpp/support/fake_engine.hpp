@@ -76,7 +76,8 @@ class FakeEngine : public Engine {
   int sessions_opened = 0;
   int last_threads = 0;
   int runs_started = 0;
-  std::vector<std::vector<Input>> inputs_seen;
+  std::vector<std::vector<Input>> inputs_seen;  // their data pointers are stale after the run
+  std::vector<std::vector<std::vector<float>>> values_seen;
   std::string open_failure;  // non-empty: open_session fails with it
 
  private:
@@ -99,6 +100,9 @@ inline Result<Outputs> FakeSession::run(const std::vector<Input>& inputs, RunOpt
   fake_options.wake = &engine_.changed;
   fake_options.wake_lock = &engine_.mutex;
   engine_.inputs_seen.push_back(inputs);
+  std::vector<std::vector<float>> values;
+  for (const auto& in : inputs) values.emplace_back(in.data, in.data + in.count);
+  engine_.values_seen.push_back(std::move(values));
   ++engine_.runs_started;
   engine_.changed.notify_all();
   engine_.changed.wait(lock, [&] { return !engine_.held_ || fake_options.terminated.load(); });

@@ -1,14 +1,16 @@
 /**
  * The display font of symbols' letters, ruler numbers and frame labels ships
- * with the interface (Inter, SIL Open Font License, from @fontsource/inter),
- * so charts look the same whatever fonts the machine has.
+ * with the interface (IBM Plex Mono, SIL Open Font License, from
+ * @fontsource/ibm-plex-mono), so charts look the same whatever fonts the
+ * machine has. It is monospaced: a square's letters are sized for 0.6 em per
+ * letter, which a proportional face overruns ("WWW" would not fit).
  */
-import inter500 from '@fontsource/inter/files/inter-latin-500-normal.woff2?url';
-import inter600 from '@fontsource/inter/files/inter-latin-600-normal.woff2?url';
-import inter700 from '@fontsource/inter/files/inter-latin-700-normal.woff2?url';
+import mono500 from '@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-500-normal.woff2?url';
+import mono600 from '@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-600-normal.woff2?url';
+import mono700 from '@fontsource/ibm-plex-mono/files/ibm-plex-mono-latin-700-normal.woff2?url';
 import { DISPLAY_FONT_FAMILY } from './types';
 
-export const DISPLAY_FONT_FILES: Readonly<Record<'500' | '600' | '700', string>> = Object.freeze({ 500: inter500, 600: inter600, 700: inter700 });
+export const DISPLAY_FONT_FILES: Readonly<Record<'500' | '600' | '700', string>> = Object.freeze({ 500: mono500, 600: mono600, 700: mono700 });
 
 interface FontHost { fonts: { add(f: FontFace): unknown } }
 

@@ -159,6 +159,17 @@ export function paintSquares(job: PaintJob): number {
   return painted;
 }
 
+/**
+ * Puts every sprite a block of squares needs into the atlas. A block painted
+ * in parts over several frames calls this once for the whole block first: the
+ * atlas is then never changed between parts, which would make the browser copy
+ * all of it again on the next part's first copy.
+ */
+export function prepareBlockSprites(job: PaintJob): void {
+  const base = baseOf(job.mode, job.showSymbols);
+  if (job.atlas && (base === 'virtual' || job.showSymbols)) prepareSprites(job, base, stitchStyleFor(job.source.craft));
+}
+
 function prepareSprites(job: PaintJob, base: Base, style: StitchStyle): void {
   const { source, table, col0, row0, col1, row1 } = job;
   const cols = source.grid.cols, cells = source.cells;

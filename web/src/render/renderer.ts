@@ -18,7 +18,7 @@ import {
 } from './overlays';
 import { paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintRulers, rulerBands } from './paint-rulers';
-import { paintSquares, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
+import { paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
 import { SpriteAtlas } from './sprite-atlas';
 import { loadDisplayFont } from './fonts';
 import { canPaintPixels, paintSquaresViaPixels, SquarePixels, SymbolMasks } from './paint-pixels';
@@ -677,11 +677,12 @@ export class ChartRenderer {
     for (let ty = ty0; ty <= ty1; ty++) {
       for (let tx = tx0; tx <= tx1; tx++) {
         let tile = bucket.get(tx, ty);
-        if (!tile) {
+        if (!tile || tile.nextRow !== undefined) {
           if (stats.tilesRendered === 0 || this.scheduler.now() < budgetEnd) {
-            tile = this.renderTile(bucket, tx, ty, stats);
+            tile = this.renderTile(bucket, tx, ty, stats, budgetEnd, tile);
             stats.tilesRendered++;
-          } else {
+          }
+          if (!tile || tile.nextRow !== undefined) {
             stats.tilesPending++;
             this.fillPending(fc, bucket, tx, ty, settled);
             continue;
@@ -719,18 +720,44 @@ export class ChartRenderer {
     };
   }
 
-  private renderTile(bucket: TileBucket, tx: number, ty: number, stats: FrameStats): Tile {
-    const probe = this.tileJob(bucket, tx, ty, this.ctx);
-    const canvas = this.canvasFactory(probe.width, probe.height);
-    const ctx = canvas.getContext('2d') as Ctx2D | null;
+  /**
+   * Paints a tile, or goes on painting one begun in an earlier frame. Drawn
+   * stitches and symbols cost a copy per square, so a tile of small squares
+   * (16,000 of them at 4 px) is painted in bands of rows until the frame's
+   * budget is spent and finished in later frames, never in one long stall.
+   */
+  private renderTile(bucket: TileBucket, tx: number, ty: number, stats: FrameStats, budgetEnd: number, begun?: Tile): Tile {
+    let tile = begun;
+    if (!tile) {
+      const probe = this.tileJob(bucket, tx, ty, this.ctx);
+      const canvas = this.canvasFactory(probe.width, probe.height);
+      tile = { tx, ty, canvas, width: probe.width, height: probe.height, lastUsed: this.frameNo, dirty: null };
+      this.tiles.add(bucket, tile);
+    }
+    const ctx = tile.canvas.getContext('2d') as Ctx2D | null;
     if (!ctx) throw new Error(ERR_NO_2D);
     ctx.imageSmoothingEnabled = false;
     const { job } = this.tileJob(bucket, tx, ty, ctx);
-    stats.cellsPainted += canPaintPixels(job) && probe.width > 0 && probe.height > 0
-      ? paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, this.scratchImage(ctx, probe.width, probe.height), 0, 0)
-      : paintSquares(job);
-    const tile: Tile = { tx, ty, canvas, width: probe.width, height: probe.height, lastUsed: this.frameNo, dirty: null };
-    this.tiles.add(bucket, tile);
+    if (canPaintPixels(job) && tile.width > 0 && tile.height > 0) {
+      stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, this.scratchImage(ctx, tile.width, tile.height), 0, 0);
+      return tile;
+    }
+    // Marks' edges and fractional stitches reach into neighbouring squares, so those tiles are painted whole.
+    if (this.source.noStitch || this.source.fractional?.size) {
+      stats.cellsPainted += paintSquares(job);
+      delete tile.nextRow;
+      return tile;
+    }
+    if (tile.nextRow === undefined) prepareBlockSprites(job);
+    const band = Math.max(1, Math.floor(bucket.n / 16));
+    let row = tile.nextRow ?? job.row0;
+    do {
+      const end = Math.min(job.row1, row + band);
+      stats.cellsPainted += paintSquares({ ...job, row0: row, row1: end });
+      row = end;
+    } while (row < job.row1 && this.scheduler.now() < budgetEnd);
+    if (row < job.row1) tile.nextRow = row;
+    else delete tile.nextRow;
     return tile;
   }
 

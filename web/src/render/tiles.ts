@@ -9,6 +9,8 @@ export interface Tile {
   width: number; height: number;
   lastUsed: number;
   dirty: DirtyRect | null;
+  /** The first chart row still to be painted while the tile is painted over several frames; absent once complete. */
+  nextRow?: number;
 }
 
 /** n × n squares per tile: the largest power of two ≤ 256 with n × side ≤ 512 device px. */

@@ -2,6 +2,7 @@
 // placeholders follow the message syntax of resolve.ts.
 
 import { appStrings } from './en-app';
+import { chartViewStrings } from './en-chart-view';
 import { documentStrings } from './en-documents';
 import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
@@ -14,6 +15,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...overlayStrings,
   ...menuStrings,
   ...paletteStrings,
+  ...chartViewStrings,
   ...documentStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",

@@ -60,6 +60,26 @@ run(async (q) => {
     eq(size, { kind: 'invalid', message: 'picture must be 1\u20133000 px a side' });
   });
 
+  await test('the image tools check their pictures and answer that no model ships', async () => {
+    const missing = await rejection(q.invoke('ai_outline', picture(1, 1, () => [1, 2, 3, 255]), { headers: headers(1, 1, 1) }));
+    eq(missing, { kind: 'unavailable', message: 'teed.onnx is missing' });
+    const big = await rejection(q.invoke('ai_upscale', new Uint8Array(513 * 4), { headers: headers(2, 513, 1) }));
+    eq(big, { kind: 'invalid', message: 'picture must be at most 512 px a side' });
+    // Nothing marked: the picture comes back as it was, no model needed.
+    const body = new Uint8Array([1, 2, 3, 4, 5, 6, 7, 8, 0, 127]);
+    const same = await q.invoke('ai_remove_object', body, { headers: headers(3, 2, 1) });
+    eq(String.fromCharCode(...same.subarray(0, 4)), 'QLI1');
+    eq(Array.from(same.subarray(20)), [1, 2, 3, 4, 5, 6, 7, 8]);
+  });
+
+  await test('smart selection refuses before any work and names its missing model', async () => {
+    const prepare = await rejection(q.invoke('ai_select_prepare', picture(2, 2, () => [0, 0, 0, 255]), { headers: headers(4, 2, 2) }));
+    eq(prepare, { kind: 'unavailable', message: 'mobilesam-encoder-w8.onnx is missing' });
+    const many = Array.from({ length: 33 }, (_, i) => ({ x: i, y: i, keep: true }));
+    eq(await rejection(q.invoke('ai_select_mask', { picture: 4, points: many, rect: null })), { kind: 'invalid', message: 'too many points' });
+    eq(await rejection(q.invoke('ai_select_mask', { picture: 4, points: [[1, 1, true]] })), { kind: 'invalid', message: 'that picture is not prepared' });
+  });
+
   await test('cancel and release answer null', async () => {
     eq(await q.invoke('subject_cancel', { job: 99 }), null);
     eq(await q.invoke('subject_release'), null);

@@ -1,0 +1,114 @@
+// Mounts the shared editor module for one chart tab. An editor that throws
+// while drawing is contained here: its tab shows an error with a report
+// button, and the other tabs and the shell carry on.
+import { Component, useEffect, useMemo, useState, type ReactNode } from 'react';
+import type { Core } from '../app/core';
+import { useStore } from '../app/core-context';
+import type { ChartDocument } from '../core';
+import type { Theme } from '../render';
+import type { Density } from '../theme';
+import type { ChartViewDocuments, ChartViewTab } from './contract';
+import { loadedEditorModule, loadEditorModule, type EditorModule } from './editor-module';
+import { editorHostInputs } from './host-inputs';
+import { ViewReporter } from './view-reporter';
+
+export interface EditorHostProps {
+  core: Core;
+  tab: ChartViewTab;
+  doc: ChartDocument;
+  active: boolean;
+  documents: ChartViewDocuments;
+  density: Density;
+  renderTheme: Partial<Theme>;
+  /** Opens the report dialog. */
+  onReport: () => void;
+  /** For tests: how the editor module is fetched. */
+  loadEditor?: () => Promise<EditorModule>;
+}
+
+interface BoundaryProps {
+  fallback: ReactNode;
+  onCrash: (error: unknown) => void;
+  children: ReactNode;
+}
+
+class EditorBoundary extends Component<BoundaryProps, { crashed: boolean }> {
+  state = { crashed: false };
+  static getDerivedStateFromError() {
+    return { crashed: true };
+  }
+  componentDidCatch(error: unknown) {
+    this.props.onCrash(error);
+  }
+  render() {
+    return this.state.crashed ? this.props.fallback : this.props.children;
+  }
+}
+
+export function EditorCrashed({ core, onReport }: { core: Core; onReport: () => void }) {
+  return (
+    <div className="ql-chart-view__failed" role="alert">
+      <p>{core.t('error.unexpected')}</p>
+      <button type="button" className="ql-button" onClick={onReport}>
+        {core.t('action.reportProblem')}
+      </button>
+    </div>
+  );
+}
+
+export function Spinner({ label }: { label: string }) {
+  return <span className="ql-chart-view__spinner" role="progressbar" aria-label={label} />;
+}
+
+function useEditorModule(core: Core, load?: () => Promise<EditorModule>): EditorModule | 'failed' | null {
+  const [mod, setMod] = useState<EditorModule | 'failed' | null>(() => (load ? null : loadedEditorModule()));
+  useEffect(() => {
+    if (mod) return;
+    let live = true;
+    (load ?? loadEditorModule)().then(
+      (m) => live && setMod(m),
+      (error: unknown) => {
+        core.log.error('editor.loadFailed', { message: String(error instanceof Error ? error.message : error).slice(0, 120) });
+        if (live) setMod('failed');
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [core, load, mod]);
+  return mod;
+}
+
+export function EditorHost(props: EditorHostProps) {
+  const { core, tab, doc, active, documents, onReport } = props;
+  const settings = useStore(core.settings);
+  const mod = useEditorModule(core, props.loadEditor);
+  const reporter = useMemo(
+    () => new ViewReporter({ tabId: tab.id, status: core.status, noteView: documents.noteView?.bind(documents) }),
+    [core.status, tab.id, documents],
+  );
+  useEffect(() => () => reporter.dispose(), [reporter]);
+
+  const crashed = <EditorCrashed core={core} onReport={onReport} />;
+  if (mod === 'failed') return crashed;
+  if (!mod) return <Spinner label={core.t('chartView.loadingEditor')} />;
+  const inputs = editorHostInputs(tab, doc, {
+    core,
+    settings,
+    density: props.density,
+    renderTheme: props.renderTheme,
+    documents,
+    active,
+    onStatus: reporter.report,
+  });
+  const { ChartEditor } = mod;
+  return (
+    <EditorBoundary
+      key={tab.id}
+      fallback={crashed}
+      onCrash={(error) => core.log.error('editor.crashed', { message: String(error instanceof Error ? error.message : error).slice(0, 120) })}
+    >
+      <ChartEditor {...inputs} />
+    </EditorBoundary>
+  );
+}

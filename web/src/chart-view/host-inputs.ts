@@ -1,0 +1,73 @@
+// The editor's inputs for one chart tab, filled in from the shell. The editor
+// never reaches the core record itself; everything it may use passes here.
+import type { Core } from '../app/core';
+import type { ChartDocument } from '../core';
+import type { EditorHostInputs, EditorStatus, HostContextMenu } from '../editor/host';
+import type { ToolId } from '../editor/ui-store';
+import { openContextMenu } from '../menus/context-binding';
+import type { Theme } from '../render';
+import { effectiveMode, type Settings } from '../settings';
+import type { Density } from '../theme';
+import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
+import { claimNotesHint } from './hints';
+
+const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
+  incompleteFile: 'shell.banner.incompleteFile',
+  newerVersion: 'toast.readOnlyEdit',
+  openElsewhere: 'shell.banner.openElsewhere',
+  lockUnavailable: 'shell.banner.lockUnavailable',
+};
+
+export function readOnlyMessageKey(reason: ChartReadOnlyReason | null): string | undefined {
+  return reason ? READ_ONLY_MESSAGES[reason] : undefined;
+}
+
+export interface HostInputContext {
+  core: Core;
+  settings: Settings;
+  density: Density;
+  renderTheme: Partial<Theme>;
+  documents: ChartViewDocuments;
+  active: boolean;
+  onStatus: (status: EditorStatus | null) => void;
+}
+
+export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: HostInputContext): EditorHostInputs {
+  const { core, settings, documents } = ctx;
+  const messageKey = readOnlyMessageKey(tab.readOnly);
+  return {
+    doc,
+    docId: tab.id,
+    readOnly: tab.readOnly !== null,
+    readOnlyMessage: messageKey ? core.t(messageKey) : undefined,
+    uiMode: effectiveMode(settings, doc.pattern.craft),
+    settings: { ...settings.editor, density: ctx.density, scale: settings.appearance.uiScale },
+    renderTheme: ctx.renderTheme,
+    platform: core.platform,
+    t: core.t,
+    commands: core.registry,
+    active: ctx.active,
+    onStatus: ctx.onStatus,
+    claimNotesHint: () => claimNotesHint(core.settings, [tab.id, tab.path, tab.notesSourcePath]),
+    pendingTool: (tab.pendingTool as ToolId | null) ?? null,
+    onPendingToolConsumed: () => documents.clearPendingTool?.(tab.id),
+    onTrackingLockChange: (locked) => documents.setTrackingLocked?.(tab.id, locked),
+    showContextMenu: (menu: HostContextMenu) => {
+      openContextMenu(core, menu.entries, { x: menu.x, y: menu.y }, menu.label, menu.returnFocus);
+    },
+    selectionMenu: settings.selectionMenu,
+    pieceMenu: settings.pieceMenu,
+    textMenu: settings.textMenu,
+    showToast: (toast) => {
+      core.overlays.showToast(toast);
+    },
+    panelToggleInChrome: true,
+    spotlightColor: {
+      value: settings.spotlightColor,
+      onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
+    },
+    openUrl: (url) => {
+      void core.services.shell.openUrl(url);
+    },
+  };
+}
