@@ -7,6 +7,7 @@
 #include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
+#include "store_download/commands.hpp"
 #include "subject/commands.hpp"
 #include "system_fonts/commands.hpp"
 
@@ -36,6 +37,10 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
   fonts::register_fonts_commands(dispatcher);
+  store_download::register_store_download_commands(
+      dispatcher, std::make_shared<store_download::StoreContext>(
+                      store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},
+                      context.events));
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);

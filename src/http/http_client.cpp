@@ -82,6 +82,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       head.status = t->status;
       auto it = t->headers.find("content-length");
       if (it != t->headers.end()) head.content_length = parse_length(it->second);
+      head.headers = t->headers;
       if (t->receiver->on_head && !t->receiver->on_head(head)) {
         t->stopped = true;
         return 0;

@@ -37,6 +37,7 @@ struct Request {
 struct Head {
   long status = 0;
   std::optional<std::uint64_t> content_length;
+  std::map<std::string, std::string> headers;  // names in lower case; the first of a name wins
 };
 
 struct Receiver {

@@ -23,6 +23,9 @@ const std::vector<std::string>& application_commands() {
         "ai_cancel", "ai_release",
         // installed fonts and the web fonts relay
         "system_fonts_list", "system_font_bytes", "fonts_api_get",
+        // store downloads
+        "store_asset_download", "store_asset_cached", "store_asset_promote", "store_asset_discard",
+        "store_asset_cancel",
     };
     // Builds with test hooks add the test-only commands; release builds have none.
     for (const auto& t : test_command_names()) n.push_back(t);

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "files/path_text.hpp"
+#include "lib/unique_fd.hpp"
 
 namespace quillora_lib::model_files {
 
@@ -36,20 +37,6 @@ bool digests_equal(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -73,7 +60,7 @@ std::variant<Bytes, CommandError> read_verified(const std::string& path, std::st
   if (::stat(path.c_str(), &st) != 0) return unavailable(name + " is missing");
   if (static_cast<std::uint64_t>(st.st_size) > cap) return unavailable(name + " is larger than expected");
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return unavailable(name + " could not be read: " + io_error_kind(errno));
   // At most cap + 1 bytes: one byte past the cap proves the file grew.
   const std::uint64_t limit = cap + 1;

@@ -19,6 +19,7 @@ if (window.__quilloraTestBuild) {
     core: () => import('./core'),
     remoteConfig: () => import('./remote-config'),
     services: () => import('./services'),
+    store: () => import('./store'),
   };
 }
 

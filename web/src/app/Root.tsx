@@ -9,6 +9,7 @@ import {
 } from '../overlays';
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
+import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { ConfigBanners } from './ConfigBanners';
@@ -35,6 +36,7 @@ const DIALOG_VIEWS: DialogViews = {
   comingSoon: ComingSoonDialog,
   shortcuts: ShortcutsDialog,
   selectionMenu: SelectionMenuDialog,
+  settings: SettingsDialog,
 };
 
 function useSystemDark(): boolean {
@@ -183,6 +185,12 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core, dropGuard]);
 
+  const dialogViews = useMemo<DialogViews>(
+    () => ({ ...DIALOG_VIEWS, about: (props) => <AboutDialog {...props} version={appVersion} /> }),
+    [appVersion],
+  );
+  useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
+
   // The shell's commands live as long as the root view.
   useEffect(
     () =>
@@ -259,7 +267,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               <p className="ql-start__lead">{core.t('start.empty')}</p>
             </section>
           </main>
-          <OverlayLayer dialogViews={DIALOG_VIEWS} palette={<Palette />} contextMenu={<ContextMenuHost />} />
+          <OverlayLayer dialogViews={dialogViews} palette={<Palette />} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
       </div>
       {leave.dialog}

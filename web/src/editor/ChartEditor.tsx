@@ -5,6 +5,8 @@
  */
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
+import { bindEditorCommands, type EditorRegistry } from './command-binding';
+import { editorCommands } from './commands';
 import { EditorController, type ControllerOptions } from './controller';
 import { CanvasGestures } from './gestures';
 import type { EditorHostInputs } from './host';
@@ -18,27 +20,15 @@ export interface ChartEditorProps extends EditorHostInputs {
   onController?: (controller: EditorController | null) => void;
 }
 
-/** Keys the canvas answers itself while it has the focus. */
+/**
+ * The menu keys on the canvas open the chart menu at the keyboard cursor; every
+ * other key reaches the editor's commands through the window's dispatcher.
+ */
 export function canvasKey(ctl: EditorController, ev: Pick<KeyboardEvent, 'key' | 'shiftKey' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
-  const mod = ev.ctrlKey || ev.metaKey;
-  switch (ev.key) {
-    case 'ArrowLeft': ctl.arrowKey(-1, 0, ev.shiftKey); return true;
-    case 'ArrowRight': ctl.arrowKey(1, 0, ev.shiftKey); return true;
-    case 'ArrowUp': ctl.arrowKey(0, -1, ev.shiftKey); return true;
-    case 'ArrowDown': ctl.arrowKey(0, 1, ev.shiftKey); return true;
-    case 'PageUp': ctl.pageCursor(-1); return true;
-    case 'PageDown': ctl.pageCursor(1); return true;
-    case 'Home': ctl.cursorTo(mod ? 'topLeft' : 'rowStart'); return true;
-    case 'End': ctl.cursorTo(mod ? 'bottomRight' : 'rowEnd'); return true;
-    case 'Enter': ctl.applyAtCursor(); return true;
-    case 'Escape': return ctl.escape();
-    case 'ContextMenu': ctl.keyboardContextMenu(); return true;
-    case 'F10':
-      if (!ev.shiftKey) return false;
-      ctl.keyboardContextMenu();
-      return true;
-    default: return false;
-  }
+  const plainShiftF10 = ev.key === 'F10' && ev.shiftKey && !ev.ctrlKey && !ev.metaKey && !ev.altKey;
+  if (ev.key !== 'ContextMenu' && !plainShiftF10) return false;
+  ctl.keyboardContextMenu();
+  return true;
 }
 
 export function ChartEditor(props: ChartEditorProps) {
@@ -63,6 +53,16 @@ export function ChartEditor(props: ChartEditorProps) {
       ctl.disconnect();
     };
   }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const commandList = useMemo(
+    () => editorCommands(ctl, { isCanvasFocused: () => canvasRef.current !== null && document.activeElement === canvasRef.current }),
+    [ctl],
+  );
+  const registry = props.commands;
+  useEffect(() => {
+    if (!props.active || !registry?.register || !registry.get || !registry.beforeExecute || !registry.notifyStateChanged) return;
+    return bindEditorCommands(ctl, registry as EditorRegistry, commandList);
+  }, [ctl, props.active, registry, commandList]);
 
   useEffect(() => {
     if (!props.pendingTool) return;

@@ -21,8 +21,12 @@ export type HostToastAction = ToastAction;
 /** A chart menu for the shell's menu layer: source entries it resolves against the command registry. */
 export interface HostContextMenu { x: number; y: number; label: string; entries: MenuSourceEntry[]; returnFocus: HTMLElement | null }
 
-/** The command registry as the editor uses it: runs a command by id. */
-export type HostCommands = Pick<CommandRegistry, 'execute'>;
+/**
+ * The command registry as the editor uses it: runs a command by id, and, when
+ * the host hands the whole registry, holds the editor's commands while it is active.
+ */
+export type HostCommands = Pick<CommandRegistry, 'execute'> &
+  Partial<Pick<CommandRegistry, 'register' | 'get' | 'beforeExecute' | 'notifyStateChanged'>>;
 
 export interface EditorSettings {
   fingerInput: 'auto' | 'draw' | 'navigate';

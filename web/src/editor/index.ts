@@ -15,3 +15,5 @@ export { fillAt, fillSquares, startFill, MARKED_BASE } from './tools/fill';
 export { pickAt, startPick } from './tools/pick';
 export { useUiState, useDocumentRevision, VIEW_THROTTLE_MS } from './react-bindings';
 export { ChartEditor, canvasKey, type ChartEditorProps } from './ChartEditor';
+export { editorCommands, colorTarget, type EditorCommandHost } from './commands';
+export { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';

@@ -81,12 +81,12 @@ export function MenuPopup(props: MenuPopupProps) {
   }, [props.anchor, items]);
 
   // Focus follows the active item; with none, the menu itself holds focus.
-  const placed = place !== null;
-  useEffect(() => {
-    if (sub || !placed) return;
+  // Keys typed ahead while a menu is rebuilt land in it too.
+  useLayoutEffect(() => {
+    if (sub) return;
     const el = active >= 0 ? itemRefs.current[active] : ref.current;
     el?.focus({ preventScroll: true });
-  }, [active, sub, placed]);
+  }, [active, sub, items]);
 
   // An item with a preview is told when it becomes, and stops being, the active enabled item.
   useEffect(() => {
@@ -211,7 +211,8 @@ export function MenuPopup(props: MenuPopupProps) {
         className="ql-menu"
         tabIndex={-1}
         data-mnemonics={fromKeyboard ? 'on' : 'off'}
-        style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: 'hidden' }}
+        // Unplaced, the menu is transparent rather than hidden, so it can take focus at once.
+        style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, opacity: 0 }}
         onKeyDown={onKeyDown}
         onContextMenu={(e) => e.preventDefault()}
       >

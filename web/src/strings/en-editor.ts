@@ -1,7 +1,10 @@
 // The chart editor's English strings, by dotted key. The shell's table is laid
 // over this one, so a shell key of the same name wins.
 
+import { editorCommandStrings } from './en-editor-commands';
+
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
+  ...editorCommandStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -8,6 +8,9 @@ import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
 import { paletteStrings } from './en-palette';
+import { settingsDialogStrings } from './en-settings-dialog';
+import { statusBarStrings } from './en-status-bar';
+import { tabStrings } from './en-tabs';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -16,6 +19,9 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...menuStrings,
   ...paletteStrings,
   ...chartViewStrings,
+  ...tabStrings,
+  ...statusBarStrings,
+  ...settingsDialogStrings,
   ...documentStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",

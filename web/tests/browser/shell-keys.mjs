@@ -44,7 +44,7 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.waitForSelector('[role="menu"]');
     eq(await focused(p), 'Help center (online)F1', 'the first item is active');
     await p.keyboard.press('ArrowUp');
-    eq(await focused(p), 'Open-source notices', 'wraps to the last item');
+    eq(await focused(p), 'About Quillora', 'wraps to the last item');
     await p.keyboard.press('ArrowLeft');
     eq(await p.locator('[role="menu"]').getAttribute('aria-label'), 'Chart', 'ArrowLeft moves to the neighbouring menu');
     await p.keyboard.press('Escape');
@@ -59,7 +59,8 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.waitForSelector('[role="menu"][aria-label="File"]');
     eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), [
       'Open…Ctrl+O', 'SaveCtrl+SOpen a chart first', 'Save as…Ctrl+Shift+SOpen a chart first',
-      'Save as picture (PNG)…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.', 'Exit',
+      'Save as picture (PNG)…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
+      'Settings…Ctrl+,', 'Exit',
     ], 'File lists what exists');
     await p.keyboard.press('Escape');
     await p.keyboard.press('Escape');
@@ -92,5 +93,33 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.keyboard.press('Escape');
     eq(await p.locator('[role="combobox"]').count(), 0);
     eq(await focused(p), 'probe');
+  }));
+
+  const savedDarkTheme = (p, id) => p.waitForFunction((want) => {
+    const raw = localStorage.getItem('quillora-preview:config:settings.json');
+    const text = raw && new TextDecoder().decode(Uint8Array.from(atob(raw), (c) => c.charCodeAt(0)));
+    return text && JSON.parse(text).appearance.darkTheme === want;
+  }, id, { timeout: 5000 });
+  const focusedText = (p) => p.evaluate(() => document.activeElement?.textContent.trim() ?? null);
+  await test('Ctrl+, opens settings; arrows move between sections; a theme choice lands in settings.json', onPage(async (p) => {
+    await p.keyboard.press('Control+,');
+    await p.waitForSelector('[role="dialog"][data-kind="settings"]');
+    await p.locator('[role="tab"][aria-selected="true"]').focus();
+    eq(await focusedText(p), 'Appearance');
+    await p.keyboard.press('ArrowUp');
+    eq(await focusedText(p), 'Files', 'wraps');
+    await p.keyboard.press('Home');
+    await p.keyboard.press('ArrowDown');
+    eq(await focusedText(p), 'Editing');
+    await p.keyboard.press('ArrowUp');
+    await p.locator('input[aria-label="Midnight"]').focus();
+    await p.keyboard.press('ArrowLeft');
+    await savedDarkTheme(p, 'charcoal');
+    await p.locator('input[aria-label="Charcoal"]').focus();
+    await p.keyboard.press('ArrowRight');
+    await savedDarkTheme(p, 'midnight');
+    await p.keyboard.press('Escape');
+    eq(await p.locator('[role="dialog"]').count(), 0, 'Escape closes settings');
+    eq(await focused(p), 'probe', 'focus comes back');
   }));
 }

@@ -1,6 +1,7 @@
 // The chart editor mounted on its own with stand-in host inputs, for the
 // browser tests: a 40 × 30 crochet chart, toasts and status kept in lists.
 import { createRoot } from 'react-dom/client';
+import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { ChartDocument, createPattern } from '../../../src/core';
 import { ChartEditor, type EditorController, type EditorStatus } from '../../../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
@@ -30,6 +31,12 @@ const t = createLookup(mergeTables(editorStrings, shellStrings));
 const toasts: string[] = [];
 const statuses: EditorStatus[] = [];
 let controller: EditorController | null = null;
+// The window's registry and dispatcher, as the shell has them: the editor's keys run through them.
+const registry = new CommandRegistry();
+new KeyboardDispatcher(
+  { registry, platform: 'linux', mode: () => 'advanced', guardBrowserKeys: true, onAdvancedOnly: () => {}, activateMenuBar: () => {}, openMenuByMnemonic: () => false },
+  window,
+);
 
 window.__editor = {
   cells: () => Array.from(doc.pattern.cells),
@@ -41,6 +48,9 @@ window.__editor = {
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   },
   toasts,
+  tool: () => controller!.store.get().tool,
+  cursor: () => controller!.store.get().cursor,
+  position: () => doc.history.position,
   lastStatus: () => statuses.at(-1) ?? null,
 };
 
@@ -53,6 +63,7 @@ createRoot(document.getElementById('root')!).render(
     settings={{ fingerInput: 'draw', wheel: 'scroll' }}
     t={t}
     active
+    commands={registry}
     onStatus={(s) => { if (s) statuses.push(s); }}
     showToast={(toast) => toasts.push(toast.message)}
     onController={(c) => {

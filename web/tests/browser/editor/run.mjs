@@ -88,6 +88,35 @@ try {
       eq((await labels()).at(-1), 'Drew 4 blocks in Berry');
     });
 
+    await test('keys reach the editor through the commands: tools, cursor, Enter, undo, redo and zoom', async () => {
+      await page.getByRole('application', { name: 'Chart' }).focus();
+      const tools = [];
+      for (const k of ['e', 'f', 'd']) {
+        await page.keyboard.press(k);
+        tools.push(await page.evaluate(() => window.__editor.tool()));
+      }
+      eq(tools, ['erase', 'fill', 'draw'], 'E, F, D');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('Control+Home');
+      eq(await page.evaluate(() => window.__editor.cursor()), { col: 0, row: 0 }, 'Ctrl+Home');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Shift+ArrowDown');
+      eq(await page.evaluate(() => window.__editor.cursor()), { col: 1, row: 10 }, 'cursor keys');
+      const before = await page.evaluate(() => window.__editor.position());
+      await page.keyboard.press('Enter');
+      eq(painted(await cells()).filter(([c, r]) => c === 1 && r === 10).length, 1, 'Enter paints at the cursor');
+      const steps = [];
+      for (const chord of ['Control+z', 'Control+Shift+Z', 'Control+z', 'Control+y']) {
+        await page.keyboard.press(chord);
+        steps.push((await page.evaluate(() => window.__editor.position())) - before);
+      }
+      eq(steps, [0, 1, 0, 1], 'history steps');
+      const zoom = await page.evaluate(() => window.__editor.zoomPercent());
+      await page.keyboard.press('Control+Equal');
+      await page.waitForTimeout(30);
+      ok((await page.evaluate(() => window.__editor.zoomPercent())) > zoom, 'Ctrl+= zooms in');
+    });
+
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Chart' });
       eq(await canvas.count(), 1, 'one chart canvas');

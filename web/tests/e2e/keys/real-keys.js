@@ -1,0 +1,54 @@
+// Real key presses from the X server (sent by the layer script with xdotool
+// once this page prints its marks): the menu bar by F10, the shortcuts list
+// by Enter, Escape with focus given back, and the web view's own reload keys
+// kept from the page.
+const loads = Number(sessionStorage.getItem('keys-loads') || '0') + 1;
+sessionStorage.setItem('keys-loads', String(loads));
+const waitFor = async (check, ms = 15000) => {
+  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
+  return check();
+};
+const focusedName = () => {
+  const el = document.activeElement;
+  return el ? (el.id || el.getAttribute('aria-label') || el.textContent || el.tagName).trim() : null;
+};
+
+run(async () => {
+  await test('the page is loaded once, and never again by the keys below', () => eq(loads, 1));
+  if (loads !== 1) return;
+  await test('the interface shows its menu bar', async () => {
+    assert(await waitFor(() => document.querySelector('[role="menubar"] [role="menuitem"]')), 'no menu bar');
+  });
+  const probe = document.createElement('button');
+  probe.id = 'probe';
+  probe.textContent = 'probe';
+  document.querySelector('.ql-views').appendChild(probe);
+  probe.focus();
+  // The root view's effects have run once the menu bar shows; give the window time to take focus.
+  await sleep(500);
+  console.log('QUILLORA-E2E-KEYS-READY');
+
+  await test('F10, Left, Enter, Down and Enter open "Keyboard shortcuts…" from the Help menu', async () => {
+    assert(await waitFor(() => document.querySelector('[role="dialog"][data-kind="shortcuts"]')), `no dialog; focus on ${focusedName()}`);
+    eq(document.querySelector('[data-kind="shortcuts"] .ql-dialog__title').textContent, 'Keyboard shortcuts');
+  });
+  console.log('QUILLORA-E2E-KEYS-DIALOG');
+
+  await test('Escape closes it and focus comes back', async () => {
+    assert(await waitFor(() => !document.querySelector('[role="dialog"]')), 'still open');
+    eq(focusedName(), 'probe');
+  });
+  window.__stillHere = true;
+  console.log('QUILLORA-E2E-KEYS-RELOAD');
+
+  await test('Ctrl+R and F5 leave the page as it was', async () => {
+    assert(await waitFor(() => window.__reloadKeysSent, 20000), 'the keys never came');
+    await sleep(1500);
+    eq([window.__stillHere, loads, Number(sessionStorage.getItem('keys-loads'))], [true, 1, 1]);
+  });
+});
+
+// The layer script says when it has sent the reload keys by pressing F7 after them, itself a guarded browser key.
+window.addEventListener('keydown', (e) => {
+  if (e.key === 'F7') window.__reloadKeysSent = true;
+}, true);
