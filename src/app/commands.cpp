@@ -10,6 +10,7 @@
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
 #include "system_fonts/commands.hpp"
+#include "voice_model/voice_model.hpp"
 
 namespace quillora_lib {
 
@@ -33,6 +34,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
     auto env = subject::default_model_environment(resource_dir, &context.events);
     subject::register_subject_commands(dispatcher, context.states.get<subject::SubjectState>(), env);
     ai::register_ai_commands(dispatcher, context.states.get<ai::AiState>(), env);
+    voice_model::register_voice_model_commands(dispatcher, env.resource_folder);
   }
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));

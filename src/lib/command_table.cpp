@@ -23,6 +23,8 @@ const std::vector<std::string>& application_commands() {
         "ai_cancel", "ai_release",
         // installed fonts and the web fonts relay
         "system_fonts_list", "system_font_bytes", "fonts_api_get",
+        // voice: the in-page recognizer's model
+        "voice_model_read",
         // store downloads
         "store_asset_download", "store_asset_cached", "store_asset_promote", "store_asset_discard",
         "store_asset_cancel",

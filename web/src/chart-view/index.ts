@@ -1,5 +1,6 @@
 /** The chart view of a chart tab and the editor host inside it. */
 export { ChartView, clockTime, type ChartViewProps } from './ChartView';
+export { Workspace, type WorkspaceDocuments, type WorkspaceProps } from './Workspace';
 export { EditorHost, EditorCrashed, type EditorHostProps } from './EditorHost';
 export type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 export { loadEditorModule, loadedEditorModule, type EditorModule } from './editor-module';

@@ -63,6 +63,24 @@ describe('ChartRenderer frames', () => {
     expect(sched.pendingFrames()).toBe(1);
   });
 
+  it('paints a tile of drawn stitches in bands over several frames, ending with the picture painted in one go', () => {
+    const rows = Array.from({ length: 12 }, (_, r) => Array.from({ length: 12 }, (_, c) => String(((r * 7 + c * 3) % 5) % 2 + 1)).join(''));
+    const sample = (canvas: { pixel(x: number, y: number): number[] }) => {
+      const out: number[] = [];
+      for (let y = 1; y < 72; y += 3) for (let x = 2; x < 72; x += 5) out.push(...canvas.pixel(x, y));
+      return out;
+    };
+    let t = 0;
+    const slow = setup(chart(rows), { zoom: 6, w: 72, h: 72, now: () => (t += 5), display: { showGrid: false } });
+    slow.r.setMode('virtual');
+    expect(slow.r.render().tilesPending).toBeGreaterThan(0);
+    for (let frames = 0; slow.r.render().tilesPending > 0 && frames < 500; frames++);
+    const fast = setup(chart(rows), { zoom: 6, w: 72, h: 72, now: () => 0, display: { showGrid: false } });
+    fast.r.setMode('virtual');
+    expect(fast.r.render().tilesPending).toBe(0);
+    expect(sample(slow.canvas)).toEqual(sample(fast.canvas));
+  });
+
   it('keeps the tile cache within its byte budget', () => {
     // A clock that never moves: every frame renders all its tiles, whatever the machine's load.
     const { r } = setup(filled(400, 400), { zoom: 16, w: 400, h: 400, now: () => 0, display: { tileCacheMaxBytes: 3 * 512 * 512 * 4 } });

@@ -1,0 +1,84 @@
+// The document frame: the tab bar over the open tabs and one chart view per
+// chart tab, each with its status bar. It reads the document manager's
+// snapshot and asks it for everything that changes a tab.
+import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import type { Core } from '../app/core';
+import { useStore } from '../app/core-context';
+import type { Theme } from '../render';
+import { StatusBar } from '../status-bar';
+import { TabBar, type TabBarDocuments, type TabBarTab } from '../tabs';
+import type { Density } from '../theme';
+import { ChartView } from './ChartView';
+import type { ChartViewDocuments, ChartViewTab } from './contract';
+
+type WorkspaceTab = TabBarTab | (ChartViewTab & Extract<TabBarTab, { kind: 'chart' }>);
+
+export interface WorkspaceDocuments extends TabBarDocuments, ChartViewDocuments {
+  getSnapshot(): { tabs: readonly WorkspaceTab[]; activeId: string | null };
+  subscribe(listener: () => void): () => void;
+}
+
+export interface WorkspaceProps {
+  core: Core;
+  documents: WorkspaceDocuments;
+  density: Density;
+  renderTheme: Partial<Theme>;
+  /** The start page, shown while the start tab is active. */
+  start: ReactNode;
+  /** The document manager's notice for a tab. */
+  notice?: (tabId: string) => ReactNode;
+  memoryFiles?: boolean;
+}
+
+const isChart = (tab: WorkspaceTab | undefined): tab is ChartViewTab & Extract<TabBarTab, { kind: 'chart' }> => tab?.kind === 'chart';
+
+/** "Fix" in a status bar moves to the first button of its tab's notice area. */
+function focusNotice(tabId: string): void {
+  document.getElementById(`panel-${tabId}`)?.querySelector<HTMLElement>('.ql-chart-view__notices button')?.focus();
+}
+
+export function Workspace({ core, documents, density, renderTheme, start, notice, memoryFiles }: WorkspaceProps) {
+  const snapshot = useSyncExternalStore(documents.subscribe, documents.getSnapshot);
+  useStore(core.settings);
+  const active = snapshot.tabs.find((t) => t.id === snapshot.activeId);
+  const activeChartId = isChart(active) ? active.id : null;
+
+  // The first-chart tips come back for the active chart on request.
+  useEffect(
+    () =>
+      core.registry.register([
+        {
+          id: 'help.firstChartTips',
+          labelKey: 'cmd.firstChartTips',
+          group: 'help',
+          isEnabled: () => activeChartId !== null,
+          run: () => {
+            if (activeChartId) core.overlays.showFirstChartTips(activeChartId);
+          },
+        },
+      ]),
+    [core, activeChartId],
+  );
+
+  const charts = useMemo(() => snapshot.tabs.filter(isChart), [snapshot.tabs]);
+  return (
+    <>
+      <TabBar core={core} snapshot={snapshot} documents={documents} memoryFiles={memoryFiles} activeCraft={isChart(active) ? (active.doc?.pattern.craft ?? null) : null} />
+      {active?.kind === 'start' && start}
+      {charts.map((tab) => (
+        <ChartView
+          key={tab.id}
+          core={core}
+          tab={tab}
+          active={tab.id === snapshot.activeId}
+          documents={documents}
+          density={density}
+          renderTheme={renderTheme}
+          labelledBy={`tab-${tab.id}`}
+          notice={notice?.(tab.id)}
+          statusBar={<StatusBar core={core} tabId={tab.id} tab={tab} pattern={tab.doc?.pattern ?? null} onFix={() => focusNotice(tab.id)} />}
+        />
+      ))}
+    </>
+  );
+}
