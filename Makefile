@@ -23,9 +23,12 @@ release: web
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TEST_HOOKS=OFF -DQUILLORA_BUILD_TESTS=OFF -DQUILLORA_WEB_HOST=$(WEB_HOST) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-release -j$(JOBS)
 
-run: build
-	./scripts/install-desktop-entry $(BUILD)/quillora
-	./$(BUILD)/quillora
+# The program as users get it: built without the test hooks (no test
+# commands, no test script, no test fixtures among the assets). The test
+# layers keep their own build in $(BUILD).
+run: release
+	./scripts/install-desktop-entry build-release/quillora
+	./build-release/quillora
 
 # The interface from Vite's server on port 1420 (live reloading), the native
 # side built with the development policy.

@@ -3,9 +3,12 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
+
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::api {
 
@@ -50,38 +53,6 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
   if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
   std::string out(value);
   curl_free(value);
-  return out;
-}
-
-
-// Answer texts go to the page as JSON strings: invalid UTF-8 becomes U+FFFD.
-std::string valid_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    bool ok = len != 0 && i + len <= in.size();
-    if (ok && len > 1) {
-      unsigned cp = c & (0x7f >> len);
-      for (std::size_t k = 1; k < len && ok; ++k) {
-        unsigned char cc = static_cast<unsigned char>(in[i + k]);
-        ok = (cc & 0xc0) == 0x80;
-        cp = (cp << 6) | (cc & 0x3f);
-      }
-      // Overlong forms, surrogates and values past U+10FFFF are not text.
-      ok = ok && !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) &&
-           !(len == 4 && (cp < 0x10000 || cp > 0x10ffff)) && !(cp >= 0xd800 && cp <= 0xdfff);
-    }
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out.append("\xef\xbf\xbd");
-      i += 1;
-    }
-  }
   return out;
 }
 
@@ -156,9 +127,15 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
   if (auto refused = check_request(original)) return *refused;
   if (!client_) return CommandError(CommandError::Kind::Failed, "the web request could not be prepared");
   ApiRequest request = original;
+  // One deadline for the whole call, redirects included.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds_);
 
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    auto left = std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0)
+      return CommandError(CommandError::Kind::Offline, "the web service could not be reached: the call took too long");
     http::Request call;
+    call.timeout_seconds = static_cast<long>(left);
     call.method = request.method;
     call.url = endpoint_.origin() + request.path;
     call.protocols = endpoint_.scheme;
@@ -206,9 +183,9 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
 
     ApiAnswer answer;
     answer.status = status;
-    answer.body = valid_utf8(body.text());
-    if (auto etag = result.header("etag")) answer.etag = valid_utf8(*etag);
-    if (auto retry = result.header("retry-after")) answer.retry_after = valid_utf8(*retry);
+    answer.body = to_text_lossy(body.text());
+    if (auto etag = result.header("etag")) answer.etag = to_text_lossy(*etag);
+    if (auto retry = result.header("retry-after")) answer.retry_after = to_text_lossy(*retry);
     return answer;
   }
   return CommandError(CommandError::Kind::Failed, "the web service redirected the request too often");

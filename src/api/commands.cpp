@@ -31,9 +31,9 @@ ApiRequest read_api_request(const CommandRequest& req) {
   return r;
 }
 
-void register_api_commands(Dispatcher& dispatcher, std::shared_ptr<const ApiRelay> relay) {
+void register_api_commands(Dispatcher& dispatcher, WorkerPool& web_calls, std::shared_ptr<const ApiRelay> relay) {
   if (!relay) relay = std::make_shared<const ApiRelay>(default_endpoint());
-  dispatcher.add(kApiRequestCommand, CommandMode::Async, [relay](const CommandRequest& req) {
+  dispatcher.add(kApiRequestCommand, web_calls, [relay](const CommandRequest& req) {
     auto result = relay->send(read_api_request(req));
     if (auto* error = std::get_if<CommandError>(&result)) return CommandReply::failure(error->to_json());
     const auto& answer = std::get<ApiAnswer>(result);

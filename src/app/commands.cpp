@@ -9,6 +9,7 @@
 #include "lib/test_commands.hpp"
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
+#include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
 #include "voice_model/voice_model.hpp"
 
@@ -28,7 +29,8 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_shell_commands(dispatcher, context);
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
-  api::register_api_commands(dispatcher);
+  areas->web_calls = std::make_unique<WorkerPool>(api::kWebCallThreads);
+  api::register_api_commands(dispatcher, *areas->web_calls);
   {
     auto resource_dir = context.lifecycle ? context.lifecycle->resource_dir : nullptr;
     auto env = subject::default_model_environment(resource_dir, &context.events);
@@ -39,6 +41,8 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
   fonts::register_fonts_commands(dispatcher);
+  speech::register_speech_commands(dispatcher,
+                                   std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
   store_download::register_store_download_commands(
       dispatcher, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},

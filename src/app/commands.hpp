@@ -12,6 +12,7 @@ namespace quillora_lib {
 // What the areas keep for the life of the process (their commands refer to it).
 struct CommandAreas {
   std::unique_ptr<files::FilesContext> files;
+  std::unique_ptr<WorkerPool> web_calls;
 };
 
 // Registers every application command and the shell's services. Each area

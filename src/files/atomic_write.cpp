@@ -1,15 +1,22 @@
 #include "files/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <exception>
 #include <thread>
 
-#include "files/path_text.hpp"
+#include "lib/path_resolve.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 
@@ -67,7 +74,34 @@ WriteSeam WriteSeam::real() {
       [](const char* from, const char* to) { return ::rename(from, to); },
       [](int fd) { return ::fsync(fd); },
       [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); },
+      [](const char* from, const char* to) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return -1;
+        // A file system without the no-replace rename: a hard link is just as
+        // exclusive, and the temporary name is dropped after it.
+        if (::link(from, to) != 0) return -1;
+        ::unlink(from);
+        return 0;
+      },
   };
+}
+
+std::optional<long> temp_name_pid(const std::string& name) {
+  constexpr std::string_view marker = ".ql-tmp-";
+  if (name.empty() || name[0] != '.') return std::nullopt;
+  std::size_t at = name.rfind(marker);
+  if (at == std::string::npos || at == 0) return std::nullopt;
+  std::string_view rest = std::string_view(name).substr(at + marker.size());
+  std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) return std::nullopt;
+  long pid = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (i == dash) continue;
+    if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+    if (i < dash) pid = pid * 10 + (rest[i] - '0');
+  }
+  if (pid <= 0) return std::nullopt;
+  return pid;
 }
 
 std::chrono::milliseconds retry_pause(std::uint32_t k) {
@@ -86,15 +120,7 @@ std::optional<std::string> AtomicWriter::temp_path_for(const std::string& path) 
   return folder.empty() ? temp : join_path(folder, temp);
 }
 
-std::string AtomicWriter::key_path(const std::string& path) {
-  std::string folder = parent_of(path);
-  auto name = file_name(path);
-  if (!folder.empty() && name) {
-    char resolved[PATH_MAX];
-    if (::realpath(folder.c_str(), resolved)) return join_path(resolved, *name);
-  }
-  return path;
-}
+std::string AtomicWriter::key_path(const std::string& path) { return canonical_folder_key(path); }
 
 std::shared_ptr<AtomicWriter::PathLock> AtomicWriter::lock_for(const std::string& key) {
   std::lock_guard hold(table_mutex_);
@@ -118,6 +144,11 @@ std::size_t AtomicWriter::lock_table_size() {
 
 IoResult AtomicWriter::write_atomic_retrying(const std::string& path, ByteSpan bytes,
                                              std::uint32_t retries) {
+  return write_with_lock(path, bytes, retries, /*exclusive=*/false);
+}
+
+IoResult AtomicWriter::write_with_lock(const std::string& path, ByteSpan bytes, std::uint32_t retries,
+                                       bool exclusive) {
   if (!file_name(path)) return IoError::own("path has no file name");
   std::shared_ptr<PathLock> lock = lock_for(key_path(path));
   std::unique_lock hold(lock->mutex);
@@ -131,10 +162,11 @@ IoResult AtomicWriter::write_atomic_retrying(const std::string& path, ByteSpan b
       if (std::uncaught_exceptions() > pending) lock.broken = true;
     }
   } guard{*lock};
-  return write_locked(path, bytes, retries);
+  return write_locked(path, bytes, retries, exclusive);
 }
 
-IoResult AtomicWriter::write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries) {
+IoResult AtomicWriter::write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries,
+                                    bool exclusive) {
   TempFile temp;
   for (int attempt = 0;; ++attempt) {
     auto temp_path = temp_path_for(path);
@@ -151,36 +183,35 @@ IoResult AtomicWriter::write_locked(const std::string& path, ByteSpan bytes, std
   if (seam_.fsync(temp.fd()) != 0) return IoError::from_errno(errno);
   if (temp.close() != 0) return IoError::from_errno(errno);
 
+  const auto& rename = exclusive ? seam_.rename_exclusive : seam_.rename;
   for (std::uint32_t attempt = 0;; ++attempt) {
-    if (seam_.rename(temp.path().c_str(), path.c_str()) == 0) break;
+    if (rename(temp.path().c_str(), path.c_str()) == 0) break;
     int error = errno;
-    if (attempt >= retries || error == ENOENT) return IoError::from_errno(error);
+    if (attempt >= retries || error == ENOENT || error == EEXIST) return IoError::from_errno(error);
     seam_.pause(retry_pause(attempt + 1));
   }
   temp.commit();
 
-  // The rename lives in the folder's entries: sync them too. A folder we
-  // cannot open, or one on a file system that cannot sync folders, is left.
+  // The rename lives in the folder's entries: sync them too. The new file is
+  // in place whatever happens now, so a failed sync is told, not undone. A
+  // file system that cannot sync folders is left alone.
   std::string folder = parent_of(path);
   int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     int rc = seam_.sync_folder(dir);
     int error = errno;
     ::close(dir);
-    if (rc != 0 && error != EINVAL && error != ENOTSUP) return IoError::from_errno(error);
+    if (rc != 0 && error != EINVAL && error != ENOTSUP)
+      std::fprintf(stderr, "[quillora] saved, but the folder could not be flushed to disk: %s\n", std::strerror(error));
   }
   return std::nullopt;
 }
 
 IoResult AtomicWriter::write_new_atomic(const std::string& path, ByteSpan bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return IoError::from_errno(errno);
-  ::close(fd);
-  if (auto e = write_atomic_retrying(path, bytes, 10)) {
-    ::unlink(path.c_str());
-    return e;
-  }
-  return std::nullopt;
+  // A name already taken is told before any bytes are written.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return IoError::from_errno(EEXIST);
+  return write_with_lock(path, bytes, 10, /*exclusive=*/true);
 }
 
 }  // namespace quillora_lib::files

@@ -36,9 +36,15 @@ struct WriteSeam {
   std::function<int(const char* from, const char* to)> rename;
   std::function<int(int folder_fd)> sync_folder;
   std::function<void(std::chrono::milliseconds)> pause;
+  // A rename that fails with EEXIST instead of replacing an existing `to`.
+  std::function<int(const char* from, const char* to)> rename_exclusive;
 
   static WriteSeam real();
 };
+
+// The pid in a temporary name ".<name>.ql-tmp-<pid>-<counter>"; nothing when
+// `file_name` is not one.
+std::optional<long> temp_name_pid(const std::string& file_name);
 
 // Pause before the k-th rename retry (k from 1): 80 ms more each time, at most 800 ms.
 std::chrono::milliseconds retry_pause(std::uint32_t k);
@@ -51,10 +57,12 @@ class AtomicWriter {
 
   // Replaces `path` with `bytes`; `retries` extra rename attempts after the
   // first. The folder is synced after the rename, so a reported write
-  // survives a power loss.
+  // survives a power loss; once the rename is done the write has happened,
+  // and a failed folder sync is only logged.
   IoResult write_atomic_retrying(const std::string& path, ByteSpan bytes, std::uint32_t retries);
   // Writes `path` only when no file of that name exists (already-exists error
-  // otherwise); the name is reserved by an empty file while the write runs.
+  // otherwise). The whole file appears under the name at once, by a rename
+  // that never replaces: a kill midway leaves no empty file under the name.
   IoResult write_new_atomic(const std::string& path, ByteSpan bytes);
 
   // ".<name>.ql-tmp-<pid>-<counter>" beside `path`; none without a file name.
@@ -74,7 +82,8 @@ class AtomicWriter {
     bool broken = false;  // a writer ended abnormally while holding it
   };
   std::shared_ptr<PathLock> lock_for(const std::string& key);
-  IoResult write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries);
+  IoResult write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries, bool exclusive);
+  IoResult write_with_lock(const std::string& path, ByteSpan bytes, std::uint32_t retries, bool exclusive);
 
   WriteSeam seam_;
   std::mutex table_mutex_;

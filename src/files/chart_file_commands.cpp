@@ -10,7 +10,9 @@
 #include "files/chart_paths.hpp"
 #include "files/command_support.hpp"
 #include "files/file_commands.hpp"
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/percent_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 
@@ -99,6 +101,10 @@ CommandReply pick_charts_folder(FilesContext& ctx, const CommandRequest& req) {
   if (!is_local_path_answer(picked)) return refuse(K::Invalid, "the dialog returned a non-file location");
   if (!is_absolute(picked) || has_parent_dir(picked))
     return refuse(K::Invalid, "the picked folder is not a plain absolute path");
+
+  // The same rule the start-up restore applies, so a folder taken here is
+  // never dropped at the next start.
+  if (auto why = charts_folder_refusal(picked, ctx.charts.own())) return refuse(K::Invalid, *why);
 
   auto problem = probe_folder(picked);
   if (problem) return CommandReply::value(folder_info(picked, false, problem));

@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "files/path_text.hpp"
+#include "lib/path_resolve.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 
@@ -31,23 +33,10 @@ bool chart_path_allowed(const std::string& path, const ScopeCheck* scope, const 
   return same_path(parent_of(path), *folder) && has_chart_extension(path);
 }
 
-namespace {
-std::optional<std::string> real_path(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (!::realpath(path.c_str(), resolved)) return std::nullopt;
-  return std::string(resolved);
-}
-}  // namespace
-
 std::string canonical_chart_key(const std::string& path) {
   if (!is_absolute(path) || has_parent_dir(path) || !has_chart_extension(path)) return path;
   if (auto canonical = real_path(path)) return *canonical;
-  auto name = file_name(path);
-  std::string folder = parent_of(path);
-  if (name && !folder.empty()) {
-    if (auto canonical_folder = real_path(folder)) return join_path(*canonical_folder, *name);
-  }
-  return path;
+  return canonical_folder_key(path);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
 
 namespace quillora_lib::files {
 

@@ -10,7 +10,9 @@
 #include "files/export_folder_grant.hpp"
 #include "files/export_grant.hpp"
 #include "files/file_commands.hpp"
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/percent_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "files/chart_paths.hpp"
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
 
 namespace quillora_lib::files {
 

@@ -1,6 +1,7 @@
 #include "files/export_grant.hpp"
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 #include "files/record_file.hpp"
+#include "lib/bounded_json.hpp"
 #include "lib/json.hpp"
 
 namespace quillora_lib::files {
@@ -22,12 +24,12 @@ std::vector<std::string> sanitize_remembered(const std::vector<std::string>& lis
   return out;
 }
 
-RememberedAccess::RememberedAccess(std::optional<std::string> local_data, AtomicWriter& writer)
-    : local_data_(std::move(local_data)), writer_(writer) {}
+RememberedAccess::RememberedAccess(std::optional<std::string> records, AtomicWriter& writer)
+    : records_(std::move(records)), writer_(writer) {}
 
 std::optional<std::string> RememberedAccess::record_path() const {
-  if (!local_data_) return std::nullopt;
-  return join_path(*local_data_, "file-access.json");
+  if (!records_) return std::nullopt;
+  return join_path(*records_, kFileAccessRecord);
 }
 
 std::vector<std::string> RememberedAccess::read() const {
@@ -35,7 +37,7 @@ std::vector<std::string> RememberedAccess::read() const {
   if (!record) return {};
   auto text = read_record(*record);
   if (!text) return {};
-  Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_bounded_json(*text).value_or(Json());
   if (!value.is_array()) return {};
   std::vector<std::string> list;
   for (const auto& item : value) {
@@ -79,6 +81,8 @@ void RememberedAccess::forget(const std::vector<std::string>& paths) {
 void restore_remembered_access(FileScope* scope, const ChartsFolder& charts,
                                const RememberedAccess& remembered) {
   if (!scope) return;
+  // read_chosen() drops (and logs) a recorded folder the charts-folder rule
+  // refuses, so the page is never granted one the picker would not take.
   if (auto folder = charts.read_chosen()) {
     try {
       scope->allow_directory(*folder, /*recursive=*/false);

@@ -1,7 +1,7 @@
 #pragma once
 // Chart files the user picked or opened outside the page's fixed scope stay
-// reachable after a restart: their paths are kept in file-access.json (newest
-// first, at most 400) and allowed again at start-up.
+// reachable after a restart: their paths are kept in file-access.json in the
+// native records folder (newest first, at most 400) and allowed again at start-up.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,7 +22,8 @@ std::vector<std::string> sanitize_remembered(const std::vector<std::string>& lis
 
 class RememberedAccess {
  public:
-  RememberedAccess(std::optional<std::string> local_data, AtomicWriter& writer);
+  // `records`: the native records folder.
+  RememberedAccess(std::optional<std::string> records, AtomicWriter& writer);
 
   // The record's list after sanitizing; empty when it is missing or malformed.
   std::vector<std::string> read() const;
@@ -35,7 +36,7 @@ class RememberedAccess {
   std::optional<std::string> record_path() const;
   void write(const std::vector<std::string>& list);
 
-  std::optional<std::string> local_data_;
+  std::optional<std::string> records_;
   AtomicWriter& writer_;
   // Held around each read-modify-write, so concurrent changes all take effect.
   std::mutex mutex_;

@@ -15,10 +15,15 @@
 namespace quillora_lib::files {
 
 struct FilesRoots {
-  // $XDG_DATA_HOME/com.fenwarder.quillora: the native records and recovery/.
+  // $XDG_DATA_HOME/com.fenwarder.quillora: recovery/ (and, formerly, the records).
   std::optional<std::string> local_data;
   // The user's Documents folder, which holds the default charts folder.
   std::optional<std::string> documents;
+  // $XDG_STATE_HOME/com.fenwarder.quillora: charts-folder.json and
+  // file-access.json, out of every page scope.
+  std::optional<std::string> records;
+  // The folders a charts folder must keep clear of.
+  OwnFolders own;
 
   // The application's folders, as the capability's scopes also see them.
   static FilesRoots from_paths(const AppPaths& paths);
@@ -33,6 +38,9 @@ class FilesContext {
                WriteSeam seam = WriteSeam::real());
 
   bool chart_path_allowed(const std::string& path) const;
+  // Start-up, once: records still in the local-data folder move to the
+  // records folder (a record already there wins; nothing is overwritten).
+  void move_records_from_local_data();
   std::optional<std::string> recovery_folder() const;
 
   const FilesRoots roots;

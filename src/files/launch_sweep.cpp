@@ -3,11 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <system_error>
 
-#include "files/path_text.hpp"
+#include "files/atomic_write.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
 
@@ -40,20 +45,58 @@ std::size_t sweep_empty_charts(const std::string& folder, const std::string& ext
   return removed;
 }
 
-std::optional<std::thread> start_empty_chart_sweep(const ChartsFolder& charts, WallClock clock) {
+namespace {
+bool old_enough(const struct stat& st, std::chrono::system_clock::time_point now, std::chrono::nanoseconds min_age) {
+  auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  return modified <= now && now - modified >= min_age;
+}
+
+bool process_running(long pid) {
+  if (pid == static_cast<long>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+}  // namespace
+
+std::size_t sweep_leftover_temporaries(const std::string& folder, std::chrono::system_clock::time_point now,
+                                       std::chrono::nanoseconds min_age) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  const int dir_fd = ::dirfd(dir);
+  std::size_t removed = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    auto pid = temp_name_pid(entry->d_name);
+    if (!pid) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!old_enough(st, now, min_age) || process_running(*pid)) continue;
+    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+std::optional<std::thread> start_empty_chart_sweep(const ChartsFolder& charts, WallClock clock,
+                                                   std::vector<std::string> other_folders) {
   auto folder = charts.current();
-  if (!folder) return std::nullopt;
+  if (!folder && other_folders.empty()) return std::nullopt;
   try {
-    return std::thread([folder = *folder, clock = std::move(clock)] {
-      sweep_empty_charts(folder, kChartExtension, clock(), kMinimumAge);
+    return std::thread([folder, other_folders = std::move(other_folders), clock = std::move(clock)] {
+      auto now = clock();
+      if (folder) {
+        sweep_empty_charts(*folder, kChartExtension, now, kMinimumAge);
+        sweep_leftover_temporaries(*folder, now, kMinimumAge);
+      }
+      for (const auto& other : other_folders) sweep_leftover_temporaries(other, now, kMinimumAge);
     });
   } catch (const std::system_error&) {
     return std::nullopt;  // no thread: this launch goes without a sweep
   }
 }
 
-void sweep_empty_charts_at_launch(const ChartsFolder& charts, WallClock clock) {
-  if (auto sweep = start_empty_chart_sweep(charts, std::move(clock))) sweep->detach();
+void sweep_empty_charts_at_launch(const ChartsFolder& charts, std::vector<std::string> other_folders,
+                                  WallClock clock) {
+  if (auto sweep = start_empty_chart_sweep(charts, std::move(clock), std::move(other_folders))) sweep->detach();
 }
 
 }  // namespace quillora_lib::files

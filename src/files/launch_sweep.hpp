@@ -1,13 +1,14 @@
 #pragma once
-// Once per launch, empty chart files (left behind when an exclusive save
-// reserved a name and the program stopped before the content arrived) are
-// removed from the charts folder.
+// Once per launch, what interrupted saves left behind is removed: empty chart
+// files in the charts folder, and the hidden temporary files of saves cut
+// short by a kill, in the charts folder and the program's own folders.
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "files/charts_folder.hpp"
 
@@ -22,12 +23,21 @@ std::size_t sweep_empty_charts(const std::string& folder, const std::string& ext
                                std::chrono::system_clock::time_point now,
                                std::chrono::nanoseconds min_age);
 
-// Starts the sweep of the current charts folder on its own thread; none when
-// there is no charts folder or no thread could be started.
-std::optional<std::thread> start_empty_chart_sweep(const ChartsFolder& charts, WallClock clock);
+// Removes, directly inside `folder`, the temporary files of interrupted
+// saves (".<name>.ql-tmp-<pid>-<n>": regular files, links not followed) that
+// were last modified at least `min_age` before `now` and whose process is not
+// running, so a save in progress in another instance is never cut.
+std::size_t sweep_leftover_temporaries(const std::string& folder, std::chrono::system_clock::time_point now,
+                                       std::chrono::nanoseconds min_age);
+
+// Starts both sweeps of the current charts folder, and the sweep of
+// temporaries in `other_folders`, on a thread of its own; none when there is
+// nothing to sweep or no thread could be started.
+std::optional<std::thread> start_empty_chart_sweep(const ChartsFolder& charts, WallClock clock,
+                                                   std::vector<std::string> other_folders = {});
 
 // The start-up form: a detached sweep with a 60 s minimum age.
-void sweep_empty_charts_at_launch(const ChartsFolder& charts,
+void sweep_empty_charts_at_launch(const ChartsFolder& charts, std::vector<std::string> other_folders = {},
                                   WallClock clock = [] { return std::chrono::system_clock::now(); });
 
 }  // namespace quillora_lib::files

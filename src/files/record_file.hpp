@@ -1,5 +1,5 @@
 #pragma once
-// The native side's own small JSON records in the local-data folder
+// The native side's own small JSON records in the records folder
 // (charts-folder.json, file-access.json): read whole, written atomically.
 #include <optional>
 #include <string>
@@ -13,5 +13,11 @@ std::optional<std::string> read_record(const std::string& path);
 // Creates the record's folder (a failure there shows in the write), then
 // writes the text atomically with 3 retries.
 IoResult write_record(AtomicWriter& writer, const std::string& path, const std::string& text);
+
+// Moves the record at `from` to `to` when `to` does not exist yet: a rename,
+// or across file systems a copy written exclusively and then the old one
+// removed. A `from` that is not a regular file (a link, say) is left alone,
+// and so is everything when `to` exists. Failures are logged.
+void move_record_once(AtomicWriter& writer, const std::string& from, const std::string& to);
 
 }  // namespace quillora_lib::files

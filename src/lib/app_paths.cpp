@@ -48,6 +48,8 @@ AppPaths resolve_app_paths(const std::string& identifier, const EnvLookup& env) 
   AppPaths p;
   p.config_dir = config_home + "/" + identifier;
   p.local_data_dir = dir("XDG_DATA_HOME", "/.local/share") + "/" + identifier;
+  p.records_dir = dir("XDG_STATE_HOME", "/.local/state") + "/" + identifier;
+  p.home_dir = strip_slashes(home);
   std::ifstream f(config_home + "/user-dirs.dirs");
   std::ostringstream text;
   if (f) text << f.rdbuf();

@@ -1,8 +1,5 @@
 #include "capability.hpp"
 
-#include <limits.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -24,18 +21,6 @@ std::vector<std::string> split(const std::string& path) {
     start = slash + 1;
   }
   return out;
-}
-
-std::optional<std::string> real(const std::string& path) {
-  char buf[PATH_MAX];
-  if (!::realpath(path.c_str(), buf)) return std::nullopt;
-  return std::string(buf);
-}
-
-std::string join(const std::vector<std::string>& segments) {
-  std::string out;
-  for (const auto& s : segments) out += "/" + s;
-  return out.empty() ? "/" : out;
 }
 
 // Wildcard match of one segment: '*' matches any run of characters.
@@ -71,6 +56,21 @@ bool segments_match(const std::vector<std::string>& pat, std::size_t i, const st
   return segment_match(pat[i].c_str(), path[j].c_str()) && segments_match(pat, i + 1, path, j + 1);
 }
 
+// Whether the pattern could match some path strictly below the one whose
+// segments are `path` (names below can be chosen freely).
+bool segments_may_match_below(const std::vector<std::string>& pat, std::size_t i, const std::vector<std::string>& path,
+                              std::size_t j) {
+  if (i < pat.size() && pat[i] == "**") return true;
+  if (j == path.size()) return i < pat.size();
+  if (i == pat.size()) return false;
+  return segment_match(pat[i].c_str(), path[j].c_str()) && segments_may_match_below(pat, i + 1, path, j + 1);
+}
+
+bool is_strictly_below(const std::string& path, const std::string& folder) {
+  std::string prefix = folder == "/" ? "/" : folder + "/";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::vector<std::string> non_empty_segments(const std::string& path) {
   std::vector<std::string> out;
   for (auto& s : split(path))
@@ -79,32 +79,6 @@ std::vector<std::string> non_empty_segments(const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<std::string> resolve_path(const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return std::nullopt;
-  if (auto whole = real(path)) return whole;
-  // Follow symlinks as far as the path exists; treat the missing rest lexically.
-  std::vector<std::string> raw = non_empty_segments(path);
-  std::size_t existing = raw.size();
-  std::optional<std::string> base;
-  while (existing > 0) {
-    --existing;
-    std::vector<std::string> prefix(raw.begin(), raw.begin() + existing);
-    if ((base = real(join(prefix)))) break;
-  }
-  if (!base) base = "/";
-  std::vector<std::string> out = non_empty_segments(*base);
-  for (std::size_t i = existing; i < raw.size(); ++i) {
-    const std::string& s = raw[i];
-    if (s == ".") continue;
-    if (s == "..") {
-      if (!out.empty()) out.pop_back();
-      continue;
-    }
-    out.push_back(s);
-  }
-  return join(out);
-}
 
 bool glob_match(const std::string& pattern, const std::string& path) {
   return segments_match(non_empty_segments(pattern), 0, non_empty_segments(path), 0);
@@ -130,6 +104,47 @@ bool PathScope::allows(const std::string& resolved) const {
 
 bool PathScope::denies(const std::string& resolved) const {
   return std::any_of(deny_.begin(), deny_.end(), [&](const ScopeEntry& e) { return e.matches(resolved); });
+}
+
+bool PathScope::allows_beyond_direct_contents(const std::string& resolved) const {
+  return std::any_of(allow_.begin(), allow_.end(),
+                     [&](const ScopeEntry& e) { return e.kind != ScopeEntry::Kind::Children && e.matches(resolved); });
+}
+
+bool PathScope::allows_everything_below(const std::string& resolved) const {
+  auto segments = non_empty_segments(resolved);
+  return std::any_of(allow_.begin(), allow_.end(), [&](const ScopeEntry& e) {
+    switch (e.kind) {
+      case ScopeEntry::Kind::Below: return e.pattern == resolved || is_strictly_below(resolved, e.pattern);
+      case ScopeEntry::Kind::Glob: {
+        // "<prefix>/**" covers the subtree of every path its prefix matches.
+        auto pat = non_empty_segments(e.pattern);
+        if (pat.empty() || pat.back() != "**") return false;
+        pat.pop_back();
+        for (std::size_t n = 0; n <= segments.size(); ++n)
+          if (segments_match(pat, 0, std::vector<std::string>(segments.begin(), segments.begin() + long(n)), 0))
+            return true;
+        return false;
+      }
+      case ScopeEntry::Kind::Exact:
+      case ScopeEntry::Kind::Children: return false;
+    }
+    return false;
+  });
+}
+
+bool PathScope::may_deny_below(const std::string& resolved) const {
+  auto segments = non_empty_segments(resolved);
+  return std::any_of(deny_.begin(), deny_.end(), [&](const ScopeEntry& e) {
+    switch (e.kind) {
+      case ScopeEntry::Kind::Glob: return segments_may_match_below(non_empty_segments(e.pattern), 0, segments, 0);
+      case ScopeEntry::Kind::Exact: return is_strictly_below(e.pattern, resolved);
+      case ScopeEntry::Kind::Children:
+      case ScopeEntry::Kind::Below:
+        return e.pattern == resolved || is_strictly_below(e.pattern, resolved) || is_strictly_below(resolved, e.pattern);
+    }
+    return true;
+  });
 }
 
 Capability::Capability(const Capability& other)
@@ -176,13 +191,30 @@ std::set<std::string> Capability::allowed_commands() const {
 }
 
 bool Capability::path_allowed(const std::string& operation, const std::string& path) const {
-  auto resolved = resolve_path(path);
-  if (!resolved) return false;
+  return checked_path(operation, path, FinalLink::Follow, PathReach::Entry).has_value();
+}
+
+std::optional<std::string> Capability::checked_path(const std::string& operation, const std::string& path,
+                                                    FinalLink final, PathReach reach) const {
+  auto resolved = resolve_path(path, final);
+  if (!resolved) return std::nullopt;
   std::lock_guard lock(mutex_);
-  auto scoped = command_scopes_.find(operation);
-  bool denied = global_.denies(*resolved) || (scoped != command_scopes_.end() && scoped->second.denies(*resolved));
-  if (denied) return false;
-  return global_.allows(*resolved) || (scoped != command_scopes_.end() && scoped->second.allows(*resolved));
+  auto found = command_scopes_.find(operation);
+  const PathScope* scoped = found == command_scopes_.end() ? nullptr : &found->second;
+  auto any = [&](auto&& test) { return test(global_) || (scoped && test(*scoped)); };
+  if (any([&](const PathScope& s) { return s.denies(*resolved); })) return std::nullopt;
+  if (!any([&](const PathScope& s) { return s.allows(*resolved); })) return std::nullopt;
+  switch (reach) {
+    case PathReach::Entry: break;
+    case PathReach::Listing:
+      if (!any([&](const PathScope& s) { return s.allows_beyond_direct_contents(*resolved); })) return std::nullopt;
+      break;
+    case PathReach::Subtree:
+      if (any([&](const PathScope& s) { return s.may_deny_below(*resolved); })) return std::nullopt;
+      if (!any([&](const PathScope& s) { return s.allows_everything_below(*resolved); })) return std::nullopt;
+      break;
+  }
+  return resolved;
 }
 
 ScopeCheck::Verdict Capability::check(const std::string& path) const {
@@ -228,6 +260,9 @@ Capability default_capability(const config::AppConfig& config, const AppPaths& p
   c.window = "main";
   for (const auto& name : application_commands()) c.grant(permission_id(name, true));
   for (const auto& op : granted_plugin_operations()) c.grant(op);
+  for (const auto& name : test_only_command_names())
+    if (std::find(application_commands().begin(), application_commands().end(), name) == application_commands().end())
+      c.deny_command(name);
 
   auto resolved = [](const std::string& p) { return resolve_path(p).value_or(p); };
   std::string config_dir = resolved(paths.config_dir);
@@ -239,11 +274,18 @@ Capability default_capability(const config::AppConfig& config, const AppPaths& p
   for (const auto& root : {config_dir, local_dir}) {
     global.allow({root, Kind::Exact});
     global.allow({root, Kind::Below});
-    // The native records of remembered access and of the charts folder.
+    // The native records of remembered access and of the charts folder: they
+    // live in the records folder now, and their former names stay denied.
     for (const std::string name : {"file-access.json", "charts-folder.json"}) {
       global.deny({root + "/" + name, Kind::Exact});
       global.deny({root + "/." + name + ".ql-tmp-*", Kind::Glob});
     }
+  }
+  // The records' own folder, wherever XDG_STATE_HOME puts it.
+  if (!paths.records_dir.empty()) {
+    std::string records_dir = resolved(paths.records_dir);
+    global.deny({records_dir, Kind::Exact});
+    global.deny({records_dir, Kind::Below});
   }
   c.command_scope("plugin:fs|read_file").allow({quillora_docs, Kind::Below});
   c.command_scope("plugin:fs|stat").allow({quillora_docs, Kind::Below});

@@ -12,14 +12,10 @@
 #include "app_paths.hpp"
 #include "config/app_config.hpp"
 #include "file_scope.hpp"
+#include "path_resolve.hpp"
 #include "scope_check.hpp"
 
 namespace quillora_lib {
-
-// Makes `path` absolute-and-plain: "." and ".." resolved, repeated slashes
-// folded, and symlinks of the longest existing prefix followed. Nothing for a
-// relative or empty path.
-std::optional<std::string> resolve_path(const std::string& path);
 
 // Glob over a resolved path: "*" matches within one segment, "**" across
 // segments (including none). Other characters match themselves.
@@ -41,6 +37,12 @@ class PathScope {
   void deny(ScopeEntry e) { deny_.push_back(std::move(e)); }
   bool allows(const std::string& resolved) const;
   bool denies(const std::string& resolved) const;
+  // Some allow entry other than a "direct contents" one matches the path.
+  bool allows_beyond_direct_contents(const std::string& resolved) const;
+  // Every path strictly below `resolved` is allowed by some entry.
+  bool allows_everything_below(const std::string& resolved) const;
+  // Some deny entry may match a path strictly below `resolved`.
+  bool may_deny_below(const std::string& resolved) const;
 
  private:
   std::vector<ScopeEntry> allow_, deny_;
@@ -71,6 +73,10 @@ class Capability : public FileScope, public ScopeCheck {
   PathScope& global_scope() { return global_; }
   PathScope& command_scope(const std::string& operation) { return command_scopes_[operation]; }
   bool path_allowed(const std::string& operation, const std::string& path) const;
+  // The resolved path an operation may act on, or nothing when the scopes
+  // refuse it. The caller then opens exactly that path (lib/link_free_open).
+  std::optional<std::string> checked_path(const std::string& operation, const std::string& path, FinalLink final,
+                                          PathReach reach) const;
 
   // The opener: https addresses on `host` only.
   void allow_url_host(const std::string& host) { url_hosts_.push_back(host); }

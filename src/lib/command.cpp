@@ -83,6 +83,21 @@ double arg_number(const CommandRequest& req, const char* key) {
   return v.get<double>();
 }
 
+std::uint32_t header_u32(const CommandRequest& req, const char* key) {
+  auto text = req.header(key);
+  if (!text) throw ArgumentError(req.name, key, "command " + req.name + " missing required header " + key);
+  // Decimal digits only: no sign, no blanks, no hex, nothing after the number.
+  std::uint64_t n = 0;
+  bool ok = !text->empty() && text->size() <= 10;
+  for (char c : *text) {
+    if (c < '0' || c > '9') ok = false;
+    else n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (!ok || n > std::numeric_limits<std::uint32_t>::max())
+    throw ArgumentError(req.name, key, "header " + std::string(key) + " is not an unsigned 32-bit number");
+  return static_cast<std::uint32_t>(n);
+}
+
 const Json& arg_object(const CommandRequest& req, const char* key) {
   const Json& v = require(req, key);
   if (!v.is_object()) wrong_type(req, key, "a map", v);

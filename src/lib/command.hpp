@@ -63,5 +63,7 @@ std::uint32_t arg_u32(const CommandRequest& req, const char* key);
 std::uint64_t arg_u64(const CommandRequest& req, const char* key);
 double arg_number(const CommandRequest& req, const char* key);
 const Json& arg_object(const CommandRequest& req, const char* key);
+// A request header holding a decimal unsigned 32-bit number.
+std::uint32_t header_u32(const CommandRequest& req, const char* key);
 
 }  // namespace quillora_lib

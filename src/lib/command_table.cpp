@@ -25,6 +25,8 @@ const std::vector<std::string>& application_commands() {
         "system_fonts_list", "system_font_bytes", "fonts_api_get",
         // voice: the in-page recognizer's model
         "voice_model_read",
+        // speech synthesis
+        "speech_voices", "speech_speak", "speech_stop",
         // store downloads
         "store_asset_download", "store_asset_cached", "store_asset_promote", "store_asset_discard",
         "store_asset_cancel",

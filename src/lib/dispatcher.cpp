@@ -10,6 +10,11 @@ void Dispatcher::add(const std::string& name, CommandMode mode, CommandBody body
     throw std::logic_error("command registered twice: " + name);
 }
 
+void Dispatcher::add(const std::string& name, WorkerPool& own_pool, CommandBody body) {
+  if (!table_.emplace(name, Entry{CommandMode::Async, std::move(body), &own_pool}).second)
+    throw std::logic_error("command registered twice: " + name);
+}
+
 std::vector<std::string> Dispatcher::names() const {
   std::vector<std::string> out;
   for (const auto& [name, entry] : table_) out.push_back(name);
@@ -36,7 +41,9 @@ bool Dispatcher::dispatch(CommandRequest request, Responder respond) {
     return true;
   }
   auto shared = std::make_shared<CommandRequest>(std::move(request));
-  pool_.submit([&entry, shared, respond = std::move(respond)] { respond(run(entry, *shared)); });
+  (entry.pool ? *entry.pool : pool_).submit([&entry, shared, respond = std::move(respond)] {
+    respond(run(entry, *shared));
+  });
   return true;
 }
 

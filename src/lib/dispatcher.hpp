@@ -22,6 +22,9 @@ class Dispatcher {
 
   // Registers a command; a name registered twice is a programming error.
   void add(const std::string& name, CommandMode mode, CommandBody body);
+  // An asynchronous command that runs on a pool of its own, so slow calls of
+  // its kind never hold up the others.
+  void add(const std::string& name, WorkerPool& own_pool, CommandBody body);
 
   // False when the name is not one of ours ("not handled"); the responder is
   // then left to the caller. Otherwise the responder is called exactly once.
@@ -38,6 +41,7 @@ class Dispatcher {
   struct Entry {
     CommandMode mode;
     CommandBody body;
+    WorkerPool* pool = nullptr;  // the dispatcher's own when null
   };
   static CommandReply run(const Entry& entry, const CommandRequest& request);
 

@@ -6,6 +6,14 @@
 
 namespace quillora_lib {
 
+// How much of the file system an operation reaches through its path.
+//  Entry: the path itself (a file read or written, a status, a single remove).
+//  Listing: the names inside a folder (a folder list, a watch of a folder). A
+//    folder granted only as an entry of a "direct contents" grant is not listed.
+//  Subtree: everything below the path too (a folder renamed, a recursive remove
+//    or watch): every part must be granted and nothing in it denied.
+enum class PathReach { Entry, Listing, Subtree };
+
 class ScopeCheck {
  public:
   enum class Verdict { Forbidden, Allowed, Unlisted };

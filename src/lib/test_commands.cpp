@@ -8,14 +8,16 @@
 
 namespace quillora_lib {
 
-#ifdef QUILLORA_TEST_HOOKS
-
-const std::vector<std::string>& test_command_names() {
+const std::vector<std::string>& test_only_command_names() {
   static const std::vector<std::string> names = {"test_done",  "test_window",  "test_resize_window", "test_delay",
                                                  "test_emit",  "test_channel", "test_echo_raw", "test_dialog_answer", "test_bytes",
                                                  "test_close_window"};
   return names;
 }
+
+#ifdef QUILLORA_TEST_HOOKS
+
+const std::vector<std::string>& test_command_names() { return test_only_command_names(); }
 
 void register_test_commands(Dispatcher& dispatcher, TestHost& host, AppContext& context) {
   dispatcher.add("test_done", CommandMode::Sync, [&host](const CommandRequest& r) {

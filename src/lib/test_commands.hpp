@@ -37,6 +37,9 @@ class TestHost {
 
 // The names of the test-only commands (empty in builds without test hooks).
 const std::vector<std::string>& test_command_names();
+// The same names whatever the build: a build without test hooks refuses
+// them as not allowed rather than leaving them unknown.
+const std::vector<std::string>& test_only_command_names();
 
 // Also: test_delay (an async answer after a delay), test_emit (an event),
 // test_channel (ordered channel messages from a worker thread) and

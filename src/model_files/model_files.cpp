@@ -14,8 +14,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
 #include "lib/unique_fd.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::model_files {
 
@@ -55,7 +56,7 @@ std::string sha256_hex(const std::uint8_t* data, std::size_t size) {
 
 std::variant<Bytes, CommandError> read_verified(const std::string& path, std::string_view expected_sha256,
                                                 std::uint64_t cap) {
-  const std::string name = files::to_text_lossy(files::file_name(path).value_or(""));
+  const std::string name = to_text_lossy(file_name(path).value_or(""));
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return unavailable(name + " is missing");
   if (static_cast<std::uint64_t>(st.st_size) > cap) return unavailable(name + " is larger than expected");

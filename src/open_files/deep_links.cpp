@@ -40,8 +40,29 @@ void LaunchLinks::set(std::vector<std::string> links) {
 
 std::optional<std::vector<std::string>> LaunchLinks::current() const {
   std::lock_guard lock(mutex_);
-  if (links_.empty()) return std::nullopt;
-  return links_;
+  asked_ = true;
+  std::vector<std::string> out = links_;
+  out.insert(out.end(), held_.begin(), held_.end());
+  held_.clear();
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+void LaunchLinks::hold_or_deliver(EventSink& events, const std::vector<std::string>& links) {
+  if (links.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!asked_) {
+      held_.insert(held_.end(), links.begin(), links.end());
+      return;
+    }
+  }
+  deliver_links(events, links);
+}
+
+void LaunchLinks::page_reloading() {
+  std::lock_guard lock(mutex_);
+  asked_ = false;
 }
 
 void deliver_links(EventSink& events, const std::vector<std::string>& links) {

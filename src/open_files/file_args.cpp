@@ -6,6 +6,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "lib/path_text.hpp"
+#include "lib/percent_text.hpp"
+
 namespace quillora_lib::open_files {
 
 namespace fs = std::filesystem;
@@ -14,44 +17,10 @@ namespace {
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = ascii_lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// "%zz" and a lone "%" stay as they are, as URL parsers leave them.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]), lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_single_dot(std::string_view s) { return s == "." || ascii_iequals(s, "%2e"); }
 
 bool is_double_dot(std::string_view s) {
-  return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+  return s == ".." || ascii_iequals(s, ".%2e") || ascii_iequals(s, "%2e.") || ascii_iequals(s, "%2e%2e");
 }
 
 bool is_windows_drive_letter(std::string_view s) {
@@ -61,22 +30,6 @@ bool is_windows_drive_letter(std::string_view s) {
 bool is_regular_file(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The components that make two paths equal or not: repeated and trailing
-// separators and "." do not count, except a leading "." of a relative path.
-std::vector<std::string_view> path_components(std::string_view p) {
-  std::vector<std::string_view> out;
-  const bool absolute = !p.empty() && p.front() == '/';
-  if (absolute) out.push_back("/");
-  for (size_t i = 0; i < p.size();) {
-    size_t j = std::min(p.find('/', i), p.size());
-    std::string_view part = p.substr(i, j - i);
-    bool leading_dot = part == "." && !absolute && out.empty();
-    if (!part.empty() && (part != "." || leading_dot)) out.push_back(part);
-    i = j + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -91,7 +44,7 @@ bool looks_like_url(std::string_view text) {
 }
 
 std::optional<std::string> file_url_to_path(std::string_view text) {
-  if (text.size() < 7 || !iequals(text.substr(0, 7), "file://")) return std::nullopt;
+  if (text.size() < 7 || !ascii_iequals(text.substr(0, 7), "file://")) return std::nullopt;
 
   // The URL rules drop leading and trailing controls and blanks and every
   // tab and line break inside.
@@ -115,8 +68,8 @@ std::optional<std::string> file_url_to_path(std::string_view text) {
     path = "/" + std::string(rest);
     host = {};
   }
-  std::string host_text = percent_decode(host);
-  std::transform(host_text.begin(), host_text.end(), host_text.begin(), ascii_lower);
+  std::string host_text = percent_decode_lenient(host);
+  host_text = ascii_lower(host_text);
   if (!host_text.empty() && host_text != "localhost") return std::nullopt;
   if (path.empty()) path = "/";
 
@@ -144,7 +97,7 @@ std::optional<std::string> file_url_to_path(std::string_view text) {
   std::string out;
   for (auto seg : segments) {
     out.push_back('/');
-    out += percent_decode(seg);
+    out += percent_decode_lenient(seg);
   }
   if (trailing_empty || out.empty()) out.push_back('/');
   if (out.find('\0') != std::string::npos) return std::nullopt;
@@ -176,13 +129,19 @@ std::string_view trim_space(std::string_view t) {
   return t;
 }
 
-bool same_path(const std::string& a, const std::string& b) { return path_components(a) == path_components(b); }
-
 std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv,
                                             const std::optional<std::string>& working_folder) {
   std::vector<std::string> out;
+  // A launch's own names are relative to this process's folder; a second
+  // launch's to the folder it was started in, and when that folder is unknown
+  // or gone its relative names name nothing here.
   std::optional<fs::path> base;
-  if (working_folder && !working_folder->empty()) base = fs::path(*working_folder);
+  bool relative_names_usable = true;
+  if (working_folder) {
+    std::error_code ec;
+    relative_names_usable = !working_folder->empty() && fs::is_directory(*working_folder, ec);
+    if (relative_names_usable) base = fs::path(*working_folder);
+  }
 
   for (size_t n = 1; n < argv.size(); ++n) {
     std::string_view arg = trim_space(argv[n]);
@@ -196,6 +155,7 @@ std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv
       path = std::string(arg);
     }
     if (!path.empty() && path.front() != '/') {
+      if (!relative_names_usable) continue;
       if (base) {
         path = (*base / path).string();
       } else {
@@ -216,54 +176,6 @@ std::vector<std::string> urls_to_files(const std::vector<std::string>& urls) {
   for (const auto& url : urls) {
     auto path = file_url_to_path(url);
     if (path && is_regular_file(*path)) out.push_back(std::move(*path));
-  }
-  return out;
-}
-
-std::string to_utf8_lossy(std::string_view s) {
-  static const std::string replacement = "\xef\xbf\xbd";
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = s[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    int more;
-    unsigned char lo = 0x80, hi = 0xbf;
-    if (b >= 0xc2 && b <= 0xdf) {
-      more = 1;
-    } else if (b >= 0xe0 && b <= 0xef) {
-      more = 2;
-      if (b == 0xe0) lo = 0xa0;
-      if (b == 0xed) hi = 0x9f;
-    } else if (b >= 0xf0 && b <= 0xf4) {
-      more = 3;
-      if (b == 0xf0) lo = 0x90;
-      if (b == 0xf4) hi = 0x8f;
-    } else {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    size_t k = 1;
-    bool ok = true;
-    for (; k <= static_cast<size_t>(more); ++k) {
-      if (i + k >= s.size()) { ok = false; break; }
-      unsigned char c = s[i + k];
-      unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xbf;
-      if (c < min || c > max) { ok = false; break; }
-    }
-    if (ok) {
-      out.append(s.substr(i, more + 1));
-      i += more + 1;
-    } else {
-      out += replacement;
-      i += k;
-    }
   }
   return out;
 }

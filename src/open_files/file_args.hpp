@@ -18,21 +18,16 @@ std::optional<std::string> file_url_to_path(std::string_view text);
 
 // Arguments of a launch (program first) to the existing regular files they
 // name, in order, without duplicates. Options and links are skipped. Relative
-// names are joined to `working_folder` when one is given, otherwise to the
-// process's own current folder, so the page always gets absolute paths.
+// names are joined to `working_folder` when one is given (a second launch's;
+// when it is empty or no longer a folder, relative names are dropped), and
+// without one to the process's own current folder, so the page always gets
+// absolute paths.
 std::vector<std::string> arguments_to_files(const std::vector<std::string>& argv,
                                             const std::optional<std::string>& working_folder);
 
 // URLs of an open request of the desktop: only file URLs of existing regular
 // files are kept. No duplicate check.
 std::vector<std::string> urls_to_files(const std::vector<std::string>& urls);
-
-// Equal as paths: compared component by component, so "a//b" and "a/./b"
-// equal "a/b".
-bool same_path(const std::string& a, const std::string& b);
-
-// Bytes that are not valid UTF-8 become U+FFFD, one per maximal bad run.
-std::string to_utf8_lossy(std::string_view bytes);
 
 // Trims white space (ASCII and the Unicode spaces) from both ends.
 std::string_view trim_space(std::string_view text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "lib/utf8_text.hpp"
 #include "open_files/file_args.hpp"
 
 namespace quillora_lib::open_files {
@@ -49,6 +50,12 @@ void intake(IntakeContext& ctx, const std::vector<std::string>& paths, OpenSourc
   std::vector<std::string> texts;
   texts.reserve(paths.size());
   for (const auto& path : paths) {
+    // The page names files by text: a name that is not UTF-8 could not be
+    // handed back to open the same file.
+    if (!is_valid_utf8(path)) {
+      std::fprintf(stderr, "[quillora] skipped a file whose name is not valid UTF-8: %s\n", to_text_lossy(path).c_str());
+      continue;
+    }
     if (ctx.scope) {
       try {
         ctx.scope->allow_file(path);
@@ -56,8 +63,9 @@ void intake(IntakeContext& ctx, const std::vector<std::string>& paths, OpenSourc
         std::fprintf(stderr, "[quillora] could not add %s to fs scope: %s\n", path.c_str(), e.what());
       }
     }
-    texts.push_back(to_utf8_lossy(path));
+    texts.push_back(path);
   }
+  if (texts.empty()) return;
   ctx.pending.hold_or_send(texts, [&] {
     Json payload = Json::object();
     payload["paths"] = texts;
@@ -76,7 +84,7 @@ void take_launch_arguments(IntakeContext& ctx, const std::vector<std::string>& a
 
 void take_second_launch(IntakeContext& ctx, const std::vector<std::string>& argv,
                         const std::string& working_folder) {
-  intake(ctx, arguments_to_files(argv, working_folder), OpenSource::SecondInstance);
+  intake(ctx, arguments_to_files(argv, std::optional<std::string>(working_folder)), OpenSource::SecondInstance);
   if (ctx.bring_window_forward) ctx.bring_window_forward();
 }
 

@@ -17,6 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "lib/bounded_json.hpp"
+#include "lib/link_free_open.hpp"
+#include "lib/path_text.hpp"
+#include "lib/percent_text.hpp"
+#include "lib/utf8_text.hpp"
 #include "plugins/os_error.hpp"
 
 namespace quillora_lib::plugins {
@@ -29,20 +34,6 @@ struct FsFailure : std::runtime_error {
 };
 
 [[noreturn]] void fail_errno(int err) { throw FsFailure(os_error_text(err)); }
-
-std::string percent_decode(const std::string& in) {
-  std::string out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(in[i]);
-    }
-  }
-  return out;
-}
 
 double ms_of(const struct timespec& ts) {
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
@@ -93,16 +84,6 @@ void write_all(int fd, const Bytes& bytes) {
   }
 }
 
-struct Fd {
-  int fd;
-  explicit Fd(int f) : fd(f) {}
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-};
-
 bool opt_bool(const Json& options, const char* key, bool fallback) {
   if (!options.is_object() || !options.contains(key) || !options.at(key).is_boolean()) return fallback;
   return options.at(key).get<bool>();
@@ -112,8 +93,10 @@ Json options_of(const CommandRequest& req) {
   if (req.raw) {
     auto text = req.header("options");
     if (!text) return Json::object();
-    Json j = Json::parse(percent_decode(*text), nullptr, false);
-    return j.is_object() ? j : Json::object();
+    auto decoded = decode_path_header(text);
+    if (!decoded) throw ArgumentError(req.name, "options", "command " + req.name + " has a malformed options header");
+    auto j = parse_bounded_json(*decoded);
+    return j && j->is_object() ? *j : Json::object();
   }
   if (req.args.contains("options") && req.args.at("options").is_object()) return req.args.at("options");
   return Json::object();
@@ -124,7 +107,9 @@ std::string path_of(const CommandRequest& req, const char* key = "path") {
   if (req.raw) {
     auto h = req.header(key);
     if (!h) throw ArgumentError(req.name, key, "command " + req.name + " missing required header " + key);
-    return percent_decode(*h);
+    auto decoded = decode_path_header(h);
+    if (!decoded) throw ArgumentError(req.name, key, "command " + req.name + " has a malformed header " + key);
+    return *decoded;
   }
   return arg_string(req, key);
 }
@@ -146,88 +131,94 @@ int open_flags(const Json& options) {
   return flags;
 }
 
+UniqueFd open_or_fail(const std::string& resolved, int flags, mode_t mode = 0644) {
+  UniqueFd fd = open_link_free(resolved, flags, mode);
+  if (!fd) fail_errno(errno);
+  return fd;
+}
+
+FolderEntry folder_entry_or_fail(const std::string& resolved) {
+  auto entry = open_folder_entry(resolved);
+  if (!entry) fail_errno(errno);
+  return std::move(*entry);
+}
+
 // Replaces a file's contents: a temporary sibling renamed over the target, so
-// a failed write never leaves half a file behind.
-void write_whole_file(const std::string& path, const Bytes& bytes, const Json& options) {
+// a failed write never leaves half a file behind. The new file keeps the
+// permission bits of the one it replaces (a private file stays private).
+void write_whole_file(const std::string& resolved, const Bytes& bytes, const Json& options) {
   bool append = opt_bool(options, "append", false);
   bool create = opt_bool(options, "create", true);
   bool create_new = opt_bool(options, "createNew", false);
   if (append || create_new) {
-    int flags = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
     if (create_new) flags |= O_CREAT | O_EXCL;
     else if (create) flags |= O_CREAT;
-    Fd fd(::open(path.c_str(), flags, 0644));
-    if (fd.fd < 0) fail_errno(errno);
-    write_all(fd.fd, bytes);
+    UniqueFd fd = open_or_fail(resolved, flags);
+    write_all(fd.get(), bytes);
     return;
   }
+  FolderEntry target = folder_entry_or_fail(resolved);
   struct stat st {};
-  if (!create && ::stat(path.c_str(), &st) != 0) fail_errno(errno);
+  bool exists = ::fstatat(target.folder.get(), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && (errno != ENOENT || !create)) fail_errno(errno);
+  if (exists && !S_ISREG(st.st_mode)) fail_errno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path target(path);
-  std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".ql-fs-" +
-                                              std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                        .string();
-  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (fd.fd < 0) fail_errno(errno);
+  std::string tmp = "." + target.name + ".ql-fs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  UniqueFd fd(::openat(target.folder.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       exists ? (st.st_mode & 07777) : 0644));
+  if (!fd) fail_errno(errno);
   try {
-    write_all(fd.fd, bytes);
-    if (::fsync(fd.fd) != 0) fail_errno(errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) fail_errno(errno);
+    // The creation mask may have cut the bits the old file had.
+    if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) fail_errno(errno);
+    write_all(fd.get(), bytes);
+    if (::fsync(fd.get()) != 0) fail_errno(errno);
+    if (::renameat(target.folder.get(), tmp.c_str(), target.folder.get(), target.name.c_str()) != 0) fail_errno(errno);
   } catch (...) {
-    ::unlink(tmp.c_str());
+    ::unlinkat(target.folder.get(), tmp.c_str(), 0);
     throw;
   }
 }
 
-void remove_path(const std::string& path, bool recursive) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) fail_errno(errno);
-  if (S_ISDIR(st.st_mode)) {
-    if (recursive) {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-      if (ec) fail_errno(ec.value());
-    } else if (::rmdir(path.c_str()) != 0) {
-      fail_errno(errno);
-    }
-  } else if (::unlink(path.c_str()) != 0) {
-    fail_errno(errno);
+// Folders nested deeper than this are not removed or watched recursively.
+constexpr int kMaxFolderDepth = 1024;
+
+// Removes everything inside the open folder `dir`, never following a link.
+void remove_contents(int dir, int depth) {
+  if (depth > kMaxFolderDepth) fail_errno(ELOOP);
+  int listing_fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) fail_errno(errno);
+  DIR* listing = ::fdopendir(listing_fd);
+  if (!listing) {
+    int error = errno;
+    ::close(listing_fd);
+    fail_errno(error);
   }
+  std::vector<std::pair<std::string, bool>> entries;
+  while (struct dirent* e = ::readdir(listing)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    bool is_dir = ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    entries.emplace_back(std::move(name), is_dir);
+  }
+  ::closedir(listing);
+  for (const auto& [name, is_dir] : entries) {
+    if (is_dir) {
+      UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!sub) fail_errno(errno);
+      remove_contents(sub.get(), depth + 1);
+    }
+    if (::unlinkat(dir, name.c_str(), is_dir ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) fail_errno(errno);
+  }
+}
+
+bool is_folder_entry(const FolderEntry& entry) {
+  struct stat st {};
+  return ::fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
-
-// Invalid UTF-8 becomes U+FFFD so that a line can always travel as JSON.
-std::string valid_utf8(const std::string& in) {
-  std::string out;
-  out.reserve(in.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(in.data());
-  std::size_t i = 0, n = in.size();
-  while (i < n) {
-    unsigned char c = s[i];
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-    if (ok && len == 2) ok = c >= 0xC2;
-    if (ok && len == 3) {
-      unsigned cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-      ok = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (ok && len == 4) {
-      unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-      ok = cp >= 0x10000 && cp <= 0x10FFFF;
-    }
-    if (ok) {
-      out.append(in, i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 // Text lines handed out in batches; the last line needs no line feed and a
 // carriage return before a line feed is dropped.
@@ -253,14 +244,14 @@ struct FsPlugin::LineReader {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         pending.erase(0, nl + 1);
         bytes += line.size();
-        lines.push_back(valid_utf8(line));
+        lines.push_back(to_text_lossy(line));
         if (lines.size() >= kBatchLines || bytes >= kBatchBytes) break;
         continue;
       }
       if (eof) {
         if (!pending.empty()) {
           if (pending.back() == '\r') pending.pop_back();
-          lines.push_back(valid_utf8(pending));
+          lines.push_back(to_text_lossy(pending));
           pending.clear();
         }
         break;
@@ -295,10 +286,11 @@ struct FsPlugin::Watch {
 
   ~Watch() { stop(); }
 
-  void add(const std::string& path) {
+  void add(const std::string& path, int depth) {
+    if (depth > kMaxFolderDepth) return;
     int wd = inotify_add_watch(inotify, path.c_str(),
                                IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_CLOSE_WRITE);
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_CLOSE_WRITE | IN_DONT_FOLLOW);
     if (wd < 0) fail_errno(errno);
     dirs[wd] = path;
     if (!recursive) return;
@@ -306,7 +298,7 @@ struct FsPlugin::Watch {
     if (!std::filesystem::is_directory(path, ec)) return;
     for (auto it = std::filesystem::directory_iterator(path, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) add(it->path().string());
+      if (it->is_directory(ec) && !it->is_symlink(ec)) add(it->path().string(), depth + 1);
     }
   }
 
@@ -350,7 +342,7 @@ struct FsPlugin::Watch {
             changed.insert(path);
             if (recursive && (ev->mask & IN_ISDIR) && (ev->mask & (IN_CREATE | IN_MOVED_TO))) {
               try {
-                add(path);
+                add(path, 1);
               } catch (const std::exception&) {
                 // A folder that vanished again is simply not watched.
               }
@@ -398,7 +390,8 @@ void FsPlugin::close_all() {
   // Readers and watches close as their last holder lets go.
 }
 
-std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, const std::string& given) const {
+std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, const std::string& given,
+                              FinalLink final, PathReach reach) const {
   std::string path = given;
   Json options = options_of(req);
   if (options.contains("baseDir") && options.at("baseDir").is_string()) {
@@ -409,8 +402,9 @@ std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, 
     path = *base + "/" + given;
   }
   if (path.empty() || path[0] != '/') throw FsFailure("path must be absolute: " + path);
-  if (!check_ || !check_(op, path)) throw FsFailure(forbidden_path_text(path));
-  return path;
+  auto resolved = check_ ? check_(op, path, final, reach) : std::nullopt;
+  if (!resolved) throw FsFailure(forbidden_path_text(path));
+  return *resolved;
 }
 
 int FsPlugin::fd_of(std::uint32_t rid) const {
@@ -436,37 +430,51 @@ void FsPlugin::register_operations(Dispatcher& d) {
 
   for (const char* op_name : {"read_file", "read_text_file"}) {
     add(op_name, [this](const CommandRequest& req, const std::string& op) {
-      std::string path = checked(op, req, path_of(req));
-      Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-      if (fd.fd < 0) throw FsFailure(os_error_text(errno, "failed to open file at path: " + path + " with error"));
-      return CommandReply::raw(read_all(fd.fd));
+      std::string path = checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry);
+      UniqueFd fd = open_link_free(path, O_RDONLY);
+      if (!fd) throw FsFailure(os_error_text(errno, "failed to open file at path: " + path + " with error"));
+      return CommandReply::raw(read_all(fd.get()));
     });
   }
   for (const char* op_name : {"write_file", "write_text_file"}) {
     add(op_name, [this](const CommandRequest& req, const std::string& op) {
-      write_whole_file(checked(op, req, path_of(req)), req.body, options_of(req));
+      write_whole_file(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), req.body, options_of(req));
       return CommandReply::value();
     });
   }
   add("exists", [this](const CommandRequest& req, const std::string& op) {
+    auto entry = open_folder_entry(checked(op, req, path_of(req), FinalLink::Keep, PathReach::Entry));
     struct stat st {};
-    return CommandReply::value(::lstat(checked(op, req, path_of(req)).c_str(), &st) == 0);
+    return CommandReply::value(entry && ::fstatat(entry->folder.get(), entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0);
   });
   add("mkdir", [this](const CommandRequest& req, const std::string& op) {
-    std::string path = checked(op, req, path_of(req));
-    if (opt_bool(options_of(req), "recursive", false)) {
-      std::error_code ec;
-      std::filesystem::create_directories(path, ec);
-      if (ec) fail_errno(ec.value());
-    } else if (::mkdir(path.c_str(), 0755) != 0) {
-      fail_errno(errno);
+    std::string path = checked(op, req, path_of(req), FinalLink::Keep, PathReach::Entry);
+    if (!opt_bool(options_of(req), "recursive", false)) {
+      FolderEntry entry = folder_entry_or_fail(path);
+      if (::mkdirat(entry.folder.get(), entry.name.c_str(), 0755) != 0) fail_errno(errno);
+      return CommandReply::value();
+    }
+    // The missing folders on the way are made as the target needs them (a
+    // fresh home has no Documents folder yet); a link on the way is never followed.
+    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const auto& part : path_components(path)) {
+      if (part == "/") continue;
+      int next = ::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next < 0 && errno == ENOENT) {
+        if (::mkdirat(at.get(), part.c_str(), 0755) != 0 && errno != EEXIST) fail_errno(errno);
+        next = ::openat(at.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+      if (next < 0) fail_errno(errno == ENOTDIR ? EEXIST : errno);
+      at = UniqueFd(next);
     }
     return CommandReply::value();
   });
   add("read_dir", [this](const CommandRequest& req, const std::string& op) {
-    std::string path = checked(op, req, path_of(req));
-    DIR* dir = ::opendir(path.c_str());
+    std::string path = checked(op, req, path_of(req), FinalLink::Follow, PathReach::Listing);
+    UniqueFd folder = open_or_fail(path, O_RDONLY | O_DIRECTORY);
+    DIR* dir = ::fdopendir(folder.get());
     if (!dir) fail_errno(errno);
+    folder.release();
     Json out = Json::array();
     while (struct dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
@@ -474,7 +482,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
       struct stat st {};
       bool have = ::fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
       Json entry = Json::object();
-      entry["name"] = name;
+      entry["name"] = to_text_lossy(name);
       entry["isDirectory"] = have && S_ISDIR(st.st_mode);
       entry["isFile"] = have && S_ISREG(st.st_mode);
       entry["isSymlink"] = have && S_ISLNK(st.st_mode);
@@ -484,51 +492,71 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::value(std::move(out));
   });
   add("remove", [this](const CommandRequest& req, const std::string& op) {
-    remove_path(checked(op, req, path_of(req)), opt_bool(options_of(req), "recursive", false));
+    std::string given = path_of(req);
+    bool recursive = opt_bool(options_of(req), "recursive", false);
+    FolderEntry entry = folder_entry_or_fail(checked(op, req, given, FinalLink::Keep, PathReach::Entry));
+    if (!is_folder_entry(entry)) {
+      if (::unlinkat(entry.folder.get(), entry.name.c_str(), 0) != 0) fail_errno(errno);
+      return CommandReply::value();
+    }
+    if (recursive) {
+      // Everything inside goes too, so all of it must be the page's to remove.
+      checked(op, req, given, FinalLink::Keep, PathReach::Subtree);
+      UniqueFd folder(::openat(entry.folder.get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!folder) fail_errno(errno);
+      remove_contents(folder.get(), 1);
+    }
+    if (::unlinkat(entry.folder.get(), entry.name.c_str(), AT_REMOVEDIR) != 0) fail_errno(errno);
     return CommandReply::value();
   });
   add("rename", [this](const CommandRequest& req, const std::string& op) {
-    std::string from = checked(op, req, arg_string(req, "oldPath"));
-    std::string to = checked(op, req, arg_string(req, "newPath"));
-    if (::rename(from.c_str(), to.c_str()) != 0) fail_errno(errno);
+    std::string old_path = arg_string(req, "oldPath"), new_path = arg_string(req, "newPath");
+    FolderEntry from = folder_entry_or_fail(checked(op, req, old_path, FinalLink::Keep, PathReach::Entry));
+    FolderEntry to = folder_entry_or_fail(checked(op, req, new_path, FinalLink::Keep, PathReach::Entry));
+    if (is_folder_entry(from)) {
+      // A folder moves with everything in it: both places need the whole subtree.
+      checked(op, req, old_path, FinalLink::Keep, PathReach::Subtree);
+      checked(op, req, new_path, FinalLink::Keep, PathReach::Subtree);
+    }
+    if (::renameat(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str()) != 0) fail_errno(errno);
     return CommandReply::value();
   });
   add("copy_file", [this](const CommandRequest& req, const std::string& op) {
-    std::string from = checked(op, req, arg_string(req, "fromPath"));
-    std::string to = checked(op, req, arg_string(req, "toPath"));
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) fail_errno(errno);
-    write_whole_file(to, read_all(in.fd), Json::object());
+    std::string from = checked(op, req, arg_string(req, "fromPath"), FinalLink::Follow, PathReach::Entry);
+    std::string to = checked(op, req, arg_string(req, "toPath"), FinalLink::Follow, PathReach::Entry);
+    UniqueFd in = open_or_fail(from, O_RDONLY);
+    write_whole_file(to, read_all(in.get()), Json::object());
     return CommandReply::value();
   });
   for (const char* op_name : {"stat", "lstat"}) {
     bool follow = std::string(op_name) == "stat";
     add(op_name, [this, follow](const CommandRequest& req, const std::string& op) {
+      std::string path = checked(op, req, path_of(req), follow ? FinalLink::Follow : FinalLink::Keep, PathReach::Entry);
+      FolderEntry entry = folder_entry_or_fail(path);
       struct stat st {};
-      std::string path = checked(op, req, path_of(req));
-      if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) fail_errno(errno);
+      if (::fstatat(entry.folder.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) fail_errno(errno);
       return CommandReply::value(stat_json(st));
     });
   }
   add("truncate", [this](const CommandRequest& req, const std::string& op) {
-    std::string path = checked(op, req, path_of(req));
+    std::string path = checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry);
     std::uint64_t len = req.args.contains("len") ? arg_u64(req, "len") : 0;
-    if (::truncate(path.c_str(), static_cast<off_t>(len)) != 0) fail_errno(errno);
+    UniqueFd fd = open_or_fail(path, O_WRONLY);
+    if (::ftruncate(fd.get(), static_cast<off_t>(len)) != 0) fail_errno(errno);
     return CommandReply::value();
   });
   auto open_file = [this](const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) fail_errno(errno);
+    UniqueFd fd = open_or_fail(path, flags);
     std::lock_guard lock(mutex_);
     std::uint32_t rid = next_id();
-    files_[rid] = fd;
+    files_[rid] = fd.release();
     return CommandReply::value(rid);
   };
   add("create", [this, open_file](const CommandRequest& req, const std::string& op) {
-    return open_file(checked(op, req, path_of(req)), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
+    return open_file(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), O_RDWR | O_CREAT | O_TRUNC);
   });
   add("open", [this, open_file](const CommandRequest& req, const std::string& op) {
-    return open_file(checked(op, req, path_of(req)), open_flags(options_of(req)));
+    return open_file(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), open_flags(options_of(req)));
   });
   add("plugin:resources|close", [this](const CommandRequest& req, const std::string&) {
     std::uint32_t rid = arg_u32(req, "rid");
@@ -553,9 +581,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::raw(std::move(out));
   });
   add("write", [this](const CommandRequest& req, const std::string&) {
-    auto rid = req.header("rid");
-    if (!rid) throw ArgumentError(req.name, "rid", "command " + req.name + " missing required header rid");
-    write_all(fd_of(static_cast<std::uint32_t>(std::stoul(*rid))), req.body);
+    write_all(fd_of(header_u32(req, "rid")), req.body);
     return CommandReply::value(req.body.size());
   });
   add("seek", [this](const CommandRequest& req, const std::string&) {
@@ -579,8 +605,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
   });
   add("read_text_file_lines", [this](const CommandRequest& req, const std::string& op) {
     auto reader = std::make_shared<LineReader>();
-    reader->fd = ::open(checked(op, req, path_of(req)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (reader->fd < 0) fail_errno(errno);
+    reader->fd = open_or_fail(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), O_RDONLY).release();
     Json first = reader->batch();
     std::uint32_t rid = 0;
     if (!first["done"].get<bool>()) {
@@ -617,7 +642,14 @@ void FsPlugin::register_operations(Dispatcher& d) {
     watch->events = events_;
     watch->inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch->inotify < 0 || ::pipe2(watch->stop_pipe, O_CLOEXEC) != 0) fail_errno(errno);
-    for (const auto& path : arg_string_list(req, "paths")) watch->add(checked(op, req, path));
+    for (const auto& given : arg_string_list(req, "paths")) {
+      std::string path = checked(op, req, given, FinalLink::Follow, PathReach::Entry);
+      struct stat st {};
+      bool folder = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      // A folder's watch reports the names inside it; a recursive one, all below.
+      if (folder) checked(op, req, given, FinalLink::Follow, watch->recursive ? PathReach::Subtree : PathReach::Listing);
+      watch->add(path, 0);
+    }
     {
       std::lock_guard lock(mutex_);
       watch->id = next_id();

@@ -1,8 +1,10 @@
 #pragma once
 // The page's file-system service ("plugin:fs|…"): whole-file reads and writes,
 // folders, status, open files held per page in a resource table, text files
-// read in batches of lines, and folder watches. Every path is checked against
-// the page's file scope first; all I/O runs on the worker pool.
+// read in batches of lines, and folder watches. Every path is resolved and
+// checked against the page's file scope first, and then opened without
+// following any link, so the place checked is the place used; all I/O runs on
+// the worker pool.
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,11 +14,15 @@
 
 #include "lib/dispatcher.hpp"
 #include "lib/events.hpp"
+#include "lib/path_resolve.hpp"
+#include "lib/scope_check.hpp"
 
 namespace quillora_lib::plugins {
 
-// Whether `operation` (e.g. "plugin:fs|read_file") may touch `path`.
-using PathCheck = std::function<bool(const std::string& operation, const std::string& path)>;
+// The resolved form of `path` when `operation` (e.g. "plugin:fs|read_file")
+// may reach it as far as `reach` says; nothing when the scope refuses it.
+using PathCheck = std::function<std::optional<std::string>(const std::string& operation, const std::string& path,
+                                                           FinalLink final, PathReach reach)>;
 
 // The folder a base-folder name ("appConfig", "AppLocalData", …) stands for;
 // nothing for an unknown name.
@@ -47,7 +53,9 @@ class FsPlugin {
   struct LineReader;
 
  private:
-  std::string checked(const std::string& op, const CommandRequest& req, const std::string& path) const;
+  // The resolved path the operation acts on; throws the forbidden-path failure.
+  std::string checked(const std::string& op, const CommandRequest& req, const std::string& path, FinalLink final,
+                      PathReach reach) const;
   int fd_of(std::uint32_t rid) const;
   std::uint32_t next_id();
 

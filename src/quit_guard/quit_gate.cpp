@@ -43,7 +43,18 @@ QuitAnswer on_quit_requested(QuitGate& gate, bool has_window, EventSink& events,
 
   bool expected = false;
   if (!gate.pending.compare_exchange_strong(expected, true)) {
-    std::fputs("[quillora] a quit question is still open; this quit request is dropped\n", stderr);
+    if (gate.acknowledged.load()) {
+      // The page has the question but has not answered: its preparation may
+      // be failing. It is told the user asked again, so it can offer to quit
+      // anyway; the open question still decides.
+      try {
+        events.emit(kQuitRequestedAgainEvent, nullptr);
+      } catch (const std::exception&) {
+      }
+      std::fputs("[quillora] a quit question is still open; the page is told the user asked again\n", stderr);
+    } else {
+      std::fputs("[quillora] a quit question is still open; this quit request is dropped\n", stderr);
+    }
     return QuitAnswer::Cancel;
   }
   gate.acknowledged.store(false);
@@ -85,9 +96,18 @@ void watchdog_expired(QuitGate& gate, std::uint64_t question) {
   if (gate.pending.load()) {
     std::fputs(
         "[quillora] the quit question was acknowledged but not answered within 10 s; "
-        "waiting for the page, and quit requests are refused until it answers\n",
+        "waiting for the page; a further quit request lets it offer to quit anyway\n",
         stderr);
   }
+}
+
+bool page_gone(QuitGate& gate) {
+  if (!gate.pending.exchange(false)) return false;
+  // A later question has a new number, so this one's watchdog stands down.
+  gate.request.fetch_add(1);
+  gate.acknowledged.store(false);
+  std::fputs("[quillora] the page went away with a quit question open; the next quit request asks again\n", stderr);
+  return true;
 }
 
 void quit_ack(QuitGate& gate) {

@@ -50,6 +50,9 @@ class ThreadWatchdog : public Watchdog {
 };
 
 inline constexpr std::chrono::milliseconds kAckTimeout{10'000};
+// Sent (null payload) when the user asks to quit again while the page holds
+// an acknowledged question without answering it.
+inline constexpr const char* kQuitRequestedAgainEvent = "quit-requested-again";
 
 // Decides a termination request (main thread). `has_window` tells whether a
 // web-view window is left; without one the application may end at once.
@@ -57,6 +60,11 @@ QuitAnswer on_quit_requested(QuitGate& gate, bool has_window, EventSink& events,
 
 // What the watchdog of question `question` does when its time is up.
 void watchdog_expired(QuitGate& gate, std::uint64_t question);
+
+// The page that held the question went away (reload, web-process crash): the
+// question ends unanswered and the program runs on, so the next termination
+// request asks the new page. True when a question was open.
+bool page_gone(QuitGate& gate);
 
 // The page has seen the question.
 void quit_ack(QuitGate& gate);

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 
+#include "lib/bounded_json.hpp"
+#include "lib/channel_limits.hpp"
+#include "lib/percent_text.hpp"
 #include "shell/post_main.hpp"
 
 namespace quillora_lib::shell {
@@ -79,13 +82,6 @@ Response page_response(SchemeServices& s, const std::string& key, std::vector<st
     r.body = bytes_from(std::move(bytes));
   }
   return r;
-}
-
-std::string decode_path(const char* path) {
-  char* decoded = g_uri_unescape_string(path, nullptr);
-  std::string out = decoded ? decoded : "";
-  g_free(decoded);
-  return out;
 }
 
 void serve_asset(SchemeServices& s, WebKitURISchemeRequest* request, const std::string& path) {
@@ -200,6 +196,7 @@ struct BodyRead {
   CommandRequest call;
   bool own_page;
   GInputStream* stream = nullptr;
+  std::size_t limit = 0;
 };
 
 void run_call(SchemeServices& s, WebKitURISchemeRequest* request, CommandRequest call, bool own_page) {
@@ -222,22 +219,37 @@ void with_body(BodyRead* read) {
   std::unique_ptr<BodyRead> r(read);
   CommandRequest& call = r->call;
   auto type = call.header("content-type").value_or("");
-  if (type.rfind("application/json", 0) == 0) {
+  if (is_json_body(type)) {
     std::string text(call.body.begin(), call.body.end());
     call.body.clear();
     if (text.empty()) text = "{}";
-    call.args = Json::parse(text, nullptr, false);
-    if (call.args.is_discarded()) {
+    std::string why;
+    auto args = parse_bounded_json(text, &why);
+    if (!args) {
       auto pending = std::make_shared<PendingCall>(r->request);
-      pending->answer(CommandReply::failure(Json("invalid JSON arguments for command `" + call.name + "`")));
+      pending->answer(CommandReply::failure(Json("invalid JSON arguments for command `" + call.name + "`: " + why)));
       g_object_unref(r->request);
       return;
     }
+    call.args = std::move(*args);
   } else {
     call.raw = true;
   }
   run_call(*r->services, r->request, std::move(call), r->own_page);
   g_object_unref(r->request);
+}
+
+void refuse_oversized_body(BodyRead* read) {
+  auto pending = std::make_shared<PendingCall>(read->request);
+  pending->answer(CommandReply::failure(Json("the request body of command `" + read->call.name +
+                                             "` is larger than the " + std::to_string(read->limit) +
+                                             " bytes it may carry")));
+  if (read->stream) {
+    g_input_stream_close(read->stream, nullptr, nullptr);
+    g_object_unref(read->stream);
+  }
+  g_object_unref(read->request);
+  delete read;
 }
 
 // Reads the request body in large steps straight into the call's buffer.
@@ -266,6 +278,12 @@ void read_body_step(BodyRead* read) {
           g_object_unref(read->stream);
           read->stream = nullptr;
           with_body(read);
+          return;
+        }
+        if (read->call.body.size() + size > read->limit) {
+          // Stop reading: nothing more of this body is taken into memory.
+          g_bytes_unref(chunk);
+          refuse_oversized_body(read);
           return;
         }
         read->call.body.insert(read->call.body.end(), bytes, bytes + size);
@@ -297,9 +315,14 @@ void handle_command(SchemeServices& s, WebKitURISchemeRequest* request, const st
     with_body(read);
     return;
   }
+  read->limit = body_limit(read->call.header("content-type").value_or(""));
   if (auto length = read->call.header("content-length")) {
     std::size_t n = std::strtoull(length->c_str(), nullptr, 10);
-    if (n <= (std::size_t(1) << 31)) read->call.body.reserve(n);
+    if (n > read->limit) {
+      refuse_oversized_body(read);
+      return;
+    }
+    read->call.body.reserve(n);
   }
   read_body_step(read);
 }
@@ -314,16 +337,25 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  std::string path = decode_path(raw_path ? raw_path : "/");
-  static const std::string ipc = "/ipc/";
-  if (path.compare(0, ipc.size(), ipc) == 0) {
-    if (!method || std::strcmp(method, "POST") != 0) {
-      finish(request, json_response(405, Json("commands are sent with POST")));
+  std::string_view raw = raw_path ? raw_path : "/";
+  bool post = method && std::strcmp(method, "POST") == 0;
+  if (raw.rfind("/ipc/", 0) == 0 || post) {
+    // Only commands are posted; anything else posted is not found, never a page.
+    auto name = command_name_of(raw);
+    if (!name || !post) {
+      finish(request, post ? json_response(404, Json("not found"))
+                           : json_response(405, Json("commands are sent with POST")));
       return;
     }
-    handle_command(s, request, path.substr(ipc.size()));
+    handle_command(s, request, *name);
     return;
   }
+  auto decoded = percent_decode(raw);
+  if (!decoded) {
+    finish(request, json_response(404, Json("not found")));
+    return;
+  }
+  std::string path = *decoded;
 #ifdef QUILLORA_DEV_SERVER
   if (!s.dev_server.empty()) {
     serve_from_dev_server(s, request);

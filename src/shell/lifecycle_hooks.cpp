@@ -76,6 +76,9 @@ std::optional<int> LifecycleHooks::claim_single_instance() {
     case single_instance::Claim::Role::NoAnswer:
       std::fprintf(stderr, "[quillora] Quillora is already running but did not answer: %s\n", claim.error.c_str());
       return 1;
+    case single_instance::Claim::Role::TooLarge:
+      std::fprintf(stderr, "[quillora] Quillora did not start: %s\n", claim.error.c_str());
+      return 1;
     case single_instance::Claim::Role::Unavailable:
       std::fprintf(stderr, "[quillora] running without the single-instance check: %s\n", claim.error.c_str());
       return std::nullopt;
@@ -156,8 +159,11 @@ void LifecycleHooks::setup(Wiring wiring) {
 void LifecycleHooks::watch_page(WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      auto* hooks = static_cast<LifecycleHooks*>(self);
-                     if (event == WEBKIT_LOAD_STARTED && hooks->set_up_)
-                       hooks->wiring_.states->get<open_files::PendingOpenFiles>().page_reloading();
+                     if (event != WEBKIT_LOAD_STARTED || !hooks->set_up_) return;
+                     hooks->wiring_.states->get<open_files::PendingOpenFiles>().page_reloading();
+                     hooks->launch_links_.page_reloading();
+                     if (quit_guard::page_gone(hooks->wiring_.states->get<quit_guard::QuitGate>()))
+                       hooks->end_session_hold();
                    }),
                    this);
 }
@@ -169,7 +175,7 @@ void LifecycleHooks::take_second_launch(single_instance::Launch launch) {
   }
   auto ctx = intake_context();
   open_files::take_second_launch(ctx, launch.argv, launch.working_folder);
-  open_files::deliver_links(*wiring_.events, open_files::links_in_arguments(launch.argv, kLinkScheme));
+  launch_links_.hold_or_deliver(*wiring_.events, open_files::links_in_arguments(launch.argv, kLinkScheme));
 }
 
 void LifecycleHooks::take_open_request(const std::vector<std::string>& uris) {
@@ -179,7 +185,7 @@ void LifecycleHooks::take_open_request(const std::vector<std::string>& uris) {
   }
   auto ctx = intake_context();
   open_files::take_desktop_open_request(ctx, uris);
-  open_files::deliver_links(*wiring_.events, open_files::links_in_urls(uris, kLinkScheme));
+  launch_links_.hold_or_deliver(*wiring_.events, open_files::links_in_urls(uris, kLinkScheme));
 }
 
 void LifecycleHooks::bring_forward() {

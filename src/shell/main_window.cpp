@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "assets/embedded.hpp"
+#include "config/window_icon.hpp"
 #include "shell/gtk_sized_window.hpp"
 #include "shell/post_main.hpp"
 
@@ -27,17 +28,33 @@ void paint_window_background(GtkWidget* window, const config::Rgba& c) {
   g_object_unref(provider);
 }
 
-// Navigation stays on our own pages; anything else is refused.
+// Navigation stays on our own pages; anything else is refused. A link that
+// asks for a new window goes to the desktop's handler when the opener's rules
+// allow its address, as the opener service would open it.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+                          gpointer self) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_page(uri)) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && uri &&
+      webkit_navigation_action_is_user_gesture(action))
+    static_cast<MainWindow*>(self)->open_link_outside(uri);
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+void set_window_icon(GtkWindow* window) {
+  const auto& pixels = config::window_icon();
+  GBytes* bytes = g_bytes_new_static(pixels.data(), pixels.size());
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, config::kIconSide,
+                                              config::kIconSide, config::kIconSide * 4);
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(window, icon);
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
@@ -68,11 +85,12 @@ void MainWindow::create(GtkApplication* app) {
   g_object_unref(settings);
   GdkRGBA background = to_gdk(entry->background);
   webkit_web_view_set_background_color(view_, &background);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 
   window_ = gtk_application_window_new(app);
   gtk_window_set_title(GTK_WINDOW(window_), entry->title.c_str());
+  set_window_icon(GTK_WINDOW(window_));
   gtk_window_set_default_size(GTK_WINDOW(window_), entry->width, entry->height);
   gtk_window_set_resizable(GTK_WINDOW(window_), entry->resizable);
   if (entry->centered) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
@@ -106,7 +124,7 @@ void MainWindow::create(GtkApplication* app) {
                        std::fprintf(stderr, "[quillora] the page does not respond; closing the window\n");
                        return FALSE;
                      }
-                     w->emit("window-close-requested", nullptr);
+                     w->ask_page_to_close();
                      return TRUE;
                    }),
                    this);
@@ -114,6 +132,10 @@ void MainWindow::create(GtkApplication* app) {
   dialogs_.set_parent(GTK_WINDOW(window_));
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
+}
+
+void MainWindow::open_link_outside(const std::string& url) {
+  if (link_opener_) link_opener_(url);
 }
 
 void MainWindow::load_page() {
@@ -139,6 +161,33 @@ void MainWindow::call_page(const char* script_name, GVariant* arguments) {
   }
   webkit_web_view_call_async_javascript_function(view_, script.data(), static_cast<gssize>(script.size()),
                                                  arguments, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void MainWindow::ask_page_to_close() {
+  std::string_view script = assets::injected_script("event");
+  if (!view_ || script.empty()) return;
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "name", "s", "window-close-requested");
+  g_variant_dict_insert(&args, "payload", "s", "null");
+  // The event script answers whether the page's bridge took the event. A page
+  // whose boot failed before its bridge was up has no close handler, and
+  // nothing else would ever close the window.
+  webkit_web_view_call_async_javascript_function(
+      view_, script.data(), static_cast<gssize>(script.size()), g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        bool taken = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        auto* w = static_cast<MainWindow*>(self);
+        if (!taken && w->window_) {
+          std::fprintf(stderr, "[quillora] the page has no close handler; closing the window\n");
+          gtk_widget_destroy(w->window_);
+        }
+      },
+      this);
 }
 
 void MainWindow::emit(const std::string& name, const Json& payload) {

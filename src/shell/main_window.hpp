@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "config/app_config.hpp"
@@ -23,6 +24,12 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   // the page (after the test hooks, if any, are in place).
   void create(GtkApplication* app);
   void load_page();
+  // Links the page opens in a new window go here (the opener, with its rules).
+  void set_link_opener(std::function<void(const std::string& url)> opener) { link_opener_ = std::move(opener); }
+  void open_link_outside(const std::string& url);
+  // The title-bar close: the page decides, or, without a page bridge to ask,
+  // the window closes.
+  void ask_page_to_close();
   GtkWindow* window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   WebKitWebView* view() const { return view_; }
   std::string label_of(WebKitWebView* view) const { return view && view == view_ ? label_ : std::string(); }
@@ -47,6 +54,7 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   FileDialogs& dialogs() { return dialogs_; }
 
  private:
+  std::function<void(const std::string&)> link_opener_;
   void call_page(const char* script_name, GVariant* arguments);
   void quit(int status);
 

@@ -24,10 +24,19 @@ class PluginOperations {
         opener_(test_run),
         restart_(program, context.launch_args),
         folders_(folders_of(context.paths, program)),
-        fs_([&capability](const std::string& op, const std::string& path) { return capability.path_allowed(op, path); },
+        fs_([&capability](const std::string& op, const std::string& path, FinalLink final, PathReach reach) {
+              return capability.checked_path(op, path, final, reach);
+            },
             &context.events),
         shell_(services(context, capability, window)) {
     fs_.set_base_dirs([this](const std::string& name) { return plugins::well_known_folder(folders_, name); });
+    window_.set_link_opener([this, &capability](const std::string& url) {
+      if (!capability.url_allowed(url)) {
+        std::fprintf(stderr, "[quillora] a link to a new window was not opened: its address is not allowed\n");
+        return;
+      }
+      if (auto error = opener_.open_url(url)) std::fprintf(stderr, "[quillora] could not open a link: %s\n", error->c_str());
+    });
   }
 
   void register_operations(Dispatcher& d) {

@@ -111,12 +111,17 @@ struct Application {
 };
 
 void setup_hook(Application& app) {
-  // In this order: restore the remembered file access, start the launch sweep,
+  // In this order: move the native records out of the page's reach (once),
+  // restore the remembered file access, start the launch sweep,
   // apply the minimum size, remember the application and install the quit hook
   // (quit guard), take the launch arguments as opened files.
   if (files::FilesContext* files = app.areas ? app.areas->files.get() : nullptr) {
+    files->move_records_from_local_data();
     files::restore_remembered_access(files->scope, files->charts, files->access);
-    files::sweep_empty_charts_at_launch(files->charts);
+    std::vector<std::string> own_folders;
+    for (const auto& folder : {files->recovery_folder(), files->roots.records})
+      if (folder) own_folders.push_back(*folder);
+    files::sweep_empty_charts_at_launch(files->charts, std::move(own_folders));
   }
   app.window.check_minimum_size(true);
   app.lifecycle->setup({&app.states, &app.window, &app.capability, [&app] { return app.window.window(); }, {}});

@@ -278,6 +278,13 @@ Claim claim(const std::string& folder, const Launch& self, LaunchHandler on_seco
       ::close(lock_fd);
       return out;
     }
+    if (encode_launch(self).size() > kMaxMessage) {
+      ::close(lock_fd);
+      out.role = Claim::Role::TooLarge;
+      out.error = "the launch's arguments are larger than the " + std::to_string(kMaxMessage) +
+                  " bytes the running Quillora takes";
+      return out;
+    }
     // The running instance may still be starting, or may have just died:
     // keep trying both the socket and the lock until patience runs out.
     Forward f = forward(folder, self, deadline);
@@ -300,6 +307,13 @@ Claim claim_first_usable(const std::vector<std::string>& folders, const Launch& 
                          LaunchHandler on_second_launch) {
   Claim out;
   for (const auto& folder : folders) {
+    // A folder whose socket name would not fit is passed over by every
+    // launch alike, so all of them meet in the same next folder.
+    sockaddr_un addr{};
+    if (!socket_address(folder, addr)) {
+      out.error = "the folder " + folder + " is too long for the instance socket";
+      continue;
+    }
     if (auto problem = prepare_private_folder(folder)) {
       out.error = *problem;
       continue;

@@ -64,6 +64,7 @@ struct Claim {
     Forwarded,    // another instance took the launch; end with status 0
     Unavailable,  // no usable folder or socket; run on its own
     NoAnswer,     // another instance holds the lock but never answered
+    TooLarge,     // the launch is larger than a running instance takes
   };
   Role role = Role::Unavailable;
   std::unique_ptr<Primary> primary;

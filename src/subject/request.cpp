@@ -3,7 +3,9 @@
 #include <cctype>
 #include <string_view>
 
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/percent_text.hpp"
+#include "lib/utf8_text.hpp"
 
 namespace quillora_lib::subject {
 
@@ -17,8 +19,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::variant<std::uint64_t, CommandError> header_number(const CommandRequest& request, const std::string& name) {
   const CommandError bad = invalid("missing or bad " + name + " header");
-  auto value = request.header(files::ascii_lower(name));
-  if (!value || !files::is_header_text(*value)) return bad;
+  auto value = request.header(ascii_lower(name));
+  if (!value || !is_header_text(*value)) return bad;
   std::string_view text = *value;
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);

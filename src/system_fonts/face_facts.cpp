@@ -1,5 +1,7 @@
 #include "system_fonts/face_facts.hpp"
 
+#include "lib/utf8_text.hpp"
+
 #include <glib.h>
 #include <sodium.h>
 
@@ -117,7 +119,7 @@ bool is_symbol_face(const std::vector<CharMap>& maps, std::string_view os2_raw) 
 }
 
 std::string face_key(std::string_view path, std::uint32_t index, std::uint64_t size, std::uint64_t mtime) {
-  const std::string text = valid_utf8(path);
+  const std::string text = to_text_lossy(path);
   std::array<unsigned char, 21> tail{};  // zero byte, index, size, mtime
   append_le(tail, 1, index, 4);
   append_le(tail, 5, size, 8);
@@ -137,15 +139,8 @@ std::string face_key(std::string_view path, std::uint32_t index, std::uint64_t s
   return key;
 }
 
-std::string valid_utf8(std::string_view text) {
-  gchar* made = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(made);
-  g_free(made);
-  return out;
-}
-
 std::string lower_case(std::string_view text) {
-  const std::string valid = valid_utf8(text);
+  const std::string valid = to_text_lossy(text);
   gchar* lower = g_utf8_strdown(valid.c_str(), static_cast<gssize>(valid.size()));
   std::string out(lower);
   g_free(lower);

@@ -56,7 +56,4 @@ std::string face_key(std::string_view path, std::uint32_t index, std::uint64_t s
 // Full Unicode lower-casing (invalid UTF-8 first made valid).
 std::string lower_case(std::string_view text);
 
-// The text as valid UTF-8, each invalid sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view text);
-
 }  // namespace quillora_lib::system_fonts

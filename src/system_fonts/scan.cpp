@@ -8,6 +8,7 @@
 #include <map>
 #include <tuple>
 
+#include "lib/utf8_text.hpp"
 #include "system_fonts/face_facts.hpp"
 #include "system_fonts/font_database.hpp"
 #include "system_fonts/font_tables.hpp"
@@ -42,7 +43,7 @@ void scan_file(const std::filesystem::path& path, const std::vector<const Databa
   if (file.status != FontFile::Status::Read) return;
   for (const DatabaseFace* db : faces) {
     if (db->families.empty()) continue;
-    const std::string name = trim_name(valid_utf8(db->families.front()));
+    const std::string name = trim_name(to_text_lossy(db->families.front()));
     if (!family_name_usable(name)) continue;
     auto tables = reader.read(file.bytes, db->index);
     if (!tables || !tables->covers_latin_capitals) continue;

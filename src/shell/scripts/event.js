@@ -1,1 +1,4 @@
-if (typeof window.__quilloraEvent === 'function') window.__quilloraEvent(name, JSON.parse(payload));
+// Answers whether the page's bridge took the event.
+if (typeof window.__quilloraEvent !== 'function') return false;
+window.__quilloraEvent(name, JSON.parse(payload));
+return true;

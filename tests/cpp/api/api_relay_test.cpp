@@ -52,9 +52,9 @@ TEST(ApiRelay, GetAnswersStatusBodyEtagAndRetryAfterThroughTheCommand) {
     res.set_content(R"({"config":"a.b.c"})", "application/json");
   });
 
-  WorkerPool pool(2);
+  WorkerPool pool(2), web_calls(2);
   Dispatcher dispatcher(pool);
-  register_api_commands(dispatcher, std::make_shared<const ApiRelay>(web.endpoint()));
+  register_api_commands(dispatcher, web_calls, std::make_shared<const ApiRelay>(web.endpoint()));
   auto call = [&](Json request) {
     CommandRequest req;
     req.name = kApiRequestCommand;
@@ -234,4 +234,58 @@ TEST(ApiEndpoint, TakesHttpsHostsAndPlainHttpOnlyOnLoopback) {
                             "https://quillora.fenwarder.app.evil.example/api/v1/config",
                             "https://user@quillora.fenwarder.app/api/v1/config", "not a url"})
     EXPECT_FALSE(same_origin(maker, other)) << other;
+}
+
+TEST(ApiRelay, StalledWebCallsNeverHoldUpOtherCommands) {
+  NEEDS_LOOPBACK();
+  LoopbackServer web;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> answered{0};
+  web.server().Get("/api/v1/config", [&](const httplib::Request&, httplib::Response& res) {
+    released.wait();
+    res.set_content("{}", "application/json");
+  });
+  WorkerPool pool(2), web_calls(kWebCallThreads);
+  Dispatcher dispatcher(pool);
+  register_api_commands(dispatcher, web_calls, std::make_shared<const ApiRelay>(web.endpoint()));
+  dispatcher.add("quick", CommandMode::Async, [](const CommandRequest&) { return CommandReply::value(true); });
+
+  std::vector<std::future<void>> calls;
+  for (int i = 0; i < 8; ++i) {
+    auto done = std::make_shared<std::promise<void>>();
+    calls.push_back(done->get_future());
+    CommandRequest req;
+    req.name = kApiRequestCommand;
+    req.args = Json{{"request", {{"method", "GET"}, {"path", "/api/v1/config"}}}};
+    dispatcher.dispatch(std::move(req), [&answered, done](CommandReply) {
+      ++answered;
+      done->set_value();
+    });
+  }
+  std::promise<CommandReply> quick;
+  CommandRequest req;
+  req.name = "quick";
+  dispatcher.dispatch(std::move(req), [&](CommandReply r) { quick.set_value(std::move(r)); });
+  EXPECT_TRUE(quick.get_future().get().ok());
+  EXPECT_EQ(answered.load(), 0);  // every web call was still waiting
+  release.set_value();
+  for (auto& c : calls) c.get();
+  EXPECT_EQ(answered.load(), 8);
+}
+
+TEST(ApiRelay, OneDeadlineCoversEveryRedirect) {
+  NEEDS_LOOPBACK();
+  LoopbackServer web;
+  std::atomic<int> hops{0};
+  web.server().Get("/api/v1/config", [&](const httplib::Request&, httplib::Response& res) {
+    ++hops;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    res.status = 307;
+    res.set_header("Location", "/api/v1/config");
+  });
+  // Each hop alone is well within the 2 s; together they are not.
+  CommandError late = error_of(ApiRelay(web.endpoint(), 1 << 20, 2).send(get("/api/v1/config")));
+  EXPECT_EQ(late.kind, CommandError::Kind::Offline);
+  EXPECT_LE(hops.load(), 3);
 }

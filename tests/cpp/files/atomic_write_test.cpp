@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "files/launch_sweep.hpp"
 #include "files_fixture.hpp"
 
 using namespace files_test;
@@ -167,8 +168,8 @@ TEST(AtomicWrite, ExclusiveWriteNeverReplaces) {
   EXPECT_TRUE(again->already_exists());
   EXPECT_EQ(get(target), "one");
 
-  // A failing write gives the reserved name back; ten retries with pauses up to 800 ms.
-  rec.seam.rename = [](const char*, const char*) { return fail_with(EBUSY); };
+  // A failing write leaves nothing under the name; ten retries with pauses up to 800 ms.
+  rec.seam.rename_exclusive = [](const char*, const char*) { return fail_with(EBUSY); };
   AtomicWriter failing(rec.seam);
   std::string other = tmp / "Other.quillora";
   ASSERT_TRUE(failing.write_new_atomic(other, bytes_of("x")).has_value());
@@ -301,8 +302,68 @@ TEST(AtomicWrite, AKillDuringALargeSaveLeavesOldOrNewNeverAMix) {
     ASSERT_EQ(after.size(), size) << "run " << run;
     ASSERT_EQ(after.find_first_not_of(after[0]), std::string::npos) << "mixed content in run " << run;
     if (!temp_files_in(tmp.str()).empty()) ++caught_mid_save;
-    for (const auto& name : temp_files_in(tmp.str())) fs::remove(tmp / name);
+    // The next start's sweep takes what the killed save left, once it is old enough.
+    EXPECT_EQ(sweep_leftover_temporaries(tmp.str(), std::chrono::system_clock::now(), 60s), 0u);
+    sweep_leftover_temporaries(tmp.str(), std::chrono::system_clock::now() + 61s, 60s);
+    ASSERT_TRUE(temp_files_in(tmp.str()).empty()) << "run " << run;
   }
   // Most runs should have landed inside a save (a temporary file was left).
   EXPECT_GT(caught_mid_save, 0);
+}
+
+TEST(AtomicWrite, AnExclusiveSaveKilledMidwayLeavesNoEmptyChart) {
+  TempDir tmp;
+  int caught = 0;
+  for (int run = 0; run < 20; ++run) {
+    const std::string target = tmp / ("New " + std::to_string(run) + ".quillora");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicWriter writer;
+      std::string body(8 << 20, 'c');
+      ::_exit(writer.write_new_atomic(target, bytes_of(body)) ? 2 : 0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(1000 * (run % 10)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (exists_nofollow(target)) EXPECT_EQ(fs::file_size(target), std::size_t(8) << 20) << "run " << run;
+    else ++caught;
+  }
+  EXPECT_GT(caught, 0);
+}
+
+TEST(AtomicWrite, OnceRenamedASaveStandsEvenWhenTheFolderSyncFails) {
+  TempDir tmp;
+  WriteSeam seam = WriteSeam::real();
+  seam.sync_folder = [](int) { return fail_with(EIO); };
+  AtomicWriter writer(seam);
+  EXPECT_EQ(writer.write_atomic_retrying(tmp / "A.quillora", bytes_of("kept"), 3), std::nullopt);
+  EXPECT_EQ(get(tmp / "A.quillora"), "kept");
+  EXPECT_EQ(writer.write_new_atomic(tmp / "B.quillora", bytes_of("new")), std::nullopt);
+  EXPECT_EQ(get(tmp / "B.quillora"), "new");
+}
+
+TEST(LaunchSweep, LeftoverTemporariesGoOnlyWhenOldAndTheirProcessIsGone) {
+  TempDir tmp;
+  auto now = std::chrono::system_clock::now();
+  // A pid far above any the system hands out is not running.
+  const std::string gone = "999999999", mine = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".Bunny.quillora.ql-tmp-" + gone + "-0", true},
+      {".charts-folder.json.ql-tmp-" + gone + "-12", true},
+      {".Bunny.quillora.ql-tmp-" + mine + "-0", false},  // a save of a running process
+      {"Bunny.quillora.ql-tmp-" + gone + "-0", false},   // not hidden: not ours
+      {".Bunny.quillora.ql-tmp-x-0", false},
+      {".Bunny.quillora.ql-tmp-" + gone + "-", false},
+      {".Bunny.quillora", false},
+  };
+  for (const auto& c : cases) put(tmp / c.name, "partial");
+  fs::create_symlink(tmp / "elsewhere", tmp / (".Link.quillora.ql-tmp-" + gone + "-1"));
+  EXPECT_EQ(sweep_leftover_temporaries(tmp.str(), now + 30s, 60s), 0u);  // too fresh
+  EXPECT_EQ(sweep_leftover_temporaries(tmp.str(), now + 61s, 60s), 2u);
+  for (const auto& c : cases) EXPECT_EQ(exists_nofollow(tmp / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(exists_nofollow(tmp / (".Link.quillora.ql-tmp-" + gone + "-1")));
 }

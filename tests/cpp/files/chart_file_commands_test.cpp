@@ -127,7 +127,7 @@ TEST_F(FilesCommandsTest, ChartsFolderInfo) {
   EXPECT_TRUE(fs::is_directory(charts()));
 
   put(tmp / "blocker", "a file where a folder should be");
-  put(tmp / "data/charts-folder.json", Json(tmp / "blocker/charts").dump());
+  put(tmp / "state/charts-folder.json", Json(tmp / "blocker/charts").dump());
   info = run(json_call("charts_folder_info", {{"probe", true}})).json;
   EXPECT_EQ(info.dump(), Json({{"path", tmp / "blocker/charts"}, {"chosen", true}, {"writable", false},
                                {"problem", "locationGone"}})
@@ -159,6 +159,13 @@ TEST_F(FilesCommandsTest, PickingAChartsFolder) {
   EXPECT_EQ(ctx.charts.read_chosen(), mine);
   EXPECT_EQ(scope.folders, List{mine});
 
+  // A folder the start-up restore would refuse is refused here too.
+  dialogs.answer({tmp / ".hidden"});
+  EXPECT_EQ(run(json_call("pick_charts_folder", Json::object())).json,
+            failure("invalid", "a hidden folder cannot be the charts folder"));
+  EXPECT_EQ(ctx.charts.read_chosen(), mine);
+  EXPECT_FALSE(fs::exists(tmp / ".hidden"));
+
   // A folder that fails the probe is not recorded.
   put(tmp / "blocker", "x");
   dialogs.answer({tmp / "blocker/charts"});
@@ -189,12 +196,12 @@ TEST_F(FilesCommandsTest, RememberingAndForgettingAccess) {
   EXPECT_EQ(run(json_call("remember_file_access", {{"paths", {far}}})).json, Json({far}));
   EXPECT_EQ(ctx.access.read(), (List{far, a}));
 
-  put(tmp / "data/file-access.json", R"(["/untouched.quillora"])");
+  put(tmp / "state/file-access.json", R"(["/untouched.quillora"])");
   EXPECT_EQ(run(json_call("remember_file_access", {{"paths", {tmp / "outside/X.quillora"}}})).json, Json::array());
-  EXPECT_EQ(get(tmp / "data/file-access.json"), R"(["/untouched.quillora"])");
+  EXPECT_EQ(get(tmp / "state/file-access.json"), R"(["/untouched.quillora"])");
 
   EXPECT_EQ(run(json_call("forget_file_access", {{"paths", {"/untouched.quillora"}}})).json, ok_null());
-  EXPECT_EQ(get(tmp / "data/file-access.json"), "[]");
+  EXPECT_EQ(get(tmp / "state/file-access.json"), "[]");
 }
 
 TEST_F(FilesCommandsTest, CanonicalPathsAndRenaming) {

@@ -160,3 +160,66 @@ TEST(FilesRoots, FoldersComeFromTheXdgSettings) {
   env.set("XDG_DATA_HOME", "relative/share");  // not absolute: ignored
   EXPECT_EQ(FilesRoots::from_environment().local_data, tmp / "home/.local/share/com.fenwarder.quillora");
 }
+
+TEST(ChartsFolderRule, HomeHiddenAndOwnFoldersAreRefusedWhereverTheyAreChecked) {
+  TempDir tmp;
+  fs::create_directories(tmp / "home/Charts");
+  fs::create_directory_symlink(tmp / "home", tmp / "home-link");
+  OwnFolders own{tmp / "home", {tmp / "config/app", tmp / "data/app", tmp / "state/app"}};
+  struct Case {
+    std::string folder;
+    bool refused;
+  } cases[] = {
+      {tmp / "home/Charts", false},
+      {tmp / "home", true},
+      {tmp / "home/", true},
+      {tmp / "home-link", true},          // the home folder through a link
+      {tmp / "home/.hidden", true},
+      {tmp / "home/.local/share/x", true},
+      {tmp / "state", true},              // above the program's records
+      {tmp / "state/app", true},
+      {tmp / "state/app/sub", true},
+      {"/", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(charts_folder_refusal(c.folder, own).has_value(), c.refused) << c.folder;
+
+  // A record naming a refused folder is no choice at all, and the restore
+  // grants nothing from it.
+  AtomicWriter writer;
+  ChartsFolder charts(tmp / "state/app", tmp / "home/Documents", writer, own);
+  RememberedAccess access(tmp / "state/app", writer);
+  put(tmp / "state/app/charts-folder.json", Json(tmp / "home").dump());
+  EXPECT_EQ(charts.read_chosen(), std::nullopt);
+  EXPECT_EQ(charts.current(), tmp / "home/Documents/Quillora");
+  FakeScope scope;
+  restore_remembered_access(&scope, charts, access);
+  EXPECT_TRUE(scope.folders.empty());
+  put(tmp / "state/app/charts-folder.json", Json(tmp / "home/Charts").dump());
+  restore_remembered_access(&scope, charts, access);
+  EXPECT_EQ(scope.folders, std::vector<std::string>{tmp / "home/Charts"});
+}
+
+TEST(NativeRecords, MoveOnceFromTheLocalDataFolderAndNeverOverwrite) {
+  TempDir tmp;
+  FakeDialogs dialogs;
+  FilesRoots roots{tmp / "data", tmp / "Documents", tmp / "state/app", {}};
+  put(tmp / "data/charts-folder.json", R"("/srv/charts")");
+  put(tmp / "data/file-access.json", R"(["/srv/old.quillora"])");
+  put(tmp / "state/app/file-access.json", R"(["/srv/new.quillora"])");
+  FilesContext ctx(roots, dialogs, nullptr, nullptr);
+  ctx.move_records_from_local_data();
+  EXPECT_EQ(get(tmp / "state/app/charts-folder.json"), R"("/srv/charts")");
+  EXPECT_FALSE(exists_nofollow(tmp / "data/charts-folder.json"));
+  // The record already in place wins; the old one is left as it was.
+  EXPECT_EQ(get(tmp / "state/app/file-access.json"), R"(["/srv/new.quillora"])");
+  EXPECT_EQ(get(tmp / "data/file-access.json"), R"(["/srv/old.quillora"])");
+  EXPECT_EQ(ctx.charts.read_chosen(), "/srv/charts");
+
+  // A link in the old place is not a record: it is never followed or moved.
+  fs::remove(tmp / "state/app/charts-folder.json");
+  put(tmp / "elsewhere.json", R"("/etc")");
+  fs::create_symlink(tmp / "elsewhere.json", tmp / "data/charts-folder.json");
+  ctx.move_records_from_local_data();
+  EXPECT_FALSE(exists_nofollow(tmp / "state/app/charts-folder.json"));
+  EXPECT_TRUE(fs::is_symlink(tmp / "data/charts-folder.json"));
+}

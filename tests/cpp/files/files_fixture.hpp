@@ -203,11 +203,11 @@ struct FaultSwitch {
 };
 
 // The commands wired as start-up wires them, over temporary roots:
-// local data in <tmp>/data, Documents in <tmp>/home/Documents.
+// local data in <tmp>/data, Documents in <tmp>/home/Documents, records in <tmp>/state.
 class FilesCommandsTest : public ::testing::Test {
  protected:
   FilesCommandsTest()
-      : ctx(FilesRoots{tmp / "data", tmp / "home/Documents"}, dialogs, &scope, &scope, faults.seam()),
+      : ctx(FilesRoots{tmp / "data", tmp / "home/Documents", tmp / "state", {}}, dialogs, &scope, &scope, faults.seam()),
         dispatcher(pool) {
     states.manage(std::make_shared<ExportGrant>());
     states.manage(std::make_shared<ExportFolderGrant>());

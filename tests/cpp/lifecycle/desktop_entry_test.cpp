@@ -34,7 +34,10 @@ TEST(DesktopEntry, InstalledOnlyWhenTheUserHasADesktop) {
   std::stringstream text;
   text << std::ifstream(entry).rdbuf();
   EXPECT_NE(text.str().find("\nExec=\"/opt/my charts/100%%/quillora\" %U\n"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("\nMimeType=x-scheme-handler/quillora;\n"), std::string::npos);
+  EXPECT_NE(text.str().find("\nMimeType=x-scheme-handler/quillora;application/x-quillora;\n"), std::string::npos);
+  std::stringstream mime;
+  mime << std::ifstream(dir.path() + "/data/mime/packages/com.fenwarder.quillora.xml").rdbuf();
+  EXPECT_NE(mime.str().find("<glob pattern=\"*.quillora\""), std::string::npos) << mime.str();
 
   lifecycle_test::TempDir no_data;
   ASSERT_EQ(run_script("HOME='" + no_data.path() + "' XDG_DATA_HOME='" + no_data.path() +

@@ -10,6 +10,8 @@
 #include "open_files/deep_links.hpp"
 #include "open_files/file_args.hpp"
 #include "open_files/pending_open_files.hpp"
+#include "lib/path_text.hpp"
+#include "lib/utf8_text.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::open_files;
@@ -61,12 +63,12 @@ TEST(OpenFilesUrls, PathsCompareByComponent) {
 
 TEST(OpenFilesUrls, InvalidUtf8BecomesReplacementCharacters) {
   const std::string r = "\xef\xbf\xbd";
-  EXPECT_EQ(to_utf8_lossy("plain \xc3\xa9"), "plain \xc3\xa9");
-  EXPECT_EQ(to_utf8_lossy("a\xff" "b"), "a" + r + "b");
-  EXPECT_EQ(to_utf8_lossy("a\xe2\x82"), "a" + r);             // cut short: one mark
-  EXPECT_EQ(to_utf8_lossy("\xf0\x80\x80"), r + r + r);        // overlong start
-  EXPECT_EQ(to_utf8_lossy("\xed\xa0\x80"), r + r + r);        // surrogate
-  EXPECT_EQ(to_utf8_lossy("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(to_text_lossy("plain \xc3\xa9"), "plain \xc3\xa9");
+  EXPECT_EQ(to_text_lossy("a\xff" "b"), "a" + r + "b");
+  EXPECT_EQ(to_text_lossy("a\xe2\x82"), "a" + r);             // cut short: one mark
+  EXPECT_EQ(to_text_lossy("\xf0\x80\x80"), r + r + r);        // overlong start
+  EXPECT_EQ(to_text_lossy("\xed\xa0\x80"), r + r + r);        // surrogate
+  EXPECT_EQ(to_text_lossy("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
 }
 
 class OpenFilesArguments : public ::testing::Test {
@@ -128,6 +130,18 @@ TEST_F(OpenFilesArguments, LaunchResolvesRelativeNamesAgainstItsOwnFolder) {
   // chart.qlc is not in the launch's own folder; inner.qlc is, and comes back absolute.
   ASSERT_EQ(at_launch.size(), 1u);
   EXPECT_TRUE(same_path(at_launch[0], dir.path() + "/sub/inner.qlc"));
+}
+
+TEST_F(OpenFilesArguments, ASecondLaunchWithoutItsFolderDropsRelativeNames) {
+  dir.file("sub/inner.qlc");
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path() + "/sub");
+  // Its folder unknown, or deleted since: nothing is taken from ours instead.
+  auto unknown = arguments_to_files({"quillora", "inner.qlc", dir.path() + "/sub/inner.qlc"}, std::string());
+  auto gone = arguments_to_files({"quillora", "inner.qlc"}, std::string(dir.path() + "/deleted"));
+  std::filesystem::current_path(old);
+  EXPECT_EQ(unknown, std::vector<std::string>{dir.path() + "/sub/inner.qlc"});  // absolute names still count
+  EXPECT_TRUE(gone.empty());
 }
 
 TEST_F(OpenFilesArguments, DesktopRequestKeepsOnlyExistingFileUrls) {
@@ -198,10 +212,17 @@ TEST(OpenFilesIntake, FailuresAreLoggedAndNothingIsLostOrStopped) {
   Intake in;
   in.scope.fail = true;
   ::testing::internal::CaptureStderr();
-  intake(in.ctx, {"/charts/a\xff.qlc"}, OpenSource::Launch);
+  intake(in.ctx, {"/charts/a.qlc"}, OpenSource::Launch);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "[quillora] could not add /charts/a\xff.qlc to fs scope: scope refused\n");
-  EXPECT_EQ(in.pending.take(), (std::vector<std::string>{"/charts/a\xef\xbf\xbd.qlc"}));
+            "[quillora] could not add /charts/a.qlc to fs scope: scope refused\n");
+  EXPECT_EQ(in.pending.take(), (std::vector<std::string>{"/charts/a.qlc"}));
+
+  // A name that is not UTF-8 could not be handed back: skipped, and said so.
+  ::testing::internal::CaptureStderr();
+  intake(in.ctx, {"/charts/a\xff.qlc"}, OpenSource::SecondInstance);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[quillora] skipped a file whose name is not valid UTF-8: /charts/a\xef\xbf\xbd.qlc\n");
+  EXPECT_TRUE(in.sink.events().empty());
 
   in.sink.fail(true);
   ::testing::internal::CaptureStderr();
@@ -259,4 +280,21 @@ TEST(DeepLinks, OwnSchemeLinksInAnyCaseByEveryRoute) {
   ASSERT_EQ(sink.events().size(), 1u);
   EXPECT_EQ(sink.events()[0].first, "deep-link");
   EXPECT_EQ(sink.events()[0].second, Json::array({"quillora:b"}));
+}
+
+TEST(DeepLinks, LinksBeforeThePageAsksAreHeldForItLikeFiles) {
+  LaunchLinks links;
+  links.set({"quillora:launch"});
+  RecordingSink sink;
+  links.hold_or_deliver(sink, {"quillora:early"});
+  EXPECT_TRUE(sink.events().empty());
+  EXPECT_EQ(links.current(), (std::vector<std::string>{"quillora:launch", "quillora:early"}));
+  links.hold_or_deliver(sink, {"quillora:later"});
+  ASSERT_EQ(sink.events().size(), 1u);
+  EXPECT_EQ(sink.events()[0].second, Json::array({"quillora:later"}));
+  // While a reloaded page boots, links wait for it again.
+  links.page_reloading();
+  links.hold_or_deliver(sink, {"quillora:during-reload"});
+  EXPECT_EQ(sink.events().size(), 1u);
+  EXPECT_EQ(links.current(), (std::vector<std::string>{"quillora:launch", "quillora:during-reload"}));
 }

@@ -103,6 +103,36 @@ TEST(QuitGuard, SecondRequestWhileOpenIsCancelledAndTheFirstAnswerDecides) {
   EXPECT_EQ(g.replies, std::vector<bool>{true});
 }
 
+TEST(QuitGuard, AskingAgainWhileTheAcknowledgedQuestionHangsTellsThePage) {
+  Guard g;
+  g.request();
+  EXPECT_EQ(g.request(), QuitAnswer::Cancel);  // not acknowledged yet: dropped
+  quit_ack(g.gate);
+  EXPECT_EQ(g.request(), QuitAnswer::Cancel);
+  ASSERT_EQ(g.questions(), 2u);
+  EXPECT_EQ(g.sink.events()[1].first, "quit-requested-again");
+  // Quitting anyway is the page's yes to the one open question.
+  quit_reply(true, g.gate);
+  EXPECT_EQ(g.replies, std::vector<bool>{true});
+}
+
+TEST(QuitGuard, APageThatGoesAwayEndsTheQuestionAndTheNextRequestAsksAgain) {
+  Guard g;
+  g.request();
+  quit_ack(g.gate);
+  EXPECT_TRUE(page_gone(g.gate));
+  EXPECT_FALSE(page_gone(g.gate));
+  EXPECT_FALSE(g.gate.pending.load());
+  EXPECT_EQ(g.request(), QuitAnswer::Later);
+  ASSERT_EQ(g.questions(), 2u);
+  EXPECT_EQ(g.sink.events()[1].first, "quit-requested");
+  quit_ack(g.gate);
+  g.clock.advance(10s);  // the first question's watchdog stands down
+  EXPECT_TRUE(g.replies.empty());
+  quit_reply(false, g.gate);
+  EXPECT_EQ(g.replies, std::vector<bool>{false});
+}
+
 TEST(QuitGuard, AcknowledgedQuestionWithAHungPageStaysOpenButIsLogged) {
   Guard g;
   g.request();
@@ -111,7 +141,7 @@ TEST(QuitGuard, AcknowledgedQuestionWithAHungPageStaysOpenButIsLogged) {
   g.clock.advance(10s);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[quillora] the quit question was acknowledged but not answered within 10 s; "
-            "waiting for the page, and quit requests are refused until it answers\n");
+            "waiting for the page; a further quit request lets it offer to quit anyway\n");
   EXPECT_TRUE(g.replies.empty());
   EXPECT_TRUE(g.gate.pending.load());
   g.clock.advance(1h);

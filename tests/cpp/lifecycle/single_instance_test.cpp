@@ -282,3 +282,37 @@ TEST(SingleInstance, LaunchFromAnotherUserIsDropped) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("another user"), std::string::npos);
   EXPECT_TRUE(inbox.launches.empty());
 }
+
+TEST(SingleInstance, AFolderTooLongForTheSocketIsPassedOverByEveryLaunch) {
+  TempDir dir;
+  std::string too_long = dir.path() + "/" + std::string(120, 'r') + "/com.fenwarder.quillora";
+  std::string cache = dir.path() + "/cache/com.fenwarder.quillora";
+  Inbox inbox;
+  Claim first = claim_first_usable({too_long, cache}, {"/", {"quillora"}}, inbox.handler());
+  ASSERT_EQ(first.role, Claim::Role::Primary) << first.error;
+  EXPECT_EQ(first.primary->folder(), cache);
+  // A second launch meets the first in the same folder: never two instances.
+  Child second = spawn([&] {
+    Inbox none;
+    Claim c = claim_first_usable({too_long, cache}, {"/", {"quillora", "a.qlc"}}, none.handler());
+    return std::string(c.role == Claim::Role::Forwarded ? "forwarded" : "other: " + c.error);
+  });
+  EXPECT_EQ(finish(second), "forwarded");
+  first.primary->stop();
+}
+
+TEST(SingleInstance, ALaunchTooLargeToHandOverIsRefusedClearly) {
+  TempDir dir;
+  std::string folder = private_folder(dir);
+  Inbox inbox;
+  Claim first = claim(folder, {"/", {"quillora"}}, inbox.handler());
+  ASSERT_EQ(first.role, Claim::Role::Primary);
+  Child big = spawn([&] {
+    Inbox none;
+    Claim c = claim(folder, {"/", {"quillora", std::string(kMaxMessage, 'x')}}, none.handler(), 2s);
+    return c.role == Claim::Role::TooLarge ? c.error : std::string("other");
+  });
+  EXPECT_NE(finish(big).find("larger than the 1048576 bytes the running Quillora takes"), std::string::npos);
+  EXPECT_TRUE(inbox.launches.empty());
+  first.primary->stop();
+}

@@ -39,12 +39,16 @@ class FsPluginTest : public ::testing::Test {
     fs::create_directories(root / "allowed");
     fs::create_directories(root / "outside");
     plugin = std::make_unique<FsPlugin>(
-        [this](const std::string& op, const std::string& path) {
+        [this](const std::string& op, const std::string& given, FinalLink final,
+               PathReach) -> std::optional<std::string> {
           // Stand-in for the capability: one allowed folder, writes refused under "ro".
-          std::string allowed = (root / "allowed").string();
-          bool inside = path == allowed || path.rfind(allowed + "/", 0) == 0;
-          bool read_only = path.rfind((root / "allowed" / "ro").string(), 0) == 0;
-          return inside && !(read_only && op.find("write") != std::string::npos);
+          auto path = resolve_path(given, final);
+          std::string allowed = fs::canonical(root / "allowed").string();
+          if (!path) return std::nullopt;
+          bool inside = *path == allowed || path->rfind(allowed + "/", 0) == 0;
+          bool read_only = path->rfind(allowed + "/ro", 0) == 0;
+          if (!inside || (read_only && op.find("write") != std::string::npos)) return std::nullopt;
+          return path;
         },
         &sink);
     plugin->register_operations(dispatcher);

@@ -60,6 +60,15 @@ export function openContextMenuOf(element: Element): void {
   element.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));
 }
 
+const CONTROL_SELECTOR = 'button,a[href],summary,[role="button"],[role="link"],[role="menuitem"],[role="tab"],[role="checkbox"],[role="radio"],[role="option"]';
+
+function pressesFocusedControl(event: KeyDownEvent): boolean {
+  if (event.key !== 'Enter' && event.key !== ' ') return false;
+  if (event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return false;
+  const element = focusedElement(event);
+  return !!element && typeof element.matches === 'function' && element.matches(CONTROL_SELECTOR);
+}
+
 export class KeyboardDispatcher {
   private suspensions = 0;
   private altArmed = false;
@@ -135,6 +144,8 @@ export class KeyboardDispatcher {
     }
 
     const record = this.pick(event);
+    // A disabled command must not take Enter or Space from the button that has the focus.
+    if (record && !isCommandEnabled(record) && pressesFocusedControl(event)) return false;
     if (record) {
       event.preventDefault();
       if (record.advanced && this.options.mode() === 'simple') this.options.onAdvancedOnly(record);

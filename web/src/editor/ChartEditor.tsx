@@ -5,7 +5,10 @@
  */
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
-import { bindEditorCommands, type EditorRegistry } from './command-binding';
+import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
+import { editorLayout, UNMEASURED, type PanelForm } from './layout';
+import { platformWord, ToolRail } from './ToolRail';
+import { SidePanel } from './SidePanel';
 import { editorCommands } from './commands';
 import { EditorController, type ControllerOptions } from './controller';
 import { CanvasGestures } from './gestures';
@@ -54,8 +57,12 @@ export function ChartEditor(props: ChartEditorProps) {
     };
   }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  const formRef = useRef<PanelForm>('docked');
   const commandList = useMemo(
-    () => editorCommands(ctl, { isCanvasFocused: () => canvasRef.current !== null && document.activeElement === canvasRef.current }),
+    () => editorCommands(ctl, {
+      isCanvasFocused: () => canvasRef.current !== null && document.activeElement === canvasRef.current,
+      panelForm: () => formRef.current,
+    }),
     [ctl],
   );
   const registry = props.commands;
@@ -63,6 +70,28 @@ export function ChartEditor(props: ChartEditorProps) {
     if (!props.active || !registry?.register || !registry.get || !registry.beforeExecute || !registry.notifyStateChanged) return;
     return bindEditorCommands(ctl, registry as EditorRegistry, commandList);
   }, [ctl, props.active, registry, commandList]);
+
+  const commandOf = (id: string) => (props.active ? registry?.get?.(id) : undefined) ?? commandList.find((c) => c.id === id);
+  const runCommand = (id: string) => void runEditorCommand(commandList, registry, props.active, id);
+
+  const rootRef = useRef<HTMLDivElement | null>(null);
+  const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
+  useEffect(() => {
+    const root = rootRef.current;
+    if (!root || typeof ResizeObserver !== 'function') return;
+    const measure = () => {
+      const box = root.getBoundingClientRect();
+      setSize((was) => (was.width === box.width && was.height === box.height ? was : { width: box.width, height: box.height }));
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(root);
+    return () => observer.disconnect();
+  }, []);
+  const pinned = useUiState(ctl.store, (s) => s.inspectorPinned);
+  const layout = editorLayout(size.width, size.height, props.settings?.scale, pinned);
+  const compact = layout.size === 'compact';
+  formRef.current = layout.form;
 
   useEffect(() => {
     if (!props.pendingTool) return;
@@ -101,7 +130,8 @@ export function ChartEditor(props: ChartEditorProps) {
   };
 
   return (
-    <div className="ql-editor" data-doc={props.docId}>
+    <div ref={rootRef} className={`ql-editor ql-editor--${layout.size}${layout.short ? ' ql-editor--short' : ''}`} data-doc={props.docId} data-panel-form={layout.form}>
+      {!compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact={false} platform={platformWord(props.platform)} />}
       <canvas
         ref={canvasRef}
         className="ql-editor__canvas"
@@ -112,6 +142,8 @@ export function ChartEditor(props: ChartEditorProps) {
         style={{ cursor }}
         onKeyDown={onKeyDown}
       />
+      <SidePanel ctl={ctl} form={layout.form} />
+      {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       {toast && (
         <div className="ql-editor__toast" role="status">

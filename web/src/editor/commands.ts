@@ -9,12 +9,15 @@ import { orderedPalette, reorderPalette } from '../core';
 import type { DisplayMode } from '../render';
 import type { EditorController } from './controller';
 import { BRUSH_SIZES } from './controller';
-import type { MirrorMode, ToolId } from './ui-store';
+import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from './ui-store';
+import { toggleSidePanel, type PanelForm } from './layout';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
   /** The chart canvas holds the keyboard focus. */
   isCanvasFocused: () => boolean;
+  /** The side panel's form for the editor's present size. */
+  panelForm?: () => PanelForm;
 }
 
 const LINUX_AND_WINDOWS = ['windows', 'linux'] as const;
@@ -63,6 +66,16 @@ function toggleFinishedLook(ctl: EditorController): void {
       ? { displayMode: s.modeBeforeFinished ?? (ctl.doc.pattern.craft === 'crossStitch' ? 'blocksSymbols' : 'blocks'), modeBeforeFinished: null }
       : { displayMode: s.displayMode === 'blocksSymbols' || s.displayMode === 'symbols' || s.displayMode === 'coloredSymbols' ? 'virtualSymbols' : 'virtual', modeBeforeFinished: s.displayMode },
   );
+}
+
+/** Opens the history on its own in the side panel (showing the panel), or closes it. */
+function toggleHistory(ctl: EditorController): void {
+  ctl.store.set((st) => {
+    if (st.historyOpen) return { historyOpen: false };
+    const patch: Record<string, unknown> = { historyOpen: true, inspectorOpen: true, inspectorHidden: false, colorOpenKey: null, chartFocus: null };
+    for (const k of SIDE_PANEL_KEYS) if (k !== 'historyOpen') patch[k] = false;
+    return patch;
+  });
 }
 
 /** The editor's command list, in registration order. */
@@ -169,6 +182,10 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       isChecked: () => s().spotlightOn, run: () => ctl.toggleSpotlight(),
     },
     // Commands without shortcuts.
+    {
+      id: 'edit.undoHistory', labelKey: 'cmd.edit.undoHistory', group: 'edit', isChecked: () => s().historyOpen,
+      run: () => toggleHistory(ctl),
+    },
     { id: 'tool.mirrorOff', labelKey: 'cmd.tool.mirrorOff', group: 'tool', isEnabled: () => s().mirror !== 'off', run: () => ctl.setMirror('off') },
     {
       id: 'tool.straightLines', labelKey: 'cmd.tool.straightLines', group: 'tool', isChecked: () => s().straightLines,
@@ -189,6 +206,11 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
         if (percent !== null && Number.isFinite(percent)) ctl.setZoomPercent(percent);
       },
     },
+    {
+      id: 'view.inspector', labelKey: 'cmd.view.inspector', group: 'view',
+      run: () => ctl.store.set(toggleSidePanel(host.panelForm?.() ?? 'docked', s())),
+    },
+    { id: 'view.history', labelKey: 'cmd.view.history', group: 'view', advanced: true, isChecked: () => s().historyOpen, run: () => toggleHistory(ctl) },
     {
       id: 'view.showSymbols', labelKey: 'cmd.view.showSymbols', group: 'view',
       isChecked: () => s().displayMode !== 'blocks' && s().displayMode !== 'virtual',

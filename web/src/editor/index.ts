@@ -17,3 +17,9 @@ export { useUiState, useDocumentRevision, VIEW_THROTTLE_MS } from './react-bindi
 export { ChartEditor, canvasKey, type ChartEditorProps } from './ChartEditor';
 export { editorCommands, colorTarget, type EditorCommandHost } from './commands';
 export { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
+export * from './layout';
+export { railEntries, railFocusStep, RAIL_HINTS, type RailEntry } from './tool-rail';
+export { historyRows, type HistoryRow } from './history-list';
+export { ToolRail, TOOLTIP_DELAY_MS } from './ToolRail';
+export { HistoryPanel } from './HistoryPanel';
+export { SidePanel } from './SidePanel';

@@ -51,6 +51,7 @@ window.__editor = {
   tool: () => controller!.store.get().tool,
   cursor: () => controller!.store.get().cursor,
   position: () => doc.history.position,
+  run: (id: string) => registry.execute(id),
   lastStatus: () => statuses.at(-1) ?? null,
 };
 

@@ -117,6 +117,37 @@ try {
       ok((await page.evaluate(() => window.__editor.zoomPercent())) > zoom, 'Ctrl+= zooms in');
     });
 
+    await test('the tool rail by keyboard: arrows move along it, wrapping, Home and End, Enter picks the tool', async () => {
+      const rail = page.getByRole('toolbar', { name: 'Tools' });
+      await rail.getByRole('button', { name: 'Draw' }).focus();
+      const focused = () => page.evaluate(() => document.activeElement?.getAttribute('aria-label'));
+      await page.keyboard.press('ArrowDown');
+      eq(await focused(), 'Fill', 'ArrowDown');
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.tool()), 'fill', 'Enter on Fill');
+      eq(await rail.getByRole('button', { name: 'Fill' }).getAttribute('aria-pressed'), 'true', 'Fill pressed');
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('ArrowUp');
+      const last = await focused();
+      await page.keyboard.press('Home');
+      eq(await focused(), 'Draw', 'Home');
+      await page.keyboard.press('End');
+      eq(await focused(), last, 'End is where ArrowUp wrapped to');
+      ok(['Undo', 'Redo'].includes(last), `last enabled button ${last}`);
+      await page.getByRole('application', { name: 'Chart' }).focus();
+    });
+
+    await test('the history panel lists the steps; pressing the opened chart goes back to it', async () => {
+      const steps = await page.evaluate(() => window.__editor.position());
+      await page.evaluate(() => window.__editor.run('edit.undoHistory'));
+      const panel = page.getByRole('complementary', { name: 'Side panel' });
+      await panel.getByRole('button', { name: 'Opened chart' }).click();
+      eq(await page.evaluate(() => window.__editor.position()), 0, 'back to the start');
+      eq(await panel.locator('.ql-history__entry--undone').count(), steps, 'every step marked undone');
+      await panel.getByRole('button', { name: 'Back' }).click();
+      eq(await panel.count(), 0, 'panel closed');
+    });
+
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Chart' });
       eq(await canvas.count(), 1, 'one chart canvas');

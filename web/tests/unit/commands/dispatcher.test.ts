@@ -54,6 +54,20 @@ describe('keyboard dispatcher', () => {
     expect(s.ran).toEqual(['file.save', 'help.center']);
   });
 
+  it('leaves Enter to a focused button while the only command on Enter is disabled', async () => {
+    const s = setup();
+    dispose = () => s.dispatcher.dispose();
+    s.add('canvas.apply', { shortcuts: [{ key: 'Enter' }], isEnabled: () => false });
+    const button = place('<button data-focus>Go</button>');
+    const enter = key(button, { key: 'Enter', code: 'Enter' });
+    expect(enter.defaultPrevented).toBe(false);
+    s.add('edit.commitFloat', { shortcuts: [{ key: 'Enter' }] });
+    const again = key(button, { key: 'Enter', code: 'Enter' });
+    await Promise.resolve();
+    expect(again.defaultPrevented).toBe(true);
+    expect(s.ran).toEqual(['edit.commitFloat']);
+  });
+
   it('in a dialog plain letters do nothing and function keys still work', () => {
     const s = setup();
     dispose = () => s.dispatcher.dispose();

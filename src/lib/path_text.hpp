@@ -1,13 +1,12 @@
 #pragma once
-// Paths as the file commands read them: component-wise equality, file names
-// and extensions, and the text forms paths travel in (percent-encoded
-// headers, UTF-8 answers).
+// Paths as text: component-wise equality, file names and extensions. Nothing
+// here looks at the file system (lib/path_resolve does).
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace quillora_lib::files {
+namespace quillora_lib {
 
 // Components of a path: "/" first when absolute; empty components and "."
 // (other than a leading one) are dropped, so /a/b, /a//b and /a/./b/ agree.
@@ -30,16 +29,4 @@ std::string join_path(std::string_view folder, std::string_view name);
 bool ascii_iequals(std::string_view a, std::string_view b);
 std::string ascii_lower(std::string_view text);
 
-bool is_valid_utf8(std::string_view bytes);
-// Bytes that are not UTF-8 become U+FFFD.
-std::string to_text_lossy(std::string_view bytes);
-
-// "%XX" escapes decoded ("+" stays); none on a bad escape or when the result
-// is not UTF-8.
-std::optional<std::string> percent_decode(std::string_view text);
-// Visible ASCII (0x20 to 0x7E) and tab only.
-bool is_header_text(std::string_view value);
-// A request header value, percent-decoded; none when missing or malformed.
-std::optional<std::string> decode_path_header(const std::optional<std::string>& value);
-
-}  // namespace quillora_lib::files
+}  // namespace quillora_lib

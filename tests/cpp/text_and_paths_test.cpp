@@ -1,8 +1,10 @@
-#include "files/path_text.hpp"
+#include "lib/path_text.hpp"
+#include "lib/percent_text.hpp"
+#include "lib/utf8_text.hpp"
 
 #include <gtest/gtest.h>
 
-using namespace quillora_lib::files;
+using namespace quillora_lib;
 
 TEST(PathText, PercentDecoding) {
   EXPECT_EQ(percent_decode("%2FUsers%2Fa%2FDocuments%2FQuillora%2FBunny.quillora"),
@@ -33,4 +35,9 @@ TEST(PathText, ComponentsAndNames) {
   EXPECT_EQ(parent_of("/a/b/c.quillora"), "/a/b");
   EXPECT_EQ(parent_of("/c.quillora"), "/");
   EXPECT_EQ(to_text_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(PercentText, TheLenientFormKeepsMalformedEscapesAndBytes) {
+  EXPECT_EQ(percent_decode_lenient("a%20b%zz%2"), "a b%zz%2");
+  EXPECT_EQ(percent_decode_lenient("%FF"), "\xFF");
 }
