@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { DocumentNotice, documentCommands, leavingHandlers } from '../documents';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
 import type { Settings } from '../settings';
@@ -21,7 +22,7 @@ import { takeReopenList } from './reopen';
 export interface RootProps {
   menuApi: MenuApi;
   appVersion: string;
-  /** Opens charts handed to the application; supplied once a document manager exists. */
+  /** Opens charts handed to the application; the document manager when not given. */
   openPaths?: (paths: string[], source: string) => void;
   /** The page's drop guard, which hands dropped pictures to picture intake. */
   dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
@@ -97,6 +98,14 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     document.documentElement.dataset.layout = layout.layout;
   }, [layout.layout]);
 
+  const openCharts = useCallback(
+    (paths: string[], source: string) => {
+      if (openPaths) openPaths(paths, source);
+      else for (const path of paths) void core.documents.openPath(path, { source });
+    },
+    [core, openPaths],
+  );
+
   // Files and links handed over by the desktop, then the reopen list of a restart.
   useEffect(() => {
     let stop: (() => void) | null = null;
@@ -109,7 +118,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       }
       core.diagnostics.addOpenedFiles(request.paths);
       core.log.info('open.request', { count: request.paths.length, source: request.source });
-      openPaths?.(request.paths, request.source);
+      openCharts(request.paths, request.source);
     };
     core.services.openRequests
       .start(onRequest)
@@ -119,13 +128,14 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       })
       .catch(() => undefined);
     void takeReopenList(core.services.storage, Date.now()).then((paths) => {
-      if (!cancelled && paths.length) openPaths?.(paths, 'reopen');
+      if (!cancelled && paths.length) openCharts(paths, 'reopen');
+      if (!cancelled && core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
     });
     return () => {
       cancelled = true;
       stop?.();
     };
-  }, [core, openPaths]);
+  }, [core, openCharts]);
 
   // Closing and quitting wait for the user's choices to be saved; when they
   // cannot be, the user is asked and may close anyway.
@@ -140,13 +150,18 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       return askLeave();
     }
   }, [core, askLeave]);
+  // The charts go first: their questions come before the settings are written.
+  const leaving = useMemo(() => leavingHandlers(core.documents, flushAll), [core, flushAll]);
 
   useEffect(() => {
-    const endClose = core.services.window.onCloseRequested(flushAll);
-    const endQuit = core.services.window.onQuitRequested(flushAll);
+    const prepare = () => leaving.prepare().catch(() => false);
+    const endClose = core.services.window.onCloseRequested(prepare, leaving.resume);
+    const endQuit = core.services.window.onQuitRequested(prepare, leaving.resume);
     const onBlur = () => {
-      void core.log.flush();
-      void core.settings.flush().catch(() => undefined);
+      void core.documents.flushAll().finally(() => {
+        void core.settings.flush().catch(() => undefined);
+        void core.log.flush();
+      });
     };
     const onFocus = () => core.remoteConfig.onFocus();
     window.addEventListener('blur', onBlur);
@@ -157,7 +172,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       endQuit();
       endClose();
     };
-  }, [core, flushAll]);
+  }, [core, leaving]);
 
   // Pictures pasted outside text fields or dropped outside every claimant.
   useEffect(() => {
@@ -191,13 +206,34 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           openUrl: (url) => core.services.shell.openUrl(url),
           openBundledNotices: core.services.shell.openBundledNotices?.bind(core.services.shell),
           toggleFullscreen: core.services.window.toggleFullscreen?.bind(core.services.window),
-          prepareToQuit: flushAll,
-          resumeAfterQuit: () => undefined,
+          prepareToQuit: () => leaving.prepare().catch(() => false),
+          resumeAfterQuit: () => void leaving.resume(),
           closeWindow: () => core.services.window.close(),
         }),
       ),
-    [core, flushAll],
+    [core, leaving],
   );
+
+  // The charts ask their questions through the overlays; their commands live with the root view too.
+  useEffect(() => {
+    const { overlays } = core;
+    core.documents.connect({
+      chartReady: (id) => overlays.focusChart(id),
+      toast: (toast) => void overlays.showToast(toast),
+      announce: (text) => overlays.announce(text),
+      confirmSaveChanges: (items) => overlays.confirmSaveChanges(items),
+      confirmCloseUnsaved: (name) => overlays.confirmCloseUnsaved(name),
+    });
+    return core.registry.register(
+      documentCommands(core.documents, {
+        files: core.services.files,
+        t: core.t,
+        log: core.log,
+        toast: (toast) => void overlays.showToast(toast),
+        startRename: (id) => overlays.setRenaming(id),
+      }),
+    );
+  }, [core]);
 
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
@@ -224,6 +260,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
             <ConfigBanners appVersion={appVersion} />
           </header>
           <main className="ql-views" data-region="workspace">
+            <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />
             <section className="ql-start">
               <Mark variant={variant} size={72} />
               <h1 className="ql-start__title">{core.t('start.welcome')}</h1>

@@ -1,4 +1,5 @@
 // Boot: builds the core record in a fixed order before the first render.
+import { startDocuments } from '../documents';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -41,6 +42,7 @@ export async function boot<S extends CoreServices>(
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
+  const { documents, recents } = await startDocuments(services, t, log);
   // A command that throws reaches the user as a toast, never as an exception.
   const registry = new CommandRegistry({
     onError: (id, error) => {
@@ -88,6 +90,8 @@ export async function boot<S extends CoreServices>(
     scrub,
     instanceId,
     remoteConfig,
+    documents,
+    recents,
     registry,
     dispatcher,
     overlays,

@@ -1,9 +1,11 @@
 // The core record: one per window, built at boot, reached by every view
 // through the core context.
+import type { DocumentManager, RecentsStore } from '../documents';
 import type { CommandRegistry, KeyboardDispatcher } from '../commands';
 import type { Log, PrivacyContext } from '../log';
 import type { OverlaysStore, PictureIntake } from '../overlays';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
+import type { FilesService } from '../services/files';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStorage, SettingsStore } from '../settings';
 import type { Lookup } from '../strings';
@@ -20,7 +22,12 @@ export interface CoreServices {
   appVersion(): Promise<string>;
   homeDir(): Promise<string | null>;
   storage: TextStorage & SettingsStorage;
-  shell: { openUrl(url: string): Promise<void>; openBundledNotices?(): Promise<boolean> };
+  files: FilesService;
+  shell: {
+    openUrl(url: string): Promise<void>;
+    openBundledNotices?(): Promise<boolean>;
+    setWindowTitle?(title: string): Promise<void>;
+  };
   window: {
     onCloseRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     onQuitRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
@@ -45,6 +52,9 @@ export interface Core<S extends CoreServices = CoreServices> {
   scrub: PrivacyContext;
   instanceId: string;
   remoteConfig: RemoteConfig;
+  /** The open charts. */
+  documents: DocumentManager;
+  recents: RecentsStore;
   registry: CommandRegistry;
   dispatcher: KeyboardDispatcher;
   overlays: OverlaysStore;

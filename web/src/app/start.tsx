@@ -25,6 +25,8 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
       coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
       keyTarget: window,
     });
+    // End-to-end scripts of test builds drive the charts through the core record.
+    if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
     const failed = services;
     // A failure of the root view itself (outside its crash boundary) ends the same way as a failed boot.
     const root = createRoot(element, {

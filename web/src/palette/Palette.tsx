@@ -2,6 +2,7 @@
 import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { Search } from 'lucide-react';
 import { useCore, useStore } from '../app/core-context';
+import { chartPaletteEntries } from '../documents';
 import { searchAddress } from '../help';
 import { restoreFocus } from '../overlays';
 import { buildCandidates, helpSearchEntry, recordUse } from './candidates';
@@ -54,7 +55,20 @@ export function Palette({ hasSelection = () => false, now = Date.now }: PaletteP
     };
   }, [core]);
 
-  const candidates = useMemo(
+  // Open charts and recent charts come from the document manager and the recent list.
+  const openTabs = useSyncExternalStore(core.documents.subscribe, core.documents.getSnapshot);
+  const recentCharts = useSyncExternalStore(
+    (l) => core.recents.subscribe(l),
+    () => core.recents.list(),
+  );
+  const chartEntries = useMemo(
+    () =>
+      chartPaletteEntries(core.documents, core.recents, core.t).map(
+        (e): PaletteEntry => ({ ...e, enabled: true, run: () => void e.run() }),
+      ),
+    [core, openTabs, recentCharts],
+  );
+  const shellCandidates = useMemo(
     () =>
       buildCandidates({
         registry: core.registry,
@@ -68,6 +82,7 @@ export function Palette({ hasSelection = () => false, now = Date.now }: PaletteP
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [core, registryVersion, configVersion, settings.mode, settings.appearance, settings.editor],
   );
+  const candidates = useMemo(() => [...shellCandidates, ...chartEntries], [shellCandidates, chartEntries]);
 
   const rows: PaletteEntry[] = useMemo(() => {
     if (!query.trim()) return emptyView(candidates, settings.palette.recent);

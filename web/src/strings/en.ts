@@ -3,6 +3,7 @@
 
 import { appStrings } from './en-app';
 import { chartViewStrings } from './en-chart-view';
+import { documentStrings } from './en-documents';
 import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
@@ -21,6 +22,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...tabStrings,
   ...statusBarStrings,
   ...settingsDialogStrings,
+  ...documentStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from './server.mjs';
 import { checks } from './checks.mjs';
 import { shellKeyTests } from './shell-keys.mjs';
+import { documentTests } from './documents.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -158,6 +159,7 @@ try {
     await p.close();
   });
   await shellKeyTests({ seeded, test, eq });
+  await documentTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

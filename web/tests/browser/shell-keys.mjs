@@ -29,10 +29,11 @@ export async function shellKeyTests({ seeded, test, eq }) {
   };
 
   await test('Alt reaches the menu bar, arrows move and open menus, Escape steps back and returns focus', onPage(async (p) => {
-    eq(await p.locator('[role="menubar"] > [role="menuitem"]').allTextContents(), ['File', 'View', 'Help'], 'menus');
+    eq(await p.locator('[role="menubar"] > [role="menuitem"]').allTextContents(), ['File', 'View', 'Chart', 'Help'], 'menus');
     await p.keyboard.press('Alt');
     eq(await focused(p), 'File', 'Alt focuses the first menu');
     eq(await p.locator('[role="menubar"]').getAttribute('data-mnemonics'), 'on');
+    await p.keyboard.press('ArrowRight');
     await p.keyboard.press('ArrowRight');
     await p.keyboard.press('ArrowRight');
     eq(await focused(p), 'Help');
@@ -45,10 +46,10 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.keyboard.press('ArrowUp');
     eq(await focused(p), 'About Quillora', 'wraps to the last item');
     await p.keyboard.press('ArrowLeft');
-    eq(await p.locator('[role="menu"]').getAttribute('aria-label'), 'View', 'ArrowLeft moves to the neighbouring menu');
+    eq(await p.locator('[role="menu"]').getAttribute('aria-label'), 'Chart', 'ArrowLeft moves to the neighbouring menu');
     await p.keyboard.press('Escape');
     eq(await p.locator('[role="menu"]').count(), 0, 'Escape closes the menu');
-    eq(await focused(p), 'View', 'and focus is on its button');
+    eq(await focused(p), 'Chart', 'and focus is on its button');
     await p.keyboard.press('Escape');
     eq(await focused(p), 'probe', 'Escape leaves the bar and gives focus back');
   }));
@@ -56,7 +57,11 @@ export async function shellKeyTests({ seeded, test, eq }) {
   await test('Alt+F opens the File menu; choosing an item runs it once the menu is gone', onPage(async (p) => {
     await p.keyboard.press('Alt+f');
     await p.waitForSelector('[role="menu"][aria-label="File"]');
-    eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), ['Settings…Ctrl+,', 'Exit'], 'File lists what exists');
+    eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), [
+      'Open…Ctrl+O', 'SaveCtrl+SOpen a chart first', 'Save as…Ctrl+Shift+SOpen a chart first',
+      'Save as picture (PNG)…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
+      'Settings…Ctrl+,', 'Exit',
+    ], 'File lists what exists');
     await p.keyboard.press('Escape');
     await p.keyboard.press('Escape');
     eq(await focused(p), 'probe');
@@ -65,7 +70,7 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.keyboard.press('Enter');
     await p.keyboard.press('k');
     await p.waitForSelector('[role="dialog"][data-kind="shortcuts"]');
-    eq(await p.locator('[data-kind="shortcuts"] h3').allTextContents(), ['File', 'View', 'Help', 'Commands'], 'shortcut sections');
+    eq(await p.locator('[data-kind="shortcuts"] h3').allTextContents(), ['File', 'View', 'Chart', 'Help', 'Commands'], 'shortcut sections');
     await p.keyboard.press('Escape');
     eq(await p.locator('[role="dialog"]').count(), 0);
     eq(await focused(p), 'probe', 'focus comes back from the dialog');

@@ -13,6 +13,7 @@ import { startInterface } from '../../../src/app/start';
 import { LayoutStore } from '../../../src/app/shell-stores';
 import { Log } from '../../../src/log';
 import { ApiOfflineError } from '../../../src/services/errors';
+import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from '../helpers/memory-storage';
 
@@ -26,6 +27,7 @@ function fakeServices(storage = new MemoryStorage()) {
     appVersion: async () => '1.0.2',
     homeDir: async () => '/home/ann',
     storage,
+    files: createFakeServices().files,
     shell: { openUrl: async () => undefined },
     window: {
       onCloseRequested: () => () => undefined,

@@ -3,6 +3,10 @@
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import type { Core } from '../../../src/app/core';
+import { DocumentManager, RecentsStore } from '../../../src/documents';
+import { SerializerClient } from '../../../src/format';
+import { createFakeServices } from '../../../src/services/fake/fakeServices';
+import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { CoreProvider } from '../../../src/app/core-context';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { OverlaysStore, PictureIntake } from '../../../src/overlays';
@@ -35,8 +39,13 @@ export async function shellCore(options: { platform?: 'linux' | 'macos'; coarseP
     t, toast: (message) => overlays.showToast({ message }), log: () => undefined,
     isDialogOpen: () => overlays.isDialogOpen(), hasActiveChart: () => false, startFromPhoto: () => overlays.setStartIntent('photo'),
   });
+  const files = createFakeServices().files;
+  const recents = new RecentsStore(createMemoryStorage());
+  const documents = new DocumentManager({
+    files, os: platform, t, log: { info() {}, warn() {}, error() {} }, recents, serializer: new SerializerClient({ createWorker: null }),
+  });
   const core = {
-    t, platform, overlays, registry, dispatcher, settings, pictures, coarsePointer: options.coarsePointer ?? false,
+    t, platform, overlays, registry, dispatcher, settings, pictures, coarsePointer: options.coarsePointer ?? false, documents, recents,
     services: { platform: { os: platform, runtime: 'desktop' } },
     remoteConfig: { config: () => ({ flags: { flags: {} } }) },
   } as unknown as Core;

@@ -1,0 +1,39 @@
+// The open charts: tabs, opening and creating charts, autosave, saving and
+// conflicts, closing and quitting, and the recent charts list.
+export { AutosaveScheduler, AUTOSAVE_DEFAULTS, type AutosaveCallbacks, type AutosaveOptions } from './autosave';
+export { Chain } from './chain';
+export { activeChart, documentCommands, type DocumentCommand, type DocumentCommandDeps } from './commands';
+export { pictureCellSize, saveChartPicture } from './picture';
+export { chartPaletteEntries, PALETTE_RECENTS, type ChartPaletteEntry } from './palette-entries';
+export { DocumentManager } from './closing';
+export {
+  chartFileName,
+  cleanName,
+  displayNameOf,
+  extensionOf,
+  fileNameOf,
+  folderOf,
+  followOnName,
+  numberedName,
+  plainName,
+} from './file-names';
+export { fileKeyOf, samePath } from './file-key';
+export type {
+  ChartRuntime,
+  DocumentManagerOptions,
+  DocumentsLog,
+  DocumentsUi,
+  RecoveryKeeper,
+  SaveChangesItem,
+  Serializer,
+  ToastRequest,
+} from './manager-base';
+export { isBlankPattern, type ChartRequest, type OpenOptions } from './opening';
+export { refusedByApp, scrubbedDetail, type FolderBlocked, type SaveOptions, type SaveOutcome } from './saving';
+export { RecentsStore, RECENTS_FILE, MAX_RECENTS, checkedEntry, isPngDataUrl, type RecentEntry, type RecentTouch } from './recents';
+export { leavingHandlers, type LeavingHandlers } from './leaving';
+export { replaceContent } from './replace-content';
+export { startDocuments, type DocumentsServices } from './start';
+export * from './tabs';
+export { DocumentNotice, type DocumentNoticeProps } from './DocumentNotice';
+export { noticeView, type NoticeAction, type NoticeView } from './notice-view';

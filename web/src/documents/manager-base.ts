@@ -1,0 +1,529 @@
+// The document manager's state: the published tabs, the per-chart runtimes,
+// file keys, the chains that serialise its steps, and what counts as unsaved.
+import type { ChartDocument, ChangeNotice } from '../core';
+import type { ChartReadResult, SerializeRequest, SerializeResult } from '../format';
+import type { FilesService } from '../services/files';
+import type { Os } from '../services/shellServices';
+import type { Lookup } from '../strings';
+import { AutosaveScheduler, type AutosaveOptions } from './autosave';
+import { Chain } from './chain';
+import { fileKeyOf } from './file-key';
+import type { RecentsStore } from './recents';
+import { isChartTab, type ChartTab, type Notice, type SaveInfo, type StartTab, type Tab, type TabsSnapshot } from './tabs';
+
+export interface DocumentsLog {
+  info(event: string, fields?: Record<string, unknown>): void;
+  warn(event: string, fields?: Record<string, unknown>): void;
+  error(event: string, fields?: Record<string, unknown>): void;
+}
+
+export interface Serializer {
+  serialize(request: SerializeRequest): Promise<SerializeResult>;
+  deserialize(bytes: Uint8Array): Promise<ChartReadResult>;
+  dispose(): void;
+}
+
+export interface ToastRequest {
+  message: string;
+  kind?: 'success' | 'info' | 'error';
+  action?: { label: string; run: () => void };
+}
+
+export interface SaveChangesItem {
+  id: string;
+  name: string;
+  isNew: boolean;
+}
+
+/** What the manager asks of the interface; each is optional until the interface connects. */
+export interface DocumentsUi {
+  chartReady?(tabId: string): void;
+  toast?(toast: ToastRequest): void;
+  announce?(text: string): void;
+  confirmSaveChanges?(items: SaveChangesItem[]): Promise<'save' | 'discard' | 'cancel'>;
+  confirmCloseUnsaved?(name: string): Promise<'saveElsewhere' | 'close' | 'cancel'>;
+  /** Settles the editor's live edits (a stroke in progress) before a save reads the chart. */
+  settleLiveEdits?(tabId: string): void;
+  importChartFile?(path: string, name: string, replaceTabId?: string): void;
+  importChartExtensions?: readonly string[];
+  importChartPhoto?(path: string, name: string): void;
+  importChartPhotoExtensions?: readonly string[];
+}
+
+/**
+ * The keeper of recovery copies. Until one is connected there is no recovery
+ * copy to write, so a due copy counts as written.
+ */
+export interface RecoveryKeeper {
+  write(tabId: string, bytes?: Uint8Array): Promise<boolean>;
+  remove(tabId: string): Promise<void>;
+}
+
+export interface DocumentManagerOptions {
+  files: FilesService;
+  os: Os;
+  setWindowTitle?: (title: string) => Promise<void> | void;
+  t: Lookup;
+  log: DocumentsLog;
+  recents?: RecentsStore | null;
+  serializer: Serializer;
+  recovery?: RecoveryKeeper | null;
+  autosave?: AutosaveOptions;
+  newId?: () => string;
+  now?: () => number;
+  ui?: DocumentsUi;
+}
+
+export interface ChartRuntime {
+  scheduler: AutosaveScheduler;
+  unsubscribe: () => void;
+  thumbnail: Uint8Array | null;
+  lastThumbAt: number;
+  verbatim: Uint8Array | null;
+  assets: Map<string, Uint8Array>;
+  extraEntries: Map<string, Uint8Array>;
+  openedBytes: Uint8Array | null;
+  lastMtime: number | null;
+  /** The last save could not read the file's new time: read it before the next save. */
+  mtimeUnread: boolean;
+  lastChangeAt: number;
+  onDisk: boolean;
+  startedBlank: boolean;
+  recoveredUnsaved: boolean;
+  rawRecoveryBytes: Uint8Array | null;
+  recoveryDirty: boolean;
+  recoveryFailures: number;
+  savesWaiting: number;
+  saveQueue: Chain;
+  /** Leases arrive with chart locks; until then no lease is ever held. */
+  leased: boolean;
+  exclusiveFirstWrite: boolean;
+}
+
+export const APP_NAME_KEY = '{appName}';
+
+function randomId(): string {
+  return crypto.randomUUID();
+}
+
+export function pngDataUrl(bytes: Uint8Array | null | undefined): string | null {
+  if (!bytes || bytes.byteLength === 0) return null;
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return `data:image/png;base64,${btoa(text)}`;
+}
+
+export function savedInfo(state: SaveInfo['state'], lastSavedAt: number | null): SaveInfo {
+  return { state, lastSavedAt, savingSince: null, error: null };
+}
+
+export class DocumentsBase {
+  protected snapshot: TabsSnapshot = { tabs: [], activeId: null };
+  private readonly listeners: (() => void)[] = [];
+  private lastTitle: string | null = null;
+  protected readonly runtimes = new Map<string, ChartRuntime>();
+  protected readonly tabKeys = new Map<string, string>();
+  protected readonly opening = new Map<string, Promise<string | null>>();
+  protected readonly reservedNames = new Set<string>();
+  protected readonly closed: string[] = [];
+  protected readonly allocationTail = new Chain();
+  protected readonly exclusiveTail = new Chain();
+  protected quitPreparation: { result: Promise<boolean>; cleaning: boolean } | null = null;
+  protected shutDownForQuit = false;
+  protected readonly files: FilesService;
+  protected readonly os: Os;
+  protected readonly t: Lookup;
+  protected readonly log: DocumentsLog;
+  protected readonly recents: RecentsStore | null;
+  protected readonly serializer: Serializer;
+  protected recovery: RecoveryKeeper | null;
+  protected readonly autosaveOptions: AutosaveOptions;
+  protected readonly newId: () => string;
+  protected readonly now: () => number;
+  protected ui: DocumentsUi;
+  private readonly setWindowTitle: ((title: string) => Promise<void> | void) | undefined;
+
+  constructor(options: DocumentManagerOptions) {
+    this.files = options.files;
+    this.os = options.os;
+    this.t = options.t;
+    this.log = options.log;
+    this.recents = options.recents ?? null;
+    this.serializer = options.serializer;
+    this.recovery = options.recovery ?? null;
+    this.autosaveOptions = options.autosave ?? {};
+    this.newId = options.newId ?? randomId;
+    this.now = options.now ?? (() => Date.now());
+    this.ui = options.ui ?? {};
+    this.setWindowTitle = options.setWindowTitle;
+  }
+
+  /** Connects the interface's callbacks once the interface exists. */
+  connect(ui: DocumentsUi): void {
+    this.ui = { ...this.ui, ...ui };
+  }
+
+  connectRecovery(keeper: RecoveryKeeper | null): void {
+    this.recovery = keeper;
+  }
+
+  // -------------------------------------------------------------------------
+  // Snapshot
+
+  getSnapshot = (): TabsSnapshot => this.snapshot;
+
+  /** The same snapshot under the name the interface's stores use. */
+  get = (): TabsSnapshot => this.snapshot;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.push(listener);
+    return () => {
+      const i = this.listeners.indexOf(listener);
+      if (i >= 0) this.listeners.splice(i, 1);
+    };
+  };
+
+  protected publish(tabs: readonly Tab[], activeId: string | null = this.snapshot.activeId): void {
+    const active = tabs.some((t) => t.id === activeId) ? activeId : (tabs[tabs.length - 1]?.id ?? null);
+    this.snapshot = { tabs, activeId: active };
+    for (const listener of [...this.listeners]) {
+      try {
+        listener();
+      } catch (err) {
+        queueMicrotask(() => {
+          throw err;
+        });
+      }
+    }
+    this.refreshTitle();
+  }
+
+  protected tab(id: string): Tab | undefined {
+    return this.snapshot.tabs.find((t) => t.id === id);
+  }
+
+  protected chartTab(id: string): ChartTab | undefined {
+    const tab = this.tab(id);
+    return isChartTab(tab) ? tab : undefined;
+  }
+
+  protected get activeTab(): Tab | undefined {
+    const id = this.snapshot.activeId;
+    return id === null ? undefined : this.tab(id);
+  }
+
+  protected updateTab<T extends Tab>(id: string, change: (tab: T) => T): void {
+    const i = this.snapshot.tabs.findIndex((t) => t.id === id);
+    if (i < 0) return;
+    const next = [...this.snapshot.tabs];
+    next[i] = change(next[i] as T);
+    this.publish(next);
+  }
+
+  protected updateChart(id: string, fields: Partial<ChartTab>): void {
+    this.updateTab<ChartTab>(id, (tab) => (tab.kind === 'chart' ? { ...tab, ...fields } : tab));
+  }
+
+  protected setSave(id: string, fields: Partial<SaveInfo>): void {
+    this.updateTab<ChartTab>(id, (tab) => (tab.kind === 'chart' ? { ...tab, save: { ...tab.save, ...fields } } : tab));
+  }
+
+  /** Puts a tab in place of another (same index), else at the end, and makes it active. */
+  protected insertTab(tab: Tab, replaceId?: string | null): void {
+    const tabs = [...this.snapshot.tabs];
+    const i = replaceId ? tabs.findIndex((t) => t.id === replaceId) : -1;
+    if (i >= 0) {
+      this.forgetTabState(tabs[i]!.id);
+      tabs[i] = tab;
+    } else tabs.push(tab);
+    this.publish(tabs, tab.id);
+  }
+
+  /** What a replaced tab leaves behind (its key). */
+  protected forgetTabState(id: string): void {
+    this.tabKeys.delete(id);
+  }
+
+  private refreshTitle(): void {
+    const appName = this.t('documents.appName');
+    const tab = this.activeTab;
+    let title = appName;
+    if (tab?.kind === 'chart') title = `${tab.name} — ${appName}`;
+    else if (tab?.kind === 'start') {
+      const name = tab.step ? this.t('documents.title.newPatternStep', { step: tab.step }) : this.t('documents.title.newPattern');
+      title = `${name} — ${appName}`;
+    }
+    if (title === this.lastTitle) return;
+    this.lastTitle = title;
+    try {
+      void Promise.resolve(this.setWindowTitle?.(title)).catch(() => undefined);
+    } catch {
+      // The title is a courtesy; a failure changes nothing.
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // Activating
+
+  activate(id: string): void {
+    const tab = this.tab(id);
+    if (!tab || this.snapshot.activeId === id) return;
+    const leaving = this.snapshot.activeId;
+    if (leaving) void this.runtimes.get(leaving)?.scheduler.flush();
+    this.publish(this.snapshot.tabs, id);
+    if (isChartTab(tab) && tab.doc) this.ui.chartReady?.(id);
+  }
+
+  cycle(step: 1 | -1): void {
+    const tabs = this.snapshot.tabs;
+    if (tabs.length < 2) return;
+    const i = tabs.findIndex((t) => t.id === this.snapshot.activeId);
+    const next = tabs[(i + step + tabs.length) % tabs.length]!;
+    this.activate(next.id);
+  }
+
+  openStartTab(): string {
+    const start = this.snapshot.tabs.find((t) => t.kind === 'start');
+    if (start) {
+      this.activate(start.id);
+      return start.id;
+    }
+    const tab: StartTab = { kind: 'start', id: this.newId(), notice: null, step: null, restart: 0 };
+    this.publish([...this.snapshot.tabs, tab], tab.id);
+    return tab.id;
+  }
+
+  openNewPattern(): string {
+    const start = this.snapshot.tabs.find((t): t is StartTab => t.kind === 'start');
+    if (!start) return this.openStartTab();
+    const alreadyHome = this.snapshot.activeId === start.id && start.step === null;
+    this.updateTab<StartTab>(start.id, (t) => ({ ...t, step: null, restart: t.restart + 1 }));
+    this.activate(start.id);
+    if (alreadyHome) this.ui.toast?.({ message: this.t('documents.alreadyNewPattern') });
+    return start.id;
+  }
+
+  setStartStep(id: string, step: string | null): void {
+    this.updateTab<StartTab>(id, (t) => (t.kind === 'start' ? { ...t, step } : t));
+  }
+
+  setNotice(id: string, notice: Notice | null): void {
+    this.updateTab(id, (t) => ({ ...t, notice }));
+  }
+
+  setPendingTool(id: string, toolId: string): void {
+    this.updateChart(id, { pendingTool: toolId });
+  }
+
+  clearPendingTool(id: string): void {
+    this.updateChart(id, { pendingTool: null });
+  }
+
+  setTrackingLocked(id: string, locked: boolean): void {
+    this.updateChart(id, { trackingLocked: locked });
+  }
+
+  // -------------------------------------------------------------------------
+  // Keys
+
+  fileKey(path: string): Promise<string> {
+    return fileKeyOf(path, this.os, this.files);
+  }
+
+  async forgetAccess(path: string): Promise<void> {
+    await this.files.forgetAccess([path]).catch(() => undefined);
+  }
+
+  async isPathOpen(path: string): Promise<boolean> {
+    const key = await this.fileKey(path);
+    return this.tabWithKey(key) !== undefined;
+  }
+
+  protected tabWithKey(key: string, except?: string): ChartTab | undefined {
+    for (const [id, k] of this.tabKeys) {
+      if (k === key && id !== except) {
+        const tab = this.chartTab(id);
+        if (tab) return tab;
+      }
+    }
+    return undefined;
+  }
+
+  // -------------------------------------------------------------------------
+  // Unsaved work
+
+  protected docsOf(tab: ChartTab | undefined): ChartDocument[] {
+    return tab?.doc ? [tab.doc] : [];
+  }
+
+  hasUnsavedWork(id: string): boolean {
+    const tab = this.chartTab(id);
+    const runtime = this.runtimes.get(id);
+    if (!tab?.doc || !runtime) return false;
+    return runtime.recoveredUnsaved || this.docsOf(tab).some((d) => d.dirty) || (!runtime.onDisk && !runtime.startedBlank);
+  }
+
+  unsavedCharts(): ChartTab[] {
+    return this.snapshot.tabs.filter((t): t is ChartTab => isChartTab(t) && this.hasUnsavedWork(t.id));
+  }
+
+  protected refreshUnsaved(id: string): void {
+    const tab = this.chartTab(id);
+    if (!tab) return;
+    const unsaved = this.hasUnsavedWork(id);
+    if (tab.unsaved !== unsaved) this.updateChart(id, { unsaved });
+  }
+
+  protected revisionOf(tab: ChartTab): number {
+    return this.docsOf(tab).reduce((sum, d) => sum + d.revision, 0);
+  }
+
+  // -------------------------------------------------------------------------
+  // Runtimes
+
+  protected attachRuntime(
+    tab: ChartTab,
+    fields: Partial<Omit<ChartRuntime, 'scheduler' | 'unsubscribe' | 'saveQueue'>>,
+  ): ChartRuntime {
+    const id = tab.id;
+    const runtime: ChartRuntime = {
+      scheduler: new AutosaveScheduler(
+        {
+          isBusy: () => this.chartTab(id)?.doc?.inTransaction ?? false,
+          isDirty: () => this.runtimes.get(id)?.recoveryDirty ?? false,
+          save: () => this.writeRecovery(id),
+        },
+        this.autosaveOptions,
+      ),
+      unsubscribe: () => undefined,
+      thumbnail: null,
+      lastThumbAt: 0,
+      verbatim: null,
+      assets: new Map(),
+      extraEntries: new Map(),
+      openedBytes: null,
+      lastMtime: null,
+      mtimeUnread: false,
+      lastChangeAt: 0,
+      onDisk: false,
+      startedBlank: false,
+      recoveredUnsaved: false,
+      rawRecoveryBytes: null,
+      recoveryDirty: false,
+      recoveryFailures: 0,
+      savesWaiting: 0,
+      saveQueue: new Chain(),
+      leased: false,
+      exclusiveFirstWrite: false,
+      ...fields,
+    };
+    const ends = this.docsOf(tab).map((doc) => doc.subscribe((notices) => this.onDocumentChange(id, notices)));
+    runtime.unsubscribe = () => ends.forEach((end) => end());
+    if (tab.doc?.readOnly) runtime.scheduler.pause();
+    this.runtimes.set(id, runtime);
+    return runtime;
+  }
+
+  protected disposeRuntime(id: string): void {
+    const runtime = this.runtimes.get(id);
+    if (!runtime) return;
+    runtime.scheduler.dispose();
+    runtime.unsubscribe();
+    this.runtimes.delete(id);
+  }
+
+  private onDocumentChange(id: string, notices: readonly ChangeNotice[]): void {
+    if (notices.every((n) => n.kind === 'selection')) return;
+    const runtime = this.runtimes.get(id);
+    if (!runtime) return;
+    runtime.lastChangeAt = this.now();
+    if (runtime.mtimeUnread) void this.rereadMtime(id);
+    this.refreshUnsaved(id);
+    if (!this.hasUnsavedWork(id)) {
+      // Back at the saved state (an undo): the recovery copy has nothing to keep.
+      if (runtime.recoveryDirty || this.recovery) {
+        runtime.recoveryDirty = false;
+        void this.recovery?.remove(id).catch(() => undefined);
+      }
+      return;
+    }
+    runtime.recoveryDirty = true;
+    runtime.scheduler.notifyEdit();
+  }
+
+  /**
+   * A save whose file time could not be read leaves the conflict test blind;
+   * the time is read again as soon as it can be, before anyone else writes.
+   */
+  protected async rereadMtime(id: string): Promise<void> {
+    const runtime = this.runtimes.get(id);
+    const path = this.chartTab(id)?.path;
+    if (!runtime?.mtimeUnread || !path) return;
+    const stat = await this.files.stat(path);
+    if (stat?.mtimeMs == null || !runtime.mtimeUnread || this.chartTab(id)?.path !== path) return;
+    runtime.lastMtime = stat.mtimeMs;
+    runtime.mtimeUnread = false;
+  }
+
+  /** Brings the chart's recovery copy up to date, on its save queue. */
+  protected writeRecovery(id: string, bytes?: Uint8Array): Promise<boolean> {
+    const runtime = this.runtimes.get(id);
+    if (!runtime) return Promise.resolve(false);
+    return runtime.saveQueue.run(async () => {
+      const keeper = this.recovery;
+      if (!keeper) {
+        runtime.recoveryDirty = false;
+        return true;
+      }
+      const ok = await keeper.write(id, bytes).catch(() => false);
+      if (ok) {
+        runtime.recoveryDirty = false;
+        runtime.recoveryFailures = 0;
+      } else runtime.recoveryFailures += 1;
+      return ok;
+    });
+  }
+
+  /** Writes every chart's due recovery copy now; answers the tabs left behind. */
+  async flushAll(): Promise<string[]> {
+    const ids = [...this.runtimes.keys()];
+    const results = await Promise.all(ids.map(async (id) => [id, await this.runtimes.get(id)?.scheduler.flush()] as const));
+    return results.filter(([, ok]) => ok === false).map(([id]) => id);
+  }
+
+  /** Locks arrive later; there is nothing to retry yet. */
+  async retryLocks(): Promise<void> {}
+
+  isShutDownForQuit(): boolean {
+    return this.shutDownForQuit;
+  }
+
+  /** While the quit preparation cleans up, nothing new opens. */
+  protected refusedWhileLeaving(): boolean {
+    if (!this.quitPreparation?.cleaning) return false;
+    this.ui.toast?.({ message: this.t('documents.leaving') });
+    return true;
+  }
+
+  protected async touchRecent(tab: ChartTab, thumbnail: Uint8Array | null): Promise<void> {
+    if (!tab.path || !tab.doc || !this.recents) return;
+    try {
+      const { pattern } = tab.doc;
+      this.recents.touch({
+        path: tab.path,
+        name: tab.name,
+        craft: pattern.craft,
+        cols: pattern.grid.cols,
+        rows: pattern.grid.rows,
+        thumb: pngDataUrl(thumbnail),
+      });
+    } catch {
+      // The recent list is a convenience; its failures are ignored.
+    }
+  }
+
+  dispose(): void {
+    for (const id of [...this.runtimes.keys()]) this.disposeRuntime(id);
+    this.serializer.dispose();
+  }
+}

@@ -1,0 +1,70 @@
+// The tab records the document manager publishes: start, PDF and chart tabs,
+// with the notices shown above them and the save state of each chart.
+import type { ChartDocument } from '../core';
+
+export type ReadOnlyReason = 'newerVersion' | 'incompleteFile' | 'openElsewhere' | 'lockUnavailable';
+export type OpenFailReason = 'notChart' | 'newerCraft' | 'missing' | 'noPermission' | 'unexpected' | 'damaged';
+export type SaveStateWord = 'saved' | 'saving' | 'failed' | 'conflict' | 'readOnly';
+
+export type Notice =
+  | { kind: 'readOnly'; reason: ReadOnlyReason; version: string | null }
+  | { kind: 'openFailed'; name: string; reason: OpenFailReason; ext: string; path: string; backup: string | null }
+  | { kind: 'saveFailed'; error: string; refusedBy?: 'app' }
+  | { kind: 'folderBlocked'; problem: string; folder: string }
+  | { kind: 'conflict'; loadFailed?: string }
+  | { kind: 'broughtIn'; [field: string]: unknown };
+
+export interface SaveInfo {
+  state: SaveStateWord;
+  lastSavedAt: number | null;
+  savingSince: number | null;
+  error: string | null;
+}
+
+interface TabBase {
+  id: string;
+  notice: Notice | null;
+}
+
+export interface StartTab extends TabBase {
+  kind: 'start';
+  step: string | null;
+  restart: number;
+}
+
+export interface PdfTab extends TabBase {
+  kind: 'pdf';
+  path: string;
+  fileName: string;
+  name: string;
+}
+
+export interface ChartTab extends TabBase {
+  kind: 'chart';
+  doc: ChartDocument | null;
+  /** Garment files are not read by this version: always null. */
+  garment: null;
+  loading: { startedAt: number; thumbUrl: string | null } | null;
+  path: string | null;
+  fileName: string;
+  name: string;
+  readOnly: ReadOnlyReason | null;
+  save: SaveInfo;
+  canRevert: boolean;
+  unsaved: boolean;
+  recoveryFailed: boolean;
+  lastRecoveryAt: number | null;
+  trackingLocked: boolean;
+  pendingTool: string | null;
+  firstChartTipsEligible: boolean;
+  notesSourcePath: string | null;
+}
+
+export type Tab = StartTab | PdfTab | ChartTab;
+
+export interface TabsSnapshot {
+  tabs: readonly Tab[];
+  activeId: string | null;
+}
+
+export const isChartTab = (tab: Tab | undefined | null): tab is ChartTab => tab?.kind === 'chart';

@@ -1,0 +1,134 @@
+import { describe, expect, it } from 'vitest';
+import { FOLDER, blank, chartBytes, chartOf, harness, newerChartBytes, paint, pattern, put } from './harness';
+
+describe('opening charts', () => {
+  it('opens one path once: at the same time, again, or through another spelling', async () => {
+    const h = harness();
+    h.manager.openStartTab();
+    put(h, '/charts/rose.quillora');
+    h.services.files.canonicalPath = async (p) => p.replace('/link/', '/charts/');
+    const [a, b] = await Promise.all([
+      h.manager.openPath('/charts/rose.quillora'),
+      h.manager.openPath('/charts/rose.quillora'),
+    ]);
+    const c = await h.manager.openPath('/link/rose.quillora');
+    expect(a).not.toBeNull();
+    expect([b, c]).toEqual([a, a]);
+    const { tabs, activeId } = h.manager.getSnapshot();
+    expect(tabs.map((t) => t.kind)).toEqual(['chart']);
+    expect(activeId).toBe(a);
+    const tab = chartOf(h, a!);
+    expect([tab.name, tab.save.state, tab.unsaved, tab.readOnly]).toEqual(['rose', 'saved', false, null]);
+    expect(h.recents.list().map((e) => e.path)).toEqual(['/charts/rose.quillora']);
+  });
+
+  it.each([
+    ['/charts/gone.quillora', null, 'missing', 'quillora'],
+    ['/charts/notes.txt', new TextEncoder().encode('plain text'), 'notChart', 'txt'],
+    ['/charts/broken.quillora', new Uint8Array([0x50, 0x4b, 3, 4, 9, 9]), 'damaged', 'quillora'],
+  ] as const)('a failed open of %s leaves one start tab with the %s notice', async (path, bytes, reason, ext) => {
+    const h = harness();
+    h.manager.openStartTab();
+    await blank(h);
+    h.manager.openStartTab();
+    if (bytes) put(h, path, bytes);
+    expect(await h.manager.openPath(path)).toBeNull();
+    const starts = h.manager.getSnapshot().tabs.filter((t) => t.kind === 'start');
+    expect(starts.length).toBe(1);
+    expect(starts[0]!.notice).toMatchObject({ kind: 'openFailed', reason, ext, path, backup: null });
+    expect(h.manager.getSnapshot().activeId).toBe(starts[0]!.id);
+    // The key was forgotten: a later open tries again.
+    put(h, path);
+    expect(await h.manager.openPath(path)).not.toBeNull();
+  });
+
+  it('opens a chart of a newer format read-only', async () => {
+    const h = harness();
+    put(h, '/charts/future.quillora', newerChartBytes(99));
+    const id = (await h.manager.openPath('/charts/future.quillora'))!;
+    const tab = chartOf(h, id);
+    expect(tab.readOnly).toBe('newerVersion');
+    expect(tab.save.state).toBe('readOnly');
+    expect(tab.notice).toEqual({ kind: 'readOnly', reason: 'newerVersion', version: '99' });
+    expect(tab.doc!.readOnly).toBe(true);
+  });
+});
+
+describe('creating charts', () => {
+  it('numbers names before anything is saved and cleans the base name', async () => {
+    const h = harness();
+    put(h, `${FOLDER}/Heart 1.quillora`);
+    const names = [];
+    for (const base of ['Heart', 'Heart', '', 'con']) names.push(chartOf(h, await blank(h, base)).name);
+    expect(names).toEqual(['Heart 2', 'Heart 3', 'Chart 1', 'con chart 1']);
+    const first = chartOf(h, h.manager.getSnapshot().tabs[0]!.id);
+    expect(first.doc!.pattern.meta.title).toBe('Heart 2');
+  });
+
+  it('counts a new blank chart as unsaved only once it is edited', async () => {
+    const h = harness();
+    const id = await blank(h);
+    expect([chartOf(h, id).unsaved, h.manager.hasUnsavedWork(id)]).toEqual([false, false]);
+    paint(h, id);
+    expect([chartOf(h, id).unsaved, h.manager.hasUnsavedWork(id)]).toEqual([true, true]);
+    chartOf(h, id).doc!.undo();
+    expect(h.manager.hasUnsavedWork(id)).toBe(false);
+  });
+
+  it('refuses a chart over the limits', async () => {
+    const h = harness();
+    const refuse = () => {
+      throw Object.assign(new Error('A 3000 × 10 chart is over the 2000 × 2000 limit.'), { code: 'GRID_LIMIT' });
+    };
+    expect(await h.manager.createChart({ pattern: pattern(), baseName: 'Big', initialCommand: refuse })).toBeNull();
+    expect(h.manager.getSnapshot().tabs).toEqual([]);
+  });
+
+  it('duplicates a chart with its pictures but without its time-lapse journal', async () => {
+    const h = harness();
+    const extra = new Map([
+      ['timelapse/journal.json', new TextEncoder().encode('{}')],
+      ['notes/keep.txt', new Uint8Array([1])],
+    ]);
+    put(h, '/charts/rose.quillora', chartBytes(pattern(), extra));
+    const id = (await h.manager.openPath('/charts/rose.quillora'))!;
+    const copy = (await h.manager.duplicate(id))!;
+    const tab = chartOf(h, copy);
+    expect(tab.name).toBe('rose copy');
+    expect(tab.doc!.pattern.id).not.toBe(chartOf(h, id).doc!.pattern.id);
+    const bytes = (await h.manager.chartBytes(copy, true))!;
+    const text = new TextDecoder('latin1').decode(bytes);
+    expect(text.includes('notes/keep.txt')).toBe(true);
+    expect(text.includes('timelapse/journal.json')).toBe(false);
+  });
+
+  it('renames the chart and its file, moving its recent entry', async () => {
+    const h = harness();
+    put(h, '/charts/rose.quillora');
+    const id = (await h.manager.openPath('/charts/rose.quillora'))!;
+    expect(await h.manager.rename(id, 'Rose / red')).toBe(true);
+    const tab = chartOf(h, id);
+    expect([tab.path, tab.name, tab.doc!.pattern.meta.title]).toEqual(['/charts/Rose red.quillora', 'Rose red', 'Rose red']);
+    expect(tab.doc!.history.entries.at(-1)!.label).toBe('Renamed chart to Rose red');
+    expect(h.recents.list().map((e) => e.path)).toEqual(['/charts/Rose red.quillora']);
+    put(h, '/charts/taken.quillora');
+    expect(await h.manager.rename(id, 'taken')).toBe(false);
+    expect(h.toasts.at(-1)!.message).toBe('There\'s already a chart called “taken” in that folder.');
+  });
+
+  it('moves between tabs and names the window after the active one', async () => {
+    const h = harness();
+    h.manager.openStartTab();
+    expect(h.services.control.title).toBe('New pattern — Quillora');
+    const a = await blank(h, 'A');
+    const b = await blank(h, 'B');
+    expect(h.services.control.title).toBe('B 1 — Quillora');
+    h.manager.cycle(1);
+    expect(h.services.control.title).toBe('New pattern — Quillora');
+    h.manager.cycle(1);
+    expect(h.manager.getSnapshot().activeId).toBe(a);
+    h.manager.cycle(-1);
+    h.manager.cycle(-1);
+    expect(h.manager.getSnapshot().activeId).toBe(b);
+  });
+});
