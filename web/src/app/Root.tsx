@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentNotice, documentCommands, leavingHandlers } from '../documents';
 import { choosePlayback, Splash } from '../splash/Splash';
-import { applyTheme, markVariant, resolveTheme, type Density } from '../theme';
+import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
+import { Workspace } from '../chart-view';
 import type { Settings } from '../settings';
 import { shellCommands } from '../commands';
 import {
@@ -65,6 +66,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const systemDark = useSystemDark();
   const active = useMemo(() => resolveTheme(settings.appearance, systemDark), [settings.appearance, systemDark]);
   const density = densityFor(settings, core.coarsePointer);
+  const renderTheme = useMemo(() => chartColors(active.theme), [active]);
   const [splashDone, setSplashDone] = useState(!settings.appearance.showSplash);
   const ready = splashDone;
   const rootRef = useRef<HTMLDivElement | null>(null);
@@ -238,6 +240,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
+  // The active tab's notice: above the start page, or in the chart's own view.
+  const notice = <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />;
   return (
     <>
       <div
@@ -260,12 +264,23 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
             <ConfigBanners appVersion={appVersion} />
           </header>
           <main className="ql-views" data-region="workspace">
-            <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />
-            <section className="ql-start">
-              <Mark variant={variant} size={72} />
-              <h1 className="ql-start__title">{core.t('start.welcome')}</h1>
-              <p className="ql-start__lead">{core.t('start.empty')}</p>
-            </section>
+            <Workspace
+              core={core}
+              documents={core.documents}
+              density={density}
+              renderTheme={renderTheme}
+              notice={() => notice}
+              start={
+                <>
+                  {notice}
+                  <section className="ql-start">
+                    <Mark variant={variant} size={72} />
+                    <h1 className="ql-start__title">{core.t('start.welcome')}</h1>
+                    <p className="ql-start__lead">{core.t('start.empty')}</p>
+                  </section>
+                </>
+              }
+            />
           </main>
           <OverlayLayer dialogViews={dialogViews} palette={<Palette />} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
