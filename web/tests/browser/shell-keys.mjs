@@ -104,7 +104,7 @@ export async function shellKeyTests({ seeded, test, eq }) {
   await test('Ctrl+, opens settings; arrows move between sections; a theme choice lands in settings.json', onPage(async (p) => {
     await p.keyboard.press('Control+,');
     await p.waitForSelector('[role="dialog"][data-kind="settings"]');
-    await p.locator('[role="tab"][aria-selected="true"]').focus();
+    await p.locator('[role="dialog"][data-kind="settings"] [role="tab"][aria-selected="true"]').focus();
     eq(await focusedText(p), 'Appearance');
     await p.keyboard.press('ArrowUp');
     eq(await focusedText(p), 'Files', 'wraps');
