@@ -197,11 +197,15 @@ Result<void*> open_sealed(const Bytes& library) {
   }
   std::string path = "/proc/self/fd/" + std::to_string(fd);
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ::close(fd);
   if (!handle) {
     const char* why = ::dlerror();
+    ::close(fd);
     return Failure{why ? why : "the library could not be opened"};
   }
+  // The loader knows a library by the name it was opened under. Closing the
+  // descriptor would free "/proc/self/fd/N" for the next in-memory file, and a
+  // later load would be handed this library instead of the bytes it checked.
+  // The library stays loaded for the life of the process, so the descriptor does too.
   return handle;
 }
 
