@@ -4,9 +4,7 @@
 
 #include <cmath>
 
-#include "ai/ai.hpp"
-#include "support/fake_engine.hpp"
-#include "support/model_fixture.hpp"
+#include "support/ai_rig.hpp"
 
 using namespace quillora_lib;
 using namespace model_fixture;
@@ -21,22 +19,7 @@ std::string refusal(const std::variant<ai::prep::Prompt, CommandError>& r) {
   return "";
 }
 
-struct Rig {
-  ResourceFolder folder;
-  std::shared_ptr<fake::FakeEngine> engine = std::make_shared<fake::FakeEngine>();
-  subject::Runtime runtime{[this](const std::string&) -> std::variant<std::shared_ptr<onnx::Engine>, CommandError> {
-    return engine;
-  }};
-  ai::models::Manifest manifest = ai::models::parse_manifest(std::string(model_files::compiled_manifest("ai")));
-  std::unique_ptr<ai::AiState> state;
-  Events events;
-  Log log;
-  subject::ModelEnvironment env = environment(folder, events, log);
-
-  Rig() {
-    for (auto& entry : manifest.models) entry.sha256 = folder.put("ai", entry.file, entry.file);
-    state = std::make_unique<ai::AiState>(manifest, runtime);
-  }
+struct Rig : AiRig {
   std::variant<CommandReply, CommandError> prepare(std::uint32_t job, std::uint32_t width, std::uint32_t height) {
     engine->answer({onnx::Output{"image_embeddings", {1, 256, 64, 64}, std::vector<float>(256 * 64 * 64, 0.1f), {}}});
     ai::PictureRequest picture{std::vector<std::uint8_t>(std::size_t(width) * height * 4, 255), width, height, job};

@@ -2,9 +2,7 @@
 // what goes into and comes out of the model, on a stand-in runtime.
 #include <gtest/gtest.h>
 
-#include "ai/ai.hpp"
-#include "support/fake_engine.hpp"
-#include "support/model_fixture.hpp"
+#include "support/ai_rig.hpp"
 
 using namespace quillora_lib;
 using namespace model_fixture;
@@ -12,22 +10,7 @@ using ai::AiModelKind;
 
 namespace {
 
-struct Rig {
-  ResourceFolder folder;
-  std::shared_ptr<fake::FakeEngine> engine = std::make_shared<fake::FakeEngine>();
-  subject::Runtime runtime{[this](const std::string&) -> std::variant<std::shared_ptr<onnx::Engine>, CommandError> {
-    return engine;
-  }};
-  ai::models::Manifest manifest = ai::models::parse_manifest(std::string(model_files::compiled_manifest("ai")));
-  std::unique_ptr<ai::AiState> state;
-  Events events;
-  Log log;
-  subject::ModelEnvironment env = environment(folder, events, log);
-
-  Rig() {
-    for (auto& entry : manifest.models) entry.sha256 = folder.put("ai", entry.file, entry.file);
-    state = std::make_unique<ai::AiState>(manifest, runtime);
-  }
+struct Rig : AiRig {
   ai::PictureRequest picture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
     return ai::PictureRequest{std::move(pixels), width, height, 1};
   }
