@@ -46,7 +46,7 @@ export async function shellCore(options: { platform?: 'linux' | 'macos'; coarseP
   });
   const core = {
     t, platform, overlays, registry, dispatcher, settings, pictures, coarsePointer: options.coarsePointer ?? false, documents, recents,
-    services: { platform: { os: platform, runtime: 'desktop' } },
+    services: { platform: { os: platform, runtime: 'desktop' }, files },
     remoteConfig: { config: () => ({ flags: { flags: {} } }) },
   } as unknown as Core;
   return { core, menuApi };
