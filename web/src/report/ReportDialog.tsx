@@ -219,7 +219,9 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
       lines.push(...reminders);
     }
     return (
+      // A frame of its own, so the focus moves to its Close button.
       <DialogFrame
+        key="done"
         kind="report"
         fit
         title={heading}

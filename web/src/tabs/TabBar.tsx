@@ -255,11 +255,18 @@ function RegularTabBar({ core, snapshot, documents, memoryFiles = false, activeC
   const startRename = (tab: TabBarTab) => {
     if (tab.kind === 'chart' && tab.readOnly === null && documents.rename) setRenamingId(tab.id);
   };
+  // The tab comes back once the field is gone; the focus follows it there.
+  const [refocusId, setRefocusId] = useState<string | null>(null);
+  useEffect(() => {
+    if (refocusId === null) return;
+    tabRefs.current.get(refocusId)?.focus();
+    setRefocusId(null);
+  }, [refocusId]);
   const endRename = (tab: TabBarTab, name: string | null) => {
     setRenamingId(null);
     if (core.overlays.get().renamingTabId) core.overlays.setRenaming(null);
     if (name !== null) void documents.rename?.(tab.id, name);
-    tabRefs.current.get(tab.id)?.focus();
+    setRefocusId(tab.id);
   };
 
   const onKeyDown = (e: KeyboardEvent, index: number) => {

@@ -84,6 +84,7 @@ describe('tab bar', () => {
     input = m.container.querySelector('input')!;
     input.value = '  Winter rug  ';
     key(input, 'Enter');
+    expect(document.activeElement).toBe(tabs()[0]);
     expect(documents.rename).toHaveBeenCalledTimes(1);
     expect(documents.rename).toHaveBeenCalledWith('a', 'Winter rug');
   });
