@@ -80,9 +80,14 @@ export async function tabKeyTests({ test, eq, seeded }) {
       await dialog.getByRole('button', { name: 'Copy for email' }).click();
       eq(await p.evaluate(() => document.activeElement?.tagName), 'TEXTAREA', 'the description has the focus');
       await p.keyboard.type('The fill leaked past the outline.');
+      await dialog.getByRole('switch', { name: 'Include a screenshot of this window' }).check();
+      await dialog.locator('.ql-report__thumb img').waitFor({ timeout: 10000 });
+      await dialog.getByRole('button', { name: 'See exactly what will be sent' }).click();
+      eq((await dialog.locator('.ql-report__fields').textContent()).includes('Screenshot'), true, 'the picture is listed');
       await dialog.getByRole('button', { name: 'Copy for email' }).click();
       await p.waitForFunction(() => window.__quilloraCore.services.control.copied.length > 0 || document.body.textContent.includes('Copied.'));
       eq((await dialog.textContent()).includes('Copied. Paste it into an email to'), true);
+      eq((await dialog.textContent()).includes('Remember to attach window.png.'), true);
       await p.keyboard.press('Escape');
       eq(await p.locator('[role="dialog"]').count(), 0, 'Escape closes it');
     } finally {
