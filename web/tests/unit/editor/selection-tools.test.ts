@@ -135,6 +135,19 @@ describe('clipboard and pieces', () => {
     expect(Array.from(b.doc.pattern.cells).slice(6)).toEqual([0, keyOf('c2'), keyOf('c4')]);
   });
 
+  it.each([
+    { name: 'a record that is no block', value: { __proto__: { cols: 2 }, constructor: 1 } },
+    { name: 'a huge block without squares', value: { cols: 1e9, rows: 1e9, cells: new Uint16Array(0), palette: [] } },
+    { name: 'a block with a bad palette', value: { cols: 1, rows: 1, cells: Uint16Array.of(7), palette: [{ key: 7 }] } },
+  ])('a clipboard holding $name pastes nothing and says so', ({ value }) => {
+    const r = rig({ pattern: drawn(['....']) });
+    r.ctl.clipboard.set(value);
+    expect(pasteArea(r.ctl, { col: 0, row: 0 })).toBe(false);
+    expect(r.toasts.at(-1)?.message).toBe('Nothing to paste. Copy an area of the chart, or copy a picture, first.');
+    expect(r.doc.inTransaction).toBe(false);
+    expect(layerStackOf(r.doc.pattern)).toBeNull();
+  });
+
   it('a piece placed half off the chart keeps the inside and says so; undo floats it again whole', () => {
     const r = rig({ pattern: drawn(['....', '....', '....']) });
     r.ctl.clipboard.set(block2x2());
