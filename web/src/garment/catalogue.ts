@@ -3,21 +3,11 @@
  * colour sections, gauges and the wizard's families. Operations are attached
  * in the registry.
  */
-import type { BodyWorksheet, FitOption, GarmentGauge, SectionDef, Shape, StitchOption } from './model';
+import type { BodyWorksheet, FitOption, GarmentGauge, GarmentTemplate, SectionDef, Shape, StitchOption } from './model';
 import { HAT_FIT_EASE, HAT_RULES, HAT_SIZES, KIDS_EASE, KIDS_SIZES, hatFitsFor } from './sizes';
 
-export interface CatalogueEntry {
-  id: string;
-  shape: Shape;
-  status: 'available' | 'comingSoon';
-  sizes: readonly string[];
-  estimatedSizes: readonly string[];
-  fits: readonly FitOption[];
-  stitches: readonly StitchOption[];
-  sections: readonly SectionDef[];
-  defaultGauge: GarmentGauge;
-  bodyWorksheet?: BodyWorksheet;
-}
+/** A template's data without its operations. */
+export type CatalogueEntry = Omit<GarmentTemplate, 'prefill' | 'validate' | 'finishedMeasurements' | 'draft'>;
 
 const ADULT = ['XS', 'S', 'M', 'L', 'XL', '2X', '3X', '4X', '5X'] as const;
 const WOMENS_JACKET = ADULT.slice(0, 8);
