@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ai/state.hpp"
+#include "face/state.hpp"
 #include "files/export_folder_grant.hpp"
 #include "files/export_grant.hpp"
 #include "lib/resource_table.hpp"
@@ -18,7 +19,7 @@ void register_app_states(ManagedStates& states) {
   states.manage(std::make_shared<files::ExportGrant>());
   states.manage(std::make_shared<files::ExportFolderGrant>());
   states.manage(std::make_shared<subject::SubjectState>());
-  states.manage(std::make_shared<FaceState>());
+  states.manage(std::make_shared<face::FaceState>());
   states.manage(std::make_shared<ai::AiState>());
   states.manage(std::make_shared<OcrState>());
   states.manage(std::make_shared<ResourceTable>());
