@@ -95,7 +95,10 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
     kind, type, title, description, email, includeLog, includeChart, includePhotos, includeScreenshot,
     error: errorText, includeError,
   };
-  const report = buildReport(input, facts, { logLines, chart, screenshot, now: Date.now() }, limits, scrub);
+  // Shown on every keystroke, so the attachments are encoded only when the report goes.
+  const extras = () => ({ logLines, chart, screenshot, now: Date.now() });
+  const report = buildReport(input, facts, extras(), limits, scrub, { request: false });
+  const requestNow = () => buildReport(input, facts, extras(), limits, scrub).request;
   const supportEmail = deps.supportEmail;
 
   const chooseScreenshot = (on: boolean) => {
@@ -122,9 +125,11 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
     });
 
   const send = async () => {
-    if (!report.request || !checked()) return;
+    if (!limits.usable || !checked()) return;
+    const request = requestNow();
+    if (!request) return;
     setPhase('sending');
-    const outcome = await deps.send(report.request);
+    const outcome = await deps.send(request);
     logAttempt('send', outcome.kind === 'sent');
     if (outcome.kind === 'sent') {
       setTicket(outcome.ticket);
@@ -140,8 +145,10 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
   };
 
   const sendWhenOnline = async () => {
-    if (!report.request || !checked()) return;
-    const id = await deps.outbox.enqueue(report.request);
+    if (!limits.usable || !checked()) return;
+    const request = requestNow();
+    if (!request) return;
+    const id = await deps.outbox.enqueue(request);
     logAttempt('send', false);
     if (crash) {
       setQueuedId(id);

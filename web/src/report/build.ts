@@ -149,6 +149,8 @@ export function buildReport(
   extras: ReportExtras,
   limits: ReportLimits,
   scrub: (text: string) => string,
+  /** Without the request, nothing is encoded: enough for showing the report while it is written. */
+  options: { request: boolean } = { request: true },
 ): BuiltReport {
   const crash = input.kind === 'crash';
   const type: ReportType = crash ? 'bug' : input.type;
@@ -207,7 +209,7 @@ export function buildReport(
   if (shot) attachments.push({ fileName: SCREENSHOT_NAME, bytes: shot.bytes, kind: 'screenshot' });
 
   let request: ReportRequest | null = null;
-  if (limits.usable) {
+  if (limits.usable && options.request) {
     const body = description || NOTHING_WRITTEN;
     request = {
       kind: input.kind,
