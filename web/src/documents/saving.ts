@@ -8,6 +8,7 @@ import { FileServiceError, isNativeFailure } from '../services/errors';
 import { chartFileName, displayNameOf, fileNameOf, folderOf, followOnName } from './file-names';
 import { patternCopy } from './pattern-copy';
 import { replaceContent } from './replace-content';
+import { scrubbedDetail } from './manager-base';
 import { DocumentsOpening } from './opening';
 import type { ChartTab, Notice, ReadOnlyReason } from './tabs';
 
@@ -33,14 +34,7 @@ const FOLDER_KINDS = new Set(['noPermission', 'locationGone', 'notFound']);
 const NO_FREE_NAME = 'no free file name';
 const NOT_EXCLUSIVE = 'save destination already exists or cannot be claimed exclusively';
 
-/** A failure's message with every path replaced, for the log. */
-export function scrubbedDetail(message: string): string {
-  return message
-    .replace(/(?:[A-Za-z]:)?[\\/].*?(?= \(os error| \(code|$)/g, '<path>')
-    .replace(/\s+/g, ' ')
-    .trim()
-    .slice(0, 120);
-}
+export { scrubbedDetail } from './manager-base';
 
 /** Whether the application's own file scope refused the write, not the operating system. */
 export function refusedByApp(err: unknown): boolean {
@@ -169,7 +163,7 @@ export class DocumentsSaving extends DocumentsOpening {
       }
       if (allMarked) {
         runtime.recoveryDirty = false;
-        void this.recovery?.remove(id).catch(() => undefined);
+        await this.recovery?.clearSnapshot(id).catch(() => undefined);
         this.updateChart(id, { lastRecoveryAt: null });
       } else {
         runtime.recoveryDirty = true;
