@@ -92,7 +92,7 @@ describe('crash recovery through the open charts', () => {
     expect(second.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart' && t.name === 'rose')).toHaveLength(1);
     const doc = chartOf(second, open).doc!;
     expect([doc.pattern.cells[1], chartOf(second, open).unsaved]).toEqual([1, true]);
-    expect(doc.undoLabel?.() ?? 'Restored the recovered work').toBe('Restored the recovered work');
+    expect(doc.history.entries.at(-1)?.label).toBe('Restored the recovered work');
     doc.undo();
     expect(doc.pattern.cells[1]).toBe(0);
   });
