@@ -295,7 +295,7 @@ export class DocumentManager extends DocumentsRecovering {
   /** A lease given back for a quit that was called off; failing that, the tab becomes read-only as on opening. */
   private async retakeLease(id: string, key: string): Promise<void> {
     const reason = await this.leaseFor(id, key);
-    if (reason && this.chartTab(id)) this.makeReadOnly(id, reason);
+    if (reason && this.chartTab(id)) this.leaveReadOnly(id, reason);
   }
 
   /** Undoes a quit preparation that was called off after it answered. */

@@ -1,6 +1,6 @@
 // The document manager's state: the published tabs, the per-chart runtimes,
 // file keys, the chains that serialise its steps, and what counts as unsaved.
-import type { ChartDocument, ChangeNotice } from '../core';
+import type { ChartDocument, ChangeNotice, Pattern } from '../core';
 import type { ChartReadResult, SerializeRequest, SerializeResult } from '../format';
 import type { FilesService } from '../services/files';
 import type { Os } from '../services/shellServices';
@@ -11,7 +11,16 @@ import { Chain } from './chain';
 import { patternCopy } from './pattern-copy';
 import { fileKeyOf } from './file-key';
 import type { RecentsStore } from './recents';
-import { isChartTab, type ChartTab, type Notice, type SaveInfo, type StartTab, type Tab, type TabsSnapshot } from './tabs';
+import {
+  isChartTab,
+  type ChartTab,
+  type Notice,
+  type ReadOnlyReason,
+  type SaveInfo,
+  type StartTab,
+  type Tab,
+  type TabsSnapshot,
+} from './tabs';
 
 export interface DocumentsLog {
   info(event: string, fields?: Record<string, unknown>): void;
@@ -212,6 +221,42 @@ export class DocumentsBase {
 
   connectRevert(revert: RevertKeeper | null): void {
     this.revert = revert;
+  }
+
+  /**
+   * Takes the lease of a chart about to be edited here: `leased` when taken,
+   * else the read-only reason (none without a lock keeper).
+   */
+  protected async takeLease(key: string): Promise<{ leased: boolean; reason: ReadOnlyReason | null }> {
+    if (!this.locks) return { leased: false, reason: null };
+    const answer = await this.locks.acquireLease(key);
+    if (answer === 'acquired') return { leased: true, reason: null };
+    return { leased: false, reason: answer === 'held' ? 'openElsewhere' : 'lockUnavailable' };
+  }
+
+  /** A chart that moved takes the new name's lease (it stays writable whatever the answer) and gives back the old one. */
+  protected async moveLease(id: string, oldKey: string | undefined, newKey: string): Promise<void> {
+    const runtime = this.runtimes.get(id);
+    if (!runtime || !this.locks || oldKey === newKey) return;
+    const wasLeased = runtime.leased;
+    runtime.leased = (await this.takeLease(newKey)).leased;
+    if (wasLeased && oldKey !== undefined) await this.locks.release(oldKey);
+  }
+
+  /** Makes a tab view-only for a lease reason, keeping what it shows. */
+  protected leaveReadOnly(id: string, reason: ReadOnlyReason): void {
+    const tab = this.chartTab(id);
+    const runtime = this.runtimes.get(id);
+    if (!tab) return;
+    for (const doc of this.docsOf(tab)) doc.setReadOnly(true);
+    runtime?.scheduler.pause();
+    if (runtime) runtime.openedBytes = null;
+    this.updateChart(id, {
+      readOnly: reason,
+      canRevert: false,
+      notice: { kind: 'readOnly', reason, version: null },
+      save: { ...tab.save, state: 'readOnly', savingSince: null },
+    });
   }
 
   /** A lease found in another instance's name; the lease steps decide what the tab becomes. */
@@ -566,6 +611,22 @@ export class DocumentsBase {
     }
   }
 
+  /** The chart as archive bytes; a thumbnail rendered on the way is kept. */
+  protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean): Promise<Uint8Array> {
+    const answer = await this.serializer.serialize({
+      pattern,
+      thumbnail: runtime.thumbnail,
+      renderThumbnail,
+      assets: runtime.assets,
+      extraEntries: runtime.extraEntries,
+    });
+    if (renderThumbnail && answer.thumbnail) {
+      runtime.thumbnail = answer.thumbnail;
+      runtime.lastThumbAt = this.now();
+    }
+    return answer.bytes;
+  }
+
   /**
    * Brings the chart's recovery copy up to date, on its save queue; `bytes`
    * (a failed save's) are kept as the copy as they are.
@@ -596,22 +657,9 @@ export class DocumentsBase {
     const revision = this.revisionOf(tab);
     const keepTrying = () => runtime.savesWaiting === 0;
     try {
-      let bytes = given ?? runtime.rawRecoveryBytes ?? runtime.verbatim;
-      if (!bytes) {
-        const renderThumbnail = !runtime.thumbnail || this.now() - runtime.lastThumbAt > RECOVERY_THUMBNAIL_MAX_AGE_MS;
-        const answer = await this.serializer.serialize({
-          pattern: patternCopy(docs[0]!.pattern),
-          thumbnail: runtime.thumbnail,
-          renderThumbnail,
-          assets: runtime.assets,
-          extraEntries: runtime.extraEntries,
-        });
-        bytes = answer.bytes;
-        if (renderThumbnail && answer.thumbnail) {
-          runtime.thumbnail = answer.thumbnail;
-          runtime.lastThumbAt = this.now();
-        }
-      }
+      const renderThumbnail = !runtime.thumbnail || this.now() - runtime.lastThumbAt > RECOVERY_THUMBNAIL_MAX_AGE_MS;
+      const bytes =
+        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternCopy(docs[0]!.pattern), renderThumbnail));
       this.refreshEntry(id);
       await keeper.writeSnapshot(id, bytes, keepTrying);
       runtime.recoveryFailures = 0;

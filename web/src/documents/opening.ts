@@ -188,10 +188,16 @@ export class DocumentsOpening extends DocumentsBase {
     }
     if (!this.chartTab(id)) return null;
 
-    const reason: ReadOnlyReason | null = read.hasDroppedEntries ? 'incompleteFile' : read.readOnly ? 'newerVersion' : null;
+    const readerReason: ReadOnlyReason | null = read.hasDroppedEntries ? 'incompleteFile' : read.readOnly ? 'newerVersion' : null;
+    // A chart this version could write is edited by one instance at a time.
+    const lease = readerReason ? { leased: false, reason: null } : await this.takeLease(key);
+    const reason = readerReason ?? lease.reason;
     const doc = new ChartDocument(read.pattern, { readOnly: reason !== null });
     const stat = await this.files.stat(path);
-    if (!this.chartTab(id)) return null;
+    if (!this.chartTab(id)) {
+      if (lease.leased) void this.locks?.release(key);
+      return null;
+    }
     const mtime = stat?.mtimeMs ?? null;
     const recordedMtime = options.recoveredBytes && typeof options.recoveredMtime === 'number' ? options.recoveredMtime : null;
     this.updateChart(id, {
@@ -206,6 +212,7 @@ export class DocumentsOpening extends DocumentsBase {
     const tab = this.chartTab(id)!;
     const runtime = this.attachRuntime(tab, {
       openedBytes: reason ? null : bytes,
+      leased: lease.leased,
       lastMtime: recordedMtime ?? mtime,
       onDisk: stat !== null,
       startedBlank: false,
@@ -215,7 +222,7 @@ export class DocumentsOpening extends DocumentsBase {
     });
     if (options.recoveredBytes) {
       runtime.recoveredUnsaved = true;
-      if (reason) runtime.rawRecoveryBytes = options.recoveredBytes;
+      if (readerReason) runtime.rawRecoveryBytes = options.recoveredBytes;
       runtime.recoveryDirty = true;
       // The recovered work gets this tab's own copy at once; the file stays untouched until a save.
       void this.writeRecovery(id);
@@ -480,7 +487,9 @@ export class DocumentsOpening extends DocumentsBase {
         return false;
       }
       if (!this.chartTab(id)) return false;
-      this.tabKeys.set(id, await this.fileKey(path));
+      const newKey = await this.fileKey(path);
+      await this.moveLease(id, this.tabKeys.get(id), newKey);
+      this.tabKeys.set(id, newKey);
       this.recents?.move(tab.path, path, name);
       void this.files.forgetAccess([tab.path]).catch(() => undefined);
       void this.files.rememberAccess([path]).catch(() => undefined);

@@ -93,29 +93,10 @@ export class DocumentsRecovering extends DocumentsSaving {
 
   /** Takes the lease of a chart about to be edited here; the answer's read-only reason, or null. */
   protected async leaseFor(id: string, key: string): Promise<ReadOnlyReason | null> {
+    const { leased, reason } = await this.takeLease(key);
     const runtime = this.runtimes.get(id);
-    if (!this.locks) return null;
-    const answer = await this.locks.acquireLease(key);
-    if (answer === 'acquired') {
-      if (runtime) runtime.leased = true;
-      return null;
-    }
-    return answer === 'held' ? 'openElsewhere' : 'lockUnavailable';
-  }
-
-  protected makeReadOnly(id: string, reason: ReadOnlyReason): void {
-    const tab = this.chartTab(id);
-    const runtime = this.runtimes.get(id);
-    if (!tab) return;
-    for (const doc of this.docsOf(tab)) doc.setReadOnly(true);
-    runtime?.scheduler.pause();
-    if (runtime) runtime.openedBytes = null;
-    this.updateChart(id, {
-      readOnly: reason,
-      canRevert: false,
-      notice: { kind: 'readOnly', reason, version: null },
-      save: { ...tab.save, state: 'readOnly', savingSince: null },
-    });
+    if (runtime) runtime.leased = leased;
+    return reason;
   }
 
   protected override leaseLost(key: string): void {
@@ -127,7 +108,7 @@ export class DocumentsRecovering extends DocumentsSaving {
       if (!tab || tab.readOnly) continue;
       this.log.warn('chart.leaseLost');
       const write = this.hasUnsavedWork(id) ? this.writeRecovery(id) : Promise.resolve(true);
-      void write.finally(() => this.makeReadOnly(id, 'openElsewhere'));
+      void write.finally(() => this.leaveReadOnly(id, 'openElsewhere'));
     }
   }
 
@@ -147,6 +128,8 @@ export class DocumentsRecovering extends DocumentsSaving {
         // The reopened tab takes the lease again as it opens.
         await this.locks.release(key);
         this.tabKeys.delete(tab.id);
+        this.disposeRuntime(tab.id);
+        await this.recovery?.remove(tab.id).catch(() => undefined);
         await this.openPath(tab.path, { source: 'lockRetry', replaceTabId: tab.id });
       }
     }

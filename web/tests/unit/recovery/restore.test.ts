@@ -53,6 +53,8 @@ describe('crash recovery through the open charts', () => {
     const rose = charts.find((t) => t.name === 'rose')!;
     const tulip = charts.find((t) => t.name === 'Tulip 1')!;
     expect([rose.path, rose.unsaved, cellsOf(second, rose.id)[1]]).toEqual(['/charts/rose.quillora', true, 1]);
+    // The stopped instance's lease went stale and is taken over.
+    expect(rose.kind === 'chart' && rose.readOnly).toBeNull();
     expect([tulip.path, tulip.unsaved, cellsOf(second, tulip.id)[2]]).toEqual([null, true, 1]);
     expect(services.control.disk.get('/charts/rose.quillora')).toEqual(onDisk);
     expect(second.journal.getPending()).toEqual([]);
