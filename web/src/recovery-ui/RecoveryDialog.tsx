@@ -104,7 +104,8 @@ export function RecoveryDialog({ dialog, close }: DialogViewProps) {
     const newest = Math.max(...shown.map((c) => c.lastChangeAt ?? c.endedAt));
     const text = t('recovery.reportText', { time: clockTime(newest) });
     close();
-    void core.registry.execute('help.reportProblem', { text });
+    // The problem report opens with the text already written.
+    core.overlays.openDialog({ kind: 'report', type: 'bug', prefill: text });
   };
 
   const next = Math.min(ROWS_PER_PAGE, shown.length - (current + 1) * ROWS_PER_PAGE);
