@@ -21,6 +21,7 @@ if (window.__quilloraTestBuild) {
     services: () => import('./services'),
     store: () => import('./store'),
     report: () => import('./report'),
+    garment: () => import('./garment'),
   };
 }
 
