@@ -22,3 +22,14 @@ export {
 } from './outlineFont';
 export { isWoff2, woff2ToSfnt, Woff2Error, type BrotliDecode } from './woff2';
 export { loadBrotliDecode } from './brotli';
+export { createLetteringFonts, type FaceStatus, type LetteringFonts, type LetteringFontSources } from './letteringFonts';
+export {
+  chooseFace,
+  createSystemFontLibrary,
+  offersItalic,
+  type SystemFontFamily,
+  type SystemFontFiles,
+  type SystemFontLibrary,
+  type SystemFontState,
+} from './systemFontLibrary';
+export { createFontPrefs, type FontPrefs, type FontPrefsState } from './fontPrefs';
