@@ -37,6 +37,7 @@ export function createLetteringFonts(deps: LetteringFontsDeps): LetteringFonts {
   const faces = new Map<string, OutlineFace>();
   const states = new Map<string, Exclude<FaceStatus, 'ready'>>();
   const pending = new Map<string, Promise<OutlineFace | null>>();
+  const tokens = new Map<string, object>();
   const isShipped = (id: string) => deps.shipped.has(id);
 
   async function fetchFace(id: string, italic: boolean): Promise<OutlineFace | null> {
@@ -87,22 +88,29 @@ export function createLetteringFonts(deps: LetteringFontsDeps): LetteringFonts {
       const running = pending.get(key);
       if (running) return running;
       states.set(key, 'loading');
+      // The load's own token: a forget while it runs replaces or clears it.
+      const token = {};
+      tokens.set(key, token);
+      const current = () => tokens.get(key) === token;
       const run = (async () => {
         let result: OutlineFace | null = null;
         try {
           result = await fetchFace(id, italic);
           // A forget while loading means the files changed: this answer is stale.
-          if (pending.get(key) === run) {
+          if (current()) {
             if (result) {
               faces.set(key, result);
               states.delete(key);
             } else states.set(key, 'missing');
           }
         } catch {
-          if (pending.get(key) === run) states.set(key, 'failed');
+          if (current()) states.set(key, 'failed');
           result = null;
         } finally {
-          if (pending.get(key) === run) pending.delete(key);
+          if (current()) {
+            pending.delete(key);
+            tokens.delete(key);
+          }
         }
         deps.onChange(id);
         return result;
@@ -115,6 +123,7 @@ export function createLetteringFonts(deps: LetteringFontsDeps): LetteringFonts {
         faces.delete(key);
         states.delete(key);
         pending.delete(key);
+        tokens.delete(key);
       }
     },
   };
