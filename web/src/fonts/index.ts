@@ -33,3 +33,4 @@ export {
   type SystemFontState,
 } from './systemFontLibrary';
 export { createFontPrefs, type FontPrefs, type FontPrefsState } from './fontPrefs';
+export { bundledFontUrl, createBundledFontSource } from './bundledFontSource';

@@ -1,5 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
+import { createBundledFontSource } from '../../../src/fonts/bundledFontSource';
 import { createLetteringFonts, type LetteringFontSources } from '../../../src/fonts/letteringFonts';
 import { buildShippedFonts, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION } from '../../../src/fonts/shippedFonts';
 
@@ -90,5 +91,26 @@ describe('letteringFonts', () => {
     release();
     expect(await stale).not.toBeNull();
     expect(fonts.status(id)).toBe('loading');
+  });
+});
+
+describe('the shipped font source', () => {
+  const answer = (status: number, bytes: Uint8Array = pixel) => ({ ok: status === 200, status, arrayBuffer: async () => bytes.slice().buffer });
+
+  it('fetches the regular and bold files from the page origin, and has nothing for a font without a file', async () => {
+    const fetchFile = vi.fn(async (_url: string) => answer(200));
+    const bundled = createBundledFontSource(fetchFile);
+    const silkscreen = await bundled(shipped.get('google:silkscreen')!);
+    expect(fetchFile.mock.calls.map((c) => c[0])).toEqual(['fonts/silkscreen/Silkscreen-Regular.ttf', 'fonts/silkscreen/Silkscreen-Bold.ttf']);
+    expect([silkscreen!.regular.length, silkscreen!.bold!.length]).toEqual([pixel.length, pixel.length]);
+    expect(await bundled(shipped.get('google:jacquardabastarda9')!)).toBeNull();
+  });
+
+  it('fails the load with the HTTP status, so the loader marks the font failed', async () => {
+    const { fonts } = setup({ bundled: createBundledFontSource(async () => answer(404)) });
+    await expect(createBundledFontSource(async () => answer(404))(shipped.get('google:anton')!)).rejects.toThrow('font google:anton: HTTP 404');
+    expect(await fonts.load('google:anton')).toBeNull();
+    expect(fonts.status('google:anton')).toBe('failed');
+    expect(await fonts.load('google:jacquardabastarda9')).toBeNull();
   });
 });
