@@ -11,6 +11,7 @@ import { paletteStrings } from './en-palette';
 import { settingsDialogStrings } from './en-settings-dialog';
 import { statusBarStrings } from './en-status-bar';
 import { tabStrings } from './en-tabs';
+import { startStrings } from './en-start';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -23,6 +24,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...statusBarStrings,
   ...settingsDialogStrings,
   ...documentStrings,
+  ...startStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

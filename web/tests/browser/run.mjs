@@ -57,7 +57,7 @@ try {
 
   await test('the built page renders under the release policy without errors', async () => {
     await page.waitForSelector('.ql-app');
-    eq(await page.locator('.ql-start__title').textContent(), 'Welcome to Quillora');
+    eq(await page.locator('.ql-shome__title').textContent(), 'What are you making?');
     eq(problems, [], 'console errors');
   });
 
