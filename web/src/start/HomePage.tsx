@@ -1,6 +1,6 @@
 // The start tab's home: the project cards, the recent strip and the side
 // navigation, and the "recent" and "templates" sections.
-import { useEffect, useRef, type MutableRefObject, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import type { Core } from '../app/core';
 import { CARD_PICTURES } from './card-pictures';
 import type { ProjectId } from './new-chart';
@@ -24,7 +24,8 @@ export interface HomePageProps {
   tabId: string;
   section: HomeSection;
   go(step: StartStep): void;
-  focusFirstCard: MutableRefObject<boolean>;
+  /** Raised when the first card should take the focus (the tab was asked for again). */
+  cardFocus: number;
   extras?: HomeExtras;
 }
 
@@ -50,7 +51,7 @@ const CARDS: readonly Card[] = [
   { id: 'portrait', picture: 'portrait', titleKey: 'portrait.tile', descKey: 'portrait.tile.desc' },
 ];
 
-export function HomePage({ core, tabId, section, go, focusFirstCard, extras }: HomePageProps) {
+export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePageProps) {
   const { t } = core;
   const headingRef = useRef<HTMLHeadingElement | null>(null);
   const cardsRef = useRef<HTMLDivElement | null>(null);
@@ -58,12 +59,10 @@ export function HomePage({ core, tabId, section, go, focusFirstCard, extras }: H
   const shown: HomeSection = section === 'templates' && !hasTemplates ? 'home' : section;
 
   // Moving between sections focuses the new heading; a restart the first card.
+  useEffect(() => headingRef.current?.focus(), [shown]);
   useEffect(() => {
-    if (focusFirstCard.current) {
-      focusFirstCard.current = false;
-      cardsRef.current?.querySelector<HTMLElement>('button')?.focus();
-    } else headingRef.current?.focus();
-  }, [shown, focusFirstCard]);
+    if (cardFocus > 0) cardsRef.current?.querySelector<HTMLElement>('button')?.focus();
+  }, [cardFocus]);
 
   const comingSoon = () => core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
   const recovered = extras?.recoveredCount ? extras.recoveredCount() : 0;

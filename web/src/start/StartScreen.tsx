@@ -1,7 +1,7 @@
 // The start tab: home with its sections, and the new-chart form of a
 // project. It follows the tab's restart counter and the overlays' start
 // intent, and names its step for the tab strip.
-import { useEffect, useRef, useSyncExternalStore, type ReactNode } from 'react';
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { Core } from '../app/core';
 import { useStore } from '../app/core-context';
 import { HomePage, type HomeExtras } from './HomePage';
@@ -32,7 +32,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
     () => (tabId ? steps.get(tabId) : HOME),
   );
   const overlays = useStore(core.overlays);
-  const focusFirstCard = useRef(false);
+  const [cardFocus, setCardFocus] = useState(0);
 
   // Steps of start tabs that were closed are forgotten.
   useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
@@ -46,7 +46,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   // A start-tab request while it is open brings it back home with the first card focused.
   useEffect(() => {
     if (!tabId || !steps.takeRestart(tabId, restart)) return;
-    focusFirstCard.current = true;
+    setCardFocus((n) => n + 1);
     go(HOME);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [restart, tabId]);
@@ -78,7 +78,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           tabId={tabId}
           section={step.section}
           go={go}
-          focusFirstCard={focusFirstCard}
+          cardFocus={cardFocus}
           {...(extras ? { extras } : {})}
         />
       )}
