@@ -51,6 +51,15 @@ const CARDS: readonly Card[] = [
   { id: 'portrait', picture: 'portrait', titleKey: 'portrait.tile', descKey: 'portrait.tile.desc' },
 ];
 
+/** "Back to Home" above the views other than home. */
+export function BackCrumb({ t, onHome }: { t: Core['t']; onHome(): void }) {
+  return (
+    <button type="button" className="ql-start-crumb" onClick={onHome}>
+      {t('start.back')}
+    </button>
+  );
+}
+
 export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePageProps) {
   const { t } = core;
   const headingRef = useRef<HTMLHeadingElement | null>(null);
@@ -104,9 +113,7 @@ export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePa
   if (shown === 'recent') {
     body = (
       <>
-        <button type="button" className="ql-start-crumb" onClick={() => go({ name: 'home', section: 'home' })}>
-          {t('start.back')}
-        </button>
+        <BackCrumb t={t} onHome={() => go({ name: 'home', section: 'home' })} />
         <h1 ref={headingRef} tabIndex={-1} className="ql-shome__title">
           {t('start.recentView.title')}
         </h1>
@@ -116,9 +123,7 @@ export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePa
   } else if (shown === 'templates') {
     body = (
       <>
-        <button type="button" className="ql-start-crumb" onClick={() => go({ name: 'home', section: 'home' })}>
-          {t('start.back')}
-        </button>
+        <BackCrumb t={t} onHome={() => go({ name: 'home', section: 'home' })} />
         <h1 ref={headingRef} tabIndex={-1} className="ql-shome__title">
           {t('tpl.row.title')}
         </h1>

@@ -22,6 +22,7 @@ import {
   type ProjectId,
   type ResultSize,
 } from './new-chart';
+import { BackCrumb } from './HomePage';
 import { RadioGroup, type RadioOption } from './RadioGroup';
 import { blankStart, craftShortKey, settingsAfterStart } from './start-blank';
 import type { TemplateOffer } from './template-offer';
@@ -224,9 +225,7 @@ export function NewChartForm({ core, project, tabId, onHome, templates }: NewCha
   const cardTitle = t(`start.card.${project}.title`);
   return (
     <form className="ql-newchart" aria-labelledby={`${tabId}-newchart-title`} onSubmit={onSubmit} onKeyDown={onKeyDown}>
-      <button type="button" className="ql-start-crumb" onClick={onHome}>
-        {t('start.back')}
-      </button>
+      <BackCrumb t={t} onHome={onHome} />
       <h1 id={`${tabId}-newchart-title`} ref={headingRef} tabIndex={-1} className="ql-newchart__title">
         {cardTitle}
       </h1>
