@@ -10,7 +10,7 @@ import {
 } from '../overlays';
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
-import { StartScreen, StartSteps, startCommands } from '../start';
+import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
@@ -38,6 +38,7 @@ const DIALOG_VIEWS: DialogViews = {
   shortcuts: ShortcutsDialog,
   selectionMenu: SelectionMenuDialog,
   settings: SettingsDialog,
+  newFromTemplate: NewFromTemplateDialog,
 };
 
 function useSystemDark(): boolean {

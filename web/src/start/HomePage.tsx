@@ -6,23 +6,20 @@ import { CARD_PICTURES } from './card-pictures';
 import type { ProjectId } from './new-chart';
 import { RecentStrip, RecentGrid } from './RecentTiles';
 import type { HomeSection, StartStep } from './steps';
+import { TemplatesNav, TemplatesSection, useOwnedTemplates } from './templates/TemplatesUi';
 
 export interface HomeExtras {
   /** How many recovery copies wait; no entry without a source. */
   recoveredCount?: () => number;
   onRecovered?: () => void;
-  /** The templates section and its navigation entries, when templates exist. */
-  templates?: {
-    any(): boolean;
-    section(tabId: string): ReactNode;
-    nav(go: (step: StartStep) => void): ReactNode;
-  };
 }
 
 export interface HomePageProps {
   core: Core;
   tabId: string;
   section: HomeSection;
+  /** A template whose sizes the templates section opens with. */
+  templateId?: string;
   go(step: StartStep): void;
   /** Raised when the first card should take the focus (the tab was asked for again). */
   cardFocus: number;
@@ -60,11 +57,11 @@ export function BackCrumb({ t, onHome }: { t: Core['t']; onHome(): void }) {
   );
 }
 
-export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePageProps) {
+export function HomePage({ core, tabId, section, templateId, go, cardFocus, extras }: HomePageProps) {
   const { t } = core;
   const headingRef = useRef<HTMLHeadingElement | null>(null);
   const cardsRef = useRef<HTMLDivElement | null>(null);
-  const hasTemplates = extras?.templates?.any() ?? false;
+  const hasTemplates = useOwnedTemplates(core).length > 0;
   const shown: HomeSection = section === 'templates' && !hasTemplates ? 'home' : section;
 
   // Moving between sections focuses the new heading; a restart the first card.
@@ -89,7 +86,7 @@ export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePa
             {t('start.nav.recent')}
           </button>
         </li>
-        {hasTemplates && extras?.templates?.nav(go)}
+        <TemplatesNav core={core} current={shown === 'templates'} go={go} />
         {recovered > 0 && (
           <li>
             <button type="button" onClick={() => extras?.onRecovered?.()}>
@@ -128,7 +125,7 @@ export function HomePage({ core, tabId, section, go, cardFocus, extras }: HomePa
           {t('tpl.row.title')}
         </h1>
         <p className="ql-shome__subtitle">{t('start.templatesView.subtitle')}</p>
-        {extras?.templates?.section(tabId)}
+        <TemplatesSection key={templateId ?? ''} core={core} tabId={tabId} {...(templateId ? { openId: templateId } : {})} />
       </>
     );
   } else {

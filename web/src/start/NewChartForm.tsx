@@ -25,7 +25,7 @@ import {
 import { BackCrumb } from './HomePage';
 import { RadioGroup, type RadioOption } from './RadioGroup';
 import { blankStart, craftShortKey, settingsAfterStart } from './start-blank';
-import type { TemplateOffer } from './template-offer';
+import { useTemplateOffer } from './templates/TemplatesUi';
 
 export interface NewChartFormProps {
   core: Core;
@@ -33,8 +33,6 @@ export interface NewChartFormProps {
   /** The start tab the chart replaces. */
   tabId: string;
   onHome(): void;
-  /** The user's size templates, when the form may offer them. */
-  templates?: TemplateOffer | null;
 }
 
 const cellsPlural = (t: Lookup, craft: CraftId) => t(`noun.cellsPlural.${craft}`);
@@ -60,11 +58,12 @@ export function sizeNote(t: Lookup, state: NewChartState, size: ResultSize, unit
   return t('newPattern.basis', { weight, craft, cell });
 }
 
-export function NewChartForm({ core, project, tabId, onHome, templates }: NewChartFormProps) {
+export function NewChartForm({ core, project, tabId, onHome }: NewChartFormProps) {
   const { t } = core;
+  const templates = useTemplateOffer(core, t);
   const settings = useStore(core.settings);
   const units = settings.editor.units;
-  const templatesOffered = !!templates && templates.available;
+  const templatesOffered = templates.available;
   const [state, setState] = useState<NewChartState>(() =>
     initialState(project, settings.tiles[tileIdFor(project)], settings.lastCraft, templatesOffered),
   );
@@ -81,7 +80,7 @@ export function NewChartForm({ core, project, tabId, onHome, templates }: NewCha
     if (state.size === 'templates' && !offerTemplates) setState((s) => ({ ...s, size: DEFAULT_SIZE[project] }));
   }, [state.size, offerTemplates, project]);
 
-  const templateSize = state.size === 'templates' ? (templates?.chosenSize() ?? null) : null;
+  const templateSize = state.size === 'templates' ? (templates.chosenSize() ?? null) : null;
   const size = resultSize(state, units, templateSize);
   const set = (patch: Partial<NewChartState>) => setState((s) => ({ ...s, ...patch }));
 
@@ -102,7 +101,7 @@ export function NewChartForm({ core, project, tabId, onHome, templates }: NewCha
   const sizeOptions: RadioOption[] = [
     ...PRESETS[project].map((p) => ({ id: p.id, label: t(`newPattern.size.${p.id}`), detail: sizeUnit(p.width, p.height) })),
     { id: 'custom', label: t('newPattern.size.custom') },
-    ...(offerTemplates ? [{ id: 'templates', label: t('tpl.new.tile', { count: templates!.count }) }] : []),
+    ...(offerTemplates ? [{ id: 'templates', label: t('tpl.new.tile', { count: templates.count }) }] : []),
   ];
   const onSize = (id: string) => {
     // Size templates are blocks of rows; a C2C chart becomes a graphghan for them.
@@ -129,7 +128,7 @@ export function NewChartForm({ core, project, tabId, onHome, templates }: NewCha
       : t(`size.limit.${customProblem.problem}`)
     : null;
 
-  const note = state.size === 'templates' ? (templates?.note(t, units) ?? null) : sizeNote(t, state, size, units);
+  const note = state.size === 'templates' ? (templates.note(t, units) ?? null) : sizeNote(t, state, size, units);
   const mosaic = k.craft === 'mosaicOverlay' || k.craft === 'mosaicInset';
 
   const startBlank = async () => {
@@ -137,7 +136,7 @@ export function NewChartForm({ core, project, tabId, onHome, templates }: NewCha
     busy.current = true;
     setCreating(true);
     try {
-      if (state.size === 'templates' && templates) {
+      if (state.size === 'templates') {
         core.settings.update((s) => settingsAfterStart(s, tileIdFor(project), { ...s.tiles[tileIdFor(project)], stitch: state.kindId, sizeId: 'templates' }, s.lastCraft));
         try {
           await templates.start(k.craft === 'tapestry' ? 'tapestry' : 'graphghan', tabId);
@@ -243,7 +242,7 @@ export function NewChartForm({ core, project, tabId, onHome, templates }: NewCha
         <h2>{t('newPattern.sizes')}</h2>
         <RadioGroup label={t('newPattern.sizes')} options={sizeOptions} value={state.size} onChange={onSize} />
         {custom}
-        {state.size === 'templates' && templates?.picker()}
+        {state.size === 'templates' && templates.picker()}
       </section>
       {showWeights && state.size !== 'templates' && (
         <section className="ql-newchart__section">

@@ -77,6 +77,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           core={core}
           tabId={tabId}
           section={step.section}
+          {...(step.templateId ? { templateId: step.templateId } : {})}
           go={go}
           cardFocus={cardFocus}
           {...(extras ? { extras } : {})}

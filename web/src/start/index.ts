@@ -7,3 +7,7 @@ export * from './new-chart';
 export { blankChart, starterPalette, type BlankChartRequest } from './blank-chart';
 export { blankStart, blankName, formMemory, craftShortKey } from './start-blank';
 export { removeRecent, clearRecents, UNDO_TOAST_MS } from './recent-actions';
+export { NewFromTemplateDialog, TemplatePicker, useTemplatePaletteEntries } from './templates/TemplatesUi';
+export { TemplatesStore, type TemplatesSnapshot } from './templates/store';
+export { templateProblems, isSizeTemplate, templateFromListing, type SizeTemplate } from './templates/definition';
+export { startFromTemplate, readSizeRecipe } from './templates/start-template';

@@ -131,4 +131,48 @@ export async function startTests({ seeded, test, eq }) {
     await p.waitForFunction(() => document.querySelectorAll('.ql-recent-tile').length === 2);
     eq(await p.locator('.ql-recent-tile__name').allTextContents(), ['Gone', 'Older']);
   }));
+
+  const cachedTemplate = {
+    kind: 'size', id: 'blanket-baby-flat', version: 1, name: 'Blanket — crib to throw', category: 'blanket', description: '',
+    sizes: [
+      { id: 'crib-small', label: 'Crib / baby — small · 120 sts × 120 rows', cols: 120, rows: 120 },
+      { id: 'throw', label: 'Throw — standard · 200 sts × 240 rows', cols: 200, rows: 240 },
+    ],
+    stitches: ['sc', 'hdc'], priceUsd: null, status: 'published', generic: true, forSale: false,
+    previewSvg: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="1" height="1" onload="window.__pwned=1"/></svg>',
+  };
+  const withTemplates = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, ownedTemplates: [cachedTemplate, { ...cachedTemplate, id: 'safe-one', name: 'Pillow — square', category: 'pillow', previewSvg: '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="1" height="1"/></svg>' }] })];
+  await test('offline, the cached templates are offered: a size from the picker starts the chart, then Again: repeats it', onPage([withTemplates], async (p) => {
+    await p.getByRole('button', { name: 'Templates', exact: true }).click();
+    await p.getByRole('heading', { name: 'Your templates' }).waitFor();
+    await p.getByText('The Store needs an internet connection to show templates. Check your connection and try again.').waitFor();
+    eq(await p.locator('.ql-tpl-tile__meta').allTextContents(), ['Square · 2 sizes'], 'a template with a script in its preview is not usable');
+    await p.locator('.ql-tpl-tile__open').first().click();
+    await p.getByRole('radio', { name: 'Half double crochet' }).click();
+    const sizes = p.locator('.ql-tpl-picker__size');
+    eq(await sizes.allTextContents(), ['Crib / baby — small120 × 120', 'Throw — standard200 × 240']);
+    await sizes.first().click();
+    await p.waitForFunction(() => window.__quilloraCore.documents.getSnapshot().tabs.some((t) => t.kind === 'chart'));
+    const name = await p.evaluate(() => window.__quilloraCore.documents.getSnapshot().tabs.find((t) => t.kind === 'chart').name);
+    eq(name, 'Crib baby — small 120×120 hdc', 'a file name cannot hold the slash');
+    await p.keyboard.press('Control+n');
+    await p.getByRole('button', { name: 'Templates', exact: true }).click();
+    const again = p.getByRole('button', { name: 'Start another Crib / baby — small, 120 × 120 in Half double crochet' });
+    await again.click();
+    await p.waitForFunction(() => window.__quilloraCore.documents.getSnapshot().tabs.filter((t) => t.kind === 'chart').length === 2);
+  }));
+
+  await test('the form offers the templates for crochet; choosing them turns C2C into graphghan', onPage([withTemplates], async (p) => {
+    await tabTo(p, '[data-card="crochet"]');
+    await p.keyboard.press('Enter');
+    await p.waitForSelector('.ql-newchart');
+    eq(await checked(p, 'Kind of chart'), 'c2c');
+    await tabTo(p, '[role="radiogroup"][aria-label="Size"] [role="radio"]');
+    for (let i = 0; i < 4; i++) await p.keyboard.press('ArrowRight');
+    eq(await checked(p, 'Size'), 'templates');
+    eq(await checked(p, 'Kind of chart'), 'graphghan');
+    eq(await chartSize(p), '120 × 120 blocks');
+    eq(await p.locator('.ql-newchart__note').first().textContent(), 'Single crochet · about 30 × 26.7 in in Worsted (4)');
+  }));
 }
+
