@@ -10,6 +10,7 @@ import {
   isEmptySelection, type ChangeNotice, type ChartDocument, type Edit, type Pattern, type SettleMode,
 } from '../core';
 import { pinchZoom, type Viewport } from '../render';
+import { memoryClipboard, type ClipboardHolder } from './clipboard-holder';
 import { buildContextMenu } from './context-menu';
 import { DEFAULT_EDITOR_SETTINGS, type EditorHostInputs, type EditorStatus, type HostToastAction, type MessageVars } from './host';
 import { backgroundKeyOf } from './paint-colors';
@@ -39,23 +40,7 @@ const ERASER_AWARE: readonly ToolId[] = ['noStitch', 'fractional', 'backstitch']
 const LAYER_REASONS = ['top', 'bottom', 'noBelow', 'belowIsText', 'ownLayer', 'photo', 'hidden', 'belowLocked', 'onlyOne', 'lastLayer', 'limit'];
 const DISPLAY_KEYS: readonly (keyof EditorUiState)[] = ['displayMode', 'showGrid', 'finishedGrid', 'rulers', 'finishedRulers', 'majorEvery', 'rulerUnits', 'showNoStitch'];
 
-export interface ClipboardHolder {
-  get(): unknown;
-  set(value: unknown): void;
-  noted: boolean;
-}
-
-export function memoryClipboard(): ClipboardHolder {
-  let value: unknown = null;
-  return {
-    noted: false,
-    get: () => value,
-    set(v) {
-      value = v;
-      this.noted = false;
-    },
-  };
-}
+export { memoryClipboard, type ClipboardHolder } from './clipboard-holder';
 
 export interface ControllerOptions {
   clipboard?: ClipboardHolder;
@@ -119,6 +104,8 @@ export class EditorController {
   lastPaintLayer: string | null = null;
   hovered: { col: number; row: number } | null = null;
   lastTapped: { col: number; row: number } | null = null;
+  private fitPadding = 48;
+  private bottomInset = 0;
   viewTouched = false;
   panMode = false;
   panDragging = false;
@@ -259,6 +246,10 @@ export class EditorController {
   }
   colorName(key: number): string {
     return paletteEntry(this.doc.pattern, key)?.name ?? this.t('editor.color.none');
+  }
+  /** Squares of a colour in the chart (throttled during a stroke). */
+  colorCount(key: number): number {
+    return this.counts.countOf(this.doc, key);
   }
   background(): number {
     return backgroundKeyOf(this.doc.pattern);
@@ -614,6 +605,8 @@ export class EditorController {
       finishedLook: true,
       finishedMinCellPx: this.props.finishedMinCellPx ?? 8,
       fitInsetTop: finished && this.props.finishedRedesign ? 60 : 0,
+      fitInsetBottom: this.bottomInset,
+      fitPadding: this.fitPadding,
       reducedMotion: this.reducedMotion() || this.now() >= this.flashUntil,
     });
   }
@@ -870,11 +863,29 @@ export class EditorController {
     this.pinchFrom = null;
   }
 
+  /** The room around a fitted chart: 48 px in the regular layout, 24 in the smaller ones. */
+  setFitPadding(px: number): void {
+    if (!Number.isFinite(px) || px < 0 || px === this.fitPadding) return;
+    this.fitPadding = px;
+    this.applyDisplay();
+  }
+
+  /** How far the zoom control overlaps the canvas bottom; a change refits unless the user moved the view. */
+  setBottomInset(px: number): void {
+    const inset = Number.isFinite(px) && px > 0 ? px : 0;
+    if (inset === this.bottomInset) return;
+    this.bottomInset = inset;
+    this.applyDisplay();
+    if (!this.viewTouched) this.renderer?.zoomToFit();
+    this.viewChanged = true;
+    this.markStatus();
+  }
+
   /** The canvas changed size: the chart is fitted again until the user moves the view. */
-  canvasResized(width: number, height: number, dpr: number): void {
+  canvasResized(width: number, height: number, dpr: number, device?: { width: number; height: number }): void {
     const r = this.renderer;
     if (!r) return;
-    r.resize(width, height, dpr);
+    r.resize(width, height, dpr, device?.width, device?.height);
     if (!this.viewTouched) r.zoomToFit();
     this.viewChanged = true;
     this.markStatus();

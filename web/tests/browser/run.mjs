@@ -10,6 +10,7 @@ import { checks } from './checks.mjs';
 import { shellKeyTests } from './shell-keys.mjs';
 import { documentTests } from './documents.mjs';
 import { startTests } from './start.mjs';
+import { tabKeyTests } from './tabs-keys.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -162,6 +163,7 @@ try {
   await shellKeyTests({ seeded, test, eq });
   await documentTests({ test, eq, seeded });
   await startTests({ test, eq, seeded });
+  await tabKeyTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();
