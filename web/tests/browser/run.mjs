@@ -10,6 +10,7 @@ import { checks } from './checks.mjs';
 import { shellKeyTests } from './shell-keys.mjs';
 import { documentTests } from './documents.mjs';
 import { startTests } from './start.mjs';
+import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -163,6 +164,7 @@ try {
   await shellKeyTests({ seeded, test, eq });
   await documentTests({ test, eq, seeded });
   await startTests({ test, eq, seeded });
+  await recoveryTests({ test, eq, context, url: server.url });
   await tabKeyTests({ test, eq, seeded });
 } finally {
   await context.close();
