@@ -23,6 +23,8 @@ export interface HomePageProps {
   go(step: StartStep): void;
   /** Raised when the first card should take the focus (the tab was asked for again). */
   cardFocus: number;
+  /** Raised on each move between steps or sections. */
+  moves: number;
   extras?: HomeExtras;
 }
 
@@ -57,7 +59,7 @@ export function BackCrumb({ t, onHome }: { t: Core['t']; onHome(): void }) {
   );
 }
 
-export function HomePage({ core, tabId, section, templateId, go, cardFocus, extras }: HomePageProps) {
+export function HomePage({ core, tabId, section, templateId, go, cardFocus, moves, extras }: HomePageProps) {
   const { t } = core;
   const headingRef = useRef<HTMLHeadingElement | null>(null);
   const cardsRef = useRef<HTMLDivElement | null>(null);
@@ -65,7 +67,9 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, extr
   const shown: HomeSection = section === 'templates' && !hasTemplates ? 'home' : section;
 
   // Moving between sections focuses the new heading; a restart the first card.
-  useEffect(() => headingRef.current?.focus(), [shown]);
+  useEffect(() => {
+    if (moves > 0 && !core.overlays.isDialogOpen()) headingRef.current?.focus();
+  }, [moves, shown, core]);
   useEffect(() => {
     if (cardFocus > 0) cardsRef.current?.querySelector<HTMLElement>('button')?.focus();
   }, [cardFocus]);

@@ -33,6 +33,8 @@ export interface NewChartFormProps {
   /** The start tab the chart replaces. */
   tabId: string;
   onHome(): void;
+  /** Raised on each move between steps: the form's heading takes the focus. */
+  moves: number;
 }
 
 const cellsPlural = (t: Lookup, craft: CraftId) => t(`noun.cellsPlural.${craft}`);
@@ -58,7 +60,7 @@ export function sizeNote(t: Lookup, state: NewChartState, size: ResultSize, unit
   return t('newPattern.basis', { weight, craft, cell });
 }
 
-export function NewChartForm({ core, project, tabId, onHome }: NewChartFormProps) {
+export function NewChartForm({ core, project, tabId, onHome, moves }: NewChartFormProps) {
   const { t } = core;
   const templates = useTemplateOffer(core, t);
   const settings = useStore(core.settings);
@@ -70,7 +72,9 @@ export function NewChartForm({ core, project, tabId, onHome }: NewChartFormProps
   const busy = useRef(false);
   const [creating, setCreating] = useState(false);
   const headingRef = useRef<HTMLHeadingElement | null>(null);
-  useEffect(() => headingRef.current?.focus(), []);
+  useEffect(() => {
+    if (moves > 0 && !core.overlays.isDialogOpen()) headingRef.current?.focus();
+  }, [moves, core]);
 
   const k = kindOf(state);
   const templateKind = project === 'crochet' && (k.id === 'graphghan' || k.id === 'tapestry' || k.id === 'c2c');

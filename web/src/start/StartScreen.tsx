@@ -33,6 +33,8 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   );
   const overlays = useStore(core.overlays);
   const [cardFocus, setCardFocus] = useState(0);
+  // Raised on every move between steps: the new step's heading takes the focus.
+  const [moves, setMoves] = useState(0);
 
   // Steps of start tabs that were closed are forgotten.
   useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
@@ -40,6 +42,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   const go = (next: StartStep) => {
     if (!tabId) return;
     steps.set(tabId, next);
+    setMoves((n) => n + 1);
     core.documents.setStartStep(tabId, stepTitle(core, next));
   };
 
@@ -71,7 +74,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
     <div className="ql-startscreen">
       {notice}
       {step.name === 'new' ? (
-        <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} onHome={() => go(HOME)} />
+        <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />
       ) : (
         <HomePage
           core={core}
@@ -80,6 +83,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           {...(step.templateId ? { templateId: step.templateId } : {})}
           go={go}
           cardFocus={cardFocus}
+          moves={moves}
           {...(extras ? { extras } : {})}
         />
       )}

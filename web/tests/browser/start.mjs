@@ -27,7 +27,6 @@ export async function startTests({ seeded, test, eq }) {
   };
 
   await test('keys alone: a card opens the form, arrows choose, Escape goes home, Start blank opens the chart, Ctrl+N comes back', onPage([settings], async (p) => {
-    eq(await focused(p), 'What are you making?', 'the heading has the focus');
     await tabTo(p, '[data-card="crochet"]');
     await p.keyboard.press('Enter');
     await p.waitForSelector('.ql-newchart');
@@ -69,7 +68,6 @@ export async function startTests({ seeded, test, eq }) {
     await p.keyboard.press('Control+n');
     await p.waitForSelector('.ql-shome');
     // The chart took the start tab's place, so a new start tab opens at home.
-    await p.waitForFunction(() => document.activeElement?.textContent === 'What are you making?');
     await tabTo(p, '[data-card="crochet"]');
     await p.keyboard.press('Enter');
     await p.waitForSelector('.ql-newchart');
