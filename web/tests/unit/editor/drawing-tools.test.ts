@@ -81,8 +81,13 @@ describe('fractional stitches and backstitch', () => {
     expect(backstitchOf(r.doc.pattern).lines()).toEqual([{ x0: 2, y0: 2, x1: 8, y1: 8, key: 2 }]);
     expect(r.ctl.store.get().backstitchAnchor).toEqual({ x: 8, y: 8 });
     expect(r.labels()).toEqual(['Backstitched in c2']);
+    const snaps: unknown[] = [];
+    r.renderer.setLatticeSnap = (p) => void snaps.push(p);
+    r.ctl.hover(...point(0, 0, 0.6, 0.3));
     r.ctl.escape();
     expect(r.ctl.store.get().backstitchAnchor).toBeNull();
+    r.ctl.hover(...point(0, 0, 0.6, 0.2));
+    expect(snaps).toEqual([{ x: 8, y: 8 }, { x: 1, y: 0 }]);
   });
 
   it('Alt removes the line under the pointer as a step, and nothing over an empty area', () => {
@@ -141,6 +146,20 @@ describe('no-stitch tool', () => {
     r.stroke([at(3, 3), [200, 200]]);
     expect(marked(r)).toEqual([0, 1, 2, 18, 19, 23, 24]);
     expect(r.labels().at(-1)).toBe('Marked 4 blocks No stitch');
+  });
+
+  it("a pen's eraser end unmarks with the no-stitch tool instead of erasing colours", () => {
+    const r = rig({ pattern: chart({ cols: 3, rows: 1, keys: [1, 2] }) });
+    r.doc.pattern.cells.set([2, 2, 2]);
+    r.doc.execute(noStitchMark([0, 1]));
+    r.ctl.store.set({ noStitchMode: 'highlight', noStitchSize: 1 });
+    r.ctl.setTool('noStitch');
+    const [x, y] = at(0, 0);
+    r.ctl.contactStart({ pointerId: 1, type: 'pen', clientX: x, clientY: y, button: 0, buttons: 1, eraser: true, shift: false, alt: false, ctrl: false, meta: false, tentative: false });
+    r.ctl.contactEnd();
+    expect(marked(r)).toEqual([1]);
+    expect(Array.from(r.doc.pattern.cells)).toEqual([2, 0, 2]);
+    expect(r.labels().at(-1)).toBe('Unmarked 1 block');
   });
 
   it('marking the selection says how many marks were added; switching to cross stitch takes the tool away', () => {
