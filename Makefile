@@ -41,6 +41,8 @@ dev: web
 test: build
 	./scripts/test-all
 
+# The native benchmarks are built only here, in the same build folder.
+bench: CMAKE_FLAGS += -DQUILLORA_BUILD_BENCH=ON
 bench: build
 	./scripts/bench-all
 

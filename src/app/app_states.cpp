@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ai/state.hpp"
+#include "face/state.hpp"
 #include "files/export_folder_grant.hpp"
 #include "files/export_grant.hpp"
 #include "open_files/pending_open_files.hpp"
@@ -17,7 +18,7 @@ void register_app_states(ManagedStates& states) {
   states.manage(std::make_shared<files::ExportGrant>());
   states.manage(std::make_shared<files::ExportFolderGrant>());
   states.manage(std::make_shared<subject::SubjectState>());
-  states.manage(std::make_shared<FaceState>());
+  states.manage(std::make_shared<face::FaceState>());
   states.manage(std::make_shared<ai::AiState>());
   states.manage(std::make_shared<OcrState>());
 }

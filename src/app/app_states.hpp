@@ -7,12 +7,9 @@
 
 namespace quillora_lib {
 
-// The image-model states (subject::SubjectState and ai::AiState live in
-// their areas). Nothing is loaded and no job runs until their commands
-// arrive; each guards its data with its own lock.
-struct FaceState {
-  std::mutex mutex;
-};
+// The image-model states (subject::SubjectState, face::FaceState and
+// ai::AiState live in their areas). Nothing is loaded and no job runs until
+// their commands arrive; each guards its data with its own lock.
 struct OcrState {
   std::mutex mutex;
 };

@@ -2,6 +2,7 @@
 
 #include "ai/commands.hpp"
 #include "api/commands.hpp"
+#include "face/commands.hpp"
 #include "lib/capability.hpp"
 #include "files/file_commands.hpp"
 #include "fonts/commands.hpp"
@@ -36,6 +37,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
     auto resource_dir = context.lifecycle ? context.lifecycle->resource_dir : nullptr;
     auto env = subject::default_model_environment(resource_dir, &context.events);
     subject::register_subject_commands(dispatcher, context.states.get<subject::SubjectState>(), env);
+    face::register_face_commands(dispatcher, context.states.get<face::FaceState>(), env);
     ai::register_ai_commands(dispatcher, context.states.get<ai::AiState>(), env);
     voice_model::register_voice_model_commands(dispatcher, env.resource_folder);
   }

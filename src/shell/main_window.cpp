@@ -170,9 +170,9 @@ void MainWindow::ask_page_to_close() {
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "name", "s", "window-close-requested");
   g_variant_dict_insert(&args, "payload", "s", "null");
-  // The event script answers whether the page's bridge took the event. A page
-  // whose boot failed before its bridge was up has no close handler, and
-  // nothing else would ever close the window.
+  // The event script answers whether the page took the event. A page whose
+  // boot failed before its bridge was up, or that never came to listen for
+  // the request, has no close handler, and nothing else would ever close the window.
   webkit_web_view_call_async_javascript_function(
       view_, script.data(), static_cast<gssize>(script.size()), g_variant_dict_end(&args), nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer self) {

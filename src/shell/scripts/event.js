@@ -1,4 +1,5 @@
-// Answers whether the page's bridge took the event.
+// Answers whether the page took the event: its bridge is up and something in
+// the page listens for it. A page that never got as far as listening (boot
+// failed, page crashed) would otherwise leave the window impossible to close.
 if (typeof window.__quilloraEvent !== 'function') return false;
-window.__quilloraEvent(name, JSON.parse(payload));
-return true;
+return window.__quilloraEvent(name, JSON.parse(payload)) !== false;

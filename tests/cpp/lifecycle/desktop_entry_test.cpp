@@ -35,6 +35,8 @@ TEST(DesktopEntry, InstalledOnlyWhenTheUserHasADesktop) {
   text << std::ifstream(entry).rdbuf();
   EXPECT_NE(text.str().find("\nExec=\"/opt/my charts/100%%/quillora\" %U\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("\nMimeType=x-scheme-handler/quillora;application/x-quillora;\n"), std::string::npos);
+  EXPECT_NE(text.str().find("\nIcon=com.fenwarder.quillora\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/data/icons/hicolor/scalable/apps/com.fenwarder.quillora.svg"));
   std::stringstream mime;
   mime << std::ifstream(dir.path() + "/data/mime/packages/com.fenwarder.quillora.xml").rdbuf();
   EXPECT_NE(mime.str().find("<glob pattern=\"*.quillora\""), std::string::npos) << mime.str();

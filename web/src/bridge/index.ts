@@ -104,14 +104,17 @@ export function invokeRaw<T = unknown>(
 type Listener = (payload: unknown) => void;
 const listeners = new Map<string, Set<Listener>>();
 
-function deliver(name: string, payload: unknown): void {
-  for (const fn of [...(listeners.get(name) ?? [])]) {
+/** Delivers to the listeners of `name`; answers whether the page listens for it at all. */
+function deliver(name: string, payload: unknown): boolean {
+  const current = [...(listeners.get(name) ?? [])];
+  for (const fn of current) {
     try {
       fn(payload);
     } catch (error) {
       console.error(`[quillora] listener of ${name} failed`, error);
     }
   }
+  return current.length > 0;
 }
 
 /** Listens for an event of the native side (or of emit); returns the unlisten function. */
@@ -130,7 +133,7 @@ export function listen<T = unknown>(name: string, callback: (payload: T) => void
 
 /** Delivers an event to this page's own listeners. */
 export function emit(name: string, payload: unknown): void {
-  deliver(name, payload);
+  void deliver(name, payload);
 }
 
 /** The bridge as test scripts reach it (builds with test hooks only). */
@@ -142,7 +145,7 @@ export interface TestBridge {
 
 declare global {
   interface Window {
-    __quilloraEvent?: (name: string, payload: unknown) => void;
+    __quilloraEvent?: (name: string, payload: unknown) => boolean;
     __quilloraChannel?: (envelope: { id: number; index: number; message: unknown }) => void;
     __quilloraTestBuild?: boolean;
     __quillora?: TestBridge;

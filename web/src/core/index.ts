@@ -20,4 +20,5 @@ export * from './layers';
 export * from './grid-changes';
 export * from './blocks';
 export * from './routing';
+export * from './outline';
 export * from './document';

@@ -11,6 +11,7 @@ import type { EditorController } from './controller';
 import { BRUSH_SIZES } from './controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from './ui-store';
 import { toggleSidePanel, type PanelForm } from './layout';
+import { toolCommands } from './tools/commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -100,6 +101,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
     run: (args) => moveColor(ctl, colorTarget(ctl, args), step),
   });
 
+  const more = toolCommands(ctl);
   const list: CommandRecord[] = [
     {
       id: 'edit.undo', labelKey: 'cmd.undo', group: 'edit', icon: 'undo-2', shortcuts: [key('z', { mod: true })], repeat: true,
@@ -114,6 +116,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       disabledReasonKey: () => (ctl.canRedo() ? null : canEdit() ? 'cp.disabled.nothingToRedo' : ctl.editBlockedReasonKey()),
       run: () => ctl.redo(),
     },
+    ...more.clipboardAndSelection,
     {
       id: 'edit.commitFloat', labelKey: 'cmd.edit.commitFloat', group: 'edit', shortcuts: [key('Enter')],
       isEnabled: () => ctl.float !== null, run: () => ctl.placeFloat(),
@@ -126,7 +129,9 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       id: 'tool.toggleEraser', labelKey: 'cmd.tool.toggleEraser', group: 'tool', shortcuts: [key('e', { shift: true })],
       isChecked: () => s().tool === 'erase', run: () => ctl.toggleEraser(),
     },
+    ...more.toolsNoStitchSelect,
     tool('tool.pick', 'cmd.tool.pick', 'pick', [key('i')]),
+    ...more.shapeTools,
     {
       id: 'tool.mirror', labelKey: 'cmd.tool.mirror', group: 'tool', shortcuts: [key('m')], isChecked: () => s().mirror !== 'off',
       run: (args) => {
@@ -186,6 +191,8 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       id: 'edit.undoHistory', labelKey: 'cmd.edit.undoHistory', group: 'edit', isChecked: () => s().historyOpen,
       run: () => toggleHistory(ctl),
     },
+    ...more.editWithoutKeys,
+    ...more.advancedTools,
     { id: 'tool.mirrorOff', labelKey: 'cmd.tool.mirrorOff', group: 'tool', isEnabled: () => s().mirror !== 'off', run: () => ctl.setMirror('off') },
     {
       id: 'tool.straightLines', labelKey: 'cmd.tool.straightLines', group: 'tool', isChecked: () => s().straightLines,
@@ -198,6 +205,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
         if (size !== null && (BRUSH_SIZES as readonly number[]).includes(size)) ctl.store.set({ brushSize: size, announce: ctl.t('editor.brush.size', { n: size }) });
       },
     },
+    ...more.chart,
     { id: 'view.actualSize', labelKey: 'cmd.view.actualSize', group: 'view', run: () => ctl.actualSize() },
     {
       id: 'view.setZoom', labelKey: 'cmd.view.setZoom', group: 'view', hidden: true,

@@ -18,6 +18,7 @@ import { CountCache, layerCount, sourceOf, type EditorRenderer } from './rendere
 import type { Contact, PointerSession, SquareHit } from './session';
 import { fillAt, startFill } from './tools/fill';
 import { pickAt, startPick } from './tools/pick';
+import { installEditorTools } from './tools/install';
 import { paintAtSquare, startStroke } from './tools/stroke';
 import {
   createUiStore, defaultUiState, PANEL_KEYS, SIDE_PANEL_KEYS, type EditorUiState, type MirrorMode, type ToolId, type UiStore,
@@ -33,6 +34,8 @@ const TOAST_WITH_ACTION_MS = 8000;
 const CURSOR_MARGIN_PX = 24;
 const ADVANCED_ONLY: readonly ToolId[] = ['shapes', 'gradient', 'fractional', 'backstitch', 'border'];
 const PAINT_TOOLS: readonly ToolId[] = ['draw', 'fill', 'erase', 'shapes'];
+/** Tools whose sessions take a pen's eraser end themselves. */
+const ERASER_AWARE: readonly ToolId[] = ['noStitch', 'fractional', 'backstitch'];
 const LAYER_REASONS = ['top', 'bottom', 'noBelow', 'belowIsText', 'ownLayer', 'photo', 'hidden', 'belowLocked', 'onlyOne', 'lastLayer', 'limit'];
 const DISPLAY_KEYS: readonly (keyof EditorUiState)[] = ['displayMode', 'showGrid', 'finishedGrid', 'rulers', 'finishedRulers', 'majorEvery', 'rulerUnits', 'showNoStitch'];
 
@@ -75,6 +78,10 @@ export interface ControllerHooks {
   contact: ((contact: Contact, hit: SquareHit) => PointerSession | null | undefined)[];
   sessions: Partial<Record<ToolId, (contact: Contact, hit: SquareHit) => PointerSession | null>>;
   enter: Partial<Record<ToolId, (col: number, row: number) => void>>;
+  /** Arrow keys before the keyboard cursor moves; answering true stops (a float or selection moved). */
+  arrow: ((dx: number, dy: number, shift: boolean, extendingSelection: boolean) => boolean)[];
+  /** Told of the document's changes after the controller has followed them. */
+  notices: ((notices: ChangeNotice[]) => void)[];
 }
 
 /** The floating piece (a lifted selection or a paste) as the selection tools hand it to the controller. */
@@ -99,11 +106,15 @@ const defaultRequestFrame = (run: () => void) => {
 
 export class EditorController {
   readonly store: UiStore;
-  readonly hooks: ControllerHooks = { undo: [], redo: [], escape: [], contact: [], sessions: {}, enter: {} };
+  readonly hooks: ControllerHooks = { undo: [], redo: [], escape: [], contact: [], sessions: {}, enter: {}, arrow: [], notices: [] };
   readonly clipboard: ClipboardHolder;
   props: EditorHostInputs;
   renderer: EditorRenderer | null = null;
   float: FloatHandle | null = null;
+  /** A removed piece the next undo may bring back (the tools keep its record). */
+  removedPiece: unknown = null;
+  /** What a tool keeps between calls for this editor (a dialog's remembered view, a pending insert). */
+  readonly toolMemory = new Map<string, unknown>();
   lastPainted: { col: number; row: number } | null = null;
   lastPaintLayer: string | null = null;
   hovered: { col: number; row: number } | null = null;
@@ -157,6 +168,7 @@ export class EditorController {
     initial.currentKey = defaultCurrentKey(pattern, this.background());
     initial.displayMode = pattern.craft === 'crossStitch' ? 'blocksSymbols' : 'blocks';
     this.store = createUiStore(initial);
+    installEditorTools(this);
   }
 
   // ---------------------------------------------------------------------------
@@ -392,7 +404,7 @@ export class EditorController {
 
   canUndo(): boolean {
     if (this.trackingHolds()) return this.props.progress?.canUndo?.() ?? false;
-    return this.canEdit() && (this.session !== null || this.doc.canUndo);
+    return this.canEdit() && (this.session !== null || this.float !== null || this.removedPiece !== null || this.doc.canUndo);
   }
   canRedo(): boolean {
     if (this.trackingHolds()) return this.props.progress?.canRedo?.() ?? false;
@@ -469,13 +481,18 @@ export class EditorController {
   }
 
   async copyText(text: string): Promise<boolean> {
+    const ok = await this.writeSystemText(text);
+    this.toast(this.t(ok ? 'editor.copy.done' : 'editor.copy.failed'));
+    return ok;
+  }
+
+  /** Writes text to the system clipboard without a word to the user; answers whether it worked. */
+  async writeSystemText(text: string): Promise<boolean> {
     try {
-      if (!this.copyTextFn) throw new Error('clipboard unavailable');
+      if (!this.copyTextFn) return false;
       await this.copyTextFn(text);
-      this.toast(this.t('editor.copy.done'));
       return true;
     } catch {
-      this.toast(this.t('editor.copy.failed'));
       return false;
     }
   }
@@ -661,6 +678,7 @@ export class EditorController {
           break;
       }
     }
+    for (const hook of this.hooks.notices) hook(notices);
     this.markStatus();
   }
 
@@ -1008,6 +1026,11 @@ export class EditorController {
   // ---------------------------------------------------------------------------
   // Keyboard cursor
 
+  /** The square at the middle of the view (of the chart without a view). */
+  viewCentre(): { col: number; row: number } {
+    return this.viewCentreSquare();
+  }
+
   private viewCentreSquare(): { col: number; row: number } {
     const { cols, rows } = this.doc.pattern.grid;
     const range = this.renderer?.visibleRange();
@@ -1025,6 +1048,7 @@ export class EditorController {
 
   arrowKey(dx: number, dy: number, shift: boolean): void {
     const step = shift ? 10 : 1;
+    for (const hook of this.hooks.arrow) if (hook(dx * step, dy * step, shift, this.selectionAnchor !== null)) return;
     if (shift && this.store.get().tool === 'select') {
       const from = this.cursorStart();
       this.placeFloat();
@@ -1205,6 +1229,7 @@ export class EditorController {
 
   contactStart(contact: Contact): boolean {
     this.contactType = contact.type;
+    this.selectionAnchor = null;
     this.store.set({ contextMenu: null, cursor: null });
     const hit = this.hitAt(contact.clientX, contact.clientY);
     const s = this.store.get();
@@ -1234,7 +1259,7 @@ export class EditorController {
     if (s.tool === 'select') return this.beginSession(this.hooks.sessions.select?.(contact, hit) ?? null, false);
     if (this.blockedEdit()) return false;
     this.placeFloat();
-    if (!PAINT_TOOLS.includes(s.tool) && !penEraser) return this.beginSession(this.hooks.sessions[s.tool]?.(contact, hit) ?? null, false);
+    if (!PAINT_TOOLS.includes(s.tool) && (!penEraser || ERASER_AWARE.includes(s.tool))) return this.beginSession(this.hooks.sessions[s.tool]?.(contact, hit) ?? null, false);
     if (this.textAboveActive(hit)) return false;
     let inner: PointerSession | null = null;
     try {

@@ -9,7 +9,8 @@ export type EditorRenderer = Pick<
   | 'zoomToFit' | 'zoomToSelection' | 'zoom100' | 'cellScreenSize' | 'visibleRange' | 'cellAtClientPoint' | 'clientRectForCell'
   | 'setSelection' | 'setHighlight' | 'flashColor' | 'setSpotlight' | 'getSpotlightJoinCount' | 'setStroke' | 'setCellCursor'
   | 'setHover' | 'getZoomLimits' | 'resize' | 'setInsertionPreview' | 'setGhost' | 'setViewport' | 'setC2C' | 'setLineHighlight'
->;
+> &
+  Partial<Pick<ChartRenderer, 'setMarginPreview' | 'zoomToMarginPreview' | 'setBackstitchPreview'>>;
 
 /** The chart as the renderer reads it: the squares array is shared, marks come from the live no-stitch record. */
 export function sourceOf(pattern: Pattern): RenderSource {

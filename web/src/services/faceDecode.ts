@@ -10,8 +10,11 @@ interface Detector {
   anchors: number;
 }
 
+// The one source of each detector's input size and anchor grid (the picture
+// worker's input tensors take their size from here too). The shipped "full"
+// detector is the 256-pixel full-range model with the short one's grid shape.
 export const DETECTORS: Record<FaceModel, Detector> = {
-  full: { size: 192, strides: [4], perCell: 1, anchors: 2304 },
+  full: { size: 256, strides: [16, 32, 32, 32], perCell: 2, anchors: 896 },
   short: { size: 128, strides: [8, 16, 16, 16], perCell: 2, anchors: 896 },
 };
 

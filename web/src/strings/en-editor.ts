@@ -2,9 +2,11 @@
 // over this one, so a shell key of the same name wins.
 
 import { editorCommandStrings } from './en-editor-commands';
+import { editorToolStrings } from './en-editor-tools';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
+  ...editorToolStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createAiService } from '../../../src/services/ai';
 import { AiToolError, SubjectFinderError } from '../../../src/services/errors';
 import { createFaceService } from '../../../src/services/face';
-import { DETECTORS, decodeRun, mergeFaces, type Face, type FaceRun } from '../../../src/services/faceDecode';
+import { DETECTORS, anchorsOf, decodeRun, mergeFaces, type Face, type FaceRun } from '../../../src/services/faceDecode';
 import { createOcrService } from '../../../src/services/ocr';
 import { createSubjectService } from '../../../src/services/subject';
 import { createNativeSim, qli1, qlm1, settle } from './nativeSim';
@@ -145,7 +145,7 @@ describe('face detection', () => {
     const [moved] = decodeRun(run('short', { x: 100, y: 50, scale: 0.5, ox: 10 }), output('short', [{ anchor: 0, logit: 5, w: 12.8 }]));
     expect((moved.box[0] + moved.box[2]) / 2).toBeCloseTo((4 - 10) / 0.5 + 100, 4);
     expect((moved.box[1] + moved.box[3]) / 2).toBeCloseTo(4 / 0.5 + 50, 4);
-    expect(() => decodeRun(run('full'), new Float32Array(10))).toThrow('face output has 10 values, expected 39168');
+    expect(() => decodeRun(run('full'), new Float32Array(10))).toThrow('face output has 10 values, expected 15232');
 
     const face = (score: number, box: [number, number, number, number]): Face => ({ score, box, keypoints: [] });
     const merged = mergeFaces(
@@ -156,8 +156,18 @@ describe('face detection', () => {
     expect(merged.map((f) => f.score)).toEqual([0.9, 0.7]);
   });
 
+  it('lays both detectors\' anchors on their grids: 16 × 16 × 2, then 8 × 8 × 6', () => {
+    for (const model of ['full', 'short'] as const) {
+      const a = anchorsOf(model);
+      expect(a.length).toBe(DETECTORS[model].anchors * 2);
+      expect([a[0], a[1], a[2], a[3]]).toEqual([0.5 / 16, 0.5 / 16, 0.5 / 16, 0.5 / 16]);
+      expect([a[1024], a[1025]]).toEqual([0.5 / 8, 0.5 / 8]);
+      expect([a[1790], a[1791]]).toEqual([7.5 / 8, 7.5 / 8]);
+    }
+  });
+
   it('sends every run in one request and refuses an answer that does not match the plan', async () => {
-    let answer = new Float32Array((2304 + 896) * 17 - 1);
+    let answer = new Float32Array((896 + 896) * 17 - 1);
     const sim = createNativeSim({ face_run: () => new Uint8Array(answer.buffer) });
     const face = createFaceService(sim.transport);
     const plan = { runs: [run('full'), run('short')], tensors: new Float32Array(4), width: 192, height: 192 };

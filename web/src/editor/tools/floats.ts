@@ -1,0 +1,419 @@
+/**
+ * Floating pieces: a lifted selection being moved, a pasted block on a layer
+ * of its own (or, at the layer limit, on the current layer), and a layer
+ * reopened to be moved, turned or flipped. Each lives inside open
+ * transactions; every change rolls the inner one back and writes again, so
+ * the chart always shows the piece where it is and placing commits one step.
+ */
+import {
+  addLayer, clearFractional, fractionalOf, isCoreError, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
+  pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Selection,
+} from '../../core';
+import type { EditorController, FloatHandle } from '../controller';
+import { clearColorOf } from '../paint-colors';
+
+/** Tool memory key of a piece placed with parts outside the chart, which undo floats again. */
+export const PLACED_OFF_CHART = 'pieces.placedOffChart';
+
+/** Piece history keeps this many steps; the oldest is dropped. */
+export const PIECE_HISTORY_STEPS = 500;
+
+export interface Orientation {
+  flip: boolean;
+  turns: number;
+}
+
+export type PieceTransform = 'flipH' | 'flipV' | 'rotateLeft' | 'rotateRight';
+
+interface FloatStep {
+  dx: number;
+  dy: number;
+  orientation: Orientation;
+  angle: number;
+  shaped: ChartBlock | null;
+}
+
+/** What every float shares: an offset and a bounded list of steps to take back. */
+export abstract class EditorFloat implements FloatHandle {
+  abstract readonly kind: 'move' | 'paste';
+  dx = 0;
+  dy = 0;
+  protected steps: FloatStep[] = [];
+  protected ended = false;
+
+  constructor(protected readonly ctl: EditorController) {}
+
+  /** Whether the square shows part of the float (a press there drags it). */
+  abstract contains(col: number, row: number): boolean;
+  protected abstract render(): void;
+  protected abstract snapshot(): FloatStep;
+  protected abstract restore(step: FloatStep): void;
+  abstract place(label?: string): void;
+  abstract cancel(): void;
+
+  get open(): boolean {
+    return !this.ended;
+  }
+
+  /** Records the present state as a step to come back to. */
+  recordStep(): void {
+    this.steps.push(this.snapshot());
+    if (this.steps.length > PIECE_HISTORY_STEPS) this.steps.shift();
+  }
+
+  /** Moves to an offset without recording a step (drags record one at their start). */
+  moveTo(dx: number, dy: number): void {
+    if (this.ended || (dx === this.dx && dy === this.dy)) return;
+    this.dx = dx;
+    this.dy = dy;
+    this.render();
+  }
+
+  nudge(dx: number, dy: number): void {
+    if (this.ended) return;
+    this.recordStep();
+    this.moveTo(this.dx + dx, this.dy + dy);
+  }
+
+  /** Takes back the last step; false when there is none left. */
+  undoStep(): boolean {
+    const step = this.steps.pop();
+    if (!step || this.ended) return false;
+    this.restore(step);
+    this.render();
+    return true;
+  }
+
+  get stepCount(): number {
+    return this.steps.length;
+  }
+}
+
+/** The float of the editor when it is one of these, else null. */
+export function floatOf(ctl: EditorController): EditorFloat | null {
+  return ctl.float instanceof EditorFloat && ctl.float.open ? ctl.float : null;
+}
+
+export function pieceOf(ctl: EditorController): PieceFloat | null {
+  const f = floatOf(ctl);
+  return f instanceof PieceFloat ? f : null;
+}
+
+// ---------------------------------------------------------------------------
+// Moving a selection
+
+export class MoveFloat extends EditorFloat {
+  readonly kind = 'move';
+
+  private constructor(ctl: EditorController, readonly original: Selection) {
+    super(ctl);
+  }
+
+  /** Lifts the selection into a move; null when editing or painting is refused. */
+  static lift(ctl: EditorController): MoveFloat | null {
+    const sel = ctl.doc.selection;
+    if (!sel || ctl.blockedEdit()) return null;
+    ctl.placeFloat();
+    if (!ctl.routeForPainting()) return null;
+    const float = new MoveFloat(ctl, ctl.doc.selection ?? sel);
+    ctl.doc.beginTransaction(ctl.t('tools.history.movedSelection'), 'moveSelection');
+    ctl.float = float;
+    ctl.store.set({ floating: 'move' });
+    return float;
+  }
+
+  contains(col: number, row: number): boolean {
+    const sel = this.ctl.doc.selection;
+    if (!sel) return false;
+    const c = col - sel.col, r = row - sel.row;
+    return c >= 0 && r >= 0 && c < sel.cols && r < sel.rows && sel.mask[r * sel.cols + c] === 1;
+  }
+
+  protected render(): void {
+    const { doc } = this.ctl;
+    const { cols, rows } = doc.pattern.grid;
+    doc.rollback();
+    if (this.dx !== 0 || this.dy !== 0) {
+      doc.execute(moveSelection(this.original, this.dx, this.dy, { select: false }));
+      const clear = clearColorOf(doc.pattern, doc.activeLayerId);
+      if (clear !== 0) {
+        const moved = new Set(selectionIndices(offsetSelection(this.original, this.dx, this.dy), cols, rows));
+        const left = selectionIndices(this.original, cols, rows).filter((i) => !moved.has(i));
+        if (left.length) doc.execute(setCells(left, clear));
+      }
+    }
+    doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+  }
+
+  protected snapshot(): FloatStep {
+    return { dx: this.dx, dy: this.dy, orientation: { flip: false, turns: 0 }, angle: 0, shaped: null };
+  }
+  protected restore(step: FloatStep): void {
+    this.dx = step.dx;
+    this.dy = step.dy;
+  }
+
+  place(label?: string): void {
+    if (this.ended) return;
+    this.ended = true;
+    if (label) this.ctl.doc.retitleTransaction(label);
+    this.ctl.doc.commit();
+    this.finish();
+    this.ctl.doc.setSelection(null);
+  }
+
+  cancel(): void {
+    if (this.ended) return;
+    this.ended = true;
+    this.ctl.doc.cancel();
+    this.finish();
+    this.ctl.doc.setSelection(this.original);
+  }
+
+  private finish(): void {
+    if (this.ctl.float === this) this.ctl.float = null;
+    this.ctl.store.set({ floating: null });
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pieces
+
+export interface PieceOptions {
+  block: ChartBlock;
+  name: string;
+  at: { col: number; row: number };
+  /** History label of the step placing makes. */
+  label: string;
+  /** A layer reopened as a piece: its squares leave their place. */
+  reopened?: { layerId: string; clear: number[] };
+  /** At the layer limit: the block floats on the current layer. */
+  plain?: boolean;
+}
+
+export interface PieceMemory {
+  options: PieceOptions;
+  state: FloatStep;
+  revision: number;
+}
+
+export class PieceFloat extends EditorFloat {
+  readonly kind = 'paste';
+  readonly name: string;
+  readonly block: ChartBlock;
+  readonly at: { col: number; row: number };
+  readonly reopenedLayer: string | null;
+  readonly plain: boolean;
+  layerId: string | null = null;
+  orientation: Orientation = { flip: false, turns: 0 };
+  angle = 0;
+  shaped: ChartBlock;
+  private readonly clear: number[];
+  private readonly previousLayer: string | null;
+  private depth = 0;
+
+  private constructor(ctl: EditorController, readonly options: PieceOptions) {
+    super(ctl);
+    this.name = options.name;
+    this.block = options.block;
+    this.at = { ...options.at };
+    this.shaped = options.block;
+    this.reopenedLayer = options.reopened?.layerId ?? null;
+    this.clear = options.reopened?.clear ?? [];
+    this.plain = options.plain ?? false;
+    this.previousLayer = ctl.doc.activeLayerId;
+  }
+
+  /**
+   * Opens the transactions and shows the piece. Anything that fails cancels
+   * what was opened and makes the layer active before active again; a layer
+   * refusal is explained, anything else is thrown on.
+   */
+  static start(ctl: EditorController, options: PieceOptions, state?: FloatStep): PieceFloat | null {
+    if (ctl.blockedEdit()) return null;
+    ctl.placeFloat();
+    const piece = new PieceFloat(ctl, options);
+    const { doc } = ctl;
+    try {
+      if (piece.plain) {
+        if (!ctl.routeForPainting()) return null;
+        doc.beginTransaction(options.label, 'pasteBlock');
+        piece.depth = 1;
+      } else {
+        doc.beginTransaction(options.label, 'pasteBlock');
+        piece.depth = 1;
+        if (piece.reopenedLayer) {
+          doc.setActiveLayer(piece.reopenedLayer);
+          piece.layerId = piece.reopenedLayer;
+        } else {
+          const aboveId = doc.activeLayerId ?? undefined;
+          doc.execute(addLayer({ name: options.name, pasted: true, ...(aboveId ? { aboveId } : {}) }));
+          piece.layerId = doc.activeLayerId;
+        }
+        doc.setSelection(null);
+        doc.beginTransaction(options.label, 'pasteBlock');
+        piece.depth = 2;
+      }
+      if (state) piece.restore(state);
+      piece.render();
+    } catch (err) {
+      piece.unwind();
+      if (ctl.explainRefusal(err)) return null;
+      throw err;
+    }
+    ctl.float = piece;
+    ctl.store.set({ floating: 'paste' });
+    return piece;
+  }
+
+  /** Where the shaped block's top-left square sits now. */
+  get position(): { col: number; row: number } {
+    return { col: this.at.col + this.dx, row: this.at.row + this.dy };
+  }
+
+  contains(col: number, row: number): boolean {
+    const { col: c0, row: r0 } = this.position;
+    const c = col - c0, r = row - r0;
+    const b = this.shaped;
+    return c >= 0 && r >= 0 && c < b.cols && r < b.rows && (!b.mask || b.mask[r * b.cols + c] === 1);
+  }
+
+  /** Stitched squares of the piece that fall outside the chart. */
+  offChartCount(): number {
+    const { cols, rows } = this.ctl.doc.pattern.grid;
+    const { col: c0, row: r0 } = this.position;
+    const b = this.shaped;
+    let n = 0;
+    for (let r = 0; r < b.rows; r++) {
+      for (let c = 0; c < b.cols; c++) {
+        const k = r * b.cols + c;
+        if ((b.mask && !b.mask[k]) || b.cells[k] === 0) continue;
+        const x = c0 + c, y = r0 + r;
+        if (x < 0 || y < 0 || x >= cols || y >= rows) n++;
+      }
+    }
+    return n;
+  }
+
+  /** Whether anything differs from where the piece started. */
+  get changed(): boolean {
+    return this.dx !== 0 || this.dy !== 0 || this.orientation.flip || this.orientation.turns % 4 !== 0 || this.angle !== 0;
+  }
+
+  protected render(): void {
+    const { doc } = this.ctl;
+    doc.rollback();
+    if (this.clear.length) doc.execute(setCells(this.clear, 0));
+    doc.execute(pasteBlock(this.shaped, this.position, this.plain ? { select: true } : { transparentEmpty: true, select: false }));
+  }
+
+  private reshape(): void {
+    const before = this.shaped;
+    const oriented = orientBlock(this.block, this.orientation);
+    const aspect = this.ctl.doc.pattern.grid.cellAspect || 1;
+    this.shaped = this.angle ? rotateBlock(oriented, this.angle, aspect) : oriented;
+    const shift = reshapeOffset(before.cols, before.rows, this.shaped.cols, this.shaped.rows);
+    this.dx += shift.cols;
+    this.dy += shift.rows;
+  }
+
+  transform(action: PieceTransform): void {
+    if (this.ended) return;
+    this.recordStep();
+    const { flip, turns } = this.orientation;
+    if (action === 'rotateRight') this.orientation = { flip, turns: (turns + 1) % 4 };
+    else if (action === 'rotateLeft') this.orientation = { flip, turns: (turns + 3) % 4 };
+    // A mirror after t quarter turns is the mirror first, then −t turns.
+    else if (action === 'flipH') this.orientation = { flip: !flip, turns: (4 - turns) % 4 };
+    else this.orientation = { flip: !flip, turns: (6 - turns) % 4 };
+    this.reshape();
+    this.render();
+  }
+
+  /** Sets the angle (0–359 after wrapping); a step is recorded unless the caller records its own. */
+  setAngle(degrees: number, options: { record?: boolean } = {}): void {
+    if (this.ended) return;
+    const angle = normalizeAngle(degrees);
+    if (angle === this.angle) return;
+    if (options.record !== false) this.recordStep();
+    this.angle = angle;
+    this.reshape();
+    this.render();
+  }
+
+  protected snapshot(): FloatStep {
+    return { dx: this.dx, dy: this.dy, orientation: { ...this.orientation }, angle: this.angle, shaped: this.shaped };
+  }
+  protected restore(step: FloatStep): void {
+    this.dx = step.dx;
+    this.dy = step.dy;
+    this.orientation = { ...step.orientation };
+    this.angle = step.angle;
+    this.shaped = step.shaped ?? this.block;
+  }
+
+  /** What the toast's Undo needs to bring the piece back as it was. */
+  remember(): PieceMemory {
+    return { options: this.options, state: this.snapshot(), revision: this.ctl.doc.revision };
+  }
+
+  place(label?: string): void {
+    if (this.ended) return;
+    if (this.reopenedLayer && !this.changed) {
+      this.cancel();
+      return;
+    }
+    const off = this.offChartCount();
+    const memory = this.remember();
+    this.ended = true;
+    const { doc } = this.ctl;
+    while (this.depth > 0) {
+      if (this.depth === 1 && label) doc.retitleTransaction(label);
+      doc.commit();
+      this.depth--;
+    }
+    this.finish();
+    doc.setSelection(null);
+    const t = this.ctl.t.bind(this.ctl);
+    if (this.plain) {
+      if (off > 0) this.ctl.undoToast(t('tools.toast.pasteOutside'));
+    } else if (off > 0) {
+      // Undo takes the placing back and floats the whole piece again, parts outside and all.
+      this.ctl.toolMemory.set(PLACED_OFF_CHART, { ...memory, revision: doc.revision } satisfies PieceMemory);
+      this.ctl.undoToast(t('tools.toast.placedOutside', { name: this.name }));
+    }
+    else if (!this.reopenedLayer) this.ctl.undoToast(t('tools.toast.placedOwnLayer', { name: this.name }));
+  }
+
+  cancel(): void {
+    if (this.ended) return;
+    this.ended = true;
+    this.unwind();
+    this.finish();
+    this.ctl.doc.setSelection(null);
+  }
+
+  private unwind(): void {
+    const { doc } = this.ctl;
+    while (this.depth > 0) {
+      doc.cancel();
+      this.depth--;
+    }
+    if (!this.plain && !this.reopenedLayer && this.previousLayer && doc.activeLayerId !== this.previousLayer && layerStackOf(doc.pattern)?.get(this.previousLayer)) {
+      doc.setActiveLayer(this.previousLayer);
+    }
+  }
+
+  private finish(): void {
+    if (this.ctl.float === this) this.ctl.float = null;
+    this.ctl.store.set({ floating: null });
+  }
+}
+
+/** Drops fractional stitches with the squares a clear leaves empty (cross stitch keeps them apart). */
+export function clearFractionalAt(ctl: EditorController, indices: number[]): void {
+  const f = fractionalOf(ctl.doc.pattern);
+  if (!f.isEmpty() && indices.some((i) => f.has(i))) ctl.doc.execute(clearFractional(indices));
+}
+
+export const isLayerLimit = (err: unknown): boolean => isCoreError(err, 'LAYER_OPERATION') && err.details?.reason === 'limit';

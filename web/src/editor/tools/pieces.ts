@@ -1,0 +1,214 @@
+/**
+ * The clipboard and the pieces made from it: copy, cut, clear, paste an area
+ * (as a piece on a new layer, or on the current layer at the layer limit),
+ * reopening a pasted layer as a piece, and removing a piece with a way back.
+ */
+import {
+  copyBlock, deleteLayer, layerAsBlock, layerLimit, layerStackOf, selectionIndices, setCells, validateBlock, type ChartBlock,
+} from '../../core';
+import type { EditorController } from '../controller';
+import { clearColorOf } from '../paint-colors';
+import { clearFractionalAt, floatOf, PieceFloat, pieceOf, PLACED_OFF_CHART, type PieceMemory } from './floats';
+
+function note(ctl: EditorController, block: ChartBlock): void {
+  const text = ctl.t('tools.clipboard.note', { cols: block.cols, rows: block.rows, cellsPlural: ctl.t(`noun.cellsPlural.${ctl.doc.pattern.craft}`) });
+  void ctl.writeSystemText(text).then((ok) => {
+    if (ok && ctl.clipboard.get() === block) ctl.clipboard.noted = true;
+  });
+}
+
+/** Copies the floating piece's shaped block, else the selection's squares. */
+export function copy(ctl: EditorController): boolean {
+  const piece = pieceOf(ctl);
+  const sel = ctl.doc.selection;
+  const block = piece ? piece.shaped : sel ? copyBlock(ctl.doc.pattern, sel) : null;
+  if (!block) {
+    ctl.toast(ctl.t('editor.selectFirst'));
+    return false;
+  }
+  ctl.clipboard.set(block);
+  note(ctl, block);
+  return true;
+}
+
+export function cut(ctl: EditorController): boolean {
+  if (ctl.blockedEdit()) return false;
+  const piece = pieceOf(ctl);
+  if (piece) {
+    copy(ctl);
+    const reopened = piece.reopenedLayer;
+    const origin = reopened ? layerAsBlock(ctl.doc.pattern, reopened) : null;
+    piece.cancel();
+    if (reopened && origin) clearSquares(ctl, origin.indices, 'tools.history.cut', reopened);
+    return true;
+  }
+  const sel = ctl.doc.selection;
+  if (!sel || !copy(ctl)) return false;
+  ctl.placeFloat();
+  const current = ctl.doc.selection;
+  if (!current) return true;
+  const { cols, rows } = ctl.doc.pattern.grid;
+  return clearSquares(ctl, selectionIndices(current, cols, rows), 'tools.history.cut');
+}
+
+function clearSquares(ctl: EditorController, squares: number[], labelKey: string, layerId?: string): boolean {
+  const label = ctl.t(labelKey, { cells: ctl.cellsText(squares.length) });
+  return ctl.run(label, 'setCells', () => {
+    if (layerId) ctl.doc.setActiveLayer(layerId);
+    if (!ctl.routeForPainting()) return;
+    ctl.doc.execute(Object.freeze({ ...setCells(squares, clearColorOf(ctl.doc.pattern, ctl.doc.activeLayerId)), label }));
+  });
+}
+
+/** Delete: a floating piece is removed; otherwise the selected squares are cleared in one step. */
+export function clearSelectionContents(ctl: EditorController): boolean {
+  if (ctl.blockedEdit()) return false;
+  const float = floatOf(ctl);
+  if (float instanceof PieceFloat) return removePiece(ctl, float);
+  ctl.placeFloat();
+  const sel = ctl.doc.selection;
+  if (!sel) return false;
+  const { cols, rows } = ctl.doc.pattern.grid;
+  const squares = selectionIndices(sel, cols, rows);
+  const label = ctl.t('tools.history.cleared', { cells: ctl.cellsText(squares.length) });
+  const changed = ctl.run(label, 'setCells', () => {
+    if (!ctl.routeForPainting()) return;
+    ctl.doc.execute(Object.freeze({ ...setCells(squares, clearColorOf(ctl.doc.pattern, ctl.doc.activeLayerId)), label }));
+    clearFractionalAt(ctl, squares);
+  });
+  ctl.doc.setSelection(null);
+  return changed;
+}
+
+function removePiece(ctl: EditorController, piece: PieceFloat): boolean {
+  if (piece.reopenedLayer) {
+    const id = piece.reopenedLayer;
+    piece.cancel();
+    return ctl.perform(deleteLayer(id), ctl.t('tools.history.removedLayer', { name: piece.name }));
+  }
+  const memory = piece.remember();
+  piece.cancel();
+  memory.revision = ctl.doc.revision;
+  ctl.removedPiece = memory;
+  const message = piece.plain ? ctl.t('tools.toast.removedPaste') : ctl.t('tools.toast.removedPiece', { name: piece.name });
+  ctl.toast(message, { label: ctl.t('editor.action.undo'), run: () => void bringBackRemoved(ctl) });
+  return true;
+}
+
+/** Brings back the piece removed last, as it was, while the chart has not changed since. */
+export function bringBackRemoved(ctl: EditorController): boolean {
+  const memory = ctl.removedPiece as PieceMemory | null;
+  if (!memory) return false;
+  ctl.removedPiece = null;
+  if (memory.revision !== ctl.doc.revision) return false;
+  return PieceFloat.start(ctl, memory.options, memory.state) !== null;
+}
+
+/** The lowest n for which no layer is called "Pasted n". */
+function pastedName(ctl: EditorController): string {
+  const names = new Set((layerStackOf(ctl.doc.pattern)?.layers ?? []).map((l) => l.name));
+  let n = 1;
+  while (names.has(ctl.t('tools.piece.pastedName', { n }))) n++;
+  return ctl.t('tools.piece.pastedName', { n });
+}
+
+function layerCount(ctl: EditorController): number {
+  return layerStackOf(ctl.doc.pattern)?.layers.length ?? 1;
+}
+
+/** Pastes the clipboard's block as a floating piece at a square, the hovered square, or the view's centre. */
+export function pasteArea(ctl: EditorController, at?: { col: number; row: number }): boolean {
+  const block = ctl.clipboard.get() as ChartBlock | null;
+  if (!block) {
+    ctl.toast(ctl.t('tools.toast.nothingToPaste'));
+    return false;
+  }
+  if (ctl.blockedEdit()) return false;
+  try {
+    validateBlock(block);
+  } catch {
+    ctl.toast(ctl.t('tools.toast.nothingToPaste'));
+    return false;
+  }
+  const previous = pieceOf(ctl);
+  let place: { col: number; row: number };
+  if (at && Number.isInteger(at.col) && Number.isInteger(at.row)) place = { col: at.col, row: at.row };
+  else if (previous) place = { col: previous.position.col + 2, row: previous.position.row + 2 };
+  else if (ctl.hovered) place = { ...ctl.hovered };
+  else {
+    const c = ctl.viewCentre();
+    place = { col: c.col - Math.floor(block.cols / 2), row: c.row - Math.floor(block.rows / 2) };
+  }
+  ctl.placeFloat();
+  const max = layerLimit((ctl.props.layers as { maxLayers?: unknown } | undefined)?.maxLayers);
+  if (layerCount(ctl) >= max) {
+    ctl.toast(ctl.t('tools.toast.layerLimit', { max }));
+    return PieceFloat.start(ctl, { block, name: ctl.t('tools.piece.plainName'), at: place, label: ctl.t('tools.history.pasted'), plain: true }) !== null;
+  }
+  const name = pastedName(ctl);
+  return PieceFloat.start(ctl, { block, name, at: place, label: ctl.t('tools.history.pastedOnLayer', { name }) }) !== null;
+}
+
+/** Reopens a stitch layer (not the bottom one) as a piece that can be moved, turned or flipped again. */
+export function reopenLayerAsPiece(ctl: EditorController, layerId: string): boolean {
+  if (ctl.blockedEdit()) return false;
+  const stack = layerStackOf(ctl.doc.pattern);
+  const layer = stack?.get(layerId);
+  if (!stack || !layer) return false;
+  if (layer.kind !== 'stitch') {
+    ctl.toast(ctl.t('tools.reopen.notStitches'));
+    return false;
+  }
+  if (stack.layers.find((l) => l.kind === 'stitch') === layer) {
+    ctl.toast(ctl.t('tools.reopen.bottom'));
+    return false;
+  }
+  if (layer.locked || !layer.visible) {
+    ctl.showPaintHint({ reason: layer.locked ? 'locked' : 'hidden', layerId: layer.id, layerName: layer.name });
+    return false;
+  }
+  const lifted = layerAsBlock(ctl.doc.pattern, layerId);
+  if (!lifted) {
+    ctl.toast(ctl.t('tools.reopen.empty'));
+    return false;
+  }
+  return PieceFloat.start(ctl, {
+    block: lifted.block, name: layer.name, at: { col: lifted.col, row: lifted.row },
+    label: ctl.t('tools.history.reopened', { name: layer.name }), reopened: { layerId, clear: lifted.indices },
+  }) !== null;
+}
+
+export function reopenActiveLayer(ctl: EditorController): boolean {
+  const id = ctl.doc.activeLayerId;
+  return id ? reopenLayerAsPiece(ctl, id) : false;
+}
+
+/** Why the active layer cannot be reopened as a piece (a string key), or null when it can. */
+export function reopenRefusalKey(ctl: EditorController): string | null {
+  const stack = layerStackOf(ctl.doc.pattern);
+  const id = ctl.doc.activeLayerId;
+  const layer = stack && id ? stack.get(id) : undefined;
+  if (!stack || !layer) return 'tools.reopen.bottom';
+  if (layer.kind !== 'stitch') return 'tools.reopen.notStitches';
+  if (stack.layers.find((l) => l.kind === 'stitch') === layer) return 'tools.reopen.bottom';
+  if (!layer.cells.some((v) => v !== 0)) return 'tools.reopen.empty';
+  return null;
+}
+
+/** Undo while a float is out: its last step, else it is cancelled; a removed piece comes back. */
+export function undoFloatStep(ctl: EditorController): boolean {
+  const float = floatOf(ctl);
+  if (float) {
+    if (!float.undoStep()) ctl.cancelFloat();
+    return true;
+  }
+  const placed = ctl.toolMemory.get(PLACED_OFF_CHART) as PieceMemory | undefined;
+  if (placed) {
+    ctl.toolMemory.delete(PLACED_OFF_CHART);
+    if (placed.revision === ctl.doc.revision && ctl.doc.undo()) {
+      PieceFloat.start(ctl, placed.options, placed.state);
+      return true;
+    }
+  }
+  return bringBackRemoved(ctl);
+}
