@@ -6,6 +6,7 @@
 #include "face/state.hpp"
 #include "files/export_folder_grant.hpp"
 #include "files/export_grant.hpp"
+#include "lib/resource_table.hpp"
 #include "open_files/pending_open_files.hpp"
 #include "quit_guard/quit_gate.hpp"
 #include "subject/state.hpp"
@@ -21,6 +22,7 @@ void register_app_states(ManagedStates& states) {
   states.manage(std::make_shared<face::FaceState>());
   states.manage(std::make_shared<ai::AiState>());
   states.manage(std::make_shared<OcrState>());
+  states.manage(std::make_shared<ResourceTable>());
 }
 
 }  // namespace quillora_lib

@@ -14,8 +14,9 @@ struct OcrState {
   std::mutex mutex;
 };
 
-// Registers the eight states in order: PendingOpenFiles, QuitGate,
-// ExportGrant, ExportFolderGrant, SubjectState, FaceState, AiState, OcrState.
+// Registers the states in order: PendingOpenFiles, QuitGate, ExportGrant,
+// ExportFolderGrant, SubjectState, FaceState, AiState, OcrState, and the
+// page's ResourceTable.
 // A type registered twice throws std::logic_error, which stops start-up.
 void register_app_states(ManagedStates& states);
 

@@ -13,6 +13,7 @@
 #include "listen/sessions.hpp"
 #include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
+#include "updater/commands.hpp"
 #include "voice_model/voice_model.hpp"
 
 namespace quillora_lib {
@@ -52,6 +53,9 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
       dispatcher, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},
                       context.events));
+  // Update checks wait on the network; they get threads of their own.
+  areas->update_checks = std::make_unique<WorkerPool>(2);
+  updater::register_updater_commands(dispatcher, context.states, *areas->update_checks);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);

@@ -13,6 +13,7 @@ namespace quillora_lib {
 struct CommandAreas {
   std::unique_ptr<files::FilesContext> files;
   std::unique_ptr<WorkerPool> web_calls;
+  std::unique_ptr<WorkerPool> update_checks;
 };
 
 // Registers every application command and the shell's services. Each area

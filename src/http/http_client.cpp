@@ -184,7 +184,13 @@ Result Client::perform(const Request& request, const Receiver& receiver) const {
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   const long timeout = request.timeout_seconds > 0 ? request.timeout_seconds : options_.timeout_seconds;
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
+  if (request.timeout_ms > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.timeout_ms);
+  else curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
+  if (options_.stall_seconds > 0) {
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options_.stall_seconds);
+  }
+  if (options_.proxy) curl_easy_setopt(c, CURLOPT_PROXY, options_.proxy->c_str());
   if (options_.connect_timeout_seconds > 0)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connect_timeout_seconds);
   if (options_.accept_compressed) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -222,7 +228,11 @@ Result Client::perform(const Request& request, const Receiver& receiver) const {
   const CURLcode rc = curl_easy_perform(c);
   result.status = transfer.status;
   result.headers = std::move(transfer.headers);
-  if (rc != CURLE_OK) result.error_text = curl_easy_strerror(rc);
+  if (rc != CURLE_OK) {
+    result.error_text = curl_easy_strerror(rc);
+    result.error_code = static_cast<int>(rc);
+    curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &result.os_errno);
+  }
   if (rc == CURLE_OK) {
     result.outcome = Outcome::Completed;
     char* location = nullptr;

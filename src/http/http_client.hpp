@@ -20,6 +20,12 @@ struct ClientOptions {
   long timeout_seconds = 60;          // the whole request, body included
   long connect_timeout_seconds = 0;   // 0: only the whole-request limit
   bool accept_compressed = false;     // ask for gzip/brotli and decode it
+  // A proxy for every scheme; none: the system's settings (the *_proxy
+  // variables of the environment).
+  std::optional<std::string> proxy;
+  // Give up once the answer has come slower than one byte a second for this
+  // long (0: never), so a stalled peer ends even without a whole-request limit.
+  long stall_seconds = 0;
 };
 
 struct Request {
@@ -31,6 +37,7 @@ struct Request {
   std::vector<std::string> headers;   // "Name: value"
   std::optional<std::string> body;
   long timeout_seconds = 0;           // 0: the client's limit
+  long timeout_ms = 0;                // when above 0, the limit in milliseconds
 };
 
 // What is known of an answer once its head has arrived.
@@ -83,6 +90,8 @@ struct Result {
   // Where a 3xx answer points, resolved against the request's address.
   std::optional<std::string> redirect_url;
   std::string error_text;  // libcurl's words for a failure
+  int error_code = 0;      // libcurl's code for it (CURLcode)
+  long os_errno = 0;       // the system's error number of a failed connection
 
   std::optional<std::string> header(const std::string& lower_name) const;
 };

@@ -25,6 +25,15 @@ class ManagedStates {
     return *static_cast<T*>(it->second.get());
   }
 
+  // The state itself, for an owner that must be able to outlive this lookup.
+  template <typename T>
+  std::shared_ptr<T> shared() const {
+    auto it = states_.find(std::type_index(typeid(T)));
+    if (it == states_.end())
+      throw std::logic_error(std::string("state not managed: ") + typeid(T).name());
+    return std::static_pointer_cast<T>(it->second);
+  }
+
   template <typename T>
   bool has() const {
     return states_.count(std::type_index(typeid(T))) != 0;

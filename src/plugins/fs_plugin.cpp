@@ -365,30 +365,19 @@ struct FsPlugin::Watch {
   }
 };
 
-FsPlugin::FsPlugin(PathCheck check, EventSink* events) : check_(std::move(check)), events_(events) {}
+struct FsPlugin::OpenFile {
+  UniqueFd fd;
+};
 
-FsPlugin::~FsPlugin() { close_all(); }
+FsPlugin::FsPlugin(PathCheck check, EventSink* events, std::shared_ptr<ResourceTable> resources)
+    : check_(std::move(check)), events_(events), resources_(std::move(resources)) {}
 
-std::uint32_t FsPlugin::next_id() { return next_rid_++; }
+FsPlugin::~FsPlugin() = default;
 
-std::size_t FsPlugin::open_resources() const {
-  std::lock_guard lock(mutex_);
-  return files_.size() + readers_.size() + watches_.size();
-}
+std::size_t FsPlugin::open_resources() const { return resources_->size(); }
 
-void FsPlugin::close_all() {
-  std::map<std::uint32_t, int> files;
-  std::map<std::uint32_t, std::shared_ptr<LineReader>> readers;
-  std::map<std::uint32_t, std::shared_ptr<Watch>> watches;
-  {
-    std::lock_guard lock(mutex_);
-    files.swap(files_);
-    readers.swap(readers_);
-    watches.swap(watches_);
-  }
-  for (auto& [rid, fd] : files) ::close(fd);
-  // Readers and watches close as their last holder lets go.
-}
+// Files, readers and watches close as their last holder lets go.
+void FsPlugin::close_all() { resources_->close_all(); }
 
 std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, const std::string& given,
                               FinalLink final, PathReach reach) const {
@@ -407,11 +396,10 @@ std::string FsPlugin::checked(const std::string& op, const CommandRequest& req, 
   return *resolved;
 }
 
-int FsPlugin::fd_of(std::uint32_t rid) const {
-  std::lock_guard lock(mutex_);
-  auto it = files_.find(rid);
-  if (it == files_.end()) throw FsFailure("resource id " + std::to_string(rid) + " is invalid");
-  return it->second;
+std::shared_ptr<FsPlugin::OpenFile> FsPlugin::file_of(std::uint32_t rid) const {
+  auto file = resources_->get<OpenFile>(rid);
+  if (!file) throw FsFailure("resource id " + std::to_string(rid) + " is invalid");
+  return file;
 }
 
 void FsPlugin::register_operations(Dispatcher& d) {
@@ -546,11 +534,9 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::value();
   });
   auto open_file = [this](const std::string& path, int flags) {
-    UniqueFd fd = open_or_fail(path, flags);
-    std::lock_guard lock(mutex_);
-    std::uint32_t rid = next_id();
-    files_[rid] = fd.release();
-    return CommandReply::value(rid);
+    auto file = std::make_shared<OpenFile>();
+    file->fd = open_or_fail(path, flags);
+    return CommandReply::value(resources_->add(std::move(file)));
   };
   add("create", [this, open_file](const CommandRequest& req, const std::string& op) {
     return open_file(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), O_RDWR | O_CREAT | O_TRUNC);
@@ -558,19 +544,9 @@ void FsPlugin::register_operations(Dispatcher& d) {
   add("open", [this, open_file](const CommandRequest& req, const std::string& op) {
     return open_file(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), open_flags(options_of(req)));
   });
-  add("plugin:resources|close", [this](const CommandRequest& req, const std::string&) {
-    std::uint32_t rid = arg_u32(req, "rid");
-    std::lock_guard lock(mutex_);
-    if (auto it = files_.find(rid); it != files_.end()) {
-      ::close(it->second);
-      files_.erase(it);
-    }
-    readers_.erase(rid);
-    watches_.erase(rid);
-    return CommandReply::value();
-  });
   add("read", [this](const CommandRequest& req, const std::string&) {
-    int fd = fd_of(arg_u32(req, "rid"));
+    auto file = file_of(arg_u32(req, "rid"));
+    int fd = file->fd.get();
     std::uint64_t len = std::min<std::uint64_t>(arg_u64(req, "len"), 64u << 20);
     Bytes out(len);
     ssize_t n;
@@ -581,11 +557,12 @@ void FsPlugin::register_operations(Dispatcher& d) {
     return CommandReply::raw(std::move(out));
   });
   add("write", [this](const CommandRequest& req, const std::string&) {
-    write_all(fd_of(header_u32(req, "rid")), req.body);
+    write_all(file_of(header_u32(req, "rid"))->fd.get(), req.body);
     return CommandReply::value(req.body.size());
   });
   add("seek", [this](const CommandRequest& req, const std::string&) {
-    int fd = fd_of(arg_u32(req, "rid"));
+    auto file = file_of(arg_u32(req, "rid"));
+    int fd = file->fd.get();
     double offset = arg_number(req, "offset");
     std::uint32_t whence = arg_u32(req, "whence");
     if (whence > 2) throw FsFailure("whence must be 0, 1 or 2");
@@ -595,12 +572,12 @@ void FsPlugin::register_operations(Dispatcher& d) {
   });
   add("fstat", [this](const CommandRequest& req, const std::string&) {
     struct stat st {};
-    if (::fstat(fd_of(arg_u32(req, "rid")), &st) != 0) fail_errno(errno);
+    if (::fstat(file_of(arg_u32(req, "rid"))->fd.get(), &st) != 0) fail_errno(errno);
     return CommandReply::value(stat_json(st));
   });
   add("ftruncate", [this](const CommandRequest& req, const std::string&) {
     std::uint64_t len = req.args.contains("len") ? arg_u64(req, "len") : 0;
-    if (::ftruncate(fd_of(arg_u32(req, "rid")), static_cast<off_t>(len)) != 0) fail_errno(errno);
+    if (::ftruncate(file_of(arg_u32(req, "rid"))->fd.get(), static_cast<off_t>(len)) != 0) fail_errno(errno);
     return CommandReply::value();
   });
   add("read_text_file_lines", [this](const CommandRequest& req, const std::string& op) {
@@ -608,28 +585,16 @@ void FsPlugin::register_operations(Dispatcher& d) {
     reader->fd = open_or_fail(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), O_RDONLY).release();
     Json first = reader->batch();
     std::uint32_t rid = 0;
-    if (!first["done"].get<bool>()) {
-      std::lock_guard lock(mutex_);
-      rid = next_id();
-      readers_[rid] = reader;
-    }
+    if (!first["done"].get<bool>()) rid = resources_->add(reader);
     first["rid"] = rid;
     return CommandReply::value(std::move(first));
   });
   add("read_text_file_lines_next", [this](const CommandRequest& req, const std::string&) {
     std::uint32_t rid = arg_u32(req, "rid");
-    std::shared_ptr<LineReader> reader;
-    {
-      std::lock_guard lock(mutex_);
-      auto it = readers_.find(rid);
-      if (it == readers_.end()) throw FsFailure("resource id " + std::to_string(rid) + " is invalid");
-      reader = it->second;
-    }
+    std::shared_ptr<LineReader> reader = resources_->get<LineReader>(rid);
+    if (!reader) throw FsFailure("resource id " + std::to_string(rid) + " is invalid");
     Json next = reader->batch();
-    if (next["done"].get<bool>()) {
-      std::lock_guard lock(mutex_);
-      readers_.erase(rid);
-    }
+    if (next["done"].get<bool>()) resources_->take<LineReader>(rid);
     next["rid"] = rid;
     return CommandReply::value(std::move(next));
   });
@@ -650,25 +615,13 @@ void FsPlugin::register_operations(Dispatcher& d) {
       if (folder) checked(op, req, given, FinalLink::Follow, watch->recursive ? PathReach::Subtree : PathReach::Listing);
       watch->add(path, 0);
     }
-    {
-      std::lock_guard lock(mutex_);
-      watch->id = next_id();
-      watches_[watch->id] = watch;
-    }
+    watch->id = resources_->add(watch);
     watch->start();
     return CommandReply::value(watch->id);
   });
   add("unwatch", [this](const CommandRequest& req, const std::string&) {
-    std::uint32_t rid = arg_u32(req, "rid");
-    std::shared_ptr<Watch> watch;
-    {
-      std::lock_guard lock(mutex_);
-      auto it = watches_.find(rid);
-      if (it != watches_.end()) {
-        watch = it->second;
-        watches_.erase(it);
-      }
-    }
+    // The watch stops here, once this call lets go of it.
+    auto watch = resources_->take<Watch>(arg_u32(req, "rid"));
     return CommandReply::value();
   });
 }

@@ -15,6 +15,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/events.hpp"
 #include "lib/path_resolve.hpp"
+#include "lib/resource_table.hpp"
 #include "lib/scope_check.hpp"
 
 namespace quillora_lib::plugins {
@@ -32,7 +33,10 @@ inline constexpr const char* kFsWatchEvent = "fs-watch";
 
 class FsPlugin {
  public:
-  FsPlugin(PathCheck check, EventSink* events);
+  // Open files, line readers and watches live in `resources`, the page's
+  // table shared with the other areas.
+  FsPlugin(PathCheck check, EventSink* events,
+           std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>());
   ~FsPlugin();
   FsPlugin(const FsPlugin&) = delete;
   FsPlugin& operator=(const FsPlugin&) = delete;
@@ -40,33 +44,29 @@ class FsPlugin {
   // A relative path with options.baseDir is taken inside that folder.
   void set_base_dirs(BaseDirs base_dirs) { base_dirs_ = std::move(base_dirs); }
 
-  // Registers "plugin:fs|…" and "plugin:resources|close" (which closes any
-  // resource of this table).
+  // Registers "plugin:fs|…".
   void register_operations(Dispatcher& dispatcher);
 
-  // The page went away: close every open file, line reader and watch.
+  // The page went away: close every resource of the page's table.
   void close_all();
 
   std::size_t open_resources() const;
 
   struct Watch;
   struct LineReader;
+  struct OpenFile;
 
  private:
   // The resolved path the operation acts on; throws the forbidden-path failure.
   std::string checked(const std::string& op, const CommandRequest& req, const std::string& path, FinalLink final,
                       PathReach reach) const;
-  int fd_of(std::uint32_t rid) const;
-  std::uint32_t next_id();
+  // The open file under `rid`, held for the length of the call.
+  std::shared_ptr<OpenFile> file_of(std::uint32_t rid) const;
 
   PathCheck check_;
   BaseDirs base_dirs_;
   EventSink* events_;
-  mutable std::mutex mutex_;
-  std::uint32_t next_rid_ = 1;
-  std::map<std::uint32_t, int> files_;
-  std::map<std::uint32_t, std::shared_ptr<LineReader>> readers_;
-  std::map<std::uint32_t, std::shared_ptr<Watch>> watches_;
+  std::shared_ptr<ResourceTable> resources_;
 };
 
 }  // namespace quillora_lib::plugins

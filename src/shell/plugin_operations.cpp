@@ -10,6 +10,7 @@
 #include "plugins/fs_plugin.hpp"
 #include "plugins/path_plugin.hpp"
 #include "plugins/shell_plugins.hpp"
+#include "lib/resource_table.hpp"
 #include "shell/opener_gio.hpp"
 #include "shell/window_ops.hpp"
 
@@ -27,7 +28,8 @@ class PluginOperations {
         fs_([&capability](const std::string& op, const std::string& path, FinalLink final, PathReach reach) {
               return capability.checked_path(op, path, final, reach);
             },
-            &context.events),
+            &context.events, context.states.shared<ResourceTable>()),
+        resources_(context.states.shared<ResourceTable>()),
         shell_(services(context, capability, window)) {
     fs_.set_base_dirs([this](const std::string& name) { return plugins::well_known_folder(folders_, name); });
     window_.set_link_opener([this, &capability](const std::string& url) {
@@ -42,6 +44,7 @@ class PluginOperations {
   void register_operations(Dispatcher& d) {
     plugins::register_path_operations(d, folders_);
     fs_.register_operations(d);
+    register_resource_operations(d, resources_);
     shell_.register_operations(d);
   }
 
@@ -97,6 +100,7 @@ class PluginOperations {
   SpawnRestart restart_;
   plugins::WellKnownFolders folders_;
   plugins::FsPlugin fs_;
+  std::shared_ptr<ResourceTable> resources_;
   plugins::ShellPlugins shell_;
 };
 

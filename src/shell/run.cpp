@@ -25,6 +25,7 @@
 #include "shell/main_window.hpp"
 #include "shell/plugin_operations.hpp"
 #include "shell/post_main.hpp"
+#include "updater/commands.hpp"
 
 namespace quillora_lib {
 
@@ -162,6 +163,12 @@ int run(int argc, char** argv) {
 
   std::optional<config::AppConfig> config = build_context();
   if (!config) return 101;
+  // The update component reads its configuration section now; a bad one
+  // stops start-up before any window exists.
+  if (auto failure = updater::manage_updater_state(states, updater::section_of_build(*config), *config, program)) {
+    std::fprintf(stderr, "[quillora] %s\n", failure->c_str());
+    return 1;
+  }
 
   // A second launch hands its files to the running instance and ends here.
   shell::LifecycleHooks lifecycle(config->identifier, std::vector<std::string>(argv, argv + argc));

@@ -6,14 +6,16 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
-import { editorLayout, UNMEASURED, type PanelForm } from './layout';
+import { editorLayout, sidePanelShown, toggleSidePanel, UNMEASURED, type PanelForm } from './layout';
+import { FloatBar, HighlightPill, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
+import { isEmptySelection } from '../core';
 import { platformWord, ToolRail } from './ToolRail';
 import { SidePanel } from './SidePanel';
 import { editorCommands } from './commands';
 import { EditorController, type ControllerOptions } from './controller';
 import { CanvasGestures } from './gestures';
 import type { EditorHostInputs } from './host';
-import { useUiState } from './react-bindings';
+import { useDocumentRevision, useUiState } from './react-bindings';
 import { sourceOf } from './renderer-link';
 import './editor.css';
 
@@ -92,6 +94,38 @@ export function ChartEditor(props: ChartEditorProps) {
   const layout = editorLayout(size.width, size.height, props.settings?.scale, pinned);
   const compact = layout.size === 'compact';
   formRef.current = layout.form;
+  const panelState = useUiState(ctl.store, (s) => `${s.inspectorOpen}|${s.inspectorHidden}|${s.displayMode}|${s.floating}`);
+  const panelShown = sidePanelShown(layout.form, ctl.store.get());
+  const finished = /^virtual/.test(ctl.store.get().displayMode);
+  void panelState;
+
+  // Room round a fitted chart follows the layout; the controller refits.
+  useEffect(() => {
+    ctl.setFitPadding(layout.size === 'regular' ? 48 : 24);
+    const box = canvasRef.current?.getBoundingClientRect();
+    if (box) ctl.canvasResized(box.width, box.height, window.devicePixelRatio || 1);
+  }, [ctl, layout.size]);
+
+  // As an overlay, the side panel opens by itself when a selection or a floating piece comes into being.
+  const revision = useDocumentRevision(doc);
+  const floating = useUiState(ctl.store, (s) => s.floating);
+  const hasSelection = floating !== null || (!!doc.selection && !isEmptySelection(doc.selection));
+  const hadSelection = useRef(hasSelection);
+  useEffect(() => {
+    if (hasSelection && !hadSelection.current && layout.form === 'overlay') ctl.store.set({ inspectorOpen: true });
+    hadSelection.current = hasSelection;
+  }, [ctl, hasSelection, layout.form]);
+
+  const pattern = doc.pattern;
+  const canvasLabel = t('editor.canvas.chartLabel', {
+    title: pattern.meta.title.trim() || t('editor.canvas.untitled'),
+    craft: t(`craft.name.${pattern.craft}`),
+    cols: pattern.grid.cols,
+    rows: pattern.grid.rows,
+    cellsPlural: t(`noun.cellsPlural.${pattern.craft}`),
+  });
+  void revision;
+  const showZoom = props.settings?.showZoomSlider !== false;
 
   useEffect(() => {
     if (!props.pendingTool) return;
@@ -107,16 +141,42 @@ export function ChartEditor(props: ChartEditorProps) {
     ctl.menuReturnFocus = canvas;
     const gestures = new CanvasGestures(ctl, canvas);
     const detach = gestures.attach(canvas);
+    // The renderer is sized to the device-pixel content box where the page reports it.
+    let device: { width: number; height: number } | undefined;
     const fit = () => {
       const box = canvas.getBoundingClientRect();
-      ctl.canvasResized(box.width, box.height, window.devicePixelRatio || 1);
+      ctl.canvasResized(box.width, box.height, window.devicePixelRatio || 1, device);
     };
     fit();
-    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(fit) : null;
-    observer?.observe(canvas);
+    const observer = typeof ResizeObserver === 'function'
+      ? new ResizeObserver((entries) => {
+        const size = entries[0]?.devicePixelContentBoxSize?.[0];
+        device = size ? { width: size.inlineSize, height: size.blockSize } : undefined;
+        fit();
+      })
+      : null;
+    try {
+      observer?.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch {
+      observer?.observe(canvas);
+    }
+    // A move to a screen of another pixel ratio resizes the backing store.
+    let ratioQuery: MediaQueryList | null = null;
+    const watchRatio = () => {
+      ratioQuery?.removeEventListener('change', onRatio);
+      ratioQuery = typeof matchMedia === 'function' ? matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`) : null;
+      ratioQuery?.addEventListener('change', onRatio);
+    };
+    const onRatio = () => {
+      device = undefined;
+      fit();
+      watchRatio();
+    };
+    watchRatio();
     const stopView = ctl.onView(() => setCursor(ctl.panDragging ? 'grabbing' : ctl.panMode ? 'grab' : 'default'));
     return () => {
       stopView();
+      ratioQuery?.removeEventListener('change', onRatio);
       observer?.disconnect();
       detach();
       ctl.attachRenderer(null);
@@ -132,17 +192,40 @@ export function ChartEditor(props: ChartEditorProps) {
   return (
     <div ref={rootRef} className={`ql-editor ql-editor--${layout.size}${layout.short ? ' ql-editor--short' : ''}`} data-doc={props.docId} data-panel-form={layout.form}>
       {!compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact={false} platform={platformWord(props.platform)} />}
-      <canvas
-        ref={canvasRef}
-        className="ql-editor__canvas"
-        tabIndex={0}
-        role="application"
-        aria-label={t('editor.canvas.label')}
-        aria-description={t('editor.canvas.description')}
-        style={{ cursor }}
-        onKeyDown={onKeyDown}
-      />
-      <SidePanel ctl={ctl} form={layout.form} />
+      <div className="ql-editor__main">
+        <div
+          className="ql-editor__stage"
+          data-pan={ctl.panDragging ? 'dragging' : ctl.panMode ? 'true' : undefined}
+          data-cursor={cursor}
+          data-zoom={showZoom ? 'true' : undefined}
+          data-finished={finished ? 'true' : undefined}
+          data-flswitch={props.finishedRedesign ? 'true' : undefined}
+        >
+          <canvas
+            ref={canvasRef}
+            className="ql-editor__canvas"
+            tabIndex={0}
+            role="application"
+            aria-roledescription={t('editor.canvas.roleDescription')}
+            aria-label={canvasLabel}
+            aria-description={t('editor.canvas.description')}
+            style={{ cursor }}
+            onKeyDown={onKeyDown}
+          />
+          {!(finished && props.finishedRedesign) && <RowGutterView ctl={ctl} />}
+          {showZoom && <ZoomControl ctl={ctl} run={runCommand} onHeight={(px) => ctl.setBottomInset(px + 8)} />}
+          <ReadOnlyBanner ctl={ctl} />
+          <HighlightPill ctl={ctl} />
+          <FloatBar ctl={ctl} run={runCommand} />
+          {!panelShown && !props.panelToggleInChrome && (
+            <ShowPanelButton ctl={ctl} onShow={() => ctl.store.set(toggleSidePanel(layout.form, ctl.store.get()))} />
+          )}
+        </div>
+        <div className="ql-editor__notices">
+          {!(finished && props.finishedRedesign) && <TinySquaresNotice ctl={ctl} layout={layout.size} />}
+        </div>
+      </div>
+      <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} compact={layout.size !== 'regular'} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       {toast && (

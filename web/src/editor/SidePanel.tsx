@@ -1,20 +1,80 @@
 /**
  * The side panel: docked beside the chart, laid over it, or a bottom sheet on
- * small screens. It shows one view at a time; the views arrive with their
- * features, and the panel stays out of the way while none of them is open.
+ * small screens. It shows one view at a time under the big actions; the views
+ * arrive with their features.
  */
 import { useRef, type PointerEvent } from 'react';
+import type { CommandRecord } from '../commands';
 import type { EditorController } from './controller';
 import { HistoryPanel } from './HistoryPanel';
-import { backFrom, closePanelPatch, hasBackButton, sheetGesture, sidePanelShown, sidePanelView, SHEET_DRAG_PX, type PanelForm } from './layout';
-import { useUiState } from './react-bindings';
+import {
+  backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
+  sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
+} from './layout';
+import { useDocumentRevision, useUiState } from './react-bindings';
 
-export function SidePanel({ ctl, form }: { ctl: EditorController; form: PanelForm }) {
+export interface SidePanelProps {
+  ctl: EditorController;
+  form: PanelForm;
+  run: (id: string) => void;
+  commandOf: (id: string) => CommandRecord | undefined;
+  /** Short labels for the big actions. */
+  compact: boolean;
+}
+
+const ACTION_LABEL: Record<BigAction, [string, string]> = {
+  instructions: ['panel.instructions', 'panel.instructions'],
+  progress: ['panel.progress', 'panel.progressShort'],
+  print: ['panel.print', 'panel.printShort'],
+};
+
+function BigActions({ ctl, view, run, commandOf, compact }: SidePanelProps & { view: SidePanelView }) {
+  const s = useUiState(ctl.store);
+  const actions = bigActions(view, ctl.doc.pattern.craft);
+  if (actions.length === 0) return null;
+  const pressed: Record<BigAction, boolean> = { instructions: view === 'instructions', progress: view === 'progress', print: false };
+  const press = (action: BigAction) => {
+    const id = BIG_ACTION_COMMANDS[action].find((c) => commandOf(c));
+    if (id) run(id);
+    else if (action === 'instructions') ctl.store.set({ instructionsOpen: !s.instructionsOpen });
+    else ctl.toast(ctl.t('panel.comingSoon'));
+  };
+  return (
+    <div className="ql-side__actions" role="group" aria-label={ctl.t('panel.actions')}>
+      {actions.map((a) => (
+        <button
+          key={a}
+          type="button"
+          className="ql-side__action"
+          aria-pressed={a === 'print' ? undefined : pressed[a]}
+          aria-label={ctl.t(ACTION_LABEL[a][0])}
+          onClick={() => press(a)}
+        >
+          {ctl.t(ACTION_LABEL[a][compact ? 1 : 0])}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function NotesButton({ ctl, form }: { ctl: EditorController; form: PanelForm }) {
+  useDocumentRevision(ctl.doc);
+  const hasNotes = ctl.doc.pattern.meta.notes.trim() !== '';
+  return (
+    <button type="button" className="ql-side__notes" onClick={() => ctl.store.set(openNotesPatch(form))}>
+      {ctl.t('panel.notes')}
+      {hasNotes && <span className="ql-side__badge">{ctl.t('panel.hasNotes')}</span>}
+    </button>
+  );
+}
+
+export function SidePanel(props: SidePanelProps) {
+  const { ctl, form } = props;
   const s = useUiState(ctl.store);
   const dragFrom = useRef<number | null>(null);
   const dragged = useRef(false);
   const view = sidePanelView(s, { craft: ctl.doc.pattern.craft });
-  if (view !== 'history' || !sidePanelShown(form, s)) return null;
+  if (!sidePanelShown(form, s)) return null;
   const t = (key: string) => ctl.t(key);
 
   const grabStart = (ev: PointerEvent<HTMLButtonElement>) => {
@@ -34,6 +94,7 @@ export function SidePanel({ ctl, form }: { ctl: EditorController; form: PanelFor
     <aside
       className={`ql-side ql-side--${form}${form === 'sheet' ? ` ql-side--${s.sheetDetent}` : ''}`}
       aria-label={t('panel.label')}
+      data-view={view}
     >
       {form === 'sheet' && (
         <button
@@ -50,14 +111,17 @@ export function SidePanel({ ctl, form }: { ctl: EditorController; form: PanelFor
         />
       )}
       <div className="ql-side__bar">
-        {hasBackButton(view) && (
+        {/* Notes get their own way out once their view is built; until then Back leaves it. */}
+        {(hasBackButton(view) || view === 'notes') && (
           <button type="button" onClick={() => ctl.store.set(backFrom(view, ctl.store.get()))}>{t('panel.back')}</button>
         )}
         {form !== 'docked' && (
           <button type="button" onClick={() => ctl.store.set(closePanelPatch())}>{t('panel.close')}</button>
         )}
       </div>
-      <HistoryPanel ctl={ctl} />
+      <BigActions {...props} view={view} />
+      {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
+      {view === 'history' && <HistoryPanel ctl={ctl} />}
     </aside>
   );
 }

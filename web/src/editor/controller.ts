@@ -119,6 +119,8 @@ export class EditorController {
   lastPaintLayer: string | null = null;
   hovered: { col: number; row: number } | null = null;
   lastTapped: { col: number; row: number } | null = null;
+  private fitPadding = 48;
+  private bottomInset = 0;
   viewTouched = false;
   panMode = false;
   panDragging = false;
@@ -259,6 +261,10 @@ export class EditorController {
   }
   colorName(key: number): string {
     return paletteEntry(this.doc.pattern, key)?.name ?? this.t('editor.color.none');
+  }
+  /** Squares of a colour in the chart (throttled during a stroke). */
+  colorCount(key: number): number {
+    return this.counts.countOf(this.doc, key);
   }
   background(): number {
     return backgroundKeyOf(this.doc.pattern);
@@ -614,6 +620,8 @@ export class EditorController {
       finishedLook: true,
       finishedMinCellPx: this.props.finishedMinCellPx ?? 8,
       fitInsetTop: finished && this.props.finishedRedesign ? 60 : 0,
+      fitInsetBottom: this.bottomInset,
+      fitPadding: this.fitPadding,
       reducedMotion: this.reducedMotion() || this.now() >= this.flashUntil,
     });
   }
@@ -870,11 +878,29 @@ export class EditorController {
     this.pinchFrom = null;
   }
 
+  /** The room around a fitted chart: 48 px in the regular layout, 24 in the smaller ones. */
+  setFitPadding(px: number): void {
+    if (!Number.isFinite(px) || px < 0 || px === this.fitPadding) return;
+    this.fitPadding = px;
+    this.applyDisplay();
+  }
+
+  /** How far the zoom control overlaps the canvas bottom; a change refits unless the user moved the view. */
+  setBottomInset(px: number): void {
+    const inset = Number.isFinite(px) && px > 0 ? px : 0;
+    if (inset === this.bottomInset) return;
+    this.bottomInset = inset;
+    this.applyDisplay();
+    if (!this.viewTouched) this.renderer?.zoomToFit();
+    this.viewChanged = true;
+    this.markStatus();
+  }
+
   /** The canvas changed size: the chart is fitted again until the user moves the view. */
-  canvasResized(width: number, height: number, dpr: number): void {
+  canvasResized(width: number, height: number, dpr: number, device?: { width: number; height: number }): void {
     const r = this.renderer;
     if (!r) return;
-    r.resize(width, height, dpr);
+    r.resize(width, height, dpr, device?.width, device?.height);
     if (!this.viewTouched) r.zoomToFit();
     this.viewChanged = true;
     this.markStatus();

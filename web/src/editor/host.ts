@@ -67,6 +67,8 @@ export interface EditorHostInputs {
   docId: string;
   readOnly: boolean;
   readOnlyMessage?: string;
+  /** The host shows its own read-only notice. */
+  hideReadOnlyBanner?: boolean;
   // Interface
   uiMode: 'simple' | 'advanced';
   settings: EditorSettings;

@@ -82,7 +82,7 @@ export function sidePanelView(s: EditorUiState, facts: ViewFacts): SidePanelView
 
 const BACK_VIEWS: readonly SidePanelView[] = ['color', 'history', 'library', 'materials', 'layers', 'chart', 'colorcheck', 'testerNotes'];
 const VIEW_FLAG: Partial<Record<SidePanelView, keyof EditorUiState>> = {
-  history: 'historyOpen', library: 'libraryOpen', materials: 'materialsOpen', layers: 'layersOpen', testerNotes: 'testerNotesOpen',
+  notes: 'notesOpen', history: 'historyOpen', library: 'libraryOpen', materials: 'materialsOpen', layers: 'layersOpen', testerNotes: 'testerNotesOpen',
 };
 
 export function hasBackButton(view: SidePanelView): boolean {
@@ -123,4 +123,29 @@ export function sheetGesture(s: EditorUiState, dy: number, tap: boolean): UiPatc
   const next = sheetDrag(s.sheetDetent, dy);
   if (next === 'close') return { ...closePanelPatch(), sheetDetent: 'medium' };
   return next ? { sheetDetent: next } : {};
+}
+
+export type BigAction = 'instructions' | 'progress' | 'print';
+
+/** The commands behind a big action, the shell's own first. */
+export const BIG_ACTION_COMMANDS: Readonly<Record<BigAction, readonly string[]>> = {
+  instructions: ['panel.instructions', 'instructions.toggle'],
+  progress: ['mode.trackProgress', 'progress.toggle'],
+  print: ['file.export'],
+};
+
+/** The big actions above a view (none above shading), Instructions only for crafts with written instructions. */
+export function bigActions(view: SidePanelView, craft: CraftId): BigAction[] {
+  if (view === 'shading') return [];
+  return hasInstructions(craft) ? ['instructions', 'progress', 'print'] : ['progress', 'print'];
+}
+
+/** The Notes button shows everywhere except the notes and shading views. */
+export function showsNotesButton(view: SidePanelView): boolean {
+  return view !== 'notes' && view !== 'shading';
+}
+
+/** Opening notes closes every other view and shows the panel. */
+export function openNotesPatch(form: PanelForm): UiPatch {
+  return { ...closePanelPatch(), notesOpen: true, ...(form === 'docked' ? { inspectorHidden: false } : { inspectorOpen: true }) };
 }

@@ -2,10 +2,12 @@
 // over this one, so a shell key of the same name wins.
 
 import { editorCommandStrings } from './en-editor-commands';
+import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
+  ...editorSurroundingStrings,
   ...editorToolStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",

@@ -38,3 +38,32 @@ async function run(body) {
   }
   await window.__quilloraTest.done(__results);
 }
+// A new 20 × 20 crochet chart in its own view; answers its tab id and the editor's canvas.
+async function openNewChart(baseName) {
+  for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
+  const docs = window.__quilloraCore.documents;
+  const chart = await window.__quilloraModules.core();
+  const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
+  const id = await docs.createChart({ pattern: chart.createPattern({ craft: 'graphghan', cols: 20, rows: 20, palette }), baseName });
+  let canvas = null;
+  for (let t = 0; t < 10000 && !canvas; t += 100) {
+    canvas = document.querySelector('#panel-' + id + ' canvas');
+    if (!canvas) await sleep(100);
+  }
+  assert(canvas, 'no editor canvas in the chart view');
+  return { docs, id, canvas };
+}
+// A mouse stroke of `steps` moves of 8 px to the right from (x, y).
+async function mouseStroke(canvas, x, y, steps) {
+  const fire = (type, px, py) =>
+    canvas.dispatchEvent(new PointerEvent(type, {
+      pointerId: 1, pointerType: 'mouse', isPrimary: true, button: 0, buttons: type === 'pointerup' ? 0 : 1,
+      clientX: px, clientY: py, bubbles: true, cancelable: true,
+    }));
+  fire('pointerdown', x, y);
+  for (let i = 1; i <= steps; i++) {
+    fire('pointermove', x + i * 8, y);
+    await sleep(20);
+  }
+  fire('pointerup', x + steps * 8, y);
+}

@@ -145,11 +145,44 @@ try {
       eq(await page.evaluate(() => window.__editor.position()), 0, 'back to the start');
       eq(await panel.locator('.ql-history__entry--undone').count(), steps, 'every step marked undone');
       await panel.getByRole('button', { name: 'Back' }).click();
-      eq(await panel.count(), 0, 'panel closed');
+      eq(await panel.getByRole('button', { name: 'Opened chart' }).count(), 0, 'history closed');
+    });
+
+    await test('the zoom control by keyboard: a typed percentage zooms, a bad one shows the range and keeps the field', async () => {
+      const group = page.getByRole('group', { name: 'Chart zoom' });
+      await group.getByRole('button', { name: /%$/ }).focus();
+      await page.keyboard.press('Enter');
+      const field = group.getByRole('textbox', { name: 'Zoom percentage' });
+      await page.keyboard.type('150 %');
+      await page.keyboard.press('Enter');
+      await page.waitForTimeout(50);
+      eq(Math.round(await page.evaluate(() => window.__editor.zoomPercent())), 150, 'zoomed to 150');
+      eq(await group.getByRole('button', { name: '150%' }).count(), 1, 'back to the button');
+      await group.getByRole('button', { name: '150%' }).click();
+      await page.keyboard.type('lots');
+      await page.keyboard.press('Enter');
+      const message = await group.getByRole('alert').innerText();
+      ok(/^Enter a percentage from [\d,]+% to [\d,]+%\.$/.test(message), `range message: ${message}`);
+      eq(await field.count(), 1, 'field stays open');
+      const position = await page.evaluate(() => window.__editor.position());
+      await page.keyboard.press('Control+z');
+      eq(await page.evaluate(() => window.__editor.position()), position, 'keys in the group never reach the editor');
+      await page.keyboard.press('Escape');
+      eq(await field.count(), 0, 'Escape gives up');
+      const slider = group.getByRole('slider', { name: 'Zoom' });
+      await slider.focus();
+      await page.keyboard.press('End');
+      await page.waitForTimeout(50);
+      const max = Number(await slider.getAttribute('aria-valuemax'));
+      eq(Number(await slider.getAttribute('aria-valuenow')), max, 'End goes to the largest zoom');
+      await page.keyboard.press('ArrowLeft');
+      await page.waitForTimeout(50);
+      ok(Number(await slider.getAttribute('aria-valuenow')) < max, 'Left zooms out');
+      await group.getByRole('button', { name: 'Fit' }).click();
     });
 
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
-      const canvas = page.getByRole('application', { name: 'Chart' });
+      const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
       eq(await canvas.count(), 1, 'one chart canvas');
       eq(await canvas.getAttribute('tabindex'), '0');
       eq(errors, [], 'page errors');

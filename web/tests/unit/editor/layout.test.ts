@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ChartDocument, relabelEdit, setCells } from '../../../src/core';
-import { defaultUiState, editorLayout, historyRows, railEntries, railFocusStep, sheetGesture, sidePanelView } from '../../../src/editor';
+import { bigActions, defaultUiState, editorLayout, openNotesPatch, sidePanelShown, historyRows, railEntries, railFocusStep, sheetGesture, sidePanelView } from '../../../src/editor';
 import { chart } from './harness';
 
 describe('editor layout', () => {
@@ -78,5 +78,21 @@ describe('history list', () => {
       { position: 1, label: 'First', current: false, undone: false },
       { position: 0, label: null, current: false, undone: false },
     ]);
+  });
+});
+
+describe('big actions and the notes button', () => {
+  it('offers Instructions only to crafts with written instructions and nothing above shading', () => {
+    expect(bigActions('default', 'graphghan')).toEqual(['instructions', 'progress', 'print']);
+    expect(bigActions('history', 'crossStitch')).toEqual(['progress', 'print']);
+    expect(bigActions('shading', 'graphghan')).toEqual([]);
+  });
+
+  it('opening notes closes every other view and shows a hidden docked panel', () => {
+    const s = { ...defaultUiState(), historyOpen: true, colorOpenKey: 2, inspectorHidden: true };
+    const docked = { ...s, ...openNotesPatch('docked') };
+    expect(sidePanelView(docked, { craft: 'graphghan' })).toBe('notes');
+    expect([docked.historyOpen, docked.colorOpenKey, sidePanelShown('docked', docked)]).toEqual([false, null, true]);
+    expect(sidePanelShown('overlay', { ...s, ...openNotesPatch('overlay') })).toBe(true);
   });
 });

@@ -1,0 +1,138 @@
+/** "Putting it together": each garment's assembly recipe, its metadata mode and its plain-text rendering. */
+import type { AssemblyPieceLine, AssemblyRecipe, AssemblyStep, GarmentDraft, GarmentPiece, GarmentWording } from './model';
+import { pieceNameKey } from './piece-names';
+import { US_GARMENT_WORDING } from './wording';
+
+const BODY_SLEEVES = ['back', 'front', 'front_left', 'front_right', 'sleeve', 'sleeve_right'];
+const LEGS = ['front_left', 'front_right', 'back_left', 'back_right'];
+
+/** The pieces each step needs; a step without an entry needs all pieces. */
+export const STEP_PIECES: Readonly<Record<string, readonly string[]>> = {
+  'assembly.block': [], 'assembly.kidsCheck': [], 'assembly.hatFinish': [], 'assembly.ponchoFinish': [], 'assembly.skirtFinish': [], 'assembly.dressFinish': [],
+  'assembly.overallsCheck': [], 'assembly.hoodieCheck': [],
+  'assembly.pockets': ['front_left', 'front_right', 'pocket_welt', 'pocket_pouch'],
+  'assembly.womensPockets': ['front_left', 'front_right', 'pocket_welt', 'pocket_pouch'],
+  'assembly.shoulders': ['back', 'front', 'front_left', 'front_right'],
+  'assembly.shoulderPairs': ['back', 'front'],
+  'assembly.jacketShoulderPairs': ['back', 'front_left', 'front_right'],
+  'assembly.sleeves': BODY_SLEEVES, 'assembly.kidsSleeves': BODY_SLEEVES, 'assembly.seams': BODY_SLEEVES,
+  'assembly.jacketSeams': ['back', 'front_left', 'front_right', 'sleeve', 'sleeve_right'],
+  'assembly.cuffs': ['cuff', 'sleeve', 'sleeve_right'],
+  'assembly.bands': ['back', 'front_left', 'front_right', 'waistband', 'collar'],
+  'assembly.snaps': ['front_left', 'front_right', 'snap_band'],
+  'assembly.collarLining': ['collar', 'collar_lining'],
+  'assembly.backNeckBand': ['back', 'back_neck_band'],
+  'assembly.cardiganPockets': ['front_left', 'front_right', 'patch_pocket'],
+  'assembly.cardiganShoulders': ['back', 'front_left', 'front_right'],
+  'assembly.cardiganHem': ['back', 'front_left', 'front_right', 'hem_rib'],
+  'assembly.cardiganHood': ['back', 'front_left', 'front_right', 'hood_left', 'hood_right', 'hood_rib'],
+  'assembly.cardiganBand': ['back', 'front_left', 'front_right', 'front_neck_band'],
+  'assembly.cardiganButtons': ['front_neck_band'], 'assembly.cardiganHoodButtons': ['front_neck_band'],
+  'assembly.pulloverHem': ['front', 'back', 'hem_rib'], 'assembly.pulloverNeck': ['front', 'back', 'neckband'],
+  'assembly.kidsEnvelopeShoulders': ['front', 'back'],
+  'assembly.kidsWaistband': ['back', 'front_left', 'front_right', 'waistband'],
+  'assembly.kidsHem': ['back', 'front', 'hem_rib'],
+  'assembly.kidsJacketBands': ['back', 'front_left', 'front_right', 'collar', 'snap_band'],
+  'assembly.kidsSnaps': ['snap_band'],
+  'assembly.kidsEnvelopeTrim': ['front', 'back', 'neck_trim_front', 'neck_trim_back'],
+  'assembly.kidsCrew': ['front', 'back', 'neckband'],
+  'assembly.hatCrown': ['hat_body'], 'assembly.hatBrim': ['hat_body', 'hat_brim'], 'assembly.hatFold': ['hat_brim'],
+  'assembly.hatFlaps': ['hat_body', 'hat_earflap'], 'assembly.hatEdge': ['hat_body', 'hat_earflap', 'hat_edging'],
+  'assembly.ponchoShoulders': ['front_panel', 'back_panel'], 'assembly.ponchoEdging': ['front_panel', 'back_panel', 'neck_edging'],
+  'assembly.ponchoBand': ['body', 'neck_band'],
+  'assembly.pantsSeams': LEGS, 'assembly.pantsCasing': [...LEGS, 'casing'], 'assembly.pantsCuffs': [...LEGS, 'cuff'], 'assembly.pantsCord': ['casing', 'drawstring'],
+  'assembly.dressWaist': ['dress_front', 'dress_back', 'skirt_front', 'skirt_back'], 'assembly.dressSeams': ['dress_front', 'dress_back', 'skirt_front', 'skirt_back'],
+  'assembly.dressBands': ['dress_front', 'dress_back', 'dress_neckband', 'dress_armband'],
+  'assembly.skirtSeams': ['skirt_front', 'skirt_back'], 'assembly.skirtBand': ['skirt_front', 'skirt_back', 'skirt_waistband'],
+  'assembly.skirtWaistGather': ['skirt_front', 'skirt_back', 'skirt_waistband'], 'assembly.skirtZip': ['skirt_back', 'skirt_waistband'],
+  'assembly.overallsLegs': LEGS, 'assembly.overallsCuffs': [...LEGS, 'cuff'], 'assembly.overallsWaist': [...LEGS, 'waistband_front', 'waistband_back'],
+  'assembly.overallsPockets': [...LEGS, 'bib_front', 'bib_pocket', 'hip_pocket_front', 'hip_pocket_back'],
+  'assembly.overallsBibs': ['waistband_front', 'waistband_back', 'bib_front', 'bib_back'],
+  'assembly.overallsStraps': ['waistband_back', 'bib_back', 'bib_front', 'strap'],
+  'assembly.overallsButtons': ['front_left', 'front_right', 'waistband_front', 'waistband_back', 'bib_front', 'strap', 'button_loop'],
+  'assembly.hoodieRaglan': ['back', 'front_left', 'front_right', 'sleeve', 'sleeve_right'],
+  'assembly.hoodiePocket': ['front_left', 'front_right', 'kangaroo_left', 'kangaroo_right', 'pocket_edging'],
+  'assembly.hoodieBands': ['back', 'front_left', 'front_right', 'hem_rib', 'sleeve', 'sleeve_right', 'cuff'],
+  'assembly.hoodieHead': ['back', 'front_left', 'front_right', 'sleeve', 'sleeve_right', 'hood_left', 'hood_right', 'mask_left', 'mask_right', 'hood_border'],
+  'assembly.hoodieZip': ['front_left', 'front_right', 'hem_rib', 'mask_left', 'mask_right', 'zip_placket'],
+};
+
+/** Steps that join nothing: blocking, final checks and finishes, hardware and the like. */
+const NOT_SEWING: ReadonlySet<string> = new Set(
+  [
+    'block', 'kidsCheck', 'hatFinish', 'ponchoFinish', 'skirtFinish', 'dressFinish', 'overallsCheck', 'hoodieCheck', 'hatCrown', 'hatBrim', 'hatFold', 'hatFlaps',
+    'hatEdge', 'kidsSnaps', 'cardiganButtons', 'cardiganHoodButtons', 'ponchoShoulders', 'ponchoEdging', 'ponchoBand', 'pantsCuffs', 'pantsCord', 'dressBands',
+    'scarfBlock', 'scarfFringe', 'scarfEnds',
+  ].map((k) => `assembly.${k}`),
+);
+const SEWING_WITHOUT_ENTRY: ReadonlySet<string> = new Set(['assembly.scarfLoop', 'assembly.skirtTier', 'assembly.hoodieLetters']);
+const sews = (key: string) => (Object.hasOwn(STEP_PIECES, key) && !NOT_SEWING.has(key)) || SEWING_WITHOUT_ENTRY.has(key);
+
+type Params = Record<string, string | number>;
+interface RecipeParts {
+  steps: { key: string; params?: Params }[];
+  materials: { name: string; qty: number; requires: string[] }[];
+}
+
+const piece = (draft: GarmentDraft, id: string): GarmentPiece | undefined => draft.pieces.find((p) => p.id === id);
+const lastRunWidth = (p: GarmentPiece | undefined) => {
+  const top = p?.profile[p.profile.length - 1]?.[0];
+  return top ? top[1] - top[0] : 0;
+};
+
+const VARSITY = new Set(['varsity-jacket-mens', 'varsity-jacket-womens']);
+
+/** The varsity jackets' steps (men's and women's share the adult base). */
+function varsityRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const womens = draft.garmentId === 'varsity-jacket-womens';
+  const back = piece(draft, 'back');
+  const sleeve = piece(draft, 'sleeve');
+  const cuff = piece(draft, 'cuff');
+  const snap = piece(draft, 'snap_band');
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: womens ? 'assembly.womensPockets' : 'assembly.pockets' },
+    { key: womens ? 'assembly.jacketShoulderPairs' : 'assembly.shoulders', params: { back: wording.text('piece.back'), shoulder: lastRunWidth(back) } },
+    { key: 'assembly.sleeves' },
+    { key: 'assembly.jacketSeams' },
+    { key: 'assembly.cuffs', params: { sleeveBottom: sleeve?.baseStitches ?? 0, cuffRows: cuff?.rows ?? 0 } },
+    { key: 'assembly.bands', params: { hem: piece(draft, 'waistband')?.join?.edgeStitches ?? 0, neck: piece(draft, 'collar')?.join?.edgeStitches ?? 0 } },
+    { key: 'assembly.snaps' },
+  ];
+  return { steps, materials: [{ name: wording.text('material.snapPairs'), qty: snap?.finished.snaps ?? 0, requires: ['snap_band'] }] };
+}
+
+export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US_GARMENT_WORDING, metadata = false): AssemblyRecipe {
+  let parts: RecipeParts;
+  if (VARSITY.has(draft.garmentId)) parts = varsityRecipe(draft, wording);
+  else throw new Error(`No assembly recipe for ${draft.garmentId}`);
+  if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
+  if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });
+
+  const present = draft.pieces.map((p) => p.id);
+  const lines: AssemblyPieceLine[] = draft.pieces.map((p) => ({ name: wording.text(pieceNameKey(draft.garmentId, p)), qty: p.qty, ...(metadata ? { pieceId: p.id } : {}) }));
+  for (const m of parts.materials) lines.push({ name: m.name, qty: m.qty, ...(metadata ? { requiresPieceIds: m.requires.filter((id) => present.includes(id)) } : {}) });
+  const steps: AssemblyStep[] = parts.steps.map((s) => {
+    const step: AssemblyStep = { key: s.key, params: { ...(s.params ?? {}) } };
+    if (metadata) {
+      step.pieceIds = Object.hasOwn(STEP_PIECES, s.key) ? STEP_PIECES[s.key]!.filter((id) => present.includes(id)) : [...present];
+      if (sews(s.key)) step.sewnPieceIds = [...step.pieceIds];
+    }
+    return step;
+  });
+  const recipe: AssemblyRecipe = { pieces: lines, steps };
+  if (metadata) {
+    const union = new Set<string>();
+    for (const s of steps) for (const id of s.sewnPieceIds ?? []) union.add(id);
+    recipe.sewnPieceIds = present.filter((id) => union.has(id));
+  }
+  return recipe;
+}
+
+/** The recipe as text: heading, verify line, inventory, then numbered steps. */
+export function renderAssembly(recipe: AssemblyRecipe, wording: GarmentWording = US_GARMENT_WORDING): string {
+  const inventory = recipe.pieces.map((p) => `${p.name} (${p.qty})`).join(', ');
+  const lines = [wording.text('assembly.heading'), wording.text('assembly.verify'), wording.text('assembly.inventory', { pieces: inventory })];
+  recipe.steps.forEach((s, i) => lines.push(`${i + 1}. ${wording.text(s.key, s.params)}`));
+  return lines.join('\n');
+}

@@ -1,0 +1,28 @@
+// The garment pattern maker: requests drafted into garment pieces, charts, assembly steps and wording. Pure data and functions.
+export * from './model';
+export * from './numeric';
+export * from './direction';
+export * from './piece-builder';
+export * from './wording';
+export * from './issues';
+export * from './common-check';
+export * from './catalogue';
+export * from './prefill';
+export * from './registry';
+export * from './colours';
+export * from './options';
+export * from './extension';
+export * from './piece-names';
+export * from './finished-fields';
+export * from './chart';
+export * from './written-check';
+export * from './assembly';
+export * from './draft-garment';
+export * from './summary';
+export { validateJacket, chartSizes } from './jacket/validate';
+export { draftJacket, jacketPieces } from './jacket/draft';
+export { jacketGeometry, geometryCacheSize, JACKET, JACKET_ID, type JacketGeometry } from './jacket/geometry';
+export { bodyHalfWidth, ribJoin, snapPositions, stripeColumns } from './jacket/pieces';
+export * as sizes from './sizes';
+export { UnknownSizeError } from './sizes';
+export { GARMENT_TEXT_US } from './texts-us';

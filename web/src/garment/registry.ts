@@ -1,0 +1,23 @@
+/** The thirty garment templates in catalogue order, with the operations each engine offers. */
+import { CATALOGUE } from './catalogue';
+import { draftJacket } from './jacket/draft';
+import { JACKET_ID } from './jacket/geometry';
+import { geometryOf, validateJacket } from './jacket/validate';
+import type { GarmentInput, GarmentTemplate } from './model';
+import { prefillFor } from './prefill';
+
+function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
+  const t: GarmentTemplate = { ...entry, prefill: prefillFor(entry.id, entry.sizes) };
+  if (entry.id === JACKET_ID) {
+    t.validate = validateJacket;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...geometryOf(input).fin });
+    t.draft = draftJacket;
+  }
+  return Object.freeze(t);
+}
+
+export const garmentRegistry: readonly GarmentTemplate[] = Object.freeze(CATALOGUE.map(template));
+
+export function garmentTemplate(id: string): GarmentTemplate | null {
+  return garmentRegistry.find((t) => t.id === id) ?? null;
+}
