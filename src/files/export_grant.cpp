@@ -25,6 +25,7 @@ std::optional<std::vector<std::string>> export_kind_extensions(const std::string
   if (kind == "jpg") return std::vector<std::string>{"jpg", "jpeg"};
   if (kind == "mp4") return std::vector<std::string>{"mp4"};
   if (kind == "csv") return std::vector<std::string>{"csv"};
+  if (kind == "txt") return std::vector<std::string>{"txt"};
   return std::nullopt;
 }
 
@@ -43,7 +44,7 @@ std::optional<FinalExportPath> finalize_export_path(const std::string& path,
 bool has_export_extension(const std::string& path) {
   auto ext = extension_of(path);
   if (!ext || !is_valid_utf8(*ext) || ext->size() > 15) return false;
-  for (const char* accepted : {"jpg", "jpeg", "pdf", "png", "csv", "mp4"})
+  for (const char* accepted : {"jpg", "jpeg", "pdf", "png", "csv", "mp4", "txt"})
     if (ascii_iequals(*ext, accepted)) return true;
   return false;
 }

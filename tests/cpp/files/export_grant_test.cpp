@@ -40,6 +40,8 @@ TEST(ExportGrant, FinalNamesForEachKind) {
       {"pdf", "/x/Bunny.", std::nullopt},
       {"csv", "/x/.rows", "/x/.rows.csv"},
       {"mp4", "/x/Bunny.\xFF", "/x/Bunny.\xFF.mp4"},
+      {"txt", "/x/Quillora report 2026-12-16", "/x/Quillora report 2026-12-16.txt"},
+      {"txt", "/x/report.sh", std::nullopt},
   };
   for (const auto& c : cases) {
     auto final_path = finalize_export_path(c.picked, *export_kind_extensions(c.kind));

@@ -11,6 +11,7 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
+import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from './core-context';
 import type { MenuApi, OpenRequest } from './core';
 import { ConfigBanners } from './ConfigBanners';
@@ -187,9 +188,22 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core, dropGuard]);
 
+  // Problem reports and their outbox live as long as the window.
+  const [reports, setReports] = useState<Reports | null>(null);
+  const [crashReport, setCrashReport] = useState<CrashRecord | null>(null);
+  useEffect(() => {
+    const started = startReports(core, appVersion);
+    setReports(started);
+    return () => started.stop();
+  }, [core, appVersion]);
+
   const dialogViews = useMemo<DialogViews>(
-    () => ({ ...DIALOG_VIEWS, about: (props) => <AboutDialog {...props} version={appVersion} /> }),
-    [appVersion],
+    () => ({
+      ...DIALOG_VIEWS,
+      about: (props) => <AboutDialog {...props} version={appVersion} />,
+      report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
+    }),
+    [appVersion, reports],
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
 
@@ -258,6 +272,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           markVariant={variant}
           lastGoodRecovery={() => null}
           onCrash={(name) => core.log.error('ui.crashed', { name })}
+          onLookOver={reports ? setCrashReport : undefined}
         >
           <header className="ql-chrome" data-region="tabs">
             <MenuBar menuApi={menuApi} />
@@ -285,6 +300,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           <OverlayLayer dialogViews={dialogViews} palette={<Palette />} contextMenu={<ContextMenuHost />} />
         </CrashBoundary>
       </div>
+      {crashReport && reports && <CrashReport record={crashReport} deps={reports.deps} close={() => setCrashReport(null)} />}
       {leave.dialog}
       {!splashDone && (
         <Splash

@@ -9,6 +9,7 @@ import type { Theme } from '../render';
 import type { Density } from '../theme';
 import type { ChartViewDocuments, ChartViewTab } from './contract';
 import { loadedEditorModule, loadEditorModule, type EditorModule } from './editor-module';
+import { chartClipboardFor } from './chart-clipboard';
 import { editorHostInputs } from './host-inputs';
 import { ViewReporter } from './view-reporter';
 
@@ -108,7 +109,7 @@ export function EditorHost(props: EditorHostProps) {
       fallback={crashed}
       onCrash={(error) => core.log.error('editor.crashed', { message: String(error instanceof Error ? error.message : error).slice(0, 120) })}
     >
-      <ChartEditor {...inputs} />
+      <ChartEditor {...inputs} controllerOptions={{ clipboard: chartClipboardFor(core) }} />
     </EditorBoundary>
   );
 }

@@ -39,6 +39,10 @@ function focusNotice(tabId: string): void {
 
 export function Workspace({ core, documents, density, renderTheme, start, notice, memoryFiles }: WorkspaceProps) {
   const snapshot = useSyncExternalStore(documents.subscribe, documents.getSnapshot);
+  const recents = useSyncExternalStore(
+    (l) => core.recents.subscribe(l),
+    () => core.recents.get(),
+  );
   useStore(core.settings);
   const active = snapshot.tabs.find((t) => t.id === snapshot.activeId);
   const activeChartId = isChart(active) ? active.id : null;
@@ -63,7 +67,15 @@ export function Workspace({ core, documents, density, renderTheme, start, notice
   const charts = useMemo(() => snapshot.tabs.filter(isChart), [snapshot.tabs]);
   return (
     <>
-      <TabBar core={core} snapshot={snapshot} documents={documents} memoryFiles={memoryFiles} activeCraft={isChart(active) ? (active.doc?.pattern.craft ?? null) : null} />
+      <TabBar
+        core={core}
+        snapshot={snapshot}
+        documents={documents}
+        memoryFiles={memoryFiles}
+        activeCraft={isChart(active) ? (active.doc?.pattern.craft ?? null) : null}
+        recents={recents}
+        openRecent={(path) => void core.documents.openPath(path, { source: 'recent' })}
+      />
       {active?.kind === 'start' && start}
       {charts.map((tab) => (
         <ChartView

@@ -207,6 +207,21 @@ export class DocumentsBase {
     return isChartTab(tab) ? tab : undefined;
   }
 
+  /**
+   * A chart's file bytes as they would be saved now, with and without its
+   * pictures, for a problem report; null when the chart is not loaded.
+   */
+  async chartBytesForReport(id: string): Promise<{ name: string; bytes: Uint8Array; bytesWithoutPictures: Uint8Array; hasPictures: boolean } | null> {
+    const tab = this.chartTab(id);
+    const runtime = this.runtimes.get(id);
+    if (!tab?.doc || !runtime) return null;
+    const { pattern } = tab.doc;
+    const bytes = (await this.serializer.serialize({ pattern, assets: runtime.assets, extraEntries: runtime.extraEntries })).bytes;
+    const hasPictures = runtime.assets.size > 0;
+    const bytesWithoutPictures = hasPictures ? (await this.serializer.serialize({ pattern, extraEntries: runtime.extraEntries })).bytes : bytes;
+    return { name: tab.name, bytes, bytesWithoutPictures, hasPictures };
+  }
+
   protected get activeTab(): Tab | undefined {
     const id = this.snapshot.activeId;
     return id === null ? undefined : this.tab(id);

@@ -10,6 +10,7 @@ import {
   isEmptySelection, type ChangeNotice, type ChartDocument, type Edit, type Pattern, type SettleMode,
 } from '../core';
 import { pinchZoom, type Viewport } from '../render';
+import { memoryClipboard, type ClipboardHolder } from './clipboard-holder';
 import { buildContextMenu } from './context-menu';
 import { DEFAULT_EDITOR_SETTINGS, type EditorHostInputs, type EditorStatus, type HostToastAction, type MessageVars } from './host';
 import { backgroundKeyOf } from './paint-colors';
@@ -39,23 +40,7 @@ const ERASER_AWARE: readonly ToolId[] = ['noStitch', 'fractional', 'backstitch']
 const LAYER_REASONS = ['top', 'bottom', 'noBelow', 'belowIsText', 'ownLayer', 'photo', 'hidden', 'belowLocked', 'onlyOne', 'lastLayer', 'limit'];
 const DISPLAY_KEYS: readonly (keyof EditorUiState)[] = ['displayMode', 'showGrid', 'finishedGrid', 'rulers', 'finishedRulers', 'majorEvery', 'rulerUnits', 'showNoStitch'];
 
-export interface ClipboardHolder {
-  get(): unknown;
-  set(value: unknown): void;
-  noted: boolean;
-}
-
-export function memoryClipboard(): ClipboardHolder {
-  let value: unknown = null;
-  return {
-    noted: false,
-    get: () => value,
-    set(v) {
-      value = v;
-      this.noted = false;
-    },
-  };
-}
+export { memoryClipboard, type ClipboardHolder } from './clipboard-holder';
 
 export interface ControllerOptions {
   clipboard?: ClipboardHolder;

@@ -23,3 +23,27 @@ export { historyRows, type HistoryRow } from './history-list';
 export { ToolRail, TOOLTIP_DELAY_MS } from './ToolRail';
 export { HistoryPanel } from './HistoryPanel';
 export { SidePanel } from './SidePanel';
+export { floatOf, pieceOf, MoveFloat, PieceFloat, EditorFloat, PIECE_HISTORY_STEPS, type PieceTransform, type Orientation } from './tools/floats';
+export {
+  combineSelection, startSelect, selectAllCells, deselect, invertTheSelection, selectAllOfColor, selectLine, fillSelection, fillSelectionWithNewColor,
+  transform, nudge, type SelectMode,
+} from './tools/selection';
+export {
+  copy, cut, clearSelectionContents, pasteArea, reopenLayerAsPiece, reopenActiveLayer, reopenRefusalKey, bringBackRemoved, undoFloatStep,
+  startFloatingPiece, beginTurn, turnTo, endTurn, cancelTurn, nudgeTurn, setPieceAngle, movePieceTo,
+} from './tools/pieces';
+export { shapeCells, SHAPE_KINDS, type ShapeKind, type ShapeOptions } from './tools/shapes';
+export { quadrantOf, addBackstitchLines, eraseBackstitchAt, endBackstitchChain, clearFractionalCells } from './tools/stitches';
+export {
+  NO_STITCH_MODES, NO_STITCH_SIZES, noStitchArea, noStitchCount, markSelectionNoStitch, markOutsideSelectionNoStitch, clearColorsUnderMarks,
+  markBlankSquares, blankSquaresCount, type NoStitchMode,
+} from './tools/no-stitch';
+export {
+  resizeChart, splitChange, trimEdges, cropToSelection, requestAddRowsColumns, previewMargins, cancelAddRowsColumns, confirmAddRowsColumns,
+  marginsProblem, insertLine, insertRoom, requestInsertLine, confirmInsertLine, cancelInsertLine, deleteLine, setTitle, setMetaFields, setCraft,
+  setInstructionSetting, setUnits, setFabric, type Anchor, type Margins, type LineKind, type LineEdge, type InsertRequest,
+} from './tools/chart-size';
+export {
+  startOutline, editOutlineLayer, updateOutline, applyOutline, cancelOutline, updateOutlineLayerNow, planOutline, unevenBand, draftOf,
+  type OutlineDraft,
+} from './tools/outline';

@@ -1,6 +1,6 @@
 // The settings dialog: four sections in a vertical tab list. Every control
 // writes the settings store at once; "Done" only closes.
-import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Core } from '../app/core';
 import { useCore, useStore } from '../app/core-context';
 import { setMode } from '../commands';
@@ -8,7 +8,8 @@ import { DialogFrame, type DialogViewProps } from '../overlays';
 import type { Settings } from '../settings';
 import { BUILT_IN_THEMES, contrastReport, resolveTheme } from '../theme';
 import { rovingIndex } from '../tabs/save-indicator';
-import { Choice, LimitedText, Switch } from './controls';
+import { LogoRow } from './LogoRow';
+import { Choice, LimitedText, Row, Switch } from './controls';
 import './settings-dialog.css';
 
 export const SECTIONS = ['appearance', 'editing', 'brand', 'files'] as const;
@@ -171,7 +172,10 @@ function Brand({ core, s, update }: { core: Core; s: Settings; update: Update })
   return (
     <>
       <p className="ql-settings__note">{t('brand.caption')}</p>
-      <LimitedText label={t('brand.businessName')} help={t('brand.businessName.help')} value={b.businessName} max={BRAND_FIELD_MAX} onChange={(v) => set('businessName', v)} />
+      <div className="ql-settings__pair">
+        <LimitedText label={t('brand.businessName')} help={t('brand.businessName.help')} value={b.businessName} max={BRAND_FIELD_MAX} onChange={(v) => set('businessName', v)} />
+        <LogoRow core={core} record={b.logo} update={update} />
+      </div>
       <h3>{t('brand.studio')}</h3>
       <p className="ql-settings__note">{t('brand.studio.intro')}</p>
       <div className="ql-settings__pair">
@@ -198,8 +202,45 @@ function Brand({ core, s, update }: { core: Core; s: Settings; update: Update })
   );
 }
 
+/** The charts folder, when the files are real ones and the folder answers; a failing query hides the row. */
+function useChartsFolder(core: Core): [string | null, (path: string) => void] {
+  const [folder, setFolder] = useState<string | null>(null);
+  useEffect(() => {
+    const files = core.services.files;
+    if (files.inMemory) return;
+    let live = true;
+    files.chartsFolderInfo().then(
+      (info) => live && setFolder(info.path),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [core]);
+  return [folder, setFolder];
+}
+
 function Files({ core }: { core: Core }) {
-  return <p className="ql-settings__note">{core.t('settings.autosaveNote')}</p>;
+  const [folder, setFolder] = useChartsFolder(core);
+  const change = async () => {
+    const chosen = await core.documents.chooseChartsFolder().catch(() => null);
+    if (chosen) setFolder(chosen);
+  };
+  return (
+    <>
+      <p className="ql-settings__note">{core.t('settings.autosaveNote')}</p>
+      {folder !== null && (
+        <Row label={core.t('settings.saveFolder')}>
+          <output className="ql-settings__path">{folder}</output>
+          {typeof core.services.files.pickChartsFolder === 'function' && (
+            <button type="button" className="ql-button" onClick={() => void change()}>
+              {core.t('settings.saveFolder.change')}
+            </button>
+          )}
+        </Row>
+      )}
+    </>
+  );
 }
 
 const SECTION_LABEL: Record<Section, string> = {

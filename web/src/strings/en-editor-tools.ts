@@ -56,6 +56,7 @@ export const editorToolStrings: Readonly<Record<string, string>> = Object.freeze
   "tools.action.rotateLeft": "Rotate left",
   "tools.action.rotateRight": "Rotate right",
   "tools.announce.pieceAction": "{action}: {name}",
+  "tools.announce.turned": "{name} turned to {deg}°",
   "tools.clipboard.note": "Quillora chart area, {cols} × {rows} {cellsPlural}",
   "tools.fractional.half": "Half",
   "tools.fractional.quarter": "Quarter",

@@ -11,6 +11,7 @@ export const tabStrings: Readonly<Record<string, string>> = {
   "saveIndicator.saved": "Saved",
   "saveIndicator.saving": "Saving…",
   "saveIndicator.unsaved": "Unsaved changes",
+  "shell.moreButton": "More",
   "tabs.closeOthers": "Close other tabs",
   "tabs.label": "Open charts",
   "tabs.newPattern": "New pattern",

@@ -8,6 +8,7 @@ import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
 import { paletteStrings } from './en-palette';
+import { reportStrings } from './en-report';
 import { settingsDialogStrings } from './en-settings-dialog';
 import { statusBarStrings } from './en-status-bar';
 import { tabStrings } from './en-tabs';
@@ -23,6 +24,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...statusBarStrings,
   ...settingsDialogStrings,
   ...documentStrings,
+  ...reportStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

@@ -5,10 +5,11 @@ import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from
 import type { Core } from '../app/core';
 import { useStore } from '../app/core-context';
 import { setMode } from '../commands';
-import { openContextMenu } from '../menus/context-binding';
-import type { MenuSourceEntry } from '../menus';
+import { openContextMenu, openMoreMenu } from '../menus/context-binding';
+import { APP_MENUS, type MenuSourceEntry } from '../menus';
 import { effectiveMode } from '../settings';
-import type { TabBarDocuments, TabBarSnapshot, TabBarTab } from './contract';
+import { stripMnemonic } from '../strings';
+import type { TabBarDocuments, TabBarRecent, TabBarSnapshot, TabBarTab } from './contract';
 import { hasUnsavedWork, renameTarget, rovingIndex, saveIndicatorOf } from './save-indicator';
 import { useCommand } from './use-command';
 import './tabs.css';
@@ -21,7 +22,13 @@ export interface TabBarProps {
   memoryFiles?: boolean;
   /** The craft of the active chart, for the effective mode. */
   activeCraft?: string | null;
+  /** The recent charts, newest first, for the compact layout's tab menu. */
+  recents?: readonly TabBarRecent[];
+  openRecent?: (path: string) => void;
 }
+
+/** At most this many recent charts that are not open join the compact tab menu. */
+export const SWITCHER_RECENTS = 5;
 
 export function tabLabel(core: Core, tab: TabBarTab): string {
   return tab.kind === 'start' ? core.t('tabs.newPattern') : tab.name;
@@ -98,19 +105,47 @@ function SaveIndicatorView({ core, tab }: { core: Core; tab: Extract<TabBarTab, 
   );
 }
 
-function Tools({ core, activeChart, activeCraft }: { core: Core; activeChart: boolean; activeCraft: string | null }) {
-  const settings = useStore(core.settings);
+function SearchButton({ core, iconOnly }: { core: Core; iconOnly: boolean }) {
   const palette = useCommand(core, 'app.commandPalette');
+  const label = core.t('topbar.search.placeholder');
+  if (iconOnly) {
+    return (
+      <button type="button" className="ql-button" aria-label={label} title={palette?.shortcut ? `${label} (${palette.shortcut})` : label} onClick={() => core.overlays.setPalette(true)}>
+        ⌕
+      </button>
+    );
+  }
+  return (
+    <button type="button" className="ql-tabbar__search" onClick={() => core.overlays.setPalette(true)} aria-label={label}>
+      <span>{label}</span>
+      {palette?.shortcut && <kbd>{palette.shortcut}</kbd>}
+    </button>
+  );
+}
+
+function SettingsButton({ core }: { core: Core }) {
   const settingsCmd = useCommand(core, 'app.settings');
+  return (
+    <button
+      type="button"
+      className="ql-button"
+      aria-label={settingsCmd?.label ?? core.t('tabs.settings')}
+      title={settingsCmd?.shortcut ? `${settingsCmd.label} (${settingsCmd.shortcut})` : undefined}
+      onClick={() => void core.registry.execute('app.settings')}
+    >
+      ⚙
+    </button>
+  );
+}
+
+function Tools({ core, activeChart, activeCraft, medium }: { core: Core; activeChart: boolean; activeCraft: string | null; medium: boolean }) {
+  const settings = useStore(core.settings);
   const inspector = useCommand(core, 'view.inspector');
   const mode = effectiveMode(settings, activeCraft);
   const setTo = (value: 'simple' | 'advanced') => setMode({ settings: core.settings, registry: core.registry }, value);
   return (
     <div className="ql-tabbar__tools">
-      <button type="button" className="ql-tabbar__search" onClick={() => core.overlays.setPalette(true)} aria-label={core.t('topbar.search.placeholder')}>
-        <span>{core.t('topbar.search.placeholder')}</span>
-        {palette?.shortcut && <kbd>{palette.shortcut}</kbd>}
-      </button>
+      <SearchButton core={core} iconOnly={medium} />
       <div className="ql-tabbar__mode" role="group" aria-label={core.t('mode.label')}>
         {(['simple', 'advanced'] as const).map((value) => (
           <button key={value} type="button" aria-pressed={mode === value} onClick={() => setTo(value)}>
@@ -118,15 +153,7 @@ function Tools({ core, activeChart, activeCraft }: { core: Core; activeChart: bo
           </button>
         ))}
       </div>
-      <button
-        type="button"
-        className="ql-button"
-        aria-label={settingsCmd?.label ?? core.t('tabs.settings')}
-        title={settingsCmd?.shortcut ? `${settingsCmd.label} (${settingsCmd.shortcut})` : undefined}
-        onClick={() => void core.registry.execute('app.settings')}
-      >
-        ⚙
-      </button>
+      <SettingsButton core={core} />
       {activeChart && inspector && (
         <button
           type="button"
@@ -144,7 +171,75 @@ function Tools({ core, activeChart, activeCraft }: { core: Core; activeChart: bo
   );
 }
 
-export function TabBar({ core, snapshot, documents, memoryFiles = false, activeCraft = null }: TabBarProps) {
+/** The compact tab menu: every tab (the active one checked), "New tab", then recent charts that are not open. */
+export function switcherEntries(
+  core: Core,
+  snapshot: TabBarSnapshot,
+  documents: TabBarDocuments,
+  recents: readonly TabBarRecent[],
+  openRecent?: (path: string) => void,
+): MenuSourceEntry[] {
+  const entries: MenuSourceEntry[] = snapshot.tabs.map((tab) => ({
+    kind: 'action' as const,
+    label: tabLabel(core, tab),
+    checked: tab.id === snapshot.activeId,
+    onSelect: () => documents.activate(tab.id),
+  }));
+  entries.push({ kind: 'separator' }, { kind: 'action', label: core.t('tabs.new'), onSelect: () => void documents.openNewPattern?.() });
+  const open = new Set(snapshot.tabs.flatMap((t) => (t.kind === 'start' || !t.path ? [] : [t.path])));
+  const closed = openRecent ? recents.filter((r) => !open.has(r.path)).slice(0, SWITCHER_RECENTS) : [];
+  if (closed.length) entries.push({ kind: 'separator' });
+  for (const r of closed) entries.push({ kind: 'action', label: r.name, detail: r.path, onSelect: () => openRecent?.(r.path) });
+  return entries;
+}
+
+/** The compact "More" menu: every application menu, then the active tab's own entries. */
+function moreEntries(core: Core, active: TabBarTab | null, snapshot: TabBarSnapshot, documents: TabBarDocuments): MenuSourceEntry[] {
+  const entries: MenuSourceEntry[] = APP_MENUS.map((spec) => ({
+    kind: 'submenu' as const,
+    label: stripMnemonic(core.t(spec.labelKey)).text,
+    entries: spec.items
+      .filter((item) => !item.startsWith('['))
+      .map((item): MenuSourceEntry => (item === '-' ? { kind: 'separator' } : { kind: 'command', id: item })),
+  }));
+  if (active) entries.push({ kind: 'separator' }, { kind: 'submenu', label: tabLabel(core, active), entries: contextEntries(core, active, snapshot, documents) });
+  return entries;
+}
+
+function CompactTabBar({ core, snapshot, documents, recents = [], openRecent }: TabBarProps) {
+  const active = snapshot.tabs.find((t) => t.id === snapshot.activeId) ?? null;
+  const more = core.t('shell.moreButton');
+  const switcher = core.t('tabs.switcher');
+  return (
+    <div className="ql-tabbar ql-tabbar--compact" data-region="tabs">
+      <button type="button" className="ql-button" aria-haspopup="menu" onClick={(e) => openMoreMenu(core, e.currentTarget, moreEntries(core, active, snapshot, documents), more)}>
+        {more}
+      </button>
+      <h1 className="ql-tabbar__heading">{active ? tabLabel(core, active) : ''}</h1>
+      {active?.kind === 'chart' && <SaveIndicatorView core={core} tab={active} />}
+      <div className="ql-tabbar__tools">
+        <SearchButton core={core} iconOnly />
+        <SettingsButton core={core} />
+        <button
+          type="button"
+          className="ql-button"
+          aria-haspopup="menu"
+          onClick={(e) => openMoreMenu(core, e.currentTarget, switcherEntries(core, snapshot, documents, recents, openRecent), switcher)}
+        >
+          {switcher}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export function TabBar(props: TabBarProps) {
+  const layout = useStore(props.core.layout).layout;
+  if (layout === 'compact') return <CompactTabBar {...props} />;
+  return <RegularTabBar {...props} medium={layout === 'medium'} />;
+}
+
+function RegularTabBar({ core, snapshot, documents, memoryFiles = false, activeCraft = null, medium }: TabBarProps & { medium: boolean }) {
   const overlays = useStore(core.overlays);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const tabRefs = useRef(new Map<string, HTMLElement>());
@@ -160,11 +255,18 @@ export function TabBar({ core, snapshot, documents, memoryFiles = false, activeC
   const startRename = (tab: TabBarTab) => {
     if (tab.kind === 'chart' && tab.readOnly === null && documents.rename) setRenamingId(tab.id);
   };
+  // The tab comes back once the field is gone; the focus follows it there.
+  const [refocusId, setRefocusId] = useState<string | null>(null);
+  useEffect(() => {
+    if (refocusId === null) return;
+    tabRefs.current.get(refocusId)?.focus();
+    setRefocusId(null);
+  }, [refocusId]);
   const endRename = (tab: TabBarTab, name: string | null) => {
     setRenamingId(null);
     if (core.overlays.get().renamingTabId) core.overlays.setRenaming(null);
     if (name !== null) void documents.rename?.(tab.id, name);
-    tabRefs.current.get(tab.id)?.focus();
+    setRefocusId(tab.id);
   };
 
   const onKeyDown = (e: KeyboardEvent, index: number) => {
@@ -236,7 +338,7 @@ export function TabBar({ core, snapshot, documents, memoryFiles = false, activeC
         +
       </button>
       {active?.kind === 'chart' && <SaveIndicatorView core={core} tab={active} />}
-      <Tools core={core} activeChart={active?.kind === 'chart'} activeCraft={activeCraft} />
+      <Tools core={core} activeChart={active?.kind === 'chart'} activeCraft={activeCraft} medium={medium} />
     </div>
   );
 }

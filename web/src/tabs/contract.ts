@@ -25,3 +25,9 @@ export interface TabBarDocuments {
   rename?(id: string, name: string): unknown;
   openNewPattern?(): unknown;
 }
+
+/** A recent chart as the compact tab menu lists it. */
+export interface TabBarRecent {
+  path: string;
+  name: string;
+}

@@ -9,6 +9,7 @@ import { serve } from './server.mjs';
 import { checks } from './checks.mjs';
 import { shellKeyTests } from './shell-keys.mjs';
 import { documentTests } from './documents.mjs';
+import { tabKeyTests } from './tabs-keys.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -160,6 +161,7 @@ try {
   });
   await shellKeyTests({ seeded, test, eq });
   await documentTests({ test, eq, seeded });
+  await tabKeyTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

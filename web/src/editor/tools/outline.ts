@@ -10,6 +10,7 @@ import {
 } from '../../core';
 import type { EditorController } from '../controller';
 import { BACKGROUND_KEY, hasBackgroundColor } from '../paint-colors';
+import { SIDE_PANEL_KEYS, type EditorUiState } from '../ui-store';
 
 export interface OutlineDraft {
   scope: OutlineScope;
@@ -102,7 +103,9 @@ export function startOutline(ctl: EditorController): boolean {
     scope, key: proposed ?? ctl.store.get().currentKey, width: 1, craftReal: true, side: 'outside', corners: 'square',
     background, guessed, selection, layerId, editingLayerId: null,
   };
-  ctl.store.set({ outline: draft, ...(proposed === null ? { addColorOpen: true, addColorSeed: { r: 0, g: 0, b: 0 } } : {}) });
+  const closed: Partial<EditorUiState> = { colorOpenKey: null, chartFocus: null, closeLines: null, enhance: null };
+  for (const k of SIDE_PANEL_KEYS) closed[k] = false;
+  ctl.store.set({ ...closed, outline: draft, ...(proposed === null ? { addColorOpen: true, addColorSeed: { r: 0, g: 0, b: 0 } } : {}) });
   showPreview(ctl);
   return true;
 }

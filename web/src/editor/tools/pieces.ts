@@ -4,7 +4,8 @@
  * reopening a pasted layer as a piece, and removing a piece with a way back.
  */
 import {
-  copyBlock, deleteLayer, layerAsBlock, layerLimit, layerStackOf, selectionIndices, setCells, validateBlock, type ChartBlock,
+  copyBlock, deleteLayer, layerAsBlock, layerLimit, layerStackOf, selectionIndices, setCells, signedAngle, snapAngle, validateBlock,
+  type ChartBlock,
 } from '../../core';
 import type { EditorController } from '../controller';
 import { clearColorOf } from '../paint-colors';
@@ -37,9 +38,9 @@ export function cut(ctl: EditorController): boolean {
   if (piece) {
     copy(ctl);
     const reopened = piece.reopenedLayer;
-    const origin = reopened ? layerAsBlock(ctl.doc.pattern, reopened) : null;
+    const origin = piece.options.reopened?.clear ?? [];
     piece.cancel();
-    if (reopened && origin) clearSquares(ctl, origin.indices, 'tools.history.cut', reopened);
+    if (reopened && origin.length) clearSquares(ctl, origin, 'tools.history.cut', reopened);
     return true;
   }
   const sel = ctl.doc.selection;
@@ -134,11 +135,7 @@ export function pasteArea(ctl: EditorController, at?: { col: number; row: number
   let place: { col: number; row: number };
   if (at && Number.isInteger(at.col) && Number.isInteger(at.row)) place = { col: at.col, row: at.row };
   else if (previous) place = { col: previous.position.col + 2, row: previous.position.row + 2 };
-  else if (ctl.hovered) place = { ...ctl.hovered };
-  else {
-    const c = ctl.viewCentre();
-    place = { col: c.col - Math.floor(block.cols / 2), row: c.row - Math.floor(block.rows / 2) };
-  }
+  else place = pasteSpot(ctl, block);
   ctl.placeFloat();
   const max = layerLimit((ctl.props.layers as { maxLayers?: unknown } | undefined)?.maxLayers);
   if (layerCount(ctl) >= max) {
@@ -211,4 +208,71 @@ export function undoFloatStep(ctl: EditorController): boolean {
     }
   }
   return bringBackRemoved(ctl);
+}
+
+// ---------------------------------------------------------------------------
+// Turning and placing a piece from the piece bar and the turn handle
+
+/** Starts a piece from a block made elsewhere (a pasted picture, clip art), at a square or where a paste would go. */
+export function startFloatingPiece(ctl: EditorController, block: ChartBlock, name: string, at?: { col: number; row: number }): boolean {
+  validateBlock(block);
+  const place = at && Number.isInteger(at.col) && Number.isInteger(at.row) ? at : pasteSpot(ctl, block);
+  return PieceFloat.start(ctl, { block, name, at: place, label: ctl.t('tools.history.pastedOnLayer', { name }) }) !== null;
+}
+
+function pasteSpot(ctl: EditorController, block: ChartBlock): { col: number; row: number } {
+  if (ctl.hovered) return { ...ctl.hovered };
+  const c = ctl.viewCentre();
+  return { col: c.col - Math.floor(block.cols / 2), row: c.row - Math.floor(block.rows / 2) };
+}
+
+/** The angle a turn started from, while the turn handle is held. */
+const TURN_START = 'pieces.turnStart';
+
+export function beginTurn(ctl: EditorController): void {
+  const piece = pieceOf(ctl);
+  if (!piece || ctl.blockedEdit()) return;
+  piece.recordStep();
+  ctl.toolMemory.set(TURN_START, piece.angle);
+}
+
+/** Turns to an angle while the handle is held; Shift snaps to 15° steps. */
+export function turnTo(ctl: EditorController, degrees: number, options: { snap?: boolean } = {}): void {
+  const piece = pieceOf(ctl);
+  if (!piece || !ctl.toolMemory.has(TURN_START) || !Number.isFinite(degrees)) return;
+  piece.setAngle(options.snap ? snapAngle(degrees) : degrees, { record: false });
+}
+
+export function endTurn(ctl: EditorController): void {
+  const piece = pieceOf(ctl);
+  ctl.toolMemory.delete(TURN_START);
+  if (piece) ctl.announce(ctl.t('tools.announce.turned', { name: piece.name, deg: signedAngle(piece.angle) }));
+}
+
+export function cancelTurn(ctl: EditorController): void {
+  const piece = pieceOf(ctl);
+  const start = ctl.toolMemory.get(TURN_START);
+  ctl.toolMemory.delete(TURN_START);
+  if (piece && typeof start === 'number') piece.undoStep();
+}
+
+/** Arrow keys on the turn handle: a step of degrees, recorded. */
+export function nudgeTurn(ctl: EditorController, degrees: number): void {
+  const piece = pieceOf(ctl);
+  if (!piece || !Number.isFinite(degrees) || ctl.blockedEdit()) return;
+  piece.setAngle(piece.angle + degrees);
+  ctl.announce(ctl.t('tools.announce.turned', { name: piece.name, deg: signedAngle(piece.angle) }));
+}
+
+export function setPieceAngle(ctl: EditorController, degrees: number): void {
+  const piece = pieceOf(ctl);
+  if (piece && Number.isFinite(degrees) && !ctl.blockedEdit()) piece.setAngle(degrees);
+}
+
+/** Moves the piece so that its top-left square is at a square. */
+export function movePieceTo(ctl: EditorController, square: { col: number; row: number }): void {
+  const piece = pieceOf(ctl);
+  if (!piece || !Number.isInteger(square?.col) || !Number.isInteger(square?.row) || ctl.blockedEdit()) return;
+  piece.recordStep();
+  piece.moveTo(square.col - piece.at.col, square.row - piece.at.row);
 }

@@ -117,9 +117,11 @@ export function startBackstitch(ctl: EditorController, contact: Contact, press: 
       if (!predicted) current = snap(col, row, fx, fy);
     },
     flush() {
-      // The preview is drawn by the canvas from the anchor and the hovered point.
+      const same = current.x === start.x && current.y === start.y;
+      ctl.renderer?.setBackstitchPreview?.(same ? null : { x0: start.x, y0: start.y, x1: current.x, y1: current.y, key });
     },
     end() {
+      ctl.renderer?.setBackstitchPreview?.(null);
       const chain = ctl.store.get().backstitchChain;
       if (current.x === start.x && current.y === start.y) {
         if (chain) ctl.store.set({ backstitchAnchor: start });
@@ -128,7 +130,9 @@ export function startBackstitch(ctl: EditorController, contact: Contact, press: 
       addBackstitchLines(ctl, [{ x0: start.x, y0: start.y, x1: current.x, y1: current.y, key }]);
       ctl.store.set({ backstitchAnchor: chain ? current : null });
     },
-    cancel() {},
+    cancel() {
+      ctl.renderer?.setBackstitchPreview?.(null);
+    },
   };
 }
 

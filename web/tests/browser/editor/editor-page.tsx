@@ -53,6 +53,11 @@ window.__editor = {
   position: () => doc.history.position,
   run: (id: string) => registry.execute(id),
   lastStatus: () => statuses.at(-1) ?? null,
+  selection: () => {
+    const s = doc.selection;
+    return s ? { col: s.col, row: s.row, cols: s.cols, rows: s.rows } : null;
+  },
+  floating: () => controller!.store.get().floating,
 };
 
 createRoot(document.getElementById('root')!).render(

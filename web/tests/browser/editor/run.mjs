@@ -181,6 +181,38 @@ try {
       await group.getByRole('button', { name: 'Fit' }).click();
     });
 
+    await test('a dragged selection is copied with Ctrl+C, pasted with Ctrl+V, moved by arrows and placed with Enter', async () => {
+      const canvas = page.getByRole('application', { name: 'Chart' });
+      await canvas.focus();
+      await page.keyboard.press('d');
+      const drag = async (from, to) => {
+        const a = await centre(...from), b = await centre(...to);
+        await page.mouse.move(a.x, a.y);
+        await page.mouse.down();
+        for (let k = 1; k <= 4; k++) await page.mouse.move(a.x + ((b.x - a.x) * k) / 4, a.y + ((b.y - a.y) * k) / 4);
+        await page.mouse.up();
+      };
+      await drag([3, 20], [5, 20]);
+      await page.keyboard.press('s');
+      eq(await page.evaluate(() => window.__editor.tool()), 'select', 'S picks the select tool');
+      await drag([3, 20], [5, 21]);
+      eq(await page.evaluate(() => window.__editor.selection()), { col: 3, row: 20, cols: 3, rows: 2 }, 'selection');
+      await page.keyboard.press('Control+c');
+      const hover = await centre(10, 5);
+      await page.mouse.move(hover.x, hover.y);
+      await page.keyboard.press('Control+v');
+      eq(await page.evaluate(() => window.__editor.floating()), 'paste', 'a piece floats');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.floating()), null, 'placed');
+      const row5 = painted(await cells()).filter(([, r]) => r === 5).map(([c, , v]) => [c, v]);
+      eq(row5, [[12, 2], [13, 2], [14, 2]], 'the piece two squares right of the pointer');
+      eq((await labels()).at(-1), 'Pasted on a new layer, Pasted 1', 'one step');
+      await page.keyboard.press('Control+z');
+      eq(painted(await cells()).filter(([, r]) => r === 5), [], 'undo takes the paste back');
+    });
+
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
       eq(await canvas.count(), 1, 'one chart canvas');

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { addLayer, layerStackOf, selectRect, type ChartBlock } from '../../../src/core';
+import { memoryClipboard } from '../../../src/editor/controller';
 import { floatOf, PieceFloat, pieceOf } from '../../../src/editor/tools/floats';
-import { clearSelectionContents, copy, pasteArea } from '../../../src/editor/tools/pieces';
+import { beginTurn, cancelTurn, clearSelectionContents, copy, cut, nudgeTurn, pasteArea, turnTo } from '../../../src/editor/tools/pieces';
 import { transform } from '../../../src/editor/tools/selection';
 import { at, cellsOf, chart, rig } from './harness';
 
@@ -114,6 +115,39 @@ describe('clipboard and pieces', () => {
     expect(r.labels()).toEqual(['Pasted on a new layer, Pasted 1', 'Pasted on a new layer, Pasted 2']);
   });
 
+  it('an area copied in one chart pastes into another with its colours; the system clipboard gets the note', async () => {
+    const shared = memoryClipboard();
+    const written: string[] = [];
+    const copyText = async (text: string) => void written.push(text);
+    const a = rig({ pattern: drawn(['24', '..']), controller: { clipboard: shared, copyText } });
+    const b = rig({ pattern: chart({ cols: 3, rows: 3, keys: [1] }), controller: { clipboard: shared, copyText } });
+    a.doc.setSelection(selectRect(0, 0, 1, 0, 2, 2));
+    copy(a.ctl);
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(written).toEqual(['Quillora chart area, 2 × 1 blocks']);
+    expect(shared.noted).toBe(true);
+    pasteArea(b.ctl, { col: 1, row: 2 });
+    b.ctl.placeFloat();
+    const names = b.doc.pattern.palette.map((e) => e.name);
+    expect(names).toEqual(['c1', 'c2', 'c4']);
+    const keyOf = (name: string) => b.doc.pattern.palette.find((e) => e.name === name)!.key;
+    expect(Array.from(b.doc.pattern.cells).slice(6)).toEqual([0, keyOf('c2'), keyOf('c4')]);
+  });
+
+  it.each([
+    { name: 'a record that is no block', value: { __proto__: { cols: 2 }, constructor: 1 } },
+    { name: 'a huge block without squares', value: { cols: 1e9, rows: 1e9, cells: new Uint16Array(0), palette: [] } },
+    { name: 'a block with a bad palette', value: { cols: 1, rows: 1, cells: Uint16Array.of(7), palette: [{ key: 7 }] } },
+  ])('a clipboard holding $name pastes nothing and says so', ({ value }) => {
+    const r = rig({ pattern: drawn(['....']) });
+    r.ctl.clipboard.set(value);
+    expect(pasteArea(r.ctl, { col: 0, row: 0 })).toBe(false);
+    expect(r.toasts.at(-1)?.message).toBe('Nothing to paste. Copy an area of the chart, or copy a picture, first.');
+    expect(r.doc.inTransaction).toBe(false);
+    expect(layerStackOf(r.doc.pattern)).toBeNull();
+  });
+
   it('a piece placed half off the chart keeps the inside and says so; undo floats it again whole', () => {
     const r = rig({ pattern: drawn(['....', '....', '....']) });
     r.ctl.clipboard.set(block2x2());
@@ -207,5 +241,29 @@ describe('clipboard and pieces', () => {
     r.ctl.undo();
     expect(pieceOf(r.ctl)?.name).toBe('Pasted 2');
     expect(cellsOf(r.doc)).toEqual(shown);
+    r.ctl.cancelFloat();
+
+    // Cutting a reopened piece copies it and takes its squares off its layer.
+    r.stroke([at(2, 1)]);
+    expect(pieceOf(r.ctl)?.reopenedLayer).not.toBeNull();
+    cut(r.ctl);
+    expect(rowsOf(cellsOf(r.doc), 4)).toEqual(['....', '....', '....']);
+    expect(r.labels().at(-1)).toBe('Cut 3 blocks');
+    expect((r.ctl.clipboard.get() as ChartBlock).cols).toBe(2);
+  });
+
+  it('the turn handle: Shift snaps to 15°, cancelling restores the angle, arrow steps announce it', () => {
+    const r = rig({ pattern: chart({ cols: 8, rows: 8 }) });
+    r.ctl.clipboard.set(block2x2());
+    pasteArea(r.ctl, { col: 3, row: 3 });
+    const piece = pieceOf(r.ctl)!;
+    beginTurn(r.ctl);
+    turnTo(r.ctl, 37, { snap: true });
+    expect(piece.angle).toBe(30);
+    cancelTurn(r.ctl);
+    expect(piece.angle).toBe(0);
+    nudgeTurn(r.ctl, -15);
+    expect(piece.angle).toBe(345);
+    expect(r.ctl.store.get().announce).toBe('Pasted 1 turned to -15°');
   });
 });

@@ -13,6 +13,7 @@ import { OverlaysStore, PictureIntake } from '../../../src/overlays';
 import { SettingsStore } from '../../../src/settings';
 import { createLookup, modifierNames, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from './memory-storage';
+import { LayoutStore } from '../../../src/app/shell-stores';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -45,8 +46,8 @@ export async function shellCore(options: { platform?: 'linux' | 'macos'; coarseP
     files, os: platform, t, log: { info() {}, warn() {}, error() {} }, recents, serializer: new SerializerClient({ createWorker: null }),
   });
   const core = {
-    t, platform, overlays, registry, dispatcher, settings, pictures, coarsePointer: options.coarsePointer ?? false, documents, recents,
-    services: { platform: { os: platform, runtime: 'desktop' } },
+    t, platform, overlays, registry, dispatcher, settings, pictures, layout: new LayoutStore(), coarsePointer: options.coarsePointer ?? false, documents, recents,
+    services: { platform: { os: platform, runtime: 'desktop' }, files },
     remoteConfig: { config: () => ({ flags: { flags: {} } }) },
   } as unknown as Core;
   return { core, menuApi };

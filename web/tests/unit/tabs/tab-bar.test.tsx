@@ -84,6 +84,7 @@ describe('tab bar', () => {
     input = m.container.querySelector('input')!;
     input.value = '  Winter rug  ';
     key(input, 'Enter');
+    expect(document.activeElement).toBe(tabs()[0]);
     expect(documents.rename).toHaveBeenCalledTimes(1);
     expect(documents.rename).toHaveBeenCalledWith('a', 'Winter rug');
   });
@@ -95,5 +96,29 @@ describe('tab bar', () => {
     expect(documents.activate).toHaveBeenCalledWith('a');
     const entries = core.overlays.get().contextMenu?.entries as { label?: string; disabled?: boolean }[];
     expect(entries.find((e) => e.label === 'Close other tabs')?.disabled).toBe(true);
+  });
+});
+
+describe('compact tab bar', () => {
+  it('is one row with the active label as a heading, and its tab menu lists the tabs, New tab and at most five recent charts not open', async () => {
+    const { core } = await shellCore();
+    act(() => core.layout.measure(480, 800, 1));
+    const documents = { activate: vi.fn(), closeTab: vi.fn(), openNewPattern: vi.fn() };
+    const openRecent = vi.fn();
+    const recents = ['a', 'r1', 'r2', 'b', 'r3', 'r4', 'r5', 'r6'].map((n) => ({ path: `/home/ann/${n}.qlc`, name: n }));
+    const snapshot: TabBarSnapshot = { tabs: [{ kind: 'start', id: 's' }, chartTab('a'), chartTab('b', { unsaved: true })], activeId: 'b' };
+    const m = mount(core, <TabBar core={core} snapshot={snapshot} documents={documents} recents={recents} openRecent={openRecent} />);
+    mounted.push(m);
+    expect(m.container.querySelector('[role="tablist"]')).toBeNull();
+    expect(m.container.querySelector('h1')?.textContent).toBe('b');
+    expect(m.container.querySelector('[role="status"]')?.textContent).toBe('Unsaved changes');
+    const tabsButton = [...m.container.querySelectorAll('button')].find((b) => b.textContent === 'Tabs')!;
+    act(() => tabsButton.click());
+    const entries = core.overlays.get().contextMenu!.entries as { type: string; label?: string; checked?: boolean; run?: () => void }[];
+    expect(entries.map((e) => (e.type === 'separator' ? '-' : `${e.label}${e.checked ? ' ✓' : ''}`))).toEqual([
+      'New pattern', 'a', 'b ✓', '-', 'New tab', '-', 'r1', 'r2', 'r3', 'r4', 'r5',
+    ]);
+    (core.overlays.get().contextMenu!.entries[7] as { onSelect: () => void }).onSelect();
+    expect(openRecent).toHaveBeenCalledWith('/home/ann/r2.qlc');
   });
 });

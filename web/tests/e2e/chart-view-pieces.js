@@ -1,0 +1,79 @@
+// In the real window: a selection made with the mouse is copied with Ctrl+C,
+// pasted with Ctrl+V as a piece on a layer of its own, dragged, and placed
+// with Enter; Ctrl+Z takes the paste back as one step.
+run(async () => {
+  for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
+  const docs = window.__quilloraCore.documents;
+  const chart = await window.__quilloraModules.core();
+
+  await test('select, Ctrl+C, Ctrl+V, drag the piece, Enter places it; Ctrl+Z undoes the paste as one step', async () => {
+    const palette = [
+      { key: 1, name: 'Cream', abbrev: 'A', rgb: { r: 250, g: 245, b: 230 }, symbolId: '', order: 0 },
+      { key: 2, name: 'Plum', abbrev: 'B', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 1 },
+    ];
+    const pattern = chart.createPattern({ craft: 'graphghan', cols: 20, rows: 20, palette });
+    pattern.cells.fill(2);
+    const id = await docs.createChart({ pattern, baseName: 'Pieces' });
+    let canvas = null;
+    for (let t = 0; t < 10000 && !canvas; t += 100) {
+      canvas = document.querySelector('#panel-' + id + ' canvas');
+      if (!canvas) await sleep(100);
+    }
+    assert(canvas, 'no editor canvas in the chart view');
+    await sleep(1000);
+    const doc = () => docs.getSnapshot().tabs.find((x) => x.id === id).doc;
+    const fire = (type, x, y, buttons) =>
+      canvas.dispatchEvent(new PointerEvent(type, {
+        pointerId: 1, pointerType: 'mouse', isPrimary: true, button: type === 'pointermove' ? -1 : 0, buttons,
+        clientX: x, clientY: y, bubbles: true, cancelable: true,
+      }));
+    const drag = async (x0, y0, x1, y1) => {
+      fire('pointerdown', x0, y0, 1);
+      for (let i = 1; i <= 8; i++) {
+        fire('pointermove', x0 + ((x1 - x0) * i) / 8, y0 + ((y1 - y0) * i) / 8, 1);
+        await sleep(30);
+      }
+      fire('pointerup', x1, y1, 0);
+      await sleep(100);
+    };
+    const key = (k, mods = {}) => {
+      canvas.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...mods }));
+      canvas.dispatchEvent(new KeyboardEvent('keyup', { key: k, bubbles: true, cancelable: true, ...mods }));
+    };
+    // The opening splash takes Enter for itself while it shows: a key skips it, then it goes.
+    key('Shift');
+    key('x');
+    for (let t = 0; t < 10000 && document.querySelector('.ql-splash'); t += 100) await sleep(100);
+    assert(!document.querySelector('.ql-splash'), 'the splash stayed');
+    canvas.focus();
+    key('s');
+    const r = canvas.getBoundingClientRect();
+    const cx = r.left + r.width / 2, cy = r.top + r.height / 2;
+    await drag(cx - 40, cy - 40, cx, cy);
+    const sel = doc().selection;
+    assert(sel && sel.cols > 1 && sel.rows > 1, 'the drag selected nothing');
+    key('c', { ctrlKey: true });
+    key('v', { ctrlKey: true });
+    await sleep(100);
+    const layersOf = () => chart.layerStackOf(doc().pattern)?.layers ?? [];
+    eq(layersOf().map((l) => l.name), ['Background', 'Pasted 1'], 'the paste is a piece on a layer of its own');
+    const before = doc().history.position;
+    const spotOf = () => {
+      const piece = layersOf().find((l) => l.name === 'Pasted 1');
+      const i = piece.cells.findIndex((v) => v !== 0);
+      return { col: i % 20, row: Math.floor(i / 20) };
+    };
+    const from = spotOf();
+    await drag(cx + 2, cy + 2, cx + 62, cy + 62);
+    const to = spotOf();
+    assert(to.col > from.col && to.row > from.row, `the piece did not move (${JSON.stringify(from)} → ${JSON.stringify(to)})`);
+    key('Enter');
+    await sleep(100);
+    eq(doc().history.position, before + 1, 'placing made one step');
+    eq(doc().history.entries[before].label, 'Pasted on a new layer, Pasted 1');
+    key('z', { ctrlKey: true });
+    await sleep(100);
+    eq(doc().history.position, before, 'Ctrl+Z took one step back');
+    eq(layersOf().length <= 1, true, 'the pasted layer is gone');
+  });
+});
