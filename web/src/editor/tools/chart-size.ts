@@ -12,6 +12,7 @@ import {
 import type { Viewport } from '../../render';
 import type { EditorController } from '../controller';
 import { backgroundKeyOf, clearColorOf } from '../paint-colors';
+import { placeKeepingSelection } from './floats';
 
 export interface Anchor {
   x: -1 | 0 | 1;
@@ -109,8 +110,7 @@ export function trimEdges(ctl: EditorController): boolean {
 }
 
 export function cropToSelection(ctl: EditorController): boolean {
-  ctl.placeFloat();
-  const sel = ctl.doc.selection;
+  const sel = placeKeepingSelection(ctl);
   if (!sel || isEmptySelection(sel)) {
     ctl.toast(ctl.t('editor.selectFirst'));
     return false;

@@ -94,6 +94,17 @@ export function floatOf(ctl: EditorController): EditorFloat | null {
   return ctl.float instanceof EditorFloat && ctl.float.open ? ctl.float : null;
 }
 
+/**
+ * Places the float; a moved selection stays selected where it landed, so a
+ * command on the selection that places the float first still has its squares.
+ */
+export function placeKeepingSelection(ctl: EditorController): Selection | null {
+  const moving = floatOf(ctl)?.kind === 'move' ? ctl.doc.selection : null;
+  ctl.placeFloat();
+  if (moving) ctl.doc.setSelection(moving);
+  return ctl.doc.selection;
+}
+
 export function pieceOf(ctl: EditorController): PieceFloat | null {
   const f = floatOf(ctl);
   return f instanceof PieceFloat ? f : null;

@@ -9,7 +9,7 @@ import {
 } from '../../core';
 import type { EditorController } from '../controller';
 import { clearColorOf } from '../paint-colors';
-import { clearFractionalAt, floatOf, PieceFloat, pieceOf, PLACED_OFF_CHART, type PieceMemory } from './floats';
+import { clearFractionalAt, floatOf, PieceFloat, pieceOf, placeKeepingSelection, PLACED_OFF_CHART, type PieceMemory } from './floats';
 
 function note(ctl: EditorController, block: ChartBlock): void {
   const text = ctl.t('tools.clipboard.note', { cols: block.cols, rows: block.rows, cellsPlural: ctl.t(`noun.cellsPlural.${ctl.doc.pattern.craft}`) });
@@ -45,8 +45,7 @@ export function cut(ctl: EditorController): boolean {
   }
   const sel = ctl.doc.selection;
   if (!sel || !copy(ctl)) return false;
-  ctl.placeFloat();
-  const current = ctl.doc.selection;
+  const current = placeKeepingSelection(ctl);
   if (!current) return true;
   const { cols, rows } = ctl.doc.pattern.grid;
   return clearSquares(ctl, selectionIndices(current, cols, rows), 'tools.history.cut');
@@ -66,8 +65,7 @@ export function clearSelectionContents(ctl: EditorController): boolean {
   if (ctl.blockedEdit()) return false;
   const float = floatOf(ctl);
   if (float instanceof PieceFloat) return removePiece(ctl, float);
-  ctl.placeFloat();
-  const sel = ctl.doc.selection;
+  const sel = placeKeepingSelection(ctl);
   if (!sel) return false;
   const { cols, rows } = ctl.doc.pattern.grid;
   const squares = selectionIndices(sel, cols, rows);

@@ -11,7 +11,7 @@ import {
 import type { EditorController } from '../controller';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
 import type { Contact, PointerSession, SquareHit } from '../session';
-import { EditorFloat, floatOf, MoveFloat, pieceOf, type PieceTransform } from './floats';
+import { EditorFloat, floatOf, MoveFloat, pieceOf, placeKeepingSelection, type PieceTransform } from './floats';
 import { reopenLayerAsPiece } from './pieces';
 
 export type SelectMode = 'new' | 'add' | 'remove';
@@ -262,8 +262,7 @@ export function transform(ctl: EditorController, action: PieceTransform): boolea
     return true;
   }
   if (ctl.blockedEdit()) return false;
-  ctl.placeFloat();
-  const sel = ctl.doc.selection;
+  const sel = placeKeepingSelection(ctl);
   const flip = action === 'flipH' || action === 'flipV';
   const label = ctl.t(flip ? (sel ? 'tools.history.flippedSelection' : 'tools.history.flippedChart') : sel ? 'tools.history.rotatedSelection' : 'tools.history.rotatedChart');
   const edit = action === 'flipH' ? flipH(sel) : action === 'flipV' ? flipV(sel) : rotate90(action === 'rotateRight' ? 'cw' : 'ccw', sel);

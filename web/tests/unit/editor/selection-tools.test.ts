@@ -76,6 +76,18 @@ describe('moving a selection', () => {
     expect(rowsOf(cellsOf(r.doc), 5)).toEqual(['22...', '22...', '.....']);
   });
 
+  it('a flip or a cut while a moved selection floats acts on the selection where it landed, not the whole chart', () => {
+    const r = rig({ pattern: drawn(['23...', '.....', '.....']) });
+    r.ctl.setTool('select');
+    r.doc.setSelection(selectRect(0, 0, 1, 0, 5, 3));
+    r.ctl.arrowKey(0, 1, false);
+    transform(r.ctl, 'flipH');
+    expect(rowsOf(cellsOf(r.doc), 5)).toEqual(['11...', '32...', '.....']);
+    expect(r.labels()).toEqual(['Moved selection', 'Flipped selection']);
+    cut(r.ctl);
+    expect(rowsOf(cellsOf(r.doc), 5)).toEqual(['11...', '11...', '.....']);
+  });
+
   it('arrow keys nudge (Shift: 10 squares) and undo takes back one nudge at a time', () => {
     const r = rig({ pattern: drawn(['2....', '.....', '.....', '.....']) });
     r.ctl.setTool('select');
@@ -135,7 +147,7 @@ describe('clipboard and pieces', () => {
     expect(Array.from(b.doc.pattern.cells).slice(6)).toEqual([0, keyOf('c2'), keyOf('c4')]);
   });
 
-  it.each([
+  it.each<{ name: string; value: unknown }>([
     { name: 'a record that is no block', value: { __proto__: { cols: 2 }, constructor: 1 } },
     { name: 'a huge block without squares', value: { cols: 1e9, rows: 1e9, cells: new Uint16Array(0), palette: [] } },
     { name: 'a block with a bad palette', value: { cols: 1, rows: 1, cells: Uint16Array.of(7), palette: [{ key: 7 }] } },
