@@ -20,6 +20,7 @@ if (window.__quilloraTestBuild) {
     remoteConfig: () => import('./remote-config'),
     services: () => import('./services'),
     store: () => import('./store'),
+    garment: () => import('./garment'),
   };
 }
 

@@ -3,7 +3,7 @@
  * nothing in it is trusted: the first failure is the whole answer.
  */
 import { makeIssue } from './issues';
-import type { GarmentIssue, GarmentWording, ValidationAnswer } from './model';
+import type { GarmentInput, GarmentIssue, GarmentWording, ValidationAnswer } from './model';
 import { US_GARMENT_WORDING } from './wording';
 
 export const MAX_RECORD_KEYS = 64;
@@ -93,4 +93,35 @@ function closureWellFormed(c: unknown): boolean {
 export function commonCheck(input: unknown, wording?: GarmentWording): ValidationAnswer {
   const issue = commonCheckIssue(input, wording);
   return { errors: issue ? [issue] : [], warnings: [] };
+}
+
+const copyNumbers = (o: unknown, keys: readonly string[]): Record<string, unknown> | undefined => {
+  if (!isRecord(o)) return undefined;
+  const out: Record<string, unknown> = {};
+  for (const k of keys) if (Object.hasOwn(o, k) && typeof o[k] !== 'object') out[k] = o[k];
+  return out;
+};
+
+/**
+ * A copy of a request that passed the common check, holding only the fields
+ * a request has: unknown fields (of any size or depth) are left behind, so the
+ * copy stored with each chart stays small and flat.
+ */
+export function cleanRequest(input: GarmentInput): GarmentInput {
+  const o = input as unknown as Record<string, unknown>;
+  const out: Record<string, unknown> = {};
+  const scalar = ['lengthAdjust', 'sleeveAdjust', 'finishedPreview', 'dressRevision', ...TEXT_FIELDS, ...LETTER_FIELDS, ...YES_NO_FIELDS];
+  for (const k of scalar) if (present(o, k)) out[k] = o[k];
+  if (present(o, 'gauge')) out.gauge = copyNumbers(o.gauge, ['stitchesPer4in', 'rowsPer4in']);
+  if (present(o, 'measurements')) out.measurements = copyNumbers(o.measurements, Object.keys(o.measurements as object));
+  if (present(o, 'stripeOrder')) out.stripeOrder = (o.stripeOrder as unknown[]).map((e) => (typeof e === 'string' ? e : typeof e));
+  if (present(o, 'backNeckBand')) out.backNeckBand = copyNumbers(o.backNeckBand, ['height']);
+  if (present(o, 'childPocket')) out.childPocket = copyNumbers(o.childPocket, [...POCKET_LENGTHS, 'angleDegrees']);
+  if (present(o, 'childClosure')) {
+    const c = copyNumbers(o.childClosure, ['count', 'topInset', 'bottomInset', 'snapDiameter', 'minSpacing', 'clearance'])!;
+    const positions = (o.childClosure as Record<string, unknown>).positionsFromBottom;
+    if (Array.isArray(positions)) c.positionsFromBottom = [...positions];
+    out.childClosure = c;
+  }
+  return out as unknown as GarmentInput;
 }

@@ -2,7 +2,7 @@
 import { assemblyRecipe } from './assembly';
 import { pieceToChart } from './chart';
 import { resolveColours } from './colours';
-import { commonCheckIssue } from './common-check';
+import { cleanRequest, commonCheckIssue } from './common-check';
 import { DraftError, type ColourChoice, type GarmentDraft, type GarmentInput, type GarmentPatternSet, type GarmentPiece, type GarmentTemplate, type GarmentWording } from './model';
 import { applyPieceOptions } from './options';
 import { US_GARMENT_WORDING } from './wording';
@@ -54,7 +54,7 @@ export function draftGarment(
   if (common) throw new DraftError(common.code, common.message, common.fields, [common]);
   if (!template.draft) throw new Error(`No draft for ${template.id}`);
   const asWorn = options.asWorn ?? false;
-  const request: GarmentInput = { ...input };
+  const request: GarmentInput = cleanRequest(input);
   if (asWorn) request.chartOrientation = 'asWorn';
   if (options.exportMetadata) request.exportMetadata = true;
   const draft = template.draft(request, wording);

@@ -107,6 +107,18 @@ describe('garment to charts', () => {
     expect(JSON.stringify(a.patterns.pieces.map((p) => Array.from(p.pattern.cells)))).toBe(JSON.stringify(b.patterns.pieces.map((p) => Array.from(p.pattern.cells))));
   });
 
+  it('stores only the fields a request has, however deep the rest of a hostile request goes', () => {
+    let deep: unknown = 1;
+    for (let i = 0; i < 100_000; i++) deep = { d: deep };
+    const input = JSON.parse(JSON.stringify({ size: 'XS', gauge: { stitchesPer4in: 14, rowsPer4in: 16 }, pockets: true }));
+    Object.assign(input, { extra: deep, stripeOrder: ['B', { x: 1 }], backNeckBand: { height: 1, junk: deep } });
+    input.gauge.junk = deep;
+    const { patterns } = draftGarment(jacket, input);
+    const record = patterns.pieces[0]!.pattern.extensions[PATTERN_MAKER_KEY] as { input: unknown };
+    expect(record.input).toEqual({ size: 'XS', gauge: { stitchesPer4in: 14, rowsPer4in: 16 }, pockets: true, stripeOrder: ['B', 'object'], backNeckBand: { height: 1 } });
+    expect(patterns.pieces.find((p) => p.piece.id === 'collar')!.piece.sectionByColumn.slice(0, 3)).toEqual(['stripeB', 'collar', 'collar']);
+  });
+
   it('refuses a request the common check refuses before drafting', () => {
     expect(() => draftGarment(jacket, { size: 'M', lengthAdjust: 6.01 })).toThrow(expect.objectContaining({ code: 'adjustOutOfRange' }));
   });

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { draftJacket, geometryCacheSize, jacketGeometry, garmentTemplate, snapPositions, ribJoin, stripeColumns, type GarmentDraft, type GarmentInput } from '../../../src/garment';
+import {
+  draftJacket, geometryCacheSize, jacketGeometry, jacketGeometrySummary, garmentTemplate, labelFromKey, snapPositions, ribJoin, stripeColumns, type GarmentDraft, type GarmentInput,
+} from '../../../src/garment';
 
 const sizes = garmentTemplate('varsity-jacket-mens')!.sizes;
 const byId = (d: GarmentDraft, id: string) => d.pieces.find((p) => p.id === id)!;
@@ -94,5 +96,26 @@ describe("men's varsity jacket draft", () => {
     expect(JSON.stringify(draftJacket({ size: 'XL' }))).toBe(JSON.stringify(draftJacket({ size: 'XL' })));
     for (let i = 0; i < 40; i++) draftJacket({ size: 'M', measurements: { chest: 35 + i / 4 } });
     expect(geometryCacheSize()).toBeLessThanOrEqual(16);
+  });
+
+  it('lists finished measurements for export once per meaning, drafting-only keys marked', () => {
+    const d = draftJacket({ size: 'M', exportMetadata: true });
+    const fields = Object.fromEntries(d.measurementFields!.map((f) => [f.field, f]));
+    expect(fields.A).toEqual({ field: 'A', meaning: 'neckWidth', label: 'Neck width', labelKey: 'print.sizes.finished.A', visibility: 'finished', value: 7.5 });
+    expect(fields.centreBackNeckToCuff).toMatchObject({ labelKey: 'print.sizes.finished.cbnToCuff', visibility: 'finished' });
+    expect(fields.chestCircumference).toMatchObject({ meaning: 'chest', label: 'Chest circumference' });
+    expect(fields.shoulderDrop!.visibility).toBe('drafting');
+    expect(draftJacket({ size: 'M' }).measurementFields).toBeUndefined();
+    expect(labelFromKey('waistband_closed-circumferenceIn')).toBe('Waistband closed circumference in');
+  });
+
+  it('summarises the geometry for the wizard, or answers null for a request it cannot draft', () => {
+    const summary = jacketGeometrySummary({ size: 'M' })!;
+    expect(summary).toMatchObject({ D2: 12, E2: 11.75, A2: 3.75, band: 1.25, waistbandHeight: 2.5, cuffHeight: 2.75, collarHeight: 2.5, F: 19 });
+    expect((summary.armholeCurve as unknown[]).length).toBe(201);
+    expect(summary.stripeOrder).toEqual(['MC', 'B', 'A', 'B', 'MC', 'B', 'A', 'B', 'MC']);
+    expect(jacketGeometrySummary({ size: 'M', measurements: { crossBack: 30, chest: 31 } })).toBeNull();
+    expect(jacketGeometrySummary({ size: 'nope' })).toBeNull();
+    expect(jacketGeometrySummary(null)).toBeNull();
   });
 });

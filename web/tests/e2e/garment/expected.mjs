@@ -1,0 +1,18 @@
+#!/usr/bin/env node
+// Writes the prelude of the real-window check: each request with the length
+// and hash of the JSON that Node drafts from it.
+import { createServer } from 'vite';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const server = await createServer({ root, configFile: false, logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom', optimizeDeps: { noDiscovery: true } });
+try {
+  const { draftJson } = await server.ssrLoadModule('/tests/browser/garment/drafts.ts');
+  const fingerprint = new Function(`${readFileSync(path.join(root, 'tests/e2e/garment/fingerprint.js'), 'utf8')}\nreturn fingerprint;`)();
+  const expected = draftJson().map(({ name, input, asWorn, json }) => ({ name, input, asWorn, fingerprint: fingerprint(json) }));
+  writeFileSync(process.argv[2], `const EXPECTED = ${JSON.stringify(expected)};\n`);
+} finally {
+  await server.close();
+}
