@@ -10,6 +10,7 @@
 #include "lib/test_commands.hpp"
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
+#include "listen/linux_back_end.hpp"
 #include "listen/sessions.hpp"
 #include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
@@ -48,7 +49,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   speech::register_speech_commands(dispatcher,
                                    std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
   listen::register_listen_commands(
-      dispatcher, std::make_shared<listen::ListenSessions>(std::make_shared<listen::NoBackEnd>(), &context.events));
+      dispatcher, std::make_shared<listen::ListenSessions>(std::make_shared<listen::LinuxBackEnd>(), &context.events));
   store_download::register_store_download_commands(
       dispatcher, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},

@@ -167,13 +167,6 @@ bool ListenSessions::stop_if_current(std::uint64_t generation) {
   return true;
 }
 
-std::optional<Engine> NoBackEnd::available(const std::string&) { return std::nullopt; }
-
-std::variant<std::unique_ptr<ListenSession>, Reason> NoBackEnd::start(const std::string&,
-                                                                      const std::vector<ListenCommand>&, Emitter) {
-  return Reason::Unavailable;
-}
-
 void register_listen_commands(Dispatcher& dispatcher, std::shared_ptr<ListenSessions> sessions) {
   dispatcher.add("listen_available", CommandMode::Async, [sessions](const CommandRequest& request) {
     try {

@@ -50,15 +50,6 @@ class ListenBackEnd {
                                                                       Emitter emit) = 0;
 };
 
-// This build recognises no speech: every language is unavailable.
-class NoBackEnd : public ListenBackEnd {
- public:
-  std::optional<Engine> available(const std::string& lang) override;
-  std::variant<std::unique_ptr<ListenSession>, Reason> start(const std::string& lang,
-                                                              const std::vector<ListenCommand>& commands,
-                                                              Emitter emit) override;
-};
-
 bool valid_language(const std::string& lang);
 bool valid_commands(const std::vector<ListenCommand>& commands);
 // A command as an object {id, phrases} or an array [id, phrases]; throws when neither.

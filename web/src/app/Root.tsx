@@ -20,6 +20,7 @@ import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
+import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveryOffer } from '../recovery-ui';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -39,6 +40,8 @@ const DIALOG_VIEWS: DialogViews = {
   shortcuts: ShortcutsDialog,
   selectionMenu: SelectionMenuDialog,
   settings: SettingsDialog,
+  recovery: RecoveryDialog,
+  quitAnyway: QuitAnywayDialog,
 };
 
 function useSystemDark(): boolean {
@@ -160,18 +163,23 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     const prepare = () => leaving.prepare().catch(() => false);
     const endClose = core.services.window.onCloseRequested(prepare, leaving.resume);
     const endQuit = core.services.window.onQuitRequested(prepare, leaving.resume);
+    const endQuitAgain = core.services.window.onQuitRequestedAgain?.(() => askQuitAnyway(core)) ?? (() => undefined);
     const onBlur = () => {
       void core.documents.flushAll().finally(() => {
         void core.settings.flush().catch(() => undefined);
         void core.log.flush();
       });
     };
-    const onFocus = () => core.remoteConfig.onFocus();
+    const onFocus = () => {
+      core.remoteConfig.onFocus();
+      void core.documents.retryLocks();
+    };
     window.addEventListener('blur', onBlur);
     window.addEventListener('focus', onFocus);
     return () => {
       window.removeEventListener('focus', onFocus);
       window.removeEventListener('blur', onBlur);
+      endQuitAgain();
       endQuit();
       endClose();
     };
@@ -251,6 +259,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     );
   }, [core]);
 
+  useRecoveryOffer(core, ready);
+
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
@@ -270,7 +280,10 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           t={core.t}
           appVersion={appVersion}
           markVariant={variant}
-          lastGoodRecovery={() => null}
+          lastGoodRecovery={() => {
+            const at = core.documents.lastGoodRecoveryOfActive();
+            return at === null ? null : new Date(at).toLocaleTimeString();
+          }}
           onCrash={(name) => core.log.error('ui.crashed', { name })}
           onLookOver={reports ? setCrashReport : undefined}
         >

@@ -4,6 +4,7 @@ import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
 import { startRemoteConfig } from '../remote-config';
+import { startRecovery } from '../recovery-ui';
 import { SettingsStore } from '../settings';
 import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from './core';
@@ -43,6 +44,8 @@ export async function boot<S extends CoreServices>(
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
   const { documents, recents } = await startDocuments(services, t, log);
+  // Stopped sessions are looked for before this session's heartbeat starts.
+  const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows');
   // A command that throws reaches the user as a toast, never as an exception.
   const registry = new CommandRegistry({
     onError: (id, error) => {
@@ -91,6 +94,7 @@ export async function boot<S extends CoreServices>(
     instanceId,
     remoteConfig,
     documents,
+    recovery,
     recents,
     registry,
     dispatcher,

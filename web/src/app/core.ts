@@ -8,6 +8,7 @@ import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { FilesService } from '../services/files';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStorage, SettingsStore } from '../settings';
+import type { RecoveryParts } from '../recovery-ui';
 import type { Lookup } from '../strings';
 import type { TextStorage } from '../storage/types';
 import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
@@ -31,6 +32,7 @@ export interface CoreServices {
   window: {
     onCloseRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
     onQuitRequested(prepare: () => Promise<boolean> | boolean, onFail?: () => Promise<void> | void): () => void;
+    onQuitRequestedAgain?(decide: () => Promise<boolean> | boolean): () => void;
     close(): Promise<void>;
     setBackgroundColor(colour: string): Promise<void>;
     toggleFullscreen?(): Promise<void>;
@@ -54,6 +56,8 @@ export interface Core<S extends CoreServices = CoreServices> {
   remoteConfig: RemoteConfig;
   /** The open charts. */
   documents: DocumentManager;
+  /** Crash recovery, chart leases and revert copies; null where storage cannot keep them. */
+  recovery: RecoveryParts | null;
   recents: RecentsStore;
   registry: CommandRegistry;
   dispatcher: KeyboardDispatcher;

@@ -43,6 +43,7 @@ function runAction(action: NoticeAction, tab: Tab, p: DocumentNoticeProps): void
       }
       return dismiss();
     case 'lastGoodCopy':
+      if (path) void documents.openLastGoodCopy(tab.id, path);
       return;
     case 'tryAgain':
       void documents.saveChart(tab.id, { force: true, thumbnail: true });

@@ -2,7 +2,8 @@
 // leaving, the stack of closed charts, and the quit preparation that freezes
 // every chart and is undone completely when the quit is called off.
 import type { ChartDocument } from '../core';
-import { DocumentsSaving } from './saving';
+import type { RestoreStep } from '../recovery';
+import { DocumentsRecovering } from './recovering';
 import { isChartTab, type ChartTab } from './tabs';
 
 /** Tab id → the revision at which the user's choice was carried out. */
@@ -15,9 +16,13 @@ interface Frozen {
 interface Parked {
   frozen: Frozen;
   schedulers: Map<string, boolean>;
+  /** Puts the recovery journal back as it was before the quit ended the session. */
+  journal: RestoreStep | null;
+  /** Tab id → key of the leases given back for the quit. */
+  leases: Map<string, string>;
 }
 
-export class DocumentManager extends DocumentsSaving {
+export class DocumentManager extends DocumentsRecovering {
   private parked: Parked | null = null;
 
   get canReopen(): boolean {
@@ -112,12 +117,23 @@ export class DocumentManager extends DocumentsSaving {
       if (!wasPaused && !now?.readOnly) runtime?.scheduler.resume();
       return false;
     }
+    const retained = this.retained.get(id) ?? [];
+    const key = this.tabKeys.get(id);
+    const leased = runtime?.leased === true && key !== undefined;
+    let restore: RestoreStep | null = null;
     try {
+      restore = (await this.recovery?.park([id], retained)) ?? null;
+      await this.recovery?.resolve(retained);
       await this.recovery?.remove(id);
+      await this.recovery?.flush().catch(() => undefined);
+      if (leased) await this.locks?.release(key);
+      this.retained.delete(id);
       this.disposeRuntime(id);
       this.tabKeys.delete(id);
       if (tab.path) this.closed.push(tab.path);
     } catch (err) {
+      await restore?.().catch(() => undefined);
+      if (leased && runtime) runtime.leased = (await this.locks?.acquireLease(key)) === 'acquired';
       frozen.thaw();
       if (!wasPaused && !tab.readOnly) runtime?.scheduler.resume();
       throw err;
@@ -242,7 +258,7 @@ export class DocumentManager extends DocumentsSaving {
     };
 
     const frozen = this.freeze(charts);
-    this.parked = { frozen, schedulers: new Map() };
+    this.parked = { frozen, schedulers: new Map(), journal: null, leases: new Map() };
     try {
       if (!unchanged()) {
         this.restoreParked(false);
@@ -257,6 +273,16 @@ export class DocumentManager extends DocumentsSaving {
         this.restoreParked(false);
         return false;
       }
+      // The session ends cleanly: no recovery copy or lease of this instance stays behind.
+      const retained = this.allRetained();
+      this.parked.journal = (await this.recovery?.park([...this.runtimes.keys()], retained)) ?? null;
+      await this.recovery?.resolve(retained);
+      await this.recovery?.endCleanly();
+      for (const [id, runtime] of this.runtimes) {
+        const key = this.tabKeys.get(id);
+        if (runtime.leased && key !== undefined) this.parked.leases.set(id, key);
+      }
+      await this.locks?.releaseAll();
       this.shutDownForQuit = true;
       if (!unchanged()) throw new Error('Documents changed during quit cleanup');
       return true;
@@ -264,6 +290,12 @@ export class DocumentManager extends DocumentsSaving {
       this.restoreParked(false);
       throw err;
     }
+  }
+
+  /** A lease given back for a quit that was called off; failing that, the tab becomes read-only as on opening. */
+  private async retakeLease(id: string, key: string): Promise<void> {
+    const reason = await this.leaseFor(id, key);
+    if (reason && this.chartTab(id)) this.leaveReadOnly(id, reason);
   }
 
   /** Undoes a quit preparation that was called off after it answered. */
@@ -286,6 +318,8 @@ export class DocumentManager extends DocumentsSaving {
         if (wasPaused || this.chartTab(id)?.readOnly) continue;
         this.runtimes.get(id)?.scheduler.resume();
       }
+      if (parked.journal) void parked.journal().catch(() => undefined);
+      for (const [id, key] of parked.leases) void this.retakeLease(id, key);
     }
     this.shutDownForQuit = false;
     this.quitPreparation = null;

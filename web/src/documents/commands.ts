@@ -46,6 +46,11 @@ export function activeChart(documents: DocumentManager): ChartTab | null {
 
 const NO_CHART = 'shell.disabled.noChart';
 
+function activeChartDoc(documents: DocumentManager, id: string) {
+  const tab = documents.getSnapshot().tabs.find((t) => t.id === id);
+  return isChartTab(tab) ? tab.doc : null;
+}
+
 export function documentCommands(documents: DocumentManager, deps: DocumentCommandDeps): DocumentCommand[] {
   const chart = () => activeChart(documents);
   const needsChart = () => (chart() ? null : NO_CHART);
@@ -150,6 +155,27 @@ export function documentCommands(documents: DocumentManager, deps: DocumentComma
           deps.toast({ message: deps.t('documents.saveFailed.other') });
         }),
       ),
+    }),
+    record({
+      id: 'file.revert',
+      labelKey: 'cmd.revert',
+      group: 'file',
+      disabledReasonKey: () => {
+        const tab = chart();
+        if (!tab) return NO_CHART;
+        if (tab.readOnly) return 'revert.disabled.readOnly';
+        if (tab.trackingLocked) return 'revert.disabled.tracking';
+        return tab.canRevert ? null : 'revert.disabled.unchanged';
+      },
+      run: onChart(async (tab) => {
+        if (!(await documents.revertToOpened(tab.id))) return false;
+        const doc = activeChartDoc(documents, tab.id);
+        deps.toast({
+          message: deps.t('revert.done'),
+          action: { label: deps.t('revert.undo'), run: () => void doc?.undo() },
+        });
+        return true;
+      }),
     }),
     record({
       id: 'app.nextTab',

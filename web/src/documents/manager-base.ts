@@ -1,15 +1,26 @@
 // The document manager's state: the published tabs, the per-chart runtimes,
 // file keys, the chains that serialise its steps, and what counts as unsaved.
-import type { ChartDocument, ChangeNotice } from '../core';
+import type { ChartDocument, ChangeNotice, Pattern } from '../core';
 import type { ChartReadResult, SerializeRequest, SerializeResult } from '../format';
 import type { FilesService } from '../services/files';
 import type { Os } from '../services/shellServices';
 import type { Lookup } from '../strings';
+import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
 import { Chain } from './chain';
+import { patternCopy } from './pattern-copy';
 import { fileKeyOf } from './file-key';
 import type { RecentsStore } from './recents';
-import { isChartTab, type ChartTab, type Notice, type SaveInfo, type StartTab, type Tab, type TabsSnapshot } from './tabs';
+import {
+  isChartTab,
+  type ChartTab,
+  type Notice,
+  type ReadOnlyReason,
+  type SaveInfo,
+  type StartTab,
+  type Tab,
+  type TabsSnapshot,
+} from './tabs';
 
 export interface DocumentsLog {
   info(event: string, fields?: Record<string, unknown>): void;
@@ -54,10 +65,25 @@ export interface DocumentsUi {
  * The keeper of recovery copies. Until one is connected there is no recovery
  * copy to write, so a due copy counts as written.
  */
-export interface RecoveryKeeper {
-  write(tabId: string, bytes?: Uint8Array): Promise<boolean>;
-  remove(tabId: string): Promise<void>;
-}
+export type RecoveryKeeper = Pick<
+  RecoveryJournal,
+  | 'upsert'
+  | 'setThumbnail'
+  | 'writeSnapshot'
+  | 'clearSnapshot'
+  | 'remove'
+  | 'flush'
+  | 'lastGoodAt'
+  | 'hasSnapshot'
+  | 'park'
+  | 'endCleanly'
+  | 'resolve'
+  | 'readSnapshot'
+>;
+
+/** The chart leases the manager asks for; without them every chart is writable. */
+export type LeaseKeeper = Pick<ChartLocks, 'acquireLease' | 'verify' | 'release' | 'releaseAll' | 'onLost' | 'heldKeys'>;
+export type RevertKeeper = Pick<RevertCopies, 'keep' | 'read' | 'latestFor'>;
 
 export interface DocumentManagerOptions {
   files: FilesService;
@@ -68,6 +94,8 @@ export interface DocumentManagerOptions {
   recents?: RecentsStore | null;
   serializer: Serializer;
   recovery?: RecoveryKeeper | null;
+  locks?: LeaseKeeper | null;
+  revert?: RevertKeeper | null;
   autosave?: AutosaveOptions;
   newId?: () => string;
   now?: () => number;
@@ -83,6 +111,8 @@ export interface ChartRuntime {
   assets: Map<string, Uint8Array>;
   extraEntries: Map<string, Uint8Array>;
   openedBytes: Uint8Array | null;
+  /** The revert copy taken at the first change after opening. */
+  revertEntry: import('../recovery').RevertEntry | null;
   lastMtime: number | null;
   /** The last save could not read the file's new time: read it before the next save. */
   mtimeUnread: boolean;
@@ -101,6 +131,16 @@ export interface ChartRuntime {
 }
 
 export const APP_NAME_KEY = '{appName}';
+const RECOVERY_THUMBNAIL_MAX_AGE_MS = 60_000;
+
+/** A failure's message with every path replaced, for the log. */
+export function scrubbedDetail(message: string): string {
+  return message
+    .replace(/(?:[A-Za-z]:)?[\\/].*?(?= \(os error| \(code|$)/g, '<path>')
+    .replace(/\s+/g, ' ')
+    .trim()
+    .slice(0, 120);
+}
 
 function randomId(): string {
   return crypto.randomUUID();
@@ -137,6 +177,9 @@ export class DocumentsBase {
   protected readonly recents: RecentsStore | null;
   protected readonly serializer: Serializer;
   protected recovery: RecoveryKeeper | null;
+  protected locks: LeaseKeeper | null = null;
+  protected revert: RevertKeeper | null;
+  private endLost: (() => void) | null = null;
   protected readonly autosaveOptions: AutosaveOptions;
   protected readonly newId: () => string;
   protected readonly now: () => number;
@@ -151,6 +194,8 @@ export class DocumentsBase {
     this.recents = options.recents ?? null;
     this.serializer = options.serializer;
     this.recovery = options.recovery ?? null;
+    this.revert = options.revert ?? null;
+    this.connectLocks(options.locks ?? null);
     this.autosaveOptions = options.autosave ?? {};
     this.newId = options.newId ?? randomId;
     this.now = options.now ?? (() => Date.now());
@@ -165,6 +210,58 @@ export class DocumentsBase {
 
   connectRecovery(keeper: RecoveryKeeper | null): void {
     this.recovery = keeper;
+    for (const id of this.runtimes.keys()) this.refreshEntry(id);
+  }
+
+  connectLocks(locks: LeaseKeeper | null): void {
+    this.endLost?.();
+    this.locks = locks;
+    this.endLost = locks ? locks.onLost((key) => this.leaseLost(key)) : null;
+  }
+
+  connectRevert(revert: RevertKeeper | null): void {
+    this.revert = revert;
+  }
+
+  /**
+   * Takes the lease of a chart about to be edited here: `leased` when taken,
+   * else the read-only reason (none without a lock keeper).
+   */
+  protected async takeLease(key: string): Promise<{ leased: boolean; reason: ReadOnlyReason | null }> {
+    if (!this.locks) return { leased: false, reason: null };
+    const answer = await this.locks.acquireLease(key);
+    if (answer === 'acquired') return { leased: true, reason: null };
+    return { leased: false, reason: answer === 'held' ? 'openElsewhere' : 'lockUnavailable' };
+  }
+
+  /** A chart that moved takes the new name's lease (it stays writable whatever the answer) and gives back the old one. */
+  protected async moveLease(id: string, oldKey: string | undefined, newKey: string): Promise<void> {
+    const runtime = this.runtimes.get(id);
+    if (!runtime || !this.locks || oldKey === newKey) return;
+    const wasLeased = runtime.leased;
+    runtime.leased = (await this.takeLease(newKey)).leased;
+    if (wasLeased && oldKey !== undefined) await this.locks.release(oldKey);
+  }
+
+  /** Makes a tab view-only for a lease reason, keeping what it shows. */
+  protected leaveReadOnly(id: string, reason: ReadOnlyReason): void {
+    const tab = this.chartTab(id);
+    const runtime = this.runtimes.get(id);
+    if (!tab) return;
+    for (const doc of this.docsOf(tab)) doc.setReadOnly(true);
+    runtime?.scheduler.pause();
+    if (runtime) runtime.openedBytes = null;
+    this.updateChart(id, {
+      readOnly: reason,
+      canRevert: false,
+      notice: { kind: 'readOnly', reason, version: null },
+      save: { ...tab.save, state: 'readOnly', savingSince: null },
+    });
+  }
+
+  /** A lease found in another instance's name; the lease steps decide what the tab becomes. */
+  protected leaseLost(key: string): void {
+    void key;
   }
 
   // -------------------------------------------------------------------------
@@ -237,6 +334,27 @@ export class DocumentsBase {
 
   protected updateChart(id: string, fields: Partial<ChartTab>): void {
     this.updateTab<ChartTab>(id, (tab) => (tab.kind === 'chart' ? { ...tab, ...fields } : tab));
+    if ('path' in fields || 'name' in fields) this.refreshEntry(id);
+  }
+
+  /** Brings the tab's entry in the recovery journal up to date. */
+  protected refreshEntry(id: string): void {
+    const tab = this.chartTab(id);
+    const runtime = this.runtimes.get(id);
+    const keeper = this.recovery;
+    if (!keeper || !tab || !runtime) return;
+    const pattern = tab.doc?.pattern;
+    keeper.upsert({
+      docId: id,
+      path: tab.path,
+      name: tab.name,
+      craft: pattern?.craft,
+      cols: pattern?.grid.cols,
+      rows: pattern?.grid.rows,
+      lastChangeAt: runtime.lastChangeAt || undefined,
+      mtime: runtime.lastMtime,
+    });
+    if (runtime.thumbnail) keeper.setThumbnail(id, runtime.thumbnail);
   }
 
   protected setSave(id: string, fields: Partial<SaveInfo>): void {
@@ -417,6 +535,7 @@ export class DocumentsBase {
       assets: new Map(),
       extraEntries: new Map(),
       openedBytes: null,
+      revertEntry: null,
       lastMtime: null,
       mtimeUnread: false,
       lastChangeAt: 0,
@@ -436,6 +555,7 @@ export class DocumentsBase {
     runtime.unsubscribe = () => ends.forEach((end) => end());
     if (tab.doc?.readOnly) runtime.scheduler.pause();
     this.runtimes.set(id, runtime);
+    this.refreshEntry(id);
     return runtime;
   }
 
@@ -456,12 +576,13 @@ export class DocumentsBase {
     this.refreshUnsaved(id);
     if (!this.hasUnsavedWork(id)) {
       // Back at the saved state (an undo): the recovery copy has nothing to keep.
-      if (runtime.recoveryDirty || this.recovery) {
+      if (runtime.recoveryDirty || this.recovery?.hasSnapshot(id)) {
         runtime.recoveryDirty = false;
-        void this.recovery?.remove(id).catch(() => undefined);
+        void this.writeRecovery(id);
       }
       return;
     }
+    if (runtime.openedBytes) void this.takeRevertCopy(id);
     runtime.recoveryDirty = true;
     runtime.scheduler.notifyEdit();
   }
@@ -480,23 +601,105 @@ export class DocumentsBase {
     runtime.mtimeUnread = false;
   }
 
-  /** Brings the chart's recovery copy up to date, on its save queue. */
+  /**
+   * Puts the bytes the chart was opened with aside at its first change, once
+   * per opening, so the chart can go back to them.
+   */
+  private async takeRevertCopy(id: string): Promise<void> {
+    const runtime = this.runtimes.get(id);
+    const tab = this.chartTab(id);
+    const bytes = runtime?.openedBytes;
+    if (!runtime || !bytes || !tab?.path || !this.docsOf(tab).some((d) => d.dirty)) return;
+    if (!this.revert) {
+      // Without a keeper the bytes stay with the chart for as long as it is open.
+      if (!tab.canRevert) this.updateChart(id, { canRevert: true });
+      return;
+    }
+    runtime.openedBytes = null;
+    try {
+      const entry = await this.revert.keep(id, tab.path, bytes);
+      if (this.runtimes.get(id) !== runtime) return;
+      runtime.revertEntry = entry;
+      this.updateChart(id, { canRevert: true });
+    } catch {
+      this.log.warn('chart.revert.keepFailed');
+    }
+  }
+
+  /** The chart as archive bytes; a thumbnail rendered on the way is kept. */
+  protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean): Promise<Uint8Array> {
+    const answer = await this.serializer.serialize({
+      pattern,
+      thumbnail: runtime.thumbnail,
+      renderThumbnail,
+      assets: runtime.assets,
+      extraEntries: runtime.extraEntries,
+    });
+    if (renderThumbnail && answer.thumbnail) {
+      runtime.thumbnail = answer.thumbnail;
+      runtime.lastThumbAt = this.now();
+    }
+    return answer.bytes;
+  }
+
+  /**
+   * Brings the chart's recovery copy up to date, on its save queue; `bytes`
+   * (a failed save's) are kept as the copy as they are.
+   */
   protected writeRecovery(id: string, bytes?: Uint8Array): Promise<boolean> {
     const runtime = this.runtimes.get(id);
-    if (!runtime) return Promise.resolve(false);
-    return runtime.saveQueue.run(async () => {
-      const keeper = this.recovery;
-      if (!keeper) {
-        runtime.recoveryDirty = false;
-        return true;
+    const tab = this.chartTab(id);
+    if (!runtime || !tab) return Promise.resolve(false);
+    if (this.docsOf(tab).some((d) => d.mutationsFrozen)) return Promise.resolve(false);
+    return runtime.saveQueue.run(() => this.recoverySteps(id, runtime, bytes));
+  }
+
+  private async recoverySteps(id: string, runtime: ChartRuntime, given?: Uint8Array): Promise<boolean> {
+    const tab = this.chartTab(id);
+    if (!tab?.doc || this.runtimes.get(id) !== runtime) return false;
+    const docs = this.docsOf(tab);
+    if (docs.some((d) => d.inTransaction)) return false;
+    const keeper = this.recovery;
+    if (!this.hasUnsavedWork(id)) {
+      runtime.recoveryDirty = false;
+      runtime.recoveryFailures = 0;
+      await keeper?.clearSnapshot(id).catch(() => undefined);
+      if (tab.recoveryFailed || tab.lastRecoveryAt !== null) this.updateChart(id, { recoveryFailed: false, lastRecoveryAt: null });
+      return true;
+    }
+    runtime.recoveryDirty = false;
+    if (!keeper) return true;
+    const revision = this.revisionOf(tab);
+    const keepTrying = () => runtime.savesWaiting === 0;
+    try {
+      const renderThumbnail = !runtime.thumbnail || this.now() - runtime.lastThumbAt > RECOVERY_THUMBNAIL_MAX_AGE_MS;
+      const bytes =
+        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternCopy(docs[0]!.pattern), renderThumbnail));
+      this.refreshEntry(id);
+      await keeper.writeSnapshot(id, bytes, keepTrying);
+      runtime.recoveryFailures = 0;
+      if (this.chartTab(id)) this.updateChart(id, { recoveryFailed: false, lastRecoveryAt: keeper.lastGoodAt(id) });
+      const now = this.chartTab(id);
+      if (now && this.revisionOf(now) !== revision) runtime.recoveryDirty = true;
+      return true;
+    } catch (err) {
+      runtime.recoveryDirty = true;
+      if (runtime.savesWaiting > 0) {
+        this.log.info('chart.recovery.deferredForSave');
+        return false;
       }
-      const ok = await keeper.write(id, bytes).catch(() => false);
-      if (ok) {
-        runtime.recoveryDirty = false;
-        runtime.recoveryFailures = 0;
-      } else runtime.recoveryFailures += 1;
-      return ok;
-    });
+      runtime.recoveryFailures += 1;
+      const kind = (err as { kind?: unknown } | null)?.kind;
+      const message = err instanceof Error ? err.message : String(err);
+      this.log.warn('chart.recovery.failed', {
+        inARow: runtime.recoveryFailures,
+        detail: `${typeof kind === 'string' ? kind : 'other'}: ${scrubbedDetail(message)}`.slice(0, 120),
+      });
+      if (runtime.recoveryFailures >= 2 && this.chartTab(id)) {
+        this.updateChart(id, { recoveryFailed: true, lastRecoveryAt: keeper.lastGoodAt(id) });
+      }
+      return false;
+    }
   }
 
   /** Writes every chart's due recovery copy now; answers the tabs left behind. */

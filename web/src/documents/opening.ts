@@ -3,8 +3,10 @@ import { ChartDocument, isCoreError, relabelEdit, setMeta, type Pattern } from '
 import type { ChartReadResult } from '../format';
 import { FileServiceError } from '../services/errors';
 import { chartFileName, cleanName, displayNameOf, extensionOf, fileNameOf, numberedName, plainName } from './file-names';
+import { samePath } from './file-key';
 import { DocumentsBase, pngDataUrl, savedInfo } from './manager-base';
 import { patternCopy } from './pattern-copy';
+import { replaceContent } from './replace-content';
 import type { ChartTab, OpenFailReason, PdfTab, ReadOnlyReason, StartTab } from './tabs';
 
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -14,6 +16,8 @@ export interface OpenOptions {
   source?: string;
   replaceTabId?: string;
   recoveredBytes?: Uint8Array;
+  /** The file's time the recovered bytes were made against: a file changed since raises the conflict at save. */
+  recoveredMtime?: number | null;
 }
 
 export interface ChartRequest {
@@ -30,6 +34,8 @@ export interface ChartRequest {
   notesSourcePath?: string | null;
   verbatimReadOnly?: Uint8Array | null;
   hasDroppedEntries?: boolean;
+  /** Recovered bytes kept unchanged as the chart's recovery copy (a chart this version cannot edit). */
+  rawRecoveryBytes?: Uint8Array | null;
 }
 
 const GRID_LIMIT = 'GRID_LIMIT';
@@ -86,12 +92,56 @@ export class DocumentsOpening extends DocumentsBase {
     return null;
   }
 
-  private surface(id: string, options: OpenOptions): string {
-    // Recovered work for an open chart is applied by crash recovery, which this version lacks.
-    void options;
+  private async surface(id: string, options: OpenOptions): Promise<string | null> {
+    if (options.recoveredBytes) return this.applyRecovered(id, options.recoveredBytes);
     this.activate(id);
     this.ui.chartReady?.(id);
     return id;
+  }
+
+  /**
+   * Recovered work for a chart that is open already: one undoable step on
+   * that tab when it can take it, else a new chart beside it.
+   */
+  protected async applyRecovered(id: string, bytes: Uint8Array): Promise<string | null> {
+    try {
+      const read = await this.serializer.deserialize(bytes);
+      const tab = this.chartTab(id);
+      const runtime = this.runtimes.get(id);
+      const into = !tab?.doc || !runtime ? 'notLoaded' : tab.readOnly;
+      if (read.hasDroppedEntries || read.readOnly || into !== null || !tab?.doc || !runtime) {
+        const kept = await this.createChart({
+          pattern: read.pattern,
+          baseName: tab?.name ?? read.pattern.meta.title,
+          numbered: true,
+          newPattern: false,
+          assets: read.assets,
+          extraEntries: read.extraEntries,
+          thumbnail: read.thumbnail,
+          verbatimReadOnly: read.readOnly ? bytes : null,
+          hasDroppedEntries: read.hasDroppedEntries,
+          rawRecoveryBytes: read.readOnly || read.hasDroppedEntries ? bytes : null,
+        });
+        if (!kept) throw Object.assign(new Error('recovered work could not be kept'), { code: 'KEEP_FAILED' });
+        this.log.info('chart.recovery.keptAsNew', { into: into ?? (read.readOnly ? 'newerVersion' : 'incompleteFile') });
+        return kept;
+      }
+      tab.doc.execute(replaceContent('recover', this.t('recovery.restored'), read.pattern));
+      runtime.assets = read.assets;
+      runtime.extraEntries = read.extraEntries;
+      if (read.thumbnail) runtime.thumbnail = read.thumbnail;
+      runtime.recoveredUnsaved = true;
+      runtime.recoveryDirty = true;
+      runtime.scheduler.notifyEdit();
+      this.refreshUnsaved(id);
+      await this.writeRecovery(id);
+      this.activate(id);
+      this.ui.chartReady?.(id);
+      return id;
+    } catch (err) {
+      this.log.warn('chart.recovery.applyFailed', { code: errorCode(err) });
+      throw err;
+    }
   }
 
   private async newOpen(path: string, key: string, options: OpenOptions): Promise<string | null> {
@@ -138,11 +188,18 @@ export class DocumentsOpening extends DocumentsBase {
     }
     if (!this.chartTab(id)) return null;
 
-    const reason: ReadOnlyReason | null = read.hasDroppedEntries ? 'incompleteFile' : read.readOnly ? 'newerVersion' : null;
+    const readerReason: ReadOnlyReason | null = read.hasDroppedEntries ? 'incompleteFile' : read.readOnly ? 'newerVersion' : null;
+    // A chart this version could write is edited by one instance at a time.
+    const lease = readerReason ? { leased: false, reason: null } : await this.takeLease(key);
+    const reason = readerReason ?? lease.reason;
     const doc = new ChartDocument(read.pattern, { readOnly: reason !== null });
     const stat = await this.files.stat(path);
-    if (!this.chartTab(id)) return null;
+    if (!this.chartTab(id)) {
+      if (lease.leased) void this.locks?.release(key);
+      return null;
+    }
     const mtime = stat?.mtimeMs ?? null;
+    const recordedMtime = options.recoveredBytes && typeof options.recoveredMtime === 'number' ? options.recoveredMtime : null;
     this.updateChart(id, {
       doc,
       loading: null,
@@ -155,7 +212,8 @@ export class DocumentsOpening extends DocumentsBase {
     const tab = this.chartTab(id)!;
     const runtime = this.attachRuntime(tab, {
       openedBytes: reason ? null : bytes,
-      lastMtime: mtime,
+      leased: lease.leased,
+      lastMtime: recordedMtime ?? mtime,
       onDisk: stat !== null,
       startedBlank: false,
       assets: read.assets,
@@ -164,9 +222,10 @@ export class DocumentsOpening extends DocumentsBase {
     });
     if (options.recoveredBytes) {
       runtime.recoveredUnsaved = true;
-      if (reason) runtime.rawRecoveryBytes = options.recoveredBytes;
+      if (readerReason) runtime.rawRecoveryBytes = options.recoveredBytes;
       runtime.recoveryDirty = true;
-      if (!reason) runtime.scheduler.notifyEdit();
+      // The recovered work gets this tab's own copy at once; the file stays untouched until a save.
+      void this.writeRecovery(id);
     }
     this.refreshUnsaved(id);
     await this.touchRecent(tab, read.thumbnail);
@@ -202,6 +261,15 @@ export class DocumentsOpening extends DocumentsBase {
       .filter((t) => t.kind !== 'start' || t.id === id)
       .map((t) => (t.id === id ? start : t));
     this.publish(tabs.some((t) => t.id === id) ? tabs : [...tabs, start], id);
+    if (reason === 'damaged') void this.offerLastGoodCopy(id, path);
+  }
+
+  /** A damaged file with a revert copy offers that copy on its notice. */
+  private async offerLastGoodCopy(id: string, path: string): Promise<void> {
+    const entry = await this.revert?.latestFor(path, (a, b) => samePath(a, b, this.os)).catch(() => null);
+    const tab = this.tab(id);
+    if (!entry || tab?.notice?.kind !== 'openFailed' || tab.notice.path !== path) return;
+    this.setNotice(id, { ...tab.notice, backup: entry.file });
   }
 
   protected chartFields(id: string, fields: Pick<ChartTab, 'path' | 'fileName' | 'name' | 'doc'>): ChartTab {
@@ -287,6 +355,8 @@ export class DocumentsOpening extends DocumentsBase {
         extraEntries: copyEntries(request.extraEntries),
         thumbnail: request.thumbnail ?? null,
         verbatim: request.verbatimReadOnly ?? null,
+        rawRecoveryBytes: request.rawRecoveryBytes ?? null,
+        recoveredUnsaved: request.rawRecoveryBytes != null,
       });
       if (request.initialCommand) {
         try {
@@ -417,7 +487,9 @@ export class DocumentsOpening extends DocumentsBase {
         return false;
       }
       if (!this.chartTab(id)) return false;
-      this.tabKeys.set(id, await this.fileKey(path));
+      const newKey = await this.fileKey(path);
+      await this.moveLease(id, this.tabKeys.get(id), newKey);
+      this.tabKeys.set(id, newKey);
       this.recents?.move(tab.path, path, name);
       void this.files.forgetAccess([tab.path]).catch(() => undefined);
       void this.files.rememberAccess([path]).catch(() => undefined);

@@ -8,6 +8,7 @@ import { FileServiceError, isNativeFailure } from '../services/errors';
 import { chartFileName, displayNameOf, fileNameOf, folderOf, followOnName } from './file-names';
 import { patternCopy } from './pattern-copy';
 import { replaceContent } from './replace-content';
+import { scrubbedDetail } from './manager-base';
 import { DocumentsOpening } from './opening';
 import type { ChartTab, Notice, ReadOnlyReason } from './tabs';
 
@@ -33,14 +34,7 @@ const FOLDER_KINDS = new Set(['noPermission', 'locationGone', 'notFound']);
 const NO_FREE_NAME = 'no free file name';
 const NOT_EXCLUSIVE = 'save destination already exists or cannot be claimed exclusively';
 
-/** A failure's message with every path replaced, for the log. */
-export function scrubbedDetail(message: string): string {
-  return message
-    .replace(/(?:[A-Za-z]:)?[\\/].*?(?= \(os error| \(code|$)/g, '<path>')
-    .replace(/\s+/g, ' ')
-    .trim()
-    .slice(0, 120);
-}
+export { scrubbedDetail } from './manager-base';
 
 /** Whether the application's own file scope refused the write, not the operating system. */
 export function refusedByApp(err: unknown): boolean {
@@ -99,6 +93,12 @@ export class DocumentsSaving extends DocumentsOpening {
     }
     if (!options.force && !unsaved) return 'saved';
     const path = tab.path!;
+    // Only a lease positively found in another instance's name refuses the save.
+    const key = this.tabKeys.get(id);
+    if (runtime.leased && key !== undefined && this.locks && (await this.locks.verify(key)) === 'lost') {
+      this.log.warn('chart.save.leaseLost');
+      return 'refused';
+    }
 
     // Someone else's change to the file is noticed here, never by watching it.
     await this.rereadMtime(id);
@@ -126,21 +126,7 @@ export class DocumentsSaving extends DocumentsOpening {
       const pattern = patternCopy(docs[0]!.pattern);
       pattern.meta.updatedAt = updatedAt;
       const revisions = docs.map((d) => d.revision);
-      if (runtime.verbatim) bytes = runtime.verbatim;
-      else {
-        const answer = await this.serializer.serialize({
-          pattern,
-          thumbnail: runtime.thumbnail,
-          renderThumbnail,
-          assets: runtime.assets,
-          extraEntries: runtime.extraEntries,
-        });
-        bytes = answer.bytes;
-        if (renderThumbnail && answer.thumbnail) {
-          runtime.thumbnail = answer.thumbnail;
-          runtime.lastThumbAt = this.now();
-        }
-      }
+      bytes = runtime.verbatim ?? (await this.chartArchive(runtime, pattern, renderThumbnail));
       const current = this.chartTab(id);
       if (!current || current.path !== path) return 'failed';
 
@@ -169,7 +155,7 @@ export class DocumentsSaving extends DocumentsOpening {
       }
       if (allMarked) {
         runtime.recoveryDirty = false;
-        void this.recovery?.remove(id).catch(() => undefined);
+        await this.recovery?.clearSnapshot(id).catch(() => undefined);
         this.updateChart(id, { lastRecoveryAt: null });
       } else {
         runtime.recoveryDirty = true;
@@ -254,13 +240,33 @@ export class DocumentsSaving extends DocumentsOpening {
       folder = await this.files.chartsFolder();
       await this.files.ensureFolder(folder);
       const tab = this.chartTab(id);
-      if (!tab) return false;
-      const found = await this.freeNameIn(folder, tab.name, id, excluded);
-      const path = await this.files.join(folder, chartFileName(found));
-      const key = await this.fileKey(path);
+      const before = this.runtimes.get(id);
+      if (!tab || !before) return false;
+      const oldKey = this.tabKeys.get(id);
+      if (before.leased && oldKey !== undefined) await this.locks?.release(oldKey);
+      before.leased = false;
+      let found: string;
+      let path: string;
+      let key: string;
+      let leased = false;
+      for (let attempt = 0; ; attempt++) {
+        found = await this.freeNameIn(folder, tab.name, id, excluded);
+        path = await this.files.join(folder, chartFileName(found));
+        key = await this.fileKey(path);
+        const answer = this.locks ? await this.locks.acquireLease(key) : 'unavailable';
+        // A name another instance is placing a chart at right now is passed over.
+        if (answer !== 'held' || attempt + 1 >= MAX_PLACEMENTS) {
+          leased = answer === 'acquired';
+          break;
+        }
+        excluded.add(found.toLowerCase());
+      }
       const runtime = this.runtimes.get(id);
-      if (!this.chartTab(id) || !runtime) return false;
-      runtime.leased = false;
+      if (!this.chartTab(id) || !runtime) {
+        if (leased) void this.locks?.release(key);
+        return false;
+      }
+      runtime.leased = leased;
       runtime.lastMtime = null;
       runtime.mtimeUnread = false;
       runtime.exclusiveFirstWrite = true;
@@ -355,7 +361,10 @@ export class DocumentsSaving extends DocumentsOpening {
       }
       runtime.exclusiveFirstWrite = true;
       runtime.lastMtime = null;
-      this.tabKeys.set(tab.id, await this.fileKey(path));
+      const oldKey = this.tabKeys.get(tab.id);
+      const newKey = await this.fileKey(path);
+      await this.moveLease(tab.id, oldKey, newKey);
+      this.tabKeys.set(tab.id, newKey);
       this.updateChart(tab.id, { path, fileName: chartFileName(name), name, notice: null });
       void this.saveChart(tab.id, { force: true, thumbnail: true });
     }
@@ -430,6 +439,17 @@ export class DocumentsSaving extends DocumentsOpening {
       lastMtime: runtime.lastMtime,
       mtimeUnread: runtime.mtimeUnread,
     };
+    // The destination's lease: a chart open in another instance is never replaced from here.
+    let destination = { leased: false, reason: null as ReadOnlyReason | null };
+    if (!sameFile || !runtime.leased) {
+      destination = await this.takeLease(key);
+      if (destination.reason === 'openElsewhere') {
+        this.ui.toast?.({ message: this.t('documents.saveAs.openElsewhere', { name }) });
+        this.log.info('chart.saveAs.openElsewhere');
+        return false;
+      }
+    }
+    const wasLeased = runtime.leased;
     const keptReason: ReadOnlyReason | null = tab.readOnly === 'newerVersion' ? 'newerVersion' : null;
     this.tabKeys.set(id, key);
     runtime.exclusiveFirstWrite = false;
@@ -450,8 +470,17 @@ export class DocumentsSaving extends DocumentsOpening {
     }
     if (commit) for (const doc of this.docsOf(tab)) if (doc.inTransaction) doc.settleTransactions('commit');
 
-    const outcome = await this.saveSteps(id, { force: true, thumbnail: true, restoring: runtime.verbatim !== null });
+    if (!sameFile || destination.leased) runtime.leased = destination.leased;
+    const outcome = await this.saveSteps(id, {
+      force: true,
+      thumbnail: true,
+      restoring: runtime.verbatim !== null,
+      // Without a lease only a new file may be written: nothing of another instance's is replaced.
+      createOnly: destination.reason === 'lockUnavailable',
+    });
     if (outcome !== 'saved' && outcome !== 'changed') {
+      if (destination.leased && !sameFile) void this.locks?.release(key);
+      runtime.leased = wasLeased;
       const now = this.chartTab(id);
       if (now) {
         const raised = now.notice?.kind === 'saveFailed' || now.notice?.kind === 'folderBlocked' || now.notice?.kind === 'conflict';
@@ -474,6 +503,8 @@ export class DocumentsSaving extends DocumentsOpening {
       }
       return false;
     }
+    if (!sameFile && wasLeased && before.key !== undefined) void this.locks?.release(before.key);
+    if (destination.reason === 'lockUnavailable') this.leaveReadOnly(id, 'lockUnavailable');
     void this.files.rememberAccess([path]).catch(() => undefined);
     this.log.info('chart.savedAs');
     this.ui.toast?.({

@@ -31,6 +31,8 @@ type OnFail = () => Promise<void> | void;
 export interface WindowService {
   onCloseRequested(prepare: Prepare, onFail?: OnFail): () => void;
   onQuitRequested(prepare: Prepare, onFail?: OnFail): () => void;
+  /** A second quit request while the page's answer hangs: true quits anyway. */
+  onQuitRequestedAgain(decide: Prepare): () => void;
   close(): Promise<void>;
   setBackgroundColor(colour: string): Promise<void>;
   toggleFullscreen(): Promise<void>;
@@ -47,6 +49,7 @@ export interface OpenRequestsService {
 export const URL_SCHEME = 'quillora';
 export const OPEN_FILES_EVENT = 'open-files';
 export const QUIT_REQUESTED_EVENT = 'quit-requested';
+export const QUIT_REQUESTED_AGAIN_EVENT = 'quit-requested-again';
 
 export function isOwnLink(url: unknown): url is string {
   return typeof url === 'string' && url.toLowerCase().startsWith(`${URL_SCHEME}:`);
@@ -125,6 +128,12 @@ export function createWindowService(t: Transport, ops: ShellOps): WindowService 
         } catch {
           if (approved && onFail) await onFail();
         }
+      });
+    },
+    onQuitRequestedAgain(decide) {
+      return t.listen(QUIT_REQUESTED_AGAIN_EVENT, async () => {
+        // Only a yes answers: the open question keeps waiting for the page otherwise.
+        if (await approvedBy(decide)) await t.invoke('quit_reply', { approved: true }).catch(() => undefined);
       });
     },
     close: () => ops.destroyWindow(),

@@ -8,6 +8,7 @@ import { commandStrings } from './en-commands';
 import { menuStrings } from './en-menus';
 import { overlayStrings } from './en-overlays';
 import { paletteStrings } from './en-palette';
+import { recoveryStrings } from './en-recovery';
 import { reportStrings } from './en-report';
 import { settingsDialogStrings } from './en-settings-dialog';
 import { statusBarStrings } from './en-status-bar';
@@ -24,6 +25,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...statusBarStrings,
   ...settingsDialogStrings,
   ...documentStrings,
+  ...recoveryStrings,
   ...reportStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",

@@ -9,6 +9,7 @@ import { serve } from './server.mjs';
 import { checks } from './checks.mjs';
 import { shellKeyTests } from './shell-keys.mjs';
 import { documentTests } from './documents.mjs';
+import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -161,6 +162,7 @@ try {
   });
   await shellKeyTests({ seeded, test, eq });
   await documentTests({ test, eq, seeded });
+  await recoveryTests({ test, eq, context, url: server.url });
   await tabKeyTests({ test, eq, seeded });
 } finally {
   await context.close();

@@ -59,7 +59,7 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.waitForSelector('[role="menu"][aria-label="File"]');
     eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), [
       'Open…Ctrl+O', 'SaveCtrl+SOpen a chart first', 'Save as…Ctrl+Shift+SOpen a chart first',
-      'Save as picture (PNG)…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
+      'Revert to opened versionOpen a chart first', 'Save as picture (PNG)…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
       'Settings…Ctrl+,', 'Exit',
     ], 'File lists what exists');
     await p.keyboard.press('Escape');

@@ -76,6 +76,8 @@ export interface FakeControl {
   hear(event: unknown): void;
   requestClose(): Promise<void>;
   requestQuit(): Promise<void>;
+  /** The native side's second quit request while an answer hangs. */
+  requestQuitAgain(): Promise<void>;
 }
 
 export interface FakeServices extends Services {
@@ -104,6 +106,7 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
   const openHandlers = new Set<(r: OpenRequest) => void>();
   const closeHandlers = new Set<() => Promise<void>>();
   const quitHandlers = new Set<() => Promise<void>>();
+  const quitAgainHandlers = new Set<() => Promise<void>>();
   const listenHandlers = new Set<(e: unknown) => void>();
   const prepared = new Map<number, PictureData>();
 
@@ -139,6 +142,9 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
     },
     async requestClose() {
       for (const h of closeHandlers) await h();
+    },
+    async requestQuitAgain() {
+      for (const h of quitAgainHandlers) await h();
     },
     async requestQuit() {
       for (const h of quitHandlers) await h();
@@ -365,6 +371,13 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
         };
         quitHandlers.add(h);
         return () => void quitHandlers.delete(h);
+      },
+      onQuitRequestedAgain(decide) {
+        const h = async () => {
+          if (await approvedBy(decide)) control.quitReplies.push(true);
+        };
+        quitAgainHandlers.add(h);
+        return () => void quitAgainHandlers.delete(h);
       },
       close: async () => {
         control.windowClosed = true;

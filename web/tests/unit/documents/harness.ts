@@ -1,7 +1,8 @@
 // A document manager on the in-page services record: files in memory, the
 // serialiser on this thread, and scripted answers to its questions.
 import { createPattern, setCells, type Pattern } from '../../../src/core';
-import { DocumentManager, type DocumentsUi, type RecoveryKeeper, type ToastRequest } from '../../../src/documents';
+import { DocumentManager, type DocumentsUi, type ToastRequest } from '../../../src/documents';
+import { ChartLocks, RecoveryJournal, RevertCopies } from '../../../src/recovery';
 import { RecentsStore } from '../../../src/documents';
 import { zipSync } from 'fflate';
 import { SerializerClient, patternToJson, writeChartArchive } from '../../../src/format';
@@ -32,13 +33,20 @@ export interface Harness {
   logged: string[];
   questions: string[][];
   recoveryWrites: string[];
+  journal: RecoveryJournal;
+  locks: ChartLocks;
+  revert: RevertCopies;
   /** The next answers of the save-changes question. */
   answers: ('save' | 'discard' | 'cancel')[];
   ui: DocumentsUi;
 }
 
-export function harness(o: { recovery?: boolean } = {}): Harness {
-  const services = createFakeServices();
+export const INSTANCE = 'instance-1';
+
+export function harness(
+  o: { recovery?: boolean; services?: FakeServices; instanceId?: string; now?: () => number } = {},
+): Harness {
+  const services = o.services ?? createFakeServices();
   const toasts: ToastRequest[] = [];
   const announced: string[] = [];
   const logged: string[] = [];
@@ -46,13 +54,26 @@ export function harness(o: { recovery?: boolean } = {}): Harness {
   const recoveryWrites: string[] = [];
   const answers: ('save' | 'discard' | 'cancel')[] = [];
   const recents = new RecentsStore(services.storage);
-  const keeper: RecoveryKeeper = {
-    async write(id) {
-      recoveryWrites.push(id);
-      return true;
-    },
-    async remove() {},
+  const instanceId = o.instanceId ?? INSTANCE;
+  const journal = new RecoveryJournal({
+    storage: services.storage,
+    instanceId,
+    sleep: async () => undefined,
+    ...(o.now ? { now: o.now } : {}),
+  });
+  const writeSnapshot = journal.writeSnapshot.bind(journal);
+  journal.writeSnapshot = (id, bytes, keepTrying) => {
+    recoveryWrites.push(id);
+    return writeSnapshot(id, bytes, keepTrying);
   };
+  const locks = new ChartLocks({
+    storage: services.storage,
+    instanceId,
+    setInterval: () => 0,
+    clearInterval: () => undefined,
+    ...(o.now ? { now: o.now } : {}),
+  });
+  const revert = new RevertCopies({ storage: services.storage });
   const ui: DocumentsUi = {
     toast: (t) => void toasts.push(t),
     announce: (t) => void announced.push(t),
@@ -71,10 +92,12 @@ export function harness(o: { recovery?: boolean } = {}): Harness {
     log: { info: log('info'), warn: log('warn'), error: log('error') },
     recents,
     serializer: new SerializerClient({ createWorker: null }),
-    recovery: o.recovery === false ? null : keeper,
+    recovery: o.recovery === false ? null : journal,
+    locks: o.recovery === false ? null : locks,
+    revert: o.recovery === false ? null : revert,
     ui,
   });
-  return { services, manager, recents, toasts, announced, logged, questions, recoveryWrites, answers, ui };
+  return { services, manager, recents, toasts, announced, logged, questions, recoveryWrites, journal, locks, revert, answers, ui };
 }
 
 export function put(h: Harness, path: string, bytes: Uint8Array = chartBytes()): void {

@@ -1,0 +1,528 @@
+// The recovery journal: this instance's session record (refreshed every 10 s),
+// the recovery copies and thumbnails of its open charts, and, at start, the
+// charts of instances that stopped without ending their session.
+import { Chain } from '../documents/chain';
+import type { StorageService } from '../services/storage';
+import {
+  RECOVERY_FOLDER,
+  inFolder,
+  isIdForm,
+  isRecoveryCopyName,
+  isSessionName,
+  ownFileName,
+  sessionName,
+  snapshotName,
+  thumbName,
+} from './names';
+
+export type JournalStorage = Pick<
+  StorageService,
+  'list' | 'readText' | 'readBytes' | 'writeText' | 'writeBytes' | 'modifiedAt' | 'remove'
+>;
+
+export const HEARTBEAT_MS = 10_000;
+export const ALIVE_MS = 35_000;
+export const RETENTION_MS = 2_592_000_000;
+export const RETRY_DELAYS_MS = [250, 1_000] as const;
+export const SESSION_VERSION = 2;
+
+/** One open chart as the session record lists it. */
+export interface DocEntry {
+  docId: string;
+  path: string | null;
+  name: string;
+  craft?: string;
+  cols?: number;
+  rows?: number;
+  pieces?: number;
+  lastChangeAt?: number;
+  toolId?: string;
+  zoomPercent?: number;
+  snapshot?: string;
+  thumb?: string;
+  /** The chart file's modification time the copy was made against. */
+  mtime?: number | null;
+}
+
+export type EntryFields = Partial<Omit<DocEntry, 'docId' | 'snapshot' | 'thumb'>> & { docId: string };
+
+/** A chart of a stopped session, offered to the user. */
+export interface Candidate extends DocEntry {
+  sessionFile: string;
+  endedAt: number;
+  announced: boolean;
+}
+
+export const candidateId = (c: Pick<Candidate, 'sessionFile' | 'docId'>): string => `${c.sessionFile}|${c.docId}`;
+
+interface SessionRecord {
+  v?: unknown;
+  instanceId?: unknown;
+  heartbeatAt: number;
+  docs: unknown[];
+  announcedAt?: unknown;
+}
+
+export interface JournalOptions {
+  storage: JournalStorage;
+  instanceId: string;
+  now?: () => number;
+  sleep?: (ms: number) => Promise<void>;
+  setInterval?: (run: () => void, ms: number) => unknown;
+  clearInterval?: (handle: unknown) => void;
+}
+
+/** Puts back what `park` captured. */
+export type RestoreStep = () => Promise<void>;
+
+const sleepFor = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+function parseSession(text: string | null): SessionRecord | null {
+  if (text === null) return null;
+  try {
+    const value = JSON.parse(text) as unknown;
+    if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
+    const record = value as Record<string, unknown>;
+    if (typeof record.heartbeatAt !== 'number' || !Number.isFinite(record.heartbeatAt) || !Array.isArray(record.docs)) {
+      return null;
+    }
+    return record as unknown as SessionRecord;
+  } catch {
+    return null;
+  }
+}
+
+const asObject = (value: unknown): Record<string, unknown> | null =>
+  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+
+/** The files a record's entry names, in the forms this program makes only. */
+function filesOf(doc: unknown): string[] {
+  const d = asObject(doc);
+  if (!d || !isIdForm(d.docId)) return [];
+  return [ownFileName(d.snapshot, d.docId, snapshotName), ownFileName(d.thumb, d.docId, thumbName)].filter(
+    (n): n is string => n !== null,
+  );
+}
+
+const num = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
+const text = (v: unknown): string | undefined => (typeof v === 'string' ? v : undefined);
+
+/** A record's entry as this program reads it: unknown fields and foreign names dropped. */
+function entryOf(doc: unknown): DocEntry | null {
+  const d = asObject(doc);
+  if (!d || !isIdForm(d.docId)) return null;
+  const entry: DocEntry = {
+    docId: d.docId,
+    path: typeof d.path === 'string' ? d.path : null,
+    name: text(d.name) ?? '',
+  };
+  const fields: [keyof DocEntry, unknown][] = [
+    ['craft', text(d.craft)],
+    ['cols', num(d.cols)],
+    ['rows', num(d.rows)],
+    ['pieces', num(d.pieces)],
+    ['lastChangeAt', num(d.lastChangeAt)],
+    ['toolId', text(d.toolId)],
+    ['zoomPercent', num(d.zoomPercent)],
+    ['snapshot', ownFileName(d.snapshot, d.docId, snapshotName) ?? undefined],
+    ['thumb', ownFileName(d.thumb, d.docId, thumbName) ?? undefined],
+    ['mtime', num(d.mtime)],
+  ];
+  for (const [key, value] of fields) if (value !== undefined) (entry as unknown as Record<string, unknown>)[key] = value;
+  return entry;
+}
+
+export class RecoveryJournal {
+  readonly instanceId: string;
+  private readonly storage: JournalStorage;
+  private readonly now: () => number;
+  private readonly sleep: (ms: number) => Promise<void>;
+  private readonly startTimer: (run: () => void, ms: number) => unknown;
+  private readonly stopTimer: (handle: unknown) => void;
+  private readonly entries = new Map<string, DocEntry>();
+  private readonly goodTimes = new Map<string, number>();
+  private readonly thumbs = new Map<string, Uint8Array>();
+  private readonly sessionChain = new Chain();
+  private readonly thumbChain = new Chain();
+  private readonly editChain = new Chain();
+  private timer: unknown = null;
+  private running = false;
+  private ended = false;
+  private pending: Candidate[] = [];
+  private readonly listeners = new Set<() => void>();
+
+  constructor(options: JournalOptions) {
+    this.storage = options.storage;
+    this.instanceId = options.instanceId;
+    this.now = options.now ?? (() => Date.now());
+    this.sleep = options.sleep ?? sleepFor;
+    this.startTimer = options.setInterval ?? ((run, ms) => setInterval(run, ms));
+    this.stopTimer = options.clearInterval ?? ((h) => clearInterval(h as ReturnType<typeof setInterval>));
+  }
+
+  private get ownSession(): string {
+    return sessionName(this.instanceId);
+  }
+
+  // -------------------------------------------------------------------------
+  // This session
+
+  start(): void {
+    if (this.running) return;
+    this.ended = false;
+    this.running = true;
+    void this.writeSession().catch(() => undefined);
+    this.timer = this.startTimer(() => void this.writeSession().catch(() => undefined), HEARTBEAT_MS);
+  }
+
+  private stopHeartbeat(): void {
+    if (this.running) this.stopTimer(this.timer);
+    this.running = false;
+    this.timer = null;
+  }
+
+  upsert(fields: EntryFields): void {
+    if (!isIdForm(fields.docId)) return;
+    const current = this.entries.get(fields.docId) ?? { docId: fields.docId, path: null, name: '' };
+    const next: DocEntry = { ...current };
+    for (const [key, value] of Object.entries(fields)) {
+      if (value !== undefined && key !== 'snapshot' && key !== 'thumb') (next as unknown as Record<string, unknown>)[key] = value;
+    }
+    this.entries.set(fields.docId, next);
+  }
+
+  hasEntry(tabId: string): boolean {
+    return this.entries.has(tabId);
+  }
+
+  /** Whether this session's record names a recovery copy for the tab. */
+  hasSnapshot(tabId: string): boolean {
+    return this.entries.get(tabId)?.snapshot !== undefined;
+  }
+
+  flush(): Promise<void> {
+    return this.writeSession();
+  }
+
+  lastGoodAt(tabId: string): number | null {
+    return this.goodTimes.get(tabId) ?? null;
+  }
+
+  private writeSession(): Promise<void> {
+    if (this.ended) return Promise.resolve();
+    return this.sessionChain.run(async () => {
+      if (this.ended) return;
+      const record = { v: SESSION_VERSION, instanceId: this.instanceId, heartbeatAt: this.now(), docs: [...this.entries.values()] };
+      await this.storage.writeText('local', inFolder(RECOVERY_FOLDER, this.ownSession), JSON.stringify(record));
+    });
+  }
+
+  /** Runs a write, retrying after 250 ms and 1 s while the caller still wants it. */
+  private async retrying(write: () => Promise<void>, keepTrying: () => boolean): Promise<void> {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        await write();
+        return;
+      } catch (err) {
+        const delay = RETRY_DELAYS_MS[attempt];
+        if (delay === undefined || this.ended || !keepTrying()) throw err;
+        await this.sleep(delay);
+        if (this.ended || !keepTrying()) throw err;
+      }
+    }
+  }
+
+  async writeSnapshot(tabId: string, bytes: Uint8Array, keepTrying: () => boolean = () => true): Promise<void> {
+    if (!isIdForm(tabId)) throw new Error('not a tab id');
+    const name = snapshotName(tabId);
+    await this.retrying(() => this.storage.writeBytes('local', inFolder(RECOVERY_FOLDER, name), bytes), keepTrying);
+    const entry = this.entries.get(tabId);
+    if (!entry) {
+      // The tab went away while its copy was written: nothing may keep it.
+      await this.deleteSafely([name]);
+      return;
+    }
+    entry.snapshot = name;
+    entry.lastChangeAt = this.now();
+    await this.retrying(() => this.writeSession(), keepTrying);
+    this.goodTimes.set(tabId, this.now());
+  }
+
+  async clearSnapshot(tabId: string): Promise<void> {
+    const entry = this.entries.get(tabId);
+    if (!entry?.snapshot) return;
+    const name = entry.snapshot;
+    this.goodTimes.delete(tabId);
+    delete entry.snapshot;
+    await this.writeSession();
+    await this.deleteSafely([name]);
+  }
+
+  setThumbnail(tabId: string, png: Uint8Array | null | undefined): void {
+    if (!png || png.byteLength === 0 || this.ended || this.thumbs.get(tabId) === png || !this.entries.has(tabId)) return;
+    this.thumbs.set(tabId, png);
+    const name = thumbName(tabId);
+    void this.thumbChain
+      .run(async () => {
+        if (this.thumbs.get(tabId) !== png || this.ended) return;
+        const entry = this.entries.get(tabId);
+        if (!entry) return;
+        if (entry.thumb !== name) {
+          entry.thumb = name;
+          await this.writeSession();
+        }
+        await this.storage.writeBytes('local', inFolder(RECOVERY_FOLDER, name), png);
+        if (!this.entries.has(tabId) || this.ended) await this.deleteSafely([name]);
+      })
+      .catch(() => {
+        if (this.thumbs.get(tabId) === png) this.thumbs.delete(tabId);
+      });
+  }
+
+  async remove(tabId: string): Promise<void> {
+    const entry = this.entries.get(tabId);
+    this.entries.delete(tabId);
+    this.goodTimes.delete(tabId);
+    this.thumbs.delete(tabId);
+    if (!entry) return;
+    await this.writeSession();
+    await this.deleteSafely(filesOf(entry));
+  }
+
+  async readOwnSnapshot(tabId: string): Promise<Uint8Array | null> {
+    const name = this.entries.get(tabId)?.snapshot;
+    return name ? this.storage.readBytes('local', inFolder(RECOVERY_FOLDER, name)).catch(() => null) : null;
+  }
+
+  // -------------------------------------------------------------------------
+  // Deleting
+
+  private async sessionFiles(): Promise<string[]> {
+    return (await this.storage.list('local', RECOVERY_FOLDER)).filter(isSessionName);
+  }
+
+  private async readSession(file: string): Promise<SessionRecord | null> {
+    const body = await this.storage.readText('local', inFolder(RECOVERY_FOLDER, file)).catch(() => null);
+    return parseSession(body);
+  }
+
+  /** Deletes copies and thumbnails that no entry of any session names. */
+  private async deleteSafely(names: readonly string[], protectedNames: ReadonlySet<string> = new Set()): Promise<void> {
+    if (names.length === 0) return;
+    const named = new Set(protectedNames);
+    for (const entry of this.entries.values()) for (const n of filesOf(entry)) named.add(n);
+    for (const file of await this.sessionFiles()) {
+      const record = await this.readSession(file);
+      for (const doc of record?.docs ?? []) for (const n of filesOf(doc)) named.add(n);
+    }
+    for (const name of names) {
+      if (named.has(name)) continue;
+      await this.storage.remove('local', inFolder(RECOVERY_FOLDER, name));
+    }
+  }
+
+  // -------------------------------------------------------------------------
+  // Stopped sessions
+
+  async findCandidates(): Promise<Candidate[]> {
+    const now = this.now();
+    const listing = await this.storage.list('local', RECOVERY_FOLDER);
+    const protectedNames = new Set<string>();
+    for (const entry of this.entries.values()) if (entry.snapshot) protectedNames.add(entry.snapshot);
+    const records = new Map<string, SessionRecord | null>();
+    for (const file of listing.filter(isSessionName)) records.set(file, await this.readSession(file));
+    for (const [file, record] of records) {
+      if (!record) continue;
+      if (file === this.ownSession || now - record.heartbeatAt <= RETENTION_MS) {
+        for (const doc of record.docs) {
+          const name = ownFileName(asObject(doc)?.snapshot, String(asObject(doc)?.docId ?? ''), snapshotName);
+          if (name) protectedNames.add(name);
+        }
+      }
+    }
+
+    const found: Candidate[] = [];
+    for (const [file, record] of records) {
+      if (file === this.ownSession) continue;
+      const path = inFolder(RECOVERY_FOLDER, file);
+      if (!record) {
+        await this.storage.remove('local', path);
+        continue;
+      }
+      const age = now - record.heartbeatAt;
+      if (age < ALIVE_MS) continue;
+      if (age > RETENTION_MS) {
+        await this.storage.remove('local', path);
+        await this.deleteSafely(record.docs.flatMap(filesOf), protectedNames);
+        continue;
+      }
+      const v2 = record.v === SESSION_VERSION;
+      const valid: DocEntry[] = [];
+      const invalid: unknown[] = [];
+      for (const doc of record.docs) {
+        const entry = entryOf(doc);
+        if (entry && (!v2 || entry.snapshot)) valid.push(entry);
+        else invalid.push(doc);
+      }
+      if (valid.length === 0) await this.storage.remove('local', path);
+      else if (invalid.length > 0) {
+        await this.storage.writeText('local', path, JSON.stringify({ ...record, docs: valid })).catch(() => undefined);
+      }
+      await this.deleteSafely(invalid.flatMap(filesOf));
+      const announced = record.announcedAt !== undefined;
+      for (const entry of valid) found.push({ ...entry, sessionFile: path, endedAt: record.heartbeatAt, announced });
+    }
+
+    // Copies that no record names, untouched for the whole retention time.
+    for (const name of listing.filter(isRecoveryCopyName)) {
+      if (protectedNames.has(name)) continue;
+      const at = await this.storage.modifiedAt('local', inFolder(RECOVERY_FOLDER, name));
+      if (at !== null && now - at > RETENTION_MS) await this.deleteSafely([name], protectedNames);
+    }
+
+    found.sort((a, b) => (b.lastChangeAt ?? 0) - (a.lastChangeAt ?? 0));
+    this.setPending(found);
+    return found;
+  }
+
+  getPending = (): readonly Candidate[] => this.pending;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
+  };
+
+  private setPending(next: Candidate[]): void {
+    this.pending = next;
+    for (const listener of [...this.listeners]) {
+      try {
+        listener();
+      } catch {
+        // A listener's failure is its own.
+      }
+    }
+  }
+
+  /** The session file a candidate came from, if it is one this program could have made. */
+  private static sessionPathOf(c: Candidate): string | null {
+    const prefix = `${RECOVERY_FOLDER}/`;
+    return c.sessionFile.startsWith(prefix) && isSessionName(c.sessionFile.slice(prefix.length)) ? c.sessionFile : null;
+  }
+
+  async markAnnounced(candidates: readonly Candidate[]): Promise<void> {
+    const ids = new Set(candidates.map(candidateId));
+    this.setPending(this.pending.map((c) => (ids.has(candidateId(c)) ? { ...c, announced: true } : c)));
+    const files = new Set(candidates.map(RecoveryJournal.sessionPathOf).filter((f): f is string => f !== null));
+    await this.editChain.run(async () => {
+      for (const file of files) {
+        const body = await this.storage.readText('local', file).catch(() => null);
+        const record = parseSession(body);
+        if (!record || record.announcedAt !== undefined) continue;
+        await this.storage.writeText('local', file, JSON.stringify({ ...record, announcedAt: this.now() })).catch(() => undefined);
+      }
+    });
+  }
+
+  async resolve(candidates: readonly Candidate[]): Promise<void> {
+    if (candidates.length === 0) return;
+    const ids = new Set(candidates.map(candidateId));
+    this.setPending(this.pending.filter((c) => !ids.has(candidateId(c))));
+    await this.editChain.run(async () => {
+      const files = new Set(candidates.map(RecoveryJournal.sessionPathOf).filter((f): f is string => f !== null));
+      for (const file of files) {
+        const record = parseSession(await this.storage.readText('local', file).catch(() => null));
+        const v2 = record?.v === SESSION_VERSION;
+        const kept = (record?.docs ?? []).filter((doc) => {
+          const entry = entryOf(doc);
+          return entry !== null && !ids.has(`${file}|${entry.docId}`) && (!v2 || entry.snapshot !== undefined);
+        });
+        if (!record || kept.length === 0) await this.storage.remove('local', file);
+        else await this.storage.writeText('local', file, JSON.stringify({ ...record, docs: kept }));
+      }
+      await this.deleteSafely(candidates.flatMap(filesOf));
+    });
+  }
+
+  async readSnapshot(c: Candidate): Promise<Uint8Array | null> {
+    const name = ownFileName(c.snapshot, c.docId, snapshotName);
+    return name ? this.storage.readBytes('local', inFolder(RECOVERY_FOLDER, name)).catch(() => null) : null;
+  }
+
+  async readThumbnail(c: Candidate): Promise<Uint8Array | null> {
+    const name = ownFileName(c.thumb, c.docId, thumbName);
+    return name ? this.storage.readBytes('local', inFolder(RECOVERY_FOLDER, name)).catch(() => null) : null;
+  }
+
+  // -------------------------------------------------------------------------
+  // Closing and quitting
+
+  /** Captures what closing these tabs and resolving these candidates would delete. */
+  async park(tabIds: readonly string[], retained: readonly Candidate[]): Promise<RestoreStep> {
+    const entries = tabIds.flatMap((id) => {
+      const e = this.entries.get(id);
+      return e ? [[id, { ...e }] as const] : [];
+    });
+    const goods = tabIds.flatMap((id) => (this.goodTimes.has(id) ? [[id, this.goodTimes.get(id)!] as const] : []));
+    const thumbs = tabIds.flatMap((id) => (this.thumbs.has(id) ? [[id, this.thumbs.get(id)!] as const] : []));
+    const wasRunning = this.running;
+    const pending = [...this.pending];
+    const sessions = new Map<string, string>();
+    for (const file of new Set(retained.map(RecoveryJournal.sessionPathOf).filter((f): f is string => f !== null))) {
+      const body = await this.storage.readText('local', file).catch(() => null);
+      if (body !== null) sessions.set(file, body);
+    }
+    const fileBytes = new Map<string, Uint8Array>();
+    const names = [...entries.flatMap(([, e]) => filesOf(e)), ...retained.flatMap(filesOf)];
+    for (const name of new Set(names)) {
+      const bytes = await this.storage.readBytes('local', inFolder(RECOVERY_FOLDER, name)).catch(() => null);
+      if (bytes) fileBytes.set(name, bytes);
+    }
+    const retainedIds = new Set(retained.map(candidateId));
+
+    return async () => {
+      this.ended = false;
+      for (const [name, bytes] of fileBytes) {
+        await this.storage.writeBytes('local', inFolder(RECOVERY_FOLDER, name), bytes).catch(() => undefined);
+      }
+      for (const [id, entry] of entries) this.entries.set(id, entry);
+      for (const [id, at] of goods) this.goodTimes.set(id, at);
+      for (const [id, png] of thumbs) this.thumbs.set(id, png);
+      await this.editChain.run(async () => {
+        for (const [file, body] of sessions) {
+          const saved = parseSession(body);
+          if (!saved) continue;
+          const now = parseSession(await this.storage.readText('local', file).catch(() => null));
+          const present = new Set((now?.docs ?? []).map((d) => entryOf(d)?.docId));
+          const back = saved.docs.filter((d) => {
+            const entry = entryOf(d);
+            return entry !== null && retainedIds.has(`${file}|${entry.docId}`) && !present.has(entry.docId);
+          });
+          const record = now ? { ...now, docs: [...now.docs, ...back] } : saved;
+          await this.storage.writeText('local', file, JSON.stringify(record)).catch(() => undefined);
+        }
+      });
+      this.setPending(pending);
+      await this.writeSession().catch(() => undefined);
+      if (wasRunning) this.start();
+    };
+  }
+
+  /** A clean end: no session record and no copies of this instance stay behind. */
+  async endCleanly(): Promise<void> {
+    this.stopHeartbeat();
+    this.ended = true;
+    await this.thumbChain.idle();
+    await this.sessionChain.idle();
+    await this.storage.remove('local', inFolder(RECOVERY_FOLDER, this.ownSession));
+    const former = [...this.entries.values()].flatMap(filesOf);
+    this.entries.clear();
+    this.goodTimes.clear();
+    this.thumbs.clear();
+    await this.deleteSafely(former);
+  }
+
+  /** Stops the heartbeat without ending the session (tests, and a page going away). */
+  stop(): void {
+    this.stopHeartbeat();
+  }
+}
