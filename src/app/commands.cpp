@@ -56,7 +56,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
                       context.events));
   // Update checks wait on the network; they get threads of their own.
   areas->update_checks = std::make_unique<WorkerPool>(2);
-  updater::register_updater_commands(dispatcher, context.states, *areas->update_checks);
+  updater::register_updater_commands(dispatcher, context.states, *areas->update_checks, context.channels);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);

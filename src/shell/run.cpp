@@ -127,6 +127,8 @@ void setup_hook(Application& app) {
   app.window.check_minimum_size(true);
   app.lifecycle->setup({&app.states, &app.window, &app.capability, [&app] { return app.window.window(); }, {}});
   app.lifecycle->watch_page(app.window.view());
+  // This version is up: a folder an update parked beside it is no longer needed.
+  app.pool.submit([&states = app.states] { updater::remove_parked_copies_of(states); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/app_config.hpp"
+#include "lib/channel.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/json.hpp"
 #include "lib/managed_states.hpp"
@@ -23,12 +24,29 @@ Json section_of_build(const config::AppConfig& app);
 std::optional<std::string> manage_updater_state(ManagedStates& states, const Json& section,
                                                 const config::AppConfig& app, std::optional<std::string> program);
 
+// Once the window of a new version is up: the copy an update parked beside
+// the install folder goes (file work: run it off the main thread).
+void remove_parked_copies_of(const ManagedStates& states);
+
 // "plugin:updater|check": the arguments `headers` ([name, value] pairs),
 // `timeout` (ms), `proxy`, `target` and `allowDowngrades`; answers null or
 // the update's metadata, whose `rid` holds the Update in the page's resource
 // table. A failure answers the update error's text as a JSON string.
+// "plugin:updater|download": `rid` (an Update), `onEvent` (a channel for
+// "Started", "Progress" and "Finished"), `headers` (pairs that replace the
+// check's headers) and `timeout` (ms); answers the id of the verified
+// DownloadedBytes.
+// "plugin:updater|install": `updateRid`, `bytesRid` (`restartAfterInstall`
+// changes nothing: the page relaunches); closes the bytes once installed.
+// "plugin:updater|download_and_install": both at once, keeping nothing.
 // Runs on `pool`; UpdaterState and ResourceTable are looked up in `states`.
-void register_updater_commands(Dispatcher& dispatcher, const ManagedStates& states, WorkerPool& pool);
+void register_updater_commands(Dispatcher& dispatcher, const ManagedStates& states, WorkerPool& pool,
+                               ChannelSink& channels);
+
+// The verified archive of one download, held for the install.
+struct DownloadedBytes {
+  std::string bytes;
+};
 
 // The answer for a found update held under `rid`, members in order:
 // rid, currentVersion, version, date, body, rawJson (keys sorted).

@@ -9,6 +9,8 @@
 
 #include "http/http_client.hpp"
 
+#include "lib/path_text.hpp"
+
 namespace quillora_lib::updater {
 
 namespace {
@@ -19,11 +21,6 @@ constexpr long kConnectSeconds = 30;
 
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string sending(const Url& url, const std::string& what) {
@@ -59,8 +56,8 @@ std::string failure_words(const http::Result& r) {
       return "dns error: failed to lookup the proxy's address (" + r.error_text + ")";
     case CURLE_COULDNT_CONNECT: {
       std::string why = r.os_errno == ECONNREFUSED ? "connection refused"
-                        : r.os_errno != 0          ? lower(std::strerror(static_cast<int>(r.os_errno)))
-                                                   : lower(r.error_text);
+                        : r.os_errno != 0          ? ascii_lower(std::strerror(static_cast<int>(r.os_errno)))
+                                                   : ascii_lower(r.error_text);
       return "failed to connect: " + why;
     }
     case CURLE_OPERATION_TIMEDOUT:
@@ -72,6 +69,50 @@ std::string failure_words(const http::Result& r) {
 }
 
 }  // namespace
+
+std::string reason_phrase(long status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 410: return "Gone";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+  }
+}
+
+std::optional<std::uint64_t> declared_length(const std::string& value) {
+  std::string_view digits = value;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 19) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
 
 bool redirect_allowed(const Url& from, const Url& to) {
   if (to.scheme == "https") return true;
@@ -116,16 +157,20 @@ std::variant<Fetched, FetchFailure> fetch(const Url& first, const FetchSettings&
     Fetched fetched;
     bool too_large = false;
     http::Receiver receiver;
+    std::optional<std::uint64_t> declared;
     receiver.on_head = [&](const http::Head& head) {
       fetched.status = head.status;
-      if (head.status < 200 || head.status > 299) return false;  // only a release's body is read
-      too_large = head.content_length && *head.content_length > settings.max_body;
+      if (head.status < 200 || head.status > 299) return false;  // only a 2xx body is read
+      if (auto it = head.headers.find("content-length"); it != head.headers.end()) declared = declared_length(it->second);
+      too_large = declared && *declared > settings.max_body;
       return !too_large;
     };
     receiver.on_data = [&](std::string_view piece) {
       too_large = fetched.body.size() + piece.size() > settings.max_body;
-      if (!too_large) fetched.body.append(piece);
-      return !too_large;
+      if (too_large) return false;
+      if (settings.on_piece) settings.on_piece(piece.size(), declared);
+      fetched.body.append(piece);
+      return true;
     };
     http::Result result = client->perform(request, receiver);
 

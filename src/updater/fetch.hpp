@@ -5,6 +5,8 @@
 // wrong in words the page sorts failures by ("dns error", "connection
 // refused", "timed out", "connection reset").
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,13 +25,23 @@ struct FetchSettings {
   std::optional<long> timeout_ms;                            // the whole request, redirects included
   std::optional<std::string> proxy;                          // for every scheme
   bool allow_http = false;  // the configuration's insecure key: the first address may be http
-  std::size_t max_body = 0;
+  std::size_t max_body = 0;  // a longer body is refused, by its declared length when it has one
+  // Called for each piece of a 2xx body as it arrives, with the declared
+  // length (Content-Length) when it has a readable one.
+  std::function<void(std::size_t piece, std::optional<std::uint64_t> declared)> on_piece;
 };
 
 struct Fetched {
   long status = 0;
   std::string body;  // read only for a status of 200 to 299
 };
+
+// The standard reason phrase of an HTTP status ("Not Found"); empty for
+// one without.
+std::string reason_phrase(long status);
+
+// A Content-Length value: visible ASCII digits, a "+" allowed in front.
+std::optional<std::uint64_t> declared_length(const std::string& value);
 
 struct FetchFailure {
   enum class Stage {

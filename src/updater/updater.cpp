@@ -7,14 +7,15 @@
 #include "lib/bounded_json.hpp"
 #include "updater/fetch.hpp"
 
+#ifndef QUILLORA_UPDATE_MAX_DOWNLOAD
+#define QUILLORA_UPDATE_MAX_DOWNLOAD (1024ull << 20)
+#endif
+
+#include "lib/path_text.hpp"
+
 namespace quillora_lib::updater {
 
 namespace {
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool token_char(unsigned char c) {
   if (std::isalnum(c)) return true;
@@ -43,8 +44,10 @@ Result<Json> parse_document(const std::string& body) {
 
 }  // namespace
 
+std::size_t max_download_of_build() { return static_cast<std::size_t>(QUILLORA_UPDATE_MAX_DOWNLOAD); }
+
 void HeaderMap::insert(std::string name, std::string value) {
-  name = lower(std::move(name));
+  name = ascii_lower(std::move(name));
   for (auto& entry : entries_)
     if (entry.first == name) {
       entry.second = std::move(value);
@@ -53,8 +56,12 @@ void HeaderMap::insert(std::string name, std::string value) {
   entries_.emplace_back(std::move(name), std::move(value));
 }
 
+void HeaderMap::append(std::string name, std::string value) {
+  entries_.emplace_back(ascii_lower(std::move(name)), std::move(value));
+}
+
 bool HeaderMap::contains(const std::string& name) const {
-  const std::string wanted = lower(name);
+  const std::string wanted = ascii_lower(name);
   return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == wanted; });
 }
 
@@ -105,7 +112,8 @@ UpdaterBuilder::UpdaterBuilder(const UpdaterState& state)
       headers_(state.headers),
       target_(state.target),
       comparator_(state.comparator),
-      program_(state.program) {}
+      program_(state.program),
+      max_download_(state.max_download) {}
 
 std::optional<Error> UpdaterBuilder::header(const std::string& name, const std::string& value) {
   if (auto bad = check_header(name, value)) return bad;
@@ -148,6 +156,7 @@ Result<Updater> UpdaterBuilder::build() const {
   u.timeout_ = timeout_;
   u.proxy_ = proxy_;
   u.extract_path_ = *folder;
+  u.max_download_ = max_download_;
   return u;
 }
 
@@ -244,6 +253,7 @@ Result<std::optional<Update>> Updater::check() const {
   update.headers = headers_;
   update.proxy = proxy_;
   update.extract_path = extract_path_;
+  update.max_download = max_download_;
   return std::optional<Update>(std::move(update));
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ inline constexpr const char* kPackageKind = "folder";
 // A release document's body is read whole; past this it is refused.
 inline constexpr std::size_t kMaxReleaseDocument = 4u << 20;
 
+// The largest release archive a download holds in memory (a build setting).
+std::size_t max_download_of_build();
+
 // Decides whether a release is an update for the current version.
 using VersionComparator = std::function<bool(const Version& current, const RemoteRelease& release)>;
 
@@ -37,6 +41,8 @@ using VersionComparator = std::function<bool(const Version& current, const Remot
 class HeaderMap {
  public:
   void insert(std::string name, std::string value);
+  // Keeps an earlier value of the same name: both are sent.
+  void append(std::string name, std::string value);
   bool contains(const std::string& name) const;
   const std::vector<std::pair<std::string, std::string>>& entries() const { return entries_; }
 
@@ -57,6 +63,9 @@ struct UpdaterState {
   // The running program as it was started, fixed at start-up: after an
   // install the program's own path names the parked copy.
   std::optional<std::string> program;
+  std::size_t max_download = max_download_of_build();
+  // Held while an install runs: one install at a time.
+  std::mutex install_lock;
 };
 
 // Reads and checks the configuration section; the failure stops start-up.
@@ -79,7 +88,9 @@ struct Update {
   Config config;
   HeaderMap headers;
   std::optional<std::string> proxy;
+  std::optional<std::chrono::milliseconds> timeout;  // none: the download sets its own
   std::string extract_path;
+  std::size_t max_download = 0;
 };
 
 class Updater;
@@ -107,6 +118,7 @@ class UpdaterBuilder {
   std::optional<std::chrono::milliseconds> timeout_;
   std::optional<std::string> proxy_;
   std::optional<std::string> program_;
+  std::size_t max_download_;
 };
 
 class Updater {
@@ -128,6 +140,7 @@ class Updater {
   std::optional<std::chrono::milliseconds> timeout_;
   std::optional<std::string> proxy_;
   std::string extract_path_;
+  std::size_t max_download_ = 0;
 };
 
 // The endpoint's URL with its placeholders filled in, both as written and

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <memory>
 
+#include "lib/path_text.hpp"
+
 namespace quillora_lib::updater {
 
 namespace {
@@ -22,11 +24,6 @@ std::string part(CURLU* u, CURLUPart which) {
   return out;
 }
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool has_scheme(const std::string& text) {
   auto colon = text.find(':');
   if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
@@ -40,8 +37,8 @@ bool has_scheme(const std::string& text) {
 Result<Url> read_back(CURLU* u) {
   Url url;
   url.text = part(u, CURLUPART_URL);
-  url.scheme = lower(part(u, CURLUPART_SCHEME));
-  url.host = lower(part(u, CURLUPART_HOST));
+  url.scheme = ascii_lower(part(u, CURLUPART_SCHEME));
+  url.host = ascii_lower(part(u, CURLUPART_HOST));
   if (url.host.empty() && url.scheme != "file") return error(ErrorKind::BadUrl, "empty host");
   return url;
 }

@@ -23,12 +23,15 @@ struct CheckCommand {
   explicit CheckCommand(const std::vector<std::string>& endpoints) {
     states.manage(quillora_test::updater_state(endpoints));
     states.manage(resources);
-    register_updater_commands(dispatcher, states, checks);
+    register_updater_commands(dispatcher, states, checks, channels);
     register_resource_operations(dispatcher, resources);
   }
   CommandReply check(Json args = Json::object()) {
     return quillora_test::answer_of(dispatcher, quillora_test::json_call("plugin:updater|check", std::move(args)));
   }
+  struct : ChannelSink {
+    void deliver(std::uint32_t, std::uint64_t, const Json&) override {}
+  } channels;
   ManagedStates states;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   WorkerPool pool{2}, checks{2};

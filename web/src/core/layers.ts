@@ -971,6 +971,28 @@ export function deleteLayer(id: string): Edit {
   });
 }
 
+/**
+ * Recolours a key in every stitch layer, hidden and locked ones too: the
+ * bottom stitch layer's squares become `bottom`, those of the layers above
+ * `above` (0 leaves them empty), so no layer keeps a key the palette drops.
+ */
+export function recolorLayers(key: number, to: { bottom: number; above: number }): Edit {
+  return layerEdit('layer.recolor', 'Changed a color in every layer', { key, ...to }, (stack) => {
+    if (key === 0) return null;
+    const bottom = stack.layers.findIndex((l) => l.kind === 'stitch');
+    let changed = false;
+    stack.layers.forEach((l, at) => {
+      if (l.kind !== 'stitch' || !l.cells.includes(key)) return;
+      const value = at === bottom ? to.bottom : to.above;
+      const cells = l.cells.slice();
+      for (let i = 0; i < cells.length; i++) if (cells[i] === key) cells[i] = value;
+      stack.layers[at] = { ...l, cells };
+      changed = true;
+    });
+    return changed ? {} : null;
+  });
+}
+
 export function duplicateLayer(id: string, options: { name?: string } = {}): Edit {
   return layerEdit('layer.duplicate', 'Duplicated layer', { id, ...options }, (stack, pattern, context) => {
     const l = needLayer(stack, id);

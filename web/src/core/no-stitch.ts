@@ -363,6 +363,16 @@ export function noStitchClearUnder(): Edit {
   });
 }
 
+/** The colour kept under marks where it is `key` becomes `to`. */
+export function noStitchReplaceUnder(key: number, to: number): Edit {
+  return noStitchEdit('noStitch.replaceUnder', 'Changed colors under marks', { key, to }, ({ pattern }) => {
+    const m = noStitchOf(pattern);
+    if (!m || key === 0 || key === to) return null;
+    const todo = Array.from(m.marked()).filter((i) => m.under[i] === key);
+    return changeMarks(pattern, todo, (_m, i) => ({ mask: 1, under: to, cell: pattern.cells[i]! }));
+  });
+}
+
 /** Names the piece that `inPiece` describes; existing names anchored in it are replaced. */
 export function noStitchRenamePiece(anchor: { row: number; col: number }, name: string, inPiece: (row: number, col: number) => boolean): Edit {
   return noStitchEdit('noStitch.renamePiece', 'Rename piece', { anchor, name, inPiece }, ({ pattern }) => {

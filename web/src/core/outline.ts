@@ -4,7 +4,6 @@
  * whether it would run off the chart. Pure: the editor shows the plan and
  * applies it.
  */
-import { touchingSquares } from './crafts';
 import type { GridOffset } from './model';
 import type { Selection } from './selection';
 
@@ -84,17 +83,52 @@ function checkWidth(w: unknown, name: 'width' | 'widthRows'): asserts w is numbe
   if (!(typeof w === 'number' && Number.isInteger(w) && w >= 1)) throw new RangeError(`outline ${name} must be an integer ≥ 1 (got ${String(w)}).`);
 }
 
-/** Neighbour lists of every square, for edge-only or all touching squares. */
-function neighbours(cols: number, rows: number, offset: GridOffset | 'none' | undefined, all: boolean): Int32Array[] {
-  const out: Int32Array[] = new Array(cols * rows);
+/**
+ * The squares touching a square, edge-only or all (as the grid's stagger has
+ * them), written into a buffer of 8 and counted: worked out when asked, since
+ * a list per square would cost too much memory on the largest charts.
+ */
+type Neighbours = (i: number, out: Int32Array) => number;
+
+function neighbours(cols: number, rows: number, offset: GridOffset | 'none' | undefined, all: boolean): Neighbours {
   const stagger = offset === 'columns' || offset === 'rows' ? offset : 'none';
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) {
-      const list = all ? touchingSquares(c, r, cols, rows, stagger, true) : touchingSquares(c, r, cols, rows, 'none', false);
-      out[r * cols + c] = Int32Array.from(list, (p) => p.row * cols + p.col);
+  return (i, out) => {
+    const col = i % cols, row = (i - col) / cols;
+    const up = row > 0, down = row < rows - 1, left = col > 0, right = col < cols - 1;
+    let n = 0;
+    if (up) out[n++] = i - cols;
+    if (left) out[n++] = i - 1;
+    if (right) out[n++] = i + 1;
+    if (down) out[n++] = i + cols;
+    if (!all) return n;
+    if (stagger === 'columns') {
+      const dr = col % 2 === 1 ? 1 : -1;
+      const r = row + dr;
+      if (r >= 0 && r < rows) {
+        if (left) out[n++] = r * cols + col - 1;
+        if (right) out[n++] = r * cols + col + 1;
+      }
+    } else if (stagger === 'rows') {
+      const c = col + (row % 2 === 1 ? 1 : -1);
+      if (c >= 0 && c < cols) {
+        if (up) out[n++] = (row - 1) * cols + c;
+        if (down) out[n++] = (row + 1) * cols + c;
+      }
+    } else {
+      if (up && left) out[n++] = i - cols - 1;
+      if (up && right) out[n++] = i - cols + 1;
+      if (down && left) out[n++] = i + cols - 1;
+      if (down && right) out[n++] = i + cols + 1;
     }
-  }
-  return out;
+    return n;
+  };
+}
+
+/** Whether any neighbour of a square passes a test. */
+function anyNeighbour(nb: Neighbours, i: number, buf: Int32Array, test: (k: number) => boolean): boolean {
+  const n = nb(i, buf);
+  for (let q = 0; q < n; q++) if (test(buf[q]!)) return true;
+  return false;
 }
 
 /** One byte per square: 1 where the selection holds the square. */
@@ -112,21 +146,30 @@ export function selectionAsMask(selection: Selection | null | undefined, cols: n
   return out;
 }
 
-/** Connected parts of a mask (or of equal values), by the given neighbour lists. */
-function components(n: number, member: (i: number) => boolean, same: (a: number, b: number) => boolean, nb: Int32Array[]): Int32Array {
+/** Connected parts of a mask (or of equal values), by the given neighbours. */
+function components(n: number, member: (i: number) => boolean, same: (a: number, b: number) => boolean, nb: Neighbours): Int32Array {
   const label = new Int32Array(n).fill(-1);
+  const buf = new Int32Array(8);
   let next = 0;
-  const stack: number[] = [];
+  let stack = new Int32Array(1024);
   for (let i = 0; i < n; i++) {
     if (label[i]! >= 0 || !member(i)) continue;
     label[i] = next;
-    stack.push(i);
-    while (stack.length) {
-      const j = stack.pop()!;
-      for (const k of nb[j]!) {
+    let sp = 0;
+    stack[sp++] = i;
+    while (sp > 0) {
+      const j = stack[--sp]!;
+      const m = nb(j, buf);
+      for (let q = 0; q < m; q++) {
+        const k = buf[q]!;
         if (label[k]! < 0 && member(k) && same(j, k)) {
           label[k] = next;
-          stack.push(k);
+          if (sp === stack.length) {
+            const grown = new Int32Array(stack.length * 2);
+            grown.set(stack);
+            stack = grown;
+          }
+          stack[sp++] = k;
         }
       }
     }
@@ -183,8 +226,9 @@ export function guessBackground(cells: ArrayLike<number>, cols: number, rows: nu
 }
 
 /** Grows distances from seeds through squares of a region, up to the width; every reached square is in the band. */
-function growBand(seeds: number[], inRegion: (i: number) => boolean, nb: Int32Array[], width: number, n: number): Uint8Array {
+function growBand(seeds: number[], inRegion: (i: number) => boolean, nb: Neighbours, width: number, n: number): Uint8Array {
   const dist = new Int32Array(n);
+  const buf = new Int32Array(8);
   let frontier = seeds.filter((i) => {
     if (dist[i]) return false;
     dist[i] = 1;
@@ -193,7 +237,9 @@ function growBand(seeds: number[], inRegion: (i: number) => boolean, nb: Int32Ar
   for (let d = 1; d < width && frontier.length; d++) {
     const next: number[] = [];
     for (const i of frontier) {
-      for (const k of nb[i]!) {
+      const m = nb(i, buf);
+      for (let q = 0; q < m; q++) {
+        const k = buf[q]!;
         if (!dist[k] && inRegion(k)) {
           dist[k] = d + 1;
           next.push(k);
@@ -273,6 +319,7 @@ export function planAroundShape(input: ShapePlanInput): OutlinePlan {
   const n = cols * rows;
   const staggered = input.offset === 'columns' || input.offset === 'rows';
   const nbCorner = neighbours(cols, rows, input.offset, corners === 'square');
+  const buf = new Int32Array(8);
   const inShape = (i: number) => shape[i] === 1;
   let band: Uint8Array;
   if (h !== w && !staggered && corners === 'square') {
@@ -291,7 +338,7 @@ export function planAroundShape(input: ShapePlanInput): OutlinePlan {
       if (!inRegion(i)) continue;
       const c = i % cols, r = Math.floor(i / cols);
       const onEdge = c === 0 || r === 0 || c === cols - 1 || r === rows - 1;
-      if ((side === 'inside' && onEdge) || nbCorner[i]!.some((k) => inRegion(k) !== true)) seeds.push(i);
+      if ((side === 'inside' && onEdge) || anyNeighbour(nbCorner, i, buf, (k) => !inRegion(k))) seeds.push(i);
     }
     band = growBand(seeds, inRegion, nbCorner, Math.max(w, h), n);
   }
@@ -310,7 +357,7 @@ export function planAroundShape(input: ShapePlanInput): OutlinePlan {
       if (side === 'outside') blockedMask[i] = 1;
       continue;
     }
-    if (!touchesSameColor && nbCorner[i]!.some((k) => shape[k] && !band[k] && cells[k] === key)) touchesSameColor = true;
+    if (!touchesSameColor && anyNeighbour(nbCorner, i, buf, (k) => shape[k] === 1 && !band[k] && cells[k] === key)) touchesSameColor = true;
     if (v !== key) changes.push({ index: i, from: v, to: key });
   }
   let shapeCells = 0;
@@ -353,20 +400,23 @@ export function planAroundAllShapes(input: { grid: OutlineGrid; key: number; wid
   const minArea = Math.max(1, Math.floor(Number.isFinite(input.minArea) ? input.minArea : 1));
   const all = neighbours(cols, rows, input.offset, true);
   const label = components(n, () => true, (a, b) => cells[a] === cells[b], all);
-  const size = new Map<number, number>();
-  for (let i = 0; i < n; i++) size.set(label[i]!, (size.get(label[i]!) ?? 0) + 1);
-  const kept = (i: number) => size.get(label[i]!)! >= minArea;
+  let regions = 0;
+  for (let i = 0; i < n; i++) regions = Math.max(regions, label[i]! + 1);
+  const size = new Int32Array(regions);
+  for (let i = 0; i < n; i++) size[label[i]!]!++;
+  const kept = (i: number) => size[label[i]!]! >= minArea;
   const beats = (a: number, b: number) => {
-    const sa = size.get(label[a]!)!, sb = size.get(label[b]!)!;
+    const sa = size[label[a]!]!, sb = size[label[b]!]!;
     return sa > sb || (sa === sb && cells[a]! < cells[b]!);
   };
   const nb = neighbours(cols, rows, input.offset, corners === 'square');
+  const buf = new Int32Array(8);
   const seeds: number[] = [];
   let shapeCells = 0;
   for (let i = 0; i < n; i++) {
     if (!kept(i)) continue;
     shapeCells++;
-    if (nb[i]!.some((k) => label[k] !== label[i] && kept(k) && beats(i, k))) seeds.push(i);
+    if (anyNeighbour(nb, i, buf, (k) => label[k] !== label[i] && kept(k) && beats(i, k))) seeds.push(i);
   }
   // Growth stays inside the region each seed belongs to.
   const dist = new Int32Array(n);
@@ -374,7 +424,16 @@ export function planAroundAllShapes(input: { grid: OutlineGrid; key: number; wid
   for (const i of seeds) dist[i] = 1;
   for (let d = 1; d < input.width && frontier.length; d++) {
     const next: number[] = [];
-    for (const i of frontier) for (const k of nb[i]!) if (!dist[k] && label[k] === label[i]) { dist[k] = d + 1; next.push(k); }
+    for (const i of frontier) {
+      const m = nb(i, buf);
+      for (let q = 0; q < m; q++) {
+        const k = buf[q]!;
+        if (!dist[k] && label[k] === label[i]) {
+          dist[k] = d + 1;
+          next.push(k);
+        }
+      }
+    }
     frontier = next;
   }
   const changes: OutlinePlan['changes'] = [];

@@ -3,12 +3,15 @@
  * and gestures, the keyboard cursor keys, and the editor's own toast and menu
  * for hosts that offer none.
  */
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
 import { editorLayout, sidePanelShown, toggleSidePanel, UNMEASURED, type PanelForm } from './layout';
 import { FloatBar, HighlightPill, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
 import { isEmptySelection } from '../core';
+import { isCommandEnabled } from '../commands';
+import { AddColorPopover } from './AddColorPopover';
+import { PaletteStrip } from './PaletteStrip';
 import { platformWord, ToolRail } from './ToolRail';
 import { SidePanel } from './SidePanel';
 import { editorCommands } from './commands';
@@ -74,7 +77,12 @@ export function ChartEditor(props: ChartEditorProps) {
   }, [ctl, props.active, registry, commandList]);
 
   const commandOf = (id: string) => (props.active ? registry?.get?.(id) : undefined) ?? commandList.find((c) => c.id === id);
-  const runCommand = (id: string) => void runEditorCommand(commandList, registry, props.active, id);
+  const runCommand = (id: string, args?: Record<string, unknown>) => void runEditorCommand(commandList, registry, props.active, id, args);
+  const commandEnabled = (id: string) => {
+    const record = commandOf(id);
+    return !!record && isCommandEnabled(record);
+  };
+  const addColorOpen = useUiState(ctl.store, (s) => s.addColorOpen);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
@@ -224,6 +232,8 @@ export function ChartEditor(props: ChartEditorProps) {
         <div className="ql-editor__notices">
           {!(finished && props.finishedRedesign) && <TinySquaresNotice ctl={ctl} layout={layout.size} />}
         </div>
+        <PaletteStrip ctl={ctl} run={runCommand} enabled={commandEnabled} />
+        {addColorOpen && <AddColorPopover ctl={ctl} />}
       </div>
       <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} compact={layout.size !== 'regular'} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
@@ -246,6 +256,15 @@ export function ChartEditor(props: ChartEditorProps) {
 function OwnMenu({ ctl }: { ctl: EditorController }) {
   const menu = useUiState(ctl.store, (s) => s.contextMenu)!;
   const listRef = useRef<HTMLDivElement | null>(null);
+  const [place, setPlace] = useState({ left: menu.x, top: menu.y });
+  // Placed at the requested point, then moved to stay 8 px inside the window.
+  useLayoutEffect(() => {
+    const box = listRef.current?.getBoundingClientRect();
+    if (!box) return;
+    const left = Math.max(8, Math.min(menu.x, window.innerWidth - 8 - box.width));
+    const top = Math.max(8, Math.min(menu.y, window.innerHeight - 8 - box.height));
+    setPlace({ left, top });
+  }, [menu]);
   useEffect(() => {
     listRef.current?.querySelector<HTMLButtonElement>('[role="menuitem"]:not([disabled])')?.focus();
   }, [menu]);
@@ -259,6 +278,9 @@ function OwnMenu({ ctl }: { ctl: EditorController }) {
     if (ev.key === 'Escape') close();
     else if (ev.key === 'ArrowDown') items[(at + 1) % items.length]?.focus();
     else if (ev.key === 'ArrowUp') items[(at - 1 + items.length) % items.length]?.focus();
+    else if (ev.key === 'Home') items[0]?.focus();
+    else if (ev.key === 'End') items.at(-1)?.focus();
+    else if (ev.key === 'Tab') close();
     else return;
     ev.preventDefault();
     ev.stopPropagation();
@@ -269,7 +291,7 @@ function OwnMenu({ ctl }: { ctl: EditorController }) {
       className="ql-editor__menu"
       role="menu"
       aria-label={menu.label}
-      style={{ left: menu.x, top: menu.y }}
+      style={place}
       onKeyDown={onKeyDown}
       onBlur={(ev) => { if (!ev.currentTarget.contains(ev.relatedTarget as Node | null)) ctl.closeContextMenu(); }}
     >

@@ -6,6 +6,7 @@
 import { useRef, type PointerEvent } from 'react';
 import type { CommandRecord } from '../commands';
 import type { EditorController } from './controller';
+import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
@@ -16,7 +17,7 @@ import { useDocumentRevision, useUiState } from './react-bindings';
 export interface SidePanelProps {
   ctl: EditorController;
   form: PanelForm;
-  run: (id: string) => void;
+  run: (id: string, args?: Record<string, unknown>) => void;
   commandOf: (id: string) => CommandRecord | undefined;
   /** Short labels for the big actions. */
   compact: boolean;
@@ -122,6 +123,7 @@ export function SidePanel(props: SidePanelProps) {
       <BigActions {...props} view={view} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
+      {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
     </aside>
   );
 }

@@ -5,13 +5,14 @@
  * pans with the canvas focused, else moves the colour).
  */
 import type { CommandArgs, CommandRecord, Shortcut } from '../commands';
-import { orderedPalette, reorderPalette } from '../core';
 import type { DisplayMode } from '../render';
 import type { EditorController } from './controller';
 import { BRUSH_SIZES } from './controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from './ui-store';
 import { toggleSidePanel, type PanelForm } from './layout';
 import { toolCommands } from './tools/commands';
+import { moveColor } from './palette-ops';
+import { paletteCommands } from './palette-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -44,16 +45,6 @@ function numberArg(args: CommandArgs | undefined, name: string): number | null {
 export function colorTarget(ctl: EditorController, args?: CommandArgs): number {
   const s = ctl.store.get();
   return numberArg(args, 'key') ?? s.focusedSwatch ?? s.colorOpenKey ?? s.currentKey;
-}
-
-/** Moves a colour one place in the palette's display order. */
-function moveColor(ctl: EditorController, colorKey: number, step: -1 | 1): void {
-  const keys = orderedPalette(ctl.doc.pattern).map((e) => e.key);
-  const at = keys.indexOf(colorKey);
-  const to = at + step;
-  if (at < 0 || to < 0 || to >= keys.length) return;
-  [keys[at], keys[to]] = [keys[to]!, keys[at]!];
-  ctl.perform(reorderPalette(keys), ctl.t('cmd.color.reorder'));
 }
 
 /** The view toggles act on the finished look's own copy while it shows. */
@@ -206,6 +197,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       },
     },
     ...more.chart,
+    ...paletteCommands(ctl),
     { id: 'view.actualSize', labelKey: 'cmd.view.actualSize', group: 'view', run: () => ctl.actualSize() },
     {
       id: 'view.setZoom', labelKey: 'cmd.view.setZoom', group: 'view', hidden: true,

@@ -67,6 +67,8 @@ export interface ControllerHooks {
   arrow: ((dx: number, dy: number, shift: boolean, extendingSelection: boolean) => boolean)[];
   /** Told of the document's changes after the controller has followed them. */
   notices: ((notices: ChangeNotice[]) => void)[];
+  /** Told of every hover move (null when the pointer leaves the chart). */
+  hover: ((hit: SquareHit | null) => void)[];
 }
 
 /** The floating piece (a lifted selection or a paste) as the selection tools hand it to the controller. */
@@ -91,7 +93,7 @@ const defaultRequestFrame = (run: () => void) => {
 
 export class EditorController {
   readonly store: UiStore;
-  readonly hooks: ControllerHooks = { undo: [], redo: [], escape: [], contact: [], sessions: {}, enter: {}, arrow: [], notices: [] };
+  readonly hooks: ControllerHooks = { undo: [], redo: [], escape: [], contact: [], sessions: {}, enter: {}, arrow: [], notices: [], hover: [] };
   readonly clipboard: ClipboardHolder;
   props: EditorHostInputs;
   renderer: EditorRenderer | null = null;
@@ -1407,6 +1409,7 @@ export class EditorController {
   hover(clientX: number, clientY: number): void {
     const hit = this.hitAt(clientX, clientY);
     const square = hit && hit.inside ? { col: hit.col, row: hit.row } : null;
+    for (const hook of this.hooks.hover) hook(hit && hit.inside ? hit : null);
     if (square?.col === this.hovered?.col && square?.row === this.hovered?.row) return;
     this.hovered = square;
     this.renderer?.setHover(square);
@@ -1415,6 +1418,7 @@ export class EditorController {
   }
 
   hoverEnd(): void {
+    for (const hook of this.hooks.hover) hook(null);
     if (!this.hovered) return;
     this.hovered = null;
     this.renderer?.setHover(null);

@@ -2,12 +2,14 @@
 // over this one, so a shell key of the same name wins.
 
 import { editorCommandStrings } from './en-editor-commands';
+import { editorColorStrings } from './en-editor-colors';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
   ...editorSurroundingStrings,
+  ...editorColorStrings,
   ...editorToolStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",

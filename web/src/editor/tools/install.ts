@@ -1,5 +1,5 @@
 /** Plugs the selection, piece, shape, stitch and no-stitch tools into an editor controller's hooks. */
-import { allowsNoStitchMarks } from '../../core';
+import { allowsNoStitchMarks, snapToLattice } from '../../core';
 import type { EditorController } from '../controller';
 import { floatOf } from './floats';
 import { startNoStitch } from './no-stitch';
@@ -38,13 +38,27 @@ export function installEditorTools(ctl: EditorController): void {
     return nudge(ctl, dx, dy);
   });
 
+  // With the backstitch tool, hovering shows the point a press would start from.
+  hooks.hover.push((hit) => {
+    const s = ctl.store.get();
+    if (s.tool !== 'backstitch' || !hit) {
+      ctl.renderer?.setLatticeSnap?.(null);
+      return;
+    }
+    const { cols, rows } = ctl.doc.pattern.grid;
+    ctl.renderer?.setLatticeSnap?.((s.backstitchChain && s.backstitchAnchor) || snapToLattice(hit.col + hit.fx, hit.row + hit.fy, cols, rows));
+  });
+
   // A change of tool ends a backstitch chain and forgets a half-made keyboard shape;
   // a craft without marks takes the no-stitch tool away.
   ctl.store.subscribe((next, prev) => {
     if (next.tool === prev.tool) return;
     shapeStart.start = null;
     closeOutlineForTool(ctl);
-    if (prev.tool === 'backstitch' && next.backstitchAnchor) ctl.store.set({ backstitchAnchor: null });
+    if (prev.tool === 'backstitch') {
+      ctl.renderer?.setLatticeSnap?.(null);
+      if (next.backstitchAnchor) ctl.store.set({ backstitchAnchor: null });
+    }
   });
   hooks.notices.push((notices) => {
     if (draftOf(ctl)) {

@@ -182,7 +182,7 @@ try {
     });
 
     await test('a dragged selection is copied with Ctrl+C, pasted with Ctrl+V, moved by arrows and placed with Enter', async () => {
-      const canvas = page.getByRole('application', { name: 'Chart' });
+      const canvas = page.getByRole('application', { name: /^Start, .* chart, 40 by 30 blocks$/ });
       await canvas.focus();
       await page.keyboard.press('d');
       const drag = async (from, to) => {
@@ -211,6 +211,42 @@ try {
       eq((await labels()).at(-1), 'Pasted on a new layer, Pasted 1', 'one step');
       await page.keyboard.press('Control+z');
       eq(painted(await cells()).filter(([, r]) => r === 5), [], 'undo takes the paste back');
+    });
+
+    await test('swatches by keyboard and right click: arrows move along the strip, Shift+F10 and right click open the colour menu', async () => {
+      const strip = page.getByRole('listbox', { name: 'Colors' });
+      const berry = strip.getByRole('option', { name: /^Berry, color B/ });
+      await berry.focus();
+      await page.keyboard.press('ArrowRight');
+      ok(/^Moss/.test(await page.evaluate(() => document.activeElement.getAttribute('aria-label'))), 'Right moves to Moss');
+      await page.keyboard.press('Home');
+      ok(/^Cream/.test(await page.evaluate(() => document.activeElement.getAttribute('aria-label'))), 'Home goes to Cream');
+      await page.keyboard.press('Shift+F10');
+      const menu = page.getByRole('menu', { name: 'More for Cream' });
+      eq(await menu.count(), 1, 'the menu opens from the keyboard');
+      eq(await menu.getByRole('menuitem').first().innerText(), 'Edit color…', 'first entry');
+      await page.keyboard.press('Escape');
+      eq(await menu.count(), 0, 'Escape closes it');
+
+      const moss = strip.getByRole('option', { name: /^Moss/ });
+      await moss.click({ button: 'right' });
+      await page.getByRole('menu', { name: 'More for Moss' }).getByRole('menuitem', { name: 'Delete color' }).click();
+      eq(await strip.getByRole('option', { name: /^Moss/ }).count(), 0, 'Moss deleted');
+      eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Deleted Moss', 'one step');
+      await page.evaluate(() => window.__editor.run('edit.undo'));
+      eq(await strip.getByRole('option', { name: /^Moss/ }).count(), 1, 'undo brings it back');
+    });
+
+    await test('Add color: a starter colour becomes the current colour; a bad hex shows its message', async () => {
+      await page.getByRole('button', { name: 'Add color' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Pick a color' });
+      await dialog.getByRole('textbox', { name: 'Hex' }).fill('#12');
+      eq(await dialog.getByRole('alert').innerText(), 'Type 3 or 6 hex digits, like #1F3A5F.');
+      await dialog.getByRole('button', { name: 'Navy' }).click();
+      await dialog.getByRole('button', { name: 'Add this color' }).click();
+      eq(await dialog.count(), 0, 'closed');
+      const current = page.getByRole('listbox', { name: 'Colors' }).getByRole('option', { selected: true });
+      ok(/^Navy, color D/.test(await current.getAttribute('aria-label')), 'Navy added and current');
     });
 
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {

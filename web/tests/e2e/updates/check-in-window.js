@@ -28,6 +28,20 @@ run(async (q) => {
     eq(await q.invoke('plugin:updater|check', {}), null);
   });
 
+  await test('download and install put the signed release into the install folder, with events in order', async () => {
+    const found = await q.invoke('plugin:updater|check', { headers: [['x-ql-update-channel', 'beta']] });
+    const events = [];
+    const channel = new q.Channel((message) => events.push(message));
+    eq(await q.invoke('plugin:updater|download_and_install', { rid: found.rid, onEvent: channel }), null);
+    await sleep(200);
+    eq(events[0], { event: 'Started', data: { contentLength: UPDATES_TEST.archiveSize } });
+    eq(events[events.length - 1], { event: 'Finished' });
+    const pieces = events.slice(1, -1);
+    assert(pieces.length > 0 && pieces.every((e) => e.event === 'Progress'), JSON.stringify(events));
+    eq(pieces.reduce((sum, e) => sum + e.data.chunkLength, 0), UPDATES_TEST.archiveSize);
+    eq(await q.invoke('plugin:resources|close', { rid: found.rid }), null);
+  });
+
   await test('a header name the check cannot send fails with its text', async () => {
     eq(await rejection(q.invoke('plugin:updater|check', { headers: [['x ql', 'beta']] })), 'invalid HTTP header name');
   });

@@ -81,8 +81,13 @@ describe('fractional stitches and backstitch', () => {
     expect(backstitchOf(r.doc.pattern).lines()).toEqual([{ x0: 2, y0: 2, x1: 8, y1: 8, key: 2 }]);
     expect(r.ctl.store.get().backstitchAnchor).toEqual({ x: 8, y: 8 });
     expect(r.labels()).toEqual(['Backstitched in c2']);
+    const snaps: unknown[] = [];
+    r.renderer.setLatticeSnap = (p) => void snaps.push(p);
+    r.ctl.hover(...point(0, 0, 0.6, 0.3));
     r.ctl.escape();
     expect(r.ctl.store.get().backstitchAnchor).toBeNull();
+    r.ctl.hover(...point(0, 0, 0.6, 0.2));
+    expect(snaps).toEqual([{ x: 8, y: 8 }, { x: 1, y: 0 }]);
   });
 
   it('Alt removes the line under the pointer as a step, and nothing over an empty area', () => {

@@ -3,7 +3,7 @@ import { addLayer, layerStackOf, selectRect, type ChartBlock } from '../../../sr
 import { memoryClipboard } from '../../../src/editor/controller';
 import { floatOf, PieceFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { beginTurn, cancelTurn, clearSelectionContents, copy, cut, nudgeTurn, pasteArea, turnTo } from '../../../src/editor/tools/pieces';
-import { transform } from '../../../src/editor/tools/selection';
+import { fillSelection, transform } from '../../../src/editor/tools/selection';
 import { at, cellsOf, chart, rig } from './harness';
 
 /** A chart drawn from text rows: digits are keys, "." is empty. */
@@ -55,6 +55,29 @@ describe('selecting', () => {
     r.doc.setSelection(null);
     r.stroke([at(0, 0)]);
     expect(selected(r)).toMatchObject({ cols: 5, rows: 2, mask: '1101110000' });
+  });
+});
+
+describe('commands on the selection', () => {
+  it('fill with a colour is one step; filling background over background records that plain was meant', () => {
+    const r = rig({ pattern: drawn(['11', '11']) });
+    r.doc.setSelection(selectRect(0, 0, 1, 0, 2, 2));
+    expect(fillSelection(r.ctl, 2)).toBe(true);
+    expect(rowsOf(cellsOf(r.doc), 2)).toEqual(['22', '11']);
+    r.doc.setSelection(selectRect(0, 1, 1, 1, 2, 2));
+    fillSelection(r.ctl, 1);
+    expect(r.labels()).toEqual(['Filled selection with c2', 'Filled selection with c1']);
+    expect(r.doc.history.entries[1]!.type).toBe('setPlainFillIntent');
+  });
+
+  it('a read-only chart still copies but neither cuts nor pastes', () => {
+    const r = rig({ pattern: drawn(['22', '..']), props: { readOnly: true } });
+    r.doc.setSelection(selectRect(0, 0, 1, 0, 2, 2));
+    expect(copy(r.ctl)).toBe(true);
+    expect(cut(r.ctl)).toBe(false);
+    expect(pasteArea(r.ctl, { col: 0, row: 1 })).toBe(false);
+    expect(rowsOf(cellsOf(r.doc), 2)).toEqual(['22', '..']);
+    expect(r.doc.history.entries).toEqual([]);
   });
 });
 

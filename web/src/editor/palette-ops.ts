@@ -1,0 +1,309 @@
+/**
+ * The palette operations behind the strip and the colour panel: each one
+ * undoable step with its history label, refused while the chart cannot be
+ * edited. Deleting and removing a colour take it out of every place a key can
+ * live (every stitch layer, under no-stitch marks, fractional and back
+ * stitches), so no key is left pointing at nothing.
+ */
+import {
+  addPaletteEntry, backstitchOf, clearObjectLayers, extensionEdit, deltaE2000Rgb, fractionalOf, layerStackOf, letterLabel,
+  lightness, noStitchOf, noStitchReplaceUnder, orderedPalette, paletteEntry, recolorLayers, removePaletteEntry, reorderPalette, replaceColor,
+  updatePaletteEntry, type Pattern, type Rgb,
+} from '../core';
+import { CHART_SYMBOLS, looksAlike, type ChartSymbol } from '../render';
+import type { EditorController } from './controller';
+import { BACKGROUND_KEY, backgroundKeyOf, hasBackgroundColor, isUpperLayer } from './paint-colors';
+
+/** Named colours an automatic name comes from (the nearest one). */
+export const NAMED_COLORS: readonly { id: string; rgb: Rgb }[] = [
+  ['black', 20, 20, 20], ['charcoal', 64, 64, 64], ['gray', 128, 128, 128], ['silver', 192, 192, 192], ['white', 250, 250, 250],
+  ['cream', 243, 234, 210], ['beige', 222, 205, 175], ['tan', 196, 160, 120], ['brown', 120, 72, 40], ['chocolate', 75, 45, 30],
+  ['red', 200, 30, 35], ['burgundy', 115, 20, 40], ['coral', 240, 115, 95], ['pink', 240, 160, 190], ['dustyRose', 200, 140, 145],
+  ['orange', 240, 130, 30], ['peach', 250, 195, 160], ['mustard', 205, 160, 40], ['yellow', 245, 215, 40], ['lemon', 250, 240, 140],
+  ['olive', 120, 125, 40], ['sage', 160, 175, 140], ['green', 50, 150, 60], ['forest', 30, 80, 45], ['mint', 170, 225, 190],
+  ['teal', 20, 125, 125], ['aqua', 90, 200, 210], ['skyBlue', 135, 190, 235], ['blue', 40, 90, 200], ['denim', 70, 100, 140],
+  ['navy', 25, 35, 80], ['lavender', 185, 170, 220], ['purple', 110, 50, 150], ['plum', 95, 40, 75],
+].map(([id, r, g, b]) => Object.freeze({ id: id as string, rgb: Object.freeze({ r: r as number, g: g as number, b: b as number }) }));
+
+/** The twenty colours offered when adding one; the first is the default. */
+export const STARTER_COLORS: readonly string[] = [
+  'black', 'gray', 'white', 'cream', 'tan', 'brown', 'red', 'burgundy', 'pink', 'orange', 'mustard', 'yellow', 'sage', 'green', 'teal',
+  'skyBlue', 'blue', 'navy', 'lavender', 'purple',
+];
+
+export const namedColor = (id: string): Rgb => NAMED_COLORS.find((c) => c.id === id)!.rgb;
+
+/** The id of the nearest named colour. */
+export function nearestNamedColor(rgb: Rgb): string {
+  let best = NAMED_COLORS[0]!;
+  let bestD = Infinity;
+  for (const c of NAMED_COLORS) {
+    const d = deltaE2000Rgb(rgb, c.rgb);
+    if (d < bestD) {
+      bestD = d;
+      best = c;
+    }
+  }
+  return best.id;
+}
+
+/** The nearest colour's name, numbered " 2", " 3"… while the palette already has it (ignoring case). */
+export function automaticName(pattern: Pick<Pattern, 'palette'>, rgb: Rgb, nameOf: (id: string) => string): string {
+  const base = nameOf(nearestNamedColor(rgb));
+  const taken = new Set(pattern.palette.map((e) => e.name.trim().toLowerCase()));
+  if (!taken.has(base.toLowerCase())) return base;
+  for (let n = 2; ; n++) if (!taken.has(`${base} ${n}`.toLowerCase())) return `${base} ${n}`;
+}
+
+/** The first of A, B, … Z, AA, AB … that no colour uses. */
+export function nextLetter(pattern: Pick<Pattern, 'palette'>): string {
+  const taken = new Set(pattern.palette.map((e) => e.abbrev.toUpperCase()));
+  for (let i = 0; ; i++) if (!taken.has(letterLabel(i))) return letterLabel(i);
+}
+
+export const LETTER_CODE = /^[A-Za-z0-9]{1,3}$/;
+
+/**
+ * A new colour's symbol: among the first max(30, palette + 1) symbols that do
+ * not look like one in use (else every such symbol of the set, else those
+ * first ones), less those other colours hold, the one whose ink density is
+ * closest to 1 − L ÷ 100.
+ */
+export function symbolForNewColor(pattern: Pick<Pattern, 'palette'>, rgb: Rgb, set: readonly ChartSymbol[] = CHART_SYMBOLS): string {
+  const used = pattern.palette.map((e) => e.symbolId).filter((id) => id !== '');
+  const unlike = (s: ChartSymbol) => !used.some((u) => looksAlike(u, s.id));
+  const first = set.slice(0, Math.max(30, pattern.palette.length + 1));
+  let pool = first.filter(unlike);
+  if (pool.length === 0) pool = set.filter(unlike);
+  if (pool.length === 0) pool = first;
+  pool = pool.filter((s) => !used.includes(s.id));
+  if (pool.length === 0) return '';
+  const want = 1 - lightness(rgb) / 100;
+  let best = pool[0]!;
+  for (const s of pool) if (Math.abs(s.density - want) < Math.abs(best.density - want)) best = s;
+  return best.id;
+}
+
+/**
+ * Every key the chart refers to: the squares of every layer (hidden ones too),
+ * colours kept under no-stitch marks, fractional and back stitches.
+ */
+export function usedKeys(pattern: Pattern): Set<number> {
+  const used = new Set<number>();
+  const addAll = (cells: ArrayLike<number>) => {
+    for (let i = 0; i < cells.length; i++) if (cells[i]) used.add(cells[i]!);
+  };
+  addAll(pattern.cells);
+  for (const l of layerStackOf(pattern)?.layers ?? []) {
+    if (l.kind === 'stitch') addAll(l.cells);
+    else if (l.kind === 'text') addAll(l.text.render.stamp.cells);
+  }
+  const marks = noStitchOf(pattern);
+  if (marks) addAll(marks.under);
+  for (const [, e] of fractionalOf(pattern).entries()) addAll([...e.quarters, ...e.halves]);
+  for (const line of backstitchOf(pattern).lines()) if (line.key) used.add(line.key);
+  return used;
+}
+
+/** The key a cleared square takes: the background, unless a layer above the bottom one is active. */
+export function clearKeyOf(ctl: EditorController): number {
+  const pattern = ctl.doc.pattern;
+  return isUpperLayer(pattern, ctl.doc.activeLayerId) ? 0 : backgroundKeyOf(pattern);
+}
+
+const squaresOf = (pattern: Pattern, key: number): number => {
+  let n = 0;
+  for (const v of pattern.cells) if (v === key) n++;
+  return n;
+};
+
+/** Takes a colour out of the squares of every layer, under marks and out of fractional and back stitches. */
+function clearEverywhere(ctl: EditorController, key: number): void {
+  const pattern = ctl.doc.pattern;
+  const background = backgroundKeyOf(pattern);
+  const bottom = key === background ? 0 : background;
+  ctl.doc.execute(recolorLayers(key, { bottom, above: 0 }));
+  ctl.doc.execute(noStitchReplaceUnder(key, 0));
+  ctl.doc.execute(clearObjectLayers(key));
+}
+
+const backgroundEdit = (key: number) => extensionEdit('setBackground', 'Background', () => ({ [BACKGROUND_KEY]: key }));
+
+/** Whether the chart has fractional or back stitches (a merged colour then stays in the palette). */
+const hasObjectStitches = (pattern: Pattern): boolean => !fractionalOf(pattern).isEmpty() || backstitchOf(pattern).size > 0;
+
+export function addColor(ctl: EditorController, rgb: Rgb, name?: string): number | null {
+  const pattern = ctl.doc.pattern;
+  const given = name?.trim().slice(0, 60);
+  const entryName = given || automaticName(pattern, rgb, (id) => ctl.t(`colorName.${id}`));
+  let key: number | null = null;
+  const label = ctl.t('palette.history.added', { color: entryName });
+  ctl.run(label, 'addColor', () => {
+    const current = ctl.store.get().currentKey;
+    const before = new Set(ctl.doc.pattern.palette.map((e) => e.key));
+    ctl.doc.execute(addPaletteEntry({
+      name: entryName, abbrev: nextLetter(pattern), rgb: { r: rgb.r, g: rgb.g, b: rgb.b }, symbolId: symbolForNewColor(pattern, rgb),
+      ...(given ? {} : { nameAuto: true }),
+    }));
+    key = ctl.doc.pattern.palette.find((e) => !before.has(e.key))?.key ?? null;
+    if (key === null) return;
+    const order = orderedPalette(ctl.doc.pattern).map((e) => e.key).filter((k) => k !== key);
+    const at = order.indexOf(current);
+    if (at >= 0 && at < order.length - 1) {
+      order.splice(at + 1, 0, key);
+      ctl.doc.execute(reorderPalette(order));
+    }
+  });
+  if (key !== null) ctl.selectColor(key);
+  return key;
+}
+
+export function renameColor(ctl: EditorController, key: number, name: string): boolean {
+  const entry = paletteEntry(ctl.doc.pattern, key);
+  const next = name.trim().slice(0, 60);
+  if (!entry || next === '' || next === entry.name) return false;
+  return ctl.perform(updatePaletteEntry(key, { name: next, nameAuto: undefined }), ctl.t('palette.history.renamed', { old: entry.name, new: next }));
+}
+
+/** A letter code of 1–3 letters or digits; answers the refusal's text key when it is not one. */
+export function setLetter(ctl: EditorController, key: number, code: string): string | null {
+  const entry = paletteEntry(ctl.doc.pattern, key);
+  const next = code.trim();
+  if (!LETTER_CODE.test(next)) return 'palette.letter.invalid';
+  if (entry && next !== entry.abbrev) ctl.perform(updatePaletteEntry(key, { abbrev: next }), ctl.t('palette.history.changed', { color: entry.name }));
+  return null;
+}
+
+/** A typed colour: one step. (The picker's drag runs as one transaction, see `ColorDrag`.) */
+export function setColorRgb(ctl: EditorController, key: number, rgb: Rgb): boolean {
+  const entry = paletteEntry(ctl.doc.pattern, key);
+  if (!entry) return false;
+  return ctl.perform(updatePaletteEntry(key, { rgb: { ...rgb } }), ctl.t('palette.history.changed', { color: entry.name }));
+}
+
+/** The colour picker's live drag: started on press, previewed on move, one step on release. */
+export class ColorDrag {
+  private open = false;
+  constructor(private readonly ctl: EditorController, private readonly key: number) {}
+  move(rgb: Rgb): void {
+    const { ctl, key } = this;
+    const entry = paletteEntry(ctl.doc.pattern, key);
+    if (!entry) return;
+    if (!this.open) {
+      if (ctl.blockedEdit()) return;
+      ctl.doc.beginTransaction(ctl.t('palette.history.changed', { color: entry.name }), 'recolor');
+      this.open = true;
+    }
+    ctl.doc.execute(updatePaletteEntry(key, { rgb: { ...rgb } }));
+  }
+  end(): void {
+    if (this.open) this.ctl.doc.commit();
+    this.open = false;
+  }
+  cancel(): void {
+    if (this.open) this.ctl.doc.cancel();
+    this.open = false;
+  }
+}
+
+export function setSymbol(ctl: EditorController, key: number, symbolId: string): boolean {
+  const entry = paletteEntry(ctl.doc.pattern, key);
+  if (!entry || entry.symbolId === symbolId) return false;
+  return ctl.perform(updatePaletteEntry(key, { symbolId }), ctl.t('palette.history.symbol', { color: entry.name }));
+}
+
+export function replaceWith(ctl: EditorController, key: number, other: number): boolean {
+  if (key === other) return false;
+  const sel = ctl.doc.selection;
+  return ctl.perform(replaceColor(key, other, sel), ctl.t('editor.history.replaced', { old: ctl.colorName(key), new: ctl.colorName(other) }));
+}
+
+/** Merges a colour into another; the toast counts the squares that changed. */
+export function mergeInto(ctl: EditorController, key: number, other: number): boolean {
+  const pattern = ctl.doc.pattern;
+  if (key === other || !paletteEntry(pattern, key) || !paletteEntry(pattern, other)) return false;
+  const oldName = ctl.colorName(key), newName = ctl.colorName(other);
+  const moved = squaresOf(pattern, key);
+  const label = ctl.t('editor.history.merged', { old: oldName, new: newName });
+  const wasBackground = hasBackgroundColor(pattern) && backgroundKeyOf(pattern) === key;
+  // The controller mends store keys of a colour that left the palette; these follow the merge instead.
+  const was = ctl.store.get();
+  const changed = ctl.run(label, 'mergeColor', () => {
+    ctl.doc.execute(recolorLayers(key, { bottom: other, above: other }));
+    ctl.doc.execute(noStitchReplaceUnder(key, other));
+    if (wasBackground) ctl.doc.execute(backgroundEdit(other));
+    if (!hasObjectStitches(ctl.doc.pattern)) ctl.doc.execute(removePaletteEntry(key, true));
+  });
+  if (!changed) return false;
+  ctl.store.set({
+    ...(was.currentKey === key ? { currentKey: other } : {}),
+    ...(was.colorOpenKey === key ? { colorOpenKey: other } : {}),
+    mergeFor: null,
+  });
+  ctl.undoToast(moved > 0 ? ctl.t('palette.toast.merged', { old: oldName, new: newName, cells: ctl.cellsText(moved) }) : label);
+  return true;
+}
+
+export function removeFromChart(ctl: EditorController, key: number): boolean {
+  if (!paletteEntry(ctl.doc.pattern, key)) return false;
+  return ctl.run(ctl.t('palette.history.removed', { color: ctl.colorName(key) }), 'removeColor', () => clearEverywhere(ctl, key));
+}
+
+export function deleteColor(ctl: EditorController, key: number): boolean {
+  const pattern = ctl.doc.pattern;
+  const entry = paletteEntry(pattern, key);
+  if (!entry) return false;
+  const count = squaresOf(pattern, key);
+  const background = backgroundKeyOf(pattern);
+  const to = key === background ? 0 : background;
+  const changed = ctl.run(ctl.t('palette.history.deleted', { color: entry.name }), 'deleteColor', () => {
+    clearEverywhere(ctl, key);
+    ctl.doc.execute(removePaletteEntry(key, true));
+  });
+  if (changed && count > 0) {
+    const becomes = to === 0 ? ctl.t('palette.toast.empty') : ctl.colorName(to);
+    ctl.undoToast(ctl.t('palette.toast.deleted', { color: entry.name, cells: ctl.cellsText(count), background: becomes }));
+  }
+  return changed;
+}
+
+export function makeBackground(ctl: EditorController, key: number): boolean {
+  const pattern = ctl.doc.pattern;
+  if (!hasBackgroundColor(pattern) || !paletteEntry(pattern, key) || backgroundKeyOf(pattern) === key) return false;
+  return ctl.perform(backgroundEdit(key), ctl.t('palette.history.background', { color: ctl.colorName(key) }));
+}
+
+/** Moves a colour in the display order to a position (clamped). */
+export function moveColorTo(ctl: EditorController, key: number, position: number): boolean {
+  const order = orderedPalette(ctl.doc.pattern).map((e) => e.key);
+  const at = order.indexOf(key);
+  if (at < 0) return false;
+  const to = Math.max(0, Math.min(order.length - 1, Math.round(position)));
+  if (to === at) return false;
+  order.splice(at, 1);
+  order.splice(to, 0, key);
+  return ctl.perform(reorderPalette(order), ctl.t('palette.history.reordered'));
+}
+
+export function moveColor(ctl: EditorController, key: number, step: -1 | 1): boolean {
+  const at = orderedPalette(ctl.doc.pattern).findIndex((e) => e.key === key);
+  return at >= 0 && moveColorTo(ctl, key, at + step);
+}
+
+/** Removes every colour nothing refers to, always keeping the background and the clear key. */
+export function clearUnused(ctl: EditorController): number {
+  const pattern = ctl.doc.pattern;
+  const used = usedKeys(pattern);
+  const keep = new Set([backgroundKeyOf(pattern), clearKeyOf(ctl)]);
+  const unused = pattern.palette.filter((e) => !used.has(e.key) && !keep.has(e.key)).map((e) => e.key);
+  if (unused.length === 0) {
+    ctl.toast(ctl.t('palette.toast.allUsed'));
+    return 0;
+  }
+  const changed = ctl.run(ctl.t('palette.history.clearedUnused'), 'clearUnused', () => {
+    for (const key of unused) ctl.doc.execute(removePaletteEntry(key, false));
+  });
+  if (!changed) return 0;
+  ctl.undoToast(ctl.t('palette.toast.clearedUnused', { count: unused.length }));
+  return unused.length;
+}
