@@ -34,7 +34,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// A Content-Length value; a "+" in front is allowed.
 std::optional<std::uint64_t> parse_length(std::string_view digits) {
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty() || digits.size() > 19) return std::nullopt;
   std::uint64_t v = 0;
   for (char c : digits) {

@@ -102,18 +102,6 @@ std::string reason_phrase(long status) {
   }
 }
 
-std::optional<std::uint64_t> declared_length(const std::string& value) {
-  std::string_view digits = value;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 19) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return n;
-}
-
 bool redirect_allowed(const Url& from, const Url& to) {
   if (to.scheme == "https") return true;
 #ifdef QUILLORA_TEST_HOOKS
@@ -161,7 +149,7 @@ std::variant<Fetched, FetchFailure> fetch(const Url& first, const FetchSettings&
     receiver.on_head = [&](const http::Head& head) {
       fetched.status = head.status;
       if (head.status < 200 || head.status > 299) return false;  // only a 2xx body is read
-      if (auto it = head.headers.find("content-length"); it != head.headers.end()) declared = declared_length(it->second);
+      declared = head.content_length;
       too_large = declared && *declared > settings.max_body;
       return !too_large;
     };

@@ -40,9 +40,6 @@ struct Fetched {
 // one without.
 std::string reason_phrase(long status);
 
-// A Content-Length value: visible ASCII digits, a "+" allowed in front.
-std::optional<std::uint64_t> declared_length(const std::string& value);
-
 struct FetchFailure {
   enum class Stage {
     Client,  // no client could be made for the request

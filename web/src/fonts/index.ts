@@ -1,0 +1,36 @@
+// Fonts for lettering in the page: ids, the shipped catalogue, the outline
+// font adapter, WOFF2 conversion, the font loader and the installed fonts.
+export { faceCacheKey, parseOutlineFontId, type OutlineFontRef } from './fontIds';
+export {
+  buildShippedFonts,
+  MEASURED_RANGE,
+  SHIPPED_FONT_CATALOGUE,
+  SHIPPED_FONT_PRESENTATION,
+  type FontPresentation,
+  type ShippedFont,
+  type ShippedFontRecord,
+} from './shippedFonts';
+export {
+  FontFileError,
+  openOutlineFont,
+  type LayoutOptions,
+  type OpenOutlineOptions,
+  type OutlineCommand,
+  type OutlineFace,
+  type OutlineLine,
+  type PixelGrid,
+} from './outlineFont';
+export { isWoff2, woff2ToSfnt, Woff2Error, type BrotliDecode } from './woff2';
+export { loadBrotliDecode } from './brotli';
+export { createLetteringFonts, type FaceStatus, type LetteringFonts, type LetteringFontSources } from './letteringFonts';
+export {
+  chooseFace,
+  createSystemFontLibrary,
+  offersItalic,
+  type SystemFontFamily,
+  type SystemFontFiles,
+  type SystemFontLibrary,
+  type SystemFontState,
+} from './systemFontLibrary';
+export { createFontPrefs, type FontPrefs, type FontPrefsState } from './fontPrefs';
+export { bundledFontUrl, createBundledFontSource } from './bundledFontSource';
