@@ -97,6 +97,8 @@ std::optional<Error> write_file(archive* a, const fs::path& path, mode_t mode, s
   }
   // The permission bits as the archive gives them, without set-id or sticky bits.
   if (::fchmod(fd.get(), mode) != 0) return io(io_text(errno_code()));
+  // On disk before the swap, so a crash never leaves a half-written program in place.
+  if (::fsync(fd.get()) != 0) return io(io_text(errno_code()) + ": " + path.string());
   return std::nullopt;
 }
 
@@ -138,6 +140,23 @@ std::optional<Error> unpack(std::string_view bytes, const fs::path& into) {
     if (ec) return io(io_text(ec) + ": " + out.parent_path().string());
     if (auto failed = write_file(a.get(), out, mode, total)) return failed;
   }
+  return std::nullopt;
+}
+
+std::optional<Error> flush_folder(const fs::path& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd || ::fsync(fd.get()) != 0) return io(io_text(errno_code()) + ": " + folder.string());
+  return std::nullopt;
+}
+
+std::optional<Error> flush_folders(const fs::path& root) {
+  if (auto bad = flush_folder(root)) return bad;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_directory() && !it->is_symlink())
+      if (auto bad = flush_folder(it->path())) return bad;
+  if (ec) return io(io_text(ec) + ": " + root.string());
   return std::nullopt;
 }
 
@@ -238,10 +257,8 @@ std::optional<Error> install_archive(const InstallRequest& request, const Instal
     return fail(io("the update archive does not hold the program at " + relative.string()));
   if (!fs::is_regular_file(staged / kInstallMarker))
     return fail(io("the update archive does not carry the install marker " + std::string(kInstallMarker)));
-  {
-    UniqueFd folder(::open(staged.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder || ::syncfs(folder.get()) != 0) return fail(io(io_text(errno_code())));
-  }
+  // The files are flushed as written; their folders' entries now.
+  if (auto bad = flush_folders(staged)) return fail(*bad);
   // 6. The swap.
   if (auto bad = swap_in_new_app(target, staged, parked, steps)) return fail(*bad);
   // 8. A fresh modification time for the new folder.

@@ -19,7 +19,7 @@ struct TarEntry {
 };
 
 inline std::string make_tar_gz(const std::vector<TarEntry>& entries) {
-  std::vector<char> out(64 << 20);
+  std::vector<char> out(8 << 20);
   size_t used = 0;
   archive* a = archive_write_new();
   archive_write_add_filter_gzip(a);

@@ -6,7 +6,7 @@
  * the chart always shows the piece where it is and placing commits one step.
  */
 import {
-  addLayer, clearFractional, fractionalOf, isCoreError, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
+  addLayer, clearFractional, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
   pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Selection,
 } from '../../core';
 import type { EditorController, FloatHandle } from '../controller';
@@ -426,5 +426,3 @@ export function clearFractionalAt(ctl: EditorController, indices: number[]): voi
   const f = fractionalOf(ctl.doc.pattern);
   if (!f.isEmpty() && indices.some((i) => f.has(i))) ctl.doc.execute(clearFractional(indices));
 }
-
-export const isLayerLimit = (err: unknown): boolean => isCoreError(err, 'LAYER_OPERATION') && err.details?.reason === 'limit';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { selectRect, setInstructionSettings } from '../../../src/core';
 import {
-  confirmAddRowsColumns, deleteLine, insertLine, requestInsertLine, confirmInsertLine, resizeChart, splitChange, trimEdges, cropToSelection,
+  confirmAddRowsColumns, deleteLine, setCraft, setInstructionSetting, setTitle, setUnits, insertLine, requestInsertLine, confirmInsertLine, resizeChart, splitChange, trimEdges, cropToSelection,
 } from '../../../src/editor/tools/chart-size';
 import { applyOutline, startOutline, updateOutline } from '../../../src/editor/tools/outline';
 import { cellsOf, chart, rig } from './harness';
@@ -80,6 +80,19 @@ describe('chart size', () => {
     expect(deleteLine(r.ctl, 'col', 0)).toBe(false);
     expect(deleteLine(r.ctl, 'row', 0)).toBe(true);
     expect(r.labels()).toEqual(['Inserted 2 rows', 'Deleted a row']);
+  });
+});
+
+describe('chart settings', () => {
+  it('a title is trimmed and an unchanged one adds nothing; craft, units and instruction settings have their labels', () => {
+    const r = rig();
+    expect(setTitle(r.ctl, '  Tulips  ')).toBe(true);
+    expect(setTitle(r.ctl, 'Tulips')).toBe(false);
+    setCraft(r.ctl, 'crossStitch');
+    setUnits(r.ctl, 'metric');
+    setInstructionSetting(r.ctl, { rowNumbering: 'topDown' });
+    expect(r.doc.pattern.meta.title).toBe('Tulips');
+    expect(r.labels()).toEqual(['Renamed chart to Tulips', 'Changed craft to Cross stitch', 'Changed units', 'Changed instruction settings']);
   });
 });
 

@@ -148,6 +148,20 @@ describe('no-stitch tool', () => {
     expect(r.labels().at(-1)).toBe('Marked 4 blocks No stitch');
   });
 
+  it("a pen's eraser end unmarks with the no-stitch tool instead of erasing colours", () => {
+    const r = rig({ pattern: chart({ cols: 3, rows: 1, keys: [1, 2] }) });
+    r.doc.pattern.cells.set([2, 2, 2]);
+    r.doc.execute(noStitchMark([0, 1]));
+    r.ctl.store.set({ noStitchMode: 'highlight', noStitchSize: 1 });
+    r.ctl.setTool('noStitch');
+    const [x, y] = at(0, 0);
+    r.ctl.contactStart({ pointerId: 1, type: 'pen', clientX: x, clientY: y, button: 0, buttons: 1, eraser: true, shift: false, alt: false, ctrl: false, meta: false, tentative: false });
+    r.ctl.contactEnd();
+    expect(marked(r)).toEqual([1]);
+    expect(Array.from(r.doc.pattern.cells)).toEqual([2, 0, 2]);
+    expect(r.labels().at(-1)).toBe('Unmarked 1 block');
+  });
+
   it('marking the selection says how many marks were added; switching to cross stitch takes the tool away', () => {
     const r = rig({ pattern: chart({ cols: 4, rows: 4 }) });
     r.doc.execute(noStitchMark([0]));
