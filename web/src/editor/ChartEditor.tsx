@@ -12,6 +12,8 @@ import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './AddColorPopover';
 import { PaletteStrip } from './PaletteStrip';
+import { addTracingPhoto } from './layer-ops';
+import { MAX_PICTURE_FILE_BYTES } from './picture-header';
 import { platformWord, ToolRail } from './ToolRail';
 import { SidePanel } from './SidePanel';
 import { editorCommands } from './commands';
@@ -63,10 +65,12 @@ export function ChartEditor(props: ChartEditorProps) {
   }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const formRef = useRef<PanelForm>('docked');
+  const photoInput = useRef<HTMLInputElement | null>(null);
   const commandList = useMemo(
     () => editorCommands(ctl, {
       isCanvasFocused: () => canvasRef.current !== null && document.activeElement === canvasRef.current,
       panelForm: () => formRef.current,
+      pickPhoto: () => photoInput.current?.click(),
     }),
     [ctl],
   );
@@ -235,7 +239,7 @@ export function ChartEditor(props: ChartEditorProps) {
         <PaletteStrip ctl={ctl} run={runCommand} enabled={commandEnabled} />
         {addColorOpen && <AddColorPopover ctl={ctl} />}
       </div>
-      <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} compact={layout.size !== 'regular'} />
+      <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} enabled={commandEnabled} compact={layout.size !== 'regular'} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       {toast && (
@@ -248,6 +252,21 @@ export function ChartEditor(props: ChartEditorProps) {
         </div>
       )}
       {menu && <OwnMenu ctl={ctl} />}
+      <input
+        ref={photoInput}
+        type="file"
+        hidden
+        accept=".jpg,.jpeg,.png,.webp,.gif,.bmp"
+        title={t('layers.photo.defaultName')}
+        onChange={(ev) => {
+          const file = ev.target.files?.[0];
+          ev.target.value = '';
+          if (!file) return;
+          // Too many bytes is refused before the file is even read.
+          if (file.size > MAX_PICTURE_FILE_BYTES) ctl.toast(t('layers.photo.tooBig'));
+          else void file.arrayBuffer().then((buffer) => addTracingPhoto(ctl, { name: file.name, bytes: new Uint8Array(buffer) }));
+        }}
+      />
     </div>
   );
 }

@@ -8,6 +8,7 @@ import type { CommandRecord } from '../commands';
 import type { EditorController } from './controller';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
+import { LayersPanel } from './LayersPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -19,6 +20,7 @@ export interface SidePanelProps {
   form: PanelForm;
   run: (id: string, args?: Record<string, unknown>) => void;
   commandOf: (id: string) => CommandRecord | undefined;
+  enabled: (id: string) => boolean;
   /** Short labels for the big actions. */
   compact: boolean;
 }
@@ -124,6 +126,8 @@ export function SidePanel(props: SidePanelProps) {
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
+      {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
+      {(view === 'default' || view === 'selection') && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
     </aside>
   );
 }

@@ -13,6 +13,7 @@ import { toggleSidePanel, type PanelForm } from './layout';
 import { toolCommands } from './tools/commands';
 import { moveColor } from './palette-ops';
 import { paletteCommands } from './palette-commands';
+import { layerCommands, type Confirm } from './layer-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -20,7 +21,13 @@ export interface EditorCommandHost {
   isCanvasFocused: () => boolean;
   /** The side panel's form for the editor's present size. */
   panelForm?: () => PanelForm;
+  /** A yes-or-no question (deleting text asks first). */
+  confirm?: Confirm;
+  /** Opens the picture picker for a tracing photo; absent where there is none. */
+  pickPhoto?: () => void;
 }
+
+const windowConfirm: Confirm = async (question) => typeof window !== 'undefined' && typeof window.confirm === 'function' && window.confirm(question);
 
 const LINUX_AND_WINDOWS = ['windows', 'linux'] as const;
 const MIRROR_MODES: readonly MirrorMode[] = ['off', 'leftRight', 'topBottom', 'both'];
@@ -196,6 +203,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
         if (size !== null && (BRUSH_SIZES as readonly number[]).includes(size)) ctl.store.set({ brushSize: size, announce: ctl.t('editor.brush.size', { n: size }) });
       },
     },
+    ...layerCommands(ctl, host.confirm ?? windowConfirm, host.pickPhoto ?? null),
     ...more.chart,
     ...paletteCommands(ctl),
     { id: 'view.actualSize', labelKey: 'cmd.view.actualSize', group: 'view', run: () => ctl.actualSize() },

@@ -336,7 +336,9 @@ export class EditorController {
   explainRefusal(err: unknown): boolean {
     if (isCoreError(err, 'LAYER_OPERATION')) {
       const reason = String(err.details?.reason ?? '');
-      this.toast(this.t(LAYER_REASONS.includes(reason) ? `layers.why.${reason}` : 'layers.why.cant'));
+      const details = err.details ?? {};
+      const vars = { name: String(details.name ?? ''), max: Number(details.max) || 0 };
+      this.toast(this.t(LAYER_REASONS.includes(reason) ? `layers.why.${reason}` : 'layers.why.cant', vars));
       return true;
     }
     if (isCoreError(err, 'LAYER_NOT_PAINTABLE')) {

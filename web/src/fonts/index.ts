@@ -34,3 +34,22 @@ export {
 } from './systemFontLibrary';
 export { createFontPrefs, type FontPrefs, type FontPrefsState } from './fontPrefs';
 export { bundledFontUrl, createBundledFontSource } from './bundledFontSource';
+export {
+  alphabetAllowed,
+  fontEmbedding,
+  fontNameRecord,
+  mayShareInCharts,
+  mayTravelInChart,
+  parseFontFile,
+  readFontFacts,
+  recogniseLicence,
+  sanitizeLicence,
+  sharingClass,
+  sniffFontFormat,
+  type FontEmbedding,
+  type FontFacts,
+  type FontFormat,
+  type LicenceFacts,
+  type LicenceId,
+  type SharingClass,
+} from './fontFile';

@@ -1,7 +1,10 @@
 // The outline font adapter: a parsed font file turned into the few facts and
 // the one layout operation lettering needs. Font measuring derives the same
 // facts, so they are computed here only.
-import opentype from 'opentype.js';
+import type opentype from 'opentype.js';
+import { FAMILY_NAME_KEYS, firstName, parseFontFile } from './fontFile';
+
+export { FontFileError } from './fontFile';
 
 export interface PixelGrid {
   unitsPerCell: number;
@@ -47,14 +50,6 @@ export interface OpenOutlineOptions {
   grid?: PixelGrid | null;
 }
 
-/** A file the parser cannot read, or a font lacking what lettering needs. */
-export class FontFileError extends Error {
-  constructor(message: string) {
-    super(message);
-    this.name = 'FontFileError';
-  }
-}
-
 type Font = opentype.Font;
 type Coords = Record<string, number> | undefined;
 interface Axis {
@@ -69,17 +64,6 @@ const DESCENDER_LETTERS = [...'gjpqy'];
 const GRID_CHARS = [...'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'];
 const REGULAR_WEIGHT = 400;
 const BOLD_WEIGHT = 700;
-
-function parse(bytes: Uint8Array): Font {
-  let font: Font;
-  try {
-    font = opentype.parse(bytes.slice().buffer);
-  } catch (failure) {
-    throw new FontFileError(`Not a font file this app can read (${failure instanceof Error ? failure.message : String(failure)}).`);
-  }
-  if (!font.unitsPerEm) throw new FontFileError('Font has no units per em.');
-  return font;
-}
 
 function axesOf(font: Font): Axis[] {
   const fvar = (font.tables as { fvar?: { axes?: Axis[] } }).fvar;
@@ -174,24 +158,9 @@ export function findPixelGrid(font: Font, capHeight: number, coords: Coords): Pi
   return null;
 }
 
-type NameTable = Partial<Record<string, Record<string, string>>>;
-
-function familyName(font: Font): string {
-  const names = font.names as unknown as Record<'windows' | 'unicode' | 'macintosh', NameTable | undefined>;
-  for (const key of ['typographicFamily', 'preferredFamily', 'fontFamily']) {
-    for (const platform of ['windows', 'unicode', 'macintosh'] as const) {
-      const record = names[platform]?.[key];
-      if (!record) continue;
-      const text = record.en ?? Object.values(record)[0];
-      if (text) return text;
-    }
-  }
-  return 'Font';
-}
-
 export function openOutlineFont(bytes: Uint8Array, options: OpenOutlineOptions): OutlineFace {
-  const regular = parse(bytes);
-  const bold = options.boldBytes ? parse(options.boldBytes) : null;
+  const regular = parseFontFile(bytes);
+  const bold = options.boldBytes ? parseFontFile(options.boldBytes) : null;
   const unitsPerEm = regular.unitsPerEm;
   const regularCoords = coordsAt(regular, REGULAR_WEIGHT);
   const boldFont = bold ?? regular;
@@ -203,7 +172,7 @@ export function openOutlineFont(bytes: Uint8Array, options: OpenOutlineOptions):
 
   return {
     id: options.id,
-    family: options.family ?? familyName(regular),
+    family: options.family ?? firstName(regular, FAMILY_NAME_KEYS, 'Font'),
     unitsPerEm,
     capHeight,
     descenderDepth: measureDescender(regular, regularCoords),

@@ -3,6 +3,7 @@
 
 import { editorCommandStrings } from './en-editor-commands';
 import { editorColorStrings } from './en-editor-colors';
+import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
 
@@ -10,6 +11,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
   ...editorSurroundingStrings,
   ...editorColorStrings,
+  ...editorLayerStrings,
   ...editorToolStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
@@ -65,17 +67,17 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   "editor.tool.select": "Select",
   "editor.tool.shapes": "Shapes",
   "editor.tool.text": "Text",
-  "layers.why.belowIsText": "The layer below is text. Turn it into stitches first, or pick another layer.",
-  "layers.why.belowLocked": "The layer below is locked.",
-  "layers.why.bottom": "This layer is already at the bottom.",
-  "layers.why.cant": "That can’t be done with this layer.",
-  "layers.why.hidden": "That layer is hidden.",
-  "layers.why.lastLayer": "A chart keeps at least one layer.",
-  "layers.why.limit": "This chart has as many layers as it can hold.",
-  "layers.why.noBelow": "There is no layer below to merge into.",
-  "layers.why.onlyOne": "There is only one layer.",
-  "layers.why.ownLayer": "That is the same layer.",
-  "layers.why.photo": "Tracing photos can’t be changed that way.",
-  "layers.why.top": "This layer is already at the top.",
+  "layers.why.belowIsText": "{name} is text. Make it into stitches first.",
+  "layers.why.belowLocked": "{name} is locked.",
+  "layers.why.bottom": "Already at the bottom.",
+  "layers.why.cant": "That can’t be done to this layer.",
+  "layers.why.hidden": "{name} is hidden. Show it to merge.",
+  "layers.why.lastLayer": "A chart needs at least one layer.",
+  "layers.why.limit": "This chart has {max} layers, the most it can hold. Merge some to make room.",
+  "layers.why.noBelow": "There’s no layer below to merge into.",
+  "layers.why.onlyOne": "There’s only one layer to merge.",
+  "layers.why.ownLayer": "Backstitch stays on its own layer, above the stitches.",
+  "layers.why.photo": "A tracing photo never becomes stitches.",
+  "layers.why.top": "Already at the top.",
   "toast.trackingLocked": "Track progress is on — leave it to edit",
 });

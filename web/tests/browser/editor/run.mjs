@@ -249,6 +249,32 @@ try {
       ok(/^Navy, color D/.test(await current.getAttribute('aria-label')), 'Navy added and current');
     });
 
+    await test('layers by keyboard and right click: a new layer, its menu, merge down as one step, refused onto a hidden layer', async () => {
+      await page.evaluate(() => window.__editor.run('layers.new'));
+      const list = page.getByRole('listbox', { name: 'Layers' });
+      eq(await list.getByRole('option').count(), 2, 'two layers');
+      await list.focus();
+      await page.keyboard.press('Shift+F10');
+      const menu = page.getByRole('menu', { name: /^Layer \d+$/ });
+      eq(await menu.count(), 1, 'the layer menu opens from the keyboard');
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('ArrowDown');
+      ok(/^Background, stitch layer, active/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Down makes the lower layer active');
+      await page.keyboard.press(' ');
+      ok(/hidden/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Space hides it');
+      await page.keyboard.press('ArrowUp');
+      const before = await page.evaluate(() => window.__editor.position());
+      await list.getByRole('option', { selected: true }).click({ button: 'right' });
+      await page.getByRole('menu').getByRole('menuitem', { name: 'Merge into layer below' }).click();
+      eq(await page.evaluate(() => window.__editor.toasts.at(-1)), 'Background is hidden. Show it to merge.', 'refused, naming it');
+      eq(await page.evaluate(() => window.__editor.position()), before, 'nothing changed');
+      await list.getByRole('button', { name: 'Show Background' }).click();
+      await list.getByRole('option', { selected: true }).click({ button: 'right' });
+      await page.getByRole('menu').getByRole('menuitem', { name: 'Merge into layer below' }).click();
+      eq(await list.getByRole('option').count(), 1, 'merged');
+      eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Merged Layer 2 down', 'one step');
+    });
+
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
       eq(await canvas.count(), 1, 'one chart canvas');

@@ -1,0 +1,241 @@
+/**
+ * The layers section: one line while a simple chart has a single stitch layer,
+ * else a head (count, active layer, add and layer menus) over the list, top
+ * layer first. Rows take clicks, double clicks (rename), the context click,
+ * drags that reorder, and the list's keys.
+ */
+import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import type { Layer } from '../core';
+import type { MenuSourceEntry } from '../menus';
+import type { EditorController } from './controller';
+import { activeLayer, layerSettings, layersOf, moveLayer, moveLayerTo, renameLayerTo, setActive, setSeeThrough, showOnly, toggleLocked, toggleVisible } from './layer-ops';
+import { useDocumentRevision, useUiState } from './react-bindings';
+
+export interface LayersPanelProps {
+  ctl: EditorController;
+  run: (id: string, args?: Record<string, unknown>) => void;
+  enabled: (id: string) => boolean;
+  /** Fills the side panel's layers view (the list never folds there). */
+  full?: boolean;
+}
+
+/** Where a row dragged by dy pixels lands, in list positions (top first); null under the drag threshold. */
+export function rowDropIndex(from: number, dy: number, rowHeight: number, count: number, touch = false): number | null {
+  if (!Number.isFinite(dy) || Math.abs(dy) <= (touch ? 8 : 6) || !(rowHeight > 0)) return null;
+  const to = Math.max(0, Math.min(count - 1, from + Math.round(dy / rowHeight)));
+  return to === from ? null : to;
+}
+
+function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry[], x: number, y: number, returnFocus: HTMLElement | null,
+  run: LayersPanelProps['run'], enabled: LayersPanelProps['enabled']): void {
+  if (ctl.props.showContextMenu) {
+    ctl.props.showContextMenu({ x, y, label, entries, returnFocus });
+    return;
+  }
+  const items = entries.flatMap((e, n) => {
+    if (e.kind === 'command') return [{ id: `${e.id}#${n}`, label: ctl.t(e.labelKey ?? e.id, e.labelVars), disabled: !enabled(e.id), run: () => run(e.id, e.args) }];
+    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, run: e.onSelect }];
+    return [];
+  });
+  ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
+}
+
+export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProps) {
+  useDocumentRevision(ctl.doc);
+  const s = useUiState(ctl.store);
+  const listRef = useRef<HTMLUListElement | null>(null);
+  const drag = useRef<{ id: string; from: number; y: number; height: number; touch: boolean } | null>(null);
+  const [dropAt, setDropAt] = useState<number | null>(null);
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+  const layers = [...layersOf(ctl)].reverse();
+  const active = activeLayer(ctl);
+
+  useEffect(() => {
+    if (s.layerRenaming) listRef.current?.querySelector<HTMLInputElement>('input.ql-layer__rename')?.select();
+  }, [s.layerRenaming]);
+
+  const layerMenu = (l: Layer, x: number, y: number, returnFocus: HTMLElement | null) => {
+    setActive(ctl, l.id);
+    const cmd = (id: string, labelKey: string): MenuSourceEntry => ({ kind: 'command', id, labelKey, args: { layerId: l.id } });
+    const entries: MenuSourceEntry[] = [
+      { kind: 'action', label: t('layers.menu.rename'), onSelect: () => ctl.store.set({ layerRenaming: l.id }) },
+      cmd('layers.duplicate', 'layers.menu.duplicate'),
+      { kind: 'action', label: t('layers.menu.up'), onSelect: () => moveLayer(ctl, l.id, 1) },
+      { kind: 'action', label: t('layers.menu.down'), onSelect: () => moveLayer(ctl, l.id, -1) },
+      cmd('layers.mergeDown', 'layers.menu.mergeDown'),
+      cmd('layers.transform', 'cmd.layers.transform'),
+      { kind: 'action', label: t('layers.menu.showOnly'), onSelect: () => showOnly(ctl, l.id) },
+      { kind: 'separator' },
+      cmd('layers.delete', 'layers.menu.delete'),
+      cmd('layers.mergeAll', 'layers.menu.mergeAll'),
+    ];
+    openMenu(ctl, l.name, entries, x, y, returnFocus, run, enabled);
+  };
+
+  const addMenu = (x: number, y: number, returnFocus: HTMLElement | null) => {
+    const entries: MenuSourceEntry[] = [
+      { kind: 'command', id: 'layers.new', labelKey: 'layers.addDraw' },
+      { kind: 'command', id: 'tool.text', labelKey: 'layers.addText' },
+      { kind: 'command', id: 'layers.addPhoto', labelKey: 'layers.addPhoto' },
+    ];
+    openMenu(ctl, t('layers.addMenu'), entries, x, y, returnFocus, run, enabled);
+  };
+
+  // One stitch layer in simple mode: a single line.
+  if (!ctl.advanced && layers.length <= 1 && !full) {
+    return (
+      <section className="ql-layers ql-layers--one" aria-label={t('layers.title')}>
+        <span>{t('layers.title')}</span>
+        <span className="ql-caption">{t('layers.oneLayer')}</span>
+        <button type="button" disabled={!enabled('layers.new')} onClick={() => run('layers.new')}>{t('layers.add')}</button>
+      </section>
+    );
+  }
+
+  const summary = t('layers.summary', { count: layers.length, name: active?.name ?? '' });
+  const folded = !full && s.layersCollapsed;
+
+  const onListKey = (ev: KeyboardEvent<HTMLUListElement>) => {
+    if (s.layerRenaming || !active) return;
+    const at = layers.indexOf(active);
+    const mod = ev.ctrlKey || ev.metaKey;
+    let handled = true;
+    if (ev.key === 'ArrowUp' && mod) moveLayer(ctl, active.id, 1);
+    else if (ev.key === 'ArrowDown' && mod) moveLayer(ctl, active.id, -1);
+    else if (ev.key === 'ArrowUp' && at > 0) setActive(ctl, layers[at - 1]!.id);
+    else if (ev.key === 'ArrowDown' && at < layers.length - 1) setActive(ctl, layers[at + 1]!.id);
+    else if (ev.key === ' ') toggleVisible(ctl, active.id);
+    else if (ev.key === 'F2' || ev.key === 'Enter') ctl.store.set({ layerRenaming: active.id });
+    else if (ev.key === 'Delete' || ev.key === 'Backspace') run('layers.delete', { layerId: active.id });
+    else if (mod && ev.key.toLowerCase() === 'j') run('layers.duplicate', { layerId: active.id });
+    else if (mod && ev.key.toLowerCase() === 'e') run('layers.mergeDown', { layerId: active.id });
+    else if (ev.key === 'Escape' && drag.current) {
+      drag.current = null;
+      setDropAt(null);
+    } else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) {
+      const row = listRef.current?.querySelector<HTMLElement>('[aria-selected="true"]');
+      const box = row?.getBoundingClientRect();
+      layerMenu(active, box?.left ?? 0, box?.bottom ?? 0, listRef.current);
+    } else handled = false;
+    if (handled) {
+      ev.preventDefault();
+      ev.stopPropagation();
+    }
+  };
+
+  const startDrag = (ev: PointerEvent<HTMLLIElement>, l: Layer, at: number) => {
+    if (ev.button !== 0 || !ctl.canEdit() || s.layerRenaming) return;
+    drag.current = { id: l.id, from: at, y: ev.clientY, height: ev.currentTarget.getBoundingClientRect().height || 1, touch: ev.pointerType === 'touch' };
+  };
+  const moveDrag = (ev: PointerEvent<HTMLLIElement>) => {
+    const d = drag.current;
+    if (!d || !(ev.buttons & 1)) return;
+    setDropAt(rowDropIndex(d.from, ev.clientY - d.y, d.height, layers.length, d.touch));
+  };
+  const endDrag = (ev: PointerEvent<HTMLLIElement>) => {
+    const d = drag.current;
+    drag.current = null;
+    setDropAt(null);
+    if (!d) return;
+    const to = rowDropIndex(d.from, ev.clientY - d.y, d.height, layers.length, d.touch);
+    // List positions are top first; the stack is bottom first.
+    if (to !== null) moveLayerTo(ctl, d.id, layers.length - 1 - to);
+  };
+
+  return (
+    <section className={`ql-layers${full ? ' ql-layers--full' : ''}`} aria-labelledby="ql-layers-title">
+      <div className="ql-layers__head">
+        {full ? (
+          <h2 id="ql-layers-title" className="ql-panel__title">{t('layers.title')} · {summary}</h2>
+        ) : (
+          <button id="ql-layers-title" type="button" aria-expanded={!folded} onClick={() => ctl.store.set({ layersCollapsed: !s.layersCollapsed })}>
+            {t('layers.title')} · {summary}
+          </button>
+        )}
+        <button type="button" aria-haspopup="menu" aria-label={t('layers.addMenu')} onClick={(ev) => { const b = ev.currentTarget.getBoundingClientRect(); addMenu(b.left, b.bottom, ev.currentTarget); }}>+</button>
+        {active && (
+          <button type="button" aria-haspopup="menu" aria-label={t('layers.menuFor', { name: active.name })} onClick={(ev) => { const b = ev.currentTarget.getBoundingClientRect(); layerMenu(active, b.left, b.bottom, ev.currentTarget); }}>⋯</button>
+        )}
+      </div>
+      {!folded && (
+        <ul ref={listRef} className="ql-layers__list" role="listbox" aria-label={t('layers.list')} tabIndex={0} onKeyDown={onListKey} data-keys="local">
+          {layers.map((l, at) => {
+            const isActive = l.id === active?.id;
+            const empty = l.kind === 'stitch' && !l.cells.some((v) => v !== 0);
+            const state = [isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'), l.locked ? t('layers.state.locked') : ''].filter(Boolean).join(', ');
+            const tip = l.kind === 'reference' ? t('layers.neverPrints') : empty ? t('layers.empty') : undefined;
+            return (
+              <li
+                key={l.id}
+                role="option"
+                aria-selected={isActive}
+                aria-label={t('layers.rowLabel', { name: l.name, kind: t(`layers.kind.${l.kind}`), state })}
+                title={tip}
+                className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
+                onClick={() => setActive(ctl, l.id)}
+                onDoubleClick={() => ctl.store.set({ layerRenaming: l.id })}
+                onContextMenu={(ev: MouseEvent<HTMLLIElement>) => {
+                  ev.preventDefault();
+                  layerMenu(l, ev.clientX, ev.clientY, ev.currentTarget);
+                }}
+                onPointerDown={(ev) => startDrag(ev, l, at)}
+                onPointerMove={moveDrag}
+                onPointerUp={endDrag}
+                onPointerCancel={() => { drag.current = null; setDropAt(null); }}
+              >
+                <span className={`ql-layer__badge ql-layer__badge--${l.kind}`} aria-hidden="true" />
+                {s.layerRenaming === l.id ? (
+                  <input
+                    className="ql-layer__rename"
+                    aria-label={t('layers.renameField')}
+                    defaultValue={l.name}
+                    maxLength={60}
+                    autoFocus
+                    onClick={(ev) => ev.stopPropagation()}
+                    onKeyDown={(ev) => {
+                      ev.stopPropagation();
+                      if (ev.key === 'Enter') {
+                        renameLayerTo(ctl, l.id, ev.currentTarget.value);
+                        ctl.store.set({ layerRenaming: null });
+                        listRef.current?.focus();
+                      } else if (ev.key === 'Escape') {
+                        ctl.store.set({ layerRenaming: null });
+                        listRef.current?.focus();
+                      }
+                    }}
+                    onBlur={(ev) => {
+                      if (ctl.store.get().layerRenaming !== l.id) return;
+                      renameLayerTo(ctl, l.id, ev.target.value);
+                      ctl.store.set({ layerRenaming: null });
+                    }}
+                  />
+                ) : (
+                  <span className="ql-layer__name">{l.name}</span>
+                )}
+                {l.kind === 'reference' && <span className="ql-caption">{t('layers.percent', { n: Math.round(l.reference.opacity * 100) })}</span>}
+                <button type="button" tabIndex={-1} aria-label={t(l.visible ? 'layers.hide' : 'layers.show', { name: l.name })} aria-pressed={!l.visible}
+                  onClick={(ev) => { ev.stopPropagation(); toggleVisible(ctl, l.id); }}>{l.visible ? '◉' : '○'}</button>
+                <button type="button" tabIndex={-1} aria-label={t(l.locked ? 'layers.unlock' : 'layers.lock', { name: l.name })} aria-pressed={l.locked}
+                  onClick={(ev) => { ev.stopPropagation(); toggleLocked(ctl, l.id); }}>{l.locked ? '🔒' : '🔓'}</button>
+                {isActive && l.kind === 'reference' && <SeeThrough ctl={ctl} layer={l} />}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function SeeThrough({ ctl, layer }: { ctl: EditorController; layer: Extract<Layer, { kind: 'reference' }> }) {
+  const s = layerSettings(ctl.props.layers);
+  const p = Math.round(layer.reference.opacity * 100);
+  return (
+    <div className="ql-layer__seethrough" role="group" aria-label={ctl.t('layers.seeThrough')} onClick={(ev) => ev.stopPropagation()}>
+      <span>{ctl.t('layers.seeThrough')}</span>
+      <button type="button" aria-label={ctl.t('layers.seeThroughLess')} disabled={p <= s.tracingOpacityMinPercent} onClick={() => setSeeThrough(ctl, layer.id, p - 10)}>−</button>
+      <span>{ctl.t('layers.percent', { n: p })}</span>
+      <button type="button" aria-label={ctl.t('layers.seeThroughMore')} disabled={p >= s.tracingOpacityMaxPercent} onClick={() => setSeeThrough(ctl, layer.id, p + 10)}>+</button>
+    </div>
+  );
+}
