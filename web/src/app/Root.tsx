@@ -10,6 +10,7 @@ import {
 } from '../overlays';
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
+import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from './core-context';
@@ -18,7 +19,6 @@ import { ConfigBanners } from './ConfigBanners';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
-import { Mark } from './Mark';
 import { takeReopenList } from './reopen';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveryOffer } from '../recovery-ui';
 
@@ -40,6 +40,7 @@ const DIALOG_VIEWS: DialogViews = {
   shortcuts: ShortcutsDialog,
   selectionMenu: SelectionMenuDialog,
   settings: SettingsDialog,
+  newFromTemplate: NewFromTemplateDialog,
   recovery: RecoveryDialog,
   quitAnyway: QuitAnywayDialog,
 };
@@ -74,6 +75,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const [splashDone, setSplashDone] = useState(!settings.appearance.showSplash);
   const ready = splashDone;
   const rootRef = useRef<HTMLDivElement | null>(null);
+  const [startSteps] = useState(() => new StartSteps());
 
   // Remember the version the user has now seen.
   useEffect(() => {
@@ -214,6 +216,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     [appVersion, reports],
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
+  useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
 
   // The shell's commands live as long as the root view.
   useEffect(
@@ -298,16 +301,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               density={density}
               renderTheme={renderTheme}
               notice={() => notice}
-              start={
-                <>
-                  {notice}
-                  <section className="ql-start">
-                    <Mark variant={variant} size={72} />
-                    <h1 className="ql-start__title">{core.t('start.welcome')}</h1>
-                    <p className="ql-start__lead">{core.t('start.empty')}</p>
-                  </section>
-                </>
-              }
+              start={<StartScreen core={core} steps={startSteps} notice={notice} />}
             />
           </main>
           <OverlayLayer dialogViews={dialogViews} palette={<Palette />} contextMenu={<ContextMenuHost />} />

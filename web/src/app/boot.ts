@@ -1,4 +1,5 @@
 // Boot: builds the core record in a fixed order before the first render.
+import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
@@ -80,6 +81,13 @@ export async function boot<S extends CoreServices>(
     hasActiveChart: () => false,
     startFromPhoto: () => overlays.setStartIntent('photo'),
   });
+  const templates = new TemplatesStore({
+    api: services.api,
+    settings,
+    storeConfig: () => remoteConfig.config().store,
+    log: (event, fields) => log.warn(event, fields),
+  });
+  remoteConfig.subscribe(() => templates.refreshOwnership());
   const core = {
     services,
     t,
@@ -100,6 +108,7 @@ export async function boot<S extends CoreServices>(
     dispatcher,
     overlays,
     pictures,
+    templates,
   };
   return { core, menuApi, appVersion };
 }

@@ -12,6 +12,7 @@ import type { RecoveryParts } from '../recovery-ui';
 import type { Lookup } from '../strings';
 import type { TextStorage } from '../storage/types';
 import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
+import type { TemplatesStore } from '../start/templates/store';
 
 export type OsWord = 'macos' | 'windows' | 'linux';
 
@@ -64,6 +65,8 @@ export interface Core<S extends CoreServices = CoreServices> {
   overlays: OverlaysStore;
   /** Pasted and dropped pictures (the overlay layer's picture intake). */
   pictures: PictureIntake;
+  /** The user's size templates, from the store catalogue and its offline copy. */
+  templates?: TemplatesStore;
 }
 
 export interface MenuApi {

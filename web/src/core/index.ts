@@ -22,3 +22,4 @@ export * from './blocks';
 export * from './routing';
 export * from './outline';
 export * from './document';
+export * from './rescale';

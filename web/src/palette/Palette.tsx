@@ -3,6 +3,7 @@ import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore } fro
 import { Search } from 'lucide-react';
 import { useCore, useStore } from '../app/core-context';
 import { chartPaletteEntries } from '../documents';
+import { newProjectEntries, useTemplatePaletteEntries } from '../start';
 import { searchAddress } from '../help';
 import { restoreFocus } from '../overlays';
 import { buildCandidates, helpSearchEntry, recordUse } from './candidates';
@@ -82,7 +83,12 @@ export function Palette({ hasSelection = () => false, now = Date.now }: PaletteP
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [core, registryVersion, configVersion, settings.mode, settings.appearance, settings.editor],
   );
-  const candidates = useMemo(() => [...shellCandidates, ...chartEntries], [shellCandidates, chartEntries]);
+  const templateEntries = useTemplatePaletteEntries(core);
+  const newEntries = useMemo(
+    () => [...newProjectEntries(core), ...templateEntries].map((e): PaletteEntry => ({ ...e, enabled: true, icon: 'file-plus' })),
+    [core, templateEntries],
+  );
+  const candidates = useMemo(() => [...shellCandidates, ...chartEntries, ...newEntries], [shellCandidates, chartEntries, newEntries]);
 
   const rows: PaletteEntry[] = useMemo(() => {
     if (!query.trim()) return emptyView(candidates, settings.palette.recent);

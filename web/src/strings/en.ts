@@ -13,6 +13,7 @@ import { reportStrings } from './en-report';
 import { settingsDialogStrings } from './en-settings-dialog';
 import { statusBarStrings } from './en-status-bar';
 import { tabStrings } from './en-tabs';
+import { startStrings } from './en-start';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -25,6 +26,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...statusBarStrings,
   ...settingsDialogStrings,
   ...documentStrings,
+  ...startStrings,
   ...recoveryStrings,
   ...reportStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",

@@ -9,6 +9,7 @@ import { serve } from './server.mjs';
 import { checks } from './checks.mjs';
 import { shellKeyTests } from './shell-keys.mjs';
 import { documentTests } from './documents.mjs';
+import { startTests } from './start.mjs';
 import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 
@@ -59,7 +60,7 @@ try {
 
   await test('the built page renders under the release policy without errors', async () => {
     await page.waitForSelector('.ql-app');
-    eq(await page.locator('.ql-start__title').textContent(), 'Welcome to Quillora');
+    eq(await page.locator('.ql-shome__title').textContent(), 'What are you making?');
     eq(problems, [], 'console errors');
   });
 
@@ -162,6 +163,7 @@ try {
   });
   await shellKeyTests({ seeded, test, eq });
   await documentTests({ test, eq, seeded });
+  await startTests({ test, eq, seeded });
   await recoveryTests({ test, eq, context, url: server.url });
   await tabKeyTests({ test, eq, seeded });
 } finally {

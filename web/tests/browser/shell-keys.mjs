@@ -29,10 +29,11 @@ export async function shellKeyTests({ seeded, test, eq }) {
   };
 
   await test('Alt reaches the menu bar, arrows move and open menus, Escape steps back and returns focus', onPage(async (p) => {
-    eq(await p.locator('[role="menubar"] > [role="menuitem"]').allTextContents(), ['File', 'View', 'Chart', 'Help'], 'menus');
+    eq(await p.locator('[role="menubar"] > [role="menuitem"]').allTextContents(), ['File', 'Edit', 'View', 'Chart', 'Help'], 'menus');
     await p.keyboard.press('Alt');
     eq(await focused(p), 'File', 'Alt focuses the first menu');
     eq(await p.locator('[role="menubar"]').getAttribute('data-mnemonics'), 'on');
+    await p.keyboard.press('ArrowRight');
     await p.keyboard.press('ArrowRight');
     await p.keyboard.press('ArrowRight');
     await p.keyboard.press('ArrowRight');
@@ -58,6 +59,7 @@ export async function shellKeyTests({ seeded, test, eq }) {
     await p.keyboard.press('Alt+f');
     await p.waitForSelector('[role="menu"][aria-label="File"]');
     eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), [
+      'New chart…Ctrl+N', 'New from photo…Ctrl+Shift+N', 'Portrait Studio…',
       'Open…Ctrl+O', 'SaveCtrl+SOpen a chart first', 'Save as…Ctrl+Shift+SOpen a chart first',
       'Revert to opened versionOpen a chart first', 'Save as picture (PNG)…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
       'Settings…Ctrl+,', 'Exit',

@@ -118,7 +118,7 @@ describe('boot', () => {
           <Root menuApi={menuApi} appVersion="" />
         </CoreProvider>,
       );
-      expect(el.querySelector('.ql-start')).not.toBeNull();
+      expect(el.querySelector('.ql-startscreen')).not.toBeNull();
       expect(storage.files.get('config:settings.json')).toBe(text);
       core.remoteConfig.dispose();
       container?.remove();

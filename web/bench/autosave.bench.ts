@@ -1,0 +1,85 @@
+// What writing recovery copies costs while the user draws: a stroke on a
+// 2000 × 2000 chart with five layers, a recovery copy written after it
+// through the document manager (serialiser in a worker thread), with the
+// main thread's time per copy, the frames a 60 Hz display would have dropped
+// while it ran, and the bytes of each copy. Figures are printed, never asserted.
+import { bench, describe } from 'vitest';
+import { bigChart } from './big-chart';
+import { threadWorkerFactory } from './serializer-thread';
+import { setCells } from '../src/core';
+import { DocumentManager } from '../src/documents';
+import { SerializerClient } from '../src/format/serialize-client';
+import { createFakeServices } from '../src/services/fake/fakeServices';
+import { RecoveryJournal, type JournalStorage } from '../src/recovery';
+import { createLookup, shellStrings } from '../src/strings';
+
+const FRAME_MS = 1000 / 60;
+const services = createFakeServices();
+const written: number[] = [];
+// Copies are counted, not kept: the figure is the program's cost, not the disk's.
+const storage: JournalStorage = {
+  ...services.storage,
+  async writeBytes(_root, path, bytes) {
+    if (path.endsWith('.quillora')) written.push(bytes.byteLength);
+  },
+};
+const journal = new RecoveryJournal({ storage, instanceId: 'bench' });
+const manager = new DocumentManager({
+  files: services.files,
+  os: 'linux',
+  t: createLookup(shellStrings),
+  log: { info() {}, warn() {}, error() {} },
+  serializer: new SerializerClient({ createWorker: await threadWorkerFactory() }),
+  recovery: journal,
+  // The scheduler waits for the bench's own flush.
+  autosave: { debounceMs: 3_600_000, maxIntervalMs: 3_600_000 },
+});
+const id = (await manager.createChart({ pattern: bigChart(), baseName: 'Big', newPattern: false }))!;
+const doc = () => {
+  const tab = manager.getSnapshot().tabs.find((t) => t.id === id);
+  if (tab?.kind !== 'chart' || !tab.doc) throw new Error('no chart');
+  return tab.doc;
+};
+await manager.flushAll();
+
+let stroke = 0;
+/** One stroke of 40 squares, then its recovery copy; answers the main thread's busy time and the frames dropped. */
+async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallMs: number }> {
+  stroke += 1;
+  const row = (stroke * 7) % 2000;
+  doc().execute(setCells(Array.from({ length: 40 }, (_, i) => row * 2000 + i), (stroke % 200) + 1));
+  let busy = 0;
+  let dropped = 0;
+  let last = performance.now();
+  // A frame ticker: a late tick means the main thread was held that long.
+  const ticker = setInterval(() => {
+    const now = performance.now();
+    const late = now - last - FRAME_MS;
+    if (late > 0) {
+      busy += late;
+      dropped += Math.floor(late / FRAME_MS);
+    }
+    last = now;
+  }, FRAME_MS);
+  const t0 = performance.now();
+  const block = performance.now();
+  const pending = manager.flushAll();
+  busy += performance.now() - block;
+  await pending;
+  const wallMs = performance.now() - t0;
+  clearInterval(ticker);
+  return { busyMs: busy, dropped, wallMs };
+}
+
+const runs = [];
+for (let i = 0; i < 5; i++) runs.push(await strokeAndCopy());
+const mean = (f: (r: (typeof runs)[number]) => number) => runs.reduce((s, r) => s + f(r), 0) / runs.length;
+process.stderr.write(
+  `\nrecovery copy after a stroke, 2000 × 2000, 200 colours, 5 layers (serialiser in a worker thread)\n` +
+    `  main thread ${mean((r) => r.busyMs).toFixed(1)} ms per copy, ${mean((r) => r.dropped).toFixed(1)} frames dropped, ` +
+    `${mean((r) => r.wallMs).toFixed(0)} ms until written, ${(written.at(-1)! / 2 ** 20).toFixed(2)} MB per copy\n`,
+);
+
+describe('recovery copy while drawing, 2000 × 2000, 5 layers', () => {
+  bench('stroke and recovery copy', async () => void (await strokeAndCopy()), { iterations: 3, warmupIterations: 0, time: 0 });
+});

@@ -1,0 +1,92 @@
+// The start tab: home with its sections, and the new-chart form of a
+// project. It follows the tab's restart counter and the overlays' start
+// intent, and names its step for the tab strip.
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
+import type { Core } from '../app/core';
+import { useStore } from '../app/core-context';
+import { HomePage, type HomeExtras } from './HomePage';
+import { NewChartForm } from './NewChartForm';
+import { isProject } from './new-chart';
+import { HOME, PHOTO_INTENTS, type StartStep, type StartSteps } from './steps';
+import './start.css';
+
+export interface StartScreenProps {
+  core: Core;
+  steps: StartSteps;
+  /** The document manager's notice, shown above the start page. */
+  notice?: ReactNode;
+  extras?: HomeExtras;
+}
+
+function stepTitle(core: Core, step: StartStep): string | null {
+  return step.name === 'new' ? core.t(`start.card.${step.project}.title`) : null;
+}
+
+export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
+  const snapshot = useSyncExternalStore(core.documents.subscribe, core.documents.getSnapshot);
+  const tab = snapshot.tabs.find((x) => x.id === snapshot.activeId);
+  const tabId = tab?.kind === 'start' ? tab.id : null;
+  const restart = tab?.kind === 'start' ? tab.restart : 0;
+  const step = useSyncExternalStore(
+    (l) => steps.subscribe(l),
+    () => (tabId ? steps.get(tabId) : HOME),
+  );
+  const overlays = useStore(core.overlays);
+  const [cardFocus, setCardFocus] = useState(0);
+  // Raised on every move between steps: the new step's heading takes the focus.
+  const [moves, setMoves] = useState(0);
+
+  // Steps of start tabs that were closed are forgotten.
+  useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
+
+  const go = (next: StartStep) => {
+    if (!tabId) return;
+    steps.set(tabId, next);
+    setMoves((n) => n + 1);
+    core.documents.setStartStep(tabId, stepTitle(core, next));
+  };
+
+  // A start-tab request while it is open brings it back home with the first card focused.
+  useEffect(() => {
+    if (!tabId || !steps.takeRestart(tabId, restart)) return;
+    setCardFocus((n) => n + 1);
+    go(HOME);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [restart, tabId]);
+
+  // The start intent is taken once.
+  const intent = overlays.startIntent;
+  useEffect(() => {
+    if (!intent || !tabId) return;
+    core.overlays.setStartIntent(null);
+    const id = intent.projectId;
+    if (isProject(id)) go({ name: 'new', project: id });
+    else if (PHOTO_INTENTS.includes(id)) {
+      // Photo to chart, printed charts and the pattern maker are not in this build.
+      core.pictures.takeWaitingPicture();
+      core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
+    }
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [intent?.seq, tabId]);
+
+  if (!tabId) return null;
+  return (
+    <div className="ql-startscreen">
+      {notice}
+      {step.name === 'new' ? (
+        <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />
+      ) : (
+        <HomePage
+          core={core}
+          tabId={tabId}
+          section={step.section}
+          {...(step.templateId ? { templateId: step.templateId } : {})}
+          go={go}
+          cardFocus={cardFocus}
+          moves={moves}
+          {...(extras ? { extras } : {})}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,58 @@
+// The commands that lead to the start tab: a new chart, a chart from a photo
+// or a portrait, pasting a picture; and the palette's "new:" entries.
+import type { Core } from '../app/core';
+import type { CommandRecord } from '../commands';
+import { PROJECTS } from './new-chart';
+
+type StartCore = Pick<Core, 'documents' | 'overlays' | 'pictures' | 't'>;
+
+function startWith(core: StartCore, intent: string): void {
+  core.documents.openStartTab();
+  core.overlays.setStartIntent(intent);
+}
+
+export function startCommands(core: StartCore, clipboard: () => Pick<Clipboard, 'read'> | undefined): CommandRecord[] {
+  return [
+    { id: 'file.newChart', labelKey: 'cmd.newChart', group: 'file', shortcuts: [{ key: 'n', mod: true }], run: () => core.documents.openNewPattern() },
+    {
+      id: 'file.newFromPhoto',
+      labelKey: 'cmd.newFromPhoto',
+      group: 'file',
+      shortcuts: [{ key: 'n', mod: true, shift: true }],
+      run: () => startWith(core, 'photo'),
+    },
+    {
+      id: 'file.portraitStudio',
+      labelKey: 'cmd.portraitStudio',
+      group: 'file',
+      keywords: ['portrait', 'face', 'photo', 'picture'],
+      run: () => startWith(core, 'portrait-studio'),
+    },
+    {
+      id: 'edit.pastePicture',
+      labelKey: 'cmd.pastePicture',
+      hintKey: 'photo.paste.hint',
+      group: 'edit',
+      run: () => core.pictures.pasteFromMenu(clipboard()),
+    },
+  ];
+}
+
+export interface NewProjectEntry {
+  id: string;
+  label: string;
+  keywords: string[];
+  group: 'new';
+  run: () => void;
+}
+
+/** "New: Crochet" and the like: the start tab with that project's form. */
+export function newProjectEntries(core: StartCore): NewProjectEntry[] {
+  return PROJECTS.map((project) => ({
+    id: `new:${project}`,
+    label: core.t('cp.new.project', { project: core.t(`start.card.${project}.title`) }),
+    keywords: [],
+    group: 'new',
+    run: () => startWith(core, project),
+  }));
+}

@@ -1,0 +1,51 @@
+// The step each start tab shows, kept while the user visits other tabs and
+// dropped with the tab: home (with its section) or the new-chart form.
+import type { ProjectId } from './new-chart';
+
+export type HomeSection = 'home' | 'recent' | 'templates';
+
+export type StartStep =
+  | { name: 'home'; section: HomeSection; templateId?: string }
+  | { name: 'new'; project: ProjectId };
+
+export const HOME: StartStep = Object.freeze({ name: 'home', section: 'home' });
+
+/** The start intents that open the new-chart form of a project. */
+export const PROJECT_INTENTS: readonly ProjectId[] = ['crochet', 'knit', 'crossStitch', 'blank'];
+
+/** Intents whose flows this build does not have: they answer "comingSoon". */
+export const PHOTO_INTENTS: readonly string[] = ['photo', 'portrait-studio', 'chartPhoto', 'pattern-maker'];
+
+export class StartSteps {
+  private readonly steps = new Map<string, StartStep>();
+  private readonly restarts = new Map<string, number>();
+  private readonly listeners = new Set<() => void>();
+
+  /** True once for each new value of the tab's restart counter. */
+  takeRestart(tabId: string, restart: number): boolean {
+    if ((this.restarts.get(tabId) ?? 0) === restart) return false;
+    this.restarts.set(tabId, restart);
+    return true;
+  }
+
+  get(tabId: string): StartStep {
+    return this.steps.get(tabId) ?? HOME;
+  }
+
+  set(tabId: string, step: StartStep): void {
+    if (this.steps.get(tabId) === step) return;
+    this.steps.set(tabId, step);
+    for (const l of [...this.listeners]) l();
+  }
+
+  /** Forgets the tabs that are gone: a reopened start tab begins at home. */
+  keepOnly(tabIds: ReadonlySet<string>): void {
+    for (const id of [...this.steps.keys()]) if (!tabIds.has(id)) this.steps.delete(id);
+    for (const id of [...this.restarts.keys()]) if (!tabIds.has(id)) this.restarts.delete(id);
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+}
