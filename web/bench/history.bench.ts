@@ -1,5 +1,5 @@
 import { bench, describe } from 'vitest';
-import { addLayer, ChartDocument, createPattern, layerSummaries, noStitchMark, renameLayer, setCells } from '../src/core';
+import { addLayer, ChartDocument, createPattern, deleteRows, layerSummaries, noStitchMark, renameLayer, setCells } from '../src/core';
 import { patternToJson } from '../src/format/document-codec';
 import { usedAfterGc } from './gc';
 
@@ -88,3 +88,34 @@ describe('one-square edit on 2000 × 2000 with no-stitch marks', () => {
     });
   }
 });
+
+// What the history keeps for each deleted row of the largest chart with five
+// layers, every layer holding squares in every row. The first grid change
+// after the layer operations pays for new lists of the layers (the layer
+// operations' records still hold the former ones); each later one should
+// cost about the row it removes (5 layers × 2000 squares × 2 bytes).
+async function rowDeletionBytes(deletions: number): Promise<{ first: number; each: number }> {
+  // Each edit runs in a task of its own, as in the editor: lists held only
+  // weakly by the history may go once the task that made them is over.
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const d = layeredDocument();
+  for (const l of layerSummaries(d.pattern)) {
+    d.setActiveLayer(l.id);
+    const squares: number[] = [];
+    for (let r = 0; r < 2000; r++) squares.push(r * 2000 + (r % 2000));
+    d.execute(setCells(squares, 1));
+  }
+  await nextTask();
+  const start = usedAfterGc();
+  d.execute(deleteRows(0));
+  await nextTask();
+  const afterFirst = usedAfterGc();
+  for (let i = 0; i < deletions; i++) {
+    d.execute(deleteRows(0));
+    await nextTask();
+  }
+  const end = usedAfterGc();
+  return d.history.entries.length > 0 ? { first: afterFirst - start, each: (end - afterFirst) / deletions } : { first: 0, each: 0 };
+}
+const rows = await rowDeletionBytes(20);
+console.log(`[bench] deleting one row of 2000x2000 with 5 layers: history grows ~${Math.round(rows.each / 1024)} KiB per row (first deletion after layer operations ~${(rows.first / 2 ** 20).toFixed(1)} MiB)`);

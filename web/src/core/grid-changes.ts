@@ -18,8 +18,9 @@ import {
   isQuarterTurn,
   inverseOperation,
   makeRemap,
-  remapIndex,
+  removedValues,
   remapValues,
+  restoreValues,
   turnValues,
   turnedSize,
   type GridOperation,
@@ -47,6 +48,7 @@ import {
   textLayerCells,
   textToStitch,
   type Layer,
+  type StitchLayer,
   type TextLayer,
 } from './layers';
 import type { Grid, Pattern } from './model';
@@ -91,8 +93,11 @@ interface Records {
   records: readonly LetteringRecord[];
 }
 
+/** The grid-bound records written whole by a grid change; the layer stack is reshaped in place instead. */
+type WrittenRecords = Omit<Records, 'layers'>;
+
 /** Writes the transformed records for a grid of the new size; answers one extension swap per key that changes. */
-function writeRecords(pattern: Pattern, next: Records, newCols: number, newRows: number): ExtensionChange[] {
+function writeRecords(pattern: Pattern, next: WrittenRecords, newCols: number, newRows: number): ExtensionChange[] {
   const scratch: Pattern = { ...pattern, grid: { ...pattern.grid, cols: newCols, rows: newRows }, extensions: {} };
   putFractional(scratch, next.fractional);
   putBackstitch(scratch, next.backstitch);
@@ -100,12 +105,12 @@ function writeRecords(pattern: Pattern, next: Records, newCols: number, newRows:
     [FRACTIONAL_KEY]: scratch.extensions[FRACTIONAL_KEY],
     [BACKSTITCH_KEY]: scratch.extensions[BACKSTITCH_KEY],
     [LETTERING_MARKS_KEY]: letteringMarksValue(next.marks, newCols, newRows),
-    [LAYERS_KEY]: next.layers ? liveView(next.layers) : undefined,
     [LETTERING_RECORDS_KEY]: letteringRecordsValue(next.records, newCols, newRows),
     [NO_STITCH_KEY]: next.noStitch && next.noStitch.count() > 0 ? liveView(next.noStitch) : undefined,
   };
   const changes: ExtensionChange[] = [];
   for (const key of GRID_BOUND_KEYS) {
+    if (key === LAYERS_KEY) continue;
     const before = Object.hasOwn(pattern.extensions, key) ? pattern.extensions[key] : undefined;
     const after = values[key];
     if (before === undefined && after === undefined) continue;
@@ -160,26 +165,135 @@ function revealsHiddenSquares(l: TextLayer, dc: number, dr: number, remap: GridR
   return false;
 }
 
-function remapLayers(stack: LayerStack, remap: GridRemap, stitched: { id: string; cells: Uint16Array }[]): LayerStack {
-  const layers = stack.layers.map((l): Layer => {
-    if (l.kind === 'stitch') return { ...l, cells: remapValues(l.cells, remap) };
-    if (l.kind === 'text') {
-      const t = l.text, s = t.render.stamp;
-      const dc = consecutiveShift(t.col + t.render.dx, s.cols, remap.colInverse);
-      const dr = consecutiveShift(t.row + t.render.dy, s.rows, remap.rowInverse);
-      if (dc !== null && dr !== null && !revealsHiddenSquares(l, dc, dr, remap)) return { ...l, text: { ...t, col: t.col + dc, row: t.row + dr } };
-      const cells = remapValues(textLayerCells(t, remap.oldCols, remap.oldRows), remap);
-      stitched.push({ id: l.id, cells });
-      return { ...textToStitch(l, remap.oldCols, remap.oldRows), cells };
+/** A non-stitch layer after a remap (a text layer whose words no longer fit in one piece becomes stitches). */
+function remapOtherLayer(l: Exclude<Layer, StitchLayer>, remap: GridRemap, into: Uint16Array | undefined, stitched: Stitched): Layer {
+  if (l.kind === 'text') {
+    const t = l.text, s = t.render.stamp;
+    const dc = consecutiveShift(t.col + t.render.dx, s.cols, remap.colInverse);
+    const dr = consecutiveShift(t.row + t.render.dy, s.rows, remap.rowInverse);
+    if (dc !== null && dr !== null && !revealsHiddenSquares(l, dc, dr, remap)) return { ...l, text: { ...t, col: t.col + dc, row: t.row + dr } };
+    const cells = remapValues(textLayerCells(t, remap.oldCols, remap.oldRows), remap, into);
+    stitched.push({ id: l.id, cells });
+    return { ...textToStitch(l, remap.oldCols, remap.oldRows), cells };
+  }
+  if (l.kind === 'reference') {
+    const p = l.reference.placement;
+    const placement = { ...p, x: p.x + firstSurvivorShift(remap.colInverse), y: p.y + firstSurvivorShift(remap.rowInverse) };
+    return { ...l, reference: { ...l.reference, placement } };
+  }
+  return { ...l };
+}
+
+// ---------------------------------------------------------------------------
+// The layer stack through a grid change
+
+type Stitched = { id: string; cells: Uint16Array }[];
+
+/** How the grid changes shape: rows and columns remapped, or the whole grid flipped or turned. */
+type GridShapeChange = { readonly remap: GridRemap } | { readonly op: GridOperation };
+
+/**
+ * What undo needs of one layer: for a stitch layer only the values of the
+ * squares a remap removes (nothing for a flip or turn, which loses nothing);
+ * other kinds are small and kept whole.
+ */
+type KeptLayer = { readonly removed: Uint16Array | null } | { readonly layer: Layer };
+
+/**
+ * Cell lists of one side of the change, held weakly. Other history records
+ * may still hold a layer's list (a layer operation's stack before or after
+ * shares the lists it did not change), and edits write into a layer's list in
+ * place; so undo and redo refill the very list that was there while anything
+ * can still reach it. Once nothing does, a new one is as good, and the
+ * history never keeps a whole layer alive for this.
+ */
+type FormerCells = (WeakRef<Uint16Array> | null)[];
+
+const formerCellsOf = (layers: readonly Layer[]): FormerCells => layers.map((l) => (l.kind === 'stitch' ? new WeakRef(l.cells) : null));
+
+/** The former list of a layer when it is still reachable and of the size wanted. */
+function formerList(former: FormerCells | null, index: number, size: number): Uint16Array | undefined {
+  const list = former?.[index]?.deref();
+  return list && list.length === size ? list : undefined;
+}
+
+/** Reshapes the stack in place for the new grid; answers what undo needs of each layer. */
+function reshapeLayers(stack: LayerStack, shape: GridShapeChange, reuse: FormerCells | null, stitched: Stitched): KeptLayer[] {
+  const { cols, rows } = stack;
+  const kept: KeptLayer[] = [];
+  const size = 'remap' in shape ? { cols: shape.remap.newCols, rows: shape.remap.newRows } : turnedSize(shape.op, cols, rows);
+  const layers = stack.layers.map((l, i): Layer => {
+    const into = formerList(reuse, i, size.cols * size.rows);
+    if ('remap' in shape) {
+      if (l.kind !== 'stitch') {
+        kept.push({ layer: l });
+        return remapOtherLayer(l, shape.remap, into, stitched);
+      }
+      kept.push({ removed: removedValues(l.cells, shape.remap) });
+      return { ...l, cells: remapValues(l.cells, shape.remap, into) };
     }
-    if (l.kind === 'reference') {
-      const p = l.reference.placement;
-      const placement = { ...p, x: p.x + firstSurvivorShift(remap.colInverse), y: p.y + firstSurvivorShift(remap.rowInverse) };
-      return { ...l, reference: { ...l.reference, placement } };
+    if (l.kind !== 'stitch') {
+      kept.push({ layer: l });
+      return turnOtherLayer(l, shape.op, cols, rows, into, stitched);
     }
-    return { ...l };
+    kept.push({ removed: null });
+    return { ...l, cells: turnValues(l.cells, shape.op, cols, rows, into) };
   });
-  return new LayerStack(remap.newCols, remap.newRows, layers, stack.lastNumber, stack.nextId);
+  stack.reshape(size.cols, size.rows, layers);
+  return kept;
+}
+
+/**
+ * The layer stack's part of a grid change. The stack is resized in place, so
+ * that the history holds only the removed squares of each stitch layer (and
+ * the small non-stitch layers), never a second copy of every layer.
+ */
+class LayerStackReshape implements ChangeRecord {
+  readonly kind = 'layerStackReshape';
+  readonly structural = true;
+  private before: FormerCells;
+  private after: FormerCells = [];
+
+  constructor(
+    private readonly stack: LayerStack,
+    private readonly shape: GridShapeChange,
+    private readonly oldCols: number,
+    private readonly oldRows: number,
+    private kept: KeptLayer[],
+    before: readonly Layer[],
+  ) {
+    this.before = formerCellsOf(before);
+  }
+
+  revert(): void {
+    const { stack, shape, kept } = this;
+    this.after = formerCellsOf(stack.layers);
+    const layers = stack.layers.map((l, i): Layer => {
+      const k = kept[i]!;
+      if ('layer' in k) return k.layer;
+      const cells = (l as StitchLayer).cells;
+      const into = formerList(this.before, i, this.oldCols * this.oldRows);
+      if ('remap' in shape) return { ...l, cells: restoreValues(cells, shape.remap, k.removed, into) } as StitchLayer;
+      return { ...l, cells: turnValues(cells, inverseOperation(shape.op), stack.cols, stack.rows, into) } as StitchLayer;
+    });
+    stack.reshape(this.oldCols, this.oldRows, layers);
+  }
+
+  reapply(): void {
+    // The stack is exactly as it was before the change, so doing it again gives the same result.
+    this.before = formerCellsOf(this.stack.layers);
+    this.kept = reshapeLayers(this.stack, this.shape, this.after, []);
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'layers' });
+  }
+}
+
+function reshapeStack(stack: LayerStack | null, shape: GridShapeChange, stitched: Stitched): LayerStackReshape | null {
+  if (!stack) return null;
+  const { cols, rows, layers } = stack;
+  return new LayerStackReshape(stack, shape, cols, rows, reshapeLayers(stack, shape, null, stitched), layers);
 }
 
 /**
@@ -197,20 +311,13 @@ export class GridRemapChange implements ChangeRecord {
     readonly remap: GridRemap,
     /** Values of removed squares in row-major order; null when all were 0. */
     readonly removedValues: Uint16Array | null,
-    readonly records: readonly ExtensionChange[],
+    /** The grid-bound records' changes: extension swaps and the layer stack's reshape. */
+    readonly records: readonly ChangeRecord[],
   ) {}
 
   revert(state: EditState): void {
     const { pattern } = state;
-    const { remap } = this;
-    const old = new Uint16Array(remap.oldCols * remap.oldRows);
-    let k = 0;
-    for (let i = 0; i < old.length; i++) {
-      const ni = remapIndex(remap, i);
-      if (ni >= 0) old[i] = pattern.cells[ni]!;
-      else old[i] = this.removedValues ? this.removedValues[k++]! : 0;
-    }
-    pattern.cells = old;
+    pattern.cells = restoreValues(pattern.cells, this.remap, this.removedValues);
     pattern.grid = this.oldGrid;
     for (let i = this.records.length - 1; i >= 0; i--) this.records[i]!.revert(state);
   }
@@ -241,31 +348,24 @@ export function applyRemap(pattern: Pattern, rowMap: Int32Array, colMap: Int32Ar
   const remap = makeRemap(cols, rows, rowMap, colMap);
   const current = liveRecords(pattern);
   const stitched: { id: string; cells: Uint16Array }[] = [];
-  const layers = current.layers ? remapLayers(current.layers, remap, stitched) : null;
+  const layers = reshapeStack(current.layers, { remap }, stitched);
   let marks = current.marks ? remapMarks(current.marks, remap) : null;
   marks = patchesForStitched(marks, stitched);
-  const next: Records = {
-    layers,
+  const next: WrittenRecords = {
     noStitch: current.noStitch ? remapNoStitch(current.noStitch, remap) : null,
     fractional: remapFractional(current.fractional, remap),
     backstitch: remapBackstitch(current.backstitch, remap),
     marks,
     records: remapRecords(current.records, remap),
   };
-  const removed: number[] = [];
-  let anyRemoved = false;
-  for (let i = 0; i < pattern.cells.length; i++) {
-    if (remapIndex(remap, i) < 0) {
-      removed.push(pattern.cells[i]!);
-      if (pattern.cells[i] !== 0) anyRemoved = true;
-    }
-  }
+  const removed = removedValues(pattern.cells, remap);
   const oldGrid = pattern.grid;
   const newGrid: Grid = { ...oldGrid, cols: remap.newCols, rows: remap.newRows };
   pattern.cells = remapValues(pattern.cells, remap);
   pattern.grid = newGrid;
-  const records = writeRecords(pattern, next, remap.newCols, remap.newRows);
-  return new GridRemapChange(oldGrid, newGrid, remap, anyRemoved ? Uint16Array.from(removed) : null, records);
+  const records: ChangeRecord[] = writeRecords(pattern, next, remap.newCols, remap.newRows);
+  if (layers) records.push(layers);
+  return new GridRemapChange(oldGrid, newGrid, remap, removed, records);
 }
 
 function lineMap(size: number, at: number, count: number, kind: 'insert' | 'delete'): Int32Array {
@@ -349,43 +449,38 @@ export function resizeCanvas(margins: CanvasMargins): Edit {
 // ---------------------------------------------------------------------------
 // Flipping and turning the whole chart
 
-function turnLayers(stack: LayerStack, op: GridOperation, stitched: { id: string; cells: Uint16Array }[]): LayerStack {
-  const { cols, rows } = stack;
-  const size = turnedSize(op, cols, rows);
-  const layers = stack.layers.map((l): Layer => {
-    if (l.kind === 'stitch') return { ...l, cells: turnValues(l.cells, op, cols, rows) };
-    if (l.kind === 'text') {
-      if (!isQuarterTurn(op)) {
-        const cells = turnValues(textLayerCells(l.text, cols, rows), op, cols, rows);
-        stitched.push({ id: l.id, cells });
-        return { ...textToStitch(l, cols, rows), cells };
-      }
-      return turnTextLayer(l, op, cols, rows);
+/** A non-stitch layer after a flip or turn of the whole grid (text becomes stitches on a flip). */
+function turnOtherLayer(l: Exclude<Layer, StitchLayer>, op: GridOperation, cols: number, rows: number, into: Uint16Array | undefined, stitched: Stitched): Layer {
+  if (l.kind === 'text') {
+    if (!isQuarterTurn(op)) {
+      const cells = turnValues(textLayerCells(l.text, cols, rows), op, cols, rows, into);
+      stitched.push({ id: l.id, cells });
+      return { ...textToStitch(l, cols, rows), cells };
     }
-    if (l.kind === 'reference') {
-      const ref = l.reference;
-      const p = ref.placement;
-      const t = ref.transform ?? { quarterTurns: 0, flipX: false };
-      let placement = p;
-      let transform = t;
-      if (op === 'flipH') {
-        placement = { ...p, x: cols - p.x - p.w };
-        transform = { quarterTurns: t.quarterTurns, flipX: !t.flipX };
-      } else if (op === 'flipV') {
-        placement = { ...p, y: rows - p.y - p.h };
-        transform = { quarterTurns: (t.quarterTurns + 2) % 4, flipX: !t.flipX };
-      } else if (op === 'rotateCW') {
-        placement = { x: rows - p.y - p.h, y: p.x, w: p.h, h: p.w };
-        transform = { quarterTurns: (t.quarterTurns + 1) % 4, flipX: t.flipX };
-      } else if (op === 'rotateCCW') {
-        placement = { x: p.y, y: cols - p.x - p.w, w: p.h, h: p.w };
-        transform = { quarterTurns: (t.quarterTurns + 3) % 4, flipX: t.flipX };
-      }
-      return { ...l, reference: { ...ref, placement, transform } };
+    return turnTextLayer(l, op, cols, rows);
+  }
+  if (l.kind === 'reference') {
+    const ref = l.reference;
+    const p = ref.placement;
+    const t = ref.transform ?? { quarterTurns: 0, flipX: false };
+    let placement = p;
+    let transform = t;
+    if (op === 'flipH') {
+      placement = { ...p, x: cols - p.x - p.w };
+      transform = { quarterTurns: t.quarterTurns, flipX: !t.flipX };
+    } else if (op === 'flipV') {
+      placement = { ...p, y: rows - p.y - p.h };
+      transform = { quarterTurns: (t.quarterTurns + 2) % 4, flipX: !t.flipX };
+    } else if (op === 'rotateCW') {
+      placement = { x: rows - p.y - p.h, y: p.x, w: p.h, h: p.w };
+      transform = { quarterTurns: (t.quarterTurns + 1) % 4, flipX: t.flipX };
+    } else if (op === 'rotateCCW') {
+      placement = { x: p.y, y: cols - p.x - p.w, w: p.h, h: p.w };
+      transform = { quarterTurns: (t.quarterTurns + 3) % 4, flipX: t.flipX };
     }
-    return { ...l };
-  });
-  return new LayerStack(size.cols, size.rows, layers, stack.lastNumber, stack.nextId);
+    return { ...l, reference: { ...ref, placement, transform } };
+  }
+  return { ...l };
 }
 
 function turnTextLayer(l: TextLayer, op: GridOperation, cols: number, rows: number): TextLayer {
@@ -419,7 +514,8 @@ export class GridTurnChange implements ChangeRecord {
     readonly operation: GridOperation,
     readonly oldGrid: Grid,
     readonly newGrid: Grid,
-    readonly records: readonly ExtensionChange[],
+    /** The grid-bound records' changes: extension swaps and the layer stack's reshape. */
+    readonly records: readonly ChangeRecord[],
   ) {}
 
   revert(state: EditState): void {
@@ -446,10 +542,9 @@ export function applyTurn(pattern: Pattern, op: GridOperation): GridTurnChange {
   const size = turnedSize(op, cols, rows);
   const current = liveRecords(pattern);
   const stitched: { id: string; cells: Uint16Array }[] = [];
-  const layers = current.layers ? turnLayers(current.layers, op, stitched) : null;
+  const layers = reshapeStack(current.layers, { op }, stitched);
   const marks = patchesForStitched(current.marks ? turnMarks(current.marks, op, cols, rows) : null, stitched);
-  const next: Records = {
-    layers,
+  const next: WrittenRecords = {
     noStitch: current.noStitch ? turnNoStitch(current.noStitch, op, size.cols, size.rows) : null,
     fractional: turnFractional(current.fractional, op, cols, rows),
     backstitch: turnBackstitch(current.backstitch, op, cols, rows),
@@ -460,7 +555,8 @@ export function applyTurn(pattern: Pattern, op: GridOperation): GridTurnChange {
   const newGrid: Grid = { ...oldGrid, cols: size.cols, rows: size.rows };
   pattern.cells = turnValues(pattern.cells, op, cols, rows);
   pattern.grid = newGrid;
-  const records = writeRecords(pattern, next, size.cols, size.rows);
+  const records: ChangeRecord[] = writeRecords(pattern, next, size.cols, size.rows);
+  if (layers) records.push(layers);
   return new GridTurnChange(op, oldGrid, newGrid, records);
 }
 

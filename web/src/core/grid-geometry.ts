@@ -46,9 +46,9 @@ export function turnIndexMapper(op: GridOperation, cols: number, rows: number): 
   };
 }
 
-/** Turns a full grid of values. */
-export function turnValues<T extends Uint8Array | Uint16Array>(values: T, op: GridOperation, cols: number, rows: number): T {
-  const out = new (values.constructor as { new (n: number): T })(values.length);
+/** Turns a full grid of values (into the given list of the same length, else a new one). */
+export function turnValues<T extends Uint8Array | Uint16Array>(values: T, op: GridOperation, cols: number, rows: number, into?: T): T {
+  const out = into ?? new (values.constructor as { new (n: number): T })(values.length);
   const size = turnedSize(op, cols, rows);
   for (let r = 0; r < rows; r++) {
     for (let c = 0; c < cols; c++) {
@@ -129,15 +129,80 @@ export function remapIndex(remap: GridRemap, index: number): number {
   return nr < 0 || nc < 0 ? -1 : nr * remap.newCols + nc;
 }
 
-/** Remaps a full grid of values; new squares get 0. */
-export function remapValues<T extends Uint8Array | Uint16Array>(values: T, remap: GridRemap): T {
-  const out = new (values.constructor as { new (n: number): T })(remap.newCols * remap.newRows);
+/** Remaps a full grid of values (into the given list of the new size, else a new one); new squares get 0. */
+export function remapValues<T extends Uint8Array | Uint16Array>(values: T, remap: GridRemap, into?: T): T {
+  const out = into ?? new (values.constructor as { new (n: number): T })(remap.newCols * remap.newRows);
   for (let r = 0; r < remap.newRows; r++) {
+    const base = r * remap.newCols;
     const or = remap.rowMap[r]!;
-    if (or < 0) continue;
+    if (or < 0) {
+      if (into) out.fill(0, base, base + remap.newCols);
+      continue;
+    }
     for (let c = 0; c < remap.newCols; c++) {
       const oc = remap.colMap[c]!;
-      if (oc >= 0) out[r * remap.newCols + c] = values[or * remap.oldCols + oc]!;
+      out[base + c] = oc >= 0 ? values[or * remap.oldCols + oc]! : 0;
+    }
+  }
+  return out;
+}
+
+/**
+ * The values of the squares a remap removes, in row-major order of the old
+ * grid; null when every one of them is 0 (nothing to keep for undo).
+ */
+export function removedValues<T extends Uint8Array | Uint16Array>(values: T, remap: GridRemap): T | null {
+  const { oldCols, oldRows, rowInverse, colInverse } = remap;
+  let removedCols = 0;
+  for (let c = 0; c < oldCols; c++) if (colInverse[c]! < 0) removedCols++;
+  let count = 0;
+  for (let r = 0; r < oldRows; r++) count += rowInverse[r]! < 0 ? oldCols : removedCols;
+  if (count === 0) return null;
+  const out = new (values.constructor as { new (n: number): T })(count);
+  let k = 0, any = false;
+  for (let r = 0; r < oldRows; r++) {
+    const base = r * oldCols;
+    if (rowInverse[r]! < 0) {
+      const row = values.subarray(base, base + oldCols);
+      out.set(row, k);
+      k += oldCols;
+      if (!any) any = row.some((v) => v !== 0);
+      continue;
+    }
+    if (removedCols === 0) continue;
+    for (let c = 0; c < oldCols; c++) {
+      if (colInverse[c]! >= 0) continue;
+      const v = values[base + c]!;
+      out[k++] = v;
+      if (v !== 0) any = true;
+    }
+  }
+  return any ? out : null;
+}
+
+/**
+ * The old grid of values back from the remapped values and the removed ones
+ * (as answered by removedValues; null stands for all 0), written into the
+ * given list of the old size, else a new one.
+ */
+export function restoreValues<T extends Uint8Array | Uint16Array>(values: T, remap: GridRemap, removed: T | null, into?: T): T {
+  const { oldCols, oldRows, newCols, rowInverse, colInverse } = remap;
+  const out = into ?? new (values.constructor as { new (n: number): T })(oldCols * oldRows);
+  let k = 0;
+  for (let r = 0; r < oldRows; r++) {
+    const base = r * oldCols;
+    const nr = rowInverse[r]!;
+    if (nr < 0) {
+      if (removed) out.set(removed.subarray(k, k + oldCols), base);
+      else out.fill(0, base, base + oldCols);
+      k += oldCols;
+      continue;
+    }
+    const from = nr * newCols;
+    for (let c = 0; c < oldCols; c++) {
+      const nc = colInverse[c]!;
+      if (nc >= 0) out[base + c] = values[from + nc]!;
+      else out[base + c] = removed ? removed[k++]! : 0;
     }
   }
   return out;

@@ -178,8 +178,9 @@ export class LayerStack implements LiveSource {
   nextId: number;
 
   constructor(
-    readonly cols: number,
-    readonly rows: number,
+    /** The grid size; changed only through reshape, when the chart's grid changes shape. */
+    public cols: number,
+    public rows: number,
     public layers: Layer[],
     public lastNumber = 1,
     nextId = 0,
@@ -195,6 +196,18 @@ export class LayerStack implements LiveSource {
   /** Marks the stack changed (its stored form must be encoded again). */
   touch(): void {
     this.revision++;
+  }
+
+  /**
+   * Fits the stack to a grid of a new shape in place: the layers are replaced
+   * by the given ones, made for that grid. Grid changes use it so that the
+   * history keeps only what they remove, not a second copy of every layer.
+   */
+  reshape(cols: number, rows: number, layers: Layer[]): void {
+    this.cols = cols;
+    this.rows = rows;
+    this.layers = layers;
+    this.touch();
   }
 
   get(id: string): Layer | undefined {

@@ -164,6 +164,14 @@ export interface Pattern {
   instructions: InstructionSettings;
   units: Units;
   extensions: Extensions;
+  /**
+   * The file order of the keys of known records (meta, palette entries and the
+   * records inside them...) that a file held with integer-like keys ("2",
+   * "10") among them, by the record's place. A plain object lists such keys
+   * first; the chart file writer puts them back in this order. Absent for
+   * nearly every chart.
+   */
+  fileKeyOrder?: Readonly<Record<string, readonly string[]>>;
 }
 
 /** Top-level fields in their fixed order (also the key order of a stored chart). */

@@ -53,3 +53,14 @@ export {
   type LicenceId,
   type SharingClass,
 } from './fontFile';
+export {
+  CARRIED_FONTS_EXTENSION,
+  isUserFontId,
+  readCarriedFonts,
+  readUserFontIndex,
+  USER_FONT_INDEX,
+  userFontId,
+  userFontPath,
+  type CarriedFont,
+  type UserFontRecord,
+} from './userFontRecords';

@@ -16,6 +16,7 @@ import {
   scanFields,
 } from './json-fields';
 import { exceedsJsonDepth } from './json-depth';
+import { keepFileOrder, knownRecordOut } from './key-order';
 import { hasIntegerLikeKey, parseOrderedJson } from './ordered-json';
 import { OrderedObject, defineOwn, isPlainRecord, jsonText, orderedEntries, own, recordOf } from './json-text';
 import { RleError, decodeRleRow, encodeRleRow } from './rle-rows';
@@ -90,14 +91,14 @@ export function patternToJson(pattern: Pattern): string {
   const top: [string, unknown][] = [
     ['formatVersion', CURRENT_FORMAT_VERSION],
     ['id', pattern.id],
-    ['meta', new OrderedObject(orderedEntries(pattern.meta, META_KEYS))],
+    ['meta', knownRecordOut(pattern.meta, META_KEYS, 'meta', pattern)],
     ['craft', pattern.craft],
-    ['grid', new OrderedObject(orderedEntries(pattern.grid, GRID_KEYS))],
+    ['grid', knownRecordOut(pattern.grid, GRID_KEYS, 'grid', pattern)],
   ];
-  if (pattern.gauge) top.push(['gauge', new OrderedObject(orderedEntries(pattern.gauge, GAUGE_KEYS))]);
-  if (pattern.fabric) top.push(['fabric', new OrderedObject(orderedEntries(pattern.fabric, FABRIC_KEYS))]);
+  if (pattern.gauge) top.push(['gauge', knownRecordOut(pattern.gauge, GAUGE_KEYS, 'gauge', pattern)]);
+  if (pattern.fabric) top.push(['fabric', knownRecordOut(pattern.fabric, FABRIC_KEYS, 'fabric', pattern)]);
   top.push(
-    ['palette', pattern.palette.map((e) => new OrderedObject(orderedEntries(e, PALETTE_ENTRY_KEYS)))],
+    ['palette', pattern.palette.map((e) => knownRecordOut(e, PALETTE_ENTRY_KEYS, `palette#${e.key}`, pattern))],
     [
       'cells',
       new OrderedObject([
@@ -105,7 +106,7 @@ export function patternToJson(pattern: Pattern): string {
         ['rows', rowTexts],
       ]),
     ],
-    ['instructions', new OrderedObject(orderedEntries(pattern.instructions, INSTRUCTION_KEYS))],
+    ['instructions', knownRecordOut(pattern.instructions, INSTRUCTION_KEYS, 'instructions', pattern)],
     ['units', pattern.units],
     ['extensions', new OrderedObject(extensions)],
   );
@@ -179,6 +180,7 @@ export function parsePatternJson(text: string, options: ParseOptions = {}): Pars
     ordered instanceof Map ? ordered : null,
   );
   if (scan.duplicate !== null) throw duplicateKeyError(scan.duplicate);
+  if (ordered instanceof Map) keepFileOrder(pattern, ordered);
   for (const s of scan.sections) check.warnings.push(`skipped: ${s.type} at offset ${s.offset}, ${s.size} bytes`);
   return {
     pattern,

@@ -6,18 +6,18 @@ import { RGB_FIELD_ORDER, FABRIC_FIELD_ORDER, GAUGE_FIELD_ORDER, GRID_FIELD_ORDE
 import { FormatError } from './format-error';
 import type { SkippedSection } from './zip-reader';
 
-interface ObjectShape {
+export interface ObjectShape {
   kind: 'object';
   known: ReadonlySet<string>;
   /** A known key appearing twice makes the chart unverifiable. */
   uniqueKeys: boolean;
   children: Readonly<Record<string, Shape>>;
 }
-interface ArrayShape {
+export interface ArrayShape {
   kind: 'array';
   element: Shape;
 }
-type Shape = ObjectShape | ArrayShape;
+export type Shape = ObjectShape | ArrayShape;
 
 const object = (keys: readonly string[], uniqueKeys: boolean, children: Record<string, Shape> = {}): ObjectShape => ({
   kind: 'object',
@@ -113,7 +113,8 @@ const PALETTE_ENTRY = object([...PALETTE_ENTRY_KEYS, 'nameAuto'], true, {
   yarn: YARN,
   substitutes: arrayOf(YARN),
 });
-const TOP = object(TOP_LEVEL_KEYS, true, {
+/** The known records of pattern.json, their known keys and the known records inside them. */
+export const PATTERN_SHAPE = object(TOP_LEVEL_KEYS, true, {
   meta: object(META_KEYS, false),
   grid: object(GRID_KEYS, true),
   gauge: object(GAUGE_KEYS, false),
@@ -316,7 +317,7 @@ class Scanner {
   }
 
   scanAll(): void {
-    this.value(TOP, '', true);
+    this.value(PATTERN_SHAPE, '', true);
     // count the bytes of whatever follows, so a capped section covers the whole text
     const t = this.text;
     while (this.i < t.length) {

@@ -59,16 +59,23 @@ export function own(record: object, key: string): unknown {
   return Object.hasOwn(record, key) ? (record as Record<string, unknown>)[key] : undefined;
 }
 
-/** Entries with `order` first (those present and defined), then the other keys in their order. */
-export function orderedEntries(record: object, order: readonly string[], omit: readonly string[] = []): [string, unknown][] {
+/**
+ * Entries with `order` first (those present and defined), then the other keys
+ * in their order: the given file order for the keys it names, then the rest
+ * as the record lists them.
+ */
+export function orderedEntries(record: object, order: readonly string[], omit: readonly string[] = [], fileOrder?: readonly string[]): [string, unknown][] {
   const out: [string, unknown][] = [];
   for (const k of order) {
     const v = own(record, k);
     if (v !== undefined && !omit.includes(k)) out.push([k, v]);
   }
-  for (const k of Object.keys(record)) {
-    if (!order.includes(k) && !omit.includes(k)) out.push([k, own(record, k)]);
+  let others = Object.keys(record).filter((k) => !order.includes(k) && !omit.includes(k));
+  if (fileOrder) {
+    const rank = new Map(fileOrder.map((k, i) => [k, i]));
+    others = others.map((k, i) => [k, rank.get(k) ?? fileOrder.length + i] as const).sort((a, b) => a[1] - b[1]).map(([k]) => k);
   }
+  for (const k of others) out.push([k, own(record, k)]);
   return out;
 }
 

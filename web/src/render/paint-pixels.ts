@@ -1,15 +1,19 @@
 /**
- * Fast tile painting for plain grids: blocks and symbols composited in script
- * into the tile's pixels and put in one call. A canvas records every fill and
- * copy and replays them later, which costs more than a tile's frame share
- * when a tile holds a thousand squares; this path does not. What it cannot
- * draw (letters, outlined symbols, no-stitch marks, fractional stitches) is
- * drawn on the canvas afterwards.
+ * Fast tile painting for plain grids: blocks, drawn stitches and symbols
+ * composited in script into the tile's pixels and put in one call. A canvas
+ * records every fill and copy and replays them later, which costs more than a
+ * tile's frame share when a tile holds a thousand squares (and sixteen
+ * thousand at 4 px a square); this path does not. What it cannot draw
+ * (letters, outlined symbols, no-stitch marks, fractional stitches) is drawn
+ * on the canvas afterwards.
  */
 import { flattenPath, parseSvgPath, type Polygon } from './svg-path';
 import { coverage } from './pixels';
 import { packRgba } from './color-table';
-import { baseOf, drawSymbol, paintFractional, paintNoStitch, symbolLook, type PaintJob } from './paint-squares';
+import { baseOf, colorAt, drawSymbol, paintFractional, paintNoStitch, symbolLook, type PaintJob } from './paint-squares';
+import { SPRITE_MAX } from './sprite-atlas';
+import { StitchPixels, type StitchWanted } from './stitch-pixels';
+import { stitchStyleFor } from './stitch-styles';
 
 const MASK_CACHE_MAX = 4096;
 
@@ -45,9 +49,17 @@ export class SymbolMasks {
   }
 }
 
-/** True when the job can be painted through pixels (plain grid, no drawn stitches). */
-export function canPaintPixels(job: PaintJob): boolean {
-  return job.offset === null && baseOf(job.mode, job.showSymbols) !== 'virtual';
+/**
+ * True when the job can be painted through pixels: a plain grid, and for
+ * drawn stitches a maker of their pixels and squares no larger than the
+ * sprites the canvas painter would cache (larger ones are few to a tile).
+ */
+export function canPaintPixels(job: PaintJob, stitches: StitchPixels | null = null): boolean {
+  if (job.offset !== null) return false;
+  if (baseOf(job.mode, job.showSymbols) !== 'virtual') return true;
+  const w = job.xAt(2 * job.col0 + 2) - job.xAt(2 * job.col0), h = job.yAt(2 * job.row0 + 2) - job.yAt(2 * job.row0);
+  // Lattice rounding makes squares differ by at most one pixel.
+  return stitches !== null && w + 1 <= SPRITE_MAX && h + 1 <= SPRITE_MAX;
 }
 
 /** Finished squares (base colour with its symbol) as pixels, per colour, size and stripe phase. */
@@ -73,12 +85,26 @@ export class SquarePixels {
  * (originX, originY) of the job's lattice), puts it on the job's canvas, and
  * draws the rest on the canvas. Answers the number of squares painted.
  */
-export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares: SquarePixels, img: ImageData, originX: number, originY: number): number {
+export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares: SquarePixels, img: ImageData, originX: number, originY: number,
+  stitches: StitchPixels | null = null): number {
   const { source, table, col0, row0, col1, row1 } = job;
   const cols = source.grid.cols, cells = source.cells;
   const base = baseOf(job.mode, job.showSymbols);
   const out = new Uint32Array(img.data.buffer, img.data.byteOffset, img.width * img.height);
   const W = img.width, H = img.height;
+  const style = stitchStyleFor(source.craft);
+  // A cross-stitch chart's fabric shows under and between drawn stitches.
+  const fabric = base === 'virtual' && source.craft === 'crossStitch' && source.fabric ? source.fabric.color : null;
+  if (fabric) {
+    const px = packRgba(fabric);
+    const x0 = Math.max(0, job.xAt(2 * col0) - originX), x1 = Math.min(W, job.xAt(2 * col1) - originX);
+    const y0 = Math.max(0, job.yAt(2 * row0) - originY), y1 = Math.min(H, job.yAt(2 * row1) - originY);
+    for (let y = y0; y < y1; y++) out.fill(px, y * W + x0, y * W + x1);
+  }
+  if (base === 'virtual') {
+    if (!stitches) throw new Error('drawn stitches need a maker of their pixels');
+    stitches.make(stitchesWanted(job, style));
+  }
   const later: [number, number][] = [];
   // Squares met in this call, by key, size and stripe phase; null when nothing is put for them.
   const local = new Map<number, Uint32Array | null>();
@@ -88,7 +114,10 @@ export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares
     const sq = new Uint32Array(w * h);
     const bytes = new Uint8ClampedArray(sq.buffer);
     const slot = table.get(key);
-    if (base === 'blocks') {
+    if (base === 'virtual') {
+      sq.set(stitches!.get(StitchPixels.key(style, colorAt(slot, phase, 0), w, h))!);
+      if (fabric) overOpaque(bytes, fabric);
+    } else if (base === 'blocks') {
       const v = slot.variegated;
       if (v) {
         const n = v.length;
@@ -133,8 +162,9 @@ export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares
           const d = look.outline ? null : job.symbols.text(slot.entry?.symbolId);
           withSymbol = !!d && !!masks.mask(d, w, h);
         }
+        const look = base === 'virtual' ? `${style}|${fabric ? packRgba(fabric) : ''}` : '';
         sq = base === 'none' && !withSymbol ? null
-          : squares.get(`${key}|${w}x${h}|${phase}|${withSymbol ? 1 : 0}|${base}`, () => makeSquare(key, w, h, phase, withSymbol));
+          : squares.get(`${key}|${w}x${h}|${phase}|${withSymbol ? 1 : 0}|${base}|${look}`, () => makeSquare(key, w, h, phase, withSymbol));
         local.set(localId, sq);
         if (job.showSymbols && !withSymbol) needsCanvas.add(localId);
       }
@@ -158,4 +188,42 @@ export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares
   if (job.noStitch && source.noStitch) paintNoStitch(job, base);
   if (source.fractional && source.fractional.size) paintFractional(job, base);
   return painted;
+}
+
+/** The stitch pictures the job's squares need, one per colour and size. */
+function stitchesWanted(job: PaintJob, style: ReturnType<typeof stitchStyleFor>): StitchWanted[] {
+  const { source, table, col0, row0, col1, row1 } = job;
+  const cols = source.grid.cols, cells = source.cells;
+  const seen = new Set<number>();
+  const wanted: StitchWanted[] = [];
+  for (let row = row0; row < row1; row++) {
+    const h = job.yAt(2 * row + 2) - job.yAt(2 * row);
+    for (let col = col0; col < col1; col++) {
+      const key = cells[row * cols + col];
+      if (key === 0) continue;
+      const w = job.xAt(2 * col + 2) - job.xAt(2 * col);
+      if (w <= 0 || h <= 0) continue;
+      const slot = table.get(key);
+      const phase = slot.variegated ? (col + row) % slot.variegated.length : 0;
+      const id = ((key * 1024 + w) * 1024 + h) * 64 + phase;
+      if (seen.has(id)) continue;
+      seen.add(id);
+      const color = colorAt(slot, col, row);
+      wanted.push({ key: StitchPixels.key(style, color, w, h), style, color, w, h });
+    }
+  }
+  return wanted;
+}
+
+/** Lays straight-alpha pixels over an opaque colour, leaving them opaque. */
+function overOpaque(bytes: Uint8ClampedArray, under: { r: number; g: number; b: number }): void {
+  for (let j = 0; j < bytes.length; j += 4) {
+    const a = bytes[j + 3];
+    if (a === 255) continue;
+    const t = a / 255;
+    bytes[j] = under.r + (bytes[j] - under.r) * t;
+    bytes[j + 1] = under.g + (bytes[j + 1] - under.g) * t;
+    bytes[j + 2] = under.b + (bytes[j + 2] - under.b) * t;
+    bytes[j + 3] = 255;
+  }
 }

@@ -22,6 +22,7 @@ import { paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoSt
 import { SpriteAtlas } from './sprite-atlas';
 import { loadDisplayFont } from './fonts';
 import { canPaintPixels, paintSquaresViaPixels, SquarePixels, SymbolMasks } from './paint-pixels';
+import { StitchPixels } from './stitch-pixels';
 import { TileStore, tileSquares, type Tile, type TileBucket } from './tiles';
 import {
   DEFAULT_DISPLAY, DEFAULT_THEME, mergeDisplay, NEW_VIEWPORT, DISPLAY_MODES,
@@ -113,6 +114,7 @@ export class ChartRenderer {
   private readonly symbolPaths: SymbolPaths;
   private readonly symbolMasks = new SymbolMasks();
   private readonly squarePixels = new SquarePixels();
+  private readonly stitchPixels: StitchPixels;
   private scratch: ImageData | null = null;
   private cellsVersion = 0;
   private frameNo = 0;
@@ -143,6 +145,7 @@ export class ChartRenderer {
     this.onViewportChange = opts.onViewportChange;
     this.onFrame = opts.onFrame;
     this.atlas = new SpriteAtlas(this.canvasFactory);
+    this.stitchPixels = new StitchPixels(this.canvasFactory);
     this.symbolPaths = new SymbolPaths(opts.symbols ?? null, this.pathFactory);
     this.overlays = new Overlays({
       requestRender: () => this.requestRender(),
@@ -410,7 +413,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -423,6 +426,7 @@ export class ChartRenderer {
     this.atlas.release();
     this.symbolMasks.clear();
     this.squarePixels.clear();
+    this.stitchPixels.clear();
     this.scratch = null;
     this.overview?.release();
     this.overview = null;
@@ -738,8 +742,8 @@ export class ChartRenderer {
     if (!ctx) throw new Error(ERR_NO_2D);
     ctx.imageSmoothingEnabled = false;
     const { job } = this.tileJob(bucket, tx, ty, ctx);
-    if (canPaintPixels(job) && tile.width > 0 && tile.height > 0) {
-      stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, this.scratchImage(ctx, tile.width, tile.height), 0, 0);
+    if (canPaintPixels(job, this.stitchPixels) && tile.width > 0 && tile.height > 0) {
+      stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, this.scratchImage(ctx, tile.width, tile.height), 0, 0, this.stitchPixels);
       return tile;
     }
     // Marks' edges and fractional stitches reach into neighbouring squares, so those tiles are painted whole.
@@ -775,10 +779,10 @@ export class ChartRenderer {
     const d = tile.dirty!;
     tile.dirty = null;
     const x0 = t.job.xAt(2 * d.col0), y0 = t.job.yAt(2 * d.row0), x1 = t.job.xAt(2 * d.col1), y1 = t.job.yAt(2 * d.row1);
-    if (canPaintPixels(t.job) && !this.source.noStitch && !this.source.fractional?.size && x1 > x0 && y1 > y0) {
+    if (canPaintPixels(t.job, this.stitchPixels) && !this.source.noStitch && !this.source.fractional?.size && x1 > x0 && y1 > y0) {
       // The put replaces every pixel of the rectangle, so no clearing is needed.
       const job = { ...t.job, col0: d.col0, row0: d.row0, col1: d.col1, row1: d.row1 };
-      stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, ctx.createImageData(x1 - x0, y1 - y0), x0, y0);
+      stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, ctx.createImageData(x1 - x0, y1 - y0), x0, y0, this.stitchPixels);
       return;
     }
     ctx.save();

@@ -80,6 +80,14 @@ async function run(): Promise<Shot[]> {
     r.setHighlight(2);
     r.setCellCursor({ col: 2, row: 1 });
   }));
+  // Small drawn stitches are painted into tiles from pictures made once; they must look as drawn on the canvas.
+  for (const [craft, extra] of [['crossStitch', { fabric: { count: 14, color: { r: 236, g: 228, b: 208 } } }], ['knitStranded', {}], ['weaving', {}]] as const) {
+    shots.push(live(`live-virtual-small-${craft}`, { ...wide, craft, ...extra }, (r) => {
+      r.setDisplay({ showGrid: false });
+      r.setMode('virtual');
+      r.setViewport({ zoom: 7, originX: 3, originY: 2 });
+    }, 180, 150));
+  }
   shots.push(live('live-rotated-coloured', source('graphghan'), (r) => {
     r.setMode('coloredSymbols');
     r.rotate(1);

@@ -1,3 +1,5 @@
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 import {
   addBackstitch,
@@ -23,6 +25,7 @@ import {
   noStitchMark,
   noStitchOf,
   pasteBlock,
+  plainExtensions,
   resizeCanvas,
   rotate90,
   rotateBlock,
@@ -35,6 +38,7 @@ import {
   stampCells,
   flipV,
   type ChartBlock,
+  type Edit,
   type Selection,
   type LayerText,
   type PaletteEntry,
@@ -259,6 +263,76 @@ describe('grid changes keep the grid-bound records with their squares', () => {
     expect(letteringMarksOf(doc.pattern)!.indices()).toEqual([21, 22]);
     doc.undo();
     expect(snapshot(doc.pattern)).toBe(before);
+  });
+});
+
+setFlagsFromString('--expose-gc');
+const gc = runInNewContext('gc') as () => void;
+
+/** Collects garbage once the current job is over, so that weak references to unreachable lists are cleared. */
+async function collectGarbage(): Promise<void> {
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  gc();
+}
+
+/** A chart opened from its stored form with three stitch layers and a text layer, so no history shares its lists. */
+function openedLayered(): Pattern {
+  const doc = new ChartDocument(smallChart({ cols: 6, rows: 5 }));
+  doc.execute(setCells([0, 7, 14, 29], 3));
+  doc.execute(addLayer());
+  doc.execute(setCells([1, 8, 13, 22], 4));
+  doc.execute(addLayer());
+  doc.execute(setCells([7, 9, 26], 5));
+  const text: LayerText = { font: { id: 'f' }, settings: { text: 'A', quarterTurns: 0 }, col: 1, row: 3, render: { dx: 0, dy: 0, stamp: { cols: 2, rows: 1, cells: Uint16Array.of(7, 3) } }, nameFollowsWords: true };
+  doc.execute(addTextLayer(text));
+  return { ...doc.pattern, cells: doc.pattern.cells.slice(), extensions: plainExtensions(doc.pattern) };
+}
+
+describe('grid changes on a layered chart keep only what they remove', () => {
+  it.each<[string, () => Edit]>([
+    ['deleting a row', () => deleteRows(1)],
+    ['deleting columns through the words', () => deleteCols(1, 2)],
+    ['cropping and growing', () => resizeCanvas({ left: -1, top: 2, bottom: -1 })],
+    ['turning', () => rotate90('cw')],
+    ['flipping (the words become stitches)', () => flipV()],
+  ])('%s: the history lets go of the former layers, and undo and redo are exact all the same', async (_name, edit) => {
+    const doc = new ChartDocument(openedLayered());
+    const stack = layerStackOf(doc.pattern)!;
+    const before = snapshot(doc.pattern);
+    const former = stack.layers.flatMap((l) => (l.kind === 'stitch' ? [new WeakRef(l.cells)] : []));
+    expect(former.length).toBe(3);
+    doc.execute(edit());
+    const after = snapshot(doc.pattern);
+    expect(layerStackOf(doc.pattern)).toBe(stack);
+    await collectGarbage();
+    expect(former.map((r) => r.deref())).toEqual([undefined, undefined, undefined]);
+    doc.undo();
+    expect(snapshot(doc.pattern)).toBe(before);
+    await collectGarbage();
+    doc.redo();
+    expect(snapshot(doc.pattern)).toBe(after);
+    expect(Array.from(stack.composite())).toEqual(Array.from(doc.pattern.cells));
+    doc.undo();
+    expect(snapshot(doc.pattern)).toBe(before);
+  });
+
+  it('an earlier layer operation sharing the lists still gets them back with edits made since', () => {
+    // The layer operation's stack before shares the background's list with the one after; strokes
+    // written into it after the grid change must be gone again when everything is undone and redone.
+    const doc = new ChartDocument(openedLayered());
+    const start = snapshot(doc.pattern);
+    doc.execute(addLayer());
+    doc.execute(deleteRows(0));
+    doc.setActiveLayer('L1');
+    doc.execute(setCells([2, 3], 5));
+    doc.execute(addLayer());
+    doc.setActiveLayer('L1');
+    doc.execute(setCells([4], 7));
+    const end = snapshot(doc.pattern);
+    doc.goTo(0);
+    expect(snapshot(doc.pattern)).toBe(start);
+    doc.goTo(doc.history.entries.length);
+    expect(snapshot(doc.pattern)).toBe(end);
   });
 });
 

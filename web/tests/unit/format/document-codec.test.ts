@@ -229,6 +229,30 @@ describe('unknown fields', () => {
     expect(again).toContain('"__proto__": {\n      "x": 1\n    }');
   });
 
+  // Each case adds keys right after a known key of the fixture's compact text; the
+  // kept text is that key and what follows it, as it must come back.
+  it.each([
+    ['meta', '"updatedAt":"2024-05-06T07:08:09.000Z"', ',"7":"a","b":1,"3":{"9":0,"1":0}'],
+    ['grid', '"cellAspect":1', ',"z":1,"0":2'],
+    ['a palette entry', '"nameAuto":true', ',"tint":1,"12":"x","4":"y"'],
+    ['a colour', '"rgb":{"r":200,"g":20,"b":30', ',"q":0,"1":0'],
+    ['the instructions', '"c2cTile":"dc"', ',"format":{"preset":"p","x":1,"8":2},"20":true'],
+  ])('keeps integer-like keys of %s in file order, through a copy and an edit', (_place, after, added) => {
+    const base = JSON.stringify(doc());
+    expect(base).toContain(after);
+    const read = parsePatternJson(base.replace(after, after + added));
+    const kept = after + added;
+    const compact = (t: string) => t.replace(/\s+/g, '');
+    const written = patternToJson(read.pattern);
+    expect(compact(written)).toContain(kept);
+    // The serialiser's worker copies the chart; edits spread a record and change a field.
+    const copy = structuredClone(read.pattern);
+    copy.meta = { ...copy.meta, title: 'Edited' };
+    copy.palette = copy.palette.map((e) => ({ ...e, abbrev: e.abbrev + 'x' }));
+    expect(compact(patternToJson(copy))).toContain(kept);
+    expect(patternToJson(parsePatternJson(written).pattern)).toBe(written);
+  });
+
   it('gives UTF-8 byte offsets and caps the list at 4,096 sections', () => {
     const text = '{"formatVersion": 1, "meta": {"title": "ñ€😀", "odd": true}}';
     const [section] = scanUnknownFields(text);

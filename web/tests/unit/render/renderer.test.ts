@@ -1,7 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { BLACK, WHITE } from '../../../src/render/color';
+import { ColorTable } from '../../../src/render/color-table';
+import { paintSquares, SymbolPaths } from '../../../src/render/paint-squares';
 import { ChartRenderer } from '../../../src/render/renderer';
 import { chartSymbolProvider } from '../../../src/render/symbols';
-import type { FrameStats, RenderSource, Viewport } from '../../../src/render/types';
+import type { Ctx2D, FrameStats, RenderSource, Viewport } from '../../../src/render/types';
 import { SoftCanvas, manualScheduler, softFactory, softPaths, type Call } from './soft-canvas';
 import { BLUE, RED, chart, filled } from './fixtures';
 
@@ -63,22 +66,62 @@ describe('ChartRenderer frames', () => {
     expect(sched.pendingFrames()).toBe(1);
   });
 
-  it('paints a tile of drawn stitches in bands over several frames, ending with the picture painted in one go', () => {
+  it('paints a tile of large drawn stitches in bands over several frames, ending with the picture painted in one go', () => {
+    // Squares larger than the cached stitch pictures are drawn on the canvas, a band of rows at a time.
     const rows = Array.from({ length: 12 }, (_, r) => Array.from({ length: 12 }, (_, c) => String(((r * 7 + c * 3) % 5) % 2 + 1)).join(''));
     const sample = (canvas: { pixel(x: number, y: number): number[] }) => {
       const out: number[] = [];
-      for (let y = 1; y < 72; y += 3) for (let x = 2; x < 72; x += 5) out.push(...canvas.pixel(x, y));
+      for (let y = 1; y < 300; y += 7) for (let x = 2; x < 300; x += 11) out.push(...canvas.pixel(x, y));
       return out;
     };
     let t = 0;
-    const slow = setup(chart(rows), { zoom: 6, w: 72, h: 72, now: () => (t += 5), display: { showGrid: false } });
+    const slow = setup(chart(rows), { zoom: 140, w: 300, h: 300, now: () => (t += 5), display: { showGrid: false } });
     slow.r.setMode('virtual');
     expect(slow.r.render().tilesPending).toBeGreaterThan(0);
     for (let frames = 0; slow.r.render().tilesPending > 0 && frames < 500; frames++);
-    const fast = setup(chart(rows), { zoom: 6, w: 72, h: 72, now: () => 0, display: { showGrid: false } });
+    const fast = setup(chart(rows), { zoom: 140, w: 300, h: 300, now: () => 0, display: { showGrid: false } });
     fast.r.setMode('virtual');
     expect(fast.r.render().tilesPending).toBe(0);
     expect(sample(slow.canvas)).toEqual(sample(fast.canvas));
+  });
+
+  it.each([
+    ['crochet stitches', chart(['1212.1', '221.12', '.11221', '121212', '2.2121', '112211'])],
+    ['cross stitches on fabric', chart(['1212.1', '221.12', '.11221', '121212', '2.2121', '112211'], { craft: 'crossStitch', fabric: { count: 14, color: { r: 240, g: 230, b: 200 } } })],
+    ['variegated knit stitches', chart(['111.11', '1.1111', '111111', '11.111', '111111', '1111.1'], {
+      craft: 'knitStranded', palette: [{ key: 1, rgb: RED, symbolId: '', abbrev: 'A', variegated: [RED, BLUE, { r: 30, g: 160, b: 60 }] }],
+    })],
+  ])('paints small %s from pictures made once, a whole tile in one frame, looking as the canvas painter draws them', (_name, source) => {
+    // A clock always past the frame's budget: the first tile is still painted whole.
+    let t = 0;
+    const { r, canvas, log } = setup(source, { zoom: 6, w: 36, h: 36, now: () => (t += 50), display: { showGrid: false } });
+    r.setViewport({ zoom: 6, originX: 0, originY: 0 });
+    r.setMode('virtual');
+    const stats = r.render();
+    expect([stats.tilesRendered, stats.tilesPending]).toEqual([1, 0]);
+    // The tile went on the canvas as one put of pixels, with no stitch copied square by square.
+    expect(log.filter((c) => c.op === 'putImageData').length).toBe(1);
+    expect(log.filter((c) => c.op === 'drawImage').length).toBeLessThanOrEqual(2);
+    const reference = new SoftCanvas(36, 36);
+    const ctx = reference.getContext('2d') as unknown as Ctx2D;
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(0, 0, 36, 36);
+    paintSquares({
+      ctx, source, table: new ColorTable(source.palette), mode: 'virtual', showSymbols: false, symbolInk: BLACK, backdrop: WHITE,
+      col0: 0, row0: 0, col1: 6, row1: 6, xAt: (k) => 3 * k, yAt: (k) => 3 * k, offset: null,
+      symbols: new SymbolPaths(null, null), atlas: null, fontFamily: 'monospace', noStitch: null,
+    });
+    let worst = 0;
+    // Inside the chart's border, which the renderer draws over the edge squares.
+    for (let y = 2; y < 34; y++) for (let x = 2; x < 34; x++) {
+      const a = canvas.pixel(x, y), b = reference.pixel(x, y);
+      for (let i = 0; i < 4; i++) worst = Math.max(worst, Math.abs(a[i]! - b[i]!));
+    }
+    expect(worst).toBeLessThanOrEqual(2);
+    // The pictures stay: another tile of the same stitches reads nothing back.
+    r.invalidate();
+    r.render();
+    expect(log.filter((c) => c.op === 'getImageData').length).toBe(1);
   });
 
   it('keeps the tile cache within its byte budget', () => {

@@ -170,6 +170,7 @@ export class SoftContext {
     }
   }
   getImageData(x: number, y: number, w: number, h: number) {
+    this.rec('getImageData', x, y, w, h);
     const out = this.createImageData(w, h);
     for (let yy = 0; yy < h; yy++) for (let xx = 0; xx < w; xx++) {
       const s = ((yy + y) * this.canvas.width + xx + x) * 4, d = (yy * w + xx) * 4;
