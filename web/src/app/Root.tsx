@@ -20,7 +20,7 @@ import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
-import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveryOffer } from '../recovery-ui';
+import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -263,6 +263,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   }, [core]);
 
   useRecoveryOffer(core, ready);
+  const recovered = useRecoveredWork(core);
 
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
@@ -301,7 +302,14 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               density={density}
               renderTheme={renderTheme}
               notice={() => notice}
-              start={<StartScreen core={core} steps={startSteps} notice={notice} />}
+              start={
+                <StartScreen
+                  core={core}
+                  steps={startSteps}
+                  notice={notice}
+                  extras={{ recoveredCount: () => recovered.count, onRecovered: recovered.open }}
+                />
+              }
             />
           </main>
           <OverlayLayer dialogViews={dialogViews} palette={<Palette />} contextMenu={<ContextMenuHost />} />
