@@ -28,6 +28,13 @@ async function rejection(promise) {
   throw new Error('expected a rejection');
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `check` every 50 ms until it holds or `ms` have passed; answers its last value.
+const waitFor = async (check, ms = 10000) => {
+  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
+  return check();
+};
+const keydown = (target, key, extra = {}) =>
+  target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...extra }));
 async function run(body) {
   try {
     const bridge = await window.__quilloraTest.ready();

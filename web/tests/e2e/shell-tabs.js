@@ -1,11 +1,5 @@
 // The tab bar and inline renaming in the real window, driven by keys and
 // clicks on the page's own elements.
-const waitFor = async (check, ms = 10000) => {
-  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
-  return check();
-};
-const keydown = (target, key, extra = {}) =>
-  target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...extra }));
 
 run(async () => {
   await waitFor(() => window.__quilloraCore, 15000);

@@ -4,10 +4,6 @@
 // kept from the page.
 const loads = Number(sessionStorage.getItem('keys-loads') || '0') + 1;
 sessionStorage.setItem('keys-loads', String(loads));
-const waitFor = async (check, ms = 15000) => {
-  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
-  return check();
-};
 const focusedName = () => {
   const el = document.activeElement;
   return el ? (el.id || el.getAttribute('aria-label') || el.textContent || el.tagName).trim() : null;
@@ -17,7 +13,7 @@ run(async () => {
   await test('the page is loaded once, and never again by the keys below', () => eq(loads, 1));
   if (loads !== 1) return;
   await test('the interface shows its menu bar', async () => {
-    assert(await waitFor(() => document.querySelector('[role="menubar"] [role="menuitem"]')), 'no menu bar');
+    assert(await waitFor(() => document.querySelector('[role="menubar"] [role="menuitem"]'), 15000), 'no menu bar');
   });
   const probe = document.createElement('button');
   probe.id = 'probe';
@@ -29,13 +25,13 @@ run(async () => {
   console.log('QUILLORA-E2E-KEYS-READY');
 
   await test('F10, Left, Enter, Down and Enter open "Keyboard shortcuts…" from the Help menu', async () => {
-    assert(await waitFor(() => document.querySelector('[role="dialog"][data-kind="shortcuts"]')), `no dialog; focus on ${focusedName()}`);
+    assert(await waitFor(() => document.querySelector('[role="dialog"][data-kind="shortcuts"]'), 15000), `no dialog; focus on ${focusedName()}`);
     eq(document.querySelector('[data-kind="shortcuts"] .ql-dialog__title').textContent, 'Keyboard shortcuts');
   });
   console.log('QUILLORA-E2E-KEYS-DIALOG');
 
   await test('Escape closes it and focus comes back', async () => {
-    assert(await waitFor(() => !document.querySelector('[role="dialog"]')), 'still open');
+    assert(await waitFor(() => !document.querySelector('[role="dialog"]'), 15000), 'still open');
     eq(focusedName(), 'probe');
   });
   window.__stillHere = true;

@@ -3,10 +3,6 @@
 // page has asked. The layer script starts the second launches when this
 // page prints its marks.
 const phase = sessionStorage.getItem('lifecycle-phase') || 'first';
-const waitFor = async (check, ms = 20000) => {
-  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
-  return check();
-};
 
 if (phase === 'first') {
   (async () => {
@@ -43,12 +39,12 @@ if (phase === 'first') {
 
     console.log('QUILLORA-E2E-LISTENING');
     await test('a second launch then reaches the page as "open-files"', async () => {
-      assert(await waitFor(() => events.length > 0), 'no open-files event');
+      assert(await waitFor(() => events.length > 0, 20000), 'no open-files event');
       eq(events, [{ paths: [window.__lifecycleHome + '/chart two.qlc'], source: 'second-instance' }]);
     });
 
     await test('a link in any letter case from a second launch reaches the page as "deep-link"', async () => {
-      assert(await waitFor(() => links.length > 0), 'no deep-link event');
+      assert(await waitFor(() => links.length > 0, 20000), 'no deep-link event');
       eq(links, [['QUILLORA:open/abc']]);
     });
   });

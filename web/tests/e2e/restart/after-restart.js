@@ -1,9 +1,5 @@
 // Second launch, with a file handed over on the command line: the dark choice
 // survived the restart, and the about box shows the platform word and the file.
-const waitFor = async (check, ms = 10000) => {
-  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
-  return check();
-};
 
 run(async () => {
   await waitFor(() => window.__quilloraCore, 15000);

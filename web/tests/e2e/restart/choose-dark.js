@@ -1,11 +1,5 @@
 // First launch: Ctrl+, opens the settings and choosing Dark lands in
 // settings.json; the layer script then starts the program again.
-const waitFor = async (check, ms = 10000) => {
-  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
-  return check();
-};
-const keydown = (target, key, extra = {}) =>
-  target.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...extra }));
 
 run(async () => {
   await waitFor(() => window.__quilloraCore, 15000);
