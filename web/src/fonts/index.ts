@@ -64,3 +64,14 @@ export {
   type CarriedFont,
   type UserFontRecord,
 } from './userFontRecords';
+export {
+  createUserFontLibrary,
+  createUserFonts,
+  DEFAULT_USER_FONT_MAX_BYTES,
+  type AddAnswer,
+  type AddRefusal,
+  type UserFontLibrary,
+} from './userFontLibrary';
+export { carriedFont, listCarriedFonts, type CarriedFontListing } from './userFontRecords';
+export { createUserFontFlows, FONT_FILE_EXTENSIONS, type DroppedFontFile, type PickedFontFile, type UserFontFlows, type UserFontFlowDeps } from './userFontFlows';
+export { FontFilePanel, type FontFilePanelProps, type PanelFont } from './FontFilePanel';
