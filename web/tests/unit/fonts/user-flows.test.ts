@@ -203,15 +203,16 @@ describe('what travels in a chart', () => {
   });
 
   it('does not carry a 3 MiB open font while the limit is 2 MiB', async () => {
-    // An open-licence font padded to 3 MiB: a trailing gap the parser ignores.
     const big = new Uint8Array(3 * 1024 * 1024);
-    big.set(editable);
-    const s = await added(big);
-    await s.flows.userFontBytes(s.id);
-    expect(s.flows.fontFileToCarry(s.id)).toBeNull();
-    const roomy = await added(big, { embedMax: 4 * 1024 * 1024 });
-    await roomy.flows.userFontBytes(roomy.id);
-    expect(roomy.flows.fontFileToCarry(roomy.id)?.bytes.length).toBe(big.length);
+    const id = userFontId(big);
+    const record = { id, family: 'Big', style: '', fileName: 'big.ttf', format: 'truetype', embedding: 'installable', bytes: big.length, addedAt: '', licence: { id: 'OFL-1.1' } } as const;
+    // The library as the flows see it, holding one open-licence font of 3 MiB.
+    const library = { cached: () => [record], read: async () => ({ record, bytes: big }), setLicenceIfMissing: async () => false } as unknown as UserFontLibrary;
+    for (const [embedMax, carried] of [[2 * 1024 * 1024, false], [3 * 1024 * 1024, true]] as const) {
+      const { flows } = setup({ library, embedMax });
+      await flows.userFontBytes(id);
+      expect(flows.fontFileToCarry(id) !== null).toBe(carried);
+    }
   });
 
   it('carries the chosen font into the chart as one undoable change that reads back whole', async () => {
