@@ -100,24 +100,39 @@ function cleanRecord(r: Record<string, unknown> & { id: string; family: string }
   return record;
 }
 
-/** The fonts a chart carries; entries that are damaged, repeated or whose bytes are not their id are left out. */
-export function readCarriedFonts(value: unknown): CarriedFont[] {
+type CarriedEntry = Record<string, unknown> & { id: string; data: string };
+
+/**
+ * The entries of a carried fonts record that pass the entry rules, each id
+ * once; `accept` makes the kept value or refuses the entry, and a refused
+ * entry does not stop a later one with the same id.
+ */
+function eachCarriedEntry<T>(value: unknown, accept: (entry: CarriedEntry) => T | null): T[] {
   if (typeof value !== 'object' || value === null) return [];
   const record = value as { version?: unknown; fonts?: unknown };
   if (record.version !== 1 || !Array.isArray(record.fonts)) return [];
-  const out: CarriedFont[] = [];
+  const out: T[] = [];
   const seen = new Set<string>();
   for (const entry of record.fonts as unknown[]) {
     if (typeof entry !== 'object' || entry === null) continue;
     const e = entry as Record<string, unknown>;
     if (!isUserFontId(e.id) || seen.has(e.id)) continue;
     if (typeof e.data !== 'string' || e.data.length === 0 || e.data.length > MAX_CARRIED_DATA_CHARS) continue;
-    const bytes = decodeBase64Url(e.data);
-    if (!bytes || userFontId(bytes) !== e.id) continue;
+    const kept = accept(e as CarriedEntry);
+    if (kept === null) continue;
     seen.add(e.id);
-    out.push({ id: e.id, family: carriedFamily(e.family), bytes, licence: sanitizeLicence(e.licence) });
+    out.push(kept);
   }
   return out;
+}
+
+/** The fonts a chart carries; entries that are damaged, repeated or whose bytes are not their id are left out. */
+export function readCarriedFonts(value: unknown): CarriedFont[] {
+  return eachCarriedEntry(value, (e) => {
+    const bytes = decodeBase64Url(e.data);
+    if (!bytes || userFontId(bytes) !== e.id) return null;
+    return { id: e.id, family: carriedFamily(e.family), bytes, licence: sanitizeLicence(e.licence) };
+  });
 }
 
 export interface CarriedFontListing {
@@ -134,21 +149,9 @@ const BASE64URL = /^[A-Za-z0-9_-]*$/;
  * (`carriedFont`) still checks its bytes against its id.
  */
 export function listCarriedFonts(value: unknown): CarriedFontListing[] {
-  if (typeof value !== 'object' || value === null) return [];
-  const record = value as { version?: unknown; fonts?: unknown };
-  if (record.version !== 1 || !Array.isArray(record.fonts)) return [];
-  const out: CarriedFontListing[] = [];
-  const seen = new Set<string>();
-  for (const entry of record.fonts as unknown[]) {
-    if (typeof entry !== 'object' || entry === null) continue;
-    const e = entry as Record<string, unknown>;
-    if (!isUserFontId(e.id) || seen.has(e.id)) continue;
-    if (typeof e.data !== 'string' || e.data.length === 0 || e.data.length > MAX_CARRIED_DATA_CHARS) continue;
-    if (e.data.length % 4 === 1 || !BASE64URL.test(e.data)) continue;
-    seen.add(e.id);
-    out.push({ id: e.id, family: carriedFamily(e.family), licence: sanitizeLicence(e.licence) });
-  }
-  return out;
+  return eachCarriedEntry(value, (e) =>
+    e.data.length % 4 === 1 || !BASE64URL.test(e.data) ? null : { id: e.id, family: carriedFamily(e.family), licence: sanitizeLicence(e.licence) },
+  );
 }
 
 /** One carried font, decoded and checked against its id; nothing when the chart does not carry it whole. */
