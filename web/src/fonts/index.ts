@@ -33,7 +33,7 @@ export {
   type SystemFontState,
 } from './systemFontLibrary';
 export { createFontPrefs, type FontPrefs, type FontPrefsState } from './fontPrefs';
-export { bundledFontUrl, createBundledFontSource } from './bundledFontSource';
+export { bundledFontUrl, createBundledFontSource, type FetchFile } from './bundledFontSource';
 export {
   alphabetAllowed,
   fontEmbedding,
@@ -75,3 +75,5 @@ export {
 export { carriedFont, listCarriedFonts, type CarriedFontListing } from './userFontRecords';
 export { createUserFontFlows, FONT_FILE_EXTENSIONS, type DroppedFontFile, type PickedFontFile, type UserFontFlows, type UserFontFlowDeps } from './userFontFlows';
 export { FontFilePanel, type FontFilePanelProps, type PanelFont } from './FontFilePanel';
+export { createLetteringServices, type LetteringFlags, type LetteringServices, type LetteringServicesDeps } from './letteringServices';
+export { createLicenceTexts, LICENCE_IDS, licenceTextUrl } from './licenceTexts';

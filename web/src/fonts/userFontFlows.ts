@@ -5,7 +5,7 @@
 // the chart beyond the bytes of fonts in use while it is open.
 import { alphabetAllowed as alphabetAllowedFor, mayShareInCharts, readFontFacts, sharingClass, type LicenceFacts, type LicenceId } from './fontFile';
 import { parseOutlineFontId } from './fontIds';
-import type { AddAnswer, UserFontLibrary } from './userFontLibrary';
+import type { AddAnswer, FontFilePickOptions, UserFontLibrary } from './userFontLibrary';
 import { CARRIED_FONTS_EXTENSION, carriedFont, listCarriedFonts, type CarriedFontListing, type UserFontRecord } from './userFontRecords';
 
 export const FONT_FILE_EXTENSIONS = ['ttf', 'otf', 'woff', 'woff2'] as const;
@@ -13,13 +13,6 @@ export const FONT_FILE_EXTENSIONS = ['ttf', 'otf', 'woff', 'woff2'] as const;
 export interface PickedFontFile {
   name: string;
   bytes: Uint8Array;
-}
-
-export interface FontFilePickOptions {
-  title: string;
-  filterName: string;
-  extensions: string[];
-  allFilesName: string;
 }
 
 /** A dropped file: its name, and its bytes on request. */

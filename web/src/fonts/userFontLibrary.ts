@@ -8,6 +8,13 @@ import { openOutlineFont } from './outlineFont';
 import { readUserFontIndex, USER_FONT_INDEX, userFontId, userFontPath, type UserFontFormat, type UserFontRecord } from './userFontRecords';
 import { woff2ToSfnt, type BrotliDecode } from './woff2';
 
+export interface FontFilePickOptions {
+  title: string;
+  filterName: string;
+  extensions: string[];
+  allFilesName: string;
+}
+
 export const DEFAULT_USER_FONT_MAX_BYTES = 20_971_520;
 
 export type AddRefusal = 'tooBig' | 'collection' | 'notAFont' | 'unreadable' | 'noLetters' | 'saveFailed';
@@ -235,24 +242,34 @@ export function createUserFontLibrary(deps: UserFontLibraryDeps): UserFontLibrar
 
 export interface UserFontsDeps {
   storage: UserFontLibraryDeps['storage'];
-  files: { pickFile(o: { title: string; filterName: string; extensions: string[]; allFilesName: string }): Promise<{ path: string; name: string } | null>; read(path: string): Promise<Uint8Array> };
-  /** The remote configuration, whose snapshot is read at each use. */
-  config: { config(): { flags: { lettering: { userFontMaxBytes: number } } } };
+  /** The shell's file picker and reader, or null where it has none. */
+  files: { pickFile(o: FontFilePickOptions): Promise<{ path: string; name: string } | null>; read(path: string): Promise<Uint8Array> } | null;
+  /** The remote configuration's size limit, read at each add. */
+  maxBytes: () => number | undefined;
   brotli: () => Promise<BrotliDecode>;
   log?: UserFontLibraryDeps['log'];
 }
 
+export interface UserFonts {
+  library: UserFontLibrary;
+  /** Opens the file picker and reads the chosen file; null where the shell cannot pick files. */
+  pick: ((options: FontFilePickOptions) => Promise<{ name: string; bytes: Uint8Array } | null>) | null;
+}
+
 /** The application core's user fonts: the library, and the picker that reads a chosen file. */
-export function createUserFonts(deps: UserFontsDeps) {
+export function createUserFonts(deps: UserFontsDeps): UserFonts {
   const library = createUserFontLibrary({
     storage: deps.storage,
-    maxBytes: () => deps.config.config().flags.lettering.userFontMaxBytes ?? DEFAULT_USER_FONT_MAX_BYTES,
+    maxBytes: () => deps.maxBytes() ?? DEFAULT_USER_FONT_MAX_BYTES,
     brotli: deps.brotli,
     log: deps.log,
   });
-  const pick = async (options: { title: string; filterName: string; extensions: string[]; allFilesName: string }) => {
-    const picked = await deps.files.pickFile(options);
-    return picked && { name: picked.name, bytes: await deps.files.read(picked.path) };
-  };
+  const files = deps.files;
+  const pick = files
+    ? async (options: FontFilePickOptions) => {
+        const picked = await files.pickFile(options);
+        return picked && { name: picked.name, bytes: await files.read(picked.path) };
+      }
+    : null;
   return { library, pick };
 }

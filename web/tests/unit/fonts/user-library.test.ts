@@ -1,7 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
 import { loadBrotliDecode } from '../../../src/fonts/brotli';
+import { createLetteringServices } from '../../../src/fonts/letteringServices';
 import { createUserFontLibrary, createUserFonts } from '../../../src/fonts/userFontLibrary';
+import { builtInPayload } from '../../../src/remote-config';
 import { USER_FONT_INDEX, userFontId, userFontPath } from '../../../src/fonts/userFontRecords';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import type { StorageService } from '../../../src/services/storage';
@@ -217,7 +219,7 @@ describe('the library afterwards', () => {
 });
 
 describe('the user fonts of the application core', () => {
-  it('takes the limit from the configuration snapshot and reads the picked file', async () => {
+  it('takes the limit at each add and reads the picked file; no picker without the shell’s files', async () => {
     let max = 65_536;
     const files = {
       pickFile: vi.fn(async () => ({ path: '/fonts/DejaVu.ttf', name: 'DejaVu.ttf' })),
@@ -226,15 +228,35 @@ describe('the user fonts of the application core', () => {
     const fonts = createUserFonts({
       storage: createMemoryStorage(),
       files,
-      config: { config: () => ({ flags: { lettering: { userFontMaxBytes: max } } }) },
+      maxBytes: () => max,
       brotli: loadBrotliDecode,
     });
-    const picked = await fonts.pick({ title: 't', filterName: 'f', extensions: ['ttf'], allFilesName: 'a' });
+    const picked = await fonts.pick!({ title: 't', filterName: 'f', extensions: ['ttf'], allFilesName: 'a' });
     expect(picked).toEqual({ name: 'DejaVu.ttf', bytes: dejavu });
     const padded = new Uint8Array(70_000);
     padded.set(dejavu);
     expect(await fonts.library.add('a.ttf', padded)).toEqual({ ok: false, reason: 'tooBig' });
     max = 20_971_520;
     expect(await fonts.library.add('a.ttf', dejavu)).toMatchObject({ ok: true });
+    expect(createUserFonts({ storage: createMemoryStorage(), files: null, maxBytes: () => undefined, brotli: loadBrotliDecode }).pick).toBeNull();
+  });
+
+  it('are the lettering services’ user fonts, serving the loader from the library under the configured limit', async () => {
+    const flags = { ...builtInPayload({ webHost: '' }).flags.lettering, userFontMaxBytes: 65_536 };
+    const lettering = createLetteringServices({
+      config: () => flags,
+      storage: createMemoryStorage(),
+      files: null,
+      systemFonts: null,
+      fetchAsset: async () => ({ ok: false, status: 404, arrayBuffer: async () => new ArrayBuffer(0) }),
+      log: { warn: () => undefined },
+    });
+    const padded = new Uint8Array(70_000);
+    padded.set(dejavu);
+    expect(await lettering.userFonts.library.add('a.ttf', padded)).toEqual({ ok: false, reason: 'tooBig' });
+    flags.userFontMaxBytes = 20_971_520;
+    await lettering.userFonts.library.add('a.ttf', dejavu);
+    expect(await lettering.sources.user(userFontId(dejavu))).toEqual({ bytes: dejavu, name: 'DejaVu Sans' });
+    expect(lettering.userFonts.pick).toBeNull();
   });
 });
