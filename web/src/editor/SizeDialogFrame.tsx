@@ -4,7 +4,8 @@
  * Enter confirms, Tab stays inside, and focus goes back where it was.
  */
 import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
-import { restoreFocus, tabbables } from '../overlays';
+// The focus helpers alone: the overlays area's front door also carries the shell's dialogs, which sit above the editor.
+import { restoreFocus, tabbables } from '../overlays/focus';
 
 export interface SizeDialogFrameProps {
   title: string;

@@ -4,9 +4,8 @@
  * display style against the six display modes, the size form's checks and the
  * 3 × 3 anchor grid moved by arrow keys.
  */
-import { chartLimits, isKnitting, type CraftId, type Pattern } from '../core';
+import { chartLimits, finishedSize, isKnitting, type CraftId, type Pattern } from '../core';
 import { DISPLAY_MODES as RENDER_MODES, type DisplayMode } from '../render';
-import { finishedSize } from '../status-bar';
 import type { Anchor } from './tools/chart-size';
 import type { EditorUiState, UiPatch } from './ui-store';
 
