@@ -58,27 +58,19 @@ export function ChartSizeForm({ ctl, onDone }: { ctl: EditorController; onDone: 
   return (
     <div className="ql-chartsize" role="group" aria-label={t('sizeForm.title')} onKeyDown={onFormKey}>
       <div className="ql-chartsize__fields">
-        <label>
-          {t('sizeForm.width')}
-          <input
-            ref={firstRef}
-            inputMode="numeric"
-            value={width}
-            aria-invalid={w.problem ? true : undefined}
-            aria-describedby={w.problem ? 'ql-chartsize-error' : undefined}
-            onChange={(ev) => setWidth(ev.target.value)}
-          />
-        </label>
-        <label>
-          {t('sizeForm.height')}
-          <input
-            inputMode="numeric"
-            value={height}
-            aria-invalid={h.problem ? true : undefined}
-            aria-describedby={h.problem ? 'ql-chartsize-error' : undefined}
-            onChange={(ev) => setHeight(ev.target.value)}
-          />
-        </label>
+        {([['width', width, setWidth, w], ['height', height, setHeight, h]] as const).map(([name, text, set, read], n) => (
+          <label key={name}>
+            {t(`sizeForm.${name}`)}
+            <input
+              ref={n === 0 ? firstRef : undefined}
+              inputMode="numeric"
+              value={text}
+              aria-invalid={read.problem ? true : undefined}
+              aria-describedby={read.problem ? 'ql-chartsize-error' : undefined}
+              onChange={(ev) => set(ev.target.value)}
+            />
+          </label>
+        ))}
       </div>
       {!valid && (
         <p id="ql-chartsize-error" className="ql-field-error" role="alert">{t('sizeForm.tooBig', { max: SIZE_LIMIT, cellsPlural })}</p>
