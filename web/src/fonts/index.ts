@@ -65,6 +65,34 @@ export {
   type UserFontRecord,
 } from './userFontRecords';
 export {
+  LetteringError,
+  naturalLeading,
+  PLAIN_LETTERING,
+  renderLettering,
+  type LetteringAlign,
+  type LetteringEffects,
+  type LetteringGrid,
+  type LetteringResult,
+  type LetteringSettings,
+  type LetteringSource,
+  type StitchLetteringSource,
+} from './renderLettering';
+export { AUTO_THRESHOLDS, fixedThreshold, type EdgesSetting } from './letteringEdges';
+export { fineReference, fineScale } from './fineReference';
+export { measureFace, type FontMeasure } from './measureFont';
+export { createFontMeasurer, type FontMeasurer } from './measureClient';
+export { createFontMeasureCache, MEASURES_FILE, type FontBytesProducer, type FontMeasureCache } from './measureCache';
+export {
+  configuredReadableRows,
+  measureKeys,
+  measuredBlocky,
+  measureTargetFor,
+  readableRows,
+  sizeBadge,
+  type ReadableFont,
+  type SizeBadge,
+} from './measureAdvice';
+export {
   createUserFontLibrary,
   createUserFonts,
   DEFAULT_USER_FONT_MAX_BYTES,
