@@ -6,6 +6,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { isWorkedInRows, rowColumnNumbering } from '../core';
 import type { EditorController } from './controller';
+import { ConstructionLabels } from './ConstructionLabels';
 import type { LayoutSize } from './layout';
 import { useUiState } from './react-bindings';
 import { parseZoomText, rowGutter, tinySquaresNotice, zoomAtFraction, zoomSliderFraction, type ViewBox } from './surroundings';
@@ -47,6 +48,7 @@ export function RowGutterView({ ctl }: { ctl: EditorController }) {
   });
   if (!gutter) return null;
   return (
+    <>
     <div className="ql-gutter" aria-hidden="true">
       {gutter.leftPinned && <div className="ql-gutter__band ql-gutter__band--left" style={{ width: gutter.band }} />}
       {gutter.rightPinned && <div className="ql-gutter__band ql-gutter__band--right" style={{ width: gutter.band }} />}
@@ -60,6 +62,9 @@ export function RowGutterView({ ctl }: { ctl: EditorController }) {
         </span>
       ))}
     </div>
+    {/* Above the gutter: a garment piece's construction labels (not in a finished look). */}
+    <ConstructionLabels ctl={ctl} />
+    </>
   );
 }
 

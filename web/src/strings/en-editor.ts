@@ -8,6 +8,7 @@ import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
 import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
+import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -17,6 +18,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorToolStrings,
   ...fontStrings,
   ...editorChartStrings,
+  ...editorGarmentLabelStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { ChartDocument, createPattern } from '../../../src/core';
 import { ChartEditor, type EditorController, type EditorStatus } from '../../../src/editor';
+import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 
 declare global {
@@ -14,7 +15,10 @@ declare global {
   }
 }
 
-const pattern = createPattern({
+// With ?garment the page edits a garment piece charted as worn instead: the snap band of a jacket.
+const garmentPiece = () => draftGarment(garmentTemplate('varsity-jacket-mens')!, { size: 'M' }, {}, { asWorn: true, now: new Date(0) })
+  .patterns.pieces.find((p) => p.pattern.meta.title.endsWith('Snap band'))!.pattern;
+const pattern = new URLSearchParams(location.search).has('garment') ? garmentPiece() : createPattern({
   craft: 'graphghan',
   cols: 40,
   rows: 30,
@@ -58,6 +62,8 @@ window.__editor = {
     return s ? { col: s.col, row: s.row, cols: s.cols, rows: s.rows } : null;
   },
   floating: () => controller!.store.get().floating,
+  size: () => ({ cols: doc.pattern.grid.cols, rows: doc.pattern.grid.rows }),
+  corner: (col: number, row: number) => controller!.renderer!.clientRectForCell(col, row),
 };
 
 createRoot(document.getElementById('root')!).render(

@@ -4,6 +4,7 @@
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
 import { chartSectionChecks } from './chart-section.mjs';
+import { garmentLabelChecks } from './garment-labels.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -288,4 +289,5 @@ try {
 } catch (e) {
   fail('the editor page', e);
 }
+await garmentLabelChecks({ test, eq, ok, fail });
 finish();
