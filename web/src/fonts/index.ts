@@ -64,3 +64,23 @@ export {
   type CarriedFont,
   type UserFontRecord,
 } from './userFontRecords';
+export {
+  type CatalogueState,
+  type CatalogueStatus,
+  type DownloadedFamily,
+  type DownloadRecord,
+  type FamilyRecord,
+  type WebFontCatalogue,
+} from './catalogueTypes';
+export { createDownloadedFontStore, DOWNLOADED_INDEX, type DownloadedFontStore } from './downloadedFonts';
+export { createFontsourceList, FontFileHttpError, type FontsourceList } from './fontsourceList';
+export { previewName, sampleText, type FontsourceEntry } from './fontsourceEntries';
+export { createFontCatalogue, type FontCatalogue } from './catalogueSigned';
+export { verifyCatalogueDocument, gitBlobSha1 } from './catalogueDocument';
+export {
+  browsedCatalogue,
+  createWebFontCatalogues,
+  type CatalogueSwitches,
+  type DownloadedFonts,
+  type WebFontCatalogues,
+} from './catalogueChoice';
