@@ -5,6 +5,7 @@ import type { FontsService } from '../services/fonts';
 import type { PublicKeyMap } from '../remote-config/keys';
 import { createFontCatalogue, type FontCatalogue } from './catalogueSigned';
 import type { CatalogueLog, DownloadedFamily, WebFontCatalogue } from './catalogueTypes';
+import type { LetteringFontSources } from './letteringFonts';
 import { createDownloadedFontStore, type DownloadedFontStore, type DownloadStorage } from './downloadedFonts';
 import { createFontsourceList, type FontsourceList } from './fontsourceList';
 
@@ -31,13 +32,7 @@ export interface DownloadedFonts {
   browsed(): WebFontCatalogue | null;
   read(familyId: string): Promise<DownloadedFamily | null>;
   /** The loader's source: the faces and name of a downloaded family, or null. */
-  faces(familyId: string): Promise<{
-    regular: Uint8Array;
-    bold: Uint8Array | null;
-    italic: Uint8Array | null;
-    boldItalic: Uint8Array | null;
-    name: string;
-  } | null>;
+  faces: LetteringFontSources['downloaded'];
 }
 
 export function createDownloadedFonts(

@@ -2,10 +2,9 @@
 // cached as "fonts/catalogue.jws", whose every file is fetched by its git blob
 // hash and checked against the signed size and hash before it is stored.
 import { FontsOfflineError } from '../services/errors';
-import type { FontsService } from '../services/fonts';
-import type { StorageService } from '../services/storage';
 import type { PublicKeyMap } from '../remote-config/keys';
-import { createFamilyQueue, createFetchMap } from './catalogueFetches';
+import { createCatalogueCore, type CatalogueDeps } from './catalogueCore';
+import { createFetchMap } from './catalogueFetches';
 import {
   chooseCatalogue,
   gitBlobSha1,
@@ -15,17 +14,13 @@ import {
   type CatalogueVerdict,
 } from './catalogueDocument';
 import {
-  createListeners,
   messageOf,
   REFRESH_AGE_MS,
-  type CatalogueLog,
-  type CatalogueState,
   type DownloadRecord,
   type FamilyFile,
   type FamilyRecord,
   type WebFontCatalogue,
 } from './catalogueTypes';
-import type { DownloadedFontStore } from './downloadedFonts';
 
 export const CATALOGUE_CACHE = 'fonts/catalogue.jws';
 export const CATALOGUE_PATH = '/api/v1/fonts/catalogue';
@@ -33,18 +28,10 @@ export const SIGNED_FILE_PATH = '/api/v1/fonts/files/';
 
 export type FontCatalogue = WebFontCatalogue;
 
-export interface FontCatalogueDeps {
-  fonts: Pick<FontsService, 'get'>;
-  storage: Pick<StorageService, 'readText' | 'writeText'>;
-  store: DownloadedFontStore;
+/** `enabled` is the `moreFonts` switch. */
+export interface FontCatalogueDeps extends CatalogueDeps {
   publicKeys: PublicKeyMap;
-  log: CatalogueLog;
-  /** The `moreFonts` switch, read at each use. */
-  enabled: () => boolean;
-  now?: () => number;
 }
-
-const OFF: CatalogueState = Object.freeze({ status: 'off', families: [], blocked: new Set<string>(), issuedAt: null });
 
 /** The files a download of the family takes: its regular face, and a separate bold face when asked and needed. */
 export function signedFilesFor(family: FamilyRecord, bold: boolean): FamilyFile[] {
@@ -64,18 +51,21 @@ export function signedFilesFor(family: FamilyRecord, bold: boolean): FamilyFile[
 
 export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
   const now = deps.now ?? Date.now;
-  const listeners = createListeners();
   const fetches = createFetchMap();
-  const oneAtATime = createFamilyQueue();
-
-  let state: CatalogueState = OFF;
+  const core = createCatalogueCore({
+    enabled: deps.enabled,
+    store: deps.store,
+    readCache,
+    runRefresh,
+    due: () => lastTryAt === null || now() - lastTryAt >= REFRESH_AGE_MS || core.state().status !== 'ready',
+  });
+  const { publish, oneAtATime } = core;
   let byId = new Map<string, FamilyRecord>();
   let cachedText: string | null = null;
   let cachedVerdict: CatalogueVerdict | null = null;
   let cacheRead: Promise<void> | null = null;
   let lastTryAt: number | null = null;
   let etag: string | null = null;
-  let refreshing: Promise<void> | null = null;
 
   const fail = (error: unknown) => deps.log.warn('fonts.catalogue.failed', { message: messageOf(error) });
 
@@ -83,11 +73,10 @@ export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
     const blocked = new Set(payload.blocked);
     const families = payload.families.filter((f) => !blocked.has(f.id));
     byId = new Map(families.map((f) => [f.id, f]));
-    state = { status: 'ready', families, blocked, issuedAt: payload.issuedAt };
-    listeners.notify();
+    publish({ status: 'ready', families, blocked, issuedAt: payload.issuedAt });
   };
 
-  const readCache = () => {
+  function readCache() {
     cacheRead ??= (async () => {
       try {
         cachedText = await deps.storage.readText('local', CATALOGUE_CACHE);
@@ -98,7 +87,7 @@ export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
       if (cachedVerdict?.ok) show(cachedVerdict.payload);
     })();
     return cacheRead;
-  };
+  }
 
   async function runRefresh(): Promise<void> {
     await readCache();
@@ -136,8 +125,7 @@ export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
     if (choice.use) show(choice.use.payload);
     else {
       byId = new Map();
-      state = { status: outcome ?? 'unavailable', families: [], blocked: new Set(), issuedAt: null };
-      listeners.notify();
+      publish({ status: outcome ?? 'unavailable', families: [], blocked: new Set(), issuedAt: null });
     }
   }
 
@@ -159,30 +147,9 @@ export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
 
 
   const catalogue: FontCatalogue = {
-    async open() {
-      if (!deps.enabled()) {
-        state = OFF;
-        listeners.notify();
-        return;
-      }
-      void deps.store.load();
-      await readCache();
-      if (state.status === 'off') {
-        state = { ...state, status: 'loading' };
-        listeners.notify();
-      }
-      if (lastTryAt === null || now() - lastTryAt >= REFRESH_AGE_MS || state.status !== 'ready') await catalogue.refresh();
-    },
-    refresh() {
-      refreshing ??= runRefresh().finally(() => {
-        refreshing = null;
-      });
-      return refreshing;
-    },
-    getState: () => state,
-    subscribe: listeners.subscribe,
+    ...core.shared,
     family: (id) => byId.get(id),
-    downloaded: () => deps.store.records().filter((r) => !state.blocked.has(r.familyId)),
+    downloaded: () => deps.store.records().filter((r) => !core.state().blocked.has(r.familyId)),
     sizeOf(familyId, bold) {
       const family = byId.get(familyId);
       if (!family) return undefined;
@@ -229,14 +196,9 @@ export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
         if (files.length === 2) record.files.bold = files[1].name;
         if (licence) record.files.licence = licence.name;
         await deps.store.put(record);
-        listeners.notify();
+        core.notify();
         return record;
       });
-    },
-    readDownloaded: (familyId) => deps.store.read(familyId),
-    async remove(familyId) {
-      await oneAtATime(familyId, () => deps.store.remove(familyId));
-      listeners.notify();
     },
   };
   return catalogue;

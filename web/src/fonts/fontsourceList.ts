@@ -2,22 +2,17 @@
 // in "fonts/fontsource-list.json" and refreshed when a day old, with previews,
 // licence texts and downloads into the shared downloaded store.
 import { FontsOfflineError } from '../services/errors';
-import type { FontsService } from '../services/fonts';
-import type { StorageService } from '../services/storage';
-import { createFamilyQueue, createFetchMap } from './catalogueFetches';
+import { createCatalogueCore, type CatalogueDeps } from './catalogueCore';
+import { createFetchMap } from './catalogueFetches';
 import {
-  createListeners,
   isPlainObject,
   MAX_FONT_FILE_BYTES,
   messageOf,
   REFRESH_AGE_MS,
-  type CatalogueLog,
-  type CatalogueState,
   type DownloadRecord,
   type FamilyRecord,
   type WebFontCatalogue,
 } from './catalogueTypes';
-import type { DownloadedFontStore } from './downloadedFonts';
 import {
   familyIdOf,
   familyRecordOf,
@@ -55,17 +50,8 @@ export interface FontsourceList extends WebFontCatalogue {
   licenceText(familyId: string): Promise<string | null>;
 }
 
-export interface FontsourceListDeps {
-  fonts: Pick<FontsService, 'get'>;
-  storage: Pick<StorageService, 'readText' | 'writeText'>;
-  store: DownloadedFontStore;
-  log: CatalogueLog;
-  /** The `fontsource` switch, read at each use. */
-  enabled: () => boolean;
-  now?: () => number;
-}
-
-const OFF: CatalogueState = Object.freeze({ status: 'off', families: [], blocked: new Set<string>(), issuedAt: null });
+/** `enabled` is the `fontsource` switch. */
+export type FontsourceListDeps = CatalogueDeps;
 
 /** TrueType ("\0\x01\0\0", "true") or OpenType ("OTTO") bytes of a plausible size. */
 export function checkFontBody(body: Uint8Array): Uint8Array {
@@ -93,24 +79,23 @@ export function readFontsourceCache(text: string | null): { fetchedAt: number; e
 
 export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
   const now = deps.now ?? Date.now;
-  const listeners = createListeners();
   const fetches = createFetchMap();
-  const oneAtATime = createFamilyQueue();
+  const core = createCatalogueCore({
+    enabled: deps.enabled,
+    store: deps.store,
+    readCache,
+    runRefresh,
+    due: () => core.state().status !== 'ready' || fetchedAt === null || now() - fetchedAt >= REFRESH_AGE_MS,
+  });
+  const { publish, oneAtATime } = core;
 
-  let state: CatalogueState = OFF;
   let entries: FontsourceEntry[] = [];
   let byFamily = new Map<string, { entry: FontsourceEntry; record: FamilyRecord }>();
   let feel: FeelSource | null = null;
   let fetchedAt: number | null = null;
   let cacheRead: Promise<void> | null = null;
-  let refreshing: Promise<void> | null = null;
 
   const fail = (error: unknown) => deps.log.warn('fonts.fontsource.failed', { message: messageOf(error) });
-
-  const publish = (next: Partial<CatalogueState>) => {
-    state = { ...state, ...next };
-    listeners.notify();
-  };
 
   const useEntries = (list: FontsourceEntry[], at: number, feelSource: FeelSource | null) => {
     entries = list;
@@ -120,7 +105,7 @@ export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
     publish({ status: 'ready', families: list.map((e) => byFamily.get(familyIdOf(e.id))!.record), issuedAt: new Date(at).toISOString() });
   };
 
-  const readCache = () => {
+  function readCache() {
     cacheRead ??= (async () => {
       try {
         const cached = readFontsourceCache(await deps.storage.readText('local', FONTSOURCE_CACHE));
@@ -130,7 +115,7 @@ export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
       }
     })();
     return cacheRead;
-  };
+  }
 
   async function runRefresh(): Promise<void> {
     let outcome: 'offline' | 'unavailable' = 'unavailable';
@@ -155,7 +140,7 @@ export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
       if (error instanceof FontsOfflineError) outcome = 'offline';
       else fail(error);
     }
-    if (state.status !== 'ready') publish({ status: outcome });
+    if (core.state().status !== 'ready') publish({ status: outcome });
   }
 
   const known = (familyId: string) => {
@@ -224,31 +209,13 @@ export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
         }
       }
       await deps.store.put(record);
-      listeners.notify();
+      core.notify();
       return record;
     });
   }
 
   const list: FontsourceList = {
-    async open() {
-      if (!deps.enabled()) {
-        state = OFF;
-        listeners.notify();
-        return;
-      }
-      void deps.store.load();
-      await readCache();
-      if (state.status === 'off') publish({ status: 'loading' });
-      if (state.status !== 'ready' || fetchedAt === null || now() - fetchedAt >= REFRESH_AGE_MS) await list.refresh();
-    },
-    refresh() {
-      refreshing ??= runRefresh().finally(() => {
-        refreshing = null;
-      });
-      return refreshing;
-    },
-    getState: () => state,
-    subscribe: listeners.subscribe,
+    ...core.shared,
     family: (id) => byFamily.get(id)?.record,
     downloaded: () => deps.store.records(),
     entry: (familyId) => byFamily.get(familyId)?.entry,
@@ -300,11 +267,6 @@ export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
       }
     },
     download,
-    readDownloaded: (familyId) => deps.store.read(familyId),
-    async remove(familyId) {
-      await oneAtATime(familyId, () => deps.store.remove(familyId));
-      listeners.notify();
-    },
   };
   return list;
 }
