@@ -4,6 +4,8 @@ import type { FontCatalogue } from '../../../src/fonts/catalogueSigned';
 import type { DownloadRecord } from '../../../src/fonts/catalogueTypes';
 import { createDownloadedFontStore, DOWNLOADED_INDEX, readDownloadIndex } from '../../../src/fonts/downloadedFonts';
 import type { FontsourceList } from '../../../src/fonts/fontsourceList';
+import { createLetteringServices } from '../../../src/fonts/letteringServices';
+import { builtInPayload } from '../../../src/remote-config';
 import { keyMap, testKey } from '../remote-config/signing';
 import { fontBytes, fontsService, json, log, memoryStorage } from './catalogueService';
 
@@ -131,5 +133,34 @@ describe('the web font catalogues together', () => {
     expect([bare.catalogue, bare.fontsource, bare.downloads.browsed()]).toEqual([null, null, null]);
     expect((await bare.downloads.faces('abc'))?.name).toBe('Abc');
     expect(await bare.downloads.faces('nosuch')).toBeNull();
+  });
+});
+
+describe('the lettering services at boot', () => {
+  it('hold both catalogues, switched by the configuration at each use, and give the loader downloaded faces', async () => {
+    const flags = { ...builtInPayload({ webHost: '' }).flags.lettering };
+    const storage = memoryStorage();
+    const earlier = createDownloadedFontStore(storage);
+    await earlier.writeFile('abc', 'R.ttf', fontBytes('r'));
+    await earlier.put(record('abc', { regular: 'R.ttf' }));
+    const lettering = createLetteringServices({
+      config: () => flags,
+      storage,
+      fonts: fontsService({}).fonts,
+      publicKeys: keyMap(testKey(3)),
+      systemFonts: null,
+      fetchAsset: async () => ({ ok: false, status: 404, arrayBuffer: async () => new ArrayBuffer(0) }),
+      log: log(),
+    });
+    expect(lettering.downloads.browsed()).toBe(lettering.fontsource);
+    flags.moreFonts = true;
+    expect(lettering.downloads.browsed()).toBe(lettering.catalogue);
+    await lettering.catalogue!.open();
+    expect(lettering.catalogue!.getState().status).toBe('unavailable');
+    flags.moreFonts = false;
+    flags.fontsource = false;
+    await lettering.fontsource!.open();
+    expect(lettering.fontsource!.getState().status).toBe('off');
+    expect(await lettering.sources.downloaded('abc')).toMatchObject({ regular: fontBytes('r'), name: 'ABC' });
   });
 });
