@@ -53,6 +53,7 @@ export async function boot<S extends CoreServices>(
   const lettering = createLetteringServices({
     config: () => remoteConfig.config().flags.lettering,
     storage: services.storage,
+    files: services.files,
     systemFonts: services.systemFonts ?? null,
     fonts: services.fonts ?? null,
     publicKeys,

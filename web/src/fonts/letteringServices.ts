@@ -18,6 +18,8 @@ import { createFontMeasureCache, type FontMeasureCache } from './measureCache';
 import { createFontMeasurer } from './measureClient';
 import { buildShippedFonts, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION, type ShippedFont } from './shippedFonts';
 import { createSystemFontLibrary, type SystemFontLibrary } from './systemFontLibrary';
+import { loadBrotliDecode } from './brotli';
+import { createUserFonts, type UserFonts, type UserFontsDeps } from './userFontLibrary';
 
 export type LetteringFlags = RemoteConfigPayload['flags']['lettering'];
 
@@ -32,7 +34,8 @@ export interface LetteringServices {
   openLicences(id: LicenceId): Promise<string>;
   /** The web font family list, or null. */
   fontsource: FontsourceList | null;
-  userFonts: { library: null; pick: null };
+  /** The user's own font files and the picker that adds one. */
+  userFonts: UserFonts;
   /** The installed fonts, or null where the shell cannot list them. */
   systemFonts: SystemFontLibrary | null;
   prefs: FontPrefs;
@@ -51,6 +54,8 @@ export interface LetteringServicesDeps {
   fonts?: Pick<FontsService, 'get'> | null;
   /** The keys signed documents verify against; none refuses every signed catalogue. */
   publicKeys?: PublicKeyMap;
+  /** The shell's file picker and reader, for adding font files; absent where it has none. */
+  files?: UserFontsDeps['files'];
   /** The native installed-fonts commands, or null where the shell has none. */
   systemFonts: SystemFontsService | null;
   /** Reads a file of the page's own assets (shipped fonts and licence texts). */
@@ -72,7 +77,7 @@ export function createLetteringServices(deps: LetteringServicesDeps): LetteringS
   const { catalogue, downloads } = web;
   const openLicences = createLicenceTexts(deps.fetchAsset);
   const fontsource = web.fontsource;
-  const userFonts = { library: null, pick: null };
+  const userFonts = createUserFonts({ storage: deps.storage, files: deps.files ?? null, maxBytes: () => config().userFontMaxBytes, brotli: loadBrotliDecode, log: deps.log });
   const systemFonts = deps.systemFonts
     ? createSystemFontLibrary({ service: deps.systemFonts, enabled: () => config().systemFonts !== false, log: deps.log })
     : null;
@@ -82,7 +87,11 @@ export function createLetteringServices(deps: LetteringServicesDeps): LetteringS
     bundled: createBundledFontSource(deps.fetchAsset),
     downloaded: (familyId) => downloads.faces(familyId),
     system: async (family, italic) => (systemFonts ? systemFonts.files(family, italic) : null),
-    user: async () => null,
+    // The library's copy; an editor puts the open chart's carried copies behind it.
+    user: async (id) => {
+      const stored = await userFonts.library.read(id);
+      return stored && { bytes: stored.bytes, name: stored.record.family };
+    },
   };
   return { config, catalogue, downloads, openLicences, fontsource, userFonts, systemFonts, prefs, measures, shipped, sources };
 }
