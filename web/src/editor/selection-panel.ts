@@ -57,7 +57,7 @@ export interface AreaColor {
   count: number;
 }
 
-/** The colours of the selected squares with their counts, most first (ties by key); empty squares count under key 0. */
+/** The colours of the selected squares with their counts, most first (on a tie, by key with No stitch last); empty squares count under key 0. */
 export function colorsInArea(pattern: Pattern, selection: Selection | null): AreaColor[] {
   if (!selection) return [];
   const { cols, rows } = pattern.grid;
@@ -72,5 +72,5 @@ export function colorsInArea(pattern: Pattern, selection: Selection | null): Are
       counts.set(key, (counts.get(key) ?? 0) + 1);
     }
   }
-  return [...counts].map(([key, count]) => ({ key, count })).sort((a, b) => b.count - a.count || a.key - b.key);
+  return [...counts].map(([key, count]) => ({ key, count })).sort((a, b) => b.count - a.count || Number(a.key === 0) - Number(b.key === 0) || a.key - b.key);
 }
