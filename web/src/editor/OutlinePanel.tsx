@@ -175,3 +175,14 @@ export function OutlinePanel({ ctl, run }: OutlinePanelProps) {
     </section>
   );
 }
+
+/** The active outline layer's second line in the layers list: "Edit outline" and "Update". */
+export function OutlineLayerActions({ ctl, layerId, run }: { ctl: EditorController; layerId: string; run: (id: string, args?: Record<string, unknown>) => void }) {
+  const disabled = !ctl.canEdit();
+  return (
+    <div className="ql-layer__actions" role="group" aria-label={ctl.t('opt.layers.outlineActions')} onClick={(ev) => ev.stopPropagation()}>
+      <button type="button" disabled={disabled} onClick={() => run('layers.editOutline', { layerId })}>{ctl.t('cmd.layers.editOutline')}</button>
+      <button type="button" disabled={disabled} onClick={() => run('layers.updateOutline', { layerId })}>{ctl.t('cmd.layers.updateOutline')}</button>
+    </div>
+  );
+}

@@ -161,5 +161,8 @@ export const editorOptionStrings: Readonly<Record<string, string>> = Object.free
   "opt.outline.add": "Add outline",
   "opt.outline.update": "Update outline",
   "opt.outline.cancel": "Cancel",
+  "cmd.layers.editOutline": "Edit outline",
+  "cmd.layers.updateOutline": "Update",
+  "opt.layers.outlineActions": "Outline",
   "opt.outline.noLongerFits": "Your chart changed size or layer since, so that outline no longer fits. Select the shape and choose Add outline again.",
 });

@@ -110,6 +110,12 @@ export function startOutline(ctl: EditorController): boolean {
   return true;
 }
 
+/** Whether a layer holds an outline that can be edited or updated. */
+export function isOutlineLayer(ctl: EditorController, layerId: string | null | undefined): boolean {
+  const layer = layerId ? layerStackOf(ctl.doc.pattern)?.get(layerId) : undefined;
+  return !!layer && layer.kind === 'stitch' && !!layer.outline;
+}
+
 export function editOutlineLayer(ctl: EditorController, layerId: string): boolean {
   const stack = layerStackOf(ctl.doc.pattern);
   const layer = stack?.get(layerId);

@@ -6,7 +6,8 @@ import {
 } from '../../../src/editor';
 import { pasteArea } from '../../../src/editor/tools/pieces';
 import { pieceOf } from '../../../src/editor/tools/floats';
-import { draftOf, startOutline, updateOutline } from '../../../src/editor/tools/outline';
+import { applyOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutline } from '../../../src/editor/tools/outline';
+import { layerStackOf } from '../../../src/core';
 import { resizeChart } from '../../../src/editor/tools/chart-size';
 import { chart, rig } from './harness';
 
@@ -193,5 +194,22 @@ describe('outline panel', () => {
     r.ctl.setTool('fill');
     r.toasts.at(-1)!.action!.run();
     expect(draftOf(r.ctl)?.width).toBe(3);
+  });
+
+  it('an outline layer reopens with its settings, reviews as an update, and applies as one changed step', () => {
+    const r = rig({ pattern: drawn(['1111111', '1111111', '1112111', '1111111', '1111111']) });
+    startOutline(r.ctl);
+    applyOutline(r.ctl);
+    const outlineId = layerStackOf(r.doc.pattern)!.layers.at(-1)!.id;
+    expect(isOutlineLayer(r.ctl, outlineId)).toBe(true);
+    expect(isOutlineLayer(r.ctl, layerStackOf(r.doc.pattern)!.layers[0]!.id)).toBe(false);
+    expect(editOutlineLayer(r.ctl, outlineId)).toBe(true);
+    expect(draftOf(r.ctl)).toMatchObject({ editingLayerId: outlineId, width: 1, guessed: false });
+    updateOutline(r.ctl, { width: 2 });
+    const review = reviewOutline(r.ctl, draftOf(r.ctl)!);
+    expect(review.canApply).toBe(true);
+    expect(say(r, review.result[0]!)).toBe('Adds 24 blocks of c3. Only the background changes, so nothing else in your chart is covered.');
+    expect(applyOutline(r.ctl)).toBe(true);
+    expect(r.labels()).toEqual(['Added outline', 'Changed outline']);
   });
 });
