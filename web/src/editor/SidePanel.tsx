@@ -6,6 +6,7 @@
 import { useRef, type PointerEvent } from 'react';
 import type { CommandRecord } from '../commands';
 import type { EditorController } from './controller';
+import { ChartRow, ChartSection } from './ChartSection';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { LayersPanel } from './LayersPanel';
@@ -141,6 +142,8 @@ export function SidePanel(props: SidePanelProps) {
         <SelectionPanel ctl={ctl} run={props.run} enabled={props.enabled} exists={(id) => props.commandOf(id) !== undefined} />
       )}
       {(view === 'default' || piece) && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'chart' && <ChartSection ctl={ctl} form={form} run={props.run} commandOf={props.commandOf} enabled={props.enabled} />}
+      {view === 'default' && <ChartRow ctl={ctl} form={form} />}
     </aside>
   );
 }
