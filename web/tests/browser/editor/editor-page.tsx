@@ -64,6 +64,7 @@ window.__editor = {
   floating: () => controller!.store.get().floating,
   size: () => ({ cols: doc.pattern.grid.cols, rows: doc.pattern.grid.rows }),
   corner: (col: number, row: number) => controller!.renderer!.clientRectForCell(col, row),
+  ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 
 createRoot(document.getElementById('root')!).render(
