@@ -4,7 +4,7 @@
 import { createRoot } from 'react-dom/client';
 import { FontFilePanel } from '../../../src/fonts/FontFilePanel';
 import type { LicenceFacts } from '../../../src/fonts/fontFile';
-import type { UserFontRecord } from '../../../src/fonts/userFontRecords';
+import { userRecord } from '../../fixtures/fonts/user-record';
 import { createLookup, editorStrings } from '../../../src/strings';
 
 declare global {
@@ -16,17 +16,7 @@ declare global {
 
 const t = createLookup(editorStrings);
 const asked: Window['__panel'] = (window.__panel = { shares: [], removes: 0 });
-const record: UserFontRecord = {
-  id: 'user:' + '1'.repeat(32),
-  family: 'Fixture',
-  style: 'Regular',
-  fileName: 'Fixture.ttf',
-  format: 'truetype',
-  embedding: 'installable',
-  bytes: 100,
-  addedAt: '2026-01-01T00:00:00.000Z',
-  licence: { copyright: '© Example Maker' },
-};
+const record = userRecord({ licence: { copyright: '© Example Maker' } });
 const licenceText = async (licence: LicenceFacts) => licence.text ?? '';
 
 function OptIn() {
