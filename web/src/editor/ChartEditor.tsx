@@ -11,6 +11,9 @@ import { FloatBar, HighlightPill, ReadOnlyBanner, RowGutterView, ShowPanelButton
 import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './AddColorPopover';
+import { OffChartSquares, PieceBar } from './PieceBar';
+import { TurnHandle } from './TurnHandle';
+import { claimHostPictures, dropFiles } from './picture-paste';
 import { PaletteStrip } from './PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
@@ -79,6 +82,9 @@ export function ChartEditor(props: ChartEditorProps) {
     if (!props.active || !registry?.register || !registry.get || !registry.beforeExecute || !registry.notifyStateChanged) return;
     return bindEditorCommands(ctl, registry as EditorRegistry, commandList);
   }, [ctl, props.active, registry, commandList]);
+
+  // While active, the editor takes the pictures the host receives.
+  useEffect(() => (props.active ? claimHostPictures(ctl) : undefined), [ctl, props.active, props.systemPicture]);
 
   const commandOf = (id: string) => (props.active ? registry?.get?.(id) : undefined) ?? commandList.find((c) => c.id === id);
   const runCommand = (id: string, args?: Record<string, unknown>) => void runEditorCommand(commandList, registry, props.active, id, args);
@@ -202,7 +208,23 @@ export function ChartEditor(props: ChartEditorProps) {
   };
 
   return (
-    <div ref={rootRef} className={`ql-editor ql-editor--${layout.size}${layout.short ? ' ql-editor--short' : ''}`} data-doc={props.docId} data-panel-form={layout.form}>
+    <div
+      ref={rootRef}
+      className={`ql-editor ql-editor--${layout.size}${layout.short ? ' ql-editor--short' : ''}`}
+      data-doc={props.docId}
+      data-panel-form={layout.form}
+      onDragOver={(ev) => {
+        if (!ev.dataTransfer.types.includes('Files')) return;
+        ev.preventDefault();
+        ev.dataTransfer.dropEffect = 'copy';
+      }}
+      onDrop={(ev) => {
+        const files = [...ev.dataTransfer.files];
+        if (files.length === 0) return;
+        ev.preventDefault();
+        void dropFiles(ctl, files, { x: ev.clientX, y: ev.clientY });
+      }}
+    >
       {!compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact={false} platform={platformWord(props.platform)} />}
       <div className="ql-editor__main">
         <div
@@ -224,10 +246,13 @@ export function ChartEditor(props: ChartEditorProps) {
             style={{ cursor }}
             onKeyDown={onKeyDown}
           />
+          {floating === 'paste' && <OffChartSquares ctl={ctl} />}
           {!(finished && props.finishedRedesign) && <RowGutterView ctl={ctl} />}
           {showZoom && <ZoomControl ctl={ctl} run={runCommand} onHeight={(px) => ctl.setBottomInset(px + 8)} />}
           <ReadOnlyBanner ctl={ctl} />
           <HighlightPill ctl={ctl} />
+          {floating === 'paste' && <PieceBar ctl={ctl} run={runCommand} commandOf={commandOf} platform={platformWord(props.platform)} />}
+          {floating === 'paste' && <TurnHandle ctl={ctl} run={runCommand} />}
           <FloatBar ctl={ctl} run={runCommand} />
           {!panelShown && !props.panelToggleInChrome && (
             <ShowPanelButton ctl={ctl} onShow={() => ctl.store.set(toggleSidePanel(layout.form, ctl.store.get()))} />

@@ -5,11 +5,13 @@ import { editorCommandStrings } from './en-editor-commands';
 import { editorColorStrings } from './en-editor-colors';
 import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
+import { editorCanvasStrings } from './en-editor-canvas';
 import { editorToolStrings } from './en-editor-tools';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
   ...editorSurroundingStrings,
+  ...editorCanvasStrings,
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
