@@ -7,12 +7,13 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEve
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
 import { editorLayout, sidePanelShown, toggleSidePanel, UNMEASURED, type PanelForm } from './layout';
-import { FloatBar, HighlightPill, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
+import { FloatBar, HighlightPill, hostNode, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
 import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './AddColorPopover';
 import { OffChartSquares, PieceBar } from './PieceBar';
 import { TurnHandle } from './TurnHandle';
+import { EditorToast } from './EditorToast';
 import { claimHostPictures, dropFiles } from './picture-paste';
 import { PaletteStrip } from './PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
@@ -49,7 +50,6 @@ export function ChartEditor(props: ChartEditorProps) {
   const ctl = useMemo(() => new EditorController(doc, props, controllerOptions), [doc]); // eslint-disable-line react-hooks/exhaustive-deps
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const [cursor, setCursor] = useState<string>('default');
-  const toast = useUiState(ctl.store, (s) => s.toast);
   const menu = useUiState(ctl.store, (s) => s.contextMenu);
   const announce = useUiState(ctl.store, (s) => s.announce);
   const t = props.t;
@@ -260,6 +260,8 @@ export function ChartEditor(props: ChartEditorProps) {
         </div>
         <div className="ql-editor__notices">
           {!(finished && props.finishedRedesign) && <TinySquaresNotice ctl={ctl} layout={layout.size} />}
+          {hostNode(props.canvasNotices)}
+          {hostNode(props.canvasGuidance)}
         </div>
         <PaletteStrip ctl={ctl} run={runCommand} enabled={commandEnabled} />
         {addColorOpen && <AddColorPopover ctl={ctl} />}
@@ -267,15 +269,7 @@ export function ChartEditor(props: ChartEditorProps) {
       <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} enabled={commandEnabled} compact={layout.size !== 'regular'} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
-      {toast && (
-        <div className="ql-editor__toast" role="status">
-          <span>{toast.message}</span>
-          {toast.action && (
-            <button type="button" onClick={() => { toast.action!.run(); ctl.store.set({ toast: null }); }}>{toast.action.label}</button>
-          )}
-          <button type="button" aria-label={t('editor.toast.dismiss')} onClick={() => ctl.store.set({ toast: null })}>×</button>
-        </div>
-      )}
+      <EditorToast ctl={ctl} form={layout.form} />
       {menu && <OwnMenu ctl={ctl} />}
       <input
         ref={photoInput}

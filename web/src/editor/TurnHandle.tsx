@@ -52,7 +52,11 @@ export function TurnHandle({ ctl, run }: { ctl: EditorController; run: (id: stri
     if (ev.button !== 0) return;
     ev.preventDefault();
     ev.stopPropagation();
-    ev.currentTarget.setPointerCapture?.(ev.pointerId);
+    try {
+      ev.currentTarget.setPointerCapture?.(ev.pointerId);
+    } catch {
+      // A pointer the page no longer knows cannot be captured; the drag still follows it over the handle.
+    }
     held.current = { pointerId: ev.pointerId, drag: new TurnDrag(spot.angle, spot.centre, local(ev)), turning: false, angle: spot.angle, frameQueued: false };
   };
   const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {

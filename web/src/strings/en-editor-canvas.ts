@@ -16,5 +16,6 @@ export const editorCanvasStrings: Readonly<Record<string, string>> = Object.free
   "editor.picture.newChart": "Make a new chart from this picture",
   "editor.picture.tracing": "Add it here as a tracing photo",
   "editor.picture.pastedName": "Pasted picture {n}",
-  "editor.notices": "Notices",
+  "editor.notes.cameWith": "This file came with notes",
+  "editor.notes.show": "Show notes",
 });
