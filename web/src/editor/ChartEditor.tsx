@@ -15,6 +15,8 @@ import { OffChartSquares, PieceBar } from './PieceBar';
 import { TurnHandle } from './TurnHandle';
 import { EditorToast } from './EditorToast';
 import { claimHostPictures, dropFiles } from './picture-paste';
+import { AddRowsColumnsDialog } from './AddRowsColumnsDialog';
+import { InsertLinesDialog } from './InsertLinesDialog';
 import { PaletteStrip } from './PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
@@ -93,6 +95,8 @@ export function ChartEditor(props: ChartEditorProps) {
     return !!record && isCommandEnabled(record);
   };
   const addColorOpen = useUiState(ctl.store, (s) => s.addColorOpen);
+  const addRowsOpen = useUiState(ctl.store, (s) => s.addRowsColumnsOpen);
+  const insertOpen = useUiState(ctl.store, (s) => s.insertLineOpen);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
@@ -268,6 +272,8 @@ export function ChartEditor(props: ChartEditorProps) {
       </div>
       <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} enabled={commandEnabled} compact={layout.size !== 'regular'} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
+      {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
+      {insertOpen && <InsertLinesDialog ctl={ctl} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       <EditorToast ctl={ctl} form={layout.form} />
       {menu && <OwnMenu ctl={ctl} />}

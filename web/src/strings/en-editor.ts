@@ -7,6 +7,8 @@ import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorCanvasStrings } from './en-editor-canvas';
 import { editorToolStrings } from './en-editor-tools';
+import { fontStrings } from './en-fonts';
+import { editorChartStrings } from './en-editor-chart';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -15,6 +17,8 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
+  ...fontStrings,
+  ...editorChartStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",
