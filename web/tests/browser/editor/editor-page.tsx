@@ -70,6 +70,7 @@ window.__editor = {
   },
   announced: () => controller!.store.get().announce,
   layerNames: () => layerStackOf(doc.pattern)?.layers.map((l) => `${l.kind}:${l.name}`) ?? [],
+  ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 
 createRoot(document.getElementById('root')!).render(
