@@ -5,6 +5,7 @@ import { editorCommandStrings } from './en-editor-commands';
 import { editorColorStrings } from './en-editor-colors';
 import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
+import { editorCanvasStrings } from './en-editor-canvas';
 import { editorToolStrings } from './en-editor-tools';
 import { editorOptionStrings } from './en-editor-options';
 import { fontStrings } from './en-fonts';
@@ -14,6 +15,7 @@ import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
   ...editorSurroundingStrings,
+  ...editorCanvasStrings,
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
