@@ -22,6 +22,7 @@ if (window.__quilloraTestBuild) {
     store: () => import('./store'),
     report: () => import('./report'),
     garment: () => import('./garment'),
+    fonts: () => import('./fonts'),
   };
 }
 
