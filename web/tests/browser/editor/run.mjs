@@ -3,6 +3,7 @@
 // Ctrl+wheel, a finger and a pen on the canvas. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
+import { chartSectionChecks } from './chart-section.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -274,6 +275,8 @@ try {
       eq(await list.getByRole('option').count(), 1, 'merged');
       eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Merged Layer 2 down', 'one step');
     });
+
+    await chartSectionChecks(page, { test, eq, ok });
 
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
