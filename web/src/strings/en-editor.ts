@@ -6,6 +6,7 @@ import { editorColorStrings } from './en-editor-colors';
 import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
+import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -14,6 +15,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
+  ...fontStrings,
   ...editorChartStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
