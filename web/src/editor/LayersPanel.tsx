@@ -10,6 +10,8 @@ import type { MenuSourceEntry } from '../menus';
 import type { EditorController } from './controller';
 import { activeLayer, layerSettings, layersOf, moveLayer, moveLayerTo, renameLayerTo, setActive, setSeeThrough, showOnly, toggleLocked, toggleVisible } from './layer-ops';
 import { useDocumentRevision, useUiState } from './react-bindings';
+import { OutlineLayerActions } from './OutlinePanel';
+import { isOutlineLayer } from './tools/outline';
 
 export interface LayersPanelProps {
   ctl: EditorController;
@@ -64,6 +66,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
       { kind: 'action', label: t('layers.menu.down'), onSelect: () => moveLayer(ctl, l.id, -1) },
       cmd('layers.mergeDown', 'layers.menu.mergeDown'),
       cmd('layers.transform', 'cmd.layers.transform'),
+      ...(isOutlineLayer(ctl, l.id) ? [cmd('layers.editOutline', 'cmd.layers.editOutline'), cmd('layers.updateOutline', 'cmd.layers.updateOutline')] : []),
       { kind: 'action', label: t('layers.menu.showOnly'), onSelect: () => showOnly(ctl, l.id) },
       { kind: 'separator' },
       cmd('layers.delete', 'layers.menu.delete'),
@@ -173,7 +176,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 title={tip}
                 className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
                 onClick={() => setActive(ctl, l.id)}
-                onDoubleClick={() => ctl.store.set({ layerRenaming: l.id })}
+                onDoubleClick={() => (isOutlineLayer(ctl, l.id) ? run('layers.editOutline', { layerId: l.id }) : ctl.store.set({ layerRenaming: l.id }))}
                 onContextMenu={(ev: MouseEvent<HTMLLIElement>) => {
                   ev.preventDefault();
                   layerMenu(l, ev.clientX, ev.clientY, ev.currentTarget);
@@ -218,6 +221,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 <button type="button" tabIndex={-1} aria-label={t(l.locked ? 'layers.unlock' : 'layers.lock', { name: l.name })} aria-pressed={l.locked}
                   onClick={(ev) => { ev.stopPropagation(); toggleLocked(ctl, l.id); }}>{l.locked ? '🔒' : '🔓'}</button>
                 {isActive && l.kind === 'reference' && <SeeThrough ctl={ctl} layer={l} />}
+                {isActive && isOutlineLayer(ctl, l.id) && <OutlineLayerActions ctl={ctl} layerId={l.id} run={run} />}
               </li>
             );
           })}

@@ -6,6 +6,7 @@ import { editorColorStrings } from './en-editor-colors';
 import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
+import { editorOptionStrings } from './en-editor-options';
 import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 
@@ -15,6 +16,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
+  ...editorOptionStrings,
   ...fontStrings,
   ...editorChartStrings,
   "cp.disabled.readOnly": "This chart is read-only",

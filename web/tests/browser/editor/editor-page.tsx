@@ -58,6 +58,7 @@ window.__editor = {
     return s ? { col: s.col, row: s.row, cols: s.cols, rows: s.rows } : null;
   },
   floating: () => controller!.store.get().floating,
+  ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 
 createRoot(document.getElementById('root')!).render(
