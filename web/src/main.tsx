@@ -23,7 +23,6 @@ if (window.__quilloraTestBuild) {
     store: () => import('./store'),
     report: () => import('./report'),
     garment: () => import('./garment'),
-    fonts: () => import('./fonts'),
   };
 }
 
