@@ -163,6 +163,17 @@ describe('family list', () => {
     expect(service.requests).toEqual([]);
   });
 
+  it('shows nothing while switched off, and its list again when switched back on offline', async () => {
+    const { list, service, setEnabled } = setup({ [LIST]: listAnswer(base) });
+    await list.open();
+    setEnabled(false);
+    expect(list.getState()).toMatchObject({ status: 'off', families: [] });
+    service.routes[LIST] = 'offline';
+    setEnabled(true);
+    await list.open();
+    expect(list.getState()).toMatchObject({ status: 'ready', families: [{ id: 'opensans' }] });
+  });
+
   it('fetches, shows and caches the list; a fresh cache is used without asking again', async () => {
     const first = setup({ [LIST]: { status: 200, body: json({ families: [base, { id: 'bad' }], feelSource: { id: 'mood-board', attribution: 'Tags by a friend' } }) } });
     await first.list.open();
