@@ -2,8 +2,8 @@
 // browser tests: a 40 × 30 crochet chart, toasts and status kept in lists.
 import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
-import { ChartDocument, createPattern } from '../../../src/core';
-import { ChartEditor, type EditorController, type EditorStatus } from '../../../src/editor';
+import { ChartDocument, createPattern, layerStackOf } from '../../../src/core';
+import { ChartEditor, pieceOf, type EditorController, type EditorStatus } from '../../../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 
 declare global {
@@ -58,6 +58,18 @@ window.__editor = {
     return s ? { col: s.col, row: s.row, cols: s.cols, rows: s.rows } : null;
   },
   floating: () => controller!.store.get().floating,
+  piece: () => {
+    const p = pieceOf(controller!);
+    return p ? { name: p.name, angle: p.angle, turns: p.orientation.turns, flip: p.orientation.flip, cols: p.shaped.cols, rows: p.shaped.rows } : null;
+  },
+  /** The turn handle's centre and knob in client pixels. */
+  turnCentre: () => {
+    const h = controller!.turnHandle();
+    const box = document.querySelector('.ql-editor__canvas')!.getBoundingClientRect();
+    return h ? { x: box.left + h.centre.x, y: box.top + h.centre.y } : null;
+  },
+  announced: () => controller!.store.get().announce,
+  layerNames: () => layerStackOf(doc.pattern)?.layers.map((l) => `${l.kind}:${l.name}`) ?? [],
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 

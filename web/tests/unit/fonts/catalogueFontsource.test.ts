@@ -276,6 +276,19 @@ describe('family list', () => {
     expect(await store.record('opensans')).toEqual(withBold);
   });
 
+  it('runs two downloads of one family one after the other, so neither undoes the other', async () => {
+    // The plain download asks for the licence first but hears last: without the queue it would drop the bold face.
+    let licenceCalls = 0;
+    const slowFirstLicence = async () => {
+      if (licenceCalls++ === 0) await new Promise((resolve) => setTimeout(resolve, 30));
+      return { status: 200, body: 'Open Font License' };
+    };
+    const { list } = setup({ ...openSansFiles, '/api/v1/fonts/google/open-sans/LICENSE': slowFirstLicence });
+    await list.open();
+    await Promise.all([list.download('opensans', { bold: true }), list.download('opensans')]);
+    expect(list.downloaded()).toMatchObject([{ files: { regular: 'latin-400-normal.ttf', bold: 'latin-700-normal.ttf', licence: 'LICENSE' }, bytes: 237 }]);
+  });
+
   it('downloads without a licence when its fetch fails, and refuses a family not in the list', async () => {
     const { list, logged } = setup({ ...openSansFiles, '/api/v1/fonts/google/open-sans/LICENSE': 'broken' });
     await list.open();
