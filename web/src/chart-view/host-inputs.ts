@@ -10,6 +10,7 @@ import { effectiveMode, type Settings } from '../settings';
 import type { Density } from '../theme';
 import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 import { claimNotesHint } from './hints';
+import { readClipboardPicture } from '../overlays';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -30,6 +31,26 @@ export interface HostInputContext {
   documents: ChartViewDocuments;
   active: boolean;
   onStatus: (status: EditorStatus | null) => void;
+}
+
+/** One picture service per core, so the editor's claim lasts across renders. */
+const pictureServices = new WeakMap<Core, object>();
+
+/** Pictures for the editor: the system clipboard's, a new chart from one, and those the shell receives while it is active. */
+function systemPictureFor(core: Core): object {
+  let service = pictureServices.get(core);
+  if (!service) {
+    service = {
+      readPicture: async (): Promise<File | null> => {
+        const read = await readClipboardPicture(navigator.clipboard, core.t('photo.paste.name'));
+        return read.kind === 'picture' ? read.picture : null;
+      },
+      openAsNewChart: (file: File) => core.pictures.bringIn(file),
+      claimPictures: (take: (file: File) => void) => core.pictures.claim({ inDialog: false, takesPaste: false, take }),
+    };
+    pictureServices.set(core, service);
+  }
+  return service;
 }
 
 export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: HostInputContext): EditorHostInputs {
@@ -67,6 +88,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
       onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
     },
     lettering: core.lettering,
+    systemPicture: systemPictureFor(core),
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },
