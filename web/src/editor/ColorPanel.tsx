@@ -8,7 +8,7 @@ import { orderedPalette, paletteEntry, type Rgb } from '../core';
 import { CHART_SYMBOLS, looksAlike } from '../render';
 import { AddColorPopover } from './AddColorPopover';
 import type { EditorController } from './controller';
-import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, setColorRgb, setLetter, setSymbol } from './palette-ops';
+import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, setColorRgb, setLetter, setSymbol, usedKeys } from './palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
 import { useDocumentRevision, useUiState } from './react-bindings';
 
@@ -91,7 +91,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
           <button type="button" onClick={() => run('color.selectAll', { key })}>{t('palette.menu.selectAll', { cellsPlural })}</button>
           <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ replaceFor: key, mergeFor: null })}>{t('palette.menu.replace')}</button>
           <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ mergeFor: key, replaceFor: null })}>{t('palette.menu.merge')}</button>
-          <button type="button" disabled={!ctl.canEdit() || used === 0} onClick={() => run('color.removeFromChart', { key })}>{t('palette.menu.remove')}</button>
+          <button type="button" disabled={!ctl.canEdit() || !usedKeys(pattern).has(key)} onClick={() => run('color.removeFromChart', { key })}>{t('palette.menu.remove')}</button>
           {hasBackgroundColor(pattern) && (
             <button type="button" disabled={!ctl.canEdit() || isBackground} onClick={() => run('color.makeBackground', { key })}>{t('palette.menu.background')}</button>
           )}
