@@ -61,6 +61,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     showToast: (toast) => {
       core.overlays.showToast(toast);
     },
+    ask: (question) => new Promise((resolve) => core.overlays.openDialog({ kind: 'yesNo', ...question, resolve: (answer: string) => resolve(answer === 'yes') })),
     panelToggleInChrome: true,
     spotlightColor: {
       value: settings.spotlightColor,

@@ -8,7 +8,11 @@ import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type 
 import type { Layer } from '../core';
 import type { MenuSourceEntry } from '../menus';
 import type { EditorController } from './controller';
-import { activeLayer, layerSettings, layersOf, moveLayer, moveLayerTo, renameLayerTo, setActive, setSeeThrough, showOnly, toggleLocked, toggleVisible } from './layer-ops';
+import {
+  activeLayer, layerSettings, layersOf, moveLayer, moveLayerTo, renameLayerTo, selectContentsRefusal, selectLayerContents, setActive, setSeeThrough, showOnly,
+  toggleLocked, toggleVisible,
+} from './layer-ops';
+import { LayerThumb } from './LayerThumb';
 import { useDocumentRevision, useUiState } from './react-bindings';
 
 export interface LayersPanelProps {
@@ -18,6 +22,9 @@ export interface LayersPanelProps {
   /** Fills the side panel's layers view (the list never folds there). */
   full?: boolean;
 }
+
+/** A touch press this long opens the layer menu; only then may the row be dragged. */
+export const LONG_PRESS_MS = 500;
 
 /** Where a row dragged by dy pixels lands, in list positions (top first); null under the drag threshold. */
 export function rowDropIndex(from: number, dy: number, rowHeight: number, count: number, touch = false): number | null {
@@ -34,7 +41,7 @@ function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry
   }
   const items = entries.flatMap((e, n) => {
     if (e.kind === 'command') return [{ id: `${e.id}#${n}`, label: ctl.t(e.labelKey ?? e.id, e.labelVars), disabled: !enabled(e.id), run: () => run(e.id, e.args) }];
-    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, run: e.onSelect }];
+    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, disabled: e.disabled, run: e.onSelect }];
     return [];
   });
   ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
@@ -44,7 +51,13 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
   const listRef = useRef<HTMLUListElement | null>(null);
-  const drag = useRef<{ id: string; from: number; y: number; height: number; touch: boolean } | null>(null);
+  const drag = useRef<{ id: string; from: number; y: number; height: number; touch: boolean; armed: boolean } | null>(null);
+  const pressTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const stopPress = () => {
+    if (pressTimer.current !== null) clearTimeout(pressTimer.current);
+    pressTimer.current = null;
+  };
+  useEffect(() => stopPress, []);
   const [dropAt, setDropAt] = useState<number | null>(null);
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const layers = [...layersOf(ctl)].reverse();
@@ -64,6 +77,10 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
       { kind: 'action', label: t('layers.menu.down'), onSelect: () => moveLayer(ctl, l.id, -1) },
       cmd('layers.mergeDown', 'layers.menu.mergeDown'),
       cmd('layers.transform', 'cmd.layers.transform'),
+      {
+        kind: 'action', label: t('layers.menu.selectContents'), onSelect: () => selectLayerContents(ctl, l.id),
+        disabled: selectContentsRefusal(l) !== null, reason: selectContentsRefusal(l) && t(selectContentsRefusal(l)!),
+      },
       { kind: 'action', label: t('layers.menu.showOnly'), onSelect: () => showOnly(ctl, l.id) },
       { kind: 'separator' },
       cmd('layers.delete', 'layers.menu.delete'),
@@ -124,19 +141,38 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   };
 
   const startDrag = (ev: PointerEvent<HTMLLIElement>, l: Layer, at: number) => {
-    if (ev.button !== 0 || !ctl.canEdit() || s.layerRenaming) return;
-    drag.current = { id: l.id, from: at, y: ev.clientY, height: ev.currentTarget.getBoundingClientRect().height || 1, touch: ev.pointerType === 'touch' };
+    if (ev.button !== 0 || s.layerRenaming) return;
+    const touch = ev.pointerType === 'touch';
+    stopPress();
+    if (touch) {
+      // A finger held still opens the menu; a finger that moves first is scrolling the list.
+      const row = ev.currentTarget;
+      const { clientX, clientY } = ev;
+      pressTimer.current = setTimeout(() => {
+        pressTimer.current = null;
+        if (drag.current) drag.current.armed = true;
+        layerMenu(l, clientX, clientY, row);
+      }, LONG_PRESS_MS);
+    }
+    if (!ctl.canEdit()) return;
+    drag.current = { id: l.id, from: at, y: ev.clientY, height: ev.currentTarget.getBoundingClientRect().height || 1, touch, armed: !touch };
   };
   const moveDrag = (ev: PointerEvent<HTMLLIElement>) => {
     const d = drag.current;
-    if (!d || !(ev.buttons & 1)) return;
+    if (pressTimer.current !== null && d && Math.abs(ev.clientY - d.y) > 8) {
+      stopPress();
+      drag.current = null;
+      return;
+    }
+    if (!d || !d.armed || !(ev.buttons & 1)) return;
     setDropAt(rowDropIndex(d.from, ev.clientY - d.y, d.height, layers.length, d.touch));
   };
   const endDrag = (ev: PointerEvent<HTMLLIElement>) => {
+    stopPress();
     const d = drag.current;
     drag.current = null;
     setDropAt(null);
-    if (!d) return;
+    if (!d || !d.armed) return;
     const to = rowDropIndex(d.from, ev.clientY - d.y, d.height, layers.length, d.touch);
     // List positions are top first; the stack is bottom first.
     if (to !== null) moveLayerTo(ctl, d.id, layers.length - 1 - to);
@@ -181,8 +217,9 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 onPointerDown={(ev) => startDrag(ev, l, at)}
                 onPointerMove={moveDrag}
                 onPointerUp={endDrag}
-                onPointerCancel={() => { drag.current = null; setDropAt(null); }}
+                onPointerCancel={() => { stopPress(); drag.current = null; setDropAt(null); }}
               >
+                <LayerThumb ctl={ctl} layer={l} />
                 <span className={`ql-layer__badge ql-layer__badge--${l.kind}`} aria-hidden="true" />
                 {s.layerRenaming === l.id ? (
                   <input

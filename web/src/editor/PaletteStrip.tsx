@@ -13,6 +13,7 @@ import { moveColorTo } from './palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
 import { useDocumentRevision, useUiState } from './react-bindings';
 import { symbolById } from '../render';
+import { HighlightColorPicker } from './HighlightColorPicker';
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -204,6 +205,19 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
       >
         {t('palette.highlight')}
       </button>
+      {s.spotlightOn && (
+        <button
+          type="button"
+          className="ql-strip__tool ql-strip__highlight-color"
+          aria-haspopup="dialog"
+          aria-expanded={s.spotlightPickerOpen}
+          onClick={() => ctl.store.set({ spotlightPickerOpen: !s.spotlightPickerOpen })}
+        >
+          <span className="ql-swatch__chip" style={{ background: highlightSwatch(ctl.props.spotlightColor?.value ?? current?.rgb ?? null) }} aria-hidden="true" />
+          {t('palette.highlight.color')}
+        </button>
+      )}
+      {s.spotlightOn && s.spotlightPickerOpen && <HighlightColorPicker ctl={ctl} onClose={() => ctl.store.set({ spotlightPickerOpen: false })} />}
       <span className="ql-strip__summary">{summary}</span>
       <button type="button" className="ql-strip__tool" aria-expanded={s.paletteExpanded} onClick={() => ctl.store.set({ paletteExpanded: !s.paletteExpanded })}>
         {s.paletteExpanded ? t('palette.showFewer') : t('palette.showAll')}
@@ -216,3 +230,5 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 function lightness(e: PaletteEntry): number {
   return (0.2126 * e.rgb.r + 0.7152 * e.rgb.g + 0.0722 * e.rgb.b) / 2.55;
 }
+
+const highlightSwatch = (rgb: { r: number; g: number; b: number } | null): string => (rgb ? `rgb(${rgb.r}, ${rgb.g}, ${rgb.b})` : 'transparent');

@@ -6,6 +6,7 @@ import { editorColorStrings } from './en-editor-colors';
 import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
+import { editorYarnStrings } from './en-editor-yarn';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -13,6 +14,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
+  ...editorYarnStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

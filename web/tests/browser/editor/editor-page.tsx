@@ -1,5 +1,6 @@
 // The chart editor mounted on its own with stand-in host inputs, for the
 // browser tests: a 40 × 30 crochet chart, toasts and status kept in lists.
+import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { ChartDocument, createPattern } from '../../../src/core';
@@ -58,23 +59,33 @@ window.__editor = {
     return s ? { col: s.col, row: s.row, cols: s.cols, rows: s.rows } : null;
   },
   floating: () => controller!.store.get().floating,
+  spotlightColor: () => spotlightColor,
+  palette: () => doc.pattern.palette.map((e) => ({ key: e.key, name: e.name, rgb: e.rgb, yarn: e.yarn ?? null })),
 };
 
-createRoot(document.getElementById('root')!).render(
-  <ChartEditor
-    doc={doc}
-    docId="browser-chart"
-    readOnly={false}
-    uiMode="advanced"
-    settings={{ fingerInput: 'draw', wheel: 'scroll' }}
-    t={t}
-    active
-    commands={registry}
-    onStatus={(s) => { if (s) statuses.push(s); }}
-    showToast={(toast) => toasts.push(toast.message)}
-    onController={(c) => {
-      controller = c;
-      if (c) requestAnimationFrame(() => requestAnimationFrame(() => { window.__renderReady = true; }));
-    }}
-  />,
-);
+// The host keeps the Highlight colour (across charts, in the real program's settings).
+let spotlightColor: { r: number; g: number; b: number } | null = null;
+function Host() {
+  const [spot, setSpot] = useState(spotlightColor);
+  return (
+    <ChartEditor
+      doc={doc}
+      docId="browser-chart"
+      readOnly={false}
+      uiMode="advanced"
+      settings={{ fingerInput: 'draw', wheel: 'scroll' }}
+      t={t}
+      active
+      commands={registry}
+      onStatus={(s) => { if (s) statuses.push(s); }}
+      showToast={(toast) => toasts.push(toast.message)}
+      spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
+      onController={(c) => {
+        controller = c;
+        if (c) requestAnimationFrame(() => requestAnimationFrame(() => { window.__renderReady = true; }));
+      }}
+    />
+  );
+}
+
+createRoot(document.getElementById('root')!).render(<Host />);

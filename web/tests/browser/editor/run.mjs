@@ -275,6 +275,53 @@ try {
       eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Merged Layer 2 down', 'one step');
     });
 
+    await test('the layer menu selects what is on a layer; rows show thumbnails; a long finger press opens the menu', async () => {
+      const list = page.getByRole('listbox', { name: 'Layers' });
+      eq(await list.locator('canvas.ql-layer__thumb').count(), await list.getByRole('option').count(), 'a thumbnail per row');
+      const row = list.getByRole('option', { selected: true });
+      await row.click({ button: 'right' });
+      await page.getByRole('menu').getByRole('menuitem', { name: 'Select what’s on this layer' }).click();
+      eq(await page.evaluate(() => window.__editor.tool()), 'select', 'select tool');
+      ok(await page.evaluate(() => window.__editor.selection() !== null), 'a selection');
+      await page.keyboard.press('Escape');
+
+      const box = await row.boundingBox();
+      const at = { x: box.x + 40, y: box.y + box.height / 2 };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
+      await page.waitForTimeout(200);
+      eq(await page.getByRole('menu').count(), 0, 'no menu before 500 ms');
+      await page.waitForTimeout(450);
+      eq(await page.getByRole('menu').count(), 1, 'the menu after a long press');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.keyboard.press('Escape');
+    });
+
+    await test('Highlight colour by keyboard: a preset or a colour of one’s own, kept by the host', async () => {
+      const press = async (name) => {
+        await page.getByRole('button', { name, exact: true }).focus();
+        await page.keyboard.press('Enter');
+      };
+      await press('Highlight');
+      await press('Highlight color');
+      const picker = page.getByRole('dialog', { name: 'Highlight color' });
+      eq(await picker.getByRole('radio').count(), 10, 'Own color, eight presets, Custom…');
+      await picker.getByRole('radio', { name: 'Lime' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.spotlightColor()), { r: 163, g: 230, b: 20 }, 'Lime kept');
+      await press('Highlight color');
+      await picker.getByRole('radio', { name: 'Custom…' }).click();
+      await picker.getByRole('textbox', { name: 'Hex' }).fill('#12');
+      eq(await picker.getByRole('alert').innerText(), 'Type 3 or 6 hex digits, like #1F3A5F.');
+      await picker.getByRole('textbox', { name: 'Hex' }).fill('#102030');
+      await picker.getByRole('button', { name: 'Add this color' }).click();
+      eq(await page.evaluate(() => window.__editor.spotlightColor()), { r: 16, g: 32, b: 48 }, 'own colour kept');
+      await press('Highlight color');
+      eq(await picker.getByRole('radio', { name: 'Custom…' }).getAttribute('aria-checked'), 'true', 'shown as chosen');
+      await page.keyboard.press('Escape');
+      eq(await picker.count(), 0, 'Escape closes it');
+      await press('Highlight');
+    });
+
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
       eq(await canvas.count(), 1, 'one chart canvas');
