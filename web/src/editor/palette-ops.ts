@@ -120,7 +120,7 @@ export function clearKeyOf(ctl: EditorController): number {
   return isUpperLayer(pattern, ctl.doc.activeLayerId) ? 0 : backgroundKeyOf(pattern);
 }
 
-const squaresOf = (pattern: Pattern, key: number): number => {
+export const squaresOf = (pattern: Pattern, key: number): number => {
   let n = 0;
   for (const v of pattern.cells) if (v === key) n++;
   return n;
@@ -160,7 +160,7 @@ function dropFromColorways(keys: readonly number[]) {
 }
 
 /** Takes entries out of the palette and out of every colorway. */
-function leavePalette(ctl: EditorController, keys: readonly number[], clearCells: boolean): void {
+export function leavePalette(ctl: EditorController, keys: readonly number[], clearCells: boolean): void {
   for (const key of keys) ctl.doc.execute(removePaletteEntry(key, clearCells));
   ctl.doc.execute(dropFromColorways(keys));
 }
@@ -168,7 +168,7 @@ function leavePalette(ctl: EditorController, keys: readonly number[], clearCells
 const backgroundEdit = (key: number) => extensionEdit('setBackground', 'Background', () => ({ [BACKGROUND_KEY]: key }));
 
 /** Whether the chart has fractional or back stitches (a merged colour then stays in the palette). */
-const hasObjectStitches = (pattern: Pattern): boolean => !fractionalOf(pattern).isEmpty() || backstitchOf(pattern).size > 0;
+export const hasObjectStitches = (pattern: Pattern): boolean => !fractionalOf(pattern).isEmpty() || backstitchOf(pattern).size > 0;
 
 export function addColor(ctl: EditorController, rgb: Rgb, name?: string): number | null {
   const pattern = ctl.doc.pattern;

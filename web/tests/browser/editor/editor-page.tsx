@@ -6,6 +6,7 @@ import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { ChartDocument, createPattern } from '../../../src/core';
 import { ChartEditor, type EditorController, type EditorStatus } from '../../../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+import { buildYarnLibrary } from '../../../src/yarn';
 
 declare global {
   interface Window {
@@ -28,6 +29,12 @@ const pattern = createPattern({
   now: new Date(0),
 });
 const doc = new ChartDocument(pattern);
+// A small yarn library of the test's own.
+const yarnLibrary = buildYarnLibrary([
+  { id: 'knotty-soft', brand: 'Knotty', line: 'Soft', weight: 4, yards: 200, grams: 100, shades: [
+    ['Rose', '12', '#A02050', ''], ['Fern', '13', '#3C7832', ''], ['Milk', '14', '#FAF5E6', ''], ['Old Rose', '15', '#B06070', 'd'],
+  ] },
+]);
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 const toasts: string[] = [];
 const statuses: EditorStatus[] = [];
@@ -79,6 +86,7 @@ function Host() {
       commands={registry}
       onStatus={(s) => { if (s) statuses.push(s); }}
       showToast={(toast) => toasts.push(toast.message)}
+      yarnLibrary={yarnLibrary}
       spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
       onController={(c) => {
         controller = c;

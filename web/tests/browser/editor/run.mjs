@@ -322,6 +322,42 @@ try {
       await press('Highlight');
     });
 
+    await test('the Yarn tab and shade picker: search, choose by keyboard, the card and the typed details', async () => {
+      const strip = page.getByRole('listbox', { name: 'Colors' });
+      await strip.getByRole('option', { name: /^Berry, color B/ }).focus();
+      await page.evaluate(() => window.__editor.run('color.edit'));
+      const panel = page.getByRole('complementary', { name: 'Side panel' });
+      await panel.getByRole('tab', { name: 'Yarn' }).click();
+      eq(await panel.getByText('Not matched to a yarn.').count(), 1, 'not matched yet');
+      await panel.getByRole('button', { name: 'Match to a yarn…' }).click();
+      eq(await panel.getByRole('heading', { name: 'Match Berry to a yarn' }).count(), 1, 'the picker');
+      eq(await panel.getByRole('list', { name: 'Closest to Berry' }).getByRole('button').count(), 3, 'three closest');
+      eq(await panel.getByRole('heading', { name: '3 made · 1 no longer made' }).count(), 1, 'the line’s shades counted');
+      await page.keyboard.type('zzz');
+      eq(await panel.getByRole('status').innerText(), 'Nothing matches “zzz”. Try a shade name, or its shade or item number.');
+      await panel.getByRole('searchbox', { name: 'Shade name or number' }).fill('rose');
+      const hits = panel.getByRole('list', { name: 'Shades' }).getByRole('button');
+      eq(await hits.count(), 2, 'Rose and Old Rose');
+      ok(/no longer made/.test(await hits.nth(1).innerText()), 'the gone shade last');
+      await hits.first().focus();
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Matched Berry to Rose', 'one step');
+      const card = panel.getByRole('group', { name: 'Yarn' });
+      ok(/Rose[\s\S]*12[\s\S]*Knotty Soft[\s\S]*worsted \(medium, 4\) · 200 yd · 100 g[\s\S]*Your name for it: Berry/.test(await card.innerText()), 'the card');
+      eq(await panel.getByRole('tab', { name: 'Color' }).count(), 0, 'no Color tab for a linked colour');
+
+      await panel.getByRole('button', { name: 'Type the details' }).click();
+      const number = panel.getByRole('textbox', { name: 'Color number' });
+      await number.fill('99');
+      await number.press('Enter');
+      const berry = await page.evaluate(() => window.__editor.palette().find((e) => e.name === 'Berry'));
+      eq([berry.yarn.colorCode, berry.yarn.lineId], ['99', undefined], 'a new number drops the link');
+      eq(await panel.getByText('Not matched to a yarn.').count(), 1, 'unlinked again');
+      await panel.getByRole('button', { name: 'Match to a yarn…' }).click();
+      await page.keyboard.press('Escape');
+      eq(await panel.getByRole('button', { name: 'Match to a yarn…' }).count(), 1, 'Escape goes back to the panel');
+    });
+
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
       eq(await canvas.count(), 1, 'one chart canvas');
