@@ -1,6 +1,7 @@
 // Boot: builds the core record in a fixed order before the first render.
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
+import { createLetteringServices } from '../fonts/letteringServices';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -18,6 +19,8 @@ export interface BootEnvironment {
   randomId?: () => string;
   /** The window whose keys the dispatcher takes; none in tests that drive it by hand. */
   keyTarget?: Window;
+  /** Reads a file of the page's own assets; the page's fetch by default. */
+  fetchAsset?: (url: string) => Promise<Response>;
 }
 
 /**
@@ -44,6 +47,14 @@ export async function boot<S extends CoreServices>(
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
+  // Lettering reads its switches from the configuration at each use.
+  const lettering = createLetteringServices({
+    config: () => remoteConfig.config().flags.lettering,
+    storage: services.storage,
+    systemFonts: services.systemFonts ?? null,
+    fetchAsset: env.fetchAsset ?? ((url) => fetch(url)),
+    log,
+  });
   const { documents, recents } = await startDocuments(services, t, log);
   // Stopped sessions are looked for before this session's heartbeat starts.
   const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows');
@@ -109,6 +120,7 @@ export async function boot<S extends CoreServices>(
     overlays,
     pictures,
     templates,
+    lettering,
   };
   return { core, menuApi, appVersion };
 }

@@ -5,7 +5,9 @@ import type { CommandRegistry, KeyboardDispatcher } from '../commands';
 import type { Log, PrivacyContext } from '../log';
 import type { OverlaysStore, PictureIntake } from '../overlays';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
+import type { LetteringServices } from '../fonts/letteringServices';
 import type { FilesService } from '../services/files';
+import type { SystemFontsService } from '../services/fonts';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStorage, SettingsStore } from '../settings';
 import type { RecoveryParts } from '../recovery-ui';
@@ -40,6 +42,8 @@ export interface CoreServices {
   };
   openRequests: { start(onRequest: (request: OpenRequest) => void): Promise<() => void> };
   api: ConfigApi;
+  /** The installed fonts; absent where the shell cannot list them. */
+  systemFonts?: SystemFontsService;
 }
 
 export interface Core<S extends CoreServices = CoreServices> {
@@ -67,6 +71,8 @@ export interface Core<S extends CoreServices = CoreServices> {
   pictures: PictureIntake;
   /** The user's size templates, from the store catalogue and its offline copy. */
   templates?: TemplatesStore;
+  /** Fonts for lettering: shipped, installed, downloaded and the user's own. */
+  lettering?: LetteringServices;
 }
 
 export interface MenuApi {

@@ -67,6 +67,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
       value: settings.spotlightColor,
       onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
     },
+    lettering: core.lettering,
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

@@ -3,13 +3,13 @@
 import type { LetteringFontSources } from './letteringFonts';
 import type { ShippedFont } from './shippedFonts';
 
-type Fetch = (url: string) => Promise<{ ok: boolean; status: number; arrayBuffer(): Promise<ArrayBuffer> }>;
+export type FetchFile = (url: string) => Promise<{ ok: boolean; status: number; arrayBuffer(): Promise<ArrayBuffer> }>;
 
 export function bundledFontUrl(record: ShippedFont, file: string): string {
   return `fonts/${encodeURIComponent(record.dir)}/${encodeURIComponent(file)}`;
 }
 
-export function createBundledFontSource(fetchFile: Fetch): LetteringFontSources['bundled'] {
+export function createBundledFontSource(fetchFile: FetchFile): LetteringFontSources['bundled'] {
   const get = async (record: ShippedFont, file: string) => {
     const answer = await fetchFile(bundledFontUrl(record, file));
     if (!answer.ok) throw new Error(`font ${record.id}: HTTP ${answer.status}`);

@@ -33,7 +33,7 @@ export {
   type SystemFontState,
 } from './systemFontLibrary';
 export { createFontPrefs, type FontPrefs, type FontPrefsState } from './fontPrefs';
-export { bundledFontUrl, createBundledFontSource } from './bundledFontSource';
+export { bundledFontUrl, createBundledFontSource, type FetchFile } from './bundledFontSource';
 export {
   alphabetAllowed,
   fontEmbedding,
@@ -64,3 +64,5 @@ export {
   type CarriedFont,
   type UserFontRecord,
 } from './userFontRecords';
+export { createLetteringServices, type LetteringFlags, type LetteringServices, type LetteringServicesDeps } from './letteringServices';
+export { createLicenceTexts, LICENCE_IDS, licenceTextUrl } from './licenceTexts';

@@ -32,6 +32,10 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
       settings: core.settings,
       zoomPercent: () => null,
       hasChart: () => false,
+      ownedTemplates: () => core.templates?.ownedByLastUse() ?? [],
+      openTemplate: (templateId) => core.overlays.openDialog({ kind: 'newFromTemplate', templateId }),
+      recentCharts: () => core.recents.list(),
+      openRecent: (path) => void core.documents.openPath(path, { source: 'recent' }),
       textHooks: {
         t: core.t,
         toast: (message) => void core.overlays.showToast({ message }),

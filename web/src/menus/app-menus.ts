@@ -21,8 +21,8 @@ export const APP_MENUS: readonly AppMenuSpec[] = [
   {
     id: 'file', labelKey: 'menu.file',
     items: [
-      'file.newChart', 'file.newFromPhoto', 'file.portraitStudio', 'file.importChart', 'file.importChartPhoto', 'file.open',
-      'file.openPdf', '-', 'file.save', 'file.saveAs', 'file.revert', '-', 'file.export', 'file.savePicture', 'file.shopPictures',
+      'file.newChart', 'file.newFromPhoto', 'file.portraitStudio', '[your templates]', 'file.importChart', 'file.importChartPhoto',
+      'file.open', 'file.openPdf', '[open recent]', '-', 'file.save', 'file.saveAs', 'file.revert', '-', 'file.export', 'file.savePicture', 'file.shopPictures',
       'file.timelapse', 'file.buyerCopies', 'file.checkLeak', 'chart.otherSizes', 'pm.combine', 'share.sendToTesters', '-',
       'file.closeTab', 'file.reopenTab', '-', 'app.settings', '-', 'app.quit',
     ],
@@ -82,9 +82,45 @@ export interface AppMenuContext extends ResolveContext {
   zoomPercent: () => number | null;
   hasChart: () => boolean;
   textHooks: TextActionHooks;
+  /** The user's size templates, most recently used first. */
+  ownedTemplates?: () => readonly { id: string; name: string }[];
+  openTemplate?: (templateId: string) => void;
+  /** Recent charts, newest first. */
+  recentCharts?: () => readonly { name: string; path: string }[];
+  openRecent?: (path: string) => void;
 }
 
+const OPEN_RECENT_ITEMS = 10;
+
 function specialEntries(name: string, ctx: AppMenuContext): MenuSourceEntry[] {
+  if (name === '[your templates]') {
+    const templates = ctx.ownedTemplates?.() ?? [];
+    const open = ctx.openTemplate;
+    if (!templates.length || !open) return [];
+    return [
+      {
+        kind: 'submenu',
+        label: ctx.t('cmd.newFromTemplate'),
+        icon: 'layout-template',
+        entries: templates.map((tpl) => ({ kind: 'action' as const, label: ctx.t('tpl.menu.item', { name: tpl.name }), onSelect: () => open(tpl.id) })),
+      },
+    ];
+  }
+  if (name === '[open recent]') {
+    const open = ctx.openRecent;
+    if (!ctx.recentCharts || !open) return [];
+    const recents = ctx.recentCharts().slice(0, OPEN_RECENT_ITEMS);
+    if (!recents.length) {
+      return [{ kind: 'action', label: ctx.t('cmd.openRecent'), disabled: true, reason: ctx.t('menu.noRecent'), onSelect: () => {} }];
+    }
+    return [
+      {
+        kind: 'submenu',
+        label: ctx.t('cmd.openRecent'),
+        entries: recents.map((r) => ({ kind: 'action' as const, label: r.name, onSelect: () => open(r.path) })),
+      },
+    ];
+  }
   if (name === '[zoom presets]') {
     if (!ctx.registry.get('view.setZoom')) return [];
     const zoom = ctx.zoomPercent();

@@ -173,3 +173,43 @@ export function RecentGrid({ core, tabId }: { core: Core; tabId: string }) {
     </section>
   );
 }
+
+export const CONTINUE_TILES = 4;
+
+export interface ContinueBlockProps {
+  core: Core;
+  tabId: string;
+  recoveredCount: number;
+  onRecovered?: () => void;
+}
+
+/**
+ * "Pick up where you left off": offered in a tab that was meant for a chart
+ * but holds none, so the next chart is one click away.
+ */
+export function ContinueBlock({ core, tabId, recoveredCount, onRecovered }: ContinueBlockProps) {
+  const { t } = core;
+  const entries = useRecents(core);
+  const [all, setAll] = useState(false);
+  const more = entries.length > CONTINUE_TILES;
+  const seeAll = () => {
+    if (more) setAll((on) => !on);
+    else void core.documents.openWithPicker(tabId);
+  };
+  return (
+    <section className="ql-continue" aria-labelledby={`${tabId}-continue-heading`}>
+      <h2 id={`${tabId}-continue-heading`}>{t('start.continue')}</h2>
+      {entries.length > 0 && <Tiles core={core} tabId={tabId} entries={all ? entries : entries.slice(0, CONTINUE_TILES)} />}
+      <span className="ql-recent-strip__actions">
+        {recoveredCount > 0 && onRecovered && (
+          <button type="button" className="ql-button" onClick={onRecovered}>
+            {t('start.continue.recovered', { count: recoveredCount })}
+          </button>
+        )}
+        <button type="button" className="ql-button" aria-expanded={more ? all : undefined} onClick={seeAll}>
+          {t(more && all ? 'start.recent.showFewer' : 'start.seeAll')}
+        </button>
+      </span>
+    </section>
+  );
+}

@@ -5,6 +5,7 @@ import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react
 import type { Core } from '../app/core';
 import { useStore } from '../app/core-context';
 import { HomePage, type HomeExtras } from './HomePage';
+import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';
 import { isProject } from './new-chart';
 import { HOME, PHOTO_INTENTS, type StartStep, type StartSteps } from './steps';
@@ -70,9 +71,19 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   }, [intent?.seq, tabId]);
 
   if (!tabId) return null;
+  // A chart that could not be opened leaves its tab empty: offer the way back to work there.
+  const emptiedByChart = tab?.kind === 'start' && tab.notice?.kind === 'openFailed';
   return (
     <div className="ql-startscreen">
       {notice}
+      {emptiedByChart && (
+        <ContinueBlock
+          core={core}
+          tabId={tabId}
+          recoveredCount={extras?.recoveredCount?.() ?? 0}
+          {...(extras?.onRecovered ? { onRecovered: extras.onRecovered } : {})}
+        />
+      )}
       {step.name === 'new' ? (
         <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />
       ) : (

@@ -130,6 +130,28 @@ export async function startTests({ seeded, test, eq }) {
     eq(await p.locator('.ql-recent-tile__name').allTextContents(), ['Gone', 'Older']);
   }));
 
+  const sixRecents = ['local:recents.json', JSON.stringify(Array.from({ length: 6 }, (_, i) => (
+    { path: `/charts/r${i}.quillora`, name: `Recent ${i}`, craft: 'graphghan', cols: 10, rows: 10, openedAt: 9000 - i, pinned: false }
+  )))];
+  await test('a chart that cannot be opened leaves its tab with the continue block: four recent charts, then all of them', onPage([settings, sixRecents], async (p) => {
+    await p.waitForFunction(() => window.__quilloraCore !== undefined);
+    await p.evaluate(() => {
+      const core = window.__quilloraCore;
+      core.services.control.disk.set('/charts/broken.quillora', { bytes: new TextEncoder().encode('not a chart'), mtime: 1 });
+      void core.documents.openPath('/charts/broken.quillora', { source: 'recent' });
+    });
+    const block = p.getByRole('region', { name: 'Pick up where you left off' });
+    await block.waitFor({ timeout: 5000 });
+    eq(await block.locator('.ql-recent-tile__name').allTextContents(), ['Recent 0', 'Recent 1', 'Recent 2', 'Recent 3']);
+    const more = block.getByRole('button', { name: 'See all patterns' });
+    eq(await more.getAttribute('aria-expanded'), 'false');
+    await more.focus();
+    await p.keyboard.press('Enter');
+    eq(await block.locator('.ql-recent-tile').count(), 6);
+    await block.getByRole('button', { name: 'Show fewer' }).click();
+    eq(await block.locator('.ql-recent-tile').count(), 4);
+  }));
+
   const cachedTemplate = {
     kind: 'size', id: 'blanket-baby-flat', version: 1, name: 'Blanket — crib to throw', category: 'blanket', description: '',
     sizes: [

@@ -3,6 +3,7 @@
 import type { ApiResponse } from '../../services/api';
 import type { SettingsStore } from '../../settings';
 import { ApiOfflineError } from '../../services/errors';
+import { byLastUse } from './display';
 import {
   CATEGORIES,
   GENERIC_TEMPLATE_IDS,
@@ -124,6 +125,11 @@ export class TemplatesStore {
 
   item(id: string): TemplateItem | undefined {
     return this.snapshot.items.find((i) => i.id === id);
+  }
+
+  /** The usable templates, most recently used first, as the menus list them. */
+  ownedByLastUse(): SizeTemplate[] {
+    return byLastUse(this.snapshot.owned, this.deps.settings.get().tiles);
   }
 
   ownedItem(id: string): SizeTemplate | undefined {

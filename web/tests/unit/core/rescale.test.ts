@@ -13,6 +13,13 @@ import {
   liveView,
   rescale,
   sizeForDimensions,
+  LayerStack,
+  LAYERS_KEY,
+  LETTERING_MARKS_KEY,
+  LetteringMarks,
+  letteringMarksValue,
+  layerStackOf,
+  type Layer,
   type Pattern,
 } from '../../../src/core';
 import { resampleGrid, thinShareOf } from '../../../src/core/rescale';
@@ -89,6 +96,67 @@ describe('rescaling a chart', () => {
     expect(fractionalOf(answer.pattern).indices()).toEqual([0, 1, 20, 21]);
     expect(backstitchOf(answer.pattern).lines()).toEqual([{ x0: 0, y0: 0, x1: 40, y1: 40, key: 2 }]);
     expect([noStitchOf(source)!.count(), fractionalOf(source).size, source.grid.cols]).toEqual([10, 1, 10]);
+  });
+});
+
+describe('rescaling text and lettering', () => {
+  const withLayers = (source: Pattern, text: Partial<Layer & { kind: 'text' }>['text']) => {
+    const { cols, rows } = source.grid;
+    const layers: Layer[] = [
+      { kind: 'stitch', id: 'L1', name: 'Layer 1', visible: true, locked: false, cells: source.cells.slice() },
+      { kind: 'text', id: 'L2', name: 'Hello', visible: true, locked: false, text: text! },
+    ];
+    source.extensions[LAYERS_KEY] = liveView(new LayerStack(cols, rows, layers, 2));
+    return source;
+  };
+  const words = (stampCols: number, stampRows: number, col = 10, row = 8) => ({
+    font: 'block7', settings: { text: 'Hi', sizeRows: stampRows }, col, row, nameFollowsWords: true,
+    render: { dx: -2, dy: -4, stamp: { cols: stampCols, rows: stampRows, cells: new Uint16Array(stampCols * stampRows).fill(3) } },
+  });
+  const textOf = (p: Pattern) => layerStackOf(p)!.layers.find((l) => l.kind === 'text') as Extract<Layer, { kind: 'text' }>;
+
+  it('re-renders words through relayText when it answers, else resamples the stamp; both move the anchor', () => {
+    const relaid = rescale(withLayers(chart(40, 40, 0), words(12, 8)), { cols: 20, rows: 20 }, {
+      relayText: (_t, sizeRows) => ({ dx: 0, dy: 0, stamp: { cols: sizeRows, rows: sizeRows, cells: new Uint16Array(sizeRows * sizeRows).fill(3) } }),
+      minTextRows: () => 5,
+    });
+    expect(relaid.text).toEqual([{ layerId: 'L2', words: 'Hi', sizeRows: 8, newSizeRows: 4, how: 'restitched', tooSmall: true, minRows: 5 }]);
+    expect(textOf(relaid.pattern).text).toMatchObject({ col: 5, row: 4, settings: { sizeRows: 4 }, render: { stamp: { cols: 4, rows: 4 } } });
+
+    const resampled = rescale(withLayers(chart(40, 40, 0), words(12, 8)), { cols: 20, rows: 20 });
+    expect(resampled.text[0]).toMatchObject({ how: 'resampled', newSizeRows: 4, tooSmall: false, minRows: null });
+    expect(textOf(resampled.pattern).text.render).toMatchObject({ dx: -1, dy: -2, stamp: { cols: 6, rows: 4 } });
+    expect([...textOf(resampled.pattern).text.render.stamp.cells].every((v) => v === 3)).toBe(true);
+  });
+
+  it('reports words whose stamp no longer fits the smaller chart', () => {
+    const answer = rescale(withLayers(chart(40, 40, 0), words(40, 8, 0, 0)), { cols: 10, rows: 10 }, {
+      relayText: () => ({ dx: 0, dy: 0, stamp: { cols: 12, rows: 2, cells: new Uint16Array(24) } }),
+    });
+    expect(answer.text[0]).toMatchObject({ how: 'restitched', tooSmall: true });
+  });
+
+  it('keeps lettered squares through a reduction that would outvote them, and keeps only the font of each mark', () => {
+    // A full-height bar six columns wide at 3..8: the first new column covers only two of its columns.
+    const bar = () => {
+      const p = chart(20, 20, 1);
+      for (let r = 0; r < 20; r++) for (let c = 3; c < 9; c++) p.cells[r * 20 + c] = 3;
+      return p;
+    };
+    const firstRow = (p: Pattern) => [...p.cells.slice(0, 4)];
+    expect(firstRow(rescale(bar(), { cols: 4, rows: 4 }).pattern)).toEqual([1, 3, 1, 1]);
+
+    const lettered = bar();
+    const marks = new LetteringMarks();
+    const squares: number[] = [];
+    for (let r = 0; r < 20; r++) for (let c = 3; c < 9; c++) squares.push(r * 20 + c);
+    marks.add(squares, 'block7', 'L1', 3);
+    lettered.extensions[LETTERING_MARKS_KEY] = letteringMarksValue(marks, 20, 20);
+    const answer = rescale(lettered, { cols: 4, rows: 4 });
+    expect(firstRow(answer.pattern)).toEqual([3, 3, 1, 1]);
+    const kept = JSON.stringify(answer.pattern.extensions[LETTERING_MARKS_KEY]);
+    expect(kept).toContain('block7');
+    expect(kept).not.toContain('wrote');
   });
 });
 

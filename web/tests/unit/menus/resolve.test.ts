@@ -96,6 +96,29 @@ describe('application menus', () => {
     expect(run).toHaveBeenCalledWith('view.setZoom', { percent: 25 });
   });
 
+  it('lists the user templates and recent charts in the File menu, and explains an empty recent list', async () => {
+    const { ctx } = await context([{ id: 'file.newChart' }, { id: 'file.open' }], 'advanced', 'menu');
+    const openTemplate = vi.fn();
+    const openRecent = vi.fn();
+    const recents = Array.from({ length: 12 }, (_, i) => ({ name: `Chart ${i}`, path: `/c/${i}.qlc` }));
+    const file = (extra: Partial<AppMenuContext>) => buildAppMenus({ ...ctx, ...extra }, null).find((m) => m.menuId === 'file')!;
+    const menu = file({ ownedTemplates: () => [{ id: 'crib', name: 'Baby blanket' }], openTemplate, recentCharts: () => recents, openRecent });
+    expect(shape(menu.items)).toEqual(['file.newChart#0', '>New from your template', 'file.open#6', '>Open recent']);
+    const [tpl] = (menu.items[1] as Extract<ResolvedMenuEntry, { type: 'submenu' }>).items as Extract<ResolvedMenuEntry, { type: 'item' }>[];
+    expect(tpl.label).toBe('Baby blanket…');
+    tpl.onSelect();
+    expect(openTemplate).toHaveBeenCalledWith('crib');
+    const recent = (menu.items[3] as Extract<ResolvedMenuEntry, { type: 'submenu' }>).items as Extract<ResolvedMenuEntry, { type: 'item' }>[];
+    expect(recent.map((i) => i.label)).toEqual(recents.slice(0, 10).map((r) => r.name));
+    recent[9].onSelect();
+    expect(openRecent).toHaveBeenCalledWith('/c/9.qlc');
+
+    const bare = file({ ownedTemplates: () => [], openTemplate, recentCharts: () => [], openRecent });
+    expect(shape(bare.items)).toEqual(['file.newChart#0', 'file.open#5', 'a7']);
+    const none = bare.items[2] as Extract<ResolvedMenuEntry, { type: 'item' }>;
+    expect([none.label, none.disabled, none.reason]).toEqual(['Open recent', true, 'Open or save a pattern to see it here.']);
+  });
+
   it('lists shortcuts by menu, then the other commands, leaving out empty sections', async () => {
     const { registry } = await context([
       { id: 'help.center', shortcuts: [{ key: 'F1' }] }, { id: 'help.about' },

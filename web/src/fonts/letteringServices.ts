@@ -1,0 +1,71 @@
+// The lettering services of the application core, built once at boot after
+// the remote configuration has started and handed to every editor as its
+// `lettering`. Pieces that are not built yet stand in as null; each is put in
+// place by its own line below.
+import type { RemoteConfigPayload } from '../remote-config';
+import type { SystemFontsService } from '../services/fonts';
+import type { StorageService } from '../services/storage';
+import { createBundledFontSource, type FetchFile } from './bundledFontSource';
+import type { LicenceId } from './fontFile';
+import { createFontPrefs, type FontPrefs } from './fontPrefs';
+import type { LetteringFontSources } from './letteringFonts';
+import { createLicenceTexts } from './licenceTexts';
+import { buildShippedFonts, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION, type ShippedFont } from './shippedFonts';
+import { createSystemFontLibrary, type SystemFontLibrary } from './systemFontLibrary';
+
+export type LetteringFlags = RemoteConfigPayload['flags']['lettering'];
+
+export interface LetteringServices {
+  /** The remote configuration's lettering switches, read at each use. */
+  config(): LetteringFlags;
+  /** The maker's signed font catalogue, or null. */
+  catalogue: null;
+  /** Web fonts downloaded for offline use. */
+  downloads: null;
+  /** The full text of a published font licence, loaded on first need, once each. */
+  openLicences(id: LicenceId): Promise<string>;
+  /** The web font family list, or null. */
+  fontsource: null;
+  userFonts: { library: null; pick: null };
+  /** The installed fonts, or null where the shell cannot list them. */
+  systemFonts: SystemFontLibrary | null;
+  prefs: FontPrefs;
+  measures: null;
+  /** The fonts that come with the program, by id (frozen at start). */
+  shipped: ReadonlyMap<string, ShippedFont>;
+  /** Where the font loader of an editor takes the bytes of each kind of font. */
+  sources: LetteringFontSources;
+}
+
+export interface LetteringServicesDeps {
+  config(): LetteringFlags;
+  storage: Pick<StorageService, 'readText' | 'writeText'>;
+  /** The native installed-fonts commands, or null where the shell has none. */
+  systemFonts: SystemFontsService | null;
+  /** Reads a file of the page's own assets (shipped fonts and licence texts). */
+  fetchAsset: FetchFile;
+  log: { warn(event: string, fields?: Record<string, unknown>): void };
+}
+
+/** Built in this order; a shipped font that was never measured stops the start. */
+export function createLetteringServices(deps: LetteringServicesDeps): LetteringServices {
+  const config = () => deps.config();
+  const shipped = buildShippedFonts(SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION);
+  const catalogue = null;
+  const downloads = null;
+  const openLicences = createLicenceTexts(deps.fetchAsset);
+  const fontsource = null;
+  const userFonts = { library: null, pick: null };
+  const systemFonts = deps.systemFonts
+    ? createSystemFontLibrary({ service: deps.systemFonts, enabled: () => config().systemFonts !== false, log: deps.log })
+    : null;
+  const prefs = createFontPrefs({ storage: deps.storage, log: deps.log });
+  const measures = null;
+  const sources: LetteringFontSources = {
+    bundled: createBundledFontSource(deps.fetchAsset),
+    downloaded: async () => null,
+    system: async (family, italic) => (systemFonts ? systemFonts.files(family, italic) : null),
+    user: async () => null,
+  };
+  return { config, catalogue, downloads, openLicences, fontsource, userFonts, systemFonts, prefs, measures, shipped, sources };
+}
