@@ -7,6 +7,7 @@ import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { rgbToHex, type Rgb } from '../core';
 import { readHex } from './AddColorPopover';
 import type { EditorController } from './controller';
+import './yarn-layers.css';
 
 export const HIGHLIGHT_PRESETS: readonly { id: string; rgb: Rgb }[] = [
   ['hotPink', 255, 20, 147], ['lime', 163, 230, 20], ['cyan', 6, 214, 227], ['orange', 255, 140, 0],

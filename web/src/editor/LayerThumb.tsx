@@ -6,6 +6,7 @@
 import { useEffect, useRef } from 'react';
 import type { Layer, Pattern } from '../core';
 import type { EditorController } from './controller';
+import './yarn-layers.css';
 import { layerSquares } from './layer-ops';
 
 export const THUMB_PX = 28;

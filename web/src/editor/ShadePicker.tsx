@@ -7,6 +7,7 @@ import { useEffect, useRef, useState } from 'react';
 import { paletteEntry, type Pattern } from '../core';
 import { linesByWeight, nearestShades, normalizeShadeCode, searchShades, type ShadeHit, type YarnLibrary, type YarnLine } from '../yarn';
 import type { EditorController } from './controller';
+import './yarn-layers.css';
 import { squaresOf } from './palette-ops';
 import { closeness, closenessOf, libraryOf, linkedShade, linkToShade } from './yarn-ops';
 

@@ -8,6 +8,7 @@ import { useState } from 'react';
 import { paletteEntry, type PaletteEntry } from '../core';
 import type { YarnLine } from '../yarn';
 import type { EditorController } from './controller';
+import './yarn-layers.css';
 import {
   defaultLine, libraryOf, linkedShade, METERS_PER_YARD, setYarnField, makeOwnColor, matchAllToLine, workedInYarn, type YarnNumberField, type YarnTextField,
 } from './yarn-ops';
