@@ -9,9 +9,10 @@ import type { Layer } from '../core';
 import type { MenuSourceEntry } from '../menus';
 import type { EditorController } from './controller';
 import {
-  activeLayer, layerSettings, layersOf, moveLayer, moveLayerTo, renameLayerTo, selectContentsRefusal, selectLayerContents, setActive, setSeeThrough, showOnly,
-  toggleLocked, toggleVisible,
+  activeLayer, layerSettings, layersOf, makeIntoStitches, moveLayer, moveLayerTo, renameLayerTo, selectContentsRefusal, selectLayerContents, setActive,
+  setSeeThrough, showOnly, toggleLocked, toggleVisible,
 } from './layer-ops';
+import { editOutlineLayer, updateOutlineLayerNow } from './tools/outline';
 import { LayerThumb } from './LayerThumb';
 import { useDocumentRevision, useUiState } from './react-bindings';
 
@@ -41,7 +42,7 @@ function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry
   }
   const items = entries.flatMap((e, n) => {
     if (e.kind === 'command') return [{ id: `${e.id}#${n}`, label: ctl.t(e.labelKey ?? e.id, e.labelVars), disabled: !enabled(e.id), run: () => run(e.id, e.args) }];
-    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, disabled: e.disabled, run: e.onSelect }];
+    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, disabled: e.disabled, ...(e.reason ? { reason: e.reason } : {}), run: e.onSelect }];
     return [];
   });
   ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
@@ -69,22 +70,36 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
 
   const layerMenu = (l: Layer, x: number, y: number, returnFocus: HTMLElement | null) => {
     setActive(ctl, l.id);
+    const stack = layersOf(ctl);
+    const at = stack.findIndex((x) => x.id === l.id);
     const cmd = (id: string, labelKey: string): MenuSourceEntry => ({ kind: 'command', id, labelKey, args: { layerId: l.id } });
+    // Entries a layer cannot take stay in the menu, disabled, saying why.
+    const act = (labelKey: string, onSelect: () => void, why: string | null = null, extra: Partial<Extract<MenuSourceEntry, { kind: 'action' }>> = {}): MenuSourceEntry => ({
+      kind: 'action', label: t(labelKey), onSelect, disabled: why !== null, reason: why, ...extra,
+    });
+    const editing = ctl.canEdit() ? null : t(ctl.editBlockedReasonKey() ?? 'layers.why.cant');
+    const isObject = l.kind === 'backstitch' || l.kind === 'fractional';
+    const stitchLayers = stack.filter((x) => x.kind === 'stitch').length;
+    const paintLayers = stack.filter((x) => (x.kind === 'stitch' || x.kind === 'text') && x.visible).length;
+    const selectWhy = selectContentsRefusal(l);
     const entries: MenuSourceEntry[] = [
-      { kind: 'action', label: t('layers.menu.rename'), onSelect: () => ctl.store.set({ layerRenaming: l.id }) },
-      cmd('layers.duplicate', 'layers.menu.duplicate'),
-      { kind: 'action', label: t('layers.menu.up'), onSelect: () => moveLayer(ctl, l.id, 1) },
-      { kind: 'action', label: t('layers.menu.down'), onSelect: () => moveLayer(ctl, l.id, -1) },
+      act('layers.menu.rename', () => ctl.store.set({ layerRenaming: l.id }), editing),
+      act('layers.menu.duplicate', () => run('layers.duplicate', { layerId: l.id }), editing ?? (isObject ? t('layers.why.ownLayer') : null)),
+      act('layers.menu.up', () => moveLayer(ctl, l.id, 1), editing ?? (at === stack.length - 1 ? t('layers.why.top') : null)),
+      act('layers.menu.down', () => moveLayer(ctl, l.id, -1), editing ?? (at === 0 ? t('layers.why.bottom') : null)),
       cmd('layers.mergeDown', 'layers.menu.mergeDown'),
       cmd('layers.transform', 'cmd.layers.transform'),
-      {
-        kind: 'action', label: t('layers.menu.selectContents'), onSelect: () => selectLayerContents(ctl, l.id),
-        disabled: selectContentsRefusal(l) !== null, reason: selectContentsRefusal(l) && t(selectContentsRefusal(l)!),
-      },
-      { kind: 'action', label: t('layers.menu.showOnly'), onSelect: () => showOnly(ctl, l.id) },
+      act('layers.menu.selectContents', () => selectLayerContents(ctl, l.id), selectWhy && t(selectWhy)),
+      act('layers.menu.showOnly', () => showOnly(ctl, l.id)),
+      ...(l.kind === 'text'
+        ? [cmd('text.editWords', 'layers.menu.changeWords'), act('layers.menu.makeStitches', () => makeIntoStitches(ctl, l.id), editing)]
+        : []),
+      ...(l.kind === 'stitch' && l.outline
+        ? [act('layers.menu.editOutline', () => editOutlineLayer(ctl, l.id), editing), act('layers.menu.updateOutline', () => updateOutlineLayerNow(ctl, l.id), editing)]
+        : []),
       { kind: 'separator' },
-      cmd('layers.delete', 'layers.menu.delete'),
-      cmd('layers.mergeAll', 'layers.menu.mergeAll'),
+      act('layers.menu.delete', () => run('layers.delete', { layerId: l.id }), editing ?? (l.kind === 'stitch' && stitchLayers === 1 ? t('layers.why.lastLayer') : null), { danger: true }),
+      act('layers.menu.mergeAll', () => run('layers.mergeAll'), editing ?? (paintLayers < 2 ? t('layers.why.onlyOne') : null)),
     ];
     openMenu(ctl, l.name, entries, x, y, returnFocus, run, enabled);
   };

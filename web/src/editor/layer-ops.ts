@@ -6,7 +6,7 @@
  */
 import {
   addLayer, addPhotoLayer, cleanLayerName, implicitStack, deleteLayer, duplicateLayer, layerLimit, layerStackOf, lockLayer, mergeAllLayers,
-  mergeAllSummary, mergeLayerDown, reorderLayer, renameLayer, selectionFromIndices, setLayersVisible, textLayerCells, updatePhotoLayer,
+  mergeAllSummary, mergeLayerDown, reorderLayer, renameLayer, selectionFromIndices, setLayersVisible, textLayerCells, textLayerToStitches, updatePhotoLayer,
   type Layer,
 } from '../core';
 import type { EditorController } from './controller';
@@ -180,6 +180,13 @@ export async function deleteLayerAsked(ctl: EditorController, id: string, confir
   const done = ctl.perform(deleteLayer(id), ctl.t('layers.history.deleted', { name: l.name }));
   if (done) ctl.undoToast(ctl.t('layers.history.deleted', { name: l.name }));
   return done;
+}
+
+/** Turns a text layer's words into squares of a stitch layer. */
+export function makeIntoStitches(ctl: EditorController, id: string): boolean {
+  const l = layerOf(ctl, id);
+  if (l?.kind !== 'text') return false;
+  return ctl.perform(textLayerToStitches(id), ctl.t('layers.history.madeStitches', { name: l.name }));
 }
 
 /** The squares a layer holds: a stitch layer's own, a text layer's words as squares; none for photos and object layers. */

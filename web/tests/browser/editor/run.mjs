@@ -280,7 +280,12 @@ try {
       eq(await list.locator('canvas.ql-layer__thumb').count(), await list.getByRole('option').count(), 'a thumbnail per row');
       const row = list.getByRole('option', { selected: true });
       await row.click({ button: 'right' });
-      await page.getByRole('menu').getByRole('menuitem', { name: 'Select what’s on this layer' }).click();
+      const menu = page.getByRole('menu');
+      const why = async (name) => [await menu.getByRole('menuitem', { name }).isDisabled(), await menu.getByRole('menuitem', { name }).getAttribute('title')];
+      eq(await why('Move up'), [true, 'Already at the top.'], 'the only layer cannot move up');
+      eq(await why('Delete layer'), [true, 'A chart needs at least one layer.'], 'nor go');
+      eq(await why('Merge all into one layer'), [true, 'There’s only one layer to merge.'], 'nor merge');
+      await menu.getByRole('menuitem', { name: 'Select what’s on this layer' }).click();
       eq(await page.evaluate(() => window.__editor.tool()), 'select', 'select tool');
       ok(await page.evaluate(() => window.__editor.selection() !== null), 'a selection');
       await page.keyboard.press('Escape');

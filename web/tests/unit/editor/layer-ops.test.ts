@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { addLayer, addPhotoLayer, addTextLayer, layerStackOf, setCells, setLayersVisible, type LayerText } from '../../../src/core';
 import {
   addDrawingLayer, addTracingPhoto, copyName, deleteLayerAsked, duplicate, mergeAll, mergeDown, moveLayer, renameLayerTo,
-  selectLayerContents, toggleVisible, tracingPhotoPlacement, tracingPhotoSize,
+  makeIntoStitches, selectLayerContents, toggleVisible, tracingPhotoPlacement, tracingPhotoSize,
 } from '../../../src/editor/layer-ops';
 import { checkPicture, pictureSize } from '../../../src/editor/picture-header';
 import { rig } from './harness';
@@ -94,6 +94,11 @@ describe('layer operations', () => {
     expect(r.doc.activeLayerId).toBe(empty);
     expect(selectLayerContents(r.ctl, photoId)).toBe(false);
     expect(lastToast(r)).toBe('A tracing photo never becomes stitches.');
+
+    expect(makeIntoStitches(r.ctl, words)).toBe(true);
+    expect(layerStackOf(r.doc.pattern)!.layers.find((l) => l.id === words)?.kind ?? 'stitch').toBe('stitch');
+    expect(r.labels().at(-1)).toBe('Made Words into stitches');
+    expect(makeIntoStitches(r.ctl, drawn)).toBe(false);
   });
 
   it('names copies "copy", then "copy 2"; moves refuse at the ends; a blank rename keeps the name', () => {
