@@ -213,14 +213,18 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
           {layers.map((l, at) => {
             const isActive = l.id === active?.id;
             const empty = l.kind === 'stitch' && !l.cells.some((v) => v !== 0);
-            const state = [isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'), l.locked ? t('layers.state.locked') : ''].filter(Boolean).join(', ');
+            const state = [
+              isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'),
+              l.locked ? t('layers.state.locked') : t('layers.state.unlocked'),
+            ].filter(Boolean).join(', ');
+            const meta = layerMeta(ctl, l);
             const tip = l.kind === 'reference' ? t('layers.neverPrints') : empty ? t('layers.empty') : undefined;
             return (
               <li
                 key={l.id}
                 role="option"
                 aria-selected={isActive}
-                aria-label={t('layers.rowLabel', { name: l.name, kind: t(`layers.kind.${l.kind}`), state })}
+                aria-label={t('layers.rowLabelPlace', { name: l.name, kind: t(`layers.kindName.${l.kind}`), state, pos: at + 1, count: layers.length })}
                 title={tip}
                 className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
                 onClick={() => setActive(ctl, l.id)}
@@ -262,7 +266,10 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                     }}
                   />
                 ) : (
-                  <span className="ql-layer__name">{l.name}</span>
+                  <span className="ql-layer__name">
+                    {l.name}
+                    {meta && <span className="ql-caption ql-layer__meta">{meta}</span>}
+                  </span>
                 )}
                 {l.kind === 'reference' && <span className="ql-caption">{t('layers.percent', { n: Math.round(l.reference.opacity * 100) })}</span>}
                 <button type="button" tabIndex={-1} aria-label={t(l.visible ? 'layers.hide' : 'layers.show', { name: l.name })} aria-pressed={!l.visible}
@@ -270,6 +277,17 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 <button type="button" tabIndex={-1} aria-label={t(l.locked ? 'layers.unlock' : 'layers.lock', { name: l.name })} aria-pressed={l.locked}
                   onClick={(ev) => { ev.stopPropagation(); toggleLocked(ctl, l.id); }}>{l.locked ? '🔒' : '🔓'}</button>
                 {isActive && l.kind === 'reference' && <SeeThrough ctl={ctl} layer={l} />}
+                {isActive && l.kind === 'text' && (
+                  <div className="ql-layer__more" onClick={(ev) => ev.stopPropagation()}>
+                    <button type="button" disabled={!enabled('text.editWords')} onClick={() => run('text.editWords', { layerId: l.id })}>{t('editor.hint.changeWords')}</button>
+                  </div>
+                )}
+                {isActive && l.kind === 'stitch' && l.outline && (
+                  <div className="ql-layer__more" onClick={(ev) => ev.stopPropagation()}>
+                    <button type="button" disabled={!ctl.canEdit()} onClick={() => editOutlineLayer(ctl, l.id)}>{t('layers.menu.editOutline')}</button>
+                    <button type="button" disabled={!ctl.canEdit()} onClick={() => updateOutlineLayerNow(ctl, l.id)}>{t('layers.menu.updateOutline')}</button>
+                  </div>
+                )}
               </li>
             );
           })}
@@ -277,6 +295,18 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
       )}
     </section>
   );
+}
+
+/** The row's meta line: a text layer's font and height, an outline layer's side. */
+function layerMeta(ctl: EditorController, l: Layer): string {
+  if (l.kind === 'text') {
+    const font = l.text.font && typeof l.text.font === 'object' ? (l.text.font as { family?: unknown }).family : undefined;
+    const rows = l.text.settings.sizeRows;
+    if (typeof font !== 'string' || typeof rows !== 'number') return '';
+    return ctl.t('layers.meta.text', { font, rows });
+  }
+  if (l.kind === 'stitch' && l.outline) return ctl.t('layers.meta.outline', { side: ctl.t(l.outline.side === 'inside' ? 'layers.meta.inside' : 'layers.meta.outside') });
+  return '';
 }
 
 function SeeThrough({ ctl, layer }: { ctl: EditorController; layer: Extract<Layer, { kind: 'reference' }> }) {

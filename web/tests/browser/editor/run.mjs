@@ -259,7 +259,7 @@ try {
       eq(await menu.count(), 1, 'the layer menu opens from the keyboard');
       await page.keyboard.press('Escape');
       await page.keyboard.press('ArrowDown');
-      ok(/^Background, stitch layer, active/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Down makes the lower layer active');
+      ok(/^Background, stitches layer, active, shown, unlocked, 2 of 2 from the top$/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Down makes the lower layer active');
       await page.keyboard.press(' ');
       ok(/hidden/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Space hides it');
       await page.keyboard.press('ArrowUp');
