@@ -14,6 +14,7 @@ import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
 import { useDocumentRevision, useUiState } from './react-bindings';
 import { symbolById } from '../render';
 import { HighlightColorPicker } from './HighlightColorPicker';
+import { libraryOf, linkedShade, yarnSummary } from './yarn-ops';
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -136,6 +137,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const marks = noStitchOf(pattern)?.count() ?? 0;
   const summary = t('palette.counts', { colors, cells: ctl.cellsText(painted) }) + (marks > 0 ? ` · ${t('palette.counts.noStitch', { count: marks })}` : '');
   const current = palette.find((e) => e.key === s.currentKey);
+  const library = libraryOf(ctl);
+  const anyLinked = palette.some((e) => linkedShade(library, e.yarn) !== null);
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
@@ -151,7 +154,10 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
             ...(isBackground ? [t('palette.swatch.background')] : []),
             ...(isCurrent ? [t('palette.swatch.current')] : []),
           ].join(', ');
-          const tip = [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : ''].filter(Boolean).join(' · ');
+          const link = anyLinked ? linkedShade(library, entry.yarn) : null;
+          const tip = (anyLinked
+            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), isBackground ? t('palette.tip.background') : '']
+            : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
           const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
           return (
             <button
@@ -219,6 +225,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
       )}
       {s.spotlightOn && s.spotlightPickerOpen && <HighlightColorPicker ctl={ctl} onClose={() => ctl.store.set({ spotlightPickerOpen: false })} />}
       <span className="ql-strip__summary">{summary}</span>
+      {s.paletteExpanded && anyLinked && <span className="ql-strip__summary">{yarnSummary(ctl, palette, library)}</span>}
       <button type="button" className="ql-strip__tool" aria-expanded={s.paletteExpanded} onClick={() => ctl.store.set({ paletteExpanded: !s.paletteExpanded })}>
         {s.paletteExpanded ? t('palette.showFewer') : t('palette.showAll')}
       </button>

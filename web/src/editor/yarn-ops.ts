@@ -5,7 +5,7 @@
  */
 import {
   closenessWord, orderedPalette, paletteEntry, recolorLayers, noStitchReplaceUnder, sanitizeThresholds, updatePaletteEntry,
-  type ClosenessThresholds, type ClosenessWord, type Pattern, type YarnInfo,
+  type ClosenessThresholds, type ClosenessWord, type PaletteEntry, type Pattern, type YarnInfo,
 } from '../core';
 import { nearestShades, normalizeShadeCode, yarnLibrary, type YarnLibrary, type YarnLine, type YarnShade } from '../yarn';
 import type { EditorController } from './controller';
@@ -124,6 +124,21 @@ export function makeOwnColor(ctl: EditorController, key: number): boolean {
   const yarn = { ...entry.yarn };
   delete yarn.lineId;
   return ctl.perform(updatePaletteEntry(key, { yarn }), ctl.t('yarn.history.ownColor', { color: entry.name }));
+}
+
+/** The strip's yarn summary: "{count} from {line}" per linked line, then "{count} your own". */
+export function yarnSummary(ctl: EditorController, palette: readonly PaletteEntry[], library: YarnLibrary): string {
+  const perLine = new Map<string, number>();
+  let own = 0;
+  for (const e of palette) {
+    const link = linkedShade(library, e.yarn);
+    if (link) perLine.set(link.line.fullName, (perLine.get(link.line.fullName) ?? 0) + 1);
+    else own++;
+  }
+  return [
+    ...[...perLine].map(([line, count]) => ctl.t('palette.yarnFrom', { count, line })),
+    ...(own ? [ctl.t('palette.yarnOwn', { count: own })] : []),
+  ].join(' · ');
 }
 
 /** The line offered by default: the one most colours use (first found on a tie), else the first matchable by full name. */

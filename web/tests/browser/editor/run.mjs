@@ -350,6 +350,8 @@ try {
       const card = panel.getByRole('group', { name: 'Yarn' });
       ok(/Rose[\s\S]*12[\s\S]*Knotty Soft[\s\S]*worsted \(medium, 4\) · 200 yd · 100 g[\s\S]*Your name for it: Berry/.test(await card.innerText()), 'the card');
       eq(await panel.getByRole('tab', { name: 'Color' }).count(), 0, 'no Color tab for a linked colour');
+      eq(await strip.getByRole('option', { name: /^Berry/ }).getAttribute('title'), 'B · Berry · 12 · Knotty Soft', 'the swatch names the yarn');
+      eq(await strip.getByRole('option', { name: /^Cream/ }).getAttribute('title'), 'A · Cream · your own color · Background color', 'and the others as one’s own');
 
       await panel.getByRole('button', { name: 'Type the details' }).click();
       const number = panel.getByRole('textbox', { name: 'Color number' });
