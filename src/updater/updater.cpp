@@ -107,83 +107,72 @@ std::string fill_placeholders(const std::string& url, const std::string& version
 }
 
 UpdaterBuilder::UpdaterBuilder(const UpdaterState& state)
-    : current_version_(state.current_version),
-      config_(state.config),
-      headers_(state.headers),
-      target_(state.target),
-      comparator_(state.comparator),
-      program_(state.program),
-      max_download_(state.max_download) {}
+    : settings_{state.current_version, state.config, state.headers, state.target, state.comparator, std::nullopt, std::nullopt,
+                state.max_download},
+      program_(state.program) {}
 
 std::optional<Error> UpdaterBuilder::header(const std::string& name, const std::string& value) {
   if (auto bad = check_header(name, value)) return bad;
-  headers_.insert(name, value);
+  settings_.headers.insert(name, value);
   return std::nullopt;
 }
 
 UpdaterBuilder& UpdaterBuilder::headers(HeaderMap map) {
-  headers_ = std::move(map);
+  settings_.headers = std::move(map);
   return *this;
 }
 UpdaterBuilder& UpdaterBuilder::timeout(std::chrono::milliseconds t) {
-  timeout_ = t;
+  settings_.timeout = t;
   return *this;
 }
 UpdaterBuilder& UpdaterBuilder::proxy(std::string url) {
-  proxy_ = std::move(url);
+  settings_.proxy = std::move(url);
   return *this;
 }
 UpdaterBuilder& UpdaterBuilder::target(std::string t) {
-  target_ = std::move(t);
+  settings_.target = std::move(t);
   return *this;
 }
 UpdaterBuilder& UpdaterBuilder::version_comparator(VersionComparator c) {
-  comparator_ = std::move(c);
+  settings_.comparator = std::move(c);
   return *this;
 }
 
 Result<Updater> UpdaterBuilder::build() const {
-  if (config_.endpoints.empty()) return error(ErrorKind::NoEndpoints);
+  if (settings_.config.endpoints.empty()) return error(ErrorKind::NoEndpoints);
   if (!program_) return error(ErrorKind::Io, "the path of the running program could not be determined");
   auto folder = install_folder_of(*program_);
   if (!folder) return error(ErrorKind::NoInstallTarget);
   Updater u;
-  u.current_version_ = current_version_;
-  u.config_ = config_;
-  u.headers_ = headers_;
-  u.target_ = target_;
-  u.comparator_ = comparator_;
-  u.timeout_ = timeout_;
-  u.proxy_ = proxy_;
+  u.settings_ = settings_;
   u.extract_path_ = *folder;
-  u.max_download_ = max_download_;
   return u;
 }
 
 std::vector<std::string> Updater::platform_keys() const {
-  if (target_) return {*target_};
+  if (settings_.target) return {*settings_.target};
   const std::string base = std::string(kOsName) + "-" + kArchName;
   return {base + "-" + kPackageKind, base};
 }
 
 Result<std::optional<Update>> Updater::check() const {
-  HeaderMap headers = headers_;
+  HeaderMap headers = settings_.headers;
   if (!headers.contains("accept")) headers.insert("accept", "application/json");
-  const std::string target = target_.value_or(kOsName);
+  const std::string target = settings_.target.value_or(kOsName);
 
   FetchSettings settings;
   settings.headers = headers.entries();
-  if (timeout_) settings.timeout_ms = static_cast<long>(timeout_->count());
-  settings.proxy = proxy_;
-  settings.allow_http = config_.dangerous_insecure_transport_protocol;
+  if (settings_.timeout) settings.timeout_ms = static_cast<long>(settings_.timeout->count());
+  settings.proxy = settings_.proxy;
+  settings.allow_http = settings_.config.dangerous_insecure_transport_protocol;
   settings.max_body = kMaxReleaseDocument;
 
   std::optional<Error> last_error;
   std::optional<RemoteRelease> release;
   Json raw;
-  for (const Url& endpoint : config_.endpoints) {
+  for (const Url& endpoint : settings_.config.endpoints) {
     const std::string asked =
-        fill_placeholders(endpoint.text, encode_version_text(version_text(current_version_)), target);
+        fill_placeholders(endpoint.text, encode_version_text(version_text(settings_.current_version)), target);
     auto url = parse_url(asked);
     if (failed(url)) return std::get<Error>(url);
 
@@ -215,15 +204,15 @@ Result<std::optional<Update>> Updater::check() const {
   if (!release) return error(ErrorKind::NoValidRelease);
 
   const bool is_update =
-      comparator_ ? comparator_(current_version_, *release) : compare_versions(release->version, current_version_) > 0;
+      settings_.comparator ? settings_.comparator(settings_.current_version, *release) : compare_versions(release->version, settings_.current_version) > 0;
 
   // The platform is chosen whatever the decision, so a document without an
   // entry for this platform is an error even when it offers nothing new.
   std::optional<std::pair<Url, std::string>> chosen;
-  if (target_) {
-    auto url = release->download_url(*target_);
+  if (settings_.target) {
+    auto url = release->download_url(*settings_.target);
     if (failed(url)) return std::get<Error>(url);
-    auto signature = release->signature_for(*target_);
+    auto signature = release->signature_for(*settings_.target);
     if (failed(signature)) return std::get<Error>(signature);
     chosen.emplace(std::get<Url>(url), std::get<std::string>(signature));
   } else {
@@ -241,7 +230,7 @@ Result<std::optional<Update>> Updater::check() const {
   if (!is_update) return std::optional<Update>();
 
   Update update;
-  update.current_version = version_text(current_version_);
+  update.current_version = version_text(settings_.current_version);
   update.version = version_text(release->version);
   update.date = release->pub_date;
   update.body = release->notes;
@@ -249,11 +238,11 @@ Result<std::optional<Update>> Updater::check() const {
   update.download_url = chosen->first;
   update.signature = chosen->second;
   update.target = target;
-  update.config = config_;
-  update.headers = headers_;
-  update.proxy = proxy_;
+  update.config = settings_.config;
+  update.headers = settings_.headers;
+  update.proxy = settings_.proxy;
   update.extract_path = extract_path_;
-  update.max_download = max_download_;
+  update.max_download = settings_.max_download;
   return std::optional<Update>(std::move(update));
 }
 

@@ -95,6 +95,18 @@ struct Update {
 
 class Updater;
 
+// What a check carries from the builder to the updater it builds.
+struct UpdaterSettings {
+  Version current_version;
+  Config config;
+  HeaderMap headers;
+  std::optional<std::string> target;
+  VersionComparator comparator;
+  std::optional<std::chrono::milliseconds> timeout;
+  std::optional<std::string> proxy;
+  std::size_t max_download = 0;
+};
+
 class UpdaterBuilder {
  public:
   explicit UpdaterBuilder(const UpdaterState& state);
@@ -110,15 +122,8 @@ class UpdaterBuilder {
   Result<Updater> build() const;
 
  private:
-  Version current_version_;
-  Config config_;
-  HeaderMap headers_;
-  std::optional<std::string> target_;
-  VersionComparator comparator_;
-  std::optional<std::chrono::milliseconds> timeout_;
-  std::optional<std::string> proxy_;
+  UpdaterSettings settings_;
   std::optional<std::string> program_;
-  std::size_t max_download_;
 };
 
 class Updater {
@@ -132,15 +137,8 @@ class Updater {
 
  private:
   friend class UpdaterBuilder;
-  Version current_version_;
-  Config config_;
-  HeaderMap headers_;
-  std::optional<std::string> target_;
-  VersionComparator comparator_;
-  std::optional<std::chrono::milliseconds> timeout_;
-  std::optional<std::string> proxy_;
+  UpdaterSettings settings_;
   std::string extract_path_;
-  std::size_t max_download_ = 0;
 };
 
 // The endpoint's URL with its placeholders filled in, both as written and

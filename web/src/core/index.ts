@@ -23,3 +23,4 @@ export * from './routing';
 export * from './outline';
 export * from './document';
 export * from './rescale';
+export * from './finished-size';

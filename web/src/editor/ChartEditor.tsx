@@ -11,6 +11,8 @@ import { FloatBar, HighlightPill, ReadOnlyBanner, RowGutterView, ShowPanelButton
 import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './AddColorPopover';
+import { AddRowsColumnsDialog } from './AddRowsColumnsDialog';
+import { InsertLinesDialog } from './InsertLinesDialog';
 import { PaletteStrip } from './PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
@@ -87,6 +89,8 @@ export function ChartEditor(props: ChartEditorProps) {
     return !!record && isCommandEnabled(record);
   };
   const addColorOpen = useUiState(ctl.store, (s) => s.addColorOpen);
+  const addRowsOpen = useUiState(ctl.store, (s) => s.addRowsColumnsOpen);
+  const insertOpen = useUiState(ctl.store, (s) => s.insertLineOpen);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
@@ -241,6 +245,8 @@ export function ChartEditor(props: ChartEditorProps) {
       </div>
       <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} enabled={commandEnabled} compact={layout.size !== 'regular'} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
+      {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
+      {insertOpen && <InsertLinesDialog ctl={ctl} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       {toast && (
         <div className="ql-editor__toast" role="status">

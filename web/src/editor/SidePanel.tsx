@@ -6,6 +6,7 @@
 import { useRef, type PointerEvent } from 'react';
 import type { CommandRecord } from '../commands';
 import type { EditorController } from './controller';
+import { ChartRow, ChartSection } from './ChartSection';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { LayersPanel } from './LayersPanel';
@@ -128,6 +129,8 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {(view === 'default' || view === 'selection') && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'chart' && <ChartSection ctl={ctl} form={form} run={props.run} commandOf={props.commandOf} enabled={props.enabled} />}
+      {view === 'default' && <ChartRow ctl={ctl} form={form} />}
     </aside>
   );
 }

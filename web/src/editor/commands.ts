@@ -14,6 +14,7 @@ import { toolCommands } from './tools/commands';
 import { moveColor } from './palette-ops';
 import { paletteCommands } from './palette-commands';
 import { layerCommands, type Confirm } from './layer-commands';
+import { chartSectionCommands } from './chart-section-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -207,6 +208,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       },
     },
     ...layerCommands(ctl, host.confirm ?? askHost(ctl), host.pickPhoto ?? null),
+    ...chartSectionCommands(ctl, () => host.panelForm?.() ?? 'docked'),
     ...more.chart,
     ...paletteCommands(ctl),
     { id: 'view.actualSize', labelKey: 'cmd.view.actualSize', group: 'view', run: () => ctl.actualSize() },

@@ -41,7 +41,7 @@ export {
 export {
   resizeChart, splitChange, trimEdges, cropToSelection, requestAddRowsColumns, previewMargins, cancelAddRowsColumns, confirmAddRowsColumns,
   marginsProblem, insertLine, insertRoom, requestInsertLine, confirmInsertLine, cancelInsertLine, deleteLine, setTitle, setMetaFields, setCraft,
-  setInstructionSetting, setUnits, setFabric, type Anchor, type Margins, type LineKind, type LineEdge, type InsertRequest,
+  setInstructionSetting, setUnits, setFabric, setRowNumbering, pendingInsert, type Anchor, type Margins, type LineKind, type LineEdge, type InsertRequest,
 } from './tools/chart-size';
 export {
   startOutline, editOutlineLayer, updateOutline, applyOutline, cancelOutline, updateOutlineLayerNow, planOutline, unevenBand, draftOf,

@@ -64,5 +64,33 @@ export {
   type CarriedFont,
   type UserFontRecord,
 } from './userFontRecords';
+export {
+  LetteringError,
+  naturalLeading,
+  PLAIN_LETTERING,
+  renderLettering,
+  type LetteringAlign,
+  type LetteringEffects,
+  type LetteringGrid,
+  type LetteringResult,
+  type LetteringSettings,
+  type LetteringSource,
+  type StitchLetteringSource,
+} from './renderLettering';
+export { AUTO_THRESHOLDS, fixedThreshold, type EdgesSetting } from './letteringEdges';
+export { fineReference, fineScale } from './fineReference';
+export { measureFace, type FontMeasure } from './measureFont';
+export { createFontMeasurer, type FontMeasurer } from './measureClient';
+export { createFontMeasureCache, MEASURES_FILE, type FontBytesProducer, type FontMeasureCache } from './measureCache';
+export {
+  configuredReadableRows,
+  measureKeys,
+  measuredBlocky,
+  measureTargetFor,
+  readableRows,
+  sizeBadge,
+  type ReadableFont,
+  type SizeBadge,
+} from './measureAdvice';
 export { createLetteringServices, type LetteringFlags, type LetteringServices, type LetteringServicesDeps } from './letteringServices';
 export { createLicenceTexts, LICENCE_IDS, licenceTextUrl } from './licenceTexts';

@@ -10,6 +10,8 @@ import type { LicenceId } from './fontFile';
 import { createFontPrefs, type FontPrefs } from './fontPrefs';
 import type { LetteringFontSources } from './letteringFonts';
 import { createLicenceTexts } from './licenceTexts';
+import { createFontMeasureCache, type FontMeasureCache } from './measureCache';
+import { createFontMeasurer } from './measureClient';
 import { buildShippedFonts, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION, type ShippedFont } from './shippedFonts';
 import { createSystemFontLibrary, type SystemFontLibrary } from './systemFontLibrary';
 
@@ -30,7 +32,8 @@ export interface LetteringServices {
   /** The installed fonts, or null where the shell cannot list them. */
   systemFonts: SystemFontLibrary | null;
   prefs: FontPrefs;
-  measures: null;
+  /** Measured readable sizes of outline fonts. */
+  measures: FontMeasureCache;
   /** The fonts that come with the program, by id (frozen at start). */
   shipped: ReadonlyMap<string, ShippedFont>;
   /** Where the font loader of an editor takes the bytes of each kind of font. */
@@ -60,7 +63,7 @@ export function createLetteringServices(deps: LetteringServicesDeps): LetteringS
     ? createSystemFontLibrary({ service: deps.systemFonts, enabled: () => config().systemFonts !== false, log: deps.log })
     : null;
   const prefs = createFontPrefs({ storage: deps.storage, log: deps.log });
-  const measures = null;
+  const measures = createFontMeasureCache({ storage: deps.storage, log: deps.log, measurer: createFontMeasurer() });
   const sources: LetteringFontSources = {
     bundled: createBundledFontSource(deps.fetchAsset),
     downloaded: async () => null,

@@ -1,7 +1,7 @@
 // The report dialog: what the user writes and chooses to attach, exactly what
 // would be sent, and the three ways out: send it, save it to a file, or copy it
 // for an e-mail. Nothing typed is lost when sending fails.
-import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
 import { useCore } from '../app/core-context';
 import { scrubLine } from '../log';
 import { PRODUCT_NAME } from '../strings';
@@ -87,6 +87,21 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
   const emailRef = useRef<HTMLInputElement | null>(null);
   const waiting = useOutboxCount(deps);
   const ids = { title: useId(), description: useId(), email: useId(), emailProblem: useId(), descriptionProblem: useId() };
+  // A field with a problem names it; typing in the field clears it.
+  const checkedField = (field: 'description' | 'email', set: (value: string) => void) => ({
+    'aria-invalid': problems[field] || undefined,
+    'aria-describedby': problems[field] ? ids[`${field}Problem`] : undefined,
+    onChange: (e: ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+      set(e.currentTarget.value);
+      if (problems[field]) setProblems((p) => ({ ...p, [field]: false }));
+    },
+  });
+  const problemLine = (field: 'description' | 'email', key: string) =>
+    problems[field] && (
+      <p id={ids[`${field}Problem`]} className="ql-report__problem">
+        {t(key)}
+      </p>
+    );
 
   const bug = type === 'bug';
   const maxDescription = descriptionLimit(limits.maxMessageChars, crash && includeError && errorText ? errorText.length : null);
@@ -343,18 +358,9 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
           rows={5}
           maxLength={maxDescription}
           value={description}
-          aria-invalid={problems.description || undefined}
-          aria-describedby={problems.description ? ids.descriptionProblem : undefined}
-          onChange={(e) => {
-            setDescription(e.currentTarget.value);
-            if (problems.description) setProblems((p) => ({ ...p, description: false }));
-          }}
+          {...checkedField('description', setDescription)}
         />
-        {problems.description && (
-          <p id={ids.descriptionProblem} className="ql-report__problem">
-            {t('report.whatRequired')}
-          </p>
-        )}
+        {problemLine('description', 'report.whatRequired')}
         <label htmlFor={ids.email}>{t('feedback.email')}</label>
         <input
           id={ids.email}
@@ -362,19 +368,10 @@ export function ReportDialog({ dialog, close, deps }: DialogViewProps & { deps: 
           type="email"
           maxLength={MAX_EMAIL_CHARS}
           value={email}
-          aria-invalid={problems.email || undefined}
-          aria-describedby={problems.email ? ids.emailProblem : undefined}
-          onChange={(e) => {
-            setEmail(e.currentTarget.value);
-            if (problems.email) setProblems((p) => ({ ...p, email: false }));
-          }}
+          {...checkedField('email', setEmail)}
         />
         <small>{t('feedback.email.help')}</small>
-        {problems.email && (
-          <p id={ids.emailProblem} className="ql-report__problem">
-            {t('report.email.invalid')}
-          </p>
-        )}
+        {problemLine('email', 'report.email.invalid')}
         {bug && (
           <fieldset className="ql-report__attachments">
             <label className="ql-report__switch">

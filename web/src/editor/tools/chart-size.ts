@@ -7,7 +7,7 @@
 import {
   chartLimits, craftInfo, deleteCols, deleteRows, insertCols, insertRows, isEmptySelection, relabelEdit, resizeCanvas, rowColumnNumbering,
   setCells, setCraft as setCraftEdit, setFabric as setFabricEdit, setInstructionSettings, setMeta, setUnits as setUnitsEdit,
-  shownColumnNumber, shownRowNumber, type CanvasMargins, type Fabric, type Pattern, type Units,
+  shownColumnNumber, shownRowNumber, type CanvasMargins, type RowNumbering, type Fabric, type Pattern, type Units,
 } from '../../core';
 import type { Viewport } from '../../render';
 import type { EditorController } from '../controller';
@@ -223,6 +223,11 @@ export function requestInsertLine(ctl: EditorController, kind: LineKind, at: num
   return request;
 }
 
+/** The insert dialog waiting for its count, if one is open. */
+export function pendingInsert(ctl: EditorController): InsertRequest | null {
+  return (ctl.toolMemory.get(PENDING_INSERT) as InsertRequest | undefined) ?? null;
+}
+
 export function confirmInsertLine(ctl: EditorController, count: number): boolean {
   const request = ctl.toolMemory.get(PENDING_INSERT) as InsertRequest | undefined;
   cancelInsertLine(ctl);
@@ -262,6 +267,12 @@ export function setCraft(ctl: EditorController, craft: Pattern['craft']): boolea
 
 export function setInstructionSetting(ctl: EditorController, settings: Record<string, unknown>): boolean {
   return ctl.perform(setInstructionSettings(settings), ctl.t('tools.history.changedInstructions'), { allowWhileTracking: true });
+}
+
+export function setRowNumbering(ctl: EditorController, rowNumbering: RowNumbering): boolean {
+  if (rowNumbering !== 'bottomUp' && rowNumbering !== 'topDown') return false;
+  if (ctl.doc.pattern.instructions.rowNumbering === rowNumbering) return false;
+  return ctl.perform(setInstructionSettings({ rowNumbering }), ctl.t('tools.history.changedRowNumbering'));
 }
 
 export function setUnits(ctl: EditorController, units: Units): boolean {

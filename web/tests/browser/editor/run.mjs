@@ -3,6 +3,7 @@
 // Ctrl+wheel, a finger and a pen on the canvas. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
+import { chartSectionChecks } from './chart-section.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -364,6 +365,8 @@ try {
       await page.keyboard.press('Escape');
       eq(await panel.getByRole('button', { name: 'Match to a yarn…' }).count(), 1, 'Escape goes back to the panel');
     });
+
+    await chartSectionChecks(page, { test, eq, ok });
 
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });
