@@ -127,6 +127,17 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   const summary = t('layers.summary', { count: layers.length, name: active?.name ?? '' });
   const folded = !full && s.layersCollapsed;
 
+  // While a piece is being placed the section shrinks to one row that opens the layers view.
+  if (!full && s.floating) {
+    return (
+      <section className="ql-layers ql-layers--one" aria-label={t('layers.title')}>
+        <button type="button" onClick={() => ctl.store.set({ layersOpen: true, inspectorOpen: true, inspectorHidden: false })}>
+          {t('layers.summaryRow', { summary })}
+        </button>
+      </section>
+    );
+  }
+
   const onListKey = (ev: KeyboardEvent<HTMLUListElement>) => {
     if (s.layerRenaming || !active) return;
     const at = layers.indexOf(active);

@@ -364,6 +364,8 @@ try {
       await panel.getByRole('button', { name: 'Match to a yarn…' }).click();
       await page.keyboard.press('Escape');
       eq(await panel.getByRole('button', { name: 'Match to a yarn…' }).count(), 1, 'Escape goes back to the panel');
+      await panel.getByRole('button', { name: 'Back', exact: true }).click();
+      eq(await panel.getByRole('tab', { name: 'Yarn' }).count(), 0, 'the colour panel closed');
     });
 
     await chartSectionChecks(page, { test, eq, ok });
