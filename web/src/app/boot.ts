@@ -51,6 +51,7 @@ export async function boot<S extends CoreServices>(
   const lettering = createLetteringServices({
     config: () => remoteConfig.config().flags.lettering,
     storage: services.storage,
+    files: services.files,
     systemFonts: services.systemFonts ?? null,
     fetchAsset: env.fetchAsset ?? ((url) => fetch(url)),
     log,

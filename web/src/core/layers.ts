@@ -1314,17 +1314,33 @@ function base64Url(bytes: Uint8Array): string {
   return btoa(bin).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
-/** Embeds a user font file; nothing when the id is not a user font id or the file is already there. */
-export function carryFontFile(file: { id: string; family: string; bytes: Uint8Array; licence?: string }): Edit {
-  return extensionOnly('layer.carryFontFile', 'Added text', { file }, (pattern) => {
-    if (!USER_FONT_ID.test(file.id)) return undefined;
-    const rec = pattern.extensions[FONT_FILES_KEY] as { version?: unknown; fonts?: unknown } | undefined;
-    const fonts = rec && rec.version === 1 && Array.isArray(rec.fonts) ? (rec.fonts as { id?: unknown }[]) : [];
-    if (fonts.some((f) => isObj(f) && f.id === file.id)) return undefined;
-    const entry: Record<string, unknown> = { id: file.id, family: file.family, data: base64Url(file.bytes) };
-    if (file.licence !== undefined) entry.licence = file.licence;
-    return { version: 1, fonts: [...fonts, entry] };
-  }, FONT_FILES_KEY);
+export interface FontFileToCarry {
+  id: string;
+  family: string;
+  bytes: Uint8Array;
+  /** The font's licence facts as stored with it; left out when it states none. */
+  licence?: object;
+}
+
+/**
+ * The chart's font files record with one more font appended, or undefined when
+ * the id is not a user font id or the chart already carries it. Entries
+ * without a text id are dropped: nothing could ever load them.
+ */
+export function withCarriedFontFile(current: unknown, file: FontFileToCarry): { version: 1; fonts: unknown[] } | undefined {
+  if (!USER_FONT_ID.test(file.id)) return undefined;
+  const rec = current as { version?: unknown; fonts?: unknown } | undefined;
+  const listed = isObj(rec) && rec.version === 1 && Array.isArray(rec.fonts) ? (rec.fonts as unknown[]) : [];
+  const fonts = listed.filter((f) => isObj(f) && typeof (f as { id?: unknown }).id === 'string') as { id: string }[];
+  if (fonts.some((f) => f.id === file.id)) return undefined;
+  const entry: Record<string, unknown> = { id: file.id, family: file.family, data: base64Url(file.bytes) };
+  if (file.licence !== undefined && Object.keys(file.licence).length > 0) entry.licence = { ...file.licence };
+  return { version: 1, fonts: [...fonts, entry] };
+}
+
+/** Embeds a user font file as one undoable change; nothing when adding gives nothing. */
+export function carryFontFile(file: FontFileToCarry): Edit {
+  return extensionOnly('layer.carryFontFile', 'Added text', { file }, (pattern) => withCarriedFontFile(pattern.extensions[FONT_FILES_KEY], file), FONT_FILES_KEY);
 }
 
 /** Fills in words of fill-in layers, one step per layer; a failing step undoes the earlier ones. */

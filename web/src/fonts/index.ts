@@ -92,5 +92,16 @@ export {
   type ReadableFont,
   type SizeBadge,
 } from './measureAdvice';
+export {
+  createUserFontLibrary,
+  createUserFonts,
+  DEFAULT_USER_FONT_MAX_BYTES,
+  type AddAnswer,
+  type AddRefusal,
+  type UserFontLibrary,
+} from './userFontLibrary';
+export { carriedFont, listCarriedFonts, type CarriedFontListing } from './userFontRecords';
+export { createUserFontFlows, FONT_FILE_EXTENSIONS, type DroppedFontFile, type PickedFontFile, type UserFontFlows, type UserFontFlowDeps } from './userFontFlows';
+export { FontFilePanel, type FontFilePanelProps, type PanelFont } from './FontFilePanel';
 export { createLetteringServices, type LetteringFlags, type LetteringServices, type LetteringServicesDeps } from './letteringServices';
 export { createLicenceTexts, LICENCE_IDS, licenceTextUrl } from './licenceTexts';

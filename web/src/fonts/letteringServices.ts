@@ -14,6 +14,8 @@ import { createFontMeasureCache, type FontMeasureCache } from './measureCache';
 import { createFontMeasurer } from './measureClient';
 import { buildShippedFonts, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION, type ShippedFont } from './shippedFonts';
 import { createSystemFontLibrary, type SystemFontLibrary } from './systemFontLibrary';
+import { loadBrotliDecode } from './brotli';
+import { createUserFonts, type UserFonts, type UserFontsDeps } from './userFontLibrary';
 
 export type LetteringFlags = RemoteConfigPayload['flags']['lettering'];
 
@@ -28,7 +30,8 @@ export interface LetteringServices {
   openLicences(id: LicenceId): Promise<string>;
   /** The web font family list, or null. */
   fontsource: null;
-  userFonts: { library: null; pick: null };
+  /** The user's own font files and the picker that adds one. */
+  userFonts: UserFonts;
   /** The installed fonts, or null where the shell cannot list them. */
   systemFonts: SystemFontLibrary | null;
   prefs: FontPrefs;
@@ -42,7 +45,9 @@ export interface LetteringServices {
 
 export interface LetteringServicesDeps {
   config(): LetteringFlags;
-  storage: Pick<StorageService, 'readText' | 'writeText'>;
+  storage: Pick<StorageService, 'readText' | 'writeText' | 'readBytes' | 'writeBytes' | 'remove'>;
+  /** The shell's file picker and reader, for adding font files; absent where it has none. */
+  files?: UserFontsDeps['files'];
   /** The native installed-fonts commands, or null where the shell has none. */
   systemFonts: SystemFontsService | null;
   /** Reads a file of the page's own assets (shipped fonts and licence texts). */
@@ -58,7 +63,7 @@ export function createLetteringServices(deps: LetteringServicesDeps): LetteringS
   const downloads = null;
   const openLicences = createLicenceTexts(deps.fetchAsset);
   const fontsource = null;
-  const userFonts = { library: null, pick: null };
+  const userFonts = createUserFonts({ storage: deps.storage, files: deps.files ?? null, maxBytes: () => config().userFontMaxBytes, brotli: loadBrotliDecode, log: deps.log });
   const systemFonts = deps.systemFonts
     ? createSystemFontLibrary({ service: deps.systemFonts, enabled: () => config().systemFonts !== false, log: deps.log })
     : null;
@@ -68,7 +73,11 @@ export function createLetteringServices(deps: LetteringServicesDeps): LetteringS
     bundled: createBundledFontSource(deps.fetchAsset),
     downloaded: async () => null,
     system: async (family, italic) => (systemFonts ? systemFonts.files(family, italic) : null),
-    user: async () => null,
+    // The library's copy; an editor puts the open chart's carried copies behind it.
+    user: async (id) => {
+      const stored = await userFonts.library.read(id);
+      return stored && { bytes: stored.bytes, name: stored.record.family };
+    },
   };
   return { config, catalogue, downloads, openLicences, fontsource, userFonts, systemFonts, prefs, measures, shipped, sources };
 }

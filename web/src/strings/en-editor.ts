@@ -7,6 +7,7 @@ import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
 import { editorYarnStrings } from './en-editor-yarn';
+import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -16,6 +17,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorLayerStrings,
   ...editorToolStrings,
   ...editorYarnStrings,
+  ...fontStrings,
   ...editorChartStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",

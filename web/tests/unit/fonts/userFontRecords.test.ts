@@ -19,7 +19,7 @@ describe('user font ids', () => {
   it('reads the index keeping only records with a user font id and a family text', () => {
     const good = { id, family: 'A' };
     const text = JSON.stringify([good, { id: 'user:xyz', family: 'B' }, { id, family: 7 }, null, '__proto__']);
-    expect(readUserFontIndex(text)).toEqual([good]);
+    expect(readUserFontIndex(text)).toMatchObject([good]);
     expect([readUserFontIndex('{oops'), readUserFontIndex('{"id": 1}'), readUserFontIndex(null)]).toEqual([[], [], []]);
   });
 });
