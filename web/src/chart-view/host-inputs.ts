@@ -68,6 +68,9 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
       onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
     },
     lettering: core.lettering,
+    // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
+    yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
+    yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

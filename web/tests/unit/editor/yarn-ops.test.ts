@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern, paletteEntry, setCells } from '../../../src/core';
 import { buildYarnLibrary } from '../../../src/yarn';
-import { linkToShade, makeOwnColor, matchAllToLine, setYarnField, withYarnField } from '../../../src/editor/yarn-ops';
+import { closenessOf, libraryOf, linkToShade, makeOwnColor, matchAllToLine, setYarnField, withYarnField } from '../../../src/editor/yarn-ops';
 import { rig } from './harness';
 
 const library = buildYarnLibrary([
@@ -96,5 +96,16 @@ describe('linking colours to shades', () => {
     const r = rig({ pattern: yarnRig().doc.pattern, props: { yarnLibrary: library, readOnly: true } });
     expect(linkToShade(r.ctl, 1, soft, shade('5'))).toBe(false);
     expect(paletteEntry(r.doc.pattern, 1)!.yarn).toBeUndefined();
+  });
+});
+
+describe('the remote configuration’s yarn settings', () => {
+  it('hide lines from the built-in library and set the closeness limits', () => {
+    const r = rig({ props: { yarnLibrary: { hiddenLineIds: ['baby-bee-sweet-delight'] }, yarnCloseness: { veryCloseDeltaE: 3, closeDeltaE: 9 } } });
+    expect(libraryOf(r.ctl).findLine('baby-bee-sweet-delight')).toBeUndefined();
+    expect(closenessOf(r.ctl)).toEqual({ veryClose: 3, close: 9 });
+    const plain = rig();
+    expect(libraryOf(plain.ctl).findLine('baby-bee-sweet-delight')).toBeDefined();
+    expect(closenessOf(plain.ctl)).toEqual({ veryClose: 6, close: 12 });
   });
 });
