@@ -19,6 +19,7 @@ if (window.__quilloraTestBuild) {
     core: () => import('./core'),
     remoteConfig: () => import('./remote-config'),
     services: () => import('./services'),
+    fonts: () => import('./fonts'),
     store: () => import('./store'),
     report: () => import('./report'),
     garment: () => import('./garment'),

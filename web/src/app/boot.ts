@@ -5,7 +5,7 @@ import { createLetteringServices } from '../fonts/letteringServices';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
-import { startRemoteConfig } from '../remote-config';
+import { loadPublicKeys, startRemoteConfig } from '../remote-config';
 import { startRecovery } from '../recovery-ui';
 import { SettingsStore } from '../settings';
 import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
@@ -46,13 +46,17 @@ export async function boot<S extends CoreServices>(
   const layout = new LayoutStore();
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The maker's signed switches: the cached copy now, a fresh one in the background.
-  const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log });
+  // One key map for every signed document (configuration, font catalogue).
+  const publicKeys = loadPublicKeys(log);
+  const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys });
   // Lettering reads its switches from the configuration at each use.
   const lettering = createLetteringServices({
     config: () => remoteConfig.config().flags.lettering,
     storage: services.storage,
     files: services.files,
     systemFonts: services.systemFonts ?? null,
+    fonts: services.fonts ?? null,
+    publicKeys,
     fetchAsset: env.fetchAsset ?? ((url) => fetch(url)),
     log,
   });

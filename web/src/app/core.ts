@@ -7,7 +7,7 @@ import type { OverlaysStore, PictureIntake } from '../overlays';
 import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { LetteringServices } from '../fonts/letteringServices';
 import type { FilesService } from '../services/files';
-import type { SystemFontsService } from '../services/fonts';
+import type { FontsService, SystemFontsService } from '../services/fonts';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStorage, SettingsStore } from '../settings';
 import type { RecoveryParts } from '../recovery-ui';
@@ -44,6 +44,8 @@ export interface CoreServices {
   api: ConfigApi;
   /** The installed fonts; absent where the shell cannot list them. */
   systemFonts?: SystemFontsService;
+  /** The web fonts relay; absent where the shell has none. */
+  fonts?: Pick<FontsService, 'get'>;
 }
 
 export interface Core<S extends CoreServices = CoreServices> {

@@ -49,7 +49,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     active: ctx.active,
     onStatus: ctx.onStatus,
     claimNotesHint: () => claimNotesHint(core.settings, [tab.id, tab.path, tab.notesSourcePath]),
-    pendingTool: (tab.pendingTool as ToolId | null) ?? null,
+    pendingTool: (tab.pendingTool as ToolId | 'outline' | null) ?? null,
     onPendingToolConsumed: () => documents.clearPendingTool?.(tab.id),
     onTrackingLockChange: (locked) => documents.setTrackingLocked?.(tab.id, locked),
     showContextMenu: (menu: HostContextMenu) => {

@@ -60,6 +60,7 @@ export function AddRowsColumnsDialog({ ctl }: { ctl: EditorController }) {
               value={texts[side]}
               data-autofocus={n === 0 ? true : undefined}
               aria-invalid={Number.isNaN(margins[side]) ? true : undefined}
+              onFocus={(ev) => ev.currentTarget.select()}
               onChange={(ev) => setTexts((was) => ({ ...was, [side]: ev.target.value }))}
             />
           </label>

@@ -19,6 +19,7 @@ import { MAX_PICTURE_FILE_BYTES } from './picture-header';
 import { platformWord, ToolRail } from './ToolRail';
 import { SidePanel } from './SidePanel';
 import { editorCommands } from './commands';
+import { startOutline } from './tools/outline';
 import { EditorController, type ControllerOptions } from './controller';
 import { CanvasGestures } from './gestures';
 import type { EditorHostInputs } from './host';
@@ -145,7 +146,8 @@ export function ChartEditor(props: ChartEditorProps) {
 
   useEffect(() => {
     if (!props.pendingTool) return;
-    ctl.setTool(props.pendingTool);
+    if (props.pendingTool === 'outline') startOutline(ctl);
+    else ctl.setTool(props.pendingTool);
     props.onPendingToolConsumed?.();
   }, [ctl, props.pendingTool]); // eslint-disable-line react-hooks/exhaustive-deps
 

@@ -373,7 +373,7 @@ function AboutTab({ ctl, form, t }: ChartSectionProps & { t: T }) {
   return (
     <>
       <CommitField label={t('chartSection.designer')} value={meta.designer} disabled={!editable} onCommit={field('designer')} />
-      <CommitField label={t('chartSection.copyright')} value={meta.copyright} help={t('chartSection.copyrightHint')} disabled={!editable} onCommit={field('copyright')} />
+      <CommitField label={t('chartSection.copyright')} value={meta.copyright} disabled={!editable} onCommit={field('copyright')} />
       <CommitField label={t(toolFieldKey(pattern.craft, craftInfo(pattern.craft).tool))} value={meta.hook ?? ''} disabled={!editable} onCommit={field('hook')} />
       <CommitField
         label={t('chartSection.supplies')} value={meta.notions ?? ''} help={t('chartSection.suppliesHelp')} disabled={!editable} multiline

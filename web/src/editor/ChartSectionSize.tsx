@@ -67,6 +67,7 @@ export function ChartSizeForm({ ctl, onDone }: { ctl: EditorController; onDone: 
               value={text}
               aria-invalid={read.problem ? true : undefined}
               aria-describedby={read.problem ? 'ql-chartsize-error' : undefined}
+              onFocus={(ev) => ev.currentTarget.select()}
               onChange={(ev) => set(ev.target.value)}
             />
           </label>

@@ -45,6 +45,7 @@ export function InsertLinesDialog({ ctl }: { ctl: EditorController }) {
           data-autofocus
           aria-label={t(`insertLines.count.${kind}`)}
           aria-invalid={Number.isNaN(count) || over ? true : undefined}
+          onFocus={(ev) => ev.currentTarget.select()}
           onChange={(ev) => setText(ev.target.value)}
         />
         <button type="button" aria-label={t(`insertLines.more.${kind}`)} disabled={!(count < request.max)} onClick={() => step(1)}>+</button>

@@ -12,9 +12,10 @@ import {
   activeLayer, layerSettings, layersOf, makeIntoStitches, moveLayer, moveLayerTo, renameLayerTo, selectContentsRefusal, selectLayerContents, setActive,
   setSeeThrough, showOnly, toggleLocked, toggleVisible,
 } from './layer-ops';
-import { editOutlineLayer, updateOutlineLayerNow } from './tools/outline';
 import { LayerThumb } from './LayerThumb';
 import { useDocumentRevision, useUiState } from './react-bindings';
+import { OutlineLayerActions } from './OutlinePanel';
+import { isOutlineLayer } from './tools/outline';
 
 export interface LayersPanelProps {
   ctl: EditorController;
@@ -94,9 +95,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
       ...(l.kind === 'text'
         ? [cmd('text.editWords', 'layers.menu.changeWords'), act('layers.menu.makeStitches', () => makeIntoStitches(ctl, l.id), editing)]
         : []),
-      ...(l.kind === 'stitch' && l.outline
-        ? [act('layers.menu.editOutline', () => editOutlineLayer(ctl, l.id), editing), act('layers.menu.updateOutline', () => updateOutlineLayerNow(ctl, l.id), editing)]
-        : []),
+      ...(isOutlineLayer(ctl, l.id) ? [cmd('layers.editOutline', 'cmd.layers.editOutline'), cmd('layers.updateOutline', 'cmd.layers.updateOutline')] : []),
       { kind: 'separator' },
       act('layers.menu.delete', () => run('layers.delete', { layerId: l.id }), editing ?? (l.kind === 'stitch' && stitchLayers === 1 ? t('layers.why.lastLayer') : null), { danger: true }),
       act('layers.menu.mergeAll', () => run('layers.mergeAll'), editing ?? (paintLayers < 2 ? t('layers.why.onlyOne') : null)),
@@ -239,7 +238,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 title={tip}
                 className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
                 onClick={() => setActive(ctl, l.id)}
-                onDoubleClick={() => ctl.store.set({ layerRenaming: l.id })}
+                onDoubleClick={() => (isOutlineLayer(ctl, l.id) ? run('layers.editOutline', { layerId: l.id }) : ctl.store.set({ layerRenaming: l.id }))}
                 onContextMenu={(ev: MouseEvent<HTMLLIElement>) => {
                   ev.preventDefault();
                   layerMenu(l, ev.clientX, ev.clientY, ev.currentTarget);
@@ -293,12 +292,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                     <button type="button" disabled={!enabled('text.editWords')} onClick={() => run('text.editWords', { layerId: l.id })}>{t('editor.hint.changeWords')}</button>
                   </div>
                 )}
-                {isActive && l.kind === 'stitch' && l.outline && (
-                  <div className="ql-layer__more" onClick={(ev) => ev.stopPropagation()}>
-                    <button type="button" disabled={!ctl.canEdit()} onClick={() => editOutlineLayer(ctl, l.id)}>{t('layers.menu.editOutline')}</button>
-                    <button type="button" disabled={!ctl.canEdit()} onClick={() => updateOutlineLayerNow(ctl, l.id)}>{t('layers.menu.updateOutline')}</button>
-                  </div>
-                )}
+                {isActive && isOutlineLayer(ctl, l.id) && <OutlineLayerActions ctl={ctl} layerId={l.id} run={run} />}
               </li>
             );
           })}

@@ -10,6 +10,11 @@ import { ChartRow, ChartSection } from './ChartSection';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { LayersPanel } from './LayersPanel';
+import { OutlinePanel } from './OutlinePanel';
+import { PiecePanel } from './PiecePanel';
+import { SelectionPanel, useSelectionTick } from './SelectionPanel';
+import { selectionExists, showsSelectionView } from './tool-options';
+import { ToolOptions } from './ToolOptions';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -77,7 +82,9 @@ export function SidePanel(props: SidePanelProps) {
   const s = useUiState(ctl.store);
   const dragFrom = useRef<number | null>(null);
   const dragged = useRef(false);
-  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft });
+  useSelectionTick(ctl);
+  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft, selectionView: showsSelectionView(s, selectionExists(ctl)) });
+  const piece = view === 'selection' && s.floating === 'paste';
   if (!sidePanelShown(form, s)) return null;
   const t = (key: string) => ctl.t(key);
 
@@ -128,7 +135,13 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
-      {(view === 'default' || view === 'selection') && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
+      {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
+      {view === 'selection' && !piece && (
+        <SelectionPanel ctl={ctl} run={props.run} enabled={props.enabled} exists={(id) => props.commandOf(id) !== undefined} />
+      )}
+      {(view === 'default' || piece) && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'chart' && <ChartSection ctl={ctl} form={form} run={props.run} commandOf={props.commandOf} enabled={props.enabled} />}
       {view === 'default' && <ChartRow ctl={ctl} form={form} />}
     </aside>

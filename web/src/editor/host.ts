@@ -82,7 +82,8 @@ export interface EditorHostInputs {
   canvasGuidance?: unknown;
   claimNotesHint?: () => boolean;
   // Tools and tracking
-  pendingTool?: ToolId | null;
+  /** A tool the host asks for once; `outline` starts the add-outline flow. */
+  pendingTool?: ToolId | 'outline' | null;
   onPendingToolConsumed?: () => void;
   onTrackingLockChange?: (locked: boolean) => void;
   progress?: HostProgress;

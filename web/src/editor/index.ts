@@ -47,3 +47,12 @@ export {
   startOutline, editOutlineLayer, updateOutline, applyOutline, cancelOutline, updateOutlineLayerNow, planOutline, unevenBand, draftOf,
   type OutlineDraft,
 } from './tools/outline';
+export * from './tool-options';
+export * from './selection-panel';
+export * from './piece-facts';
+export { countShapes, reviewOutline, clampThickness, MAX_COUNTED_SHAPES, type OutlineReview } from './outline-panel';
+export { draftStillFits } from './tools/outline';
+export { ToolOptions } from './ToolOptions';
+export { SelectionPanel } from './SelectionPanel';
+export { PiecePanel } from './PiecePanel';
+export { OutlinePanel } from './OutlinePanel';

@@ -105,3 +105,23 @@ export { createUserFontFlows, FONT_FILE_EXTENSIONS, type DroppedFontFile, type P
 export { FontFilePanel, type FontFilePanelProps, type PanelFont } from './FontFilePanel';
 export { createLetteringServices, type LetteringFlags, type LetteringServices, type LetteringServicesDeps } from './letteringServices';
 export { createLicenceTexts, LICENCE_IDS, licenceTextUrl } from './licenceTexts';
+export {
+  type CatalogueState,
+  type CatalogueStatus,
+  type DownloadedFamily,
+  type DownloadRecord,
+  type FamilyRecord,
+  type WebFontCatalogue,
+} from './catalogueTypes';
+export { createDownloadedFontStore, DOWNLOADED_INDEX, type DownloadedFontStore } from './downloadedFonts';
+export { createFontsourceList, FontFileHttpError, type FontsourceList } from './fontsourceList';
+export { previewName, sampleText, type FontsourceEntry } from './fontsourceEntries';
+export { createFontCatalogue, type FontCatalogue } from './catalogueSigned';
+export { verifyCatalogueDocument, gitBlobSha1 } from './catalogueDocument';
+export {
+  browsedCatalogue,
+  createWebFontCatalogues,
+  type CatalogueSwitches,
+  type DownloadedFonts,
+  type WebFontCatalogues,
+} from './catalogueChoice';

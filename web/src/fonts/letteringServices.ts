@@ -3,9 +3,13 @@
 // `lettering`. Pieces that are not built yet stand in as null; each is put in
 // place by its own line below.
 import type { RemoteConfigPayload } from '../remote-config';
-import type { SystemFontsService } from '../services/fonts';
+import { NO_KEYS, type PublicKeyMap } from '../remote-config/keys';
+import type { FontsService, SystemFontsService } from '../services/fonts';
 import type { StorageService } from '../services/storage';
 import { createBundledFontSource, type FetchFile } from './bundledFontSource';
+import { createWebFontCatalogues, type DownloadedFonts } from './catalogueChoice';
+import type { FontCatalogue } from './catalogueSigned';
+import type { FontsourceList } from './fontsourceList';
 import type { LicenceId } from './fontFile';
 import { createFontPrefs, type FontPrefs } from './fontPrefs';
 import type { LetteringFontSources } from './letteringFonts';
@@ -23,13 +27,13 @@ export interface LetteringServices {
   /** The remote configuration's lettering switches, read at each use. */
   config(): LetteringFlags;
   /** The maker's signed font catalogue, or null. */
-  catalogue: null;
+  catalogue: FontCatalogue | null;
   /** Web fonts downloaded for offline use. */
-  downloads: null;
+  downloads: DownloadedFonts;
   /** The full text of a published font licence, loaded on first need, once each. */
   openLicences(id: LicenceId): Promise<string>;
   /** The web font family list, or null. */
-  fontsource: null;
+  fontsource: FontsourceList | null;
   /** The user's own font files and the picker that adds one. */
   userFonts: UserFonts;
   /** The installed fonts, or null where the shell cannot list them. */
@@ -46,6 +50,10 @@ export interface LetteringServices {
 export interface LetteringServicesDeps {
   config(): LetteringFlags;
   storage: Pick<StorageService, 'readText' | 'writeText' | 'readBytes' | 'writeBytes' | 'remove'>;
+  /** The web fonts relay, or null (no web font catalogues then; downloaded fonts still load). */
+  fonts?: Pick<FontsService, 'get'> | null;
+  /** The keys signed documents verify against; none refuses every signed catalogue. */
+  publicKeys?: PublicKeyMap;
   /** The shell's file picker and reader, for adding font files; absent where it has none. */
   files?: UserFontsDeps['files'];
   /** The native installed-fonts commands, or null where the shell has none. */
@@ -59,10 +67,16 @@ export interface LetteringServicesDeps {
 export function createLetteringServices(deps: LetteringServicesDeps): LetteringServices {
   const config = () => deps.config();
   const shipped = buildShippedFonts(SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION);
-  const catalogue = null;
-  const downloads = null;
+  const web = createWebFontCatalogues({
+    fonts: deps.fonts ?? null,
+    storage: deps.storage,
+    publicKeys: deps.publicKeys ?? NO_KEYS,
+    log: deps.log,
+    switches: () => ({ signedCatalogue: config().moreFonts === true, webFonts: config().fontsource !== false }),
+  });
+  const { catalogue, downloads } = web;
   const openLicences = createLicenceTexts(deps.fetchAsset);
-  const fontsource = null;
+  const fontsource = web.fontsource;
   const userFonts = createUserFonts({ storage: deps.storage, files: deps.files ?? null, maxBytes: () => config().userFontMaxBytes, brotli: loadBrotliDecode, log: deps.log });
   const systemFonts = deps.systemFonts
     ? createSystemFontLibrary({ service: deps.systemFonts, enabled: () => config().systemFonts !== false, log: deps.log })
@@ -71,7 +85,7 @@ export function createLetteringServices(deps: LetteringServicesDeps): LetteringS
   const measures = createFontMeasureCache({ storage: deps.storage, log: deps.log, measurer: createFontMeasurer() });
   const sources: LetteringFontSources = {
     bundled: createBundledFontSource(deps.fetchAsset),
-    downloaded: async () => null,
+    downloaded: (familyId) => downloads.faces(familyId),
     system: async (family, italic) => (systemFonts ? systemFonts.files(family, italic) : null),
     // The library's copy; an editor puts the open chart's carried copies behind it.
     user: async (id) => {

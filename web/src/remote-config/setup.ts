@@ -31,12 +31,14 @@ export type RemoteConfigSetup = {
   log: ConfigLog;
   devFixture?: RemoteConfigPayload | null;
   keyEntries?: Record<string, string>;
+  /** Keys already built at start, shared with the other signed documents. */
+  publicKeys?: PublicKeyMap;
   sleep?: Sleep;
 };
 
 /** Builds the store and starts it; boot awaits this. */
 export async function startRemoteConfig(setup: RemoteConfigSetup): Promise<RemoteConfig> {
-  const publicKeys = loadPublicKeys(setup.log, setup.keyEntries);
+  const publicKeys = setup.publicKeys ?? loadPublicKeys(setup.log, setup.keyEntries);
   const client = createMakerApiClient(setup.api, { sleep: setup.sleep });
   const store = createRemoteConfig({
     storage: setup.storage,

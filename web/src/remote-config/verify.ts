@@ -43,8 +43,13 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
  * Checks the form, header, key and signature of a compact document and decodes
  * its payload as JSON. The payload's own contents are the caller's to check.
  */
-export function verifySignedDocument(text: unknown, keys: PublicKeyMap, typ: string): SignedPayload | Rejection {
-  if (typeof text !== 'string' || text.length === 0 || text.length > MAX_DOCUMENT_CHARS) {
+export function verifySignedDocument(
+  text: unknown,
+  keys: PublicKeyMap,
+  typ: string,
+  maxChars: number = MAX_DOCUMENT_CHARS,
+): SignedPayload | Rejection {
+  if (typeof text !== 'string' || text.length === 0 || text.length > maxChars) {
     return reject('malformed', 'empty or too long');
   }
   const segments = text.split('.');

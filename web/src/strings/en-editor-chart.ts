@@ -72,7 +72,6 @@ export const editorChartStrings: Readonly<Record<string, string>> = Object.freez
   "chartSection.rulerUnits.cm": "Centimeters",
   "chartSection.designer": "Designer",
   "chartSection.copyright": "Rights notice",
-  "chartSection.copyrightHint": "For example: © 2026 Your Name. For personal use only.",
   "chartSection.tool.hook": "Hook",
   "chartSection.tool.needle": "Needle",
   "chartSection.tool.needles": "Needles",

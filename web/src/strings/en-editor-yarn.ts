@@ -5,8 +5,6 @@ export const editorYarnStrings: Readonly<Record<string, string>> = Object.freeze
   "layers.deleteText.words": "“{words}”",
   "layers.menu.selectContents": "Select what’s on this layer",
   "layers.menu.makeStitches": "Make into stitches",
-  "layers.menu.editOutline": "Edit outline",
-  "layers.menu.updateOutline": "Update",
   "layers.history.madeStitches": "Made {name} into stitches",
   "layers.rowLabelPlace": "{name}, {kind} layer, {state}, {pos} of {count} from the top",
   "layers.kindName.stitch": "stitches",

@@ -7,6 +7,7 @@ import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorToolStrings } from './en-editor-tools';
 import { editorYarnStrings } from './en-editor-yarn';
+import { editorOptionStrings } from './en-editor-options';
 import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 
@@ -17,6 +18,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorLayerStrings,
   ...editorToolStrings,
   ...editorYarnStrings,
+  ...editorOptionStrings,
   ...fontStrings,
   ...editorChartStrings,
   "cp.disabled.readOnly": "This chart is read-only",

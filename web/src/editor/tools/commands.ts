@@ -12,7 +12,7 @@ import {
   deselect, fillSelection, fillSelectionWithNewColor, invertTheSelection, selectAllCells, selectAllOfColor, selectLine, transform,
 } from './selection';
 import { clearColorsUnderMarks, markBlankSquares, markOutsideSelectionNoStitch, markSelectionNoStitch } from './no-stitch';
-import { applyOutline, cancelOutline, draftOf, startOutline } from './outline';
+import { applyOutline, cancelOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutlineLayerNow } from './outline';
 import { cropToSelection, deleteLine, trimEdges, insertLine, requestAddRowsColumns, requestInsertLine, type LineEdge, type LineKind } from './chart-size';
 
 const key = (k: string, flags: Omit<Shortcut, 'key'> = {}): Shortcut => ({ key: k, ...flags });
@@ -81,6 +81,7 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
       void insertLine(ctl, kind, atEnd ? (kind === 'row' ? rows : cols) : 0, 1);
     },
   });
+  const outlineLayerArg = (args: CommandArgs | undefined) => (typeof args?.layerId === 'string' ? args.layerId : ctl.doc.activeLayerId);
   const lineCount = (kind: LineKind) => (kind === 'row' ? ctl.doc.pattern.grid.rows : ctl.doc.pattern.grid.cols);
   const deleteBySelection = (id: string, labelKey: string, kind: LineKind): CommandRecord => ({
     id, labelKey, group: 'chart', isEnabled: () => canEdit() && hasSelection() && lineCount(kind) > 1,
@@ -191,6 +192,22 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
       },
       { id: 'edit.outline.apply', labelKey: 'cmd.edit.outline.apply', group: 'edit', hidden: true, isEnabled: () => draftOf(ctl) !== null, run: () => void applyOutline(ctl) },
       { id: 'edit.outline.cancel', labelKey: 'cmd.edit.outline.cancel', group: 'edit', hidden: true, isEnabled: () => draftOf(ctl) !== null, run: () => cancelOutline(ctl) },
+      {
+        id: 'layers.editOutline', labelKey: 'cmd.layers.editOutline', group: 'chart', hidden: true,
+        isEnabled: canEdit, disabledReasonKey: blocked,
+        run: (args) => {
+          const id = outlineLayerArg(args);
+          if (isOutlineLayer(ctl, id)) editOutlineLayer(ctl, id!);
+        },
+      },
+      {
+        id: 'layers.updateOutline', labelKey: 'cmd.layers.updateOutline', group: 'chart', hidden: true,
+        isEnabled: canEdit, disabledReasonKey: blocked,
+        run: (args) => {
+          const id = outlineLayerArg(args);
+          if (isOutlineLayer(ctl, id)) updateOutlineLayerNow(ctl, id!);
+        },
+      },
       {
         id: 'edit.fillSelection', labelKey: 'cmd.edit.fillSelection', group: 'edit', contexts: ['selection'],
         isEnabled: () => canEdit() && hasSelection() && s().currentKey !== 0, disabledReasonKey: needsSelection,

@@ -110,6 +110,12 @@ export function startOutline(ctl: EditorController): boolean {
   return true;
 }
 
+/** Whether a layer holds an outline that can be edited or updated. */
+export function isOutlineLayer(ctl: EditorController, layerId: string | null | undefined): boolean {
+  const layer = layerId ? layerStackOf(ctl.doc.pattern)?.get(layerId) : undefined;
+  return !!layer && layer.kind === 'stitch' && !!layer.outline;
+}
+
 export function editOutlineLayer(ctl: EditorController, layerId: string): boolean {
   const stack = layerStackOf(ctl.doc.pattern);
   const layer = stack?.get(layerId);
@@ -210,14 +216,27 @@ export function cancelOutline(ctl: EditorController): void {
 export function closeOutlineForTool(ctl: EditorController): void {
   const draft = draftOf(ctl);
   if (!draft) return;
+  const { cols, rows } = ctl.doc.pattern.grid;
   closeDraft(ctl);
   ctl.toast(ctl.t('tools.toast.outlineClosed'), {
     label: ctl.t('tools.action.openAgain'),
     run: () => {
+      if (!draftStillFits(ctl, draft, { cols, rows })) {
+        ctl.toast(ctl.t('opt.outline.noLongerFits'));
+        return;
+      }
       ctl.store.set({ outline: draft });
       showPreview(ctl);
     },
   }, { durationMs: REOPEN_MS });
+}
+
+/** A closed draft fits while the chart keeps its size and the draft's layer is still the one it was planned on. */
+export function draftStillFits(ctl: EditorController, draft: OutlineDraft, size: { cols: number; rows: number }): boolean {
+  const { cols, rows } = ctl.doc.pattern.grid;
+  if (cols !== size.cols || rows !== size.rows) return false;
+  if (draft.editingLayerId) return !!layerStackOf(ctl.doc.pattern)?.get(draft.editingLayerId);
+  return ctl.doc.activeLayerId === draft.layerId;
 }
 
 /** Recomputes an outline layer from its stored settings against the layers below it. */

@@ -68,6 +68,7 @@ window.__editor = {
   floating: () => controller!.store.get().floating,
   spotlightColor: () => spotlightColor,
   palette: () => doc.pattern.palette.map((e) => ({ key: e.key, name: e.name, rgb: e.rgb, yarn: e.yarn ?? null })),
+  ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 
 // The host keeps the Highlight colour (across charts, in the real program's settings).

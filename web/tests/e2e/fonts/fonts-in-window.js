@@ -36,6 +36,28 @@ run(async () => {
     eq([again.status, again.etag, again.body.byteLength], [304, '"families-1"', 0]);
   });
 
+  await test('a family of the list downloads into fonts/ and opens through the loader', async () => {
+    const fonts = await window.__quilloraModules.fonts();
+    const web = fonts.createWebFontCatalogues({
+      fonts: services.fonts,
+      storage: services.storage,
+      publicKeys: {},
+      log: { warn: () => undefined },
+      switches: () => ({ signedCatalogue: false, webFonts: true }),
+    });
+    await web.fontsource.open();
+    eq(web.fontsource.getState().families.map((f) => f.id), ['opensans']);
+    const record = await web.fontsource.download('opensans');
+    eq([record.files, record.bytes > 1000], [{ regular: 'latin-400-normal.ttf', licence: 'LICENSE' }, true]);
+    const loader = fonts.createLetteringFonts({
+      shipped: new Map(),
+      sources: { bundled: async () => null, downloaded: web.downloads.faces, system: async () => null, user: async () => null },
+      onChange: () => undefined,
+    });
+    const face = await loader.load('google:opensans');
+    assert(face && face.hasChar('A'), 'the downloaded face draws A');
+  });
+
   await test('a path off the list never leaves the machine', async () => {
     const e = await rejection(services.fonts.get('/api/v1/fonts/google/../../config'));
     eq(e.message, 'not a font path');

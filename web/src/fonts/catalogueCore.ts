@@ -1,0 +1,73 @@
+// The part both web font catalogues run the same way: the state and its
+// listeners, switching off, one refresh at a time, and the downloaded store's
+// reading and removal, with each family's changes one after another.
+import { createFamilyQueue } from './catalogueFetches';
+import type { FontsService } from '../services/fonts';
+import type { StorageService } from '../services/storage';
+import { createListeners, type CatalogueLog, type CatalogueState, type WebFontCatalogue } from './catalogueTypes';
+import type { DownloadedFontStore } from './downloadedFonts';
+
+/** What each catalogue is built from. */
+export interface CatalogueDeps {
+  fonts: Pick<FontsService, 'get'>;
+  storage: Pick<StorageService, 'readText' | 'writeText'>;
+  store: DownloadedFontStore;
+  log: CatalogueLog;
+  /** The catalogue's switch, read at each use. */
+  enabled: () => boolean;
+  now?: () => number;
+}
+
+export const OFF_STATE: CatalogueState = Object.freeze({ status: 'off', families: [], blocked: new Set<string>(), issuedAt: null });
+
+export interface CatalogueCoreHooks {
+  /** The catalogue's switch, read at each use. */
+  enabled(): boolean;
+  store: DownloadedFontStore;
+  /** Reads the cache file; called on every open, runs once. */
+  readCache(): Promise<void>;
+  runRefresh(): Promise<void>;
+  /** Whether an open should refresh, asked once the cache is read. */
+  due(): boolean;
+}
+
+export function createCatalogueCore(hooks: CatalogueCoreHooks) {
+  const listeners = createListeners();
+  const oneAtATime = createFamilyQueue();
+  let state: CatalogueState = OFF_STATE;
+  let refreshing: Promise<void> | null = null;
+
+  const publish = (next: Partial<CatalogueState>) => {
+    state = { ...state, ...next };
+    listeners.notify();
+  };
+
+  const shared: Pick<WebFontCatalogue, 'open' | 'refresh' | 'getState' | 'subscribe' | 'readDownloaded' | 'remove'> = {
+    async open() {
+      if (!hooks.enabled()) {
+        state = OFF_STATE;
+        listeners.notify();
+        return;
+      }
+      void hooks.store.load();
+      await hooks.readCache();
+      if (state.status === 'off') publish({ status: 'loading' });
+      if (hooks.due()) await shared.refresh();
+    },
+    refresh() {
+      refreshing ??= hooks.runRefresh().finally(() => {
+        refreshing = null;
+      });
+      return refreshing;
+    },
+    getState: () => state,
+    subscribe: listeners.subscribe,
+    readDownloaded: (familyId) => hooks.store.read(familyId),
+    async remove(familyId) {
+      await oneAtATime(familyId, () => hooks.store.remove(familyId));
+      listeners.notify();
+    },
+  };
+
+  return { shared, publish, notify: listeners.notify, oneAtATime, state: () => state };
+}
