@@ -14,6 +14,7 @@ import {
 import { ColorRow, PanelHead, Segmented, Switch, type Choice } from './ToolOptionsControls';
 import { endBackstitchChain } from './tools/stitches';
 import { noStitchCount } from './tools/no-stitch';
+import { documentPieces, renamePiece } from './no-stitch-pieces';
 import type { EditorUiState } from './ui-store';
 
 type Run = (id: string, args?: Record<string, unknown>) => void;
@@ -328,6 +329,7 @@ function NoStitchPanel({ ctl, run, enabled }: ToolOptionsProps) {
       {sized && <p className="ql-caption">{t('opt.noStitch.sizeValue', { n: s.noStitchSize })}</p>}
       {hasNoStitchMarks(ctl.doc.pattern) && (
         <>
+          <NoStitchPieces ctl={ctl} />
           <p className="ql-caption">{t('opt.noStitch.count', { count })}</p>
           <button type="button" className="ql-opt__action" disabled={!enabled('noStitch.clearUnder')} onClick={() => run('noStitch.clearUnder')}>
             {t('opt.noStitch.clearUnder')}
@@ -335,5 +337,42 @@ function NoStitchPanel({ ctl, run, enabled }: ToolOptionsProps) {
         </>
       )}
     </>
+  );
+}
+
+/** The pieces the marks divide the chart into, with the names the written rows use, or why there are none. */
+function NoStitchPieces({ ctl }: { ctl: EditorController }) {
+  const answer = documentPieces(ctl.doc);
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+  if (!answer) return null;
+  if ('reason' in answer) return <p className="ql-caption">{t(`opt.noStitch.reason.${answer.reason}`)}</p>;
+  const canEdit = ctl.canEdit();
+  return (
+    <div className="ql-opt__field">
+      <h3 className="ql-opt__label" id="ql-opt-pieces">{t('opt.noStitch.pieces')}</h3>
+      <p className="ql-caption">{t('opt.noStitch.piecesCount', { count: answer.pieces.length })}</p>
+      <ul className="ql-opt__pieces" aria-labelledby="ql-opt-pieces">
+        {answer.pieces.map((p) => (
+          <li key={`${p.index}:${p.name}`}>
+            <span className="ql-opt__tag" aria-hidden="true">{p.tag}</span>
+            <input
+              aria-label={t('opt.noStitch.pieceName', { tag: p.tag })}
+              defaultValue={p.named ? p.name : ''}
+              placeholder={p.defaultName}
+              maxLength={60}
+              disabled={!canEdit}
+              onBlur={(ev) => renamePiece(ctl, p, ev.target.value)}
+              onKeyDown={(ev) => {
+                ev.stopPropagation();
+                if (ev.key === 'Enter') renamePiece(ctl, p, ev.currentTarget.value);
+              }}
+            />
+            <span className="ql-caption">
+              {p.fromRow === p.toRow ? t('opt.noStitch.row', { from: p.fromRow }) : t('opt.noStitch.rows', { from: p.fromRow, to: p.toRow })}
+            </span>
+          </li>
+        ))}
+      </ul>
+    </div>
   );
 }

@@ -56,3 +56,4 @@ export { ToolOptions } from './ToolOptions';
 export { SelectionPanel } from './SelectionPanel';
 export { PiecePanel } from './PiecePanel';
 export { OutlinePanel } from './OutlinePanel';
+export { piecesOf, documentPieces, renamePiece, pieceHolds, type PiecesAnswer } from './no-stitch-pieces';

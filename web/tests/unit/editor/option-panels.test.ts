@@ -9,6 +9,8 @@ import { pieceOf } from '../../../src/editor/tools/floats';
 import { applyOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutline } from '../../../src/editor/tools/outline';
 import { layerStackOf } from '../../../src/core';
 import { resizeChart } from '../../../src/editor/tools/chart-size';
+import { documentPieces, piecesOf, renamePiece } from '../../../src/editor/no-stitch-pieces';
+import { noStitchMark } from '../../../src/core';
 import { chart, rig } from './harness';
 
 function drawn(rows: string[], options: { aspect?: number } = {}) {
@@ -211,5 +213,35 @@ describe('outline panel', () => {
     expect(say(r, review.result[0]!)).toBe('Adds 24 blocks of c3. Only the background changes, so nothing else in your chart is covered.');
     expect(applyOutline(r.ctl)).toBe(true);
     expect(r.labels()).toEqual(['Added outline', 'Changed outline']);
+  });
+});
+
+describe('no-stitch pieces', () => {
+  const names = (r: ReturnType<typeof rig>) => {
+    const answer = documentPieces(r.doc);
+    return answer && 'pieces' in answer ? answer.pieces.map((p) => `${p.tag} ${p.name} ${p.fromRow}-${p.toRow}`) : answer;
+  };
+
+  it('a marked column splits a chart into two named pieces; a name is one step, and clearing it gives the default back', () => {
+    const r = rig({ pattern: chart({ cols: 7, rows: 4 }) });
+    expect(documentPieces(r.doc)).toBeNull();
+    r.doc.execute(noStitchMark([3, 10, 17, 24]));
+    expect(names(r)).toEqual(['A Piece 1 1-4', 'B Piece 2 1-4']);
+    const first = (documentPieces(r.doc) as { pieces: Parameters<typeof renamePiece>[1][] }).pieces[0]!;
+    expect(renamePiece(r.ctl, first, '  Left panel ')).toBe(true);
+    expect(names(r)).toEqual(['A Left panel 1-4', 'B Piece 2 1-4']);
+    const named = (documentPieces(r.doc) as { pieces: Parameters<typeof renamePiece>[1][] }).pieces[0]!;
+    expect(renamePiece(r.ctl, named, 'Left panel')).toBe(false);
+    expect(renamePiece(r.ctl, named, '')).toBe(true);
+    expect(names(r)).toEqual(['A Piece 1 1-4', 'B Piece 2 1-4']);
+    expect(r.labels().slice(-2)).toEqual(['Renamed a piece', 'Renamed a piece']);
+  });
+
+  it('a corner-to-corner chart with a hole says why it has no pieces', () => {
+    const pattern = chart({ cols: 7, rows: 4, craft: 'c2c' });
+    const r = rig({ pattern });
+    r.doc.execute(noStitchMark([10]));
+    expect(piecesOf(r.doc.pattern)).toEqual({ reason: 'c2cHole' });
+    expect(r.ctl.t('opt.noStitch.reason.c2cHole')).not.toBe('opt.noStitch.reason.c2cHole');
   });
 });
