@@ -136,13 +136,17 @@ export function hasTextLayers(ctl: EditorController): boolean {
   return layerStackOf(ctl.doc.pattern)?.layers.some((l) => l.kind === 'text') ?? false;
 }
 
+/** Tools that make or read a selection rather than work inside it, and have no panel of their own. */
+const OUTSIDE_SELECTION_TOOLS: readonly ToolId[] = ['select', 'pick'];
+
 /**
  * Whether the side panel shows the selection view: a floating piece, or a
- * selection while the select tool is current and no tool panel is asked over it.
+ * selection while the current tool does not work inside it and no tool panel
+ * is asked over it. Painting tools keep their options over a selection.
  */
 export function showsSelectionView(s: Pick<EditorUiState, 'floating' | 'tool' | 'toolOverSelection'>, hasSelection: boolean): boolean {
   if (s.floating !== null) return true;
-  return hasSelection && s.tool === 'select' && !s.toolOverSelection;
+  return hasSelection && OUTSIDE_SELECTION_TOOLS.includes(s.tool) && !s.toolOverSelection;
 }
 
 export function selectionExists(ctl: EditorController): boolean {

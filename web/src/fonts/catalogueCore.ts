@@ -44,8 +44,8 @@ export function createCatalogueCore(hooks: CatalogueCoreHooks) {
 
   const shared: Pick<WebFontCatalogue, 'open' | 'refresh' | 'getState' | 'subscribe' | 'readDownloaded' | 'remove'> = {
     async open() {
+      // Switched off, the catalogue shows nothing but keeps what it has for when it is switched on again.
       if (!hooks.enabled()) {
-        state = OFF_STATE;
         listeners.notify();
         return;
       }
@@ -60,7 +60,7 @@ export function createCatalogueCore(hooks: CatalogueCoreHooks) {
       });
       return refreshing;
     },
-    getState: () => state,
+    getState: () => (hooks.enabled() ? state : OFF_STATE),
     subscribe: listeners.subscribe,
     readDownloaded: (familyId) => hooks.store.read(familyId),
     async remove(familyId) {

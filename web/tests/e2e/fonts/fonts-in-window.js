@@ -58,6 +58,26 @@ run(async () => {
     assert(face && face.hasChar('A'), 'the downloaded face draws A');
   });
 
+  await test('the signed catalogue verifies, keeps its entity tag, and stores only checked files', async () => {
+    const fonts = await window.__quilloraModules.fonts();
+    const remoteConfig = await window.__quilloraModules.remoteConfig();
+    const web = fonts.createWebFontCatalogues({
+      fonts: services.fonts,
+      storage: services.storage,
+      publicKeys: remoteConfig.buildPublicKeys(FONTS_TEST.keys),
+      log: { warn: () => undefined },
+      switches: () => ({ signedCatalogue: true, webFonts: true }),
+    });
+    await web.catalogue.open();
+    eq([web.catalogue.getState().status, web.catalogue.getState().families.map((f) => f.id)], ['ready', ['fixturefamily']]);
+    await web.catalogue.refresh();
+    eq(web.catalogue.getState().status, 'ready');
+    const record = await web.catalogue.download('fixturefamily');
+    eq(record.files, { regular: 'Fixture-Regular.ttf', licence: 'OFL.txt' });
+    const faces = await web.downloads.faces('fixturefamily');
+    eq([faces.name, faces.regular.byteLength], ['Fixture Family', FONTS_TEST.fontBytes]);
+  });
+
   await test('a path off the list never leaves the machine', async () => {
     const e = await rejection(services.fonts.get('/api/v1/fonts/google/../../config'));
     eq(e.message, 'not a font path');

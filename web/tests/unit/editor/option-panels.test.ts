@@ -52,11 +52,13 @@ describe('tool option keys', () => {
     expect(sameColorShape('wandEverywhere')).toBe('wandEverywhere');
   });
 
-  it('the selection view shows for a floating piece, or a selection under the select tool with no tool panel over it', () => {
+  it('the selection view shows for a floating piece, or a selection under select or pick with no tool panel over it', () => {
     const s = defaultUiState();
     expect(showsSelectionView({ ...s, tool: 'select' }, true)).toBe(true);
     expect(showsSelectionView({ ...s, tool: 'select' }, false)).toBe(false);
+    expect(showsSelectionView({ ...s, tool: 'pick' }, true)).toBe(true);
     expect(showsSelectionView({ ...s, tool: 'draw' }, true)).toBe(false);
+    expect(showsSelectionView({ ...s, tool: 'noStitch' }, true)).toBe(false);
     expect(showsSelectionView({ ...s, tool: 'select', toolOverSelection: true }, true)).toBe(false);
     expect(showsSelectionView({ ...s, tool: 'draw', floating: 'paste' }, false)).toBe(true);
   });

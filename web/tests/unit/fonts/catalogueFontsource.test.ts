@@ -163,6 +163,17 @@ describe('family list', () => {
     expect(service.requests).toEqual([]);
   });
 
+  it('shows nothing while switched off, and its list again when switched back on offline', async () => {
+    const { list, service, setEnabled } = setup({ [LIST]: listAnswer(base) });
+    await list.open();
+    setEnabled(false);
+    expect(list.getState()).toMatchObject({ status: 'off', families: [] });
+    service.routes[LIST] = 'offline';
+    setEnabled(true);
+    await list.open();
+    expect(list.getState()).toMatchObject({ status: 'ready', families: [{ id: 'opensans' }] });
+  });
+
   it('fetches, shows and caches the list; a fresh cache is used without asking again', async () => {
     const first = setup({ [LIST]: { status: 200, body: json({ families: [base, { id: 'bad' }], feelSource: { id: 'mood-board', attribution: 'Tags by a friend' } }) } });
     await first.list.open();
@@ -263,6 +274,19 @@ describe('family list', () => {
     const read = await list.readDownloaded('opensans');
     expect(read).toMatchObject({ regular, bold, italic: null, boldItalic: null, licenceText: 'Open Font License' });
     expect(await store.record('opensans')).toEqual(withBold);
+  });
+
+  it('runs two downloads of one family one after the other, so neither undoes the other', async () => {
+    // The plain download asks for the licence first but hears last: without the queue it would drop the bold face.
+    let licenceCalls = 0;
+    const slowFirstLicence = async () => {
+      if (licenceCalls++ === 0) await new Promise((resolve) => setTimeout(resolve, 30));
+      return { status: 200, body: 'Open Font License' };
+    };
+    const { list } = setup({ ...openSansFiles, '/api/v1/fonts/google/open-sans/LICENSE': slowFirstLicence });
+    await list.open();
+    await Promise.all([list.download('opensans', { bold: true }), list.download('opensans')]);
+    expect(list.downloaded()).toMatchObject([{ files: { regular: 'latin-400-normal.ttf', bold: 'latin-700-normal.ttf', licence: 'LICENSE' }, bytes: 237 }]);
   });
 
   it('downloads without a licence when its fetch fails, and refuses a family not in the list', async () => {

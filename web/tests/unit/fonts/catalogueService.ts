@@ -7,7 +7,8 @@ import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import type { Transport } from '../../../src/services/transport';
 
 export type ServiceAnswer = { status: number; body?: Uint8Array | string; etag?: string | null };
-export type Route = ServiceAnswer | 'offline' | 'broken' | ((ifNoneMatch: string | null) => ServiceAnswer | 'offline' | 'broken');
+type Outcome = ServiceAnswer | 'offline' | 'broken';
+export type Route = Outcome | ((ifNoneMatch: string | null) => Outcome | Promise<Outcome>);
 
 const utf8 = new TextEncoder();
 
@@ -32,7 +33,7 @@ export function fontsService(routes: Record<string, Route> = {}) {
       requests.push(`${path} ${ifNoneMatch ?? '-'}`);
       await Promise.resolve();
       let route = Object.hasOwn(routes, path) ? routes[path] : { status: 404 };
-      if (typeof route === 'function') route = route(ifNoneMatch);
+      if (typeof route === 'function') route = await route(ifNoneMatch);
       if (route === 'offline') throw { kind: 'offline', message: 'could not reach the server' };
       if (route === 'broken') throw { kind: 'failed', message: 'the service broke' };
       return frame(route) as never;
