@@ -182,7 +182,8 @@ export function createUserFontFlows(deps: UserFontFlowDeps): UserFontFlows {
       const stored = library ? await library.read(id) : null;
       if (stored) {
         inMemory.set(id, { bytes: stored.bytes, name: stored.record.family, embedding: stored.record.embedding });
-        await keepLicence(id, stored.record, stored.bytes);
+        // The licence is a nicety here: a failure to note it must not cost the font.
+        await keepLicence(id, stored.record, stored.bytes).catch(() => undefined);
         return { bytes: stored.bytes, name: stored.record.family };
       }
       // The chart's copy, checked against the id, so a chart cannot pass other bytes off as a known font.

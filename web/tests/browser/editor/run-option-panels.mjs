@@ -103,6 +103,33 @@ try {
       eq(await panel.getByRole('region', { name: 'Outline', exact: true }).count(), 0, 'the view closed');
     });
 
+    await test('the floating-piece panel: a typed angle turns the piece, Reset puts it back, Place it places it', async () => {
+      await canvas.focus();
+      await page.keyboard.press('s');
+      await drag([3, 5], [5, 5]);
+      await page.keyboard.press('Control+c');
+      const spot = await centre(20, 20);
+      await page.mouse.move(spot.x, spot.y);
+      await page.keyboard.press('Control+v');
+      eq(await page.evaluate(() => window.__editor.floating()), 'paste', 'a piece floats');
+      const piece = panel.getByRole('region', { name: 'Pasted 1' });
+      ok(await piece.getByText('On its own layer · not placed yet').isVisible(), 'the meta line');
+      const angle = piece.getByRole('spinbutton', { name: 'Angle' });
+      await angle.fill('90');
+      await angle.press('Enter');
+      // The panel follows a floating piece at most every 200 ms.
+      await page.waitForTimeout(300);
+      eq(await angle.inputValue(), '90', 'turned to 90°');
+      eq(await page.evaluate(() => window.__editor.floating()), 'paste', 'Enter in the field does not place the piece');
+      await piece.getByRole('button', { name: 'Reset the angle to 0°' }).click();
+      await page.waitForTimeout(300);
+      eq(await angle.inputValue(), '0', 'reset');
+      const before = (await labels()).length;
+      await piece.getByRole('button', { name: 'Place it' }).click();
+      eq(await page.evaluate(() => window.__editor.floating()), null, 'placed');
+      eq((await labels()).slice(before), ['Pasted on a new layer, Pasted 1'], 'one step');
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });

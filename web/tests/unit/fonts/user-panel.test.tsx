@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FontFilePanel, type FontFilePanelProps, type PanelFont } from '../../../src/fonts/FontFilePanel';
-import type { UserFontRecord } from '../../../src/fonts/userFontRecords';
+import { userRecord } from '../../fixtures/fonts/user-record';
 import { createLookup, editorStrings } from '../../../src/strings';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -14,18 +14,7 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-const record = (over: Partial<UserFontRecord>): UserFontRecord => ({
-  id: 'user:' + '1'.repeat(32),
-  family: 'Fixture',
-  style: 'Regular',
-  fileName: 'Fixture.ttf',
-  format: 'truetype',
-  embedding: 'installable',
-  bytes: 100,
-  addedAt: '2026-01-01T00:00:00.000Z',
-  licence: {},
-  ...over,
-});
+const record = userRecord;
 
 function show(font: PanelFont, props: Partial<FontFilePanelProps> = {}) {
   const host = document.body.appendChild(document.createElement('div'));
