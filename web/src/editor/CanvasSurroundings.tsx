@@ -3,7 +3,7 @@
  * the row gutter, the zoom control, the read-only banner, the highlight pill,
  * the float bar, the show-panel button and the too-small notice.
  */
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { isValidElement, useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { isWorkedInRows, rowColumnNumbering } from '../core';
 import type { EditorController } from './controller';
 import type { LayoutSize } from './layout';
@@ -234,4 +234,9 @@ export function ShowPanelButton({ ctl, onShow }: { ctl: EditorController; onShow
       ⧉
     </button>
   );
+}
+
+/** Something the host hands over to show below the canvas (its notices, its guidance): an element or a text, else nothing. */
+export function hostNode(value: unknown): ReactNode {
+  return isValidElement(value) || (typeof value === 'string' && value !== '') ? (value as ReactNode) : null;
 }

@@ -7,10 +7,14 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEve
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
 import { editorLayout, sidePanelShown, toggleSidePanel, UNMEASURED, type PanelForm } from './layout';
-import { FloatBar, HighlightPill, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
+import { FloatBar, HighlightPill, hostNode, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
 import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './AddColorPopover';
+import { OffChartSquares, PieceBar } from './PieceBar';
+import { TurnHandle } from './TurnHandle';
+import { EditorToast } from './EditorToast';
+import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './AddRowsColumnsDialog';
 import { InsertLinesDialog } from './InsertLinesDialog';
 import { PaletteStrip } from './PaletteStrip';
@@ -49,7 +53,6 @@ export function ChartEditor(props: ChartEditorProps) {
   const ctl = useMemo(() => new EditorController(doc, props, controllerOptions), [doc]); // eslint-disable-line react-hooks/exhaustive-deps
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const [cursor, setCursor] = useState<string>('default');
-  const toast = useUiState(ctl.store, (s) => s.toast);
   const menu = useUiState(ctl.store, (s) => s.contextMenu);
   const announce = useUiState(ctl.store, (s) => s.announce);
   const t = props.t;
@@ -82,6 +85,9 @@ export function ChartEditor(props: ChartEditorProps) {
     if (!props.active || !registry?.register || !registry.get || !registry.beforeExecute || !registry.notifyStateChanged) return;
     return bindEditorCommands(ctl, registry as EditorRegistry, commandList);
   }, [ctl, props.active, registry, commandList]);
+
+  // While active, the editor takes the pictures the host receives.
+  useEffect(() => (props.active ? claimHostPictures(ctl) : undefined), [ctl, props.active, props.systemPicture]);
 
   const commandOf = (id: string) => (props.active ? registry?.get?.(id) : undefined) ?? commandList.find((c) => c.id === id);
   const runCommand = (id: string, args?: Record<string, unknown>) => void runEditorCommand(commandList, registry, props.active, id, args);
@@ -208,7 +214,23 @@ export function ChartEditor(props: ChartEditorProps) {
   };
 
   return (
-    <div ref={rootRef} className={`ql-editor ql-editor--${layout.size}${layout.short ? ' ql-editor--short' : ''}`} data-doc={props.docId} data-panel-form={layout.form}>
+    <div
+      ref={rootRef}
+      className={`ql-editor ql-editor--${layout.size}${layout.short ? ' ql-editor--short' : ''}`}
+      data-doc={props.docId}
+      data-panel-form={layout.form}
+      onDragOver={(ev) => {
+        if (!ev.dataTransfer.types.includes('Files')) return;
+        ev.preventDefault();
+        ev.dataTransfer.dropEffect = 'copy';
+      }}
+      onDrop={(ev) => {
+        const files = [...ev.dataTransfer.files];
+        if (files.length === 0) return;
+        ev.preventDefault();
+        void dropFiles(ctl, files, { x: ev.clientX, y: ev.clientY });
+      }}
+    >
       {!compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact={false} platform={platformWord(props.platform)} />}
       <div className="ql-editor__main">
         <div
@@ -230,10 +252,13 @@ export function ChartEditor(props: ChartEditorProps) {
             style={{ cursor }}
             onKeyDown={onKeyDown}
           />
+          {floating === 'paste' && <OffChartSquares ctl={ctl} />}
           {!(finished && props.finishedRedesign) && <RowGutterView ctl={ctl} />}
           {showZoom && <ZoomControl ctl={ctl} run={runCommand} onHeight={(px) => ctl.setBottomInset(px + 8)} />}
           <ReadOnlyBanner ctl={ctl} />
           <HighlightPill ctl={ctl} />
+          {floating === 'paste' && <PieceBar ctl={ctl} run={runCommand} commandOf={commandOf} platform={platformWord(props.platform)} />}
+          {floating === 'paste' && <TurnHandle ctl={ctl} run={runCommand} />}
           <FloatBar ctl={ctl} run={runCommand} />
           {!panelShown && !props.panelToggleInChrome && (
             <ShowPanelButton ctl={ctl} onShow={() => ctl.store.set(toggleSidePanel(layout.form, ctl.store.get()))} />
@@ -241,6 +266,8 @@ export function ChartEditor(props: ChartEditorProps) {
         </div>
         <div className="ql-editor__notices">
           {!(finished && props.finishedRedesign) && <TinySquaresNotice ctl={ctl} layout={layout.size} />}
+          {hostNode(props.canvasNotices)}
+          {hostNode(props.canvasGuidance)}
         </div>
         <PaletteStrip ctl={ctl} run={runCommand} enabled={commandEnabled} />
         {addColorOpen && <AddColorPopover ctl={ctl} />}
@@ -250,15 +277,7 @@ export function ChartEditor(props: ChartEditorProps) {
       {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
       {insertOpen && <InsertLinesDialog ctl={ctl} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
-      {toast && (
-        <div className="ql-editor__toast" role="status">
-          <span>{toast.message}</span>
-          {toast.action && (
-            <button type="button" onClick={() => { toast.action!.run(); ctl.store.set({ toast: null }); }}>{toast.action.label}</button>
-          )}
-          <button type="button" aria-label={t('editor.toast.dismiss')} onClick={() => ctl.store.set({ toast: null })}>×</button>
-        </div>
-      )}
+      <EditorToast ctl={ctl} form={layout.form} />
       {menu && <OwnMenu ctl={ctl} />}
       <input
         ref={photoInput}

@@ -9,7 +9,7 @@ import {
   rowColumnNumbering, selectionContains, setCells, shownColumnNumber, shownRowNumber, unionSelection, subtractSelection, selectRect,
   isEmptySelection, type ChangeNotice, type ChartDocument, type Edit, type Pattern, type SettleMode,
 } from '../core';
-import { pinchZoom, type Viewport } from '../render';
+import { fractionalCellToPoint, pinchZoom, toRotated, type Viewport } from '../render';
 import { memoryClipboard, type ClipboardHolder } from './clipboard-holder';
 import { buildContextMenu } from './context-menu';
 import { DEFAULT_EDITOR_SETTINGS, type EditorHostInputs, type EditorStatus, type HostToastAction, type MessageVars } from './host';
@@ -20,6 +20,8 @@ import type { Contact, PointerSession, SquareHit } from './session';
 import { fillAt, startFill } from './tools/fill';
 import { pickAt, startPick } from './tools/pick';
 import { installEditorTools } from './tools/install';
+import { pieceOf } from './tools/floats';
+import { turnHandleAt, type Point, type TurnHandleSpot } from './surroundings';
 import { paintAtSquare, startStroke } from './tools/stroke';
 import {
   createUiStore, defaultUiState, PANEL_KEYS, SIDE_PANEL_KEYS, type EditorUiState, type MirrorMode, type ToolId, type UiStore,
@@ -775,6 +777,31 @@ export class EditorController {
   }
   private aspectFactor(): number {
     return Math.min(1, this.doc.pattern.grid.cellAspect || 1);
+  }
+
+  /** A chart point (in squares, fractions allowed) in the canvas's CSS pixels, following the view's quarter turns. */
+  viewPointOf(col: number, row: number): Point | null {
+    const vp = this.renderer?.getViewport();
+    if (!vp) return null;
+    const p = fractionalCellToPoint(col, row, vp, this.doc.pattern.grid.cellAspect || 1);
+    const [x, y] = toRotated(p.x, p.y, vp.rotation, vp.width, vp.height);
+    return { x, y };
+  }
+
+  /** The corners of the pasted piece on screen, the first two its top edge; null without one. */
+  pieceOutlineOnScreen(): Point[] | null {
+    const piece = pieceOf(this);
+    if (!piece) return null;
+    const corners = piece.outline().map(([c, r]) => this.viewPointOf(c, r));
+    return corners.every((p): p is Point => p !== null) ? corners : null;
+  }
+
+  /** The turn handle, computed on demand: a pasted piece on an editable chart has one. */
+  turnHandle(): TurnHandleSpot | null {
+    const piece = pieceOf(this);
+    const corners = this.pieceOutlineOnScreen();
+    if (!piece || !corners || !this.canEdit()) return null;
+    return turnHandleAt('piece', corners, piece.angle);
   }
 
   zoomPercent(): number {

@@ -79,6 +79,8 @@ export interface EditorHostInputs {
   commands?: HostCommands;
   active: boolean;
   onStatus?: (status: EditorStatus | null) => void;
+  /** Shown below the canvas: the host's notices, then its guidance. */
+  canvasNotices?: unknown;
   canvasGuidance?: unknown;
   claimNotesHint?: () => boolean;
   // Tools and tracking

@@ -197,9 +197,44 @@ export class TurnDrag {
   }
 }
 
+export interface Point { x: number; y: number }
+
+/** The turn handle over a pasted piece or a text draft, in the canvas's CSS pixels. */
+export interface TurnHandleSpot {
+  kind: 'piece' | 'text';
+  /** Where the handle stands: the middle of the outline's top edge. */
+  x: number;
+  y: number;
+  /** Degrees the handle leans: the angle of its spot seen from the centre. */
+  lean: number;
+  /** The current angle, −180 (exclusive) to 180. */
+  angle: number;
+  centre: Point;
+}
+
+/** The handle for four screen corners, the first two making the top edge. */
+export function turnHandleAt(kind: 'piece' | 'text', corners: readonly Point[], angle: number): TurnHandleSpot | null {
+  if (corners.length !== 4 || corners.some((p) => !Number.isFinite(p.x) || !Number.isFinite(p.y))) return null;
+  const centre = { x: corners.reduce((a, p) => a + p.x, 0) / 4, y: corners.reduce((a, p) => a + p.y, 0) / 4 };
+  const x = (corners[0]!.x + corners[1]!.x) / 2, y = (corners[0]!.y + corners[1]!.y) / 2;
+  return { kind, x, y, lean: pointerDegrees(centre.x, centre.y, x, y), angle: normaliseDegrees(angle) + 0, centre };
+}
+
+/** The smallest upright box round some points. */
+export function boundsOf(points: readonly Point[]): Box {
+  const xs = points.map((p) => p.x), ys = points.map((p) => p.y);
+  const left = Math.min(...xs), top = Math.min(...ys);
+  return { left, top, width: Math.max(...xs) - left, height: Math.max(...ys) - top };
+}
+
+/** A whole number with a true minus sign when negative. */
+export function signedNumberText(n: number): string {
+  return `${n < 0 ? '\u2212' : ''}${Math.abs(n)}`;
+}
+
 /** "{deg}°" with a true minus sign. */
 export function degreesText(deg: number): string {
-  return `${deg < 0 ? '\u2212' : ''}${Math.abs(deg)}°`;
+  return `${signedNumberText(deg)}°`;
 }
 
 /** The handle's arrow keys: Right and Up clockwise, 15° with Shift. */

@@ -4,6 +4,7 @@ export { renderSourceOf } from './source';
 export { ChartRenderer, RENDER_MODES, defaultCanvasFactory, type ChartRendererOptions, type Scheduler, type ClientRect } from './renderer';
 export {
   ZOOM_STEP, wheelZoomFactor, pinchZoom, clampOrigin as panClamp, physicalCellSize, pointToFractionalCell, fractionalCellToPoint,
+  toRotated,
 } from './geometry';
 export { cssHex, inkFor } from './color';
 export * from './symbols';

@@ -5,6 +5,7 @@ import { editorCommandStrings } from './en-editor-commands';
 import { editorColorStrings } from './en-editor-colors';
 import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
+import { editorCanvasStrings } from './en-editor-canvas';
 import { editorToolStrings } from './en-editor-tools';
 import { editorYarnStrings } from './en-editor-yarn';
 import { editorOptionStrings } from './en-editor-options';
@@ -14,6 +15,7 @@ import { editorChartStrings } from './en-editor-chart';
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
   ...editorSurroundingStrings,
+  ...editorCanvasStrings,
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,

@@ -8,6 +8,7 @@ import { allowsNoStitchMarks, blankUnmarkedCount, hasNoStitchMarks, isEmptySelec
 import type { EditorController } from '../controller';
 import { floatOf, pieceOf } from './floats';
 import { clearSelectionContents, copy, cut, pasteArea, reopenActiveLayer, reopenRefusalKey } from './pieces';
+import { paste } from '../picture-paste';
 import {
   deselect, fillSelection, fillSelectionWithNewColor, invertTheSelection, selectAllCells, selectAllOfColor, selectLine, transform,
 } from './selection';
@@ -120,7 +121,7 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
       },
       {
         id: 'edit.paste', labelKey: 'cmd.edit.paste', group: 'edit', icon: 'clipboard-paste', shortcuts: [key('v', { mod: true })],
-        isEnabled: canEdit, disabledReasonKey: blocked, run: (args) => void pasteArea(ctl, squareArg(ctl, args) ?? undefined),
+        isEnabled: canEdit, disabledReasonKey: blocked, run: (args) => void paste(ctl, squareArg(ctl, args) ?? undefined),
       },
       {
         id: 'edit.clear', labelKey: 'cmd.edit.clear', group: 'edit', shortcuts: [key('Delete'), key('Backspace')], contexts: ['selection'],

@@ -291,19 +291,49 @@ export class PieceFloat extends EditorFloat {
 
   /** Stitched squares of the piece that fall outside the chart. */
   offChartCount(): number {
+    return this.offChartSquares().length;
+  }
+
+  /** The piece's stitched squares outside the chart (not masked out, not empty), with their values. */
+  offChartSquares(): { col: number; row: number; key: number }[] {
     const { cols, rows } = this.ctl.doc.pattern.grid;
     const { col: c0, row: r0 } = this.position;
     const b = this.shaped;
-    let n = 0;
+    const out: { col: number; row: number; key: number }[] = [];
+    // Only the rows and columns that reach past an edge can hold such squares.
+    if (c0 >= 0 && r0 >= 0 && c0 + b.cols <= cols && r0 + b.rows <= rows) return out;
     for (let r = 0; r < b.rows; r++) {
       for (let c = 0; c < b.cols; c++) {
         const k = r * b.cols + c;
         if ((b.mask && !b.mask[k]) || b.cells[k] === 0) continue;
         const x = c0 + c, y = r0 + r;
-        if (x < 0 || y < 0 || x >= cols || y >= rows) n++;
+        if (x < 0 || y < 0 || x >= cols || y >= rows) out.push({ col: x, row: y, key: b.cells[k]! });
       }
     }
-    return n;
+    return out;
+  }
+
+  /**
+   * The piece's four corners in chart squares (fractions allowed), clockwise
+   * from the block's own top left: the turned rectangle while turned, else the
+   * shaped block's rectangle. The first two corners make the block's top edge.
+   */
+  outline(): [number, number][] {
+    const { col, row } = this.position;
+    if (this.angle === 0) {
+      const { cols, rows } = this.shaped;
+      return [[col, row], [col + cols, row], [col + cols, row + rows], [col, row + rows]];
+    }
+    // The same turn the shaped block was made with, measured against its bounding squares.
+    const aspect = this.ctl.doc.pattern.grid.cellAspect || 1;
+    const oriented = orientBlock(this.block, this.orientation);
+    const rad = (this.angle * Math.PI) / 180;
+    const s = Math.sin(rad), c = Math.cos(rad);
+    const w = oriented.cols * aspect, h = oriented.rows;
+    const turned = ([[0, 0], [w, 0], [w, h], [0, h]] as const).map(([x, y]) => [x * c - y * s, x * s + y * c] as const);
+    const left = Math.floor(Math.min(...turned.map((p) => p[0])) / aspect + 1e-9);
+    const top = Math.floor(Math.min(...turned.map((p) => p[1])) + 1e-9);
+    return turned.map(([x, y]) => [col + x / aspect - left, row + y - top]);
   }
 
   /** Whether anything differs from where the piece started. */

@@ -3,8 +3,8 @@
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
-import { ChartDocument, createPattern } from '../../../src/core';
-import { ChartEditor, type EditorController, type EditorStatus } from '../../../src/editor';
+import { ChartDocument, createPattern, layerStackOf } from '../../../src/core';
+import { ChartEditor, pieceOf, type EditorController, type EditorStatus } from '../../../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 import { buildYarnLibrary } from '../../../src/yarn';
 
@@ -68,6 +68,18 @@ window.__editor = {
   floating: () => controller!.store.get().floating,
   spotlightColor: () => spotlightColor,
   palette: () => doc.pattern.palette.map((e) => ({ key: e.key, name: e.name, rgb: e.rgb, yarn: e.yarn ?? null })),
+  piece: () => {
+    const p = pieceOf(controller!);
+    return p ? { name: p.name, angle: p.angle, turns: p.orientation.turns, flip: p.orientation.flip, cols: p.shaped.cols, rows: p.shaped.rows } : null;
+  },
+  /** The turn handle's centre and knob in client pixels. */
+  turnCentre: () => {
+    const h = controller!.turnHandle();
+    const box = document.querySelector('.ql-editor__canvas')!.getBoundingClientRect();
+    return h ? { x: box.left + h.centre.x, y: box.top + h.centre.y } : null;
+  },
+  announced: () => controller!.store.get().announce,
+  layerNames: () => layerStackOf(doc.pattern)?.layers.map((l) => `${l.kind}:${l.name}`) ?? [],
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 

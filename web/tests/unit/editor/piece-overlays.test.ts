@@ -1,0 +1,68 @@
+import { describe, expect, it } from 'vitest';
+import type { ChartBlock } from '../../../src/core';
+import { pieceOf } from '../../../src/editor/tools/floats';
+import { pasteArea } from '../../../src/editor/tools/pieces';
+import { chart, rig } from './harness';
+
+const entry = (key: number) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 40, g: 0, b: 0 }, symbolId: '', order: key });
+/** A block from text rows: digits are keys, "." is empty, " " is outside the mask. */
+function block(rows: string[]): ChartBlock {
+  const cols = rows[0]!.length;
+  const text = rows.join('');
+  const cells = Uint16Array.from([...text], (ch) => (/\d/.test(ch) ? Number(ch) : 0));
+  const mask = text.includes(' ') ? Uint8Array.from([...text], (ch) => (ch === ' ' ? 0 : 1)) : undefined;
+  return { cols, rows: rows.length, cells, ...(mask ? { mask } : {}), palette: [1, 2, 3].map(entry) };
+}
+function pasted(rows: string[], at: { col: number; row: number }, craft: 'crossStitch' | 'graphghan' = 'crossStitch') {
+  const r = rig({ pattern: chart({ craft, cols: 10, rows: 10 }) });
+  r.ctl.clipboard.set(block(rows));
+  pasteArea(r.ctl, at);
+  return r;
+}
+const near = (value: number, expected: number) => expect(Math.abs(value - expected)).toBeLessThan(1e-6);
+
+describe('turn handle over a pasted piece (10 px squares)', () => {
+  it('stands at the middle of the top edge of an unturned piece, upright, round the piece centre', () => {
+    const r = pasted(['1111', '1111'], { col: 2, row: 3 });
+    expect(r.ctl.turnHandle()).toEqual({ kind: 'piece', x: 40, y: 30, lean: 0, angle: 0, centre: { x: 40, y: 40 } });
+  });
+
+  it('follows the turned outline: at −30° it reads −30 and keeps the centre, at 90° it stands on the right and leans 90°', () => {
+    const r = pasted(['1111', '1111'], { col: 2, row: 3 });
+    const piece = pieceOf(r.ctl)!;
+    const before = r.ctl.turnHandle()!.centre;
+    piece.setAngle(-30);
+    const tilted = r.ctl.turnHandle()!;
+    expect(tilted.angle).toBe(-30);
+    near(tilted.lean, -30);
+    // Re-shaping keeps the centre to within the square a bounding block can shift by.
+    expect(Math.abs(tilted.centre.x - before.x)).toBeLessThan(10);
+    expect(Math.abs(tilted.centre.y - before.y)).toBeLessThan(10);
+    piece.setAngle(90);
+    const right = r.ctl.turnHandle()!;
+    near(right.lean, 90);
+    near(right.x - right.centre.x, 10);
+    near(right.y, right.centre.y);
+  });
+
+  it('is absent without a piece and on a chart that cannot be edited', () => {
+    expect(rig().ctl.turnHandle()).toBeNull();
+    // Tracking progress on a chart worked in rows holds it.
+    const r = pasted(['11'], { col: 0, row: 0 }, 'graphghan');
+    r.ctl.store.set({ progressOpen: true });
+    expect(r.ctl.pieceOutlineOnScreen()).not.toBeNull();
+    expect(r.ctl.turnHandle()).toBeNull();
+  });
+});
+
+describe('squares off the chart', () => {
+  it('lists only stitched, unmasked squares outside the chart, with their values', () => {
+    // Column −1 holds a 1 and a masked-out square; column 0 is on the chart; the empty square at row −1 is no stitch.
+    const r = pasted(['.2', '13', ' 3'], { col: -1, row: -1 });
+    const piece = pieceOf(r.ctl)!;
+    expect(piece.offChartSquares()).toEqual([{ col: 0, row: -1, key: 2 }, { col: -1, row: 0, key: 1 }]);
+    expect(piece.offChartCount()).toBe(2);
+    piece.nudge(1, 1);
+    expect(piece.offChartSquares()).toEqual([]);
+  });
+});
