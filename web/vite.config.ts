@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { homePictures } from './scripts/home-pictures';
+import { shippedFonts } from './scripts/ship-fonts';
 
 // The maker's web host: one build setting for both halves (the Makefile passes
 // the same value to CMake). Help links, remote configuration and the API use it.
@@ -10,7 +11,11 @@ const webHost = process.env.QUILLORA_WEB_HOST?.trim() ?? '';
 export default defineConfig({
   base: './',
   define: { __QUILLORA_WEB_HOST__: JSON.stringify(webHost) },
-  plugins: [react(), homePictures(fileURLToPath(new URL('./src/start/pictures', import.meta.url)))],
+  plugins: [
+    react(),
+    homePictures(fileURLToPath(new URL('./src/start/pictures', import.meta.url))),
+    shippedFonts({ root: fileURLToPath(new URL('.', import.meta.url)), factsFile: fileURLToPath(new URL('./src/fonts/shippedFontFiles.json', import.meta.url)) }),
+  ],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

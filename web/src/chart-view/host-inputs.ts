@@ -82,6 +82,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     showToast: (toast) => {
       core.overlays.showToast(toast);
     },
+    ask: (question) => new Promise((resolve) => core.overlays.openDialog({ kind: 'yesNo', ...question, resolve: (answer: string) => resolve(answer === 'yes') })),
     panelToggleInChrome: true,
     spotlightColor: {
       value: settings.spotlightColor,
@@ -89,6 +90,9 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     },
     lettering: core.lettering,
     systemPicture: systemPictureFor(core),
+    // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
+    yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
+    yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

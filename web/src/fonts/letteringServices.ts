@@ -1,7 +1,6 @@
 // The lettering services of the application core, built once at boot after
 // the remote configuration has started and handed to every editor as its
-// `lettering`. Pieces that are not built yet stand in as null; each is put in
-// place by its own line below.
+// `lettering`.
 import type { RemoteConfigPayload } from '../remote-config';
 import { NO_KEYS, type PublicKeyMap } from '../remote-config/keys';
 import type { FontsService, SystemFontsService } from '../services/fonts';

@@ -94,17 +94,49 @@ function glyphCommands(font: Font, glyph: opentype.Glyph, coords: Coords, x = 0,
   return (path.commands as OutlineCommand[]).filter((c) => c.type !== ('Z' as string));
 }
 
+/** The vertical extent of the drawn outline: curves count by their true extremes, not their control points. */
 function bounds(commands: OutlineCommand[]): { minY: number; maxY: number } | null {
   let minY = Infinity;
   let maxY = -Infinity;
+  const add = (y: number) => {
+    minY = Math.min(minY, y);
+    maxY = Math.max(maxY, y);
+  };
+  let from = 0;
   for (const c of commands) {
-    const ys = c.type === 'C' ? [c.y1, c.y2, c.y] : c.type === 'Q' ? [c.y1, c.y] : [c.y];
-    for (const y of ys) {
-      minY = Math.min(minY, y);
-      maxY = Math.max(maxY, y);
+    if (c.type === 'Q') {
+      // B'(t) = 0 at t = (p0 − p1) / (p0 − 2p1 + p2).
+      const d = from - 2 * c.y1 + c.y;
+      const t = d === 0 ? -1 : (from - c.y1) / d;
+      if (t > 0 && t < 1) add((1 - t) * (1 - t) * from + 2 * (1 - t) * t * c.y1 + t * t * c.y);
+    } else if (c.type === 'C') {
+      for (const t of cubicTurns(from, c.y1, c.y2, c.y)) {
+        const u = 1 - t;
+        add(u * u * u * from + 3 * u * u * t * c.y1 + 3 * u * t * t * c.y2 + t * t * t * c.y);
+      }
     }
+    add(c.y);
+    from = c.y;
   }
   return minY === Infinity ? null : { minY, maxY };
+}
+
+/** Where a cubic's derivative is zero inside (0, 1). */
+function cubicTurns(p0: number, p1: number, p2: number, p3: number): number[] {
+  const a = -p0 + 3 * p1 - 3 * p2 + p3;
+  const b = 2 * (p0 - 2 * p1 + p2);
+  const c = p1 - p0;
+  const roots: number[] = [];
+  if (Math.abs(a) < 1e-12) {
+    if (b !== 0) roots.push(-c / b);
+  } else {
+    const disc = b * b - 4 * a * c;
+    if (disc >= 0) {
+      const root = Math.sqrt(disc);
+      roots.push((-b + root) / (2 * a), (-b - root) / (2 * a));
+    }
+  }
+  return roots.filter((t) => t > 0 && t < 1);
 }
 
 function measureCapHeight(font: Font, coords: Coords): number {

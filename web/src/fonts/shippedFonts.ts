@@ -1,10 +1,12 @@
 // The fonts shipped with the program: the measured catalogue (frozen at
 // start) merged with how the font list presents them.
 
+import SHIPPED_FILE_FACTS from './shippedFontFiles.json';
+
 export type FontCategory = 'DISPLAY' | 'SANS_SERIF' | 'SERIF' | 'HANDWRITING';
 export type FontGroup = 'stitching' | 'blocky' | 'serif' | 'script' | 'fun';
 
-export interface ShippedFontRecord {
+export interface ShippedFontRecord extends ShippedFileFacts {
   id: string;
   family: string;
   dir: string;
@@ -21,15 +23,16 @@ export interface ShippedFontRecord {
   capitalsOnly: boolean;
   measuredMinRows: number;
   minReadableRows: number;
-  /** Facts read from the shipped files themselves; null until the files ship. */
-  fileFacts: ShippedFileFacts | null;
 }
 
+/** What the shipped files say of themselves, recorded by the build (empty for a font without a file). */
 export interface ShippedFileFacts {
   copyright: string;
   designer: string;
   version: string;
+  /** The npm package and version the files come from. */
   source: string;
+  /** By file name. */
   bytes: Record<string, number>;
   sha256: Record<string, string>;
 }
@@ -43,6 +46,9 @@ export interface FontPresentation {
 }
 
 export type ShippedFont = ShippedFontRecord & FontPresentation;
+
+const NO_FILE_FACTS: ShippedFileFacts = { copyright: '', designer: '', version: '', source: '', bytes: {}, sha256: {} };
+const FILE_FACTS = SHIPPED_FILE_FACTS as Readonly<Record<string, ShippedFileFacts>>;
 
 export const MEASURED_RANGE = { min: 5, max: 26 } as const;
 
@@ -104,7 +110,7 @@ export const SHIPPED_FONT_CATALOGUE: readonly ShippedFontRecord[] = ROWS.map((r)
   capitalsOnly: r[10],
   measuredMinRows: r[11],
   minReadableRows: r[12],
-  fileFacts: null,
+  ...(FILE_FACTS[`google:${r[0]}`] ?? NO_FILE_FACTS),
 }));
 
 export const SHIPPED_FONT_PRESENTATION: readonly FontPresentation[] = ROWS.map((r) => ({
