@@ -6,7 +6,7 @@ import { Workspace } from '../chart-view';
 import type { Settings } from '../settings';
 import { shellCommands } from '../commands';
 import {
-  ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, type DialogViews,
+  ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, YesNoDialog, type DialogViews,
 } from '../overlays';
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
@@ -43,6 +43,7 @@ const DIALOG_VIEWS: DialogViews = {
   newFromTemplate: NewFromTemplateDialog,
   recovery: RecoveryDialog,
   quitAnyway: QuitAnywayDialog,
+  yesNo: YesNoDialog,
 };
 
 function useSystemDark(): boolean {

@@ -10,6 +10,7 @@ import { effectiveMode, type Settings } from '../settings';
 import type { Density } from '../theme';
 import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 import { claimNotesHint } from './hints';
+import { readClipboardPicture } from '../overlays';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -30,6 +31,26 @@ export interface HostInputContext {
   documents: ChartViewDocuments;
   active: boolean;
   onStatus: (status: EditorStatus | null) => void;
+}
+
+/** One picture service per core, so the editor's claim lasts across renders. */
+const pictureServices = new WeakMap<Core, object>();
+
+/** Pictures for the editor: the system clipboard's, a new chart from one, and those the shell receives while it is active. */
+function systemPictureFor(core: Core): object {
+  let service = pictureServices.get(core);
+  if (!service) {
+    service = {
+      readPicture: async (): Promise<File | null> => {
+        const read = await readClipboardPicture(navigator.clipboard, core.t('photo.paste.name'));
+        return read.kind === 'picture' ? read.picture : null;
+      },
+      openAsNewChart: (file: File) => core.pictures.bringIn(file),
+      claimPictures: (take: (file: File) => void) => core.pictures.claim({ inDialog: false, takesPaste: false, take }),
+    };
+    pictureServices.set(core, service);
+  }
+  return service;
 }
 
 export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: HostInputContext): EditorHostInputs {
@@ -61,12 +82,17 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     showToast: (toast) => {
       core.overlays.showToast(toast);
     },
+    ask: (question) => new Promise((resolve) => core.overlays.openDialog({ kind: 'yesNo', ...question, resolve: (answer: string) => resolve(answer === 'yes') })),
     panelToggleInChrome: true,
     spotlightColor: {
       value: settings.spotlightColor,
       onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
     },
     lettering: core.lettering,
+    systemPicture: systemPictureFor(core),
+    // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
+    yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
+    yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

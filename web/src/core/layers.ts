@@ -982,15 +982,38 @@ export function recolorLayers(key: number, to: { bottom: number; above: number }
     const bottom = stack.layers.findIndex((l) => l.kind === 'stitch');
     let changed = false;
     stack.layers.forEach((l, at) => {
-      if (l.kind !== 'stitch' || !l.cells.includes(key)) return;
+      if (l.kind !== 'stitch') return;
       const value = at === bottom ? to.bottom : to.above;
-      const cells = l.cells.slice();
-      for (let i = 0; i < cells.length; i++) if (cells[i] === key) cells[i] = value;
-      stack.layers[at] = { ...l, cells };
+      const outline = outlineWithKey(l.outline, key, value);
+      const hasKey = l.cells.includes(key);
+      if (!hasKey && outline === l.outline) return;
+      const next: StitchLayer = { ...l };
+      if (hasKey) {
+        const cells = l.cells.slice();
+        for (let i = 0; i < cells.length; i++) if (cells[i] === key) cells[i] = value;
+        next.cells = cells;
+      }
+      if (outline) next.outline = outline;
+      else delete next.outline;
+      stack.layers[at] = next;
       changed = true;
     });
     return changed ? {} : null;
   });
+}
+
+/**
+ * An outline record whose colour or background was `key`, pointed at `value`
+ * instead. An outline whose own colour leaves (value 0) has nothing to redraw
+ * with, so the layer keeps its squares and drops the record.
+ */
+function outlineWithKey(outline: Record<string, unknown> | undefined, key: number, value: number): Record<string, unknown> | undefined {
+  if (!outline || (outline.key !== key && outline.background !== key)) return outline;
+  if (outline.key === key && value === 0) return undefined;
+  const next = { ...outline };
+  if (next.key === key) next.key = value;
+  if (next.background === key) next.background = value === 0 ? null : value;
+  return next;
 }
 
 export function duplicateLayer(id: string, options: { name?: string } = {}): Edit {

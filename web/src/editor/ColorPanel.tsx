@@ -8,11 +8,14 @@ import { orderedPalette, paletteEntry, type Rgb } from '../core';
 import { CHART_SYMBOLS, looksAlike } from '../render';
 import { AddColorPopover } from './AddColorPopover';
 import type { EditorController } from './controller';
-import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, setColorRgb, setLetter, setSymbol } from './palette-ops';
+import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, setColorRgb, setLetter, setSymbol, usedKeys } from './palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
 import { useDocumentRevision, useUiState } from './react-bindings';
+import { ShadePicker } from './ShadePicker';
+import { YarnTab } from './YarnTab';
+import { libraryOf, linkedShade } from './yarn-ops';
 
-type Tab = 'edit' | 'color' | 'symbol';
+type Tab = 'yarn' | 'edit' | 'color' | 'symbol';
 
 export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: string, args?: Record<string, unknown>) => void }) {
   useDocumentRevision(ctl.doc);
@@ -28,7 +31,11 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   const isBackground = hasBackgroundColor(pattern) && backgroundKeyOf(pattern) === key;
   const used = ctl.colorCount(key);
   const choosing = s.replaceFor === key ? 'replace' : s.mergeFor === key ? 'merge' : null;
-  const shown: Tab = choosing ? 'edit' : tab === 'symbol' && !ctl.advanced ? 'edit' : tab;
+  // A colour linked to a library shade takes its colour from the shade: no Color tab.
+  const linked = linkedShade(libraryOf(ctl), entry.yarn) !== null;
+  const tabs: Tab[] = ['yarn', ...(linked ? [] : ['color' as Tab]), 'edit', ...(ctl.advanced ? ['symbol' as Tab] : [])];
+  const shown: Tab = choosing ? 'edit' : tabs.includes(tab) ? tab : 'edit';
+  if (s.shadePickFor === key) return <ShadePicker ctl={ctl} colorKey={key} onDone={() => ctl.store.set({ shadePickFor: null, shadePickTarget: null })} />;
   const others = orderedPalette(pattern).filter((e) => e.key !== key);
   const cellsPlural = t(`noun.cellsPlural.${pattern.craft}`);
 
@@ -55,7 +62,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
         {isBackground && ` · ${t('colorPanel.background')}`}
       </p>
       <div role="tablist" className="ql-tabs">
-        {(['edit', 'color', ...(ctl.advanced ? ['symbol'] : [])] as Tab[]).map((id) => (
+        {tabs.map((id) => (
           <button key={id} type="button" role="tab" aria-selected={shown === id} onClick={() => setTab(id)}>{t(`colorPanel.tab.${id}`)}</button>
         ))}
       </div>
@@ -91,7 +98,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
           <button type="button" onClick={() => run('color.selectAll', { key })}>{t('palette.menu.selectAll', { cellsPlural })}</button>
           <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ replaceFor: key, mergeFor: null })}>{t('palette.menu.replace')}</button>
           <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ mergeFor: key, replaceFor: null })}>{t('palette.menu.merge')}</button>
-          <button type="button" disabled={!ctl.canEdit() || used === 0} onClick={() => run('color.removeFromChart', { key })}>{t('palette.menu.remove')}</button>
+          <button type="button" disabled={!ctl.canEdit() || !usedKeys(pattern).has(key)} onClick={() => run('color.removeFromChart', { key })}>{t('palette.menu.remove')}</button>
           {hasBackgroundColor(pattern) && (
             <button type="button" disabled={!ctl.canEdit() || isBackground} onClick={() => run('color.makeBackground', { key })}>{t('palette.menu.background')}</button>
           )}
@@ -121,6 +128,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
         </div>
       )}
 
+      {shown === 'yarn' && <YarnTab ctl={ctl} colorKey={key} />}
       {shown === 'color' && <ColorTab ctl={ctl} colorKey={key} rgb={entry.rgb} />}
       {shown === 'symbol' && (
         <div role="tabpanel" className="ql-colorpanel__body">

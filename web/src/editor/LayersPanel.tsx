@@ -8,7 +8,11 @@ import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type 
 import type { Layer } from '../core';
 import type { MenuSourceEntry } from '../menus';
 import type { EditorController } from './controller';
-import { activeLayer, layerSettings, layersOf, moveLayer, moveLayerTo, renameLayerTo, setActive, setSeeThrough, showOnly, toggleLocked, toggleVisible } from './layer-ops';
+import {
+  activeLayer, layerSettings, layersOf, makeIntoStitches, moveLayer, moveLayerTo, renameLayerTo, selectContentsRefusal, selectLayerContents, setActive,
+  setSeeThrough, showOnly, toggleLocked, toggleVisible,
+} from './layer-ops';
+import { LayerThumb } from './LayerThumb';
 import { useDocumentRevision, useUiState } from './react-bindings';
 import { OutlineLayerActions } from './OutlinePanel';
 import { isOutlineLayer } from './tools/outline';
@@ -20,6 +24,9 @@ export interface LayersPanelProps {
   /** Fills the side panel's layers view (the list never folds there). */
   full?: boolean;
 }
+
+/** A touch press this long opens the layer menu; only then may the row be dragged. */
+export const LONG_PRESS_MS = 500;
 
 /** Where a row dragged by dy pixels lands, in list positions (top first); null under the drag threshold. */
 export function rowDropIndex(from: number, dy: number, rowHeight: number, count: number, touch = false): number | null {
@@ -36,7 +43,7 @@ function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry
   }
   const items = entries.flatMap((e, n) => {
     if (e.kind === 'command') return [{ id: `${e.id}#${n}`, label: ctl.t(e.labelKey ?? e.id, e.labelVars), disabled: !enabled(e.id), run: () => run(e.id, e.args) }];
-    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, run: e.onSelect }];
+    if (e.kind === 'action') return [{ id: `action#${n}`, label: e.label, disabled: e.disabled, ...(e.reason ? { reason: e.reason } : {}), run: e.onSelect }];
     return [];
   });
   ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
@@ -46,7 +53,13 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
   const listRef = useRef<HTMLUListElement | null>(null);
-  const drag = useRef<{ id: string; from: number; y: number; height: number; touch: boolean } | null>(null);
+  const drag = useRef<{ id: string; from: number; y: number; height: number; touch: boolean; armed: boolean } | null>(null);
+  const pressTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const stopPress = () => {
+    if (pressTimer.current !== null) clearTimeout(pressTimer.current);
+    pressTimer.current = null;
+  };
+  useEffect(() => stopPress, []);
   const [dropAt, setDropAt] = useState<number | null>(null);
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const layers = [...layersOf(ctl)].reverse();
@@ -58,19 +71,34 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
 
   const layerMenu = (l: Layer, x: number, y: number, returnFocus: HTMLElement | null) => {
     setActive(ctl, l.id);
+    const stack = layersOf(ctl);
+    const at = stack.findIndex((x) => x.id === l.id);
     const cmd = (id: string, labelKey: string): MenuSourceEntry => ({ kind: 'command', id, labelKey, args: { layerId: l.id } });
+    // Entries a layer cannot take stay in the menu, disabled, saying why.
+    const act = (labelKey: string, onSelect: () => void, why: string | null = null, extra: Partial<Extract<MenuSourceEntry, { kind: 'action' }>> = {}): MenuSourceEntry => ({
+      kind: 'action', label: t(labelKey), onSelect, disabled: why !== null, reason: why, ...extra,
+    });
+    const editing = ctl.canEdit() ? null : t(ctl.editBlockedReasonKey() ?? 'layers.why.cant');
+    const isObject = l.kind === 'backstitch' || l.kind === 'fractional';
+    const stitchLayers = stack.filter((x) => x.kind === 'stitch').length;
+    const paintLayers = stack.filter((x) => (x.kind === 'stitch' || x.kind === 'text') && x.visible).length;
+    const selectWhy = selectContentsRefusal(l);
     const entries: MenuSourceEntry[] = [
-      { kind: 'action', label: t('layers.menu.rename'), onSelect: () => ctl.store.set({ layerRenaming: l.id }) },
-      cmd('layers.duplicate', 'layers.menu.duplicate'),
-      { kind: 'action', label: t('layers.menu.up'), onSelect: () => moveLayer(ctl, l.id, 1) },
-      { kind: 'action', label: t('layers.menu.down'), onSelect: () => moveLayer(ctl, l.id, -1) },
+      act('layers.menu.rename', () => ctl.store.set({ layerRenaming: l.id }), editing),
+      act('layers.menu.duplicate', () => run('layers.duplicate', { layerId: l.id }), editing ?? (isObject ? t('layers.why.ownLayer') : null)),
+      act('layers.menu.up', () => moveLayer(ctl, l.id, 1), editing ?? (at === stack.length - 1 ? t('layers.why.top') : null)),
+      act('layers.menu.down', () => moveLayer(ctl, l.id, -1), editing ?? (at === 0 ? t('layers.why.bottom') : null)),
       cmd('layers.mergeDown', 'layers.menu.mergeDown'),
       cmd('layers.transform', 'cmd.layers.transform'),
+      act('layers.menu.selectContents', () => selectLayerContents(ctl, l.id), selectWhy && t(selectWhy)),
+      act('layers.menu.showOnly', () => showOnly(ctl, l.id)),
+      ...(l.kind === 'text'
+        ? [cmd('text.editWords', 'layers.menu.changeWords'), act('layers.menu.makeStitches', () => makeIntoStitches(ctl, l.id), editing)]
+        : []),
       ...(isOutlineLayer(ctl, l.id) ? [cmd('layers.editOutline', 'cmd.layers.editOutline'), cmd('layers.updateOutline', 'cmd.layers.updateOutline')] : []),
-      { kind: 'action', label: t('layers.menu.showOnly'), onSelect: () => showOnly(ctl, l.id) },
       { kind: 'separator' },
-      cmd('layers.delete', 'layers.menu.delete'),
-      cmd('layers.mergeAll', 'layers.menu.mergeAll'),
+      act('layers.menu.delete', () => run('layers.delete', { layerId: l.id }), editing ?? (l.kind === 'stitch' && stitchLayers === 1 ? t('layers.why.lastLayer') : null), { danger: true }),
+      act('layers.menu.mergeAll', () => run('layers.mergeAll'), editing ?? (paintLayers < 2 ? t('layers.why.onlyOne') : null)),
     ];
     openMenu(ctl, l.name, entries, x, y, returnFocus, run, enabled);
   };
@@ -97,6 +125,17 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
 
   const summary = t('layers.summary', { count: layers.length, name: active?.name ?? '' });
   const folded = !full && s.layersCollapsed;
+
+  // While a piece is being placed the section shrinks to one row that opens the layers view.
+  if (!full && s.floating) {
+    return (
+      <section className="ql-layers ql-layers--one" aria-label={t('layers.title')}>
+        <button type="button" onClick={() => ctl.store.set({ layersOpen: true, inspectorOpen: true, inspectorHidden: false })}>
+          {t('layers.summaryRow', { summary })}
+        </button>
+      </section>
+    );
+  }
 
   const onListKey = (ev: KeyboardEvent<HTMLUListElement>) => {
     if (s.layerRenaming || !active) return;
@@ -127,19 +166,38 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   };
 
   const startDrag = (ev: PointerEvent<HTMLLIElement>, l: Layer, at: number) => {
-    if (ev.button !== 0 || !ctl.canEdit() || s.layerRenaming) return;
-    drag.current = { id: l.id, from: at, y: ev.clientY, height: ev.currentTarget.getBoundingClientRect().height || 1, touch: ev.pointerType === 'touch' };
+    if (ev.button !== 0 || s.layerRenaming) return;
+    const touch = ev.pointerType === 'touch';
+    stopPress();
+    if (touch) {
+      // A finger held still opens the menu; a finger that moves first is scrolling the list.
+      const row = ev.currentTarget;
+      const { clientX, clientY } = ev;
+      pressTimer.current = setTimeout(() => {
+        pressTimer.current = null;
+        if (drag.current) drag.current.armed = true;
+        layerMenu(l, clientX, clientY, row);
+      }, LONG_PRESS_MS);
+    }
+    if (!ctl.canEdit()) return;
+    drag.current = { id: l.id, from: at, y: ev.clientY, height: ev.currentTarget.getBoundingClientRect().height || 1, touch, armed: !touch };
   };
   const moveDrag = (ev: PointerEvent<HTMLLIElement>) => {
     const d = drag.current;
-    if (!d || !(ev.buttons & 1)) return;
+    if (pressTimer.current !== null && d && Math.abs(ev.clientY - d.y) > 8) {
+      stopPress();
+      drag.current = null;
+      return;
+    }
+    if (!d || !d.armed || !(ev.buttons & 1)) return;
     setDropAt(rowDropIndex(d.from, ev.clientY - d.y, d.height, layers.length, d.touch));
   };
   const endDrag = (ev: PointerEvent<HTMLLIElement>) => {
+    stopPress();
     const d = drag.current;
     drag.current = null;
     setDropAt(null);
-    if (!d) return;
+    if (!d || !d.armed) return;
     const to = rowDropIndex(d.from, ev.clientY - d.y, d.height, layers.length, d.touch);
     // List positions are top first; the stack is bottom first.
     if (to !== null) moveLayerTo(ctl, d.id, layers.length - 1 - to);
@@ -165,14 +223,18 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
           {layers.map((l, at) => {
             const isActive = l.id === active?.id;
             const empty = l.kind === 'stitch' && !l.cells.some((v) => v !== 0);
-            const state = [isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'), l.locked ? t('layers.state.locked') : ''].filter(Boolean).join(', ');
+            const state = [
+              isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'),
+              l.locked ? t('layers.state.locked') : t('layers.state.unlocked'),
+            ].filter(Boolean).join(', ');
+            const meta = layerMeta(ctl, l);
             const tip = l.kind === 'reference' ? t('layers.neverPrints') : empty ? t('layers.empty') : undefined;
             return (
               <li
                 key={l.id}
                 role="option"
                 aria-selected={isActive}
-                aria-label={t('layers.rowLabel', { name: l.name, kind: t(`layers.kind.${l.kind}`), state })}
+                aria-label={t('layers.rowLabelPlace', { name: l.name, kind: t(`layers.kindName.${l.kind}`), state, pos: at + 1, count: layers.length })}
                 title={tip}
                 className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
                 onClick={() => setActive(ctl, l.id)}
@@ -184,8 +246,9 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 onPointerDown={(ev) => startDrag(ev, l, at)}
                 onPointerMove={moveDrag}
                 onPointerUp={endDrag}
-                onPointerCancel={() => { drag.current = null; setDropAt(null); }}
+                onPointerCancel={() => { stopPress(); drag.current = null; setDropAt(null); }}
               >
+                <LayerThumb ctl={ctl} layer={l} />
                 <span className={`ql-layer__badge ql-layer__badge--${l.kind}`} aria-hidden="true" />
                 {s.layerRenaming === l.id ? (
                   <input
@@ -213,7 +276,10 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                     }}
                   />
                 ) : (
-                  <span className="ql-layer__name">{l.name}</span>
+                  <span className="ql-layer__name">
+                    {l.name}
+                    {meta && <span className="ql-caption ql-layer__meta">{meta}</span>}
+                  </span>
                 )}
                 {l.kind === 'reference' && <span className="ql-caption">{t('layers.percent', { n: Math.round(l.reference.opacity * 100) })}</span>}
                 <button type="button" tabIndex={-1} aria-label={t(l.visible ? 'layers.hide' : 'layers.show', { name: l.name })} aria-pressed={!l.visible}
@@ -221,6 +287,11 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 <button type="button" tabIndex={-1} aria-label={t(l.locked ? 'layers.unlock' : 'layers.lock', { name: l.name })} aria-pressed={l.locked}
                   onClick={(ev) => { ev.stopPropagation(); toggleLocked(ctl, l.id); }}>{l.locked ? '🔒' : '🔓'}</button>
                 {isActive && l.kind === 'reference' && <SeeThrough ctl={ctl} layer={l} />}
+                {isActive && l.kind === 'text' && (
+                  <div className="ql-layer__more" onClick={(ev) => ev.stopPropagation()}>
+                    <button type="button" disabled={!enabled('text.editWords')} onClick={() => run('text.editWords', { layerId: l.id })}>{t('editor.hint.changeWords')}</button>
+                  </div>
+                )}
                 {isActive && isOutlineLayer(ctl, l.id) && <OutlineLayerActions ctl={ctl} layerId={l.id} run={run} />}
               </li>
             );
@@ -229,6 +300,18 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
       )}
     </section>
   );
+}
+
+/** The row's meta line: a text layer's font and height, an outline layer's side. */
+function layerMeta(ctl: EditorController, l: Layer): string {
+  if (l.kind === 'text') {
+    const font = l.text.font && typeof l.text.font === 'object' ? (l.text.font as { family?: unknown }).family : undefined;
+    const rows = l.text.settings.sizeRows;
+    if (typeof font !== 'string' || typeof rows !== 'number') return '';
+    return ctl.t('layers.meta.text', { font, rows });
+  }
+  if (l.kind === 'stitch' && l.outline) return ctl.t('layers.meta.outline', { side: ctl.t(l.outline.side === 'inside' ? 'layers.meta.inside' : 'layers.meta.outside') });
+  return '';
 }
 
 function SeeThrough({ ctl, layer }: { ctl: EditorController; layer: Extract<Layer, { kind: 'reference' }> }) {

@@ -13,6 +13,8 @@ import { moveColorTo } from './palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
 import { useDocumentRevision, useUiState } from './react-bindings';
 import { symbolById } from '../render';
+import { HighlightColorPicker } from './HighlightColorPicker';
+import { libraryOf, linkedShade, yarnSummary } from './yarn-ops';
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -135,6 +137,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const marks = noStitchOf(pattern)?.count() ?? 0;
   const summary = t('palette.counts', { colors, cells: ctl.cellsText(painted) }) + (marks > 0 ? ` · ${t('palette.counts.noStitch', { count: marks })}` : '');
   const current = palette.find((e) => e.key === s.currentKey);
+  const library = libraryOf(ctl);
+  const anyLinked = palette.some((e) => linkedShade(library, e.yarn) !== null);
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
@@ -150,7 +154,10 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
             ...(isBackground ? [t('palette.swatch.background')] : []),
             ...(isCurrent ? [t('palette.swatch.current')] : []),
           ].join(', ');
-          const tip = [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : ''].filter(Boolean).join(' · ');
+          const link = anyLinked ? linkedShade(library, entry.yarn) : null;
+          const tip = (anyLinked
+            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), isBackground ? t('palette.tip.background') : '']
+            : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
           const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
           return (
             <button
@@ -204,7 +211,21 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
       >
         {t('palette.highlight')}
       </button>
+      {s.spotlightOn && (
+        <button
+          type="button"
+          className="ql-strip__tool ql-strip__highlight-color"
+          aria-haspopup="dialog"
+          aria-expanded={s.spotlightPickerOpen}
+          onClick={() => ctl.store.set({ spotlightPickerOpen: !s.spotlightPickerOpen })}
+        >
+          <span className="ql-swatch__chip" style={{ background: highlightSwatch(ctl.props.spotlightColor?.value ?? current?.rgb ?? null) }} aria-hidden="true" />
+          {t('palette.highlight.color')}
+        </button>
+      )}
+      {s.spotlightOn && s.spotlightPickerOpen && <HighlightColorPicker ctl={ctl} onClose={() => ctl.store.set({ spotlightPickerOpen: false })} />}
       <span className="ql-strip__summary">{summary}</span>
+      {s.paletteExpanded && anyLinked && <span className="ql-strip__summary">{yarnSummary(ctl, palette, library)}</span>}
       <button type="button" className="ql-strip__tool" aria-expanded={s.paletteExpanded} onClick={() => ctl.store.set({ paletteExpanded: !s.paletteExpanded })}>
         {s.paletteExpanded ? t('palette.showFewer') : t('palette.showAll')}
       </button>
@@ -216,3 +237,5 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 function lightness(e: PaletteEntry): number {
   return (0.2126 * e.rgb.r + 0.7152 * e.rgb.g + 0.0722 * e.rgb.b) / 2.55;
 }
+
+const highlightSwatch = (rgb: { r: number; g: number; b: number } | null): string => (rgb ? `rgb(${rgb.r}, ${rgb.g}, ${rgb.b})` : 'transparent');

@@ -28,7 +28,10 @@ export interface EditorCommandHost {
   pickPhoto?: () => void;
 }
 
-const windowConfirm: Confirm = async (question) => typeof window !== 'undefined' && typeof window.confirm === 'function' && window.confirm(question);
+const windowConfirm: Confirm = async (q) => typeof window !== 'undefined' && typeof window.confirm === 'function' && window.confirm([q.title, q.detail].filter(Boolean).join('\n'));
+
+/** The host's own dialog when it offers one; the browser's confirm on a page of its own. */
+const askHost = (ctl: EditorController): Confirm => (q) => (ctl.props.ask ? ctl.props.ask(q) : windowConfirm(q));
 
 const LINUX_AND_WINDOWS = ['windows', 'linux'] as const;
 const MIRROR_MODES: readonly MirrorMode[] = ['off', 'leftRight', 'topBottom', 'both'];
@@ -204,7 +207,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
         if (size !== null && (BRUSH_SIZES as readonly number[]).includes(size)) ctl.store.set({ brushSize: size, announce: ctl.t('editor.brush.size', { n: size }) });
       },
     },
-    ...layerCommands(ctl, host.confirm ?? windowConfirm, host.pickPhoto ?? null),
+    ...layerCommands(ctl, host.confirm ?? askHost(ctl), host.pickPhoto ?? null),
     ...chartSectionCommands(ctl, () => host.panelForm?.() ?? 'docked'),
     ...more.chart,
     ...paletteCommands(ctl),

@@ -96,6 +96,8 @@ export interface EditorHostInputs {
   pieceMenu?: readonly string[];
   textMenu?: readonly string[];
   showToast?: (toast: HostToast) => void;
+  /** Asks a yes-or-no question in the program's own dialog; answers true for yes. */
+  ask?: (question: { title: string; detail?: string; yes: string; no: string; danger?: boolean }) => Promise<boolean>;
   panelToggleInChrome?: boolean;
   // Settings with setters
   instructionFormatDefault?: unknown;

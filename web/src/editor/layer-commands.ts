@@ -9,8 +9,11 @@ import {
   activeLayer, addDrawingLayer, layersOf, deleteLayerAsked, duplicate, mergeAll, mergeDown, showAll, stepActive, toggleLocked, toggleVisible,
 } from './layer-ops';
 
-/** Asks the user a yes-or-no question; the editor's own confirm until a host offers a dialog. */
-export type Confirm = (question: string) => Promise<boolean>;
+/** A yes-or-no question: a title, what it is about, and the two answers' labels. */
+export interface Question { title: string; detail?: string; yes: string; no: string; danger?: boolean }
+
+/** Asks the user a yes-or-no question; answers true for yes. */
+export type Confirm = (question: Question) => Promise<boolean>;
 
 const mod = (key: string): Shortcut => ({ key, mod: true });
 

@@ -6,9 +6,11 @@
  */
 import {
   addLayer, addPhotoLayer, cleanLayerName, implicitStack, deleteLayer, duplicateLayer, layerLimit, layerStackOf, lockLayer, mergeAllLayers,
-  mergeAllSummary, mergeLayerDown, reorderLayer, renameLayer, setLayersVisible, updatePhotoLayer, type Layer,
+  mergeAllSummary, mergeLayerDown, reorderLayer, renameLayer, selectionFromIndices, setLayersVisible, textLayerCells, textLayerToStitches, updatePhotoLayer,
+  type Layer,
 } from '../core';
 import type { EditorController } from './controller';
+import type { Confirm } from './layer-commands';
 import { checkPicture } from './picture-header';
 
 /** The remote configuration's `layers` block, each value clamped to its range. */
@@ -164,16 +166,62 @@ export function mergeAll(ctl: EditorController): boolean {
 }
 
 /** Deletes a layer; a text layer asks first (`confirm` answers whether to go on). */
-export async function deleteLayerAsked(ctl: EditorController, id: string, confirm: (question: string) => Promise<boolean>): Promise<boolean> {
+export async function deleteLayerAsked(ctl: EditorController, id: string, confirm: Confirm): Promise<boolean> {
   const l = layerOf(ctl, id);
   if (!l) return false;
   if (l.kind === 'text') {
     const words = typeof l.text.settings.text === 'string' ? l.text.settings.text : '';
-    if (!(await confirm(ctl.t('layers.deleteText', { words })))) return false;
+    const question = {
+      title: ctl.t('layers.deleteText.title'), detail: ctl.t('layers.deleteText.words', { words }),
+      yes: ctl.t('layers.deleteYes'), no: ctl.t('layers.deleteNo'), danger: true,
+    };
+    if (!(await confirm(question))) return false;
   }
   const done = ctl.perform(deleteLayer(id), ctl.t('layers.history.deleted', { name: l.name }));
   if (done) ctl.undoToast(ctl.t('layers.history.deleted', { name: l.name }));
   return done;
+}
+
+/** Turns a text layer's words into squares of a stitch layer. */
+export function makeIntoStitches(ctl: EditorController, id: string): boolean {
+  const l = layerOf(ctl, id);
+  if (l?.kind !== 'text') return false;
+  return ctl.perform(textLayerToStitches(id), ctl.t('layers.history.madeStitches', { name: l.name }));
+}
+
+/** The squares a layer holds: a stitch layer's own, a text layer's words as squares; none for photos and object layers. */
+export function layerSquares(ctl: EditorController, l: Layer): ArrayLike<number> | null {
+  if (l.kind === 'stitch') return l.cells;
+  if (l.kind === 'text') return textLayerCells(l.text, ctl.doc.pattern.grid.cols, ctl.doc.pattern.grid.rows);
+  return null;
+}
+
+/** Why a layer's contents cannot be selected (a text key), or null when they can. */
+export function selectContentsRefusal(l: Layer): string | null {
+  return l.kind === 'stitch' || l.kind === 'text' ? null : 'layers.why.photo';
+}
+
+/** Makes the layer active and selects its non-empty squares with the select tool, keeping the panel. */
+export function selectLayerContents(ctl: EditorController, id: string): boolean {
+  const l = layerOf(ctl, id);
+  if (!l) return false;
+  const refusal = selectContentsRefusal(l);
+  if (refusal) {
+    ctl.toast(ctl.t(refusal));
+    return false;
+  }
+  const squares = layerSquares(ctl, l)!;
+  const picked: number[] = [];
+  for (let i = 0; i < squares.length; i++) if (squares[i] !== 0) picked.push(i);
+  setActive(ctl, id);
+  if (picked.length === 0) {
+    ctl.toast(ctl.t('layers.empty'));
+    return false;
+  }
+  ctl.placeFloat();
+  ctl.doc.setSelection(selectionFromIndices(picked, ctl.doc.pattern.grid.cols));
+  ctl.setTool('select', { keepPanel: true });
+  return true;
 }
 
 export function setActive(ctl: EditorController, id: string): void {

@@ -85,18 +85,27 @@ export function symbolForNewColor(pattern: Pick<Pattern, 'palette'>, rgb: Rgb, s
 }
 
 /**
- * Every key the chart refers to: the squares of every layer (hidden ones too),
- * colours kept under no-stitch marks, fractional and back stitches.
+ * Every key the chart refers to: the squares of every layer (hidden ones too,
+ * gradient and outline layers among them), the colour an outline layer redraws
+ * with, colours kept under no-stitch marks, fractional and back stitches.
  */
 export function usedKeys(pattern: Pattern): Set<number> {
   const used = new Set<number>();
   const addAll = (cells: ArrayLike<number>) => {
     for (let i = 0; i < cells.length; i++) if (cells[i]) used.add(cells[i]!);
   };
+  const addKey = (v: unknown) => {
+    if (typeof v === 'number' && Number.isInteger(v) && v > 0) used.add(v);
+  };
   addAll(pattern.cells);
   for (const l of layerStackOf(pattern)?.layers ?? []) {
-    if (l.kind === 'stitch') addAll(l.cells);
-    else if (l.kind === 'text') addAll(l.text.render.stamp.cells);
+    if (l.kind === 'stitch') {
+      addAll(l.cells);
+      if (l.outline) {
+        addKey(l.outline.key);
+        addKey(l.outline.background);
+      }
+    } else if (l.kind === 'text') addAll(l.text.render.stamp.cells);
   }
   const marks = noStitchOf(pattern);
   if (marks) addAll(marks.under);
@@ -111,7 +120,7 @@ export function clearKeyOf(ctl: EditorController): number {
   return isUpperLayer(pattern, ctl.doc.activeLayerId) ? 0 : backgroundKeyOf(pattern);
 }
 
-const squaresOf = (pattern: Pattern, key: number): number => {
+export const squaresOf = (pattern: Pattern, key: number): number => {
   let n = 0;
   for (const v of pattern.cells) if (v === key) n++;
   return n;
@@ -127,10 +136,39 @@ function clearEverywhere(ctl: EditorController, key: number): void {
   ctl.doc.execute(clearObjectLayers(key));
 }
 
+export const COLORWAYS_KEY = 'quillora.colorways';
+
+/**
+ * Colorways keep a colour per palette key; a key leaving the palette leaves
+ * every colorway too, or switching colorways later would dress a new colour
+ * that happens to get the same key in the old one's name and yarn.
+ */
+function dropFromColorways(keys: readonly number[]) {
+  return extensionEdit('dropColorwayColors', 'Colorways', (pattern) => {
+    const record = pattern.extensions[COLORWAYS_KEY];
+    if (!record || typeof record !== 'object' || !Array.isArray((record as { colorways?: unknown }).colorways)) return {};
+    const names = keys.map(String);
+    const colorways = ((record as { colorways: unknown[] }).colorways).map((cw) => {
+      if (!cw || typeof cw !== 'object') return cw;
+      const colors = (cw as { colors?: unknown }).colors;
+      if (!colors || typeof colors !== 'object' || !names.some((k) => Object.hasOwn(colors, k))) return cw;
+      const kept = Object.fromEntries(Object.entries(colors).filter(([k]) => !names.includes(k)));
+      return { ...cw, colors: kept };
+    });
+    return { [COLORWAYS_KEY]: { ...(record as object), colorways } };
+  });
+}
+
+/** Takes entries out of the palette and out of every colorway. */
+export function leavePalette(ctl: EditorController, keys: readonly number[], clearCells: boolean): void {
+  for (const key of keys) ctl.doc.execute(removePaletteEntry(key, clearCells));
+  ctl.doc.execute(dropFromColorways(keys));
+}
+
 const backgroundEdit = (key: number) => extensionEdit('setBackground', 'Background', () => ({ [BACKGROUND_KEY]: key }));
 
 /** Whether the chart has fractional or back stitches (a merged colour then stays in the palette). */
-const hasObjectStitches = (pattern: Pattern): boolean => !fractionalOf(pattern).isEmpty() || backstitchOf(pattern).size > 0;
+export const hasObjectStitches = (pattern: Pattern): boolean => !fractionalOf(pattern).isEmpty() || backstitchOf(pattern).size > 0;
 
 export function addColor(ctl: EditorController, rgb: Rgb, name?: string): number | null {
   const pattern = ctl.doc.pattern;
@@ -232,7 +270,7 @@ export function mergeInto(ctl: EditorController, key: number, other: number): bo
     ctl.doc.execute(recolorLayers(key, { bottom: other, above: other }));
     ctl.doc.execute(noStitchReplaceUnder(key, other));
     if (wasBackground) ctl.doc.execute(backgroundEdit(other));
-    if (!hasObjectStitches(ctl.doc.pattern)) ctl.doc.execute(removePaletteEntry(key, true));
+    if (!hasObjectStitches(ctl.doc.pattern)) leavePalette(ctl, [key], true);
   });
   if (!changed) return false;
   ctl.store.set({
@@ -258,7 +296,7 @@ export function deleteColor(ctl: EditorController, key: number): boolean {
   const to = key === background ? 0 : background;
   const changed = ctl.run(ctl.t('palette.history.deleted', { color: entry.name }), 'deleteColor', () => {
     clearEverywhere(ctl, key);
-    ctl.doc.execute(removePaletteEntry(key, true));
+    leavePalette(ctl, [key], true);
   });
   if (changed && count > 0) {
     const becomes = to === 0 ? ctl.t('palette.toast.empty') : ctl.colorName(to);
@@ -301,7 +339,7 @@ export function clearUnused(ctl: EditorController): number {
     return 0;
   }
   const changed = ctl.run(ctl.t('palette.history.clearedUnused'), 'clearUnused', () => {
-    for (const key of unused) ctl.doc.execute(removePaletteEntry(key, false));
+    leavePalette(ctl, unused, false);
   });
   if (!changed) return 0;
   ctl.undoToast(ctl.t('palette.toast.clearedUnused', { count: unused.length }));

@@ -9,6 +9,7 @@ export { DialogFrame } from './DialogFrame';
 export type { DialogFrameProps } from './DialogFrame';
 export type { DialogViewProps, DialogViews } from './dialog-views';
 export { CloseUnsavedDialog, SaveChangesDialog, ChartPhotoQuestionDialog, ComingSoonDialog } from './QuestionDialogs';
+export { YesNoDialog } from './YesNoDialog';
 export { ToastView, Announcer, TOAST_FLOOR_SELECTOR } from './Toasts';
 export { toastDuration, TOAST_PLAIN_MS, TOAST_WITH_ACTION_MS } from './toast-timing';
 export { Tooltip } from './Tooltip';

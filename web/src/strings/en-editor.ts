@@ -7,6 +7,7 @@ import { editorLayerStrings } from './en-editor-layers';
 import { editorSurroundingStrings } from './en-editor-surroundings';
 import { editorCanvasStrings } from './en-editor-canvas';
 import { editorToolStrings } from './en-editor-tools';
+import { editorYarnStrings } from './en-editor-yarn';
 import { editorOptionStrings } from './en-editor-options';
 import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
@@ -19,6 +20,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorColorStrings,
   ...editorLayerStrings,
   ...editorToolStrings,
+  ...editorYarnStrings,
   ...editorOptionStrings,
   ...fontStrings,
   ...editorChartStrings,

@@ -1,11 +1,13 @@
 // The chart editor mounted on its own with stand-in host inputs, for the
 // browser tests: a 40 × 30 crochet chart, toasts and status kept in lists.
+import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { ChartDocument, createPattern, layerStackOf } from '../../../src/core';
 import { ChartEditor, pieceOf, type EditorController, type EditorStatus } from '../../../src/editor';
 import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+import { buildYarnLibrary } from '../../../src/yarn';
 
 declare global {
   interface Window {
@@ -31,6 +33,12 @@ const pattern = new URLSearchParams(location.search).has('garment') ? garmentPie
   now: new Date(0),
 });
 const doc = new ChartDocument(pattern);
+// A small yarn library of the test's own.
+const yarnLibrary = buildYarnLibrary([
+  { id: 'knotty-soft', brand: 'Knotty', line: 'Soft', weight: 4, yards: 200, grams: 100, shades: [
+    ['Rose', '12', '#A02050', ''], ['Fern', '13', '#3C7832', ''], ['Milk', '14', '#FAF5E6', ''], ['Old Rose', '15', '#B06070', 'd'],
+  ] },
+]);
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 const toasts: string[] = [];
 const statuses: EditorStatus[] = [];
@@ -64,6 +72,8 @@ window.__editor = {
   floating: () => controller!.store.get().floating,
   size: () => ({ cols: doc.pattern.grid.cols, rows: doc.pattern.grid.rows }),
   corner: (col: number, row: number) => controller!.renderer!.clientRectForCell(col, row),
+  spotlightColor: () => spotlightColor,
+  palette: () => doc.pattern.palette.map((e) => ({ key: e.key, name: e.name, rgb: e.rgb, yarn: e.yarn ?? null })),
   piece: () => {
     const p = pieceOf(controller!);
     return p ? { name: p.name, angle: p.angle, turns: p.orientation.turns, flip: p.orientation.flip, cols: p.shaped.cols, rows: p.shaped.rows } : null;
@@ -79,21 +89,30 @@ window.__editor = {
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
 };
 
-createRoot(document.getElementById('root')!).render(
-  <ChartEditor
-    doc={doc}
-    docId="browser-chart"
-    readOnly={false}
-    uiMode="advanced"
-    settings={{ fingerInput: 'draw', wheel: 'scroll' }}
-    t={t}
-    active
-    commands={registry}
-    onStatus={(s) => { if (s) statuses.push(s); }}
-    showToast={(toast) => toasts.push(toast.message)}
-    onController={(c) => {
-      controller = c;
-      if (c) requestAnimationFrame(() => requestAnimationFrame(() => { window.__renderReady = true; }));
-    }}
-  />,
-);
+// The host keeps the Highlight colour (across charts, in the real program's settings).
+let spotlightColor: { r: number; g: number; b: number } | null = null;
+function Host() {
+  const [spot, setSpot] = useState(spotlightColor);
+  return (
+    <ChartEditor
+      doc={doc}
+      docId="browser-chart"
+      readOnly={false}
+      uiMode="advanced"
+      settings={{ fingerInput: 'draw', wheel: 'scroll' }}
+      t={t}
+      active
+      commands={registry}
+      onStatus={(s) => { if (s) statuses.push(s); }}
+      showToast={(toast) => toasts.push(toast.message)}
+      yarnLibrary={yarnLibrary}
+      spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
+      onController={(c) => {
+        controller = c;
+        if (c) requestAnimationFrame(() => requestAnimationFrame(() => { window.__renderReady = true; }));
+      }}
+    />
+  );
+}
+
+createRoot(document.getElementById('root')!).render(<Host />);

@@ -261,7 +261,7 @@ try {
       eq(await menu.count(), 1, 'the layer menu opens from the keyboard');
       await page.keyboard.press('Escape');
       await page.keyboard.press('ArrowDown');
-      ok(/^Background, stitch layer, active/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Down makes the lower layer active');
+      ok(/^Background, stitches layer, active, shown, unlocked, 2 of 2 from the top$/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Down makes the lower layer active');
       await page.keyboard.press(' ');
       ok(/hidden/.test(await list.getByRole('option', { selected: true }).getAttribute('aria-label')), 'Space hides it');
       await page.keyboard.press('ArrowUp');
@@ -275,6 +275,98 @@ try {
       await page.getByRole('menu').getByRole('menuitem', { name: 'Merge into layer below' }).click();
       eq(await list.getByRole('option').count(), 1, 'merged');
       eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Merged Layer 2 down', 'one step');
+    });
+
+    await test('the layer menu selects what is on a layer; rows show thumbnails; a long finger press opens the menu', async () => {
+      const list = page.getByRole('listbox', { name: 'Layers' });
+      eq(await list.locator('canvas.ql-layer__thumb').count(), await list.getByRole('option').count(), 'a thumbnail per row');
+      const row = list.getByRole('option', { selected: true });
+      await row.click({ button: 'right' });
+      const menu = page.getByRole('menu');
+      const why = async (name) => [await menu.getByRole('menuitem', { name }).isDisabled(), await menu.getByRole('menuitem', { name }).getAttribute('title')];
+      eq(await why('Move up'), [true, 'Already at the top.'], 'the only layer cannot move up');
+      eq(await why('Delete layer'), [true, 'A chart needs at least one layer.'], 'nor go');
+      eq(await why('Merge all into one layer'), [true, 'There’s only one layer to merge.'], 'nor merge');
+      await menu.getByRole('menuitem', { name: 'Select what’s on this layer' }).click();
+      eq(await page.evaluate(() => window.__editor.tool()), 'select', 'select tool');
+      ok(await page.evaluate(() => window.__editor.selection() !== null), 'a selection');
+      await page.keyboard.press('Escape');
+
+      const box = await row.boundingBox();
+      const at = { x: box.x + 40, y: box.y + box.height / 2 };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
+      await page.waitForTimeout(200);
+      eq(await page.getByRole('menu').count(), 0, 'no menu before 500 ms');
+      await page.waitForTimeout(450);
+      eq(await page.getByRole('menu').count(), 1, 'the menu after a long press');
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await page.keyboard.press('Escape');
+    });
+
+    await test('Highlight colour by keyboard: a preset or a colour of one’s own, kept by the host', async () => {
+      const press = async (name) => {
+        await page.getByRole('button', { name, exact: true }).focus();
+        await page.keyboard.press('Enter');
+      };
+      await press('Highlight');
+      await press('Highlight color');
+      const picker = page.getByRole('dialog', { name: 'Highlight color' });
+      eq(await picker.getByRole('radio').count(), 10, 'Own color, eight presets, Custom…');
+      await picker.getByRole('radio', { name: 'Lime' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.spotlightColor()), { r: 163, g: 230, b: 20 }, 'Lime kept');
+      await press('Highlight color');
+      await picker.getByRole('radio', { name: 'Custom…' }).click();
+      await picker.getByRole('textbox', { name: 'Hex' }).fill('#12');
+      eq(await picker.getByRole('alert').innerText(), 'Type 3 or 6 hex digits, like #1F3A5F.');
+      await picker.getByRole('textbox', { name: 'Hex' }).fill('#102030');
+      await picker.getByRole('button', { name: 'Add this color' }).click();
+      eq(await page.evaluate(() => window.__editor.spotlightColor()), { r: 16, g: 32, b: 48 }, 'own colour kept');
+      await press('Highlight color');
+      eq(await picker.getByRole('radio', { name: 'Custom…' }).getAttribute('aria-checked'), 'true', 'shown as chosen');
+      await page.keyboard.press('Escape');
+      eq(await picker.count(), 0, 'Escape closes it');
+      await press('Highlight');
+    });
+
+    await test('the Yarn tab and shade picker: search, choose by keyboard, the card and the typed details', async () => {
+      const strip = page.getByRole('listbox', { name: 'Colors' });
+      await strip.getByRole('option', { name: /^Berry, color B/ }).focus();
+      await page.evaluate(() => window.__editor.run('color.edit'));
+      const panel = page.getByRole('complementary', { name: 'Side panel' });
+      await panel.getByRole('tab', { name: 'Yarn' }).click();
+      eq(await panel.getByText('Not matched to a yarn.').count(), 1, 'not matched yet');
+      await panel.getByRole('button', { name: 'Match to a yarn…' }).click();
+      eq(await panel.getByRole('heading', { name: 'Match Berry to a yarn' }).count(), 1, 'the picker');
+      eq(await panel.getByRole('list', { name: 'Closest to Berry' }).getByRole('button').count(), 3, 'three closest');
+      eq(await panel.getByRole('heading', { name: '3 made · 1 no longer made' }).count(), 1, 'the line’s shades counted');
+      await page.keyboard.type('zzz');
+      eq(await panel.getByRole('status').innerText(), 'Nothing matches “zzz”. Try a shade name, or its shade or item number.');
+      await panel.getByRole('searchbox', { name: 'Shade name or number' }).fill('rose');
+      const hits = panel.getByRole('list', { name: 'Shades' }).getByRole('button');
+      eq(await hits.count(), 2, 'Rose and Old Rose');
+      ok(/no longer made/.test(await hits.nth(1).innerText()), 'the gone shade last');
+      await hits.first().focus();
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.labels().at(-1)), 'Matched Berry to Rose', 'one step');
+      const card = panel.getByRole('group', { name: 'Yarn' });
+      ok(/Rose[\s\S]*12[\s\S]*Knotty Soft[\s\S]*worsted \(medium, 4\) · 200 yd · 100 g[\s\S]*Your name for it: Berry/.test(await card.innerText()), 'the card');
+      eq(await panel.getByRole('tab', { name: 'Color' }).count(), 0, 'no Color tab for a linked colour');
+      eq(await strip.getByRole('option', { name: /^Berry/ }).getAttribute('title'), 'B · Berry · 12 · Knotty Soft', 'the swatch names the yarn');
+      eq(await strip.getByRole('option', { name: /^Cream/ }).getAttribute('title'), 'A · Cream · your own color · Background color', 'and the others as one’s own');
+
+      await panel.getByRole('button', { name: 'Type the details' }).click();
+      const number = panel.getByRole('textbox', { name: 'Color number' });
+      await number.fill('99');
+      await number.press('Enter');
+      const berry = await page.evaluate(() => window.__editor.palette().find((e) => e.name === 'Berry'));
+      eq([berry.yarn.colorCode, berry.yarn.lineId], ['99', undefined], 'a new number drops the link');
+      eq(await panel.getByText('Not matched to a yarn.').count(), 1, 'unlinked again');
+      await panel.getByRole('button', { name: 'Match to a yarn…' }).click();
+      await page.keyboard.press('Escape');
+      eq(await panel.getByRole('button', { name: 'Match to a yarn…' }).count(), 1, 'Escape goes back to the panel');
+      await panel.getByRole('button', { name: 'Back', exact: true }).click();
+      eq(await panel.getByRole('tab', { name: 'Yarn' }).count(), 0, 'the colour panel closed');
     });
 
     await chartSectionChecks(page, { test, eq, ok });

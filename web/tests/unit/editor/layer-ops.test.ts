@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, addPhotoLayer, layerStackOf, setCells, setLayersVisible } from '../../../src/core';
+import { addLayer, addPhotoLayer, addTextLayer, layerStackOf, setCells, setLayersVisible, type LayerText } from '../../../src/core';
 import {
   addDrawingLayer, addTracingPhoto, copyName, deleteLayerAsked, duplicate, mergeAll, mergeDown, moveLayer, renameLayerTo,
-  toggleVisible, tracingPhotoPlacement, tracingPhotoSize,
+  makeIntoStitches, selectLayerContents, toggleVisible, tracingPhotoPlacement, tracingPhotoSize,
 } from '../../../src/editor/layer-ops';
 import { checkPicture, pictureSize } from '../../../src/editor/picture-header';
 import { rig } from './harness';
@@ -56,6 +56,49 @@ describe('layer operations', () => {
     const stitch = layerStackOf(r.doc.pattern)!.layers.find((l) => l.kind === 'stitch')!;
     expect(await deleteLayerAsked(r.ctl, stitch.id, async () => true)).toBe(false);
     expect(lastToast(r)).toBe('A chart needs at least one layer.');
+
+    const text: LayerText = { font: { id: 'f' }, settings: { text: 'Hi' }, col: 1, row: 1, render: { dx: 0, dy: 0, stamp: { cols: 2, rows: 1, cells: Uint16Array.of(2, 3) } }, nameFollowsWords: true };
+    r.doc.execute(addTextLayer(text, { name: 'Hi' }));
+    const id = r.doc.activeLayerId!;
+    const asked: unknown[] = [];
+    expect(await deleteLayerAsked(r.ctl, id, async (q) => { asked.push(q); return false; })).toBe(false);
+    expect(asked).toEqual([{ title: 'Delete this text?', detail: '“Hi”', yes: 'Yes, delete', no: 'No', danger: true }]);
+    expect(names(r)).toContain('Hi');
+    expect(await deleteLayerAsked(r.ctl, id, async () => true)).toBe(true);
+    expect(names(r)).not.toContain('Hi');
+  });
+
+  it('selects what is on a layer, its words too, with the select tool; an empty layer or a photo says why', () => {
+    const r = rig();
+    r.doc.execute(addPhotoLayer(photo, { name: 'Photo' }));
+    const photoId = layerStackOf(r.doc.pattern)!.layers.find((l) => l.kind === 'reference')!.id;
+    r.doc.execute(addLayer({ name: 'Empty' }));
+    const empty = r.doc.activeLayerId!;
+    r.doc.execute(addLayer({ name: 'Drawn' }));
+    const drawn = r.doc.activeLayerId!;
+    r.doc.execute(setCells([3, 14], 2));
+    r.ctl.setTool('draw');
+    const text: LayerText = { font: { id: 'f' }, settings: { text: 'A' }, col: 4, row: 5, render: { dx: 0, dy: 0, stamp: { cols: 2, rows: 1, cells: Uint16Array.of(0, 3) } }, nameFollowsWords: true };
+    r.doc.execute(addTextLayer(text, { name: 'Words' }));
+    const words = r.doc.activeLayerId!;
+
+    expect(selectLayerContents(r.ctl, drawn)).toBe(true);
+    expect(r.doc.activeLayerId).toBe(drawn);
+    expect(r.ctl.store.get().tool).toBe('select');
+    expect(r.doc.selection).toMatchObject({ col: 3, row: 0, cols: 2, rows: 2 });
+    expect(selectLayerContents(r.ctl, words)).toBe(true);
+    expect(r.doc.selection).toMatchObject({ col: 5, row: 5, cols: 1, rows: 1 });
+
+    expect(selectLayerContents(r.ctl, empty)).toBe(false);
+    expect(lastToast(r)).toBe('Nothing on this layer yet.');
+    expect(r.doc.activeLayerId).toBe(empty);
+    expect(selectLayerContents(r.ctl, photoId)).toBe(false);
+    expect(lastToast(r)).toBe('A tracing photo never becomes stitches.');
+
+    expect(makeIntoStitches(r.ctl, words)).toBe(true);
+    expect(layerStackOf(r.doc.pattern)!.layers.find((l) => l.id === words)?.kind ?? 'stitch').toBe('stitch');
+    expect(r.labels().at(-1)).toBe('Made Words into stitches');
+    expect(makeIntoStitches(r.ctl, drawn)).toBe(false);
   });
 
   it('names copies "copy", then "copy 2"; moves refuse at the ends; a blank rename keeps the name', () => {

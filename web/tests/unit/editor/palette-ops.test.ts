@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import {
-  addBackstitch, addLayer, layerStackOf, noStitchMark, noStitchOf, paletteEntry, setCells, setLayersVisible,
+  addBackstitch, addGradientLayer, addLayer, addOutlineLayer, extensionEdit, layerStackOf, noStitchMark, noStitchOf, paletteEntry, setCells, setLayersVisible,
 } from '../../../src/core';
 import {
-  addColor, clearUnused, deleteColor, mergeInto, removeFromChart, setLetter, symbolForNewColor, usedKeys,
+  addColor, clearUnused, COLORWAYS_KEY, deleteColor, mergeInto, removeFromChart, setLetter, symbolForNewColor, usedKeys,
 } from '../../../src/editor/palette-ops';
 import { backgroundKeyOf } from '../../../src/editor/paint-colors';
 import { chart, rig } from './harness';
@@ -123,5 +123,51 @@ describe('clearing unused colours', () => {
     crochet.doc.execute(setCells([0], 2));
     expect(clearUnused(crochet.ctl)).toBe(0); // 1 is the background, unused or not
     expect(crochet.toasts.at(-1)!.message).toBe('Every color is in use.');
+  });
+});
+
+describe('references beyond the squares', () => {
+  const colorways = (keys: number[]) => extensionEdit('seed', 'Seed', () => ({
+    [COLORWAYS_KEY]: {
+      version: 1, activeId: 'a',
+      colorways: ['a', 'b'].map((id) => ({ id, name: id, colors: Object.fromEntries(keys.map((k) => [String(k), { name: `c${k}`, abbrev: '', rgb: { r: 0, g: 0, b: 0 } }])) })),
+    },
+  }));
+  const colorwayKeys = (r: ReturnType<typeof rig>) => (r.doc.pattern.extensions[COLORWAYS_KEY] as { colorways: { colors: object }[] }).colorways.map((c) => Object.keys(c.colors));
+  const layerRecord = (r: ReturnType<typeof rig>, name: string) => {
+    const l = layerStackOf(r.doc.pattern)!.layers.find((x) => x.name === name)!;
+    return l.kind === 'stitch' ? l : null;
+  };
+
+  it('a colour left only on a hidden gradient layer or as an empty outline’s colour stays; the rest go from the palette and every colorway', () => {
+    const r = rig({ pattern: chart({ keys: [1, 2, 3, 4, 5] }) });
+    r.doc.execute(colorways([1, 2, 3, 4, 5]));
+    const band = new Uint16Array(100);
+    band[9] = 2;
+    r.doc.execute(addGradientLayer(band, { name: 'G', type: 'linear', stops: [], steps: 2, blend: 'bands' }, { name: 'G' }));
+    r.doc.execute(setLayersVisible({ [r.doc.activeLayerId!]: false }));
+    r.doc.execute(addOutlineLayer(new Uint16Array(100), { key: 3, background: 1, width: 1 }, { name: 'O' }));
+    expect(clearUnused(r.ctl)).toBe(2);
+    expect(r.doc.pattern.palette.map((e) => e.key)).toEqual([1, 2, 3]);
+    expect(colorwayKeys(r)).toEqual([['1', '2', '3'], ['1', '2', '3']]);
+    r.doc.undo();
+    expect(colorwayKeys(r)).toEqual([['1', '2', '3', '4', '5'], ['1', '2', '3', '4', '5']]);
+  });
+
+  it('merging moves an outline record to the other colour; deleting its colour drops the record, keeping the squares', () => {
+    const r = rig({ pattern: chart({ keys: [1, 2, 3] }) });
+    r.doc.execute(colorways([1, 2, 3]));
+    const ring = new Uint16Array(100);
+    ring[0] = 2;
+    r.doc.execute(addOutlineLayer(ring, { key: 2, background: 3, width: 1 }, { name: 'O' }));
+    mergeInto(r.ctl, 2, 1);
+    expect(layerRecord(r, 'O')!.outline).toMatchObject({ key: 1, background: 3 });
+    expect(layerRecord(r, 'O')!.cells[0]).toBe(1);
+    deleteColor(r.ctl, 3);
+    expect(layerRecord(r, 'O')!.outline).toMatchObject({ key: 1, background: null });
+    deleteColor(r.ctl, 1);
+    expect(layerRecord(r, 'O')!.outline).toBeUndefined();
+    expect(usedKeys(r.doc.pattern)).toEqual(new Set());
+    expect(colorwayKeys(r)).toEqual([[], []]);
   });
 });

@@ -1,0 +1,46 @@
+import { describe, expect, it } from 'vitest';
+import { buildYarnLibrary, linesByWeight, nearestShades, normalizeShadeCode, searchShades, yarnLibrary } from '../../../src/yarn';
+
+const line = (id: string, weight: unknown, shades: unknown[], extra: object = {}) => ({ id, brand: 'Brand', line: id, weight, shades, ...extra });
+
+describe('the yarn library', () => {
+  const lib = buildYarnLibrary([
+    line('red-heart-super-saver', 4, [['Cherry Red', '0319', '#C0192B', ''], ['Hot Red', '311', '#D0202A', ''], ['Hot Red again', '311', '#000000', ''], ['Old Rose', '0700', '#B06070', 'd'], ['Camo', '971', '#556B2F', 'm'], ['Unknown', '999', null, ''], ['Bad', '', '#FFFFFF', '']]),
+    line('too-heavy', 8, [['A', '1', '#FFFFFF', '']]),
+    line('no-shades', 4, [['', '1', '#FFFFFF', ''], ['A', '2', '#FFFFFF', 5]]),
+    line('red-heart-super-saver', 3, [['Dup', '1', '#FFFFFF', '']]),
+    line('bulky', 5, [['Snow', 'S1', '#FAFAFA', 'i']], { yards: 0, grams: 300, checkedOn: '2026-02-30', source: { kind: 'official-store', store: ' Shop ' } }),
+    null,
+  ]);
+
+  it('normalises lines and shades, leaving out bad ones, and finds shades by any form of their number', () => {
+    expect(lib.lines.map((l) => l.id)).toEqual(['red-heart-super-saver', 'bulky']);
+    const rh = lib.findLine('red-heart-super-saver')!;
+    expect(rh.shades.map((s) => s.name)).toEqual(['Cherry Red', 'Hot Red', 'Old Rose', 'Camo', 'Unknown']);
+    expect([rh.currentCount, rh.matchable.map((s) => s.code)]).toEqual([4, ['0319', '311']]);
+    for (const code of ['0311', ' # 311', 311]) expect(lib.findShade('red-heart-super-saver', code)?.name).toBe('Hot Red');
+    expect(lib.findShade('red-heart-super-saver', '')).toBeUndefined();
+    expect(lib.findShade('red-heart-super-saver', '319')).toBeUndefined(); // stored codes compare as stored
+    const bulky = lib.findLine('bulky')!;
+    expect([bulky.yards, bulky.grams, bulky.checkedOn, bulky.source, bulky.shades[0]!.codeKind]).toEqual([null, 300, null, { kind: 'official-store', store: 'Shop' }, 'item']);
+    expect(['0123', '#0123', '12345', 12].map(normalizeShadeCode)).toEqual(['123', '123', '12345', '12']);
+  });
+
+  it('searches still-made shades first and never offers a multicolour or gone shade as nearest', () => {
+    expect(searchShades('   ', lib.lines)).toEqual([]);
+    expect(searchShades('o', lib.lines).map((h) => h.shade.name)).toEqual(['Camo', 'Hot Red', 'Snow', 'Unknown', 'Old Rose']);
+    expect(searchShades('0700', lib.lines).map((h) => h.shade.name)).toEqual(['Old Rose']);
+    expect(nearestShades({ r: 85, g: 107, b: 47 }, 'red-heart-super-saver', 4, 5, lib).map((h) => h.shade.name).sort()).toEqual(['Cherry Red', 'Hot Red']);
+    expect(nearestShades({ r: 250, g: 250, b: 250 }, null, 4, 1, lib)[0]!.shade.name).toBe('Snow');
+    expect(linesByWeight(5, lib)).toEqual({ mine: [lib.findLine('bulky')], other: [lib.findLine('red-heart-super-saver')] });
+  });
+
+  it('the built-in library hides lines the remote configuration names, keeping the full one whole', () => {
+    const full = yarnLibrary();
+    expect(full.findLine('baby-bee-sweet-delight')?.shades[0]).toMatchObject({ name: 'Soft Licorice', code: '13', hex: '#111113' });
+    const less = yarnLibrary(['baby-bee-sweet-delight', 42, 'not-a-line']);
+    expect(less.findLine('baby-bee-sweet-delight')).toBeUndefined();
+    expect(yarnLibrary(['baby-bee-sweet-delight'])).toBe(less);
+    expect(yarnLibrary(['not-a-line'])).toBe(full);
+  });
+});
