@@ -88,7 +88,10 @@ try {
       await canvas.focus();
       for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowLeft');
       const bar = page.getByRole('toolbar', { name: /^Pasted \d+: move, turn or flip$/ });
+      // The moves land a frame later: wait for the bar to follow them before reading it.
+      await bar.filter({ hasText: /off the chart/ }).waitFor({ timeout: 5000 }).catch(() => {});
       ok(/3 × 1 · 2 off the chart/.test(await bar.innerText()), `warning: ${await bar.innerText()}`);
+      await page.locator('.ql-offchart').first().waitFor({ timeout: 5000 }).catch(() => {});
       eq(await page.locator('.ql-offchart').count(), 1, 'the off-chart squares are drawn');
       const drawn = await page.locator('.ql-offchart').evaluate((c) => {
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
