@@ -14,6 +14,7 @@ import {
   type DownloadRecord,
   type FileRole,
 } from './catalogueTypes';
+import { jsonList } from '../format/json-text';
 
 export const DOWNLOADED_INDEX = 'fonts/downloaded.json';
 
@@ -72,14 +73,7 @@ export function readDownloadRecord(value: unknown): DownloadRecord | null {
 
 /** The index file's entries; an unreadable file counts as empty, a repeated family keeps its first entry. */
 export function readDownloadIndex(text: string | null): DownloadRecord[] {
-  if (text === null) return [];
-  let json: unknown;
-  try {
-    json = JSON.parse(text);
-  } catch {
-    return [];
-  }
-  if (!Array.isArray(json)) return [];
+  const json = jsonList(text);
   const seen = new Set<string>();
   const out: DownloadRecord[] = [];
   for (const item of json) {

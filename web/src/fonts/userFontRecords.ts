@@ -4,6 +4,7 @@
 import { sha256 } from '@noble/hashes/sha2.js';
 import { decodeBase64Url } from '../remote-config/base64url';
 import { sanitizeLicence, type FontEmbedding, type LicenceFacts } from './fontFile';
+import { jsonList } from '../format/json-text';
 
 export const CARRIED_FONTS_EXTENSION = 'quillora.fontFiles';
 export const USER_FONT_INDEX = 'fonts/user/index.json';
@@ -55,14 +56,7 @@ export function userFontPath(id: string): string {
 
 /** The index as stored; an unreadable index counts as empty. */
 export function readUserFontIndex(text: string | null): UserFontRecord[] {
-  if (text === null) return [];
-  let json: unknown;
-  try {
-    json = JSON.parse(text);
-  } catch {
-    return [];
-  }
-  if (!Array.isArray(json)) return [];
+  const json = jsonList(text);
   const out: UserFontRecord[] = [];
   const seen = new Set<string>();
   for (const raw of json as unknown[]) {

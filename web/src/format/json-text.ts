@@ -85,3 +85,14 @@ export function recordOf(entries: Iterable<readonly [string, unknown]>): Record<
   for (const [k, v] of entries) defineOwn(out, k, v);
   return out;
 }
+
+/** A stored list: missing or unreadable text, or anything but a list, counts as empty. */
+export function jsonList(text: string | null): unknown[] {
+  if (text === null) return [];
+  try {
+    const json: unknown = JSON.parse(text);
+    return Array.isArray(json) ? json : [];
+  } catch {
+    return [];
+  }
+}

@@ -4,6 +4,7 @@
 // Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
+import { editorPointer } from './pointer.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -12,18 +13,11 @@ function ok(value, what) {
 
 try {
   await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
-    const centre = (col, row) => page.evaluate(([c, r]) => window.__editor.centreOf(c, r), [col, row]);
+    const { centre, drag } = editorPointer(page);
     const ui = (key) => page.evaluate((k) => window.__editor.ui(k), key);
     const labels = () => page.evaluate(() => window.__editor.labels());
     const canvas = page.getByRole('application', { name: /chart, 40 by 30 blocks$/ });
     const panel = page.getByRole('complementary', { name: 'Side panel' });
-    const drag = async (from, to) => {
-      const a = await centre(...from), b = await centre(...to);
-      await page.mouse.move(a.x, a.y);
-      await page.mouse.down();
-      for (let k = 1; k <= 4; k++) await page.mouse.move(a.x + ((b.x - a.x) * k) / 4, a.y + ((b.y - a.y) * k) / 4);
-      await page.mouse.up();
-    };
 
     await test('tool options follow the tool; arrow keys move along a choice row, wrapping; a switch shows its follow-up', async () => {
       // The page's editor is 800 px wide: the side panel is laid over the chart and opens on request.

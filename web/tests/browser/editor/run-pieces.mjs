@@ -4,6 +4,7 @@
 // by keys, its squares off the chart, and a picture dropped on the editor.
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
+import { editorPointer } from './pointer.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -13,15 +14,8 @@ function ok(value, what) {
 try {
   await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
     const ed = (fn, arg) => page.evaluate(fn, arg);
-    const centre = (col, row) => ed(([c, r]) => window.__editor.centreOf(c, r), [col, row]);
+    const { centre, drag } = editorPointer(page);
     const canvas = page.getByRole('application', { name: /chart, 40 by 30 blocks$/ });
-    const drag = async (from, to) => {
-      const a = await centre(...from), b = await centre(...to);
-      await page.mouse.move(a.x, a.y);
-      await page.mouse.down();
-      for (let k = 1; k <= 4; k++) await page.mouse.move(a.x + ((b.x - a.x) * k) / 4, a.y + ((b.y - a.y) * k) / 4);
-      await page.mouse.up();
-    };
     /** Draws a 3 × 1 strip, copies it and pastes it as a piece over a square. */
     const pasteStrip = async (over) => {
       await canvas.focus();

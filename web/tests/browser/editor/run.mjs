@@ -3,6 +3,7 @@
 // Ctrl+wheel, a finger and a pen on the canvas. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
+import { editorPointer } from './pointer.mjs';
 import { chartSectionChecks } from './chart-section.mjs';
 import { garmentLabelChecks } from './garment-labels.mjs';
 
@@ -16,7 +17,7 @@ const painted = (cells) => cells.flatMap((v, i) => (v ? [[i % COLS, Math.floor(i
 
 try {
   await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
-    const centre = (col, row) => page.evaluate(([c, r]) => window.__editor.centreOf(c, r), [col, row]);
+    const { centre, drag } = editorPointer(page);
     const cells = () => page.evaluate(() => window.__editor.cells());
     const labels = () => page.evaluate(() => window.__editor.labels());
 
@@ -187,13 +188,6 @@ try {
       const canvas = page.getByRole('application', { name: /^Start, .* chart, 40 by 30 blocks$/ });
       await canvas.focus();
       await page.keyboard.press('d');
-      const drag = async (from, to) => {
-        const a = await centre(...from), b = await centre(...to);
-        await page.mouse.move(a.x, a.y);
-        await page.mouse.down();
-        for (let k = 1; k <= 4; k++) await page.mouse.move(a.x + ((b.x - a.x) * k) / 4, a.y + ((b.y - a.y) * k) / 4);
-        await page.mouse.up();
-      };
       await drag([3, 20], [5, 20]);
       await page.keyboard.press('s');
       eq(await page.evaluate(() => window.__editor.tool()), 'select', 'S picks the select tool');
