@@ -178,6 +178,14 @@ function components(n: number, member: (i: number) => boolean, same: (a: number,
   return label;
 }
 
+/** How many connected parts a mask has, joined through all their neighbours (eight, or six on a staggered grid), up to a cap. */
+export function countParts(mask: ArrayLike<number>, cols: number, rows: number, options: { offset?: GridOffset | 'none'; cap?: number } = {}): number {
+  const label = components(cols * rows, (i) => !!mask[i], () => true, neighbours(cols, rows, options.offset, true));
+  let parts = 0;
+  for (const l of label) if (l >= parts) parts = l + 1;
+  return Math.min(parts, options.cap ?? parts);
+}
+
 /**
  * The design's squares: inside the selection (when given), neither empty nor
  * background. For the whole design, parts touching the chart's edge are left out.

@@ -3,7 +3,7 @@
  * shapes, the background, the real-size line, the result of the plan with
  * its warnings, and whether the outline can be added.
  */
-import { designShape, outlineLimits, paletteEntry, type OutlinePlan } from '../core';
+import { countParts, designShape, outlineLimits, paletteEntry, type OutlinePlan } from '../core';
 import type { EditorController } from './controller';
 import { planningSquares, planOutline, unevenBand, type OutlineDraft } from './tools/outline';
 
@@ -12,38 +12,7 @@ export const MAX_COUNTED_SHAPES = 99;
 
 /** Groups of marked squares joined through their eight neighbours, counted up to a cap. */
 export function countShapes(mask: ArrayLike<number>, cols: number, rows: number, cap = MAX_COUNTED_SHAPES): number {
-  const seen = new Uint8Array(cols * rows);
-  let stack = new Int32Array(64);
-  let count = 0;
-  for (let start = 0; start < seen.length && count < cap; start++) {
-    if (!mask[start] || seen[start]) continue;
-    count++;
-    seen[start] = 1;
-    let sp = 0;
-    stack[sp++] = start;
-    while (sp > 0) {
-      const i = stack[--sp]!;
-      const c = i % cols, r = (i - c) / cols;
-      for (let dr = -1; dr <= 1; dr++) {
-        const y = r + dr;
-        if (y < 0 || y >= rows) continue;
-        for (let dc = -1; dc <= 1; dc++) {
-          const x = c + dc;
-          if (x < 0 || x >= cols) continue;
-          const k = y * cols + x;
-          if (!mask[k] || seen[k]) continue;
-          seen[k] = 1;
-          if (sp === stack.length) {
-            const grown = new Int32Array(stack.length * 2);
-            grown.set(stack);
-            stack = grown;
-          }
-          stack[sp++] = k;
-        }
-      }
-    }
-  }
-  return count;
+  return countParts(mask, cols, rows, { cap });
 }
 
 export interface Line {
