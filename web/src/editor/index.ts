@@ -8,6 +8,8 @@ export * from './paint-colors';
 export * from './canvas/paint-layer';
 export { sourceOf, CountCache, type EditorRenderer } from './canvas/renderer-link';
 export * from './canvas/controller';
+export { EDITOR_TOOLS, ToolRegistry } from './tools/registry';
+export type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tools/tool-host';
 export * from './canvas/gestures';
 export * from './canvas/context-menu';
 export { startStroke, paintAtSquare, snapLineEnd, applyStrokeSquares, type StrokeMode } from './tools/stroke';

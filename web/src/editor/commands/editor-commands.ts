@@ -10,7 +10,7 @@ import type { EditorController } from '../canvas/controller';
 import { BRUSH_SIZES } from '../canvas/controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from '../ui-store';
 import { toggleSidePanel, type PanelForm } from '../layout';
-import { toolCommands } from '../tools/commands';
+import { toolCommands } from './tool-commands';
 import { moveColor } from '../palette-ops';
 import { colorTarget, numberArg } from './command-args';
 import { paletteCommands } from './palette-commands';
