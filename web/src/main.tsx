@@ -3,7 +3,7 @@
 import './bridge';
 import './app/app.css';
 import { startInterface } from './app/start';
-import type { CoreServices } from './app/core';
+import type { CoreServices } from './core-record/core';
 
 declare global {
   interface Window {

@@ -1,7 +1,7 @@
 // What the window shows when the interface cannot start: the crash screen's
 // texts and a way out, so the window never stays blank and can always close.
 import { createLookup, shellStrings } from '../strings';
-import { Mark } from './Mark';
+import { Mark } from '../brand/Mark';
 
 export interface BootFailureProps {
   /** Closes the window; absent when not even the services record could be made. */

@@ -4,7 +4,7 @@
 // user's update channel. Each can be dismissed until the page reloads.
 import { useState, useSyncExternalStore } from 'react';
 import { makerWebHost } from '../remote-config/build-settings';
-import { useCore, useStore } from './core-context';
+import { useCore, useStore } from '../core-record/core-context';
 
 interface Banner {
   id: string;

@@ -1,14 +1,8 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
 import type { Lookup } from '../strings';
 import type { MarkVariant } from '../brand/mark';
-import { Mark } from './Mark';
-
-export interface CrashRecord {
-  error: { name: string; message: string; stack: string | null };
-  componentStack: string | null;
-  at: number;
-  appVersion: string;
-}
+import { Mark } from '../brand/Mark';
+import type { CrashRecord } from '../report';
 
 export interface CrashBoundaryProps {
   t: Lookup;

@@ -9,8 +9,8 @@ import { loadPublicKeys, startRemoteConfig } from '../remote-config';
 import { startRecovery } from '../recovery-ui';
 import { SettingsStore } from '../settings';
 import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
-import type { BootResult, CoreServices, MenuApi } from './core';
-import { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
+import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
+import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
 
 export interface BootEnvironment {
   /** The browser's language, or undefined. */

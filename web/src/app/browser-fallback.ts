@@ -1,7 +1,7 @@
 // Outside the desktop shell (a plain browser, the browser tests) the interface
 // runs on the in-page services record, kept in the browser's own storage.
 import { createFakeServices } from '../services/fake/fakeServices';
-import type { CoreServices, OsWord } from './core';
+import type { CoreServices, OsWord } from '../core-record/core';
 
 function guessOs(): OsWord {
   const query = new URLSearchParams(location.search).get('os');

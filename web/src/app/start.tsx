@@ -7,8 +7,8 @@ import { Log } from '../log';
 import { applyTheme, BUILT_IN_THEMES } from '../theme';
 import { BootFailure } from './BootFailure';
 import { boot } from './boot';
-import type { CoreServices } from './core';
-import { CoreProvider } from './core-context';
+import type { CoreServices } from '../core-record/core';
+import { CoreProvider } from '../core-record/core-context';
 import { installDropGuard } from './drop-guard';
 import { Root } from './Root';
 

@@ -2,8 +2,8 @@
 // workspace with the editor (or the opening view), the status bar and the
 // first-chart tips. Hidden while its tab is not the active one.
 import { useEffect, useState, type ReactNode } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import type { Theme } from '../render';
 import { PRODUCT_NAME } from '../strings';
 import type { Density } from '../theme';

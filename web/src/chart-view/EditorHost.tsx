@@ -2,8 +2,8 @@
 // while drawing is contained here: its tab shows an error with a report
 // button, and the other tabs and the shell carry on.
 import { Component, useEffect, useMemo, useState, type ReactNode } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import type { ChartDocument } from '../core';
 import type { Theme } from '../render';
 import type { Density } from '../theme';

@@ -2,8 +2,8 @@
 // chart tab, each with its status bar. It reads the document manager's
 // snapshot and asks it for everything that changes a tab.
 import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import type { Theme } from '../render';
 import { StatusBar } from '../status-bar';
 import { TabBar, type TabBarDocuments, type TabBarTab } from '../tabs';

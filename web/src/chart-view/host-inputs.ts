@@ -1,6 +1,6 @@
 // The editor's inputs for one chart tab, filled in from the shell. The editor
 // never reaches the core record itself; everything it may use passes here.
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import type { ChartDocument } from '../core';
 import type { EditorHostInputs, EditorStatus, HostContextMenu } from '../editor/host';
 import type { ToolId } from '../editor/ui-store';

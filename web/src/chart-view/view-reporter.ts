@@ -1,7 +1,7 @@
 // Carries an editor's status to the per-tab status store and, at most once
 // per interval, tells the document manager which tool and zoom the chart was
 // last viewed with. The last value inside an interval is sent when it ends.
-import type { TabStatus } from '../app/shell-stores';
+import type { TabStatus } from '../core-record/shell-stores';
 
 export const VIEW_NOTE_INTERVAL_MS = 5000;
 

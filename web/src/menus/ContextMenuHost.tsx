@@ -1,6 +1,6 @@
 // Draws the overlays store's context menu and gives focus back when it closes.
 import { useEffect } from 'react';
-import { useCore, useStore } from '../app/core-context';
+import { useCore, useStore } from '../core-record/core-context';
 import { restoreFocus } from '../overlays';
 import { MenuPopup } from './MenuPopup';
 import type { ResolvedMenuEntry } from './types';

@@ -1,8 +1,8 @@
 // The in-window menu bar: one button per application menu, roving focus,
 // Alt and F10 from the dispatcher, Alt plus a mnemonic letter.
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
-import type { MenuApi } from '../app/core';
-import { useCore } from '../app/core-context';
+import type { MenuApi } from '../core-record/core';
+import { useCore } from '../core-record/core-context';
 import { isTextField } from '../commands';
 import { restoreFocus } from '../overlays';
 import { buildAppMenus, type AppMenuContext } from './app-menus';

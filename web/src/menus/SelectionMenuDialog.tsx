@@ -2,7 +2,7 @@
 // lists, reordered by dragging or by buttons; Done writes the settings.
 import { useRef, useState } from 'react';
 import { ArrowDown, ArrowUp, GripVertical, Plus, X } from 'lucide-react';
-import { useCore } from '../app/core-context';
+import { useCore } from '../core-record/core-context';
 import { commandView, currentMode, isCommandShown } from '../commands';
 import { DialogFrame, type DialogViewProps } from '../overlays';
 import { CHART_MENU_ACTIONS, CHART_MENU_DEFAULTS, CHART_MENU_SETTING, chartMenuAction, type ChartMenuKind } from './chart-menus';

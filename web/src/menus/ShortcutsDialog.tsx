@@ -1,7 +1,7 @@
 // Keyboard shortcuts: one section per application menu, then every other
 // shown command that has a shortcut on this platform.
 import { useSyncExternalStore } from 'react';
-import { useCore } from '../app/core-context';
+import { useCore } from '../core-record/core-context';
 import { commandView, isCommandShown, shortcutFor, type CommandRecord, type CommandRegistry, type PlatformWord } from '../commands';
 import { DialogFrame, type DialogViewProps } from '../overlays';
 import { stripMnemonic, type Lookup } from '../strings';

@@ -2,7 +2,7 @@
 // dispatcher's synthetic event), a touch long press, or a "more" button.
 import { useMemo, useRef } from 'react';
 import { runCommand, currentMode } from '../commands';
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import { LONG_PRESS_MS, LONG_PRESS_SLOP_PX } from '../overlays/tooltip-rules';
 import { tabbables } from '../overlays';
 import { resolveEntries, type ResolveContext } from './resolve';

@@ -1,7 +1,7 @@
 // The command palette: a search box over everything a user can do by name.
 import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { Search } from 'lucide-react';
-import { useCore, useStore } from '../app/core-context';
+import { useCore, useStore } from '../core-record/core-context';
 import { chartPaletteEntries } from '../documents';
 import { newProjectEntries, useTemplatePaletteEntries } from '../start';
 import { searchAddress } from '../help';

@@ -2,7 +2,7 @@
 // would be sent, and the three ways out: send it, save it to a file, or copy it
 // for an e-mail. Nothing typed is lost when sending fails.
 import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore, type ChangeEvent } from 'react';
-import { useCore } from '../app/core-context';
+import { useCore } from '../core-record/core-context';
 import { scrubLine } from '../log';
 import { PRODUCT_NAME } from '../strings';
 import { DialogFrame, type DialogViewProps } from '../overlays';

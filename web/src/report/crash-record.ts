@@ -1,9 +1,14 @@
 // The crash record's text: the error in one line, where in the interface it
 // happened, and the version and time, all made private before anyone sees it.
-import type { CrashRecord } from '../app/CrashScreen';
 import { PRODUCT_NAME } from '../strings';
 
-export type { CrashRecord };
+/** What the crash screen keeps of a crash for the report. */
+export interface CrashRecord {
+  error: { name: string; message: string; stack: string | null };
+  componentStack: string | null;
+  at: number;
+  appVersion: string;
+}
 
 export const CRASH_MESSAGE_MAX = 160;
 const MAX_COMPONENTS = 3;

@@ -1,7 +1,7 @@
 // Puts the report dialog and the outbox together for one window: the outbox
 // is started once, its changes refresh the problem command's label, and the
 // dialog reaches the service, the files and the active chart through here.
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import { PRIVACY_ADDRESS } from '../commands/shell-commands';
 import { chartFileName } from '../documents';
 import { WEB_HOST } from '../help';

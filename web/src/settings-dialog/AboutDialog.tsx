@@ -1,7 +1,7 @@
 // The about box: the version and the facts a supporter may ask for.
 import { useMemo } from 'react';
-import { useCore, useStore } from '../app/core-context';
-import { Mark } from '../app/Mark';
+import { useCore, useStore } from '../core-record/core-context';
+import { Mark } from '../brand/Mark';
 import { DialogFrame, type DialogViewProps } from '../overlays';
 import { stripMnemonic } from '../strings';
 import { markVariant, resolveTheme } from '../theme';

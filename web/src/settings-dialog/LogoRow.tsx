@@ -2,7 +2,7 @@
 // and the hint or the file's name and size. Refusals show as a dismissible
 // alert and go to the log; nothing is thrown.
 import { useEffect, useMemo, useState } from 'react';
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import type { Settings } from '../settings';
 import { chooseLogo, decodeInPage, LOGO_FILE, LOGO_MAX_BYTES, megabytes, type LogoDeps, type LogoRecord, type LogoRejection } from './brand-logo';
 

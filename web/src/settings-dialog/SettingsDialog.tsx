@@ -1,8 +1,8 @@
 // The settings dialog: four sections in a vertical tab list. Every control
 // writes the settings store at once; "Done" only closes.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import type { Core } from '../app/core';
-import { useCore, useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useCore, useStore } from '../core-record/core-context';
 import { setMode } from '../commands';
 import { DialogFrame, type DialogViewProps } from '../overlays';
 import type { Settings } from '../settings';

@@ -1,7 +1,7 @@
 // The start tab's home: the project cards, the recent strip and the side
 // navigation, and the "recent" and "templates" sections.
 import { useEffect, useRef, type ReactNode } from 'react';
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import { CARD_PICTURES } from './card-pictures';
 import type { ProjectId } from './new-chart';
 import { RecentStrip, RecentGrid } from './RecentTiles';

@@ -1,8 +1,8 @@
 // The new-chart form of one project: kind, size, yarn weight, the resulting
 // chart size with its note, and "Start blank".
 import { useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import { chartLimits, type CraftId } from '../core';
 import type { Lookup } from '../strings';
 import {

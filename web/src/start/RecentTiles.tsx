@@ -2,7 +2,7 @@
 // actions on each (open, find a missing file, pin, remove with Undo).
 import { Grid3x3, MoreHorizontal, Pin } from 'lucide-react';
 import { useEffect, useState, useSyncExternalStore, type MouseEvent } from 'react';
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import { isCraft } from '../core';
 import type { RecentEntry } from '../documents';
 import type { MenuItem, ResolvedMenuEntry } from '../menus/types';

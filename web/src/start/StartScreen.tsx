@@ -2,8 +2,8 @@
 // project. It follows the tab's restart counter and the overlays' start
 // intent, and names its step for the tab strip.
 import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import { HomePage, type HomeExtras } from './HomePage';
 import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';

@@ -1,6 +1,6 @@
 // The commands that lead to the start tab: a new chart, a chart from a photo
 // or a portrait, pasting a picture; and the palette's "new:" entries.
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import type { CommandRecord } from '../commands';
 import { PROJECTS } from './new-chart';
 

@@ -2,8 +2,8 @@
 // this tab, the finished size, the save state and the zoom, each item only
 // when it applies.
 import { useEffect, useState, type MouseEvent, type ReactElement } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import type { Pattern } from '../core';
 import type { MenuSourceEntry } from '../menus';
 import { openContextMenu } from '../menus/context-binding';

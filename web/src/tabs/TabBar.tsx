@@ -2,8 +2,8 @@
 // inline renaming and a context menu; the new-tab button; the active chart's
 // save indicator; and the search, mode, settings and side-panel buttons.
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import type { Core } from '../app/core';
-import { useStore } from '../app/core-context';
+import type { Core } from '../core-record/core';
+import { useStore } from '../core-record/core-context';
 import { setMode } from '../commands';
 import { openContextMenu, openMoreMenu } from '../menus/context-binding';
 import { APP_MENUS, type MenuSourceEntry } from '../menus';

@@ -1,7 +1,7 @@
 // A registry command as a button shows it: label, shortcut, enabled and
 // pressed state, kept current as the registry changes.
 import { useSyncExternalStore } from 'react';
-import type { Core } from '../app/core';
+import type { Core } from '../core-record/core';
 import { commandView, type CommandView } from '../commands';
 
 export function useCommand(core: Core, id: string): CommandView | null {

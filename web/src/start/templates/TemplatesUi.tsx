@@ -2,8 +2,8 @@
 // the start tab with its "Again:" buttons, the side navigation entries, the
 // "newFromTemplate" dialog and the template choice of the new-chart form.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
-import type { Core } from '../../app/core';
-import { useCore, useStore } from '../../app/core-context';
+import type { Core } from '../../core-record/core';
+import { useCore, useStore } from '../../core-record/core-context';
 import { DialogFrame, type DialogViewProps } from '../../overlays';
 import type { TileMemory } from '../../settings';
 import type { Lookup } from '../../strings';

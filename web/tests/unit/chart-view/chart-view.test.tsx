@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { StatusStore } from '../../../src/app/shell-stores';
+import { StatusStore } from '../../../src/core-record/shell-stores';
 import { ChartView, FIRST_CHART_TIPS_HINT, type ChartViewTab, type EditorModule } from '../../../src/chart-view';
 import { ChartDocument } from '../../../src/core';
 import type { ChartEditorProps } from '../../../src/editor';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { StatusStore, type TabStatus } from '../../../src/app/shell-stores';
+import { StatusStore, type TabStatus } from '../../../src/core-record/shell-stores';
 import { ViewReporter } from '../../../src/chart-view';
 
 const status = (toolId: string, zoomPercent: number): TabStatus => ({

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { LayoutStore, StatusStore } from '../../../src/app/shell-stores';
+import { LayoutStore, StatusStore } from '../../../src/core-record/shell-stores';
 import { Workspace, type EditorModule, type WorkspaceDocuments } from '../../../src/chart-view';
 import { loadEditorModule } from '../../../src/chart-view/editor-module';
 import { ChartDocument } from '../../../src/core';

@@ -2,18 +2,18 @@
 // dispatcher, overlays and settings over memory storage.
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import type { Core } from '../../../src/app/core';
+import type { Core } from '../../../src/core-record/core';
 import { DocumentManager, RecentsStore } from '../../../src/documents';
 import { SerializerClient } from '../../../src/format';
 import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
-import { CoreProvider } from '../../../src/app/core-context';
+import { CoreProvider } from '../../../src/core-record/core-context';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { OverlaysStore, PictureIntake } from '../../../src/overlays';
 import { SettingsStore } from '../../../src/settings';
 import { createLookup, modifierNames, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from './memory-storage';
-import { LayoutStore } from '../../../src/app/shell-stores';
+import { LayoutStore } from '../../../src/core-record/shell-stores';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

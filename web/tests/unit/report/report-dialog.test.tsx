@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import type { Core } from '../../../src/app/core';
+import type { Core } from '../../../src/core-record/core';
 import { Log } from '../../../src/log';
 import { Outbox, ReportDialog, reportCommands, type ReportDeps, type ReportRequest, type SendOutcome } from '../../../src/report';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import type { Core } from '../../../src/app/core';
-import { useStore } from '../../../src/app/core-context';
+import type { Core } from '../../../src/core-record/core';
+import { useStore } from '../../../src/core-record/core-context';
 import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { fittedSize, loadLogo, LogoRow, LOGO_FILE, SettingsDialog, type LogoDeps } from '../../../src/settings-dialog';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { DiagnosticsStore } from '../../../src/app/shell-stores';
+import { DiagnosticsStore } from '../../../src/core-record/shell-stores';
 import { AboutDialog, SettingsDialog, settingsDialogCommands, versionLabel } from '../../../src/settings-dialog';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { LayoutStore, StatusStore, type TabStatus } from '../../../src/app/shell-stores';
+import { LayoutStore, StatusStore, type TabStatus } from '../../../src/core-record/shell-stores';
 import { createPattern } from '../../../src/core';
 import { finishedSize, StatusBar, statusSave, type SaveFacts } from '../../../src/status-bar';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';

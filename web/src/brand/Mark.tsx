@@ -1,4 +1,4 @@
-import { BRAND, MARK_ROWS, cellsOf, type MarkVariant } from '../brand/mark';
+import { BRAND, MARK_ROWS, cellsOf, type MarkVariant } from './mark';
 
 const CELLS = cellsOf(MARK_ROWS);
 
