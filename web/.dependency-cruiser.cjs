@@ -1,0 +1,82 @@
+// The web interface's import rules, checked by dependency-cruiser in
+// `make test` (tests/layers/web-structure): no import cycle, and layers that
+// only point down. Every folder of src/ has its place in LAYERS, lowest first;
+// a folder may import its own layer and the layers below it, never above.
+// docs/structure.md says what each folder is.
+const fs = require('node:fs');
+const path = require('node:path');
+
+const LAYERS = [
+  // The chart core: pure, no DOM, nothing from outside itself.
+  { name: 'core', folders: ['core'] },
+  // What the areas build on: the file format, drawing, the native side's
+  // services and the channel under them, words, the log, storage, settings
+  // of the server, the theme, the brand marks, help links, snapshot stores.
+  {
+    name: 'base',
+    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state'],
+  },
+  // The program's areas: open charts, garments, instructions, fonts, yarn, the
+  // store, crash recovery, settings, the command table and the overlay layer.
+  {
+    name: 'areas',
+    folders: ['documents', 'garment', 'instructions', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays'],
+  },
+  // The screens and their parts: the editor, the start screen, menus, tabs
+  // and the dialogs, with the core record (the window's services, stores and
+  // areas the app builds at boot) and its context they read.
+  {
+    name: 'views',
+    folders: [
+      'editor', 'start', 'menus', 'tabs', 'status-bar', 'palette', 'recovery-ui', 'report', 'settings-dialog', 'splash', 'core-record',
+    ],
+  },
+  // One chart's screen: the editor with its bars and panels around it.
+  { name: 'chart-view', folders: ['chart-view'] },
+  // The program's assembly: boot, the core record and the root view.
+  { name: 'app', folders: ['app'] },
+  // The page's entry.
+  { name: 'main', folders: ['main.tsx'] },
+];
+
+const placed = LAYERS.flatMap((layer) => layer.folders);
+const unplaced = fs.readdirSync(path.join(__dirname, 'src')).filter((entry) => !placed.includes(entry));
+if (unplaced.length > 0) {
+  throw new Error(`web/src entries without a layer in .dependency-cruiser.cjs: ${unplaced.join(', ')}`);
+}
+
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const under = (folders) => `^src/(${folders.map(escape).join('|')})(/|$)`;
+
+const upward = LAYERS.slice(1, -1).map((layer, i) => ({
+  name: `${layer.name}-imports-no-higher-layer`,
+  comment: `${layer.folders.join(', ')} may import ${LAYERS.slice(0, i + 2).map((l) => l.name).join(', ')} only.`,
+  severity: 'error',
+  from: { path: under(layer.folders) },
+  to: { path: under(LAYERS.slice(i + 2).flatMap((l) => l.folders)) },
+}));
+
+module.exports = {
+  forbidden: [
+    {
+      name: 'core-imports-only-core',
+      comment: 'The chart core is pure: it imports nothing outside src/core, no package and no other folder.',
+      severity: 'error',
+      from: { path: '^src/core/' },
+      to: { pathNot: '^src/core/' },
+    },
+    ...upward,
+    {
+      name: 'no-cycle',
+      comment: 'No import cycle: split the shared piece out so one side owns it.',
+      severity: 'error',
+      from: {},
+      to: { circular: true },
+    },
+  ],
+  options: {
+    tsConfig: { fileName: 'tsconfig.json' },
+    doNotFollow: { path: 'node_modules' },
+    exclude: { path: 'node_modules' },
+  },
+};
