@@ -1,6 +1,6 @@
 // The web interface's import rules, checked by dependency-cruiser in
-// `make test` (tests/layers/web-structure): no import cycle, and layers that
-// only point down. Every folder of src/ has its place in LAYERS, lowest first;
+// `make test` (tests/layers/web-structure): no import cycle, layers that
+// only point down, and editor tools that join through their registry. Every folder of src/ has its place in LAYERS, lowest first;
 // a folder may import its own layer and the layers below it, never above.
 // docs/structure.md says what each folder is.
 const fs = require('node:fs');
@@ -66,6 +66,20 @@ module.exports = {
       to: { pathNot: '^src/core/' },
     },
     ...upward,
+    {
+      name: 'tools-see-only-the-tool-host',
+      comment: "An editor tool works through the narrow host beside the registry, never the controller's class.",
+      severity: 'error',
+      from: { path: '^src/editor/tools/' },
+      to: { path: '^src/editor/canvas/controller' },
+    },
+    {
+      name: 'controller-reaches-tools-through-the-registry',
+      comment: 'The controller knows tools only through the registry; it names no tool module.',
+      severity: 'error',
+      from: { path: '^src/editor/canvas/controller' },
+      to: { path: '^src/editor/tools/', pathNot: '^src/editor/tools/(registry|tool-host)\\.ts$' },
+    },
     {
       name: 'no-cycle',
       comment: 'No import cycle: split the shared piece out so one side owns it.',
