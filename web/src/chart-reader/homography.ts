@@ -2,6 +2,7 @@
 import type { Homography, Point, Quad } from './types';
 
 const PIVOT_FLOOR = 1e-12;
+const SINGULAR_FLOOR = 1e-12;
 
 /**
  * The map taking (0,0), (w,0), (w,h), (0,h) to the quad's corners in order,
@@ -22,7 +23,14 @@ export function homographyFromRect(w: number, h: number, quad: Quad): Homography
   const H = new Float64Array(9);
   H.set(sol);
   H[8] = 1;
-  return H;
+  // The equations can be solvable while the map itself is singular (three
+  // corners on one line flatten the plane onto it): that is no map either.
+  const scale = Math.max(...Array.from(H, Math.abs));
+  return Math.abs(determinant(H)) > SINGULAR_FLOOR * scale ** 3 ? H : null;
+}
+
+function determinant(m: Homography): number {
+  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
 
 /** Gaussian elimination with partial pivoting on an n × (n + 1) augmented matrix (changed in place). */
