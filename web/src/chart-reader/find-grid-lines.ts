@@ -42,6 +42,8 @@ interface AxisWork {
   heavyCount: number | null;
   settled: boolean;
   tried: number[];
+  /** What the heavy-line step saw, for diagnostics. */
+  heavy?: { positions: number[]; lattice: unknown; candidates?: unknown };
 }
 
 const NO_GRID: GridLinesAnswer = { cols: 0, rows: 0, mesh: new Float64Array(0), sizeConfidence: 0, colScore: 0, rowScore: 0 };
@@ -64,7 +66,7 @@ export function findGridLines(
   const offsets = Math.min(S, C) / 60 > 14 ? [2, 3, 5] : [2, 3];
   const axisWork = (axis: Axis): AxisWork => {
     const bands = Math.max(1, Math.min(16, Math.round((axis === 'x' ? C : S) / 120)));
-    const { both, dark } = bandProfiles(frame, axis, offsets, bands);
+    const { both, dark } = bandProfiles(frame, axis, offsets, bands, margin, axis === 'x' ? C : S);
     const average = bandAverage(both), edge = edgeProfile(frame, axis);
     const combined = combinedProfile(average, edge);
     const { first, last } = borderLines(combined, margin, axis === 'x' ? S : C);
@@ -90,7 +92,7 @@ export function findGridLines(
   if (diagnostics) {
     const summary = (a: AxisWork) => ({
       first: a.first, last: a.last, count: a.comb.n, score: a.comb.score, rival: a.comb.rival,
-      combCount: a.combWitness, heavyCount: a.heavyCount, period: a.period, countsTried: a.tried,
+      combCount: a.combWitness, heavyCount: a.heavyCount, heavy: a.heavy, period: a.period, countsTried: a.tried,
     });
     diagnostics.gridLines = { x: summary(x), y: summary(y) };
   }
@@ -134,9 +136,12 @@ function chooseCounts(frame: GreyImage, x: AxisWork, y: AxisWork): void {
 }
 
 function settleByHeavyLines(a: AxisWork): void {
-  const lat = heavyLattice(heavyLines(a.dark, a.first, a.last), bandAverage(a.dark), a.first, a.last);
+  const heavy = heavyLines(a.dark, a.first, a.last);
+  const lat = heavyLattice(heavy, bandAverage(a.dark), a.first, a.last);
+  a.heavy = { positions: heavy, lattice: lat };
   if (!lat) return;
   const ten = heavyCandidate(lat, a.first, a.last, 10), five = heavyCandidate(lat, a.first, a.last, 5);
+  a.heavy.candidates = { ten, five };
   let choice: HeavyCandidate | null = ten ?? five;
   if (ten && five) {
     const bowed = bowedCombScore(a.both, a.first, a.last, five.count) - bowedCombScore(a.both, a.first, a.last, ten.count);

@@ -37,20 +37,26 @@ function select(a: Float32Array, n: number, k: number): number {
   return a[k];
 }
 
-function stripEdges(extent: number, bands: number): Int32Array {
+function stripEdges(from: number, extent: number, bands: number): Int32Array {
   const e = new Int32Array(bands + 1);
-  for (let k = 0; k <= bands; k++) e[k] = Math.round((k * extent) / bands);
+  for (let k = 0; k <= bands; k++) e[k] = from + Math.round((k * extent) / bands);
   return e;
 }
 
 /**
- * Both-polarity and dark-only band profiles of one axis. A pixel's response
- * at offset d compares it with the two pixels d away across the lines.
+ * Both-polarity and dark-only band profiles of one axis, the strips cutting
+ * the grid's own extent along the lines (from `from`, `extent` pixels long;
+ * the frame's margins would otherwise fill the outer strips with paper). A
+ * pixel's response at offset d compares it with the two pixels d away across
+ * the lines.
  */
-export function bandProfiles(frame: GreyImage, axis: Axis, offsets: readonly number[], bands: number): { both: BandProfile; dark: BandProfile } {
+export function bandProfiles(
+  frame: GreyImage, axis: Axis, offsets: readonly number[], bands: number, from: number, extent: number,
+): { both: BandProfile; dark: BandProfile } {
   const W = frame.width, H = frame.height, v = frame.v;
-  const len = axis === 'x' ? W : H, extent = axis === 'x' ? H : W;
-  const edges = stripEdges(extent, bands);
+  const len = axis === 'x' ? W : H, along = axis === 'x' ? H : W;
+  const start = Math.max(0, Math.min(along, Math.round(from)));
+  const edges = stripEdges(start, Math.max(0, Math.min(along - start, Math.round(extent))), bands);
   const both: BandProfile = { prof: new Float32Array(bands * len), len, bands, edges };
   const dark: BandProfile = { prof: new Float32Array(bands * len), len, bands, edges: edges.slice() };
   const pixel = axis === 'x' ? (pos: number, along: number) => along * W + pos : (pos: number, along: number) => pos * W + along;

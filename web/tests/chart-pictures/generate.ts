@@ -138,7 +138,7 @@ export function generateChartPicture(o: ChartPictureOptions): ChartPicture {
   const page = pageCanvas(L.width, L.height, PAPER);
   const cells = new Int16Array(o.cols * o.rows);
   const inked = entries.map((e, i) => i).filter((i) => !entries[i].empty && !entries[i].pale);
-  for (let i = 0; i < cells.length; i++) cells[i] = blankEntry >= 0 && rnd.next() < blanks ? blankEntry : rnd.pick(inked);
+  paintRegions(cells, o.cols, o.rows, () => (blankEntry >= 0 && rnd.next() < blanks ? blankEntry : rnd.pick(inked)), rnd);
   drawCells(page, o, L, entries, cells, rnd);
   drawLines(page, o, L);
   const keySquares = drawKey(page, o, L, entries, keyEntries, rnd);
@@ -164,6 +164,18 @@ export function generateChartPicture(o: ChartPictureOptions): ChartPicture {
       sheetShare: quadArea(pageQuad) / (picture.width * picture.height),
     },
   };
+}
+
+/** Cells in patches, as printed pictures have: the nearest of some random seeds, with a few stray cells. */
+function paintRegions(cells: Int16Array, cols: number, rows: number, entry: () => number, rnd: Random): void {
+  const seeds = Array.from({ length: Math.max(4, Math.round((cols * rows) / 80)) }, () => ({ c: rnd.next() * cols, r: rnd.next() * rows, e: entry() }));
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      let best = seeds[0], d = Infinity;
+      for (const s of seeds) { const e = (s.c - c) ** 2 + (s.r - r) ** 2; if (e < d) { d = e; best = s; } }
+      cells[r * cols + c] = rnd.next() < 0.04 ? entry() : best.e;
+    }
+  }
 }
 
 function quadArea(q: Quad): number {
