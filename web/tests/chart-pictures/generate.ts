@@ -65,6 +65,8 @@ export interface ChartPictureOptions {
   emptyBox?: boolean;
   /** Margin of paper around the grid and key, in page pixels (default the largest of 24, 2 cells and 12 % of the grid's longer side). */
   margin?: number;
+  /** The page's size in pixels, the grid and key centred on it (default: the margin all round). */
+  page?: { width: number; height: number };
   /** null or absent: the flat page is the picture. */
   photo?: PhotoOptions | null;
 }
@@ -107,12 +109,13 @@ function layout(o: ChartPictureOptions, keyCount: number): Layout {
   const side = Math.max(12, Math.round(1.4 * cell)), keyPitch = 2 * side;
   const keyW = keyed ? 9 * side : 0, keyH = keyed ? keyCount * keyPitch : 0;
   const left = o.key === 'colour-left' || o.key === 'symbol-left';
+  const width = o.page?.width ?? Math.ceil(2 * margin + gridW + keyW), height = o.page?.height ?? Math.ceil(2 * margin + Math.max(gridH, keyH));
+  const mx = (width - gridW - keyW) / 2, my = (height - Math.max(gridH, keyH)) / 2;
   return {
-    width: Math.ceil(2 * margin + gridW + keyW),
-    height: Math.ceil(2 * margin + Math.max(gridH, keyH)),
-    gx0: margin + (left ? keyW : 0),
-    gy0: margin,
-    keyX: left ? margin : margin + gridW + 2 * side,
+    width, height,
+    gx0: mx + (left ? keyW : 0),
+    gy0: my,
+    keyX: left ? mx : mx + gridW + 2 * side,
     side, keyPitch,
   };
 }

@@ -1,0 +1,86 @@
+import { bench, describe } from 'vitest';
+import { ChartDocument, createPattern } from '../src/core';
+import { EditorController } from '../src/editor';
+import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import {
+  type GreyImage, type Picture, type Quad, findGridBox, findGridLines, findPage, homographyFromRect, mapQuad,
+  multiplyHomographies, quadSize, shiftHomography, warpGrey,
+} from '../src/chart-reader';
+import { generateChartPicture } from '../tests/chart-pictures/generate';
+
+// Finding the page, the grid box and the grid lines of two large generated
+// charts: milliseconds and peak memory per step, and each step's time as a
+// share of the editor's anchor, one fill of a 4,000,000-square region.
+
+/** The anchor, measured here as the editor's benchmark does it: one fill of an empty 2000 × 2000 chart. */
+function anchorMs(): number {
+  const t = createLookup(mergeTables(editorStrings, shellStrings));
+  const palette = [1, 2].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));
+  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: 2000, rows: 2000, palette }));
+  const ctl = new EditorController(doc, {
+    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false,
+    showToast: () => {},
+  }, { requestFrame: () => {} });
+  ctl.connect();
+  ctl.selectColor(2);
+  const t0 = performance.now();
+  ctl.fillAt(1000, 1000, false);
+  return performance.now() - t0;
+}
+
+interface Inputs { name: string; picture: Picture; page: GreyImage; gridQuad: Quad; frame: { image: GreyImage; w: number; S: number; C: number } }
+
+/** The page image and grid frame the steps work on, made as the reader makes them. */
+function inputs(name: string, picture: Picture, pageQuad: Quad): Inputs {
+  const size = quadSize(pageQuad);
+  const p = Math.min(1, 1600 / Math.max(size.width, size.height));
+  const m = Math.max(64, Math.round(size.width * p)), h = Math.max(64, Math.round(size.height * p));
+  const G = homographyFromRect(m, h, pageQuad)!;
+  const page = warpGrey(picture, G, m, h, 1 / p);
+  const gridQuad = mapQuad(G, findGridBox(page)!.quad);
+  const g = quadSize(gridQuad);
+  const x = Math.min(1, 2400 / Math.max(g.width, g.height));
+  const S = Math.max(32, Math.round(g.width * x)), C = Math.max(32, Math.round(g.height * x));
+  const w = Math.max(6, Math.round(0.03 * Math.max(S, C)));
+  const T = multiplyHomographies(homographyFromRect(S, C, gridQuad)!, shiftHomography(-w, -w))!;
+  return { name, picture, page, gridQuad, frame: { image: warpGrey(picture, T, S + 2 * w, C + 2 * w, 1 / x), w, S, C } };
+}
+
+const photo = generateChartPicture({
+  seed: 3600, cols: 120, rows: 160, cellPx: 14, thinInk: 205,
+  photo: { width: 3600, height: 2700, turn: -4, perspective: 0.05, bow: 4, sheetShare: 0.6 },
+});
+const flat = generateChartPicture({ seed: 2400, cols: 120, rows: 160, cellPx: 17, thinInk: 205, page: { width: 2400, height: 3200 } });
+const cases = [
+  inputs('3600 × 2700 photo of a 120 × 160 chart', photo.picture, findPage(photo.picture).quad),
+  inputs('2400 × 3200 flat page of a 120 × 160 chart', flat.picture, [[0, 0], [2400, 0], [2400, 3200], [0, 3200]]),
+];
+const steps = (c: Inputs): [string, () => unknown][] => [
+  ['findPage', () => findPage(c.picture)],
+  ['findGridBox', () => findGridBox(c.page)],
+  ['findGridLines', () => findGridLines(c.frame.image, c.frame.w, c.frame.S, c.frame.C)],
+];
+
+// Each step once, measured: time, growth of the process's peak memory, and the ratio to the anchor.
+{
+  const anchor = anchorMs();
+  console.log(`[bench] anchor, fill of a 4,000,000-square region: ${anchor.toFixed(0)} ms`);
+  for (const c of cases) {
+    for (const [name, run] of steps(c)) {
+      const peakBefore = process.resourceUsage().maxRSS;
+      const t0 = performance.now();
+      const answer = run() as { cols?: number; rows?: number } | null;
+      const ms = performance.now() - t0;
+      const peakGrowth = (process.resourceUsage().maxRSS - peakBefore) / 1024;
+      const counts = answer && 'cols' in answer ? ` (${answer.cols} × ${answer.rows} cells)` : '';
+      console.log(`[bench] ${name} of a ${c.name}: ${ms.toFixed(0)} ms, peak memory +${peakGrowth.toFixed(0)} MiB, ` +
+        `${(ms / anchor).toFixed(2)} × the anchor${counts}`);
+    }
+  }
+}
+
+for (const c of cases) {
+  describe(`chart reader on a ${c.name}`, () => {
+    for (const [name, run] of steps(c)) bench(name, () => void run(), { iterations: 3 });
+  });
+}
