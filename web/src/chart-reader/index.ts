@@ -9,7 +9,7 @@ export {
   growQuad, padQuad, insideQuad, quadSize, convexHull, quadFromHull, orderCorners, fitLine, intersectLines,
   refineQuadSides, type Line,
 } from './quads';
-export { bilinearLuma, bilinearColour, lumaAt, supersampling, warpGrey, warpRgb, downscaledGrey, CHECK_EVERY_ROWS } from './sampling';
+export { bilinearLuma, bilinearColour, bilinearScratch, lumaAt, supersampling, warpGrey, warpRgb, downscaledGrey, CHECK_EVERY_ROWS } from './sampling';
 export { boxMeans, adaptiveInk, oddWindow, otsuThreshold, boxBlur, type BoxMeans } from './grey-ops';
 export { dilateBinary, lineRuns, labelComponents, boundaryPoints, type Component } from './masks';
 export { meshNode, cellQuad, cellPoint, cellCentre, medianCellSize, type Mesh } from './mesh';

@@ -18,26 +18,37 @@ function clampSample(s: number, size: number): number {
   return s;
 }
 
-export function bilinearLuma(p: Picture, x: number, y: number): number {
-  const W = p.width, D = p.data;
+/**
+ * The bilinear tap at (x, y) into `t`: the top-left neighbour's byte index,
+ * the byte steps to its right and lower neighbours (0 at the last column or
+ * row), and the two weights.
+ */
+function bilinearTap(p: Picture, x: number, y: number, t: Float64Array): void {
+  const W = p.width;
   const sx = clampSample(x - 0.5, W), sy = clampSample(y - 0.5, p.height);
   const x0 = Math.floor(sx), y0 = Math.floor(sy);
-  const dx = x0 + 1 < W ? 4 : 0, dy = y0 + 1 < p.height ? W * 4 : 0;
-  const fx = sx - x0, fy = sy - y0;
-  const a = (y0 * W + x0) * 4, c = a + dy;
+  t[0] = (y0 * W + x0) * 4;
+  t[1] = x0 + 1 < W ? 4 : 0;
+  t[2] = y0 + 1 < p.height ? W * 4 : 0;
+  t[3] = sx - x0;
+  t[4] = sy - y0;
+}
+
+/** A scratch record for bilinear taps; warps keep one for all their samples. */
+export const bilinearScratch = (): Float64Array => new Float64Array(5);
+
+export function bilinearLuma(p: Picture, x: number, y: number, t: Float64Array = bilinearScratch()): number {
+  bilinearTap(p, x, y, t);
+  const D = p.data, a = t[0], dx = t[1], c = a + t[2], fx = t[3], fy = t[4];
   const top = lumaAt(D, a) * (1 - fx) + lumaAt(D, a + dx) * fx;
   const bottom = lumaAt(D, c) * (1 - fx) + lumaAt(D, c + dx) * fx;
   return top * (1 - fy) + bottom * fy;
 }
 
 /** R, G and B at (x, y), each interpolated on its own. */
-export function bilinearColour(p: Picture, x: number, y: number, out: Float64Array = new Float64Array(3)): Float64Array {
-  const W = p.width, D = p.data;
-  const sx = clampSample(x - 0.5, W), sy = clampSample(y - 0.5, p.height);
-  const x0 = Math.floor(sx), y0 = Math.floor(sy);
-  const dx = x0 + 1 < W ? 4 : 0, dy = y0 + 1 < p.height ? W * 4 : 0;
-  const fx = sx - x0, fy = sy - y0;
-  const a = (y0 * W + x0) * 4, c = a + dy;
+export function bilinearColour(p: Picture, x: number, y: number, out: Float64Array = new Float64Array(3), t: Float64Array = bilinearScratch()): Float64Array {
+  bilinearTap(p, x, y, t);
+  const D = p.data, a = t[0], dx = t[1], c = a + t[2], fx = t[3], fy = t[4];
   for (let k = 0; k < 3; k++) {
     const top = D[a + k] * (1 - fx) + D[a + dx + k] * fx;
     const bottom = D[c + k] * (1 - fx) + D[c + dx + k] * fx;
@@ -62,7 +73,7 @@ function outputSize(n: number): number {
  */
 export function warpGrey(p: Picture, H: Homography, w: number, h: number, s: number, check?: () => void): GreyImage {
   const out = greyImage(outputSize(w), outputSize(h));
-  const n = supersampling(s), inv = 1 / (n * n);
+  const n = supersampling(s), inv = 1 / (n * n), tap = bilinearScratch();
   for (let y = 0; y < out.height; y++) {
     if (check && y % CHECK_EVERY_ROWS === 0) check();
     for (let x = 0; x < out.width; x++) {
@@ -71,7 +82,7 @@ export function warpGrey(p: Picture, H: Homography, w: number, h: number, s: num
         for (let i = 0; i < n; i++) {
           const X = x + (i + 0.5) / n, Y = y + (j + 0.5) / n;
           const q = H[6] * X + H[7] * Y + H[8];
-          sum += bilinearLuma(p, (H[0] * X + H[1] * Y + H[2]) / q, (H[3] * X + H[4] * Y + H[5]) / q);
+          sum += bilinearLuma(p, (H[0] * X + H[1] * Y + H[2]) / q, (H[3] * X + H[4] * Y + H[5]) / q, tap);
         }
       }
       out.v[y * out.width + x] = sum * inv;
@@ -85,7 +96,7 @@ export function warpRgb(p: Picture, H: Homography, w: number, h: number, s: numb
   const W = outputSize(w), Hh = outputSize(h);
   const out: [GreyImage, GreyImage, GreyImage] = [greyImage(W, Hh), greyImage(W, Hh), greyImage(W, Hh)];
   const n = supersampling(s), inv = 1 / (n * n);
-  const c = new Float64Array(3);
+  const c = new Float64Array(3), tap = bilinearScratch();
   for (let y = 0; y < Hh; y++) {
     for (let x = 0; x < W; x++) {
       let r = 0, g = 0, b = 0;
@@ -93,7 +104,7 @@ export function warpRgb(p: Picture, H: Homography, w: number, h: number, s: numb
         for (let i = 0; i < n; i++) {
           const X = x + (i + 0.5) / n, Y = y + (j + 0.5) / n;
           const q = H[6] * X + H[7] * Y + H[8];
-          bilinearColour(p, (H[0] * X + H[1] * Y + H[2]) / q, (H[3] * X + H[4] * Y + H[5]) / q, c);
+          bilinearColour(p, (H[0] * X + H[1] * Y + H[2]) / q, (H[3] * X + H[4] * Y + H[5]) / q, c, tap);
           r += c[0]; g += c[1]; b += c[2];
         }
       }
