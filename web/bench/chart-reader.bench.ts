@@ -61,19 +61,25 @@ const steps = (c: Inputs): [string, () => unknown][] => [
   ['findGridLines', () => findGridLines(c.frame.image, c.frame.w, c.frame.S, c.frame.C)],
 ];
 
-// Each step once, measured: time, growth of the process's peak memory, and the ratio to the anchor.
+// Each step once, measured: time, memory and the ratio to the anchor. The
+// process's peak (maxRSS) was set by generating the pictures, so each step's
+// own peak shows as the memory it holds when it ends, before any collection
+// (with NODE_OPTIONS=--expose-gc the heap is collected before each step).
 {
+  const collect = (globalThis as { gc?: () => void }).gc;
+  const held = () => process.memoryUsage().heapUsed + process.memoryUsage().arrayBuffers;
   const anchor = anchorMs();
   console.log(`[bench] anchor, fill of a 4,000,000-square region: ${anchor.toFixed(0)} ms`);
   for (const c of cases) {
     for (const [name, run] of steps(c)) {
-      const peakBefore = process.resourceUsage().maxRSS;
+      collect?.();
+      const before = held();
       const t0 = performance.now();
       const answer = run() as { cols?: number; rows?: number } | null;
       const ms = performance.now() - t0;
-      const peakGrowth = (process.resourceUsage().maxRSS - peakBefore) / 1024;
+      const mib = (held() - before) / 1048576;
       const counts = answer && 'cols' in answer ? ` (${answer.cols} × ${answer.rows} cells)` : '';
-      console.log(`[bench] ${name} of a ${c.name}: ${ms.toFixed(0)} ms, peak memory +${peakGrowth.toFixed(0)} MiB, ` +
+      console.log(`[bench] ${name} of a ${c.name}: ${ms.toFixed(0)} ms, memory at its end +${mib.toFixed(0)} MiB, ` +
         `${(ms / anchor).toFixed(2)} × the anchor${counts}`);
     }
   }
