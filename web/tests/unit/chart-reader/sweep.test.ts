@@ -29,6 +29,10 @@ describe('reading generated charts', () => {
     const read = readGrid(picture, { flat: !o.photo });
     // Every sheet here lies well inside the limits of page finding, except the one running off the picture.
     if (o.photo) expect(read.pageFound).toBe(truth.sheetShare < 1);
+    if (read.pageFound) {
+      const off = Math.max(...read.pageQuad.flatMap((c, i) => [Math.abs(c[0] - truth.pageQuad[i][0]), Math.abs(c[1] - truth.pageQuad[i][1])]));
+      expect(off).toBeLessThan(0.01 * Math.max(picture.width, picture.height));
+    }
     expect([read.lines?.cols, read.lines?.rows]).toEqual([truth.cols, truth.rows]);
     // Cell size in the picture: from the true grid's top edge.
     const cell = Math.hypot(truth.gridQuad[1][0] - truth.gridQuad[0][0], truth.gridQuad[1][1] - truth.gridQuad[0][1]) / truth.cols;
