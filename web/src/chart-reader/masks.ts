@@ -85,17 +85,13 @@ export function labelComponents(mask: Mask): { labels: Int32Array; components: C
     for (let x = 0; x < W; x++) {
       const i = y * W + x;
       if (!mask.m[i]) continue;
+      // Neighbours already visited: left, up-left, up, up-right.
       let l = 0;
-      const take = (j: number) => {
-        const n = labels[j];
-        if (!n) return;
-        if (!l) l = n; else if (n !== l) union(l, n);
-      };
-      if (x > 0) take(i - 1);
-      if (y > 0) {
-        if (x > 0) take(i - W - 1);
-        take(i - W);
-        if (x + 1 < W) take(i - W + 1);
+      for (let n = 0; n < 4; n++) {
+        if (n === 0 ? x === 0 : y === 0 || (n === 1 && x === 0) || (n === 3 && x + 1 >= W)) continue;
+        const other = labels[n === 0 ? i - 1 : i - W - 2 + n];
+        if (!other) continue;
+        if (!l) l = other; else if (other !== l) union(l, other);
       }
       if (!l) {
         if (next >= parent.length) { const grown = new Int32Array(parent.length * 2); grown.set(parent); parent = grown; }
