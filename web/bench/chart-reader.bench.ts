@@ -2,11 +2,9 @@ import { bench, describe } from 'vitest';
 import { ChartDocument, createPattern } from '../src/core';
 import { EditorController } from '../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
-import {
-  type GreyImage, type Picture, type Quad, findGridBox, findGridLines, findPage, homographyFromRect, mapQuad,
-  multiplyHomographies, quadSize, shiftHomography, warpGrey,
-} from '../src/chart-reader';
+import { type GreyImage, type Picture, type Quad, findGridBox, findGridLines, findPage, mapQuad } from '../src/chart-reader';
 import { generateChartPicture } from '../tests/chart-pictures/generate';
+import { gridFrameOf, pageImageOf } from '../tests/chart-pictures/read-grid';
 
 // Finding the page, the grid box and the grid lines of two large generated
 // charts: milliseconds and peak memory per step, and each step's time as a
@@ -32,18 +30,10 @@ interface Inputs { name: string; picture: Picture; page: GreyImage; gridQuad: Qu
 
 /** The page image and grid frame the steps work on, made as the reader makes them. */
 function inputs(name: string, picture: Picture, pageQuad: Quad): Inputs {
-  const size = quadSize(pageQuad);
-  const p = Math.min(1, 1600 / Math.max(size.width, size.height));
-  const m = Math.max(64, Math.round(size.width * p)), h = Math.max(64, Math.round(size.height * p));
-  const G = homographyFromRect(m, h, pageQuad)!;
-  const page = warpGrey(picture, G, m, h, 1 / p);
+  const { image: page, G } = pageImageOf(picture, pageQuad)!;
   const gridQuad = mapQuad(G, findGridBox(page)!.quad);
-  const g = quadSize(gridQuad);
-  const x = Math.min(1, 2400 / Math.max(g.width, g.height));
-  const S = Math.max(32, Math.round(g.width * x)), C = Math.max(32, Math.round(g.height * x));
-  const w = Math.max(6, Math.round(0.03 * Math.max(S, C)));
-  const T = multiplyHomographies(homographyFromRect(S, C, gridQuad)!, shiftHomography(-w, -w))!;
-  return { name, picture, page, gridQuad, frame: { image: warpGrey(picture, T, S + 2 * w, C + 2 * w, 1 / x), w, S, C } };
+  const { image, w, S, C } = gridFrameOf(picture, gridQuad)!;
+  return { name, picture, page, gridQuad, frame: { image, w, S, C } };
 }
 
 const photo = generateChartPicture({

@@ -5,7 +5,7 @@
  * picture pixels. Step times are kept for the benchmarks.
  */
 import {
-  type FixedCounts, type GridLinesAnswer, type Picture, type Quad,
+  type FixedCounts, type GreyImage, type GridLinesAnswer, type Homography, type Picture, type Quad,
   findGridBox, findGridLines, findPage, homographyFromRect, invertHomography, mapQuad, multiplyHomographies,
   quadSize, shiftHomography, warpGrey, wholePicture, applyHomography,
 } from '../../src/chart-reader';
@@ -30,12 +30,9 @@ export function readGrid(picture: Picture, opts: { flat?: boolean; grid?: FixedC
   const none: GridRead = { pageQuad: page.quad, pageFound: page.found, gridQuad: null, lines: null, nodes: null, ms };
 
   t = clock();
-  const pageSize = quadSize(page.quad);
-  const p = Math.min(1, 1600 / Math.max(pageSize.width, pageSize.height));
-  const m = Math.max(64, Math.round(pageSize.width * p)), h = Math.max(64, Math.round(pageSize.height * p));
-  const G = homographyFromRect(m, h, page.quad);
-  if (!G) return none;
-  const pageImage = warpGrey(picture, G, m, h, 1 / p);
+  const pageImage = pageImageOf(picture, page.quad);
+  if (!pageImage) return none;
+  const { image, G } = pageImage;
   ms.pageImage = clock() - t;
 
   t = clock();
@@ -43,24 +40,19 @@ export function readGrid(picture: Picture, opts: { flat?: boolean; grid?: FixedC
   if (opts.gridQuad) {
     const Ginv = invertHomography(G);
     gridOnPage = Ginv ? mapQuad(Ginv, opts.gridQuad) : null;
-  } else gridOnPage = findGridBox(pageImage)?.quad ?? null;
+  } else gridOnPage = findGridBox(image)?.quad ?? null;
   ms.gridBox = clock() - t;
   if (!gridOnPage) return none;
 
   t = clock();
   const gridQuad = mapQuad(G, gridOnPage);
-  const size = quadSize(gridQuad);
-  const x = Math.min(1, 2400 / Math.max(size.width, size.height));
-  const S = Math.max(32, Math.round(size.width * x)), C = Math.max(32, Math.round(size.height * x));
-  const w = Math.max(6, Math.round(0.03 * Math.max(S, C)));
-  const T = homographyFromRect(S, C, gridQuad);
-  const frameMap = T && multiplyHomographies(T, shiftHomography(-w, -w));
-  if (!frameMap) return { ...none, gridQuad };
-  const frame = warpGrey(picture, frameMap, S + 2 * w, C + 2 * w, 1 / x);
+  const frame = gridFrameOf(picture, gridQuad);
+  if (!frame) return { ...none, gridQuad };
+  const { w, S, C, frameMap } = frame;
   ms.frame = clock() - t;
 
   t = clock();
-  const lines = findGridLines(frame, w, S, C, opts.grid ?? null, opts.diagnostics);
+  const lines = findGridLines(frame.image, w, S, C, opts.grid ?? null, opts.diagnostics);
   ms.gridLines = clock() - t;
   const nodes = new Float64Array(lines.mesh.length);
   for (let k = 0; k < nodes.length; k += 2) {
@@ -68,6 +60,26 @@ export function readGrid(picture: Picture, opts: { flat?: boolean; grid?: FixedC
     nodes[k] = px; nodes[k + 1] = py;
   }
   return { pageQuad: page.quad, pageFound: page.found, gridQuad, lines, nodes, ms };
+}
+
+/** The grey page image of a page quad (longer side at most 1600 pixels) and its map into the picture. */
+export function pageImageOf(picture: Picture, pageQuad: Quad): { image: GreyImage; G: Homography } | null {
+  const size = quadSize(pageQuad);
+  const p = Math.min(1, 1600 / Math.max(size.width, size.height));
+  const m = Math.max(64, Math.round(size.width * p)), h = Math.max(64, Math.round(size.height * p));
+  const G = homographyFromRect(m, h, pageQuad);
+  return G ? { image: warpGrey(picture, G, m, h, 1 / p), G } : null;
+}
+
+/** The grey grid frame of a grid quad in picture pixels: S × C (at most 2400) with a margin of w all round, and its map. */
+export function gridFrameOf(picture: Picture, gridQuad: Quad): { image: GreyImage; w: number; S: number; C: number; frameMap: Homography } | null {
+  const size = quadSize(gridQuad);
+  const x = Math.min(1, 2400 / Math.max(size.width, size.height));
+  const S = Math.max(32, Math.round(size.width * x)), C = Math.max(32, Math.round(size.height * x));
+  const w = Math.max(6, Math.round(0.03 * Math.max(S, C)));
+  const T = homographyFromRect(S, C, gridQuad);
+  const frameMap = T && multiplyHomographies(T, shiftHomography(-w, -w));
+  return frameMap ? { image: warpGrey(picture, frameMap, S + 2 * w, C + 2 * w, 1 / x), w, S, C, frameMap } : null;
 }
 
 /** The largest distance between read and true nodes, in cells of the given size. */
