@@ -1,4 +1,10 @@
 import { bench, describe } from 'vitest';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
 import { ChartDocument, createPattern } from '../src/core';
 import { EditorController } from '../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
@@ -8,7 +14,8 @@ import { gridFrameOf, pageImageOf } from '../tests/chart-pictures/read-grid';
 
 // Finding the page, the grid box and the grid lines of two large generated
 // charts: milliseconds and peak memory per step, and each step's time as a
-// share of the editor's anchor, one fill of a 4,000,000-square region.
+// share of the editor's anchor, one fill of a 4,000,000-square region. The
+// vitest benches below time the same steps in this process.
 
 /** The anchor, measured here as the editor's benchmark does it: one fill of an empty 2000 × 2000 chart. */
 function anchorMs(): number {
@@ -51,28 +58,50 @@ const steps = (c: Inputs): [string, () => unknown][] => [
   ['findGridLines', () => findGridLines(c.frame.image, c.frame.w, c.frame.S, c.frame.C)],
 ];
 
-// Each step once, measured: time, memory and the ratio to the anchor. The
-// process's peak (maxRSS) was set by generating the pictures, so each step's
-// own peak shows as the memory it holds when it ends, before any collection
-// (with NODE_OPTIONS=--expose-gc the heap is collected before each step).
+/**
+ * Each step once in a node process of its own (the reader bundled by Vite,
+ * the inputs written to files), so that the growth of that process's peak
+ * memory is the step's own and not the picture making's.
+ */
+async function measureInChildren(anchor: number): Promise<void> {
+  const work = mkdtempSync(join(tmpdir(), 'chart-reader-bench-'));
+  try {
+    const here = fileURLToPath(new URL('.', import.meta.url));
+    await build({
+      root: join(here, '..'), configFile: false, logLevel: 'warn',
+      build: {
+        outDir: join(work, 'bundle'), emptyOutDir: true, minify: false, target: 'es2022', copyPublicDir: false,
+        lib: { entry: join(here, 'chart-reader-steps.ts'), formats: ['es'], fileName: () => 'steps.js' },
+      },
+    });
+    for (const [k, c] of cases.entries()) {
+      const dir = join(work, `case-${k}`);
+      mkdirSync(dir);
+      writeFileSync(join(dir, 'picture.rgba'), c.picture.data);
+      writeFileSync(join(dir, 'page.f32'), c.page.v);
+      writeFileSync(join(dir, 'frame.f32'), c.frame.image.v);
+      writeFileSync(join(dir, 'meta.json'), JSON.stringify({
+        width: c.picture.width, height: c.picture.height, page: { width: c.page.width, height: c.page.height },
+        frame: { width: c.frame.image.width, height: c.frame.image.height, w: c.frame.w, S: c.frame.S, C: c.frame.C },
+      }));
+      for (const [name] of steps(c)) {
+        const child = spawnSync(process.execPath, ['--expose-gc', join(here, 'chart-reader-step.mjs'), join(work, 'bundle', 'steps.js'), dir, name], { encoding: 'utf8' });
+        if (child.status !== 0) { console.log(`[bench] ${name} of a ${c.name}: failed: ${child.stderr.slice(0, 400)}`); continue; }
+        const { ms, peakKiB, cols, rows } = JSON.parse(child.stdout.trim().split('\n').pop()!);
+        const counts = cols !== undefined ? ` (${cols} × ${rows} cells)` : '';
+        console.log(`[bench] ${name} of a ${c.name}: ${ms.toFixed(0)} ms, peak memory +${Math.round(peakKiB / 1024)} MiB, ` +
+          `${(ms / anchor).toFixed(2)} × the anchor${counts}`);
+      }
+    }
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
 {
-  const collect = (globalThis as { gc?: () => void }).gc;
-  const held = () => process.memoryUsage().heapUsed + process.memoryUsage().arrayBuffers;
   const anchor = anchorMs();
   console.log(`[bench] anchor, fill of a 4,000,000-square region: ${anchor.toFixed(0)} ms`);
-  for (const c of cases) {
-    for (const [name, run] of steps(c)) {
-      collect?.();
-      const before = held();
-      const t0 = performance.now();
-      const answer = run() as { cols?: number; rows?: number } | null;
-      const ms = performance.now() - t0;
-      const mib = (held() - before) / 1048576;
-      const counts = answer && 'cols' in answer ? ` (${answer.cols} × ${answer.rows} cells)` : '';
-      console.log(`[bench] ${name} of a ${c.name}: ${ms.toFixed(0)} ms, memory at its end +${mib.toFixed(0)} MiB, ` +
-        `${(ms / anchor).toFixed(2)} × the anchor${counts}`);
-    }
-  }
+  await measureInChildren(anchor);
 }
 
 for (const c of cases) {
