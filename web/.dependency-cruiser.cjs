@@ -16,11 +16,14 @@ const LAYERS = [
     name: 'base',
     folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state'],
   },
-  // The program's areas: open charts, garments, instructions, fonts, yarn, the
-  // store, crash recovery, settings, the command table and the overlay layer.
+  // The program's areas: open charts, garments, instructions, the chart
+  // reader, fonts, yarn, the store, crash recovery, settings, the command
+  // table and the overlay layer.
   {
     name: 'areas',
-    folders: ['documents', 'garment', 'instructions', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays'],
+    folders: [
+      'documents', 'garment', 'instructions', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays',
+    ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
   // and the dialogs, with the core record (the window's services, stores and
