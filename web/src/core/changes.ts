@@ -116,6 +116,122 @@ export class CellsChange implements ChangeRecord {
 }
 
 /**
+ * Squares set to one value in runs: the runs as [start, end) index pairs, and
+ * the values before, one per square (or one number when all were equal). A
+ * fill of a million squares keeps two bytes per square and eight per run.
+ */
+export class RunsChange implements ChangeRecord {
+  readonly kind = 'cellRuns';
+  readonly structural = false;
+
+  constructor(
+    /** [start, end) pairs, never overlapping. */
+    readonly runs: Uint32Array,
+    readonly oldValues: CellValues,
+    readonly newValue: number,
+    readonly cols: number,
+    readonly dirty: Rect,
+  ) {}
+
+  /** Number of squares in the runs. */
+  get size(): number {
+    let n = 0;
+    for (let k = 0; k < this.runs.length; k += 2) n += this.runs[k + 1]! - this.runs[k]!;
+    return n;
+  }
+
+  revert(state: EditState): void {
+    const cells = state.pattern.cells;
+    const { runs, oldValues } = this;
+    if (typeof oldValues === 'number') {
+      for (let k = 0; k < runs.length; k += 2) cells.fill(oldValues, runs[k]!, runs[k + 1]!);
+      return;
+    }
+    let at = 0;
+    for (let k = 0; k < runs.length; k += 2) {
+      const length = runs[k + 1]! - runs[k]!;
+      cells.set(oldValues.subarray(at, at + length), runs[k]!);
+      at += length;
+    }
+  }
+
+  reapply(state: EditState): void {
+    const cells = state.pattern.cells;
+    for (let k = 0; k < this.runs.length; k += 2) cells.fill(this.newValue, this.runs[k]!, this.runs[k + 1]!);
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'cells', dirty: { ...this.dirty } });
+  }
+
+  /** Calls `visit` with every square index of the runs. */
+  forEachSquare(visit: (index: number) => void): void {
+    for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
+  }
+}
+
+/**
+ * Writes one value into runs of squares of a cells array and keeps what it
+ * needs to undo that: the runs it really changed (squares already holding the
+ * value split them) and the values before. `skip`, when given, marks squares
+ * to leave alone (1 = leave).
+ */
+export function writeRuns(cells: Uint16Array, cols: number, runs: ArrayLike<number>, value: number, skip: Uint8Array | null = null): RunsChange | null {
+  const squares = cells.length;
+  let total = 0;
+  for (let k = 0; k + 1 < runs.length; k += 2) total += Math.max(0, Math.min(runs[k + 1]!, squares) - runs[k]!);
+  if (total === 0) return null;
+  let out = new Uint32Array(Math.min(runs.length + 16, 1 << 20));
+  let n = 0;
+  // Kept by the history: one value per changed square.
+  const olds = new Uint16Array(total);
+  let count = 0;
+  let oneOld = -1;
+  let mixed = false;
+  let minC = Infinity, maxC = -1, minR = Infinity, maxR = -1;
+  const put = (start: number, end: number) => {
+    if (n + 2 > out.length) {
+      const next = new Uint32Array(out.length * 2);
+      next.set(out);
+      out = next;
+    }
+    out[n++] = start;
+    out[n++] = end;
+    const r = (start / cols) | 0;
+    const c0 = start - r * cols, c1 = end - 1 - r * cols;
+    if (c0 < minC) minC = c0;
+    if (c1 > maxC) maxC = c1;
+    if (r < minR) minR = r;
+    if (r > maxR) maxR = r;
+  };
+  for (let k = 0; k + 1 < runs.length; k += 2) {
+    const from = runs[k]!;
+    const to = Math.min(runs[k + 1]!, squares);
+    if (!Number.isInteger(from) || from < 0 || !(to > from)) continue;
+    let i = from;
+    while (i < to) {
+      while (i < to && (cells[i] === value || (skip !== null && skip[i] === 1))) i++;
+      const start = i;
+      while (i < to && cells[i] !== value && (skip === null || skip[i] !== 1)) {
+        const old = cells[i]!;
+        if (oneOld < 0) oneOld = old;
+        else if (old !== oneOld) mixed = true;
+        olds[count++] = old;
+        i++;
+      }
+      if (i > start) {
+        cells.fill(value, start, i);
+        put(start, i);
+      }
+    }
+  }
+  if (count === 0) return null;
+  const oldValues: CellValues = mixed ? (count === olds.length ? olds : olds.slice(0, count)) : oneOld;
+  const dirty = { col: minC, row: minR, cols: maxC - minC + 1, rows: maxR - minR + 1 };
+  return new RunsChange(out.length === n ? out : out.slice(0, n), oldValues, value, cols, dirty);
+}
+
+/**
  * Writes squares straight into a chart's cells and records, for every square
  * it really changes, the index and the value before. Never copies the grid.
  */

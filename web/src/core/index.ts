@@ -4,6 +4,7 @@ export * from './rounding';
 export * from './rect';
 export * from './positions';
 export * from './selection';
+export * from './region';
 export * from './model';
 export * from './crafts';
 export * from './color';

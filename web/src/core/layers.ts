@@ -279,6 +279,70 @@ export class LayerStack implements LiveSource {
     }
   }
 
+  /**
+   * Paints the flattened value of every square of the runs ([start, end)
+   * pairs) into the target: the topmost compositing layer that is non-zero
+   * there, else 0. Undo of a fill repaints its squares, not its rectangle.
+   */
+  compositeRuns(target: Uint16Array, runs: Uint32Array): void {
+    for (let k = 0; k < runs.length; k += 2) target.fill(0, runs[k]!, runs[k + 1]!);
+    const cols = this.cols;
+    for (const l of this.layers) {
+      if (!composites(l)) continue;
+      if (l.kind === 'stitch') {
+        const src = l.cells;
+        for (let k = 0; k < runs.length; k += 2) {
+          for (let i = runs[k]!, end = runs[k + 1]!; i < end; i++) {
+            const v = src[i]!;
+            if (v !== 0) target[i] = v;
+          }
+        }
+        continue;
+      }
+      const t = l.text, s = t.render.stamp;
+      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+      for (let k = 0; k < runs.length; k += 2) {
+        const r = Math.floor(runs[k]! / cols);
+        if (r < sy || r >= sy + s.rows) continue;
+        const c0 = Math.max(runs[k]! - r * cols, sx), c1 = Math.min(runs[k + 1]! - r * cols, sx + s.cols);
+        for (let c = c0; c < c1; c++) {
+          const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
+          if (v !== 0) target[r * cols + c] = v;
+        }
+      }
+    }
+  }
+
+  /**
+   * One byte per square (1 = covered) for the squares of the runs that a
+   * compositing layer above the given one shows a colour at; null when no
+   * layer above can cover anything.
+   */
+  coveredAbove(layerId: string, runs: Uint32Array): Uint8Array | null {
+    const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
+    if (above.length === 0) return null;
+    const covered = new Uint8Array(this.cols * this.rows);
+    const cols = this.cols;
+    for (const l of above) {
+      if (l.kind === 'stitch') {
+        const src = l.cells;
+        for (let k = 0; k < runs.length; k += 2) {
+          for (let i = runs[k]!, end = runs[k + 1]!; i < end; i++) if (src[i] !== 0) covered[i] = 1;
+        }
+        continue;
+      }
+      const t = l.text, s = t.render.stamp;
+      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+      for (let k = 0; k < runs.length; k += 2) {
+        const r = Math.floor(runs[k]! / cols);
+        if (r < sy || r >= sy + s.rows) continue;
+        const c0 = Math.max(runs[k]! - r * cols, sx), c1 = Math.min(runs[k + 1]! - r * cols, sx + s.cols);
+        for (let c = c0; c < c1; c++) if (s.cells[(r - sy) * s.cols + (c - sx)] !== 0) covered[r * cols + c] = 1;
+      }
+    }
+    return covered;
+  }
+
   composite(belowId: string | null = null): Uint16Array {
     const out = new Uint16Array(this.cols * this.rows);
     this.compositeInto(out, null, belowId);
