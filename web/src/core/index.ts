@@ -5,6 +5,8 @@ export * from './rect';
 export * from './positions';
 export * from './selection';
 export * from './region';
+export * from './grid-work';
+export { blankCensusOf } from './blank-census';
 export * from './model';
 export * from './crafts';
 export * from './color';

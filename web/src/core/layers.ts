@@ -5,6 +5,7 @@
  */
 import { ExtensionChange, applyExtensionValue, combineChanges, type ChangeNotice, type ChangeRecord, type Edit, type EditContext, type EditState } from './changes';
 import { CoreError } from './errors';
+import { copyGrid, countGridScan } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import {
   DEFAULT_LAYER_ID,
@@ -113,6 +114,13 @@ export type LayersOutcome =
   | { kind: 'droppedNewer' }
   | { kind: 'droppedResized' }
   | { kind: 'olderVersionEdits'; count: number };
+
+/** Whether any square of a whole-grid list is non-zero (a counted scan). */
+export function hasNonZero(cells: Uint16Array): boolean {
+  countGridScan();
+  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return true;
+  return false;
+}
 
 /** FNV-1a 32-bit over the 16-bit values (low byte, then high byte), as 8 hex digits. */
 export function compositeHash(cells: ArrayLike<number>): string {
@@ -344,6 +352,7 @@ export class LayerStack implements LiveSource {
   }
 
   composite(belowId: string | null = null): Uint16Array {
+    countGridScan();
     const out = new Uint16Array(this.cols * this.rows);
     this.compositeInto(out, null, belowId);
     return out;
@@ -544,7 +553,7 @@ export function openLayers(pattern: Pattern): LayersOutcome | null {
     return outcome;
   }
   // Marked squares count with the colour kept under the mark.
-  const flat = pattern.cells.slice();
+  const flat = copyGrid(pattern.cells);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (flat[i] === 0) flat[i] = marks.under[i]!;
   const count = foldFlatEdits(stack, flat);
@@ -559,17 +568,32 @@ export function layerStackOf(pattern: Pattern): LayerStack | null {
   return live instanceof LayerStack ? live : null;
 }
 
-/** A stack standing for a chart without layers: the background holding the cells, plus existing object layers. */
+/**
+ * A stack standing for a chart without layers: the background holding the
+ * cells, plus existing object layers. The background's cells are a copy made
+ * only when someone reads them, so questions about the stack's layers (how
+ * many, which kinds, which are visible) cost nothing on a large chart.
+ */
 export function implicitStack(pattern: Pattern): LayerStack {
   const { cols, rows } = pattern.grid;
-  const layers: Layer[] = [{ id: DEFAULT_LAYER_ID, kind: 'stitch', name: BACKGROUND_NAME, visible: true, locked: false, cells: cellsWithUnder(pattern) }];
+  const background = { id: DEFAULT_LAYER_ID, kind: 'stitch', name: BACKGROUND_NAME, visible: true, locked: false } as StitchLayer;
+  let cells: Uint16Array | null = null;
+  Object.defineProperty(background, 'cells', {
+    enumerable: true,
+    configurable: true,
+    get: () => (cells ??= cellsWithUnder(pattern)),
+    set: (value: Uint16Array) => {
+      cells = value;
+    },
+  });
+  const layers: Layer[] = [background];
   if (!fractionalOf(pattern).isEmpty()) layers.push({ id: 'Lfractional', kind: 'fractional', name: 'Fractional stitches', visible: true, locked: false });
   if (!backstitchOf(pattern).isEmpty()) layers.push({ id: 'Lbackstitch', kind: 'backstitch', name: 'Backstitch', visible: true, locked: false });
   return new LayerStack(cols, rows, layers, 1);
 }
 
 function cellsWithUnder(pattern: Pattern): Uint16Array {
-  const out = pattern.cells.slice();
+  const out = copyGrid(pattern.cells);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (out[i] === 0) out[i] = marks.under[i]!;
   return out;
@@ -610,7 +634,7 @@ export interface LayerSummary {
 function summarize(l: Layer): LayerSummary {
   const out: LayerSummary = { id: l.id, kind: l.kind, name: l.name, visible: l.visible, locked: l.locked, hasContent: true };
   if (l.kind === 'stitch') {
-    out.hasContent = l.cells.some((v) => v !== 0);
+    out.hasContent = hasNonZero(l.cells);
     if (l.pasted) out.pasted = true;
     if (l.outline) out.outline = l.outline;
     if (l.gradient) out.gradient = l.gradient;
@@ -643,7 +667,7 @@ export function layerValues(pattern: Pattern, id: string): Uint16Array | null {
   const stack = layerStackOf(pattern) ?? implicitStack(pattern);
   const l = stack.get(id);
   if (!l) return null;
-  if (l.kind === 'stitch') return l.cells.slice();
+  if (l.kind === 'stitch') return copyGrid(l.cells);
   if (l.kind === 'text') return textLayerCells(l.text, stack.cols, stack.rows);
   return null;
 }
@@ -686,7 +710,7 @@ export function fillInLayers(pattern: Pattern): { id: string; name: string; text
 /** The flattened cells with the listed fill-in layers carrying the given texts. */
 export function previewFilledIn(pattern: Pattern, fills: readonly { id: string; text: LayerText }[]): Uint16Array {
   const stack = layerStackOf(pattern);
-  if (!stack) return pattern.cells.slice();
+  if (!stack) return copyGrid(pattern.cells);
   const copy = stack.shallowClone();
   for (const f of fills) {
     const at = copy.indexOf(f.id);
@@ -762,12 +786,12 @@ export class LayerStackChange implements ChangeRecord {
 /** Installs a changed stack (or makes the chart flat again) and answers the record. */
 export function commitStack(pattern: Pattern, next: LayerStack): LayerStackChange {
   const before = pattern.extensions[LAYERS_KEY];
-  const flatBefore = before === undefined ? pattern.cells.slice() : null;
+  const flatBefore = before === undefined ? copyGrid(pattern.cells) : null;
   let after: unknown;
   let flatAfter: Uint16Array | null = null;
   if (isPlainBackground(next)) {
     after = undefined;
-    flatAfter = (next.layers[0] as StitchLayer).cells.slice();
+    flatAfter = copyGrid((next.layers[0] as StitchLayer).cells);
   } else {
     next.touch();
     after = liveView(next);
