@@ -24,7 +24,7 @@ import type { Pattern } from './model';
 import { noStitchOf } from './no-stitch';
 import { backstitchOf, fractionalOf, type BackstitchLine, type FractionalStitches } from './object-stitches';
 import type { Rect } from './rect';
-import { decodeRle, encodeRle } from './rle';
+import { decodeRle, encodeRle, type RleEncoder } from './rle';
 
 export const LAYERS_KEY = 'quillora.layers';
 export const BACKGROUND_NAME = 'Background';
@@ -358,26 +358,26 @@ export class LayerStack implements LiveSource {
     return out;
   }
 
-  encodeRecord(): Record<string, unknown> {
+  encodeRecord(rle: RleEncoder = encodeRle): Record<string, unknown> {
     return {
       version: 1,
       cols: this.cols,
       rows: this.rows,
       lastNumber: this.lastNumber,
       composite: compositeHash(this.composite()),
-      layers: this.layers.map(encodeLayer),
+      layers: this.layers.map((l) => encodeLayer(l, rle)),
     };
   }
 }
 
-function encodeLayer(l: Layer): Record<string, unknown> {
+function encodeLayer(l: Layer, rle: RleEncoder): Record<string, unknown> {
   const out: Record<string, unknown> = { id: l.id, kind: l.kind, name: l.name, visible: l.visible, locked: l.locked };
   if (l.kind === 'stitch') {
-    out.cells = encodeRle(l.cells);
+    out.cells = rle(l.cells);
     if (l.pasted) out.pasted = true;
     if (l.outline) {
       const o = { ...l.outline };
-      if (o.selection instanceof Uint8Array) o.selection = encodeRle(o.selection);
+      if (o.selection instanceof Uint8Array) o.selection = rle(o.selection);
       out.outline = o;
     }
     if (l.gradient) out.gradient = structuredClone(l.gradient);
@@ -388,7 +388,7 @@ function encodeLayer(l: Layer): Record<string, unknown> {
       settings: structuredClone(t.settings),
       col: t.col,
       row: t.row,
-      render: { dx: t.render.dx, dy: t.render.dy, cols: t.render.stamp.cols, rows: t.render.stamp.rows, cells: encodeRle(t.render.stamp.cells) },
+      render: { dx: t.render.dx, dy: t.render.dy, cols: t.render.stamp.cols, rows: t.render.stamp.rows, cells: rle(t.render.stamp.cells) },
       nameFollowsWords: t.nameFollowsWords,
     };
     if (t.placeholder !== undefined) text.placeholder = structuredClone(t.placeholder);

@@ -13,7 +13,7 @@ import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import type { Pattern } from './model';
 import { checkSelection } from './positions';
 import type { Rect } from './rect';
-import { decodeRle, encodeRle } from './rle';
+import { decodeRle, encodeRle, type RleEncoder } from './rle';
 import type { Selection } from './selection';
 
 export const NO_STITCH_KEY = 'quillora.noStitch';
@@ -80,14 +80,14 @@ export class NoStitchMask implements LiveSource {
     return new NoStitchMask(this.cols, this.rows, this.mask.slice(), this.under.slice(), this.names.map(copyName));
   }
 
-  encodeRecord(): Record<string, unknown> | undefined {
+  encodeRecord(rle: RleEncoder = encodeRle): Record<string, unknown> | undefined {
     if (this.count() === 0) return undefined;
     const record: Record<string, unknown> = {
       version: 1,
       cols: this.cols,
       rows: this.rows,
-      mask: encodeRle(this.mask),
-      under: encodeRle(this.under),
+      mask: rle(this.mask),
+      under: rle(this.under),
     };
     if (this.names.length > 0) record.pieces = this.names.map(copyName);
     return record;

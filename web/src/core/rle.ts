@@ -7,6 +7,9 @@ export interface Rle1 {
   d: number[];
 }
 
+/** Turns a long list of values into its stored run-length form. */
+export type RleEncoder = (values: ArrayLike<number>) => unknown;
+
 export function encodeRle(values: ArrayLike<number>): Rle1 {
   const d: number[] = [];
   const n = values.length;
