@@ -256,14 +256,15 @@ function applyVisible(edit: Edit, state: EditState, context: EditContext, stack:
 
 /**
  * Runs painted on what is seen: written straight into the active layer, but
- * not where a layer above shows a colour (the paint would stay hidden); the
- * flattened chart takes the new value on the same squares.
+ * not where a layer above shows a colour (the paint would stay hidden) nor
+ * where the chart already shows the value; the flattened chart takes the new
+ * value on the same squares.
  */
 function applyRunsVisible(edit: SetCellRunsEdit, state: EditState, stack: LayerStack, context: EditContext): ChangeRecord | null {
   checkCellKey(state.pattern, edit.key);
   const layer = paintableLayer(stack, context);
   const covered = stack.coveredAbove(layer.id, edit.runs);
-  const inner = writeRuns(layer.cells, stack.cols, edit.runs, edit.key, covered);
+  const inner = writeRuns(layer.cells, stack.cols, edit.runs, edit.key, covered, state.pattern.cells);
   if (!inner) return null;
   stack.touch();
   if (edit.key !== 0) {
