@@ -46,14 +46,15 @@ export function pairedMedians(figure: () => unknown, anchor: () => unknown, runs
   return { figureMs: median(f), anchorMs: median(a) };
 }
 
-const fixed = (ms: number) => (ms < 10 ? ms.toFixed(2) : ms.toFixed(0));
+const fixed = (v: number, unit: 'ms' | 'bytes') =>
+  unit === 'bytes' ? `${(v / 2 ** 20).toFixed(1)} MiB` : `${v < 10 ? v.toFixed(2) : v.toFixed(0)} ms`;
 
 /** One line: the figure, its anchor, the ratio against the goal and the load average. */
-export function reportRatio(label: string, ms: number, anchorLabel: string, anchorMs: number, goal: number): string {
+export function reportRatio(label: string, ms: number, anchorLabel: string, anchorMs: number, goal: number, unit: 'ms' | 'bytes' = 'ms'): string {
   const ratio = ms / Math.max(anchorMs, 1e-6);
   const load = loadavg().map((l) => l.toFixed(2)).join(' ');
   const line =
-    `[bench] ${label}: ${fixed(ms)} ms; anchor (${anchorLabel}): ${fixed(anchorMs)} ms; ` +
+    `[bench] ${label}: ${fixed(ms, unit)}; anchor (${anchorLabel}): ${fixed(anchorMs, unit)}; ` +
     `ratio ${ratio.toFixed(2)}× (goal ≤ ${goal}×, ${ratio <= goal ? 'met' : 'not met'}); load average ${load}`;
   process.stderr.write(`${line}\n`);
   return line;
