@@ -25,5 +25,6 @@ export * from './blocks';
 export * from './routing';
 export * from './outline';
 export * from './document';
+export * from './snapshot';
 export * from './rescale';
 export * from './finished-size';

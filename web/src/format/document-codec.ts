@@ -2,7 +2,7 @@
 // reading repairs what it safely can (with a warning each time) and refuses
 // what it cannot verify. Nothing the file holds is lost on a round trip.
 
-import { CRAFT_IDS, chartLimits, liveSourceOf, newChartId, validateGridSize, type Pattern } from '../core';
+import { CRAFT_IDS, chartLimits, layersOfSnapshot, liveSourceOf, newChartId, unpackedSnapshot, validateGridSize, type Pattern } from '../core';
 import { FormatError, type FormatErrorCode } from './format-error';
 import {
   FABRIC_KEYS,
@@ -70,7 +70,8 @@ export function patternToJson(pattern: Pattern): string {
  * pattern.json as UTF-8 bytes, built in one buffer: the chart's rows and the
  * run-length lists of the layers and marks are written straight into it.
  */
-export function patternJsonBytes(pattern: Pattern): Uint8Array {
+export function patternJsonBytes(given: Pattern): Uint8Array {
+  const pattern = unpackedSnapshot(given);
   if (pattern.formatVersion > CURRENT_FORMAT_VERSION) {
     throw new FormatError(
       'NEWER_VERSION_READ_ONLY',
@@ -93,7 +94,8 @@ export function patternJsonBytes(pattern: Pattern): Uint8Array {
     if (key === UNKNOWN_TOP_LEVEL) parked = value;
     else if (key === PATTERN_MAKER) extensions.push([key, patternMakerForFile(value)]);
     else {
-      const live = liveSourceOf(value);
+      // An open chart's live records, or the stand-ins of a snapshot of one, are encoded straight from their cells.
+      const live = liveSourceOf(value) ?? layersOfSnapshot(value);
       extensions.push([key, live ? (live.encodeRecord(rle1Bytes) ?? {}) : withRleSections(value)]);
     }
   }
