@@ -34,6 +34,9 @@ export async function medianMsAsync(run: () => Promise<unknown>, runs = 5): Prom
 export function pairedMedians(figure: () => unknown, anchor: () => unknown, runs = 7): { figureMs: number; anchorMs: number } {
   const f: number[] = [];
   const a: number[] = [];
+  // One untimed turn each, so that neither is measured while still being compiled.
+  anchor();
+  figure();
   for (let i = 0; i < runs; i++) {
     let t0 = performance.now();
     anchor();

@@ -140,33 +140,27 @@ export class Rle1Section implements ByteSection {
     return new Rle1Section(null, d as readonly number[]);
   }
 
-  /** Visits the items of d in order (value, count, value, count …). */
-  private each(visit: (n: number, first: boolean) => void): void {
-    if (this.pairs) {
-      for (let i = 0; i < this.pairs.length; i++) visit(this.pairs[i]!, i === 0);
-      return;
-    }
-    const values = this.values!;
-    let i = 0;
-    while (i < values.length) {
-      const v = values[i]!;
-      let j = i + 1;
-      while (j < values.length && values[j] === v) j++;
-      visit(v, i === 0);
-      visit(j - i, false);
-      i = j;
-    }
-  }
-
   /** Counts the items of d and the digits they take, once. */
   private measure(): void {
     if (this.items >= 0) return;
     let items = 0;
     let digits = 0;
-    this.each((n) => {
-      items++;
-      digits += digitCount(n);
-    });
+    if (this.pairs) {
+      for (let i = 0; i < this.pairs.length; i++) digits += digitCount(this.pairs[i]!);
+      items = this.pairs.length;
+    } else {
+      const values = this.values!;
+      const n = values.length;
+      let i = 0;
+      while (i < n) {
+        const v = values[i]!;
+        let j = i + 1;
+        while (j < n && values[j] === v) j++;
+        items += 2;
+        digits += digitCount(v) + digitCount(j - i);
+        i = j;
+      }
+    }
     this.items = items;
     this.digits = digits;
   }
@@ -190,14 +184,29 @@ export class Rle1Section implements ByteSection {
       at = putAscii(out, at, '[]');
     } else {
       out[at++] = 91; // [
-      let p = at;
-      this.each((n, first) => {
-        if (!first) out[p++] = COMMA;
-        out[p++] = NEWLINE;
-        p = putSpaces(out, p, indent + 4);
-        p = putNumber(out, p, n);
-      });
-      at = p;
+      // Every item starts on its own line: ",\n" (none before the first) and the indentation.
+      const lead = indent + 4;
+      const put = (n: number, first: boolean) => {
+        if (!first) out[at++] = COMMA;
+        out[at++] = NEWLINE;
+        for (let k = 0; k < lead; k++) out[at++] = SPACE;
+        at = putNumber(out, at, n);
+      };
+      if (this.pairs) {
+        for (let i = 0; i < this.pairs.length; i++) put(this.pairs[i]!, i === 0);
+      } else {
+        const values = this.values!;
+        const n = values.length;
+        let i = 0;
+        while (i < n) {
+          const v = values[i]!;
+          let j = i + 1;
+          while (j < n && values[j] === v) j++;
+          put(v, i === 0);
+          put(j - i, false);
+          i = j;
+        }
+      }
       out[at++] = NEWLINE;
       at = putSpaces(out, at, indent + 2);
       out[at++] = 93; // ]
