@@ -174,7 +174,7 @@ export class RunsChange implements ChangeRecord {
  * Writes one value into runs of squares of a cells array and keeps what it
  * needs to undo that: the runs it really changed (squares already holding the
  * value split them) and the values before. `skip`, when given, marks squares
- * to leave alone (1 = leave); so are squares where `shown`, when given,
+ * to leave alone (non-zero = leave); so are squares where `shown`, when given,
  * already holds the value (a layer under what the chart shows).
  */
 export function writeRuns(
@@ -182,7 +182,7 @@ export function writeRuns(
   cols: number,
   runs: ArrayLike<number>,
   value: number,
-  skip: Uint8Array | null = null,
+  skip: ArrayLike<number> | null = null,
   shown: Uint16Array | null = null,
 ): RunsChange | null {
   const squares = cells.length;
@@ -218,9 +218,9 @@ export function writeRuns(
     if (!Number.isInteger(from) || from < 0 || !(to > from)) continue;
     let i = from;
     while (i < to) {
-      while (i < to && (cells[i] === value || (skip !== null && skip[i] === 1) || (shown !== null && shown[i] === value))) i++;
+      while (i < to && (cells[i] === value || (skip !== null && skip[i] !== 0) || (shown !== null && shown[i] === value))) i++;
       const start = i;
-      while (i < to && cells[i] !== value && (skip === null || skip[i] !== 1) && (shown === null || shown[i] !== value)) {
+      while (i < to && cells[i] !== value && (skip === null || skip[i] === 0) && (shown === null || shown[i] !== value)) {
         const old = cells[i]!;
         if (oneOld < 0) oneOld = old;
         else if (old !== oneOld) mixed = true;

@@ -294,8 +294,27 @@ export class LayerStack implements LiveSource {
    */
   compositeRuns(target: Uint16Array, runs: Uint32Array): void {
     for (let k = 0; k < runs.length; k += 2) target.fill(0, runs[k]!, runs[k + 1]!);
+    this.paintRuns(this.layers, target, runs);
+  }
+
+  /**
+   * What the compositing layers above the given one show on the squares of
+   * the runs (0 where none shows a colour) over a whole grid; null when no
+   * layer above can cover anything.
+   */
+  coveredAbove(layerId: string, runs: Uint32Array): Uint16Array | null {
+    const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
+    if (above.length === 0) return null;
+    // Lives while the fill is written: one value per square of the grid.
+    const covered = new Uint16Array(this.cols * this.rows);
+    this.paintRuns(above, covered, runs);
+    return covered;
+  }
+
+  /** Paints the non-zero values of the compositing layers among `layers`, bottom up, over the squares of the runs. */
+  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array): void {
     const cols = this.cols;
-    for (const l of this.layers) {
+    for (const l of layers) {
       if (!composites(l)) continue;
       if (l.kind === 'stitch') {
         const src = l.cells;
@@ -319,36 +338,6 @@ export class LayerStack implements LiveSource {
         }
       }
     }
-  }
-
-  /**
-   * One byte per square (1 = covered) for the squares of the runs that a
-   * compositing layer above the given one shows a colour at; null when no
-   * layer above can cover anything.
-   */
-  coveredAbove(layerId: string, runs: Uint32Array): Uint8Array | null {
-    const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
-    if (above.length === 0) return null;
-    const covered = new Uint8Array(this.cols * this.rows);
-    const cols = this.cols;
-    for (const l of above) {
-      if (l.kind === 'stitch') {
-        const src = l.cells;
-        for (let k = 0; k < runs.length; k += 2) {
-          for (let i = runs[k]!, end = runs[k + 1]!; i < end; i++) if (src[i] !== 0) covered[i] = 1;
-        }
-        continue;
-      }
-      const t = l.text, s = t.render.stamp;
-      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
-      for (let k = 0; k < runs.length; k += 2) {
-        const r = Math.floor(runs[k]! / cols);
-        if (r < sy || r >= sy + s.rows) continue;
-        const c0 = Math.max(runs[k]! - r * cols, sx), c1 = Math.min(runs[k + 1]! - r * cols, sx + s.cols);
-        for (let c = c0; c < c1; c++) if (s.cells[(r - sy) * s.cols + (c - sx)] !== 0) covered[r * cols + c] = 1;
-      }
-    }
-    return covered;
   }
 
   composite(belowId: string | null = null): Uint16Array {

@@ -11,6 +11,7 @@
 import { LayerStack, type Layer } from './layers';
 import { liveSourceOf, plainJson } from './live-record';
 import type { Extensions, Pattern } from './model';
+import { forEachRun } from './rle';
 
 /** Marks the stand-in for a live layer stack inside a snapshot's extension records. */
 const LAYERS_SNAPSHOT = 'quillora.layersSnapshot';
@@ -41,23 +42,15 @@ interface PackedCells {
 
 function packCells(cells: Uint16Array): PackedCells {
   let runs = 0;
-  for (let i = 0; i < cells.length; runs++) {
-    const v = cells[i];
-    i++;
-    while (i < cells.length && cells[i] === v) i++;
-  }
+  forEachRun(cells, 0, cells.length, () => runs++);
   // Kept by the snapshot until handed over: one value and one count per run.
   const values = new Uint16Array(runs);
   const counts = new Uint32Array(runs);
   let k = 0;
-  for (let i = 0; i < cells.length; k++) {
-    const start = i;
-    const v = cells[i]!;
-    i++;
-    while (i < cells.length && cells[i] === v) i++;
+  forEachRun(cells, 0, cells.length, (v, n) => {
     values[k] = v;
-    counts[k] = i - start;
-  }
+    counts[k++] = n;
+  });
   return { [PACKED]: 1, length: cells.length, values, counts };
 }
 

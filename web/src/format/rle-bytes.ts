@@ -4,6 +4,7 @@
 // indentation, one array item per line), so files stay byte for byte what
 // they were; only the megabytes of intermediate strings are gone.
 
+import { forEachRun } from '../core';
 import type { ByteSection } from './json-text';
 
 const QUOTE = 34;
@@ -38,17 +39,12 @@ function putAscii(out: Uint8Array, at: number, text: string): number {
 
 /** Length of one row's run text ("3x0 12x4 1x17"). */
 function rowTextLength(cells: ArrayLike<number>, start: number, count: number): number {
-  let length = 0;
-  let i = start;
-  const end = start + count;
-  while (i < end) {
-    const v = cells[i]!;
-    let j = i + 1;
-    while (j < end && cells[j] === v) j++;
-    length += (i === start ? 0 : 1) + digitCount(j - i) + 1 + digitCount(v);
-    i = j;
-  }
-  return length;
+  // Each run is "<count>x<value>", runs one blank apart.
+  let length = -1;
+  forEachRun(cells, start, start + count, (v, n) => {
+    length += 1 + digitCount(n) + 1 + digitCount(v);
+  });
+  return Math.max(0, length);
 }
 
 /** The chart's rows as the list of run texts `cells.rows`. */
@@ -89,19 +85,14 @@ export class RleRowsSection implements ByteSection {
       }
       at = putSpaces(out, at, indent + 2);
       out[at++] = QUOTE;
-      const start = r * cols;
-      const end = start + cols;
-      let i = start;
-      while (i < end) {
-        const v = cells[i]!;
-        let j = i + 1;
-        while (j < end && cells[j] === v) j++;
-        if (i > start) out[at++] = SPACE;
-        at = putNumber(out, at, j - i);
+      let first = true;
+      forEachRun(cells, r * cols, r * cols + cols, (v, n) => {
+        if (!first) out[at++] = SPACE;
+        first = false;
+        at = putNumber(out, at, n);
         out[at++] = LETTER_X;
         at = putNumber(out, at, v);
-        i = j;
-      }
+      });
       out[at++] = QUOTE;
     }
     out[at++] = NEWLINE;
@@ -149,17 +140,10 @@ export class Rle1Section implements ByteSection {
       for (let i = 0; i < this.pairs.length; i++) digits += digitCount(this.pairs[i]!);
       items = this.pairs.length;
     } else {
-      const values = this.values!;
-      const n = values.length;
-      let i = 0;
-      while (i < n) {
-        const v = values[i]!;
-        let j = i + 1;
-        while (j < n && values[j] === v) j++;
+      forEachRun(this.values!, 0, this.values!.length, (v, n) => {
         items += 2;
-        digits += digitCount(v) + digitCount(j - i);
-        i = j;
-      }
+        digits += digitCount(v) + digitCount(n);
+      });
     }
     this.items = items;
     this.digits = digits;
@@ -195,17 +179,12 @@ export class Rle1Section implements ByteSection {
       if (this.pairs) {
         for (let i = 0; i < this.pairs.length; i++) put(this.pairs[i]!, i === 0);
       } else {
-        const values = this.values!;
-        const n = values.length;
-        let i = 0;
-        while (i < n) {
-          const v = values[i]!;
-          let j = i + 1;
-          while (j < n && values[j] === v) j++;
-          put(v, i === 0);
-          put(j - i, false);
-          i = j;
-        }
+        let first = true;
+        forEachRun(this.values!, 0, this.values!.length, (v, n) => {
+          put(v, first);
+          put(n, false);
+          first = false;
+        });
       }
       out[at++] = NEWLINE;
       at = putSpaces(out, at, indent + 2);
