@@ -11,10 +11,9 @@ import { blankCensusOf } from './blank-census';
 import { copyGrid, countGridScan } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import type { Pattern } from './model';
-import { checkSelection } from './positions';
 import type { Rect } from './rect';
 import { decodeRle, encodeRle, type RleEncoder } from './rle';
-import type { Selection } from './selection';
+import { checkSelection, type Selection } from './selection';
 
 export const NO_STITCH_KEY = 'quillora.noStitch';
 export const MAX_PIECE_NAMES = 500;

@@ -1,6 +1,6 @@
 /** The bucket: fills regions of one value with the current colour, as one edit. */
 import { cellsWithMarks32, extensionEdit, hasNoStitchMarks, selectionContains, setCellRuns, SquareRuns, walkRegion } from '../../core';
-import type { EditorController } from '../canvas/controller';
+import type { ToolHost, ToolUnit } from './tool-host';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
 import type { PointerSession, SquareHit } from '../canvas/session';
 import { mirrorImages } from '../canvas/stroke-collector';
@@ -12,7 +12,7 @@ export const MARKED_BASE = 65536;
  * The squares a fill at (col, row) takes, as runs of the chart core's region
  * walk; empty when no seed may be filled.
  */
-export function fillRegion(ctl: EditorController, col: number, row: number, everywhere: boolean): SquareRuns {
+export function fillRegion(ctl: ToolHost, col: number, row: number, everywhere: boolean): SquareRuns {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   const state = ctl.store.get();
@@ -33,12 +33,12 @@ export function fillRegion(ctl: EditorController, col: number, row: number, ever
 }
 
 /** The squares a fill at (col, row) takes, ascending; empty when no seed may be filled. */
-export function fillSquares(ctl: EditorController, col: number, row: number, everywhere: boolean): Uint32Array {
+export function fillSquares(ctl: ToolHost, col: number, row: number, everywhere: boolean): Uint32Array {
   return fillRegion(ctl, col, row, everywhere).indices();
 }
 
 /** Fills at a square; answers whether the chart changed. */
-export function fillAt(ctl: EditorController, col: number, row: number, everywhere: boolean): boolean {
+export function fillAt(ctl: ToolHost, col: number, row: number, everywhere: boolean): boolean {
   const key = ctl.store.get().currentKey;
   if (!key) return false;
   if (ctl.blockedEdit()) return false;
@@ -59,7 +59,7 @@ export function fillAt(ctl: EditorController, col: number, row: number, everywhe
 }
 
 /** A fill happens on release at the press square; a drag off that square cancels it. */
-export function startFill(ctl: EditorController, press: SquareHit, options: { shift: boolean }): PointerSession | null {
+export function startFill(ctl: ToolHost, press: SquareHit, options: { shift: boolean }): PointerSession | null {
   if (!ctl.store.get().currentKey) return null;
   let offSquare = false;
   let done = false;
@@ -79,3 +79,11 @@ export function startFill(ctl: EditorController, press: SquareHit, options: { sh
     },
   };
 }
+
+export const fillTool: ToolUnit = {
+  ids: ['fill'],
+  install: (host) => ({
+    start: (_tool, contact, hit) => startFill(host, hit, { shift: contact.shift }),
+    at: (_tool, col, row, how) => fillAt(host, col, row, how.everywhere),
+  }),
+};
