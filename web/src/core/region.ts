@@ -146,6 +146,10 @@ export function walkRegion(values: ArrayLike<number>, col: number, row: number, 
   }
   if (!open(values, taken, cols, col, row, value, limit)) return;
   const reach = options.diagonals ? 1 : 0;
+  if (limit === null) {
+    walkUnlimited(values, row * cols + col, value, reach, taken, into);
+    return;
+  }
   let stack = new Int32Array(512);
   let sp = 0;
   stack[sp++] = col;
@@ -179,6 +183,52 @@ export function walkRegion(values: ArrayLike<number>, col: number, row: number, 
         stack[sp++] = x;
         stack[sp++] = nr;
         while (x <= to && open(values, taken, cols, x, nr, value, limit)) x++;
+      }
+    }
+  }
+}
+
+/**
+ * The walk without a limit, on square indices only: the common case (no
+ * selection), kept to plain typed-array reads so a million squares cost a few
+ * passes over memory.
+ */
+function walkUnlimited(values: ArrayLike<number>, start: number, value: number, reach: number, taken: Uint8Array, into: SquareRuns): void {
+  const { cols, rows } = into;
+  let stack = new Int32Array(512);
+  let sp = 0;
+  stack[sp++] = start;
+  while (sp > 0) {
+    const at = stack[--sp]!;
+    if (taken[at] !== 0 || values[at] !== value) continue;
+    const r = (at / cols) | 0;
+    const rowStart = r * cols;
+    const rowEnd = rowStart + cols;
+    let left = at;
+    let right = at + 1;
+    while (left > rowStart && taken[left - 1] === 0 && values[left - 1] === value) left--;
+    while (right < rowEnd && taken[right] === 0 && values[right] === value) right++;
+    taken.fill(1, left, right);
+    into.add(left, right);
+    const from = Math.max(left - reach, rowStart) - rowStart;
+    const to = Math.min(right + reach, rowEnd) - rowStart;
+    for (let nr = r - 1; nr <= r + 1; nr += 2) {
+      if (nr < 0 || nr >= rows) continue;
+      const base = nr * cols;
+      let i = base + from;
+      const end = base + to;
+      while (i < end) {
+        if (taken[i] !== 0 || values[i] !== value) {
+          i++;
+          continue;
+        }
+        if (sp === stack.length) {
+          const next = new Int32Array(stack.length * 2);
+          next.set(stack);
+          stack = next;
+        }
+        stack[sp++] = i;
+        while (i < end && taken[i] === 0 && values[i] === value) i++;
       }
     }
   }
