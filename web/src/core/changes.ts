@@ -264,6 +264,7 @@ export class CellsRecorder {
     this.cols = pattern.grid.cols;
     this.squares = this.cells.length;
     const capacity = Math.max(16, Math.min(hint, this.squares));
+    // Kept by the history: the index and the value before of every changed square.
     this.indices = new Uint32Array(capacity);
     this.olds = new Uint16Array(capacity);
   }

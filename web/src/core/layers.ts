@@ -426,6 +426,7 @@ function readLayer(v: unknown, cols: number, rows: number): Layer | null {
   };
   switch (v.kind) {
     case 'stitch': {
+      // One stitch layer's cells, kept by the open chart's layer stack.
       const cells = decodeRle(v.cells, cols * rows);
       if (!cells) return null;
       const layer: StitchLayer = { ...common, kind: 'stitch', cells };
@@ -775,6 +776,7 @@ export class LayerStackChange implements ChangeRecord {
 /** Installs a changed stack (or makes the chart flat again) and answers the record. */
 export function commitStack(pattern: Pattern, next: LayerStack): LayerStackChange {
   const before = pattern.extensions[LAYERS_KEY];
+  // Kept by the history: the flat cells on the side of the change that has no layers.
   const flatBefore = before === undefined ? copyGrid(pattern.cells) : null;
   let after: unknown;
   let flatAfter: Uint16Array | null = null;
@@ -861,6 +863,7 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
       name: cleanLayerName(options.name) || `Layer ${stack.lastNumber}`,
       visible: true,
       locked: false,
+      // The new layer's cells, kept by the stack (and by the history while the step can be redone).
       cells: new Uint16Array(stack.cols * stack.rows),
     };
     if (options.pasted) layer.pasted = true;

@@ -39,6 +39,7 @@ export class NoStitchMask implements LiveSource {
   ) {}
 
   static empty(cols: number, rows: number): NoStitchMask {
+    // Kept while the chart has marks: one mark byte and one kept colour per square.
     return new NoStitchMask(cols, rows, new Uint8Array(cols * rows), new Uint16Array(cols * rows));
   }
 

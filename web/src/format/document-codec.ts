@@ -480,6 +480,7 @@ function checkCells(cellsIn: unknown, cols: number, rows: number, check: Check):
   const rowTexts = own(cellsIn, 'rows');
   if (!Array.isArray(rowTexts)) check.fail('cells.rows', 'must be an array of strings');
   if (rowTexts.length !== rows) check.fail('cells.rows', `has ${rowTexts.length} rows, grid says ${rows}`);
+  // The read chart's flattened cells, kept by the open chart.
   const cells = new Uint16Array(cols * rows);
   for (let r = 0; r < rows; r++) {
     const row: unknown = rowTexts[r];
