@@ -41,17 +41,24 @@ interface PackedCells {
 }
 
 function packCells(cells: Uint16Array): PackedCells {
-  let runs = 0;
-  forEachRun(cells, 0, cells.length, () => runs++);
-  // Kept by the snapshot until handed over: one value and one count per run.
-  const values = new Uint16Array(runs);
-  const counts = new Uint32Array(runs);
+  // Kept by the snapshot until handed over: one value and one count per run,
+  // grown as the runs come (one pass over the cells), then cut to size.
+  let values = new Uint16Array(1024);
+  let counts = new Uint32Array(1024);
   let k = 0;
   forEachRun(cells, 0, cells.length, (v, n) => {
+    if (k === values.length) {
+      const moreValues = new Uint16Array(k * 2);
+      moreValues.set(values);
+      values = moreValues;
+      const moreCounts = new Uint32Array(k * 2);
+      moreCounts.set(counts);
+      counts = moreCounts;
+    }
     values[k] = v;
     counts[k++] = n;
   });
-  return { [PACKED]: 1, length: cells.length, values, counts };
+  return { [PACKED]: 1, length: cells.length, values: values.slice(0, k), counts: counts.slice(0, k) };
 }
 
 function isPacked(v: unknown): v is PackedCells {
