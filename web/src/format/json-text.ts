@@ -96,12 +96,16 @@ function holdsOrdered(list: readonly unknown[]): boolean {
   return false;
 }
 
-/** Whether a record or list holds a byte section at any depth. */
-function holdsSection(value: object): boolean {
+/** Sections are put only this deep (the writer's own records); deeper values are never searched. */
+const SECTION_DEPTH = 80;
+
+/** Whether a record or list holds a byte section. */
+function holdsSection(value: object, depth = 0): boolean {
+  if (depth > SECTION_DEPTH) return false;
   for (const v of Array.isArray(value) ? value : Object.values(value)) {
     if (typeof v !== 'object' || v === null) continue;
     if (isByteSection(v)) return true;
-    if ((Array.isArray(v) || isPlainRecord(v)) && holdsSection(v)) return true;
+    if ((Array.isArray(v) || isPlainRecord(v)) && holdsSection(v, depth + 1)) return true;
   }
   return false;
 }

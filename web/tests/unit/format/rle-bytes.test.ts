@@ -54,3 +54,12 @@ describe('run-length lists written as bytes', () => {
     expect(JSON.parse(patternToJson(doc.pattern)).extensions['quillora.layers'].layers).toHaveLength(2);
   });
 });
+
+describe('deeply nested extension values', () => {
+  it('are searched for run-length lists only near the top, in bounded time and stack', () => {
+    let deep: unknown = { e: 'rle1', d: [1, 2] };
+    for (let i = 0; i < 100_000; i++) deep = [deep];
+    expect(withRleSections(deep)).toBe(deep);
+    expect(() => jsonBytes({ x: deep })).toThrow(RangeError);
+  });
+});
