@@ -7,6 +7,7 @@ import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
 import { PATTERN_FIELD_ORDER } from './model';
 import { liveSourceOf, liveView, releaseLiveEncoding, type LiveSource } from './live-record';
 import { isSquareIndex } from './positions';
+import { SquareRuns } from './region';
 import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
 import type { Selection } from './selection';
 
@@ -189,29 +190,12 @@ export function writeRuns(
   let total = 0;
   for (let k = 0; k + 1 < runs.length; k += 2) total += Math.max(0, Math.min(runs[k + 1]!, squares) - runs[k]!);
   if (total === 0) return null;
-  let out = new Uint32Array(Math.min(runs.length + 16, 1 << 20));
-  let n = 0;
+  const written = new SquareRuns(cols, squares / cols);
   // Kept by the history: one value per changed square.
   const olds = new Uint16Array(total);
   let count = 0;
   let oneOld = -1;
   let mixed = false;
-  let minC = Infinity, maxC = -1, minR = Infinity, maxR = -1;
-  const put = (start: number, end: number) => {
-    if (n + 2 > out.length) {
-      const next = new Uint32Array(out.length * 2);
-      next.set(out);
-      out = next;
-    }
-    out[n++] = start;
-    out[n++] = end;
-    const r = (start / cols) | 0;
-    const c0 = start - r * cols, c1 = end - 1 - r * cols;
-    if (c0 < minC) minC = c0;
-    if (c1 > maxC) maxC = c1;
-    if (r < minR) minR = r;
-    if (r > maxR) maxR = r;
-  };
   for (let k = 0; k + 1 < runs.length; k += 2) {
     const from = runs[k]!;
     const to = Math.min(runs[k + 1]!, squares);
@@ -229,14 +213,13 @@ export function writeRuns(
       }
       if (i > start) {
         cells.fill(value, start, i);
-        put(start, i);
+        written.add(start, i);
       }
     }
   }
   if (count === 0) return null;
   const oldValues: CellValues = mixed ? (count === olds.length ? olds : olds.slice(0, count)) : oneOld;
-  const dirty = { col: minC, row: minR, cols: maxC - minC + 1, rows: maxR - minR + 1 };
-  return new RunsChange(out.length === n ? out : out.slice(0, n), oldValues, value, cols, dirty);
+  return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds());
 }
 
 /**

@@ -99,6 +99,11 @@ export class SquareRuns {
     return out;
   }
 
+  /** The runs as [start, end) pairs in the order they were added. */
+  pairs(): Uint32Array {
+    return this.data.slice(0, this.n * 2);
+  }
+
   /** The bounding rectangle of the runs. */
   bounds(): Rect {
     if (this.n === 0) return { col: 0, row: 0, cols: 0, rows: 0 };
