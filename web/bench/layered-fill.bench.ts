@@ -61,6 +61,18 @@ const writeSquares = () => {
   for (let k = 0; k < indices.length; k++) plain[indices[k]!] = key;
 };
 
+// What one fill's history step keeps, measured on the freshly opened chart before anything else runs.
+let history = 0;
+{
+  // A fill first, so that the measured one drops no redo step of its own kind.
+  ctl.selectColor((key = key === 3 ? 4 : 3));
+  ctl.fillAt(10, 10, false);
+  const kept = await settled();
+  ctl.selectColor((key = key === 3 ? 4 : 3));
+  ctl.fillAt(10, 10, false);
+  history = (await settled()) - kept;
+}
+
 {
   const fill = pairedMedians(() => {
     key = key === 3 ? 4 : 3;
@@ -78,10 +90,6 @@ const writeSquares = () => {
   const median = undoTimes.sort((a, b) => a - b)[Math.floor(undoTimes.length / 2)]!;
   reportRatio('undo of that fill', median, 'typed-array write of the same squares', undo.anchorMs, 3);
 
-  const kept = await settled();
-  ctl.selectColor((key = key === 3 ? 4 : 3));
-  ctl.fillAt(10, 10, false);
-  const history = (await settled()) - kept;
   reportRatio('history kept by one layered fill', history, `the ${indices.length.toLocaleString('en')} changed squares, raw`, indices.length * 2, 2, 'bytes');
   reportRatio('open 5-layer chart (core: layers, flattened cells, records)', opened, 'its raw squares', raw, 8, 'bytes');
 }
