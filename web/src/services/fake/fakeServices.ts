@@ -291,6 +291,8 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
     },
     files,
     storage: createMemoryStorage(options.persist, () => ++clock),
+    // One page and no other instance: no instance lock tells anything.
+    instances: { hold: async () => true, liveness: async () => 'unknown' as const },
     subject: {
       find(picture, o = {}) {
         const job = ++subjectJobs;
