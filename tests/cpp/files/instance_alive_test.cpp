@@ -29,7 +29,7 @@ class InstanceAliveTest : public ::testing::Test {
     explicit OtherHolder(const std::string& path) {
       pid = ::fork();
       if (pid == 0) {
-        ::execlp("flock", "flock", "-x", path.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+        ::execlp("flock", "flock", "--no-fork", "-x", path.c_str(), "sleep", "30", static_cast<char*>(nullptr));
         ::_exit(127);
       }
     }
@@ -90,7 +90,7 @@ TEST_F(InstanceAliveTest, HoldingANewIdGivesUpTheFormerAndALeftFileIsTakenWhereI
 }
 
 TEST_F(InstanceAliveTest, IdsThatCouldLeaveTheFolderAreRefusedAndLinksAreNotFollowed) {
-  for (const std::string bad : {std::string(""), std::string(".."), std::string("../data"), std::string("a/b"),
+  for (const std::string& bad : {std::string(""), std::string(".."), std::string("../data"), std::string("a/b"),
                                 std::string(".hidden"), std::string("__proto__"), std::string("a\0b", 3),
                                 std::string(101, 'a'), std::string("a b"), std::string("a.b")}) {
     EXPECT_FALSE(valid_instance_id(bad)) << bad;
