@@ -13,11 +13,11 @@ run(async () => {
   console.log('QUILLORA-E2E-PATH ' + (id ? tabOf(core, id).path : ''));
   console.log('QUILLORA-E2E-RESULT ' + __results.passed + ' ' + __results.failed + ' ' + __results.lines.join(' | '));
   if (!id) return;
-  console.log('QUILLORA-E2E-CHURNING');
+  console.log('QUILLORA-E2E-CHURNING at ' + Math.round(performance.now()) + ' ms');
   for (let round = 0; ; round++) {
     const count = await paintNext(core, id);
     if (round % 2 === 0) {
-      if (await core.documents.saveChart(id, { force: true })) console.log('QUILLORA-E2E-SAVED ' + count);
+      if (await core.documents.saveChart(id, { force: true })) console.log('QUILLORA-E2E-SAVED ' + count + ' at ' + Math.round(performance.now()) + ' ms');
     } else {
       await core.documents.flushAll();
     }

@@ -11,6 +11,9 @@ run(async () => {
   const fileHash = async () => hex(await core.services.files.read(SAFETY.path));
 
   if (SAFETY.full) {
+    // The runner fills both disks now, after this start has done its own tidying.
+    console.log('QUILLORA-E2E-FILL');
+    for (let t = 0; t < 60000 && (await core.services.storage.readText('local', 'e2e-full')) === null; t += 200) await sleep(200);
     await test('on a full disk the save says it failed, the file stays whole and unchanged', async () => {
       const before = await fileHash();
       await paintNext(core, id);
@@ -19,9 +22,9 @@ run(async () => {
       eq([tab.save.state, tab.unsaved, tab.notice && tab.notice.kind, tab.notice && tab.notice.error], ['failed', true, 'saveFailed', 'diskFull']);
       eq(await fileHash(), before, 'the file on disk');
     });
-    await test('on a full disk a recovery copy that cannot be written is reported, never taken for done', async () => {
-      eq(await docs.flushAll(), [id], 'first');
-      eq(await docs.flushAll(), [id], 'second');
+    await test('on a full disk a recovery copy that cannot be written says so, and twice raises the warning', async () => {
+      eq(await docs.writeRecovery(id), false, 'first');
+      eq(await docs.writeRecovery(id), false, 'second');
       eq(tabOf(core, id).recoveryFailed, true, 'the warning');
       const copies = (await core.services.storage.list('local', 'recovery')).filter((n) => n.endsWith('.quillora'));
       for (const name of copies) await readWhole(docs, await core.services.storage.readBytes('local', 'recovery/' + name), name);
@@ -54,7 +57,7 @@ run(async () => {
       eq(await fileHash(), before, 'the file on disk');
     });
     await test('with room again the recovery copy is made and the warning goes', async () => {
-      eq(await docs.flushAll(), [], 'charts without a copy');
+      eq(await docs.writeRecovery(id), true, 'the copy');
       eq(tabOf(core, id).recoveryFailed, false, 'the warning');
       const copies = (await core.services.storage.list('local', 'recovery')).filter((n) => n.endsWith('.quillora'));
       for (const name of copies) await readWhole(docs, await core.services.storage.readBytes('local', 'recovery/' + name), name);
