@@ -2,12 +2,12 @@
 // offered (at start, and while running when a session seen alive at start
 // stops), and in list mode from the start screen.
 import { useEffect, useSyncExternalStore } from 'react';
-import type { Core } from '../app/core';
 import { candidateId } from '../recovery';
+import type { RecoveryUiHost } from './context';
 import { RECOVERY_DIALOG, type RecoveryDialogRecord } from './RecoveryDialog';
 
 /** Opens the crash dialog for the candidates not yet offered; each is offered once. */
-export function offerRecovery(core: Core): void {
+export function offerRecovery(core: RecoveryUiHost): void {
   const parts = core.recovery;
   if (!parts) return;
   const fresh = parts.journal.getPending().filter((c) => !c.announced && !parts.offered.has(candidateId(c)));
@@ -22,7 +22,7 @@ export function offerRecovery(core: Core): void {
   void parts.journal.markAnnounced(fresh).catch(() => undefined);
 }
 
-export function openRecoveredList(core: Core): void {
+export function openRecoveredList(core: RecoveryUiHost): void {
   if ((core.recovery?.journal.getPending().length ?? 0) === 0) return;
   core.overlays.openDialog({ kind: RECOVERY_DIALOG, mode: 'list' });
 }
@@ -34,14 +34,14 @@ const zero = () => 0;
  * The start screen's "Recovered work ({count})" entry: the number of charts
  * waiting (0: show nothing) and what pressing it does.
  */
-export function useRecoveredWork(core: Core): { count: number; label: string; open: () => void } {
+export function useRecoveredWork(core: RecoveryUiHost): { count: number; label: string; open: () => void } {
   const journal = core.recovery?.journal ?? null;
   const count = useSyncExternalStore(journal?.subscribe ?? none, journal ? () => journal.getPending().length : zero);
   return { count, label: core.t('recovery.startEntry', { count }), open: () => openRecoveredList(core) };
 }
 
 /** Offers the crash dialog once the root view is up, and again for sessions that stop later. */
-export function useRecoveryOffer(core: Core, ready: boolean): void {
+export function useRecoveryOffer(core: RecoveryUiHost, ready: boolean): void {
   useEffect(() => {
     if (!ready) return;
     offerRecovery(core);

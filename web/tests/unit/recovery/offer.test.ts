@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { Core } from '../../../src/app/core';
 import { OverlaysStore } from '../../../src/overlays';
 import { RecoveryJournal, candidateId, type Liveness } from '../../../src/recovery';
-import { offerRecovery, RECOVERY_DIALOG, type RecoveryParts } from '../../../src/recovery-ui';
+import { offerRecovery, RECOVERY_DIALOG, type RecoveryParts, type RecoveryUiHost } from '../../../src/recovery-ui';
 import { createMemoryStorage, memoryStore } from '../../../src/services/fake/memoryStorage';
 
 describe('the crash dialog while running', () => {
@@ -25,7 +24,7 @@ describe('the crash dialog while running', () => {
     await journal.findCandidates();
     const overlays = new OverlaysStore();
     const recovery = { journal, offered: new Set<string>() } as unknown as RecoveryParts;
-    const core = { recovery, overlays } as unknown as Core;
+    const core = { recovery, overlays } as unknown as RecoveryUiHost;
     const dialogIds = () => overlays.get().dialogs.filter((d) => d.kind === RECOVERY_DIALOG).map((d) => [d.mode, d.ids]);
     journal.subscribe(() => offerRecovery(core));
 
