@@ -60,7 +60,28 @@ describe('e-mail rule', () => {
     ['ada\\x@example.org', false],
     [`${'a'.repeat(309)}@example.org`, false],
     [`${'a'.repeat(308)}@example.org`, true],
-  ])('%s → %s', (email, ok) => expect(isPlausibleEmail(email)).toBe(ok));
+    ['a@b..c', false],
+    ['a@.b.c', false],
+    ['ada@exam\u200Bple.org', false],
+    ['ada@example.org\u202E', false],
+    ['ada\u0000@example.org', false],
+    ['ada@\u2066example.org', false],
+  ])('%j → %s', (email, ok) => expect(isPlausibleEmail(email)).toBe(ok));
+});
+
+describe('what a person writes', () => {
+  it('title and description drop control characters; the description keeps its lines', () => {
+    const built = buildReport(input({ title: 'Save\u0000 \u001Bfailed\u007F', description: 'first\u0007 line\n\tsecond\u0085\r\n' }), facts, { logLines: [], chart: null, screenshot: null, now: NOW }, limits, none);
+    expect(built.request?.title).toBe('Save failed');
+    expect(built.request?.description).toBe('first line\n\tsecond');
+  });
+
+  it('cuts the description to the message limit before the privacy filter reads it', () => {
+    const seen: number[] = [];
+    const scrub = (text: string) => (seen.push(text.length), text);
+    buildReport(input({ description: 'x'.repeat(200_000) }), facts, { logLines: [], chart: null, screenshot: null, now: NOW }, limits, scrub);
+    expect(Math.max(...seen)).toBe(5000);
+  });
 });
 
 describe('log lines', () => {
