@@ -70,6 +70,7 @@ export const editorCommandStrings: Readonly<Record<string, string>> = Object.fre
   "cmd.view.zoomIn": "Zoom &in",
   "cmd.view.zoomOut": "Zoom &out",
   "cmd.view.zoomSelection": "Zoom to &selection",
+  "cmd.color.showPickerAtPoint": "Pick color at p&oint",
   "search.keywords.zoomIn": "zoom, magnify, bigger, closer",
   "search.keywords.zoomOut": "zoom, smaller, further",
   "search.keywords.zoomFit": "zoom, zoom to fit, fit to window, whole chart",

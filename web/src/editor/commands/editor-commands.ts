@@ -6,6 +6,7 @@
  */
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import type { DisplayMode } from '../../render';
+import { wordList } from '../../strings';
 import type { EditorController } from '../canvas/controller';
 import { BRUSH_SIZES } from '../canvas/controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from '../ui-store';
@@ -88,7 +89,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   const focused = () => host.isCanvasFocused();
   const paletteSize = () => ctl.doc.pattern.palette.length;
   // The words the palette also finds the zoom commands by ("zoom", "fit"…), from the strings.
-  const zoomWords = (name: string): string[] => ctl.t(`search.keywords.${name}`).split(',').map((w) => w.trim()).filter(Boolean);
+  const zoomWords = (name: string): string[] => wordList(ctl.t(`search.keywords.${name}`));
   const tool = (id: string, labelKey: string, toolId: ToolId, shortcuts: Shortcut[]): CommandRecord => ({
     id, labelKey, group: 'tool', shortcuts, isChecked: () => s().tool === toolId, run: () => ctl.setTool(toolId),
   });

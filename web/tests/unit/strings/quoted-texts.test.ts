@@ -10,6 +10,11 @@ describe('texts as the program must say them', () => {
   it.each([
     ['documents.readOnly.newerVersion', {}, 'This chart was made with a newer version of Quillora. You can look at it and print it. To edit it, update Quillora.'],
     ['tpl.new.tile', { count: 3 }, 'Your templates'],
+    ['status.spotlight', { name: 'Berry', count: 1 }, 'Highlighting Berry · 1 corner-only join'],
+    ['status.spotlight', { name: 'Berry', count: 4 }, 'Highlighting Berry · 4 corner-only joins'],
+    ['cmd.layers.addPhoto', {}, 'Add tracing photo…'],
+    ['layers.addPhoto', {}, 'Tracing photo…'],
+    ['cmd.color.showPickerAtPoint', {}, 'Pick color at p&oint'],
   ])('%s', (key, vars, text) => expect(t(key, vars)).toBe(text));
 
   it.each([
