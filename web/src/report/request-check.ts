@@ -12,9 +12,11 @@ const KEYS = new Set([
 const KINDS = new Set(['problem', 'crash']);
 const TYPES = new Set(['bug', 'feature', 'idea']);
 const OS_WORDS = new Set(['windows', 'macos', 'linux', 'ipad', 'other']);
-const APP_VERSION = /^[0-9A-Za-z.+-]{1,64}$/;
+/** Empty where the page runs without the desktop program. */
+const APP_VERSION = /^[0-9A-Za-z.+-]{0,64}$/;
 const BASE64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
-const FILE_NAME_FORBIDDEN = /[\\/:*?"<>|\p{Cc}\p{Cf}]/u;
+/** A file name, never a path. */
+const FILE_NAME_FORBIDDEN = /[\\/\p{Cc}\p{Cf}]/u;
 
 type Fields = Record<string, unknown>;
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  buildReport, componentNames, crashText, isPlausibleEmail, logLinesWithin, reportLimits,
+  buildReport, checkedRequest, componentNames, crashText, isPlausibleEmail, logLinesWithin, reportLimits,
   type ClientFacts, type ReportInput, type ReportLimits,
 } from '../../../src/report';
 import { builtInPayload } from '../../../src/remote-config';
@@ -67,6 +67,24 @@ describe('e-mail rule', () => {
     ['ada\u0000@example.org', false],
     ['ada@\u2066example.org', false],
   ])('%j → %s', (email, ok) => expect(isPlausibleEmail(email)).toBe(ok));
+});
+
+describe('a built request read back', () => {
+  it('passes the outbox check as it was built, with the error, the log, the chart and the screenshot', () => {
+    const built = buildReport(
+      input({ kind: 'crash', title: 'Stopped\twhile saving', description: 'I pressed save\nand it froze', email: 'ada@example.org', includeLog: true, includeChart: true, includeScreenshot: true, error: 'TypeError: x is undefined\n  in Palette' }),
+      { ...facts, appVersion: '', osVersion: '12 (bookworm)' },
+      {
+        logLines: ['a line', 'another'], now: NOW,
+        chart: { fileName: 'Rug: blue.quillora', bytes: new Uint8Array(10), bytesWithoutPictures: new Uint8Array(10), hasPictures: false },
+        screenshot: { width: 2, height: 2, bytes: new Uint8Array(5) },
+      },
+      { ...limits, maxChartBytes: 1000 },
+      none,
+    );
+    expect(built.request).not.toBeNull();
+    expect(checkedRequest(JSON.parse(JSON.stringify(built.request)), { ...limits, maxChartBytes: 1000 })).toEqual(built.request);
+  });
 });
 
 describe('what a person writes', () => {
