@@ -5,11 +5,11 @@
  */
 import type { CommandRecord } from '../../commands';
 import { paletteEntry } from '../../core';
-import { colorTarget } from './editor-commands';
+import { colorTarget } from './command-args';
 import type { EditorController } from '../canvas/controller';
 import { addColor, clearUnused, deleteColor, makeBackground, removeFromChart } from '../palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
-import { squareArg } from '../tools/commands';
+import { squareArg } from './tool-commands';
 import { pickAt } from '../tools/pick';
 
 const rgbArg = (value: unknown): { r: number; g: number; b: number } | null => {
