@@ -389,7 +389,7 @@ try {
       eq(await canvas.getAttribute('tabindex'), '0');
       eq(errors, [], 'page errors');
     });
-  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
+  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (e) {
   fail('the editor page', e);
 }
