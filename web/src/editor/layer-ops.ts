@@ -9,8 +9,8 @@ import {
   mergeAllSummary, mergeLayerDown, reorderLayer, renameLayer, selectionFromIndices, setLayersVisible, textLayerCells, textLayerToStitches, updatePhotoLayer,
   type Layer,
 } from '../core';
-import type { EditorController } from './controller';
-import type { Confirm } from './layer-commands';
+import type { EditorController } from './canvas/controller';
+import type { Confirm } from './commands/layer-commands';
 import { checkPicture } from './picture-header';
 
 /** The remote configuration's `layers` block, each value clamped to its range. */

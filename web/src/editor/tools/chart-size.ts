@@ -10,7 +10,7 @@ import {
   shownColumnNumber, shownRowNumber, type CanvasMargins, type RowNumbering, type Fabric, type Pattern, type Units,
 } from '../../core';
 import type { Viewport } from '../../render';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { backgroundKeyOf, clearColorOf } from '../paint-colors';
 import { placeKeepingSelection } from './floats';
 

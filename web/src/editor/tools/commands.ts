@@ -5,7 +5,7 @@
  */
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import { allowsNoStitchMarks, blankUnmarkedCount, hasNoStitchMarks, isEmptySelection } from '../../core';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { floatOf, pieceOf } from './floats';
 import { clearSelectionContents, copy, cut, pasteArea, reopenActiveLayer, reopenRefusalKey } from './pieces';
 import { paste } from '../picture-paste';

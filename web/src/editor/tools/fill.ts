@@ -1,10 +1,10 @@
 /** The bucket: fills regions of one value with the current colour, as one edit. */
 import { cellsWithMarks32, extensionEdit, hasNoStitchMarks, selectionContains, setCells } from '../../core';
-import type { EditorController } from '../controller';
-import { addRegion, IndexSet } from '../fill-region';
+import type { EditorController } from '../canvas/controller';
+import { addRegion, IndexSet } from './fill-region';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
-import type { PointerSession, SquareHit } from '../session';
-import { mirrorImages } from '../stroke-collector';
+import type { PointerSession, SquareHit } from '../canvas/session';
+import { mirrorImages } from '../canvas/stroke-collector';
 
 /** Marked squares read as this plus the colour kept under the mark. */
 export const MARKED_BASE = 65536;

@@ -9,7 +9,7 @@ import {
   addLayer, clearFractional, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
   pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Selection,
 } from '../../core';
-import type { EditorController, FloatHandle } from '../controller';
+import type { EditorController, FloatHandle } from '../canvas/controller';
 import { clearColorOf } from '../paint-colors';
 
 /** Tool memory key of a piece placed with parts outside the chart, which undo floats again. */

@@ -1,6 +1,6 @@
 /** Plugs the selection, piece, shape, stitch and no-stitch tools into an editor controller's hooks. */
 import { allowsNoStitchMarks, snapToLattice } from '../../core';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { floatOf } from './floats';
 import { startNoStitch } from './no-stitch';
 import { cancelOutline, closeOutlineForTool, draftOf, showPreview } from './outline';

@@ -7,9 +7,9 @@ import {
   allowsNoStitchMarks, blankUnmarkedCount, floodRegion, noStitchClearUnder, noStitchMark, noStitchMarkBlanks, noStitchOf, noStitchUnmark,
   selectionContains, selectionIndices, selectRect, type Edit,
 } from '../../core';
-import type { EditorController } from '../controller';
-import type { Contact, PointerSession, SquareHit } from '../session';
-import { StrokeCollector } from '../stroke-collector';
+import type { EditorController } from '../canvas/controller';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
+import { StrokeCollector } from '../canvas/stroke-collector';
 
 export const NO_STITCH_MODES = ['highlight', 'box', 'fillArea', 'unmark'] as const;
 export type NoStitchMode = (typeof NO_STITCH_MODES)[number];

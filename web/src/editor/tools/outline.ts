@@ -8,7 +8,7 @@ import {
   planAroundShape, selectionAsMask, touchingSquares, updateOutlineLayer, type OutlineCorners, type OutlinePlan,
   type OutlineScope, type OutlineSide, type Pattern,
 } from '../../core';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { BACKGROUND_KEY, hasBackgroundColor } from '../paint-colors';
 import { SIDE_PANEL_KEYS, type EditorUiState } from '../ui-store';
 

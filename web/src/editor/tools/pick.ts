@@ -1,7 +1,7 @@
 /** The eyedropper: takes the colour shown at a square for the current colour or a colour action. */
 import { paletteEntry, removePaletteEntry, replaceColor, updatePaletteEntry } from '../../core';
-import type { EditorController } from '../controller';
-import type { PointerSession, SquareHit } from '../session';
+import type { EditorController } from '../canvas/controller';
+import type { PointerSession, SquareHit } from '../canvas/session';
 import type { ToolId } from '../ui-store';
 
 const RETURNS_TO_LAST_PAINT: readonly ToolId[] = ['pick', 'erase', 'select'];

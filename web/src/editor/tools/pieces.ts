@@ -7,7 +7,7 @@ import {
   copyBlock, deleteLayer, layerAsBlock, layerLimit, layerStackOf, selectionIndices, setCells, signedAngle, snapAngle, validateBlock,
   type ChartBlock,
 } from '../../core';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { clearColorOf } from '../paint-colors';
 import { clearFractionalAt, floatOf, PieceFloat, pieceOf, placeKeepingSelection, PLACED_OFF_CHART, type PieceMemory } from './floats';
 

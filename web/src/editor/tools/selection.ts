@@ -8,9 +8,9 @@ import {
   selectAll, selectionContains, selectionFromIndices, selectionIndices, selectRect, setCells, subtractSelection, unionSelection,
   type Selection,
 } from '../../core';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
-import type { Contact, PointerSession, SquareHit } from '../session';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 import { EditorFloat, floatOf, MoveFloat, pieceOf, placeKeepingSelection, type PieceTransform } from './floats';
 import { reopenLayerAsPiece } from './pieces';
 

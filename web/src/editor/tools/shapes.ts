@@ -1,8 +1,8 @@
 /** The shapes tool: lines, rectangles and ovals between two squares, drawn live and applied as one step. */
 import { relabelEdit, setCells } from '../../core';
-import type { EditorController } from '../controller';
-import type { Contact, PointerSession, SquareHit } from '../session';
-import { bresenham, mirrorImages } from '../stroke-collector';
+import type { EditorController } from '../canvas/controller';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
+import { bresenham, mirrorImages } from '../canvas/stroke-collector';
 import type { MirrorMode } from '../ui-store';
 import { snapLineEnd } from './stroke';
 

@@ -3,8 +3,8 @@ import {
   addBackstitch, backstitchOf, clearFractional, hitBackstitch, relabelEdit, removeBackstitch, setFractional, snapToLattice,
   type BackstitchLine, type FractionalKind,
 } from '../../core';
-import type { EditorController } from '../controller';
-import type { Contact, PointerSession, SquareHit } from '../session';
+import type { EditorController } from '../canvas/controller';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 
 /** Top-left 0, top-right 1, bottom-right 2, bottom-left 3. */
 export function quadrantOf(fx: number, fy: number): number {

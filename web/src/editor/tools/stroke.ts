@@ -4,10 +4,10 @@
  * whole stroke is applied again as one labelled edit.
  */
 import { clearFractional, fractionalOf, relabelEdit, setCells } from '../../core';
-import type { EditorController } from '../controller';
+import type { EditorController } from '../canvas/controller';
 import { eraseColorOf } from '../paint-colors';
-import type { PointerSession, SquareHit } from '../session';
-import { bresenham, mirrorImages, StrokeCollector } from '../stroke-collector';
+import type { PointerSession, SquareHit } from '../canvas/session';
+import { bresenham, mirrorImages, StrokeCollector } from '../canvas/stroke-collector';
 import { paintTargetReader } from './paint-target';
 
 export type StrokeMode = 'draw' | 'erase';
