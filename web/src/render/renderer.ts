@@ -123,6 +123,8 @@ export class ChartRenderer {
   private timerAt = Infinity;
   private destroyed = false;
   private lastZoomChangeAt = -Infinity;
+  /** The frame count when the zoom last changed: a zoom moving every frame is still settling, however long frames take. */
+  private lastZoomChangeFrame = -Infinity;
   private previousScaleKey: string | null = null;
   private derived!: DerivedColors;
   readonly overlays: Overlays;
@@ -572,6 +574,7 @@ export class ChartRenderer {
     const prev = this.viewport;
     if (next.zoom !== prev.zoom) {
       this.lastZoomChangeAt = this.scheduler.now();
+      this.lastZoomChangeFrame = this.frameNo;
       this.previousScaleKey = this.tiles.settledKey;
     }
     this.viewport = next;
@@ -666,13 +669,17 @@ export class ChartRenderer {
     const n = tileSquares(g.cw, g.ch);
     const bucket = this.tiles.bucket(g.cw, g.ch, n);
     const settled = this.tiles.peek(this.previousScaleKey ?? this.tiles.settledKey);
-    const useScaled = bucket.tiles.size === 0 && settled && settled !== bucket
-      && fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs;
+    // On a busy machine a frame can outlast the settling time: a zoom that changed since the previous
+    // frame is still moving, so the stretched old scale stands in rather than a new scale painted per frame.
+    const settlingByTime = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs;
+    const settlingByFrame = this.frameNo - this.lastZoomChangeFrame <= 1;
+    const useScaled = bucket.tiles.size === 0 && settled && settled !== bucket && (settlingByTime || settlingByFrame);
     stats.level = 'tiles';
     if (useScaled) {
       this.drawBucketStretched(fc, settled!, r);
       stats.level = 'scaled';
-      fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+      if (settlingByTime) fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+      else this.requestRender();
       return;
     }
     const budgetEnd = frameStart + 0.75 * this.display.frameBudgetMs;
