@@ -108,13 +108,21 @@ export class ChartRenderer {
 
   private table!: ColorTable;
   private baseTable!: ColorTable;
+  // The buffers a renderer keeps (memoryBytes counts them all):
+  /** One pixel a square of the whole chart and its canvas: 8 bytes a square (32 MB at 2000 × 2000), made on first need. */
   private overview: CellImage | null = null;
+  /** Pictures of square blocks at the current scale (and the previous one while a zoom settles), at most `tileCacheMaxBytes`. */
   private readonly tiles = new TileStore(releaseCanvas);
+  /** One 2048 × 2048 canvas (16 MB) of stitch and symbol sprites, made on first need. */
   private readonly atlas: SpriteAtlas;
   private readonly symbolPaths: SymbolPaths;
+  /** Coverage masks of symbols, one per symbol and square size. */
   private readonly symbolMasks = new SymbolMasks();
+  /** Pixels of one square per colour and size, copied into tiles. */
   private readonly squarePixels = new SquarePixels();
+  /** Pixels of one drawn stitch per colour and size. */
   private readonly stitchPixels: StitchPixels;
+  /** One tile's image data, reused from tile to tile (1 MB at 512 × 512). */
   private scratch: ImageData | null = null;
   private cellsVersion = 0;
   private frameNo = 0;
@@ -741,6 +749,7 @@ export class ChartRenderer {
     let tile = begun;
     if (!tile) {
       const probe = this.tileJob(bucket, tx, ty, this.ctx);
+      // The tile's own canvas, kept in the tile store until evicted.
       const canvas = this.canvasFactory(probe.width, probe.height);
       tile = { tx, ty, canvas, width: probe.width, height: probe.height, lastUsed: this.frameNo, dirty: null };
       this.tiles.add(bucket, tile);
