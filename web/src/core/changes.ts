@@ -5,7 +5,7 @@
 import { CoreError } from './errors';
 import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
 import { PATTERN_FIELD_ORDER } from './model';
-import { releaseLiveEncoding } from './live-record';
+import { liveSourceOf, liveView, releaseLiveEncoding, type LiveSource } from './live-record';
 import { isSquareIndex } from './positions';
 import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
 import type { Selection } from './selection';
@@ -477,6 +477,20 @@ export function applyExtensionValue(pattern: Pattern, key: string, value: unknow
   const change = new ExtensionChange(key, before, value, pattern.extensions);
   change.reapply({ pattern, selection: null });
   return change;
+}
+
+/**
+ * After a live object changed: installs its view when it now has content and
+ * the chart has no record, or removes the record when the object is empty.
+ * Answers the record change, or null when the record stays as it is.
+ */
+export function syncLiveRecord(pattern: Pattern, key: string, source: LiveSource, hasContent: boolean): ExtensionChange | null {
+  const present = Object.hasOwn(pattern.extensions, key);
+  if (hasContent && (!present || liveSourceOf(pattern.extensions[key]) !== source)) {
+    return applyExtensionValue(pattern, key, liveView(source));
+  }
+  if (!hasContent && present) return applyExtensionValue(pattern, key, undefined);
+  return null;
 }
 
 // ---------------------------------------------------------------------------

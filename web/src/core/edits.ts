@@ -31,9 +31,9 @@ import {
   validatePaletteEntry,
   validateUnits,
 } from './pattern';
-import { checkInteger, checkSelection, isSquareIndex } from './positions';
+import { checkInteger, isSquareIndex } from './positions';
 import type { Rect } from './rect';
-import { selectionContains, type Selection } from './selection';
+import { checkSelection, selectionContains, type Selection } from './selection';
 
 // ---------------------------------------------------------------------------
 // Helpers

@@ -6,7 +6,6 @@
  * the object changes), so anyone who reads the chart as JSON sees the stored
  * record, while the chart core gets the object back without decoding.
  */
-import { applyExtensionValue, type ExtensionChange } from './changes';
 import type { Extensions, Pattern } from './model';
 
 /** An in-memory record that can encode itself as its stored form. */
@@ -89,20 +88,6 @@ export function plainExtensions(pattern: Pick<Pattern, 'extensions'>): Extension
     out[key] = liveSourceOf(value) ? plainJson(value) : value;
   }
   return out;
-}
-
-/**
- * After a live object changed: installs its view when it now has content and
- * the chart has no record, or removes the record when the object is empty.
- * Answers the record change, or null when the record stays as it is.
- */
-export function syncLiveRecord(pattern: Pattern, key: string, source: LiveSource, hasContent: boolean): ExtensionChange | null {
-  const present = Object.hasOwn(pattern.extensions, key);
-  if (hasContent && (!present || liveSourceOf(pattern.extensions[key]) !== source)) {
-    return applyExtensionValue(pattern, key, liveView(source));
-  }
-  if (!hasContent && present) return applyExtensionValue(pattern, key, undefined);
-  return null;
 }
 
 /** A live record bound to a grid of a given size. */

@@ -9,10 +9,9 @@ import type { GridOperation, GridRemap } from './grid-geometry';
 import { remapIndex, remapValues, turnSquare, turnValues } from './grid-geometry';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import type { Pattern } from './model';
-import { checkSelection } from './positions';
 import type { Rect } from './rect';
 import { decodeRle, encodeRle } from './rle';
-import type { Selection } from './selection';
+import { checkSelection, type Selection } from './selection';
 
 export const NO_STITCH_KEY = 'quillora.noStitch';
 export const MAX_PIECE_NAMES = 500;

@@ -1,4 +1,5 @@
-import { checkSelection } from './positions';
+import { CoreError } from './errors';
+import { checkInteger } from './positions';
 import { EMPTY_RECT, clipRect, isEmptyRect, rectOfIndices, unionRect, type Rect } from './rect';
 
 /**
@@ -8,6 +9,22 @@ import { EMPTY_RECT, clipRect, isEmptyRect, rectOfIndices, unionRect, type Rect 
  */
 export interface Selection extends Rect {
   mask: Uint8Array;
+}
+
+/** Checks a selection's rectangle and that its mask has one byte per square of it. */
+export function checkSelection(selection: unknown, name = 'selection'): asserts selection is Selection {
+  if (typeof selection !== 'object' || selection === null) {
+    throw new CoreError('INVALID_ARGUMENT', `${name} must be a record.`);
+  }
+  const sel = selection as Partial<Selection>;
+  checkInteger(`${name}.col`, sel.col);
+  checkInteger(`${name}.row`, sel.row);
+  checkInteger(`${name}.cols`, sel.cols, 0);
+  checkInteger(`${name}.rows`, sel.rows, 0);
+  const mask = sel.mask as unknown;
+  if (!(mask instanceof Uint8Array) || mask.length !== sel.cols * sel.rows) {
+    throw new CoreError('INVALID_ARGUMENT', `${name} mask does not match its size.`);
+  }
 }
 
 export function selectionContains(sel: Selection, col: number, row: number): boolean {

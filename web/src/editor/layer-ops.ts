@@ -10,8 +10,13 @@ import {
   type Layer,
 } from '../core';
 import type { EditorController } from './canvas/controller';
-import type { Confirm } from './commands/layer-commands';
 import { checkPicture } from './picture-header';
+
+/** A yes-or-no question: a title, what it is about, and the two answers' labels. */
+export interface Question { title: string; detail?: string; yes: string; no: string; danger?: boolean }
+
+/** Asks the user a yes-or-no question; answers true for yes. */
+export type Confirm = (question: Question) => Promise<boolean>;
 
 /** The remote configuration's `layers` block, each value clamped to its range. */
 export interface LayerSettings {

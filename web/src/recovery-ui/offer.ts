@@ -1,12 +1,12 @@
 // When the recovery dialog opens: once in crash mode at start for charts no
 // earlier start offered, and in list mode from the start screen.
 import { useEffect, useSyncExternalStore } from 'react';
-import type { Core } from '../app/core';
+import type { RecoveryUiHost } from './context';
 import { candidateId } from '../recovery';
 import { RECOVERY_DIALOG } from './RecoveryDialog';
 
 /** Opens the crash dialog for the candidates not yet offered, once per session. */
-export function offerRecovery(core: Core): void {
+export function offerRecovery(core: RecoveryUiHost): void {
   const parts = core.recovery;
   if (!parts || parts.offered) return;
   parts.offered = true;
@@ -16,7 +16,7 @@ export function offerRecovery(core: Core): void {
   void parts.journal.markAnnounced(fresh).catch(() => undefined);
 }
 
-export function openRecoveredList(core: Core): void {
+export function openRecoveredList(core: RecoveryUiHost): void {
   if ((core.recovery?.journal.getPending().length ?? 0) === 0) return;
   core.overlays.openDialog({ kind: RECOVERY_DIALOG, mode: 'list' });
 }
@@ -28,14 +28,14 @@ const zero = () => 0;
  * The start screen's "Recovered work ({count})" entry: the number of charts
  * waiting (0: show nothing) and what pressing it does.
  */
-export function useRecoveredWork(core: Core): { count: number; label: string; open: () => void } {
+export function useRecoveredWork(core: RecoveryUiHost): { count: number; label: string; open: () => void } {
   const journal = core.recovery?.journal ?? null;
   const count = useSyncExternalStore(journal?.subscribe ?? none, journal ? () => journal.getPending().length : zero);
   return { count, label: core.t('recovery.startEntry', { count }), open: () => openRecoveredList(core) };
 }
 
 /** Offers the crash dialog once the root view is up. */
-export function useRecoveryOffer(core: Core, ready: boolean): void {
+export function useRecoveryOffer(core: RecoveryUiHost, ready: boolean): void {
   useEffect(() => {
     if (ready) offerRecovery(core);
   }, [core, ready]);

@@ -8,15 +8,8 @@ import { isWorkedInRows, rowColumnNumbering } from '../../core';
 import type { EditorController } from './controller';
 import { ConstructionLabels } from './ConstructionLabels';
 import type { LayoutSize } from '../layout';
-import { useUiState } from '../react-bindings';
+import { useUiState, useViewTick } from '../react-bindings';
 import { parseZoomText, rowGutter, tinySquaresNotice, zoomAtFraction, zoomSliderFraction, type ViewBox } from './surroundings';
-
-/** Re-renders the caller whenever the controller reports a view change. */
-export function useViewTick(ctl: EditorController): number {
-  const [tick, setTick] = useState(0);
-  useEffect(() => ctl.onView(() => setTick((n) => n + 1)), [ctl]);
-  return tick;
-}
 
 function viewOf(ctl: EditorController): ViewBox | null {
   const vp = ctl.renderer?.getViewport();

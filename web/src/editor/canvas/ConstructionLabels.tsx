@@ -7,8 +7,7 @@ import { useMemo } from 'react';
 import { isFinishedLook } from '../panels/chart-section';
 import { asWornDirection, constructionLabelPlan, placeConstructionLabels, type PlacedLabel } from './construction-labels';
 import type { EditorController } from './controller';
-import { useViewTick } from './CanvasSurroundings';
-import { useDocumentRevision, useUiState } from '../react-bindings';
+import { useDocumentRevision, useUiState, useViewTick } from '../react-bindings';
 import './construction-labels.css';
 
 export function ConstructionLabels({ ctl }: { ctl: EditorController }) {

@@ -8,7 +8,7 @@ import { deleteLayer, layerStackOf, orderedPalette, relabelEdit, selectionContai
 // The menu-action table alone: the menus area's front door also carries the menu bar and its views, which sit above the editor.
 import { chartMenuAction, CHART_MENU_DEFAULTS, type ChartMenuKind } from '../../menus/chart-menus';
 import type { MenuSourceEntry } from '../../menus';
-import type { EditorController } from './controller';
+import type { ToolHost } from '../tools/tool-host';
 import type { HostContextMenu } from '../host';
 import { clearColorOf } from '../paint-colors';
 import type { EditorContextMenu, EditorMenuItem } from '../ui-store';
@@ -28,10 +28,17 @@ export interface BuiltMenu {
 }
 
 type Square = { col: number; row: number };
+
+/** What the menus read and run: a tool's view of the editor and the few view steps the menus offer. */
+export interface MenuHost extends ToolHost {
+  zoomSelection(): void;
+  escape(): boolean;
+  fillAt(col: number, row: number, everywhere: boolean): boolean;
+}
 type CommandEntry = Extract<MenuSourceEntry, { kind: 'command' }>;
 
 /** The user's list for a menu: known actions once each, in order; a list that is not a list gives the defaults. */
-function menuList(ctl: EditorController, kind: ChartMenuKind): string[] {
+function menuList(ctl: MenuHost, kind: ChartMenuKind): string[] {
   const list = kind === 'selection' ? ctl.props.selectionMenu : kind === 'piece' ? ctl.props.pieceMenu : ctl.props.textMenu;
   const out: string[] = [];
   for (const id of Array.isArray(list) ? list : CHART_MENU_DEFAULTS[kind]) {
@@ -40,7 +47,7 @@ function menuList(ctl: EditorController, kind: ChartMenuKind): string[] {
   return out;
 }
 
-export function buildContextMenu(ctl: EditorController, square: Square | null, x: number, y: number, returnFocus: HTMLElement | null): BuiltMenu | null {
+export function buildContextMenu(ctl: MenuHost, square: Square | null, x: number, y: number, returnFocus: HTMLElement | null): BuiltMenu | null {
   const t = ctl.t.bind(ctl);
   const pattern = ctl.doc.pattern;
   const sel = ctl.doc.selection;
@@ -72,7 +79,7 @@ export function buildContextMenu(ctl: EditorController, square: Square | null, x
   return { host: { x, y, label, entries, returnFocus }, own: { x, y, label, items: own, returnFocus } };
 }
 
-function textLayerAt(ctl: EditorController, square: Square): { id: string } | null {
+function textLayerAt(ctl: MenuHost, square: Square): { id: string } | null {
   const stack = layerStackOf(ctl.doc.pattern);
   if (!stack) return null;
   const at = stack.sourceIndexAt(square.row * stack.cols + square.col);
@@ -85,7 +92,7 @@ function commandEntry(kind: ChartMenuKind, id: string, args?: Record<string, unk
   return { kind: 'command', id: action.command ?? id, labelKey: action.labelKey, ...(args ? { args } : {}), ...extra };
 }
 
-function colorEntry(ctl: EditorController, id: string, square: Square, key: number): CommandEntry {
+function colorEntry(ctl: MenuHost, id: string, square: Square, key: number): CommandEntry {
   return commandEntry('selection', id, { key, square }, {
     labelVars: { color: key ? ctl.colorName(key) : '' },
     ...(key ? {} : { disabled: true, disabledReasonKey: 'editor.menu.noColorHere' }),
@@ -93,7 +100,7 @@ function colorEntry(ctl: EditorController, id: string, square: Square, key: numb
 }
 
 /** An insert entry previews the line it would add while it is highlighted. */
-function insertEntry(ctl: EditorController, id: string, square: Square): CommandEntry {
+function insertEntry(ctl: MenuHost, id: string, square: Square): CommandEntry {
   const ins = INSERTIONS[id]!;
   const at = (ins.kind === 'row' ? square.row : square.col) + ins.offset;
   return commandEntry('selection', id, { square }, {
@@ -102,7 +109,7 @@ function insertEntry(ctl: EditorController, id: string, square: Square): Command
 }
 
 /** Fills squares with a colour as one step. */
-function fillSquares(ctl: EditorController, squares: number[], key: number): void {
+function fillSquares(ctl: MenuHost, squares: number[], key: number): void {
   if (!key || squares.length === 0) return;
   const label = ctl.t('editor.history.filled', { cells: ctl.cellsText(squares.length), color: ctl.colorName(key) });
   ctl.run(label, 'setCells', () => {
@@ -111,7 +118,7 @@ function fillSquares(ctl: EditorController, squares: number[], key: number): voi
 }
 
 /** The colour submenu: the current colour, the chart's others, then adding one. */
-function colorSubmenu(ctl: EditorController, target: () => number[]): MenuSourceEntry {
+function colorSubmenu(ctl: MenuHost, target: () => number[]): MenuSourceEntry {
   const t = ctl.t.bind(ctl);
   const current = ctl.store.get().currentKey;
   const entries: MenuSourceEntry[] = [];
@@ -123,7 +130,7 @@ function colorSubmenu(ctl: EditorController, target: () => number[]): MenuSource
   return { kind: 'submenu', label: t(chartMenuAction('selection', 'color')!.labelKey), entries };
 }
 
-function selectionEntry(ctl: EditorController, id: string, square: Square, key: number): MenuSourceEntry {
+function selectionEntry(ctl: MenuHost, id: string, square: Square, key: number): MenuSourceEntry {
   const { cols, rows } = ctl.doc.pattern.grid;
   if (id === 'color') return colorSubmenu(ctl, () => (ctl.doc.selection ? selectionIndices(ctl.doc.selection, cols, rows) : []));
   if (COLOR_ACTIONS.has(id)) return colorEntry(ctl, id, square, key);
@@ -132,7 +139,7 @@ function selectionEntry(ctl: EditorController, id: string, square: Square, key: 
 }
 
 /** Outside the selection the menu acts on the pressed square only. */
-function squareEntry(ctl: EditorController, id: string, square: Square, key: number): MenuSourceEntry {
+function squareEntry(ctl: MenuHost, id: string, square: Square, key: number): MenuSourceEntry {
   const index = square.row * ctl.doc.pattern.grid.cols + square.col;
   if (id === 'color') return colorSubmenu(ctl, () => [index]);
   if (COLOR_ACTIONS.has(id)) return colorEntry(ctl, id, square, key);
@@ -156,7 +163,7 @@ function squareEntry(ctl: EditorController, id: string, square: Square, key: num
 }
 
 /** Commands the editor can carry out itself when the host offers no registry. */
-function ownCommand(ctl: EditorController, command: string, square: Square | null): (() => void) | null {
+function ownCommand(ctl: MenuHost, command: string, square: Square | null): (() => void) | null {
   switch (command) {
     case 'view.zoomFit': return () => ctl.zoomFit();
     case 'view.zoomSelection': return () => ctl.zoomSelection();
@@ -168,7 +175,7 @@ function ownCommand(ctl: EditorController, command: string, square: Square | nul
 }
 
 /** The editor's own menu: one level, no separators, headings or customising; the colour submenu becomes one fill entry. */
-function flatten(ctl: EditorController, entries: readonly MenuSourceEntry[], square: Square | null): EditorMenuItem[] {
+function flatten(ctl: MenuHost, entries: readonly MenuSourceEntry[], square: Square | null): EditorMenuItem[] {
   const items: EditorMenuItem[] = [];
   const { cols, rows } = ctl.doc.pattern.grid;
   for (const [n, e] of entries.entries()) {

@@ -17,12 +17,9 @@ import { backgroundKeyOf } from '../paint-colors';
 import { HintThrottle, hintForRefusal, routePaintLayer, type PaintHint } from './paint-layer';
 import { CountCache, layerCount, sourceOf, type EditorRenderer } from './renderer-link';
 import type { Contact, PointerSession, SquareHit } from './session';
-import { fillAt, startFill } from '../tools/fill';
-import { pickAt, startPick } from '../tools/pick';
-import { installEditorTools } from '../tools/install';
-import { pieceOf } from '../tools/floats';
+import { ToolRegistry } from '../tools/registry';
+import type { FloatHandle, ToolHooks, ToolHost } from '../tools/tool-host';
 import { turnHandleAt, type Point, type TurnHandleSpot } from './surroundings';
-import { paintAtSquare, startStroke } from '../tools/stroke';
 import {
   createUiStore, defaultUiState, PANEL_KEYS, SIDE_PANEL_KEYS, type EditorUiState, type MirrorMode, type ToolId, type UiStore,
 } from '../ui-store';
@@ -56,28 +53,7 @@ export interface ControllerOptions {
   penMemory?: { seen: boolean };
 }
 
-/** Steps later tools add in front of the controller's own. */
-export interface ControllerHooks {
-  undo: (() => boolean)[];
-  redo: (() => boolean)[];
-  escape: (() => boolean)[];
-  /** Contact dispatch steps before the paint tools; answering a session (or null for "handled, no session") stops. */
-  contact: ((contact: Contact, hit: SquareHit) => PointerSession | null | undefined)[];
-  sessions: Partial<Record<ToolId, (contact: Contact, hit: SquareHit) => PointerSession | null>>;
-  enter: Partial<Record<ToolId, (col: number, row: number) => void>>;
-  /** Arrow keys before the keyboard cursor moves; answering true stops (a float or selection moved). */
-  arrow: ((dx: number, dy: number, shift: boolean, extendingSelection: boolean) => boolean)[];
-  /** Told of the document's changes after the controller has followed them. */
-  notices: ((notices: ChangeNotice[]) => void)[];
-  /** Told of every hover move (null when the pointer leaves the chart). */
-  hover: ((hit: SquareHit | null) => void)[];
-}
-
-/** The floating piece (a lifted selection or a paste) as the selection tools hand it to the controller. */
-export interface FloatHandle {
-  place(): void;
-  cancel(): void;
-}
+export type { FloatHandle, ToolHooks } from '../tools/tool-host';
 
 /** The first colour in display order that is not the background, else the first, else 0. */
 export function defaultCurrentKey(pattern: Pattern, background: number): number {
@@ -93,9 +69,10 @@ const defaultRequestFrame = (run: () => void) => {
   else setTimeout(run, 0);
 };
 
-export class EditorController {
+export class EditorController implements ToolHost {
   readonly store: UiStore;
-  readonly hooks: ControllerHooks = { undo: [], redo: [], escape: [], contact: [], sessions: {}, enter: {}, arrow: [], notices: [], hover: [] };
+  readonly hooks: ToolHooks = { undo: [], redo: [], escape: [], contact: [], arrow: [], notices: [], hover: [] };
+  private readonly tools: ToolRegistry;
   readonly clipboard: ClipboardHolder;
   props: EditorHostInputs;
   renderer: EditorRenderer | null = null;
@@ -159,7 +136,7 @@ export class EditorController {
     initial.currentKey = defaultCurrentKey(pattern, this.background());
     initial.displayMode = pattern.craft === 'crossStitch' ? 'blocksSymbols' : 'blocks';
     this.store = createUiStore(initial);
-    installEditorTools(this);
+    this.tools = new ToolRegistry(this);
   }
 
   // ---------------------------------------------------------------------------
@@ -790,7 +767,7 @@ export class EditorController {
 
   /** The corners of the pasted piece on screen, the first two its top edge; null without one. */
   pieceOutlineOnScreen(): Point[] | null {
-    const piece = pieceOf(this);
+    const piece = this.tools.piece();
     if (!piece) return null;
     const corners = piece.outline().map(([c, r]) => this.viewPointOf(c, r));
     return corners.every((p): p is Point => p !== null) ? corners : null;
@@ -798,7 +775,7 @@ export class EditorController {
 
   /** The turn handle, computed on demand: a pasted piece on an editable chart has one. */
   turnHandle(): TurnHandleSpot | null {
-    const piece = pieceOf(this);
+    const piece = this.tools.piece();
     const corners = this.pieceOutlineOnScreen();
     if (!piece || !corners || !this.canEdit()) return null;
     return turnHandleAt('piece', corners, piece.angle);
@@ -1022,10 +999,10 @@ export class EditorController {
   }
 
   fillAt(col: number, row: number, everywhere: boolean): boolean {
-    return fillAt(this, col, row, everywhere);
+    return this.tools.at('fill', col, row, { explicit: true, everywhere });
   }
   pickAt(col: number, row: number, explicit: boolean): void {
-    pickAt(this, col, row, explicit);
+    this.tools.at('pick', col, row, { explicit, everywhere: false });
   }
 
   // ---------------------------------------------------------------------------
@@ -1176,23 +1153,11 @@ export class EditorController {
       return;
     }
     const tool = this.store.get().tool;
-    const plug = this.hooks.enter[tool];
-    if (plug) {
-      plug(at.col, at.row);
+    if (this.tools.actsAt(tool)) {
+      this.tools.at(tool, at.col, at.row, { explicit: true, everywhere: this.store.get().fillEverywhere });
       return;
     }
     switch (tool) {
-      case 'draw':
-      case 'erase':
-        if (this.blockedEdit()) return;
-        paintAtSquare(this, tool, at.col, at.row);
-        return;
-      case 'fill':
-        fillAt(this, at.col, at.row, this.store.get().fillEverywhere);
-        return;
-      case 'pick':
-        pickAt(this, at.col, at.row, true);
-        return;
       case 'select': {
         const { cols, rows } = this.doc.pattern.grid;
         const square = selectRect(at.col, at.row, at.col, at.row, cols, rows);
@@ -1296,21 +1261,17 @@ export class EditorController {
       if (answer !== undefined) return this.beginSession(answer, false);
     }
     const penEraser = contact.type === 'pen' && contact.eraser;
-    if (contact.alt && PAINT_TOOLS.includes(s.tool)) return this.beginSession(startPick(this, hit, false), false);
-    if (s.tool === 'pick') return this.beginSession(startPick(this, hit, true), false);
-    if (s.tool === 'select') return this.beginSession(this.hooks.sessions.select?.(contact, hit) ?? null, false);
+    if (contact.alt && PAINT_TOOLS.includes(s.tool)) return this.beginSession(this.tools.start('pick', contact, hit), false);
+    if (s.tool === 'pick' || s.tool === 'select') return this.beginSession(this.tools.start(s.tool, contact, hit), false);
     if (this.blockedEdit()) return false;
     this.placeFloat();
-    if (!PAINT_TOOLS.includes(s.tool) && (!penEraser || ERASER_AWARE.includes(s.tool))) return this.beginSession(this.hooks.sessions[s.tool]?.(contact, hit) ?? null, false);
+    if (!PAINT_TOOLS.includes(s.tool) && (!penEraser || ERASER_AWARE.includes(s.tool))) return this.beginSession(this.tools.start(s.tool, contact, hit), false);
     if (this.textAboveActive(hit)) return false;
     let inner: PointerSession | null = null;
     try {
       this.doc.beginTransaction(this.t('editor.history.addedLayer'), 'setCells');
       if (this.routeForPainting()) {
-        if (penEraser || s.tool === 'erase') inner = startStroke(this, 'erase', hit, { shift: contact.shift });
-        else if (s.tool === 'draw') inner = startStroke(this, 'draw', hit, { shift: contact.shift });
-        else if (s.tool === 'fill') inner = startFill(this, hit, { shift: contact.shift });
-        else inner = this.hooks.sessions[s.tool]?.(contact, hit) ?? null;
+        inner = this.tools.start(penEraser ? 'erase' : s.tool, contact, hit);
       }
     } catch (err) {
       this.unwindTransactions();

@@ -10,10 +10,12 @@ import type { EditorController } from '../canvas/controller';
 import { BRUSH_SIZES } from '../canvas/controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from '../ui-store';
 import { toggleSidePanel, type PanelForm } from '../layout';
-import { toolCommands } from '../tools/commands';
+import { toolCommands } from './tool-commands';
 import { moveColor } from '../palette-ops';
+import { colorTarget, numberArg } from './command-args';
 import { paletteCommands } from './palette-commands';
-import { layerCommands, type Confirm } from './layer-commands';
+import { layerCommands } from './layer-commands';
+import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
 
 /** What the editor's commands need from around the controller. */
@@ -44,19 +46,6 @@ const SYMBOL_TWIN: Readonly<Partial<Record<DisplayMode, DisplayMode>>> = {
 const isFinished = (mode: DisplayMode) => mode === 'virtual' || mode === 'virtualSymbols';
 
 const key = (k: string, flags: Omit<Shortcut, 'key'> = {}): Shortcut => ({ key: k, ...flags });
-
-/** A number argument, or null when the record has none or it is not a finite number. */
-function numberArg(args: CommandArgs | undefined, name: string): number | null {
-  if (!args || !Object.prototype.hasOwnProperty.call(args, name)) return null;
-  const value = args[name];
-  return typeof value === 'number' && Number.isFinite(value) ? value : null;
-}
-
-/** The colour a palette command acts on: the argument, the focused swatch, the open colour, else the current one. */
-export function colorTarget(ctl: EditorController, args?: CommandArgs): number {
-  const s = ctl.store.get();
-  return numberArg(args, 'key') ?? s.focusedSwatch ?? s.colorOpenKey ?? s.currentKey;
-}
 
 /** The view toggles act on the finished look's own copy while it shows. */
 function toggleView(ctl: EditorController, plain: 'showGrid' | 'rulers', finished: 'finishedGrid' | 'finishedRulers'): void {

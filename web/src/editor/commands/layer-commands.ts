@@ -7,13 +7,8 @@ import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import {
   activeLayer, addDrawingLayer, layersOf, deleteLayerAsked, duplicate, mergeAll, mergeDown, showAll, stepActive, toggleLocked, toggleVisible,
+  type Confirm,
 } from '../layer-ops';
-
-/** A yes-or-no question: a title, what it is about, and the two answers' labels. */
-export interface Question { title: string; detail?: string; yes: string; no: string; danger?: boolean }
-
-/** Asks the user a yes-or-no question; answers true for yes. */
-export type Confirm = (question: Question) => Promise<boolean>;
 
 const mod = (key: string): Shortcut => ({ key, mod: true });
 

@@ -5,7 +5,7 @@
  */
 import type { CommandRecord } from '../../commands';
 import { paletteEntry } from '../../core';
-import { colorTarget } from './editor-commands';
+import { colorTarget } from './command-args';
 import type { EditorController } from '../canvas/controller';
 import { addColor, clearUnused, deleteColor, makeBackground, removeFromChart } from '../palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';

@@ -13,9 +13,8 @@ import {
   openChartSectionPatch, squareSize, styleOfMode, toolFieldKey, type ChartTab,
 } from './chart-section';
 import { ChartSizeForm } from './ChartSectionSize';
-import { useViewTick } from '../canvas/CanvasSurroundings';
 import { openNotesPatch, type PanelForm } from '../layout';
-import { useDocumentRevision, useUiState } from '../react-bindings';
+import { useDocumentRevision, useUiState, useViewTick } from '../react-bindings';
 import { setCraft, setFabric, setInstructionSetting, setMetaFields, setRowNumbering, setTitle, setUnits } from '../tools/chart-size';
 import './chart-section.css';
 

@@ -1,6 +1,6 @@
 /** The bucket: fills regions of one value with the current colour, as one edit. */
 import { cellsWithMarks32, extensionEdit, hasNoStitchMarks, selectionContains, setCells } from '../../core';
-import type { EditorController } from '../canvas/controller';
+import type { ToolHost, ToolUnit } from './tool-host';
 import { addRegion, IndexSet } from './fill-region';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
 import type { PointerSession, SquareHit } from '../canvas/session';
@@ -10,7 +10,7 @@ import { mirrorImages } from '../canvas/stroke-collector';
 export const MARKED_BASE = 65536;
 
 /** The squares a fill at (col, row) takes; empty when no seed may be filled. */
-export function fillSquares(ctl: EditorController, col: number, row: number, everywhere: boolean): Uint32Array {
+export function fillSquares(ctl: ToolHost, col: number, row: number, everywhere: boolean): Uint32Array {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   const state = ctl.store.get();
@@ -31,7 +31,7 @@ export function fillSquares(ctl: EditorController, col: number, row: number, eve
 }
 
 /** Fills at a square; answers whether the chart changed. */
-export function fillAt(ctl: EditorController, col: number, row: number, everywhere: boolean): boolean {
+export function fillAt(ctl: ToolHost, col: number, row: number, everywhere: boolean): boolean {
   const key = ctl.store.get().currentKey;
   if (!key) return false;
   if (ctl.blockedEdit()) return false;
@@ -52,7 +52,7 @@ export function fillAt(ctl: EditorController, col: number, row: number, everywhe
 }
 
 /** A fill happens on release at the press square; a drag off that square cancels it. */
-export function startFill(ctl: EditorController, press: SquareHit, options: { shift: boolean }): PointerSession | null {
+export function startFill(ctl: ToolHost, press: SquareHit, options: { shift: boolean }): PointerSession | null {
   if (!ctl.store.get().currentKey) return null;
   let offSquare = false;
   let done = false;
@@ -72,3 +72,11 @@ export function startFill(ctl: EditorController, press: SquareHit, options: { sh
     },
   };
 }
+
+export const fillTool: ToolUnit = {
+  ids: ['fill'],
+  install: (host) => ({
+    start: (_tool, contact, hit) => startFill(host, hit, { shift: contact.shift }),
+    at: (_tool, col, row, how) => fillAt(host, col, row, how.everywhere),
+  }),
+};

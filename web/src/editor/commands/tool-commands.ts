@@ -6,15 +6,15 @@
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import { allowsNoStitchMarks, blankUnmarkedCount, hasNoStitchMarks, isEmptySelection } from '../../core';
 import type { EditorController } from '../canvas/controller';
-import { floatOf, pieceOf } from './floats';
-import { clearSelectionContents, copy, cut, pasteArea, reopenActiveLayer, reopenRefusalKey } from './pieces';
+import { floatOf, pieceOf } from '../tools/floats';
+import { clearSelectionContents, copy, cut, pasteArea, reopenActiveLayer, reopenRefusalKey } from '../tools/pieces';
 import { paste } from '../picture-paste';
 import {
   deselect, fillSelection, fillSelectionWithNewColor, invertTheSelection, selectAllCells, selectAllOfColor, selectLine, transform,
-} from './selection';
-import { clearColorsUnderMarks, markBlankSquares, markOutsideSelectionNoStitch, markSelectionNoStitch } from './no-stitch';
-import { applyOutline, cancelOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutlineLayerNow } from './outline';
-import { cropToSelection, deleteLine, trimEdges, insertLine, requestAddRowsColumns, requestInsertLine, type LineEdge, type LineKind } from './chart-size';
+} from '../tools/selection';
+import { clearColorsUnderMarks, markBlankSquares, markOutsideSelectionNoStitch, markSelectionNoStitch } from '../tools/no-stitch';
+import { applyOutline, cancelOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutlineLayerNow } from '../tools/outline';
+import { cropToSelection, deleteLine, trimEdges, insertLine, requestAddRowsColumns, requestInsertLine, type LineEdge, type LineKind } from '../tools/chart-size';
 
 const key = (k: string, flags: Omit<Shortcut, 'key'> = {}): Shortcut => ({ key: k, ...flags });
 
