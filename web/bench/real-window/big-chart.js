@@ -16,19 +16,25 @@ function stats(values) {
   const at = (q) => (s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN);
   return { median: at(0.5), p95: at(0.95), max: s.length ? s[s.length - 1] : NaN, n: s.length };
 }
-// Frame start times while `on`; answers the gaps between frames.
+// Frame start times while `on`; answers the gaps between frames. `longest` also counts
+// from the start and to the stop, so a main thread blocked the whole time still shows.
 function frameClock() {
+  const startedAt = performance.now();
   const times = [];
   let on = true;
-  const loop = (t) => {
-    times.push(t);
+  const loop = () => {
+    times.push(performance.now());
     if (on) requestAnimationFrame(loop);
   };
   requestAnimationFrame(loop);
-  return () => {
+  const stop = () => {
     on = false;
-    return times.slice(1).map((t, i) => t - times[i]);
+    const gaps = times.slice(1).map((t, i) => t - times[i]);
+    const ends = [startedAt, ...times, performance.now()];
+    gaps.longest = Math.max(...ends.slice(1).map((t, i) => t - ends[i]));
+    return gaps;
   };
+  return stop;
 }
 const f1 = (v) => (Number.isFinite(v) ? v.toFixed(1) : String(v));
 const f2 = (v) => (Number.isFinite(v) ? v.toFixed(2) : String(v));
@@ -137,14 +143,14 @@ run(async () => {
   t0 = performance.now();
   fire('pointerup');
   const fillMs = await paintedWithin(3, t0);
-  const fillGap = stats(gapsOf()).max;
+  const fillGap = gapsOf().longest;
   report(`fill of 1,000,000 squares on the active (top) layer, release to painted: ${f1(fillMs)} ms (anchor: typed-array write of the same squares ${f1(typedWrite)} ms, ratio ${f2(fillMs / typedWrite)}×); longest frame ${f1(fillGap)} ms`);
   await sleep(1000);
   gapsOf = frameClock();
   t0 = performance.now();
   ctl.undo();
   const undoMs = await paintedWithin(2, t0);
-  const undoGap = stats(gapsOf()).max;
+  const undoGap = gapsOf().longest;
   report(`undo of that fill, to painted: ${f1(undoMs)} ms (ratio ${f2(undoMs / typedWrite)}× the typed-array write); longest frame ${f1(undoGap)} ms`);
   await sleep(1000);
   ask('mem', 'fill');
@@ -185,7 +191,7 @@ run(async () => {
     await nextFrame();
     await nextFrame();
     const ms = performance.now() - start;
-    const gap = stats(stop()).max;
+    const gap = stop().longest;
     report(`${name} on 2000 × 2000: ${f1(ms)} ms, longest frame ${f1(gap)} ms (ratio ${f2(ms / idleFrame)}× the idle frame)`);
   };
   await whole('select all', () => core.registry.execute('edit.selectAll'));
@@ -205,5 +211,5 @@ run(async () => {
   t0 = performance.now();
   fire('pointerup');
   const fillAll = await paintedWithin(4, t0);
-  report(`fill of 4,000,000 squares, release to painted: ${f1(fillAll)} ms, longest frame ${f1(stats(stopAll()).max)} ms (typed-array write of 1,000,000 squares ${f1(typedWrite)} ms)`);
+  report(`fill of 4,000,000 squares, release to painted: ${f1(fillAll)} ms, longest frame ${f1(stopAll().longest)} ms (typed-array write of 1,000,000 squares ${f1(typedWrite)} ms)`);
 });
