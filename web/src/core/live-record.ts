@@ -7,13 +7,18 @@
  * record, while the chart core gets the object back without decoding.
  */
 import type { Extensions, Pattern } from './model';
+import type { RleEncoder } from './rle';
 
 /** An in-memory record that can encode itself as its stored form. */
 export interface LiveSource {
   /** Raised on every change, so that views know their encoding is stale. */
   readonly revision: number;
-  /** The stored record; undefined when the record would be removed. */
-  encodeRecord(): Record<string, unknown> | undefined;
+  /**
+   * The stored record; undefined when the record would be removed. Long
+   * lists are run-length encoded by `rle` (by default the plain `rle1`
+   * record); the file writer passes its own, which writes them as bytes.
+   */
+  encodeRecord(rle?: RleEncoder): Record<string, unknown> | undefined;
 }
 
 const LIVE = Symbol('quillora.liveSource');

@@ -3,7 +3,6 @@ export * from './ui-store';
 export * from './host';
 export * from './canvas/session';
 export * from './canvas/stroke-collector';
-export * from './tools/fill-region';
 export * from './paint-colors';
 export * from './canvas/paint-layer';
 export { sourceOf, CountCache, type EditorRenderer } from './canvas/renderer-link';
