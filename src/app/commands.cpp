@@ -33,6 +33,9 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_shell_commands(dispatcher, context);
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
+  // Every relay to the outside (api, fonts, store, updates) waits on the
+  // network with a deadline of its own, on these threads: a slow server
+  // never holds up a file command.
   areas->web_calls = std::make_unique<WorkerPool>(api::kWebCallThreads);
   api::register_api_commands(dispatcher, *areas->web_calls);
   {
@@ -45,18 +48,16 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   }
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
-  fonts::register_fonts_commands(dispatcher);
+  fonts::register_fonts_commands(dispatcher, *areas->web_calls);
   speech::register_speech_commands(dispatcher,
                                    std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
   listen::register_listen_commands(
       dispatcher, std::make_shared<listen::ListenSessions>(std::make_shared<listen::LinuxBackEnd>(), &context.events));
   store_download::register_store_download_commands(
-      dispatcher, std::make_shared<store_download::StoreContext>(
+      dispatcher, *areas->web_calls, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},
                       context.events));
-  // Update checks wait on the network; they get threads of their own.
-  areas->update_checks = std::make_unique<WorkerPool>(2);
-  updater::register_updater_commands(dispatcher, context.states, *areas->update_checks, context.channels);
+  updater::register_updater_commands(dispatcher, context.states, *areas->web_calls, context.channels);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);
