@@ -5,6 +5,7 @@
 #include "face/commands.hpp"
 #include "lib/capability.hpp"
 #include "files/file_commands.hpp"
+#include "files/instance_alive.hpp"
 #include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
@@ -63,6 +64,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
                                                          &context.file_scope, context.capability);
     files::register_file_commands(dispatcher, *areas->files, context.states);
   }
+  files::register_instance_alive_commands(dispatcher, context.paths.local_data_dir, context.states);
   if (context.test_host) register_test_commands(dispatcher, *context.test_host, context);
   return areas;
 }

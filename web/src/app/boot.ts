@@ -33,12 +33,15 @@ export async function boot<S extends CoreServices>(
   env: BootEnvironment = {},
 ): Promise<BootResult<S>> {
   const locale = env.language || 'en-US';
-  const settings = await SettingsStore.load(services.storage, locale, { log });
+  // Three independent reads from the native side, asked for together: each is a round trip before the first render.
+  const [settings, homeDir, appVersion] = await Promise.all([
+    SettingsStore.load(services.storage, locale, { log }),
+    services.homeDir().catch(() => null),
+    services.appVersion().catch(() => ''),
+  ]);
   const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en', modifiers: modifierNames(services.platform.os) });
-  const homeDir = await services.homeDir().catch(() => null);
   const scrub = { homeDir };
   await log.attach(services.storage, scrub).catch(() => undefined);
-  const appVersion = await services.appVersion().catch(() => '');
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
   const overlays = new OverlaysStore();
   const status = new StatusStore();
@@ -62,7 +65,7 @@ export async function boot<S extends CoreServices>(
   });
   const { documents, recents } = await startDocuments(services, t, log);
   // Stopped sessions are looked for before this session's heartbeat starts.
-  const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows');
+  const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows', services.instances);
   // A command that throws reaches the user as a toast, never as an exception.
   const registry = new CommandRegistry({
     onError: (id, error) => {

@@ -13,7 +13,7 @@ export interface RecoveryUiHost {
   /** Crash recovery, chart leases and revert copies; null where storage cannot keep them. */
   recovery: RecoveryParts | null;
   documents: Pick<DocumentManager, 'flushAll' | 'chartsWithoutRecoveryCopy' | 'reopenRecovered'>;
-  overlays: Pick<OverlaysStore, 'openDialog' | 'showToast'>;
+  overlays: Pick<OverlaysStore, 'get' | 'openDialog' | 'showToast'>;
   log: { flush(): Promise<void> };
 }
 
