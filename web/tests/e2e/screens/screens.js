@@ -50,9 +50,14 @@ run(async () => {
     });
     await test(`${mode}: the editor with a chart`, async () => {
       if (!chart) {
-        chart = await openNewChart('Screens');
-        const r = chart.canvas.getBoundingClientRect();
-        for (let row = 0; row < 5; row++) await mouseStroke(chart.canvas, r.left + r.width * 0.3, r.top + r.height * (0.35 + row * 0.06), 12);
+        // A chart with a drawing made up front: the same squares every run, whatever the timing of the window.
+        const model = await window.__quilloraModules.core();
+        const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
+        const pattern = model.createPattern({ craft: 'graphghan', cols: 20, rows: 20, palette });
+        for (let row = 6; row < 12; row++) for (let col = 4 + (row % 2); col < 11; col += 1) pattern.cells[row * 20 + col] = 1;
+        const id = await core.documents.createChart({ pattern, baseName: 'Screens' });
+        chart = { docs: core.documents, id };
+        assert(await waitFor(() => document.querySelector('#panel-' + id + ' canvas')), 'no editor canvas');
       } else chart.docs.activate(chart.id);
       assert(await waitFor(() => !document.querySelector(`#panel-${chart.id}`).hidden), 'the chart is not shown');
       (document.activeElement || document.body).blur?.();
