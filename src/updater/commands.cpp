@@ -249,7 +249,11 @@ std::optional<std::string> manage_updater_state(ManagedStates& states, const Jso
 void remove_parked_copies_of(const ManagedStates& states) {
   const auto& state = states.get<UpdaterState>();
   if (!state.program) return;
-  if (auto folder = install_folder_of(*state.program)) remove_parked_copies(*folder);
+  auto folder = install_folder_of(*state.program);
+  if (!folder) return;
+  std::error_code ec;
+  const auto program = std::filesystem::relative(*state.program, *folder, ec);
+  if (!ec && !program.empty()) settle_install_folder(*folder, program);
 }
 
 Result<Json> update_metadata(const Update& update, ResourceId rid) {
@@ -271,7 +275,10 @@ Result<Json> update_metadata(const Update& update, ResourceId rid) {
 
 void register_updater_commands(Dispatcher& dispatcher, const ManagedStates& states, WorkerPool& pool,
                                ChannelSink& channels) {
-  dispatcher.add(kCheck, pool, [&states](const CommandRequest& req) { return check(req, states); });
+  // Checks run on the dispatcher's larger pool: a slow server holds at most
+  // its share of checks there (ServerShares), and a deadline each, so a
+  // check is answered while others hang; downloads and installs keep `pool`.
+  dispatcher.add(kCheck, CommandMode::Async, [&states](const CommandRequest& req) { return check(req, states); });
   dispatcher.add(kDownload, pool,
                  [&states, &channels](const CommandRequest& req) { return download(req, states, channels); });
   dispatcher.add(kInstall, pool, [&states](const CommandRequest& req) { return install_command(req, states); });
