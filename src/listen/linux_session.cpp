@@ -95,6 +95,8 @@ void LinuxSession::capture() {
     // follow the room.
     VoiceGate::Step step = gate.push(samples);
     if (!in_utterance && !step.began && !gate.open()) {
+      // Digital silence tells nothing of the room, and its zero energy upsets the estimates.
+      if (chunk_level(samples) == 0) continue;
       // Short utterances: the decoder updates its estimates as each ends.
       if (listening_to_room && ++room_chunks >= kRoomChunks) {
         decoder_->end_utterance();
