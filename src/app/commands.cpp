@@ -5,6 +5,7 @@
 #include "face/commands.hpp"
 #include "lib/capability.hpp"
 #include "files/file_commands.hpp"
+#include "files/instance_alive.hpp"
 #include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
@@ -33,6 +34,9 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   register_shell_commands(dispatcher, context);
   register_lifecycle_commands(dispatcher, context.states,
                               context.lifecycle ? *context.lifecycle : LifecycleServices{});
+  // Every relay to the outside (api, fonts, store, updates) waits on the
+  // network with a deadline of its own, on these threads: a slow server
+  // never holds up a file command.
   areas->web_calls = std::make_unique<WorkerPool>(api::kWebCallThreads);
   api::register_api_commands(dispatcher, *areas->web_calls);
   {
@@ -45,7 +49,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   }
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
-  fonts::register_fonts_commands(dispatcher);
+  fonts::register_fonts_commands(dispatcher, *areas->web_calls);
   // Managed, so that the shell can end both when the page that started them goes.
   auto speech_state = std::make_shared<speech::SpeechState>(speech::espeak_synthesizer());
   auto listen_sessions =
@@ -55,17 +59,16 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   speech::register_speech_commands(dispatcher, speech_state);
   listen::register_listen_commands(dispatcher, listen_sessions);
   store_download::register_store_download_commands(
-      dispatcher, std::make_shared<store_download::StoreContext>(
+      dispatcher, *areas->web_calls, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},
                       context.events));
-  // Update checks wait on the network; they get threads of their own.
-  areas->update_checks = std::make_unique<WorkerPool>(2);
-  updater::register_updater_commands(dispatcher, context.states, *areas->update_checks, context.channels);
+  updater::register_updater_commands(dispatcher, context.states, *areas->web_calls, context.channels);
   if (context.dialogs) {
     areas->files = std::make_unique<files::FilesContext>(files::FilesRoots::from_paths(context.paths), *context.dialogs,
                                                          &context.file_scope, context.capability);
     files::register_file_commands(dispatcher, *areas->files, context.states);
   }
+  files::register_instance_alive_commands(dispatcher, context.paths.local_data_dir, context.states);
   if (context.test_host) register_test_commands(dispatcher, *context.test_host, context);
   return areas;
 }

@@ -12,8 +12,8 @@ namespace quillora_lib {
 // What the areas keep for the life of the process (their commands refer to it).
 struct CommandAreas {
   std::unique_ptr<files::FilesContext> files;
+  // The relays to the outside; file commands run on the dispatcher's pool.
   std::unique_ptr<WorkerPool> web_calls;
-  std::unique_ptr<WorkerPool> update_checks;
 };
 
 // Registers every application command and the shell's services. Each area

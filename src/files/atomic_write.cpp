@@ -16,6 +16,7 @@
 
 #include "lib/path_resolve.hpp"
 #include "lib/path_text.hpp"
+#include "lib/unique_fd.hpp"
 #include "lib/utf8_text.hpp"
 
 namespace quillora_lib::files {
@@ -24,20 +25,24 @@ namespace {
 
 constexpr int kTempNameAttempts = 64;
 
+// One counter for the whole process: two writers never make the same name.
+std::atomic<std::uint64_t> temp_counter{0};
+
 // Owns the temporary file until it is renamed: closes it and removes it on
 // every other way out, exceptions included.
 class TempFile {
  public:
+  explicit TempFile(int folder) : folder_(folder) {}
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
+    if (!name_.empty() && !committed_) ::unlinkat(folder_, name_.c_str(), 0);
   }
-  void open(std::string path, int fd) {
-    path_ = std::move(path);
+  void open(std::string name, int fd) {
+    name_ = std::move(name);
     fd_ = fd;
   }
   int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
+  const std::string& name() const { return name_; }
   int close() {
     int rc = ::close(fd_);
     fd_ = -1;
@@ -46,7 +51,8 @@ class TempFile {
   void commit() { committed_ = true; }
 
  private:
-  std::string path_;
+  int folder_;
+  std::string name_;
   int fd_ = -1;
   bool committed_ = false;
 };
@@ -65,22 +71,30 @@ IoResult write_all(const WriteSeam& seam, int fd, ByteSpan bytes) {
   return std::nullopt;
 }
 
+// The permission bits the new file takes over: those of the regular file it
+// replaces; none for a new name (the creation mask then decides).
+std::optional<mode_t> kept_mode(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_mode & 0777;
+}
+
 }  // namespace
 
 WriteSeam WriteSeam::real() {
   return WriteSeam{
       [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
       [](int fd) { return ::fsync(fd); },
-      [](const char* from, const char* to) { return ::rename(from, to); },
+      [](int folder, const char* from, const char* to) { return ::renameat(folder, from, folder, to); },
       [](int fd) { return ::fsync(fd); },
       [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); },
-      [](const char* from, const char* to) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+      [](int folder, const char* from, const char* to) {
+        if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS) return -1;
         // A file system without the no-replace rename: a hard link is just as
         // exclusive, and the temporary name is dropped after it.
-        if (::link(from, to) != 0) return -1;
-        ::unlink(from);
+        if (::linkat(folder, from, folder, to, 0) != 0) return -1;
+        ::unlinkat(folder, from, 0);
         return 0;
       },
   };
@@ -104,6 +118,11 @@ std::optional<long> temp_name_pid(const std::string& name) {
   return pid;
 }
 
+std::string next_temp_name(const std::string& name) {
+  std::uint64_t n = temp_counter.fetch_add(1, std::memory_order_relaxed);
+  return "." + to_text_lossy(name) + ".ql-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+}
+
 std::chrono::milliseconds retry_pause(std::uint32_t k) {
   return std::chrono::milliseconds(std::min<std::uint64_t>(80ull * k, 800));
 }
@@ -113,9 +132,7 @@ AtomicWriter::AtomicWriter(WriteSeam seam) : seam_(std::move(seam)) {}
 std::optional<std::string> AtomicWriter::temp_path_for(const std::string& path) {
   auto name = file_name(path);
   if (!name) return std::nullopt;
-  std::uint64_t n = temp_counter_.fetch_add(1, std::memory_order_relaxed);
-  std::string temp = "." + to_text_lossy(*name) + ".ql-tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(n);
+  std::string temp = next_temp_name(*name);
   std::string folder = parent_of(path);
   return folder.empty() ? temp : join_path(folder, temp);
 }
@@ -144,13 +161,38 @@ std::size_t AtomicWriter::lock_table_size() {
 
 IoResult AtomicWriter::write_atomic_retrying(const std::string& path, ByteSpan bytes,
                                              std::uint32_t retries) {
-  return write_with_lock(path, bytes, retries, /*exclusive=*/false);
+  return write_path(path, bytes, retries, /*exclusive=*/false);
 }
 
-IoResult AtomicWriter::write_with_lock(const std::string& path, ByteSpan bytes, std::uint32_t retries,
-                                       bool exclusive) {
-  if (!file_name(path)) return IoError::own("path has no file name");
-  std::shared_ptr<PathLock> lock = lock_for(key_path(path));
+IoResult AtomicWriter::write_new_atomic(const std::string& path, ByteSpan bytes) {
+  return write_path(path, bytes, 10, /*exclusive=*/true);
+}
+
+IoResult AtomicWriter::write_atomic_at(int folder, const std::string& name, const std::string& key, ByteSpan bytes,
+                                       std::uint32_t retries) {
+  return write_with_lock(folder, name, key, bytes, retries, /*exclusive=*/false);
+}
+
+IoResult AtomicWriter::write_new_atomic_at(int folder, const std::string& name, const std::string& key,
+                                           ByteSpan bytes) {
+  return write_with_lock(folder, name, key, bytes, 10, /*exclusive=*/true);
+}
+
+IoResult AtomicWriter::write_path(const std::string& path, ByteSpan bytes, std::uint32_t retries, bool exclusive) {
+  auto name = file_name(path);
+  if (!name) return IoError::own("path has no file name");
+  std::string parent = parent_of(path);
+  // The folder as the caller names it (links on the way followed); every
+  // step after this is relative to it, so a folder renamed meanwhile takes
+  // the temporary file and the target along.
+  UniqueFd folder(::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return IoError::from_errno(errno);
+  return write_with_lock(folder.get(), *name, key_path(path), bytes, retries, exclusive);
+}
+
+IoResult AtomicWriter::write_with_lock(int folder, const std::string& name, const std::string& key, ByteSpan bytes,
+                                       std::uint32_t retries, bool exclusive) {
+  std::shared_ptr<PathLock> lock = lock_for(key);
   std::unique_lock hold(lock->mutex);
   if (lock->broken) return IoError::own("atomic write queue unavailable");
   // A writer that leaves by an exception marks the lock, so the writers
@@ -162,30 +204,39 @@ IoResult AtomicWriter::write_with_lock(const std::string& path, ByteSpan bytes, 
       if (std::uncaught_exceptions() > pending) lock.broken = true;
     }
   } guard{*lock};
-  return write_locked(path, bytes, retries, exclusive);
+  return write_locked(folder, name, bytes, retries, exclusive);
 }
 
-IoResult AtomicWriter::write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries,
+IoResult AtomicWriter::write_locked(int folder, const std::string& name, ByteSpan bytes, std::uint32_t retries,
                                     bool exclusive) {
-  TempFile temp;
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A name already taken is told before any bytes are written.
+    if (exclusive) return IoError::from_errno(EEXIST);
+    // A FIFO, socket, device or folder under the name is no file to replace.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return IoError::own(kNotRegularFile);
+  }
+  std::optional<mode_t> mode = exclusive ? std::nullopt : kept_mode(folder, name);
+  TempFile temp(folder);
   for (int attempt = 0;; ++attempt) {
-    auto temp_path = temp_path_for(path);
-    if (!temp_path) return IoError::own("path has no file name");
+    std::string temp_name = next_temp_name(name);
     // O_EXCL never follows a link, so nothing planted at the name is reused.
-    int fd = ::open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::openat(folder, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      temp.open(*temp_path, fd);
+      temp.open(std::move(temp_name), fd);
       break;
     }
     if (errno != EEXIST || attempt + 1 >= kTempNameAttempts) return IoError::from_errno(errno);
   }
+  // The creation mask may have cut bits the replaced file had.
+  if (mode && ::fchmod(temp.fd(), *mode) != 0) return IoError::from_errno(errno);
   if (auto e = write_all(seam_, temp.fd(), bytes)) return e;
   if (seam_.fsync(temp.fd()) != 0) return IoError::from_errno(errno);
   if (temp.close() != 0) return IoError::from_errno(errno);
 
   const auto& rename = exclusive ? seam_.rename_exclusive : seam_.rename;
   for (std::uint32_t attempt = 0;; ++attempt) {
-    if (rename(temp.path().c_str(), path.c_str()) == 0) break;
+    if (rename(folder, temp.name().c_str(), name.c_str()) == 0) break;
     int error = errno;
     if (attempt >= retries || error == ENOENT || error == EEXIST) return IoError::from_errno(error);
     seam_.pause(retry_pause(attempt + 1));
@@ -195,23 +246,14 @@ IoResult AtomicWriter::write_locked(const std::string& path, ByteSpan bytes, std
   // The rename lives in the folder's entries: sync them too. The new file is
   // in place whatever happens now, so a failed sync is told, not undone. A
   // file system that cannot sync folders is left alone.
-  std::string folder = parent_of(path);
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    int rc = seam_.sync_folder(dir);
+  UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) {
+    int rc = seam_.sync_folder(dir.get());
     int error = errno;
-    ::close(dir);
     if (rc != 0 && error != EINVAL && error != ENOTSUP)
       std::fprintf(stderr, "[quillora] saved, but the folder could not be flushed to disk: %s\n", std::strerror(error));
   }
   return std::nullopt;
-}
-
-IoResult AtomicWriter::write_new_atomic(const std::string& path, ByteSpan bytes) {
-  // A name already taken is told before any bytes are written.
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return IoError::from_errno(EEXIST);
-  return write_with_lock(path, bytes, 10, /*exclusive=*/true);
 }
 
 }  // namespace quillora_lib::files

@@ -1,9 +1,12 @@
 #pragma once
-// Every file the native side writes goes through here: the bytes land in a
-// hidden temporary sibling, are flushed, and the sibling is renamed over the
-// target, so a reader sees the old file or the whole new one. Writes to one
-// target queue on that target's lock; writes to different targets run side by
-// side.
+// Every file the native side writes goes through here (charts, recovery
+// copies, exports, the records, and the page's own files through the fs
+// service): the bytes land in a hidden temporary sibling made relative to the
+// folder's descriptor, are flushed, and the sibling is renamed over the
+// target, so a reader sees the old file or the whole new one. The target's
+// permission bits are kept; a new file gets 0666 less the creation mask.
+// Writes to one target queue on that target's lock; writes to different
+// targets run side by side.
 #include <sys/types.h>
 
 #include <atomic>
@@ -23,6 +26,7 @@
 namespace quillora_lib::files {
 
 using ByteSpan = std::span<const std::uint8_t>;
+inline constexpr const char* kNotRegularFile = "not a regular file";
 inline ByteSpan bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -33,18 +37,23 @@ inline ByteSpan bytes_of(std::string_view text) {
 struct WriteSeam {
   std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
   std::function<int(int fd)> fsync;
-  std::function<int(const char* from, const char* to)> rename;
+  // Names inside the open folder `folder`.
+  std::function<int(int folder, const char* from, const char* to)> rename;
   std::function<int(int folder_fd)> sync_folder;
   std::function<void(std::chrono::milliseconds)> pause;
   // A rename that fails with EEXIST instead of replacing an existing `to`.
-  std::function<int(const char* from, const char* to)> rename_exclusive;
+  std::function<int(int folder, const char* from, const char* to)> rename_exclusive;
 
   static WriteSeam real();
 };
 
 // The pid in a temporary name ".<name>.ql-tmp-<pid>-<counter>"; nothing when
-// `file_name` is not one.
+// `file_name` is not one. The launch sweep tells a dead writer's leftovers by it.
 std::optional<long> temp_name_pid(const std::string& file_name);
+
+// ".<name>.ql-tmp-<pid>-<counter>" for the entry `name`, with the next value
+// of the process-wide counter.
+std::string next_temp_name(const std::string& name);
 
 // Pause before the k-th rename retry (k from 1): 80 ms more each time, at most 800 ms.
 std::chrono::milliseconds retry_pause(std::uint32_t k);
@@ -65,6 +74,14 @@ class AtomicWriter {
   // that never replaces: a kill midway leaves no empty file under the name.
   IoResult write_new_atomic(const std::string& path, ByteSpan bytes);
 
+  // The same two writes for the entry `name` of an already open folder
+  // (O_PATH is enough); `key` names the target for the lock table (its
+  // resolved path). The fs service opens the folder without following links
+  // and writes through these.
+  IoResult write_atomic_at(int folder, const std::string& name, const std::string& key, ByteSpan bytes,
+                           std::uint32_t retries);
+  IoResult write_new_atomic_at(int folder, const std::string& name, const std::string& key, ByteSpan bytes);
+
   // ".<name>.ql-tmp-<pid>-<counter>" beside `path`; none without a file name.
   // Every call takes the next counter value.
   std::optional<std::string> temp_path_for(const std::string& path);
@@ -82,13 +99,14 @@ class AtomicWriter {
     bool broken = false;  // a writer ended abnormally while holding it
   };
   std::shared_ptr<PathLock> lock_for(const std::string& key);
-  IoResult write_locked(const std::string& path, ByteSpan bytes, std::uint32_t retries, bool exclusive);
-  IoResult write_with_lock(const std::string& path, ByteSpan bytes, std::uint32_t retries, bool exclusive);
+  IoResult write_path(const std::string& path, ByteSpan bytes, std::uint32_t retries, bool exclusive);
+  IoResult write_with_lock(int folder, const std::string& name, const std::string& key, ByteSpan bytes,
+                           std::uint32_t retries, bool exclusive);
+  IoResult write_locked(int folder, const std::string& name, ByteSpan bytes, std::uint32_t retries, bool exclusive);
 
   WriteSeam seam_;
   std::mutex table_mutex_;
   std::unordered_map<std::string, std::weak_ptr<PathLock>> table_;
-  std::atomic<std::uint64_t> temp_counter_{0};
 };
 
 }  // namespace quillora_lib::files

@@ -9,7 +9,9 @@
 
 #include "files/chart_paths.hpp"
 #include "files/command_support.hpp"
+#include "files/launch_sweep.hpp"
 #include "files/file_commands.hpp"
+#include "lib/path_resolve.hpp"
 #include "lib/path_text.hpp"
 #include "lib/percent_text.hpp"
 #include "lib/utf8_text.hpp"
@@ -46,6 +48,12 @@ Json folder_info(const std::string& folder, bool chosen, std::optional<FileError
   return info;
 }
 
+// A chart saved outside the charts folder has no launch sweep of its own:
+// each save there clears what interrupted saves of any process left beside it.
+void sweep_beside(const std::string& path) {
+  sweep_leftover_temporaries(parent_of(path), std::chrono::system_clock::now(), kLeftoverAge);
+}
+
 CommandReply save_file_atomic(FilesContext& ctx, const CommandRequest& req) {
   auto path = decode_path_header(req.header("path"));
   if (!path) return refuse(K::Invalid, "missing or malformed path header");
@@ -56,9 +64,11 @@ CommandReply save_file_atomic(FilesContext& ctx, const CommandRequest& req) {
       if (e->already_exists()) return refuse(K::Exists, kNameTaken);
       return fail(FileError::io(*e));
     }
+    sweep_beside(*path);
     return CommandReply::value();
   }
   if (auto e = ctx.writer.write_atomic_retrying(*path, body_of(req), 3)) return fail(FileError::io(*e));
+  sweep_beside(*path);
   return CommandReply::value();
 }
 
@@ -121,46 +131,67 @@ CommandReply pick_charts_folder(FilesContext& ctx, const CommandRequest& req) {
   return CommandReply::value(folder_info(picked, true, std::nullopt));
 }
 
+// Only resolved places are remembered and granted: what comes back at the
+// next start is the chart that was admitted, never where a link points then.
 CommandReply remember_file_access(FilesContext& ctx, const CommandRequest& req) {
-  std::vector<std::string> accepted;
-  for (auto& path : arg_string_list(req, "paths"))
-    if (ctx.chart_path_allowed(path) && has_chart_extension(path)) accepted.push_back(std::move(path));
-  if (!accepted.empty()) ctx.access.remember(accepted);
+  std::vector<std::string> accepted, targets;
+  for (auto& path : arg_string_list(req, "paths")) {
+    auto target = ctx.chart_target(path);
+    if (!target) continue;
+    targets.push_back(std::move(*target));
+    accepted.push_back(std::move(path));
+  }
+  if (!targets.empty()) ctx.access.remember(targets);
   Json answer = Json::array();
   for (const auto& path : accepted) answer.push_back(to_text_lossy(path));
   return CommandReply::value(std::move(answer));
 }
 
 CommandReply forget_file_access(FilesContext& ctx, const CommandRequest& req) {
-  ctx.access.forget(arg_string_list(req, "paths"));
+  std::vector<std::string> paths = arg_string_list(req, "paths");
+  // Entries are kept resolved: the page's spelling and its resolved form both go.
+  std::size_t given = paths.size();
+  for (std::size_t i = 0; i < given; ++i)
+    if (auto resolved = resolve_path(paths[i]); resolved && *resolved != paths[i]) paths.push_back(*resolved);
+  ctx.access.forget(paths);
   return CommandReply::value();
 }
 
 CommandReply canonical_chart_path(FilesContext& ctx, const CommandRequest& req) {
   std::string path = arg_string(req, "path");
-  if (!ctx.chart_path_allowed(path)) return CommandReply::value(path);
-  return CommandReply::value(to_text_lossy(canonical_chart_key(path)));
+  return CommandReply::value(to_text_lossy(canonical_chart_answer(path, ctx.scope_check, ctx.charts)));
 }
 
 CommandReply rename_chart(FilesContext& ctx, const CommandRequest& req) {
   std::string path = arg_string(req, "path");
   std::string new_name = arg_string(req, "newName");
-  if (!ctx.chart_path_allowed(path) || !has_chart_extension(path)) return refuse(K::Forbidden, kNotInScope);
+  auto target = has_chart_extension(path) ? ctx.chart_target(path) : std::nullopt;
+  if (!target) return refuse(K::Forbidden, kNotInScope);
   if (!valid_new_name(new_name, extension_of(path).value_or("")))
     return refuse(K::Invalid, "invalid file name");
   std::string new_path = join_path(parent_of(path), new_name);
+  // Where the new name will lead: the same chart. A link (admitted, so its
+  // target is in scope) moves and still points there; a file keeps its
+  // resolved folder.
+  struct stat st {};
+  bool is_link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  std::string renamed = is_link ? *target : join_path(parent_of(*target), new_name);
   if (auto e = rename_without_replacing(path, new_path)) {
     if (e->already_exists()) return refuse(K::Invalid, kNameTaken);
     return fail(FileError::io(*e));
   }
-  if (ctx.scope) {
-    try {
-      ctx.scope->allow_file(new_path);
-    } catch (const std::exception&) {
-      // A refusal does not undo the rename; the answer is the new path all the same.
+  // Granted only when the new name leads where it should; a folder swapped
+  // for a link in the meantime gets no grant.
+  if (resolve_path(new_path) == std::optional(renamed)) {
+    if (ctx.scope) {
+      try {
+        ctx.scope->allow_file(renamed);
+      } catch (const std::exception&) {
+        // A refusal does not undo the rename; the answer is the new path all the same.
+      }
     }
+    ctx.access.remember({renamed});
   }
-  ctx.access.remember({new_path});
   return CommandReply::value(to_text_lossy(new_path));
 }
 

@@ -19,18 +19,31 @@ bool has_chart_extension(const std::string& path) {
   return ext && is_valid_utf8(*ext) && ascii_iequals(*ext, kChartExtension);
 }
 
-bool chart_path_allowed(const std::string& path, const ScopeCheck* scope, const ChartsFolder& charts) {
-  if (!is_absolute(path) || has_parent_dir(path)) return false;
-  if (scope) {
-    switch (scope->check(path)) {
-      case ScopeCheck::Verdict::Forbidden: return false;
-      case ScopeCheck::Verdict::Allowed: return true;
-      case ScopeCheck::Verdict::Unlisted: break;
-    }
+std::optional<std::string> allowed_chart_target(const std::string& path, const ScopeCheck* scope,
+                                                const ChartsFolder& charts) {
+  if (!is_absolute(path) || has_parent_dir(path) || !has_chart_extension(path)) return std::nullopt;
+  auto resolved = resolve_path(path, FinalLink::Follow);
+  if (!resolved || !has_chart_extension(*resolved)) return std::nullopt;
+  switch (scope ? scope->check(*resolved) : ScopeCheck::Verdict::Unlisted) {
+    case ScopeCheck::Verdict::Forbidden: return std::nullopt;
+    case ScopeCheck::Verdict::Allowed: return resolved;
+    case ScopeCheck::Verdict::Unlisted: break;
   }
   auto folder = charts.current();
-  if (!folder) return false;
-  return same_path(parent_of(path), *folder) && has_chart_extension(path);
+  if (!folder) return std::nullopt;
+  auto plain_folder = resolve_path(*folder, FinalLink::Follow);
+  if (!plain_folder || !same_path(parent_of(*resolved), *plain_folder)) return std::nullopt;
+  return resolved;
+}
+
+bool chart_path_allowed(const std::string& path, const ScopeCheck* scope, const ChartsFolder& charts) {
+  return allowed_chart_target(path, scope, charts).has_value();
+}
+
+std::string canonical_chart_answer(const std::string& path, const ScopeCheck* scope, const ChartsFolder& charts) {
+  std::string plain = lexically_plain(path);
+  if (!chart_path_allowed(plain, scope, charts)) return plain;
+  return canonical_chart_key(plain);
 }
 
 std::string canonical_chart_key(const std::string& path) {
@@ -50,20 +63,6 @@ bool is_unicode_space(char32_t c) {
     default:
       return c >= 0x2000 && c <= 0x200A;
   }
-}
-
-// Decodes valid UTF-8 (checked by the caller) into code points.
-std::u32string code_points(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
 }
 
 bool reserved_device_name(const std::string& stem) {

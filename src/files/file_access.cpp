@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "lib/path_resolve.hpp"
 #include "lib/path_text.hpp"
 #include "lib/utf8_text.hpp"
 #include "files/record_file.hpp"
@@ -91,8 +92,16 @@ void restore_remembered_access(FileScope* scope, const ChartsFolder& charts,
     }
   }
   for (const auto& path : remembered.read()) {
+    // Entries are stored resolved. One that resolves elsewhere now (a link
+    // put in its place or on its way) is not granted: a name never carries
+    // its grant to whatever it points at later.
+    auto resolved = resolve_path(path);
+    if (!resolved || !same_path(*resolved, path)) {
+      std::fprintf(stderr, "[quillora] could not restore access to a remembered chart: it is reached through a link now\n");
+      continue;
+    }
     try {
-      scope->allow_file(path);
+      scope->allow_file(*resolved);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "[quillora] could not restore access to a remembered chart: %s\n", e.what());
     }

@@ -43,7 +43,8 @@ class RememberedAccess {
 };
 
 // The start-up restore: the chosen charts folder (not recursively) and every
-// remembered chart file go back into the page's scope. Failures are logged.
+// remembered chart file go back into the page's scope. Entries are resolved
+// paths; one that resolves elsewhere now is skipped. Failures are logged.
 void restore_remembered_access(FileScope* scope, const ChartsFolder& charts,
                                const RememberedAccess& remembered);
 

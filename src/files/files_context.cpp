@@ -32,6 +32,10 @@ bool FilesContext::chart_path_allowed(const std::string& path) const {
   return files::chart_path_allowed(path, scope_check, charts);
 }
 
+std::optional<std::string> FilesContext::chart_target(const std::string& path) const {
+  return files::allowed_chart_target(path, scope_check, charts);
+}
+
 void FilesContext::move_records_from_local_data() {
   if (!roots.local_data || !roots.records) return;
   for (const char* name : {kChartsFolderRecord, kFileAccessRecord})

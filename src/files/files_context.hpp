@@ -38,6 +38,8 @@ class FilesContext {
                WriteSeam seam = WriteSeam::real());
 
   bool chart_path_allowed(const std::string& path) const;
+  // The resolved place of an admitted chart path (see allowed_chart_target).
+  std::optional<std::string> chart_target(const std::string& path) const;
   // Start-up, once: records still in the local-data folder move to the
   // records folder (a record already there wins; nothing is overwritten).
   void move_records_from_local_data();

@@ -16,6 +16,11 @@ namespace quillora_lib::files {
 
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
+// How old an empty chart or a dead writer's temporary file must be to go.
+inline constexpr std::chrono::seconds kLeftoverAge{60};
+// How deep the sweep goes below each of the program's own folders.
+inline constexpr int kSweepDepth = 4;
+
 // Removes, directly inside `folder`, regular files (links are not followed)
 // whose extension is `extension` in any ASCII case, that are empty and were
 // last modified at least `min_age` before `now`. Answers how many it removed.
@@ -30,9 +35,15 @@ std::size_t sweep_empty_charts(const std::string& folder, const std::string& ext
 std::size_t sweep_leftover_temporaries(const std::string& folder, std::chrono::system_clock::time_point now,
                                        std::chrono::nanoseconds min_age);
 
+// The same in `folder` and the folders below it, at most `depth` levels
+// down; links are never followed.
+std::size_t sweep_leftover_temporaries_below(const std::string& folder, std::chrono::system_clock::time_point now,
+                                             std::chrono::nanoseconds min_age, int depth = kSweepDepth);
+
 // Starts both sweeps of the current charts folder, and the sweep of
-// temporaries in `other_folders`, on a thread of its own; none when there is
-// nothing to sweep or no thread could be started.
+// temporaries in and below the program's own folders (configuration, local
+// data, records: those of `charts.own()`) and `other_folders`, on a thread of
+// its own; none when there is nothing to sweep or no thread could be started.
 std::optional<std::thread> start_empty_chart_sweep(const ChartsFolder& charts, WallClock clock,
                                                    std::vector<std::string> other_folders = {});
 

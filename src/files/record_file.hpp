@@ -8,7 +8,11 @@
 
 namespace quillora_lib::files {
 
-// The whole file, or none when it cannot be read.
+// 400 paths of the longest length fit with room to spare.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t(4) << 20;
+
+// The whole file, or none when it cannot be read, is not a regular file
+// (links are not followed) or is larger than kMaxRecordBytes.
 std::optional<std::string> read_record(const std::string& path);
 // Creates the record's folder (a failure there shows in the write), then
 // writes the text atomically with 3 retries.

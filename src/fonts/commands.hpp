@@ -10,7 +10,9 @@ namespace quillora_lib::fonts {
 
 inline constexpr const char* kFontsApiGetCommand = "fonts_api_get";
 
-// Without a relay, one is made for default_fonts_endpoint().
-void register_fonts_commands(Dispatcher& dispatcher, std::shared_ptr<FontsRelay> relay = nullptr);
+// The relay waits on the network: it runs on the web-call pool, never on the
+// one file operations use. Without a relay, one is made for
+// default_fonts_endpoint().
+void register_fonts_commands(Dispatcher& dispatcher, WorkerPool& web_calls, std::shared_ptr<FontsRelay> relay = nullptr);
 
 }  // namespace quillora_lib::fonts

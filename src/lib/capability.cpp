@@ -197,32 +197,35 @@ bool Capability::path_allowed(const std::string& operation, const std::string& p
 std::optional<std::string> Capability::checked_path(const std::string& operation, const std::string& path,
                                                     FinalLink final, PathReach reach) const {
   auto resolved = resolve_path(path, final);
-  if (!resolved) return std::nullopt;
+  if (!resolved || verdict(operation, *resolved, reach) != Verdict::Allowed) return std::nullopt;
+  return resolved;
+}
+
+ScopeCheck::Verdict Capability::check(const std::string& resolved) const {
+  // Only a resolved path is judged: a spelling with links or "." parts is refused.
+  if (resolve_path(resolved) != std::optional(resolved)) return Verdict::Forbidden;
+  return verdict("", resolved, PathReach::Entry);
+}
+
+ScopeCheck::Verdict Capability::verdict(const std::string& operation, const std::string& resolved,
+                                        PathReach reach) const {
   std::lock_guard lock(mutex_);
   auto found = command_scopes_.find(operation);
   const PathScope* scoped = found == command_scopes_.end() ? nullptr : &found->second;
   auto any = [&](auto&& test) { return test(global_) || (scoped && test(*scoped)); };
-  if (any([&](const PathScope& s) { return s.denies(*resolved); })) return std::nullopt;
-  if (!any([&](const PathScope& s) { return s.allows(*resolved); })) return std::nullopt;
+  if (any([&](const PathScope& s) { return s.denies(resolved); })) return Verdict::Forbidden;
+  if (!any([&](const PathScope& s) { return s.allows(resolved); })) return Verdict::Unlisted;
   switch (reach) {
     case PathReach::Entry: break;
     case PathReach::Listing:
-      if (!any([&](const PathScope& s) { return s.allows_beyond_direct_contents(*resolved); })) return std::nullopt;
+      if (!any([&](const PathScope& s) { return s.allows_beyond_direct_contents(resolved); })) return Verdict::Unlisted;
       break;
     case PathReach::Subtree:
-      if (any([&](const PathScope& s) { return s.may_deny_below(*resolved); })) return std::nullopt;
-      if (!any([&](const PathScope& s) { return s.allows_everything_below(*resolved); })) return std::nullopt;
+      if (any([&](const PathScope& s) { return s.may_deny_below(resolved); })) return Verdict::Forbidden;
+      if (!any([&](const PathScope& s) { return s.allows_everything_below(resolved); })) return Verdict::Unlisted;
       break;
   }
-  return resolved;
-}
-
-ScopeCheck::Verdict Capability::check(const std::string& path) const {
-  auto resolved = resolve_path(path);
-  if (!resolved) return Verdict::Forbidden;
-  std::lock_guard lock(mutex_);
-  if (global_.denies(*resolved)) return Verdict::Forbidden;
-  return global_.allows(*resolved) ? Verdict::Allowed : Verdict::Unlisted;
+  return Verdict::Allowed;
 }
 
 bool Capability::url_allowed(const std::string& url) const {

@@ -83,14 +83,19 @@ class Capability : public FileScope, public ScopeCheck {
   bool url_allowed(const std::string& url) const;
 
   FileScope& file_scope() { return *this; }
-  // The global scope's verdict on a path (for the native chart commands).
-  Verdict check(const std::string& path) const override;
+  // The global scope's verdict on a resolved path (for the native chart
+  // commands): the same rule as checked_path, without a command scope.
+  Verdict check(const std::string& resolved) const override;
   void allow_file(const std::string& path) override;
   void allow_directory(const std::string& path, bool recursive) override;
 
   static std::string refusal_text(const std::string& command);
 
  private:
+  // The one rule for a resolved path: deny wins, then an allowance that
+  // reaches as far as `reach` says; Unlisted when nothing speaks of it.
+  Verdict verdict(const std::string& operation, const std::string& resolved, PathReach reach) const;
+
   std::set<std::string> allowed_, denied_;
   PathScope global_;
   std::map<std::string, PathScope> command_scopes_;

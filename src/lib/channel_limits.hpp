@@ -11,12 +11,18 @@ namespace quillora_lib {
 
 // JSON arguments are small: paths, names, options, short texts.
 inline constexpr std::size_t kMaxJsonBody = std::size_t(16) << 20;
-// Raw bodies carry whole files and pictures: the largest chart file the
-// program reads (512 MiB) and a 100-megapixel RGBA picture both fit.
+// Raw bodies of the commands that write whole files: the largest chart file
+// the program reads (512 MiB) fits, and so does a long video export.
 inline constexpr std::size_t kMaxRawBody = std::size_t(512) << 20;
+// Raw bodies of the picture commands: 3000 × 3000 pixels of RGBA and a mask
+// plane, the largest picture request there is.
+inline constexpr std::size_t kMaxPictureBody = std::size_t(3000) * 3000 * 5;
 
-// The largest body a call with this content type may send.
-std::size_t body_limit(std::string_view content_type);
+// The largest raw body `command` takes; 0 for a command that takes none, so
+// a body sent to it is refused before it is read.
+std::size_t raw_body_limit(std::string_view command);
+// The largest body a call of `command` with this content type may send.
+std::size_t body_limit(std::string_view command, std::string_view content_type);
 bool is_json_body(std::string_view content_type);
 
 // The command named by a request path "/ipc/<percent-encoded name>": nothing

@@ -16,6 +16,8 @@ const std::vector<std::string>& application_commands() {
         "remember_file_access", "forget_file_access", "save_file_atomic", "save_recovery_atomic",
         "pick_export_path", "save_export_atomic", "pick_export_folder", "save_export_in_folder",
         "export_folder_existing", "release_export_folder",
+        // which running instances are alive
+        "hold_instance_alive", "instance_alive",
         // the maker's web API
         "api_request",
         // on-device image models

@@ -28,6 +28,11 @@ std::string parent_of(std::string_view path);
 std::optional<std::string> extension_of(std::string_view path);
 std::string join_path(std::string_view folder, std::string_view name);
 
+// An absolute path with "." and ".." parts taken away as text (".." at the
+// root stays at the root) and repeated slashes folded; a relative path
+// unchanged. No link is looked at.
+std::string lexically_plain(std::string_view path);
+
 bool ascii_iequals(std::string_view a, std::string_view b);
 std::string ascii_lower(std::string_view text);
 

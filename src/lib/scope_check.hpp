@@ -1,7 +1,8 @@
 #pragma once
 // The question the chart commands ask the page's file-system scope: is this
-// path denied, allowed, or not listed at all? The capability implements it
-// beside quillora_lib::FileScope (which only adds allowances); tests fake it.
+// resolved path denied, allowed, or not listed at all? The capability
+// implements it with the same rule its file-system operations use, beside
+// quillora_lib::FileScope (which only adds allowances); tests fake it.
 #include <string>
 
 namespace quillora_lib {
@@ -18,9 +19,10 @@ class ScopeCheck {
  public:
   enum class Verdict { Forbidden, Allowed, Unlisted };
   virtual ~ScopeCheck() = default;
-  // The scope resolves the path first (links read, existing paths made
-  // canonical) and counts a path it cannot resolve as forbidden.
-  virtual Verdict check(const std::string& path) const = 0;
+  // `resolved` comes from lib/path_resolve (links followed, "." and ".."
+  // gone): only the place a path really names is ever judged, never its
+  // spelling, so a link cannot carry a grant of its name to its target.
+  virtual Verdict check(const std::string& resolved) const = 0;
 };
 
 }  // namespace quillora_lib

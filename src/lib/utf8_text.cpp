@@ -61,4 +61,22 @@ std::string to_text_lossy(std::string_view bytes) {
   return out;
 }
 
+std::u32string code_points(std::string_view bytes) {
+  std::u32string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    long n = sequence_at(bytes, i);
+    if (n < 0) {
+      out.push_back(U'\uFFFD');
+      i += static_cast<std::size_t>(-n);
+      continue;
+    }
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    char32_t cp = n == 1 ? lead : n == 2 ? (lead & 0x1F) : n == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (long k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
 }  // namespace quillora_lib

@@ -13,4 +13,8 @@ bool is_valid_utf8(std::string_view bytes);
 // (as the Unicode standard recommends): "a\xE2\x82" gives "a" and one mark.
 std::string to_text_lossy(std::string_view bytes);
 
+// The code points of the text; each ill-formed subpart becomes U+FFFD, as in
+// to_text_lossy.
+std::u32string code_points(std::string_view bytes);
+
 }  // namespace quillora_lib

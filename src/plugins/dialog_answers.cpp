@@ -1,5 +1,8 @@
 #include "plugins/dialog_answers.hpp"
 
+// Only builds with test hooks read scripted dialog answers.
+#ifdef QUILLORA_TEST_HOOKS
+
 #include <fstream>
 #include <sstream>
 
@@ -43,3 +46,5 @@ std::optional<std::vector<std::vector<std::string>>> load_dialog_answers(const s
 }
 
 }  // namespace quillora_lib::plugins
+
+#endif  // QUILLORA_TEST_HOOKS

@@ -131,9 +131,30 @@ int open_flags(const Json& options) {
   return flags;
 }
 
-UniqueFd open_or_fail(const std::string& resolved, int flags, mode_t mode = 0644) {
-  UniqueFd fd = open_link_free(resolved, flags, mode);
-  if (!fd) fail_errno(errno);
+[[noreturn]] void fail_not_regular(const std::string& path) {
+  throw FsFailure("not a regular file: " + path);
+}
+
+// Opens a file for the page. Never blocks on a FIFO or a device (the open is
+// non-blocking), and only a regular file passes: anything else is refused
+// before a byte is read or written.
+// `context` leads the system's error text when there is one.
+UniqueFd open_or_fail(const std::string& resolved, int flags, mode_t mode = 0666, const std::string& context = {}) {
+  UniqueFd fd = open_link_free(resolved, flags | O_NONBLOCK, mode);
+  if (!fd) {
+    // A socket, or a FIFO opened for writing with no reader.
+    if (errno == ENXIO) fail_not_regular(resolved);
+    if (!context.empty()) throw FsFailure(os_error_text(errno, context));
+    fail_errno(errno);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail_errno(errno);
+  if (!S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) fail_errno(EISDIR);
+    fail_not_regular(resolved);
+  }
+  int status = ::fcntl(fd.get(), F_GETFL);
+  if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
   return fd;
 }
 
@@ -143,41 +164,38 @@ FolderEntry folder_entry_or_fail(const std::string& resolved) {
   return std::move(*entry);
 }
 
-// Replaces a file's contents: a temporary sibling renamed over the target, so
-// a failed write never leaves half a file behind. The new file keeps the
-// permission bits of the one it replaces (a private file stays private).
-void write_whole_file(const std::string& resolved, const Bytes& bytes, const Json& options) {
+[[noreturn]] void fail_io(const files::IoError& error) {
+  if (error.os_error) fail_errno(error.os_error);
+  throw FsFailure(error.own_text);
+}
+
+// Replaces a file's contents through the program's one atomic writer (its
+// permission bits kept, a new file 0666 less the creation mask); an
+// exclusive create goes through its no-replace form. Only appending writes
+// in place.
+void write_whole_file(files::AtomicWriter& writer, const std::string& resolved, const Bytes& bytes,
+                      const Json& options) {
   bool append = opt_bool(options, "append", false);
   bool create = opt_bool(options, "create", true);
   bool create_new = opt_bool(options, "createNew", false);
-  if (append || create_new) {
-    int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
-    if (create_new) flags |= O_CREAT | O_EXCL;
-    else if (create) flags |= O_CREAT;
-    UniqueFd fd = open_or_fail(resolved, flags);
+  if (append && !create_new) {
+    UniqueFd fd = open_or_fail(resolved, O_WRONLY | O_APPEND | (create ? O_CREAT : 0));
     write_all(fd.get(), bytes);
     return;
   }
   FolderEntry target = folder_entry_or_fail(resolved);
   struct stat st {};
   bool exists = ::fstatat(target.folder.get(), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && (errno != ENOENT || !create)) fail_errno(errno);
-  if (exists && !S_ISREG(st.st_mode)) fail_errno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  static std::atomic<unsigned> counter{0};
-  std::string tmp = "." + target.name + ".ql-fs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  UniqueFd fd(::openat(target.folder.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       exists ? (st.st_mode & 07777) : 0644));
-  if (!fd) fail_errno(errno);
-  try {
-    // The creation mask may have cut the bits the old file had.
-    if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) fail_errno(errno);
-    write_all(fd.get(), bytes);
-    if (::fsync(fd.get()) != 0) fail_errno(errno);
-    if (::renameat(target.folder.get(), tmp.c_str(), target.folder.get(), target.name.c_str()) != 0) fail_errno(errno);
-  } catch (...) {
-    ::unlinkat(target.folder.get(), tmp.c_str(), 0);
-    throw;
+  if (!exists && (errno != ENOENT || !(create || create_new))) fail_errno(errno);
+  if (exists && create_new) fail_errno(EEXIST);
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) fail_errno(EISDIR);
+    fail_not_regular(resolved);
   }
+  files::ByteSpan span(bytes.data(), bytes.size());
+  files::IoResult result = create_new ? writer.write_new_atomic_at(target.folder.get(), target.name, resolved, span)
+                                      : writer.write_atomic_at(target.folder.get(), target.name, resolved, span, 3);
+  if (result) fail_io(*result);
 }
 
 // Folders nested deeper than this are not removed or watched recursively.
@@ -419,14 +437,14 @@ void FsPlugin::register_operations(Dispatcher& d) {
   for (const char* op_name : {"read_file", "read_text_file"}) {
     add(op_name, [this](const CommandRequest& req, const std::string& op) {
       std::string path = checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry);
-      UniqueFd fd = open_link_free(path, O_RDONLY);
-      if (!fd) throw FsFailure(os_error_text(errno, "failed to open file at path: " + path + " with error"));
+      UniqueFd fd = open_or_fail(path, O_RDONLY, 0666, "failed to open file at path: " + path + " with error");
       return CommandReply::raw(read_all(fd.get()));
     });
   }
   for (const char* op_name : {"write_file", "write_text_file"}) {
     add(op_name, [this](const CommandRequest& req, const std::string& op) {
-      write_whole_file(checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), req.body, options_of(req));
+      write_whole_file(writer_, checked(op, req, path_of(req), FinalLink::Follow, PathReach::Entry), req.body,
+                       options_of(req));
       return CommandReply::value();
     });
   }
@@ -459,7 +477,8 @@ void FsPlugin::register_operations(Dispatcher& d) {
   });
   add("read_dir", [this](const CommandRequest& req, const std::string& op) {
     std::string path = checked(op, req, path_of(req), FinalLink::Follow, PathReach::Listing);
-    UniqueFd folder = open_or_fail(path, O_RDONLY | O_DIRECTORY);
+    UniqueFd folder = open_link_free(path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    if (!folder) fail_errno(errno);
     DIR* dir = ::fdopendir(folder.get());
     if (!dir) fail_errno(errno);
     folder.release();
@@ -513,7 +532,7 @@ void FsPlugin::register_operations(Dispatcher& d) {
     std::string from = checked(op, req, arg_string(req, "fromPath"), FinalLink::Follow, PathReach::Entry);
     std::string to = checked(op, req, arg_string(req, "toPath"), FinalLink::Follow, PathReach::Entry);
     UniqueFd in = open_or_fail(from, O_RDONLY);
-    write_whole_file(to, read_all(in.get()), Json::object());
+    write_whole_file(writer_, to, read_all(in.get()), Json::object());
     return CommandReply::value();
   });
   for (const char* op_name : {"stat", "lstat"}) {

@@ -3,8 +3,10 @@
 // folders, status, open files held per page in a resource table, text files
 // read in batches of lines, and folder watches. Every path is resolved and
 // checked against the page's file scope first, and then opened without
-// following any link, so the place checked is the place used; all I/O runs on
-// the worker pool.
+// following any link, so the place checked is the place used; only regular
+// files are read or written (a FIFO or a socket never holds a call up); whole
+// files are written by the program's one atomic writer; all I/O runs on the
+// worker pool.
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "files/atomic_write.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/events.hpp"
 #include "lib/path_resolve.hpp"
@@ -67,6 +70,7 @@ class FsPlugin {
   BaseDirs base_dirs_;
   EventSink* events_;
   std::shared_ptr<ResourceTable> resources_;
+  files::AtomicWriter writer_;
 };
 
 }  // namespace quillora_lib::plugins

@@ -315,7 +315,7 @@ void handle_command(SchemeServices& s, WebKitURISchemeRequest* request, const st
     with_body(read);
     return;
   }
-  read->limit = body_limit(read->call.header("content-type").value_or(""));
+  read->limit = body_limit(name, read->call.header("content-type").value_or(""));
   if (auto length = read->call.header("content-length")) {
     std::size_t n = std::strtoull(length->c_str(), nullptr, 10);
     if (n > read->limit) {

@@ -30,16 +30,19 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
+#ifdef QUILLORA_TEST_HOOKS
 void FileDialogs::queue_answer(std::vector<std::string> paths) {
   std::lock_guard lock(mutex_);
   answers_.push_back(std::move(paths));
 }
+#endif
 
 void FileDialogs::show(const DialogRequest& request, std::function<void(std::vector<std::string>)> done) {
   post_main([this, request, done = std::move(done)]() mutable { show_on_main(request, std::move(done)); });
 }
 
 void FileDialogs::show_on_main(const DialogRequest& request, std::function<void(std::vector<std::string>)> done) {
+#ifdef QUILLORA_TEST_HOOKS
   {
     std::lock_guard lock(mutex_);
     if (!answers_.empty() || scripted_) {
@@ -52,6 +55,7 @@ void FileDialogs::show_on_main(const DialogRequest& request, std::function<void(
       return;
     }
   }
+#endif
   GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
   const char* accept = "_Open";
   if (request.kind == DialogRequest::Kind::SaveFile) {

@@ -79,7 +79,11 @@ void MainWindow::create(GtkApplication* app) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, !config_.dev_server_url.empty());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+#ifdef QUILLORA_TEST_HOOKS
+  // The test runner reads the page's results from standard output; a build
+  // users get never copies the page's console anywhere.
   if (g_getenv("QUILLORA_TEST_SCRIPT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+#endif
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   g_object_unref(settings);
@@ -210,6 +214,14 @@ void MainWindow::deliver(std::uint32_t channel, std::uint64_t index, const Json&
     g_variant_dict_insert(&args, "message", "s", json.c_str());
     call_page("channel", g_variant_dict_end(&args));
   });
+}
+
+void MainWindow::queue_dialog_answer(std::vector<std::string> paths) {
+#ifdef QUILLORA_TEST_HOOKS
+  dialogs_.queue_answer(std::move(paths));
+#else
+  (void)paths;  // no test command exists in this build to call it
+#endif
 }
 
 void MainWindow::quit(int status) {

@@ -48,7 +48,7 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   void finish(unsigned passed, unsigned failed, const std::vector<std::string>& lines) override;
   WindowState main_window() override;
   void resize_main_window(int width, int height) override;
-  void queue_dialog_answer(std::vector<std::string> paths) override { dialogs_.queue_answer(std::move(paths)); }
+  void queue_dialog_answer(std::vector<std::string> paths) override;
   void request_close_main_window() override;
 
   FileDialogs& dialogs() { return dialogs_; }

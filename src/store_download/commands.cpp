@@ -19,8 +19,9 @@ std::variant<DownloadDescriptor, CommandReply> descriptor_of(const CommandReques
 
 }  // namespace
 
-void register_store_download_commands(Dispatcher& dispatcher, std::shared_ptr<StoreContext> store) {
-  dispatcher.add("store_asset_download", CommandMode::Async, [store](const CommandRequest& req) {
+void register_store_download_commands(Dispatcher& dispatcher, WorkerPool& web_calls,
+                                      std::shared_ptr<StoreContext> store) {
+  dispatcher.add("store_asset_download", web_calls, [store](const CommandRequest& req) {
     auto d = descriptor_of(req, *store);
     if (auto* refused = std::get_if<CommandReply>(&d)) return *refused;
     auto bytes = download(arg_string(req, "document"), std::get<DownloadDescriptor>(d), store->settings, store->flags,

@@ -19,6 +19,9 @@ struct StoreContext {
   StoreContext(StoreSettings s, EventSink& e) : settings(std::move(s)), events(e) {}
 };
 
-void register_store_download_commands(Dispatcher& dispatcher, std::shared_ptr<StoreContext> store);
+// The download waits on the network: it runs on the web-call pool, never on
+// the one file operations use; the cache commands stay with the files.
+void register_store_download_commands(Dispatcher& dispatcher, WorkerPool& web_calls,
+                                      std::shared_ptr<StoreContext> store);
 
 }  // namespace quillora_lib::store_download

@@ -275,10 +275,10 @@ Result<Json> update_metadata(const Update& update, ResourceId rid) {
 
 void register_updater_commands(Dispatcher& dispatcher, const ManagedStates& states, WorkerPool& pool,
                                ChannelSink& channels) {
-  // Checks run on the dispatcher's larger pool: a slow server holds at most
-  // its share of checks there (ServerShares), and a deadline each, so a
-  // check is answered while others hang; downloads and installs keep `pool`.
-  dispatcher.add(kCheck, CommandMode::Async, [&states](const CommandRequest& req) { return check(req, states); });
+  // A slow server holds at most its share of `pool` with its checks
+  // (ServerShares), each for its deadline at most, so other checks are
+  // answered meanwhile.
+  dispatcher.add(kCheck, pool, [&states](const CommandRequest& req) { return check(req, states); });
   dispatcher.add(kDownload, pool,
                  [&states, &channels](const CommandRequest& req) { return download(req, states, channels); });
   dispatcher.add(kInstall, pool, [&states](const CommandRequest& req) { return install_command(req, states); });

@@ -5,6 +5,7 @@
 #include "lib/bounded_json.hpp"
 #include "lib/channel_limits.hpp"
 #include "lib/command.hpp"
+#include "lib/command_table.hpp"
 
 using namespace quillora_lib;
 
@@ -42,8 +43,7 @@ TEST(ChannelLimits, CommandNamesComeOnlyFromDecodableIpcPaths) {
       {"/IPC/platform_info", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(command_name_of(c.path), c.name) << c.path;
-  EXPECT_EQ(body_limit("application/json; charset=utf-8"), kMaxJsonBody);
-  EXPECT_EQ(body_limit("application/octet-stream"), kMaxRawBody);
+  EXPECT_EQ(body_limit("platform_info", "application/json; charset=utf-8"), kMaxJsonBody);
 }
 
 TEST(ChannelLimits, NumberHeadersAreDecimalU32OrAClearArgumentError) {
@@ -61,4 +61,34 @@ TEST(ChannelLimits, NumberHeadersAreDecimalU32OrAClearArgumentError) {
                    "invalid args `rid` for command `plugin:fs|write`: header rid is not an unsigned 32-bit number");
     }
   }
+}
+
+// Raw bodies are capped per command: whole files up to the largest chart,
+// pictures up to the largest picture request, and nothing at all for a
+// command that takes no body (three 300 MiB bodies to platform_info once
+// all went into memory). JSON arguments keep their one cap.
+TEST(ChannelLimits, EachCommandTakesTheRawBodyItNeedsAndNoMore) {
+  struct Case {
+    const char* command;
+    std::size_t raw;
+  } cases[] = {
+      {"save_file_atomic", kMaxRawBody},     {"save_recovery_atomic", kMaxRawBody},
+      {"save_export_atomic", kMaxRawBody},   {"save_export_in_folder", kMaxRawBody},
+      {"plugin:fs|write_file", kMaxRawBody}, {"plugin:fs|write", kMaxRawBody},
+      {"subject_find", kMaxPictureBody},     {"ai_remove_object", kMaxPictureBody},
+      {"face_run", kMaxPictureBody},         {"platform_info", 0},
+      {"plugin:fs|read_file", 0},            {"fonts_api_get", 0},
+      {"api_request", 0},                    {"not_a_command", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(body_limit(c.command, "application/octet-stream"), c.raw) << c.command;
+    EXPECT_EQ(body_limit(c.command, ""), c.raw) << c.command;
+    EXPECT_EQ(body_limit(c.command, "application/json"), kMaxJsonBody) << c.command;
+  }
+  EXPECT_GE(kMaxPictureBody, std::size_t(3000) * 3000 * 5);
+  // The commands with a raw cap are ones the program has.
+  std::size_t known = 0;
+  for (const auto& list : {application_commands(), granted_plugin_operations()})
+    for (const auto& name : list) known += raw_body_limit(name) > 0;
+  EXPECT_GE(known, 13u);
 }

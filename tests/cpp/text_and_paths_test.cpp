@@ -41,3 +41,25 @@ TEST(PercentText, TheLenientFormKeepsMalformedEscapesAndBytes) {
   EXPECT_EQ(percent_decode_lenient("a%20b%zz%2"), "a b%zz%2");
   EXPECT_EQ(percent_decode_lenient("%FF"), "\xFF");
 }
+
+TEST(PathText, LexicallyPlainTakesDotPartsAwayWithoutLookingAtTheDisk) {
+  struct Case {
+    const char* path;
+    const char* plain;
+  } cases[] = {
+      {"/a/./b/../c.quillora", "/a/c.quillora"},
+      {"/a//b/./", "/a/b"},
+      {"/../../x", "/x"},
+      {"/", "/"},
+      {"/..", "/"},
+      {"relative/../x", "relative/../x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lexically_plain(c.path), c.plain) << c.path;
+}
+
+TEST(Utf8Text, CodePointsMarkEachIllFormedPartAsTheLossyTextDoes) {
+  EXPECT_EQ(code_points("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x20AC, 0x1F600}));
+  EXPECT_EQ(code_points("a\xE2\x82"), (std::u32string{U'a', 0xFFFD}));
+  EXPECT_EQ(code_points("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));
+}

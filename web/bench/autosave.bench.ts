@@ -6,7 +6,8 @@
 import { bench, describe } from 'vitest';
 import { bigChart } from './big-chart';
 import { threadWorkerFactory } from './serializer-thread';
-import { setCells } from '../src/core';
+import { setCells, snapshotPattern } from '../src/core';
+import { reportRatio } from './anchor';
 import { DocumentManager } from '../src/documents';
 import { SerializerClient } from '../src/format/serialize-client';
 import { createFakeServices } from '../src/services/fake/fakeServices';
@@ -44,7 +45,7 @@ await manager.flushAll();
 
 let stroke = 0;
 /** One stroke of 40 squares, then its recovery copy; answers the main thread's busy time and the frames dropped. */
-async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallMs: number }> {
+async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallMs: number; activeMs: number }> {
   stroke += 1;
   const row = (stroke * 7) % 2000;
   doc().execute(setCells(Array.from({ length: 40 }, (_, i) => row * 2000 + i), (stroke % 200) + 1));
@@ -62,13 +63,16 @@ async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallM
     last = now;
   }, FRAME_MS);
   const t0 = performance.now();
+  const loop = performance.eventLoopUtilization();
   const block = performance.now();
   const pending = manager.flushAll();
   busy += performance.now() - block;
   await pending;
   const wallMs = performance.now() - t0;
+  // Time the main thread spent working (not waiting) while the copy was made.
+  const activeMs = performance.eventLoopUtilization(loop).active;
   clearInterval(ticker);
-  return { busyMs: busy, dropped, wallMs };
+  return { busyMs: busy, dropped, wallMs, activeMs };
 }
 
 const runs = [];
@@ -79,6 +83,25 @@ process.stderr.write(
     `  main thread ${mean((r) => r.busyMs).toFixed(1)} ms per copy, ${mean((r) => r.dropped).toFixed(1)} frames dropped, ` +
     `${mean((r) => r.wallMs).toFixed(0)} ms until written, ${(written.at(-1)! / 2 ** 20).toFixed(2)} MB per copy\n`,
 );
+
+reportRatio('main-thread work per recovery copy (event loop active time)', mean((r) => r.activeMs), 'one frame at 60 Hz', FRAME_MS, 1);
+
+// What a save or a copy holds the main thread for before the worker takes over:
+// the snapshot of the chart and handing it to the worker.
+{
+  const serializer = new SerializerClient({ createWorker: await threadWorkerFactory() });
+  await serializer.serialize({ pattern: snapshotPattern(doc().pattern) });
+  const times: number[] = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    const pending = serializer.serialize({ pattern: snapshotPattern(doc().pattern) });
+    times.push(performance.now() - t0);
+    await pending;
+  }
+  times.sort((a, b) => a - b);
+  reportRatio('snapshot and hand-over to the worker, per save or copy', times[2]!, 'one frame at 60 Hz', FRAME_MS, 1);
+  serializer.dispose();
+}
 
 describe('recovery copy while drawing, 2000 × 2000, 5 layers', () => {
   bench('stroke and recovery copy', async () => void (await strokeAndCopy()), { iterations: 3, warmupIterations: 0, time: 0 });

@@ -8,6 +8,31 @@ import { bench, describe } from 'vitest';
 import { bigChart } from './big-chart';
 import { threadWorkerFactory } from './serializer-thread';
 import { SerializerClient, type SerializeRequest } from '../src/format/serialize-client';
+import { deflateSync, inflateSync } from 'fflate';
+import { ChartDocument, layerStackOf } from '../src/core';
+import { readChartArchive, writeChartArchive } from '../src/format/chart-archive';
+import { pairedMedians, reportRatio } from './anchor';
+
+// Read and write against their anchors: deflating and inflating once the raw
+// squares the file holds (the flattened chart and every layer, two bytes a
+// square), at the level the writer uses for a pattern text of this size.
+{
+  const open = new ChartDocument(bigChart());
+  const grids = [open.pattern.cells, ...layerStackOf(open.pattern)!.layers.map((l) => (l.kind === 'stitch' ? l.cells : new Uint16Array(0)))];
+  const raw = new Uint8Array(grids.reduce((n, g) => n + g.byteLength, 0));
+  let at = 0;
+  for (const g of grids) {
+    raw.set(new Uint8Array(g.buffer, g.byteOffset, g.byteLength), at);
+    at += g.byteLength;
+  }
+  const deflated = deflateSync(raw, { level: 1 });
+  const file = writeChartArchive(open.pattern);
+  const mb = (raw.length / 2 ** 20).toFixed(0);
+  const write = pairedMedians(() => writeChartArchive(open.pattern), () => deflateSync(raw, { level: 1 }));
+  reportRatio('chart file write (open chart, 2000 × 2000, 5 layers)', write.figureMs, `deflating the ${mb} MB of raw squares`, write.anchorMs, 1.3);
+  const read = pairedMedians(() => readChartArchive(file), () => inflateSync(deflated));
+  reportRatio('chart file read (2000 × 2000, 5 layers)', read.figureMs, `inflating the ${mb} MB of raw squares once`, read.anchorMs, 2);
+}
 
 /** Highest resident set size seen by a sampling thread while `run` works. */
 async function peakGrowthMb(run: () => Promise<unknown>): Promise<number> {

@@ -33,7 +33,7 @@ export async function threadWorkerFactory(): Promise<() => SerializerWorker> {
     const adapter: SerializerWorker = {
       onmessage: null,
       onerror: null,
-      postMessage: (m) => thread.postMessage(m),
+      postMessage: (m, transfer) => thread.postMessage(m, transfer ?? []),
       terminate: () => void thread.terminate(),
     };
     thread.on('message', (data) => adapter.onmessage?.({ data } as MessageEvent));

@@ -1,5 +1,6 @@
 #include "files/atomic_write.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -25,9 +26,9 @@ struct RecordingSeam {
 
   RecordingSeam() {
     seam.pause = [this](std::chrono::milliseconds ms) { pauses.push_back(static_cast<long>(ms.count())); };
-    seam.rename = [this](const char* from, const char* to) {
+    seam.rename = [this](int folder, const char* from, const char* to) {
       log("rename");
-      return ::rename(from, to);
+      return ::renameat(folder, from, folder, to);
     };
     seam.sync_folder = [this](int fd) {
       log("sync_folder");
@@ -66,11 +67,54 @@ TEST(AtomicWrite, ReplacesTheTargetSyncsTheFolderAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fs::file_size(empty), 0u);
 }
 
-TEST(AtomicWrite, TemporaryNamesFollowTheProcessAndCounter) {
+// The counter value in a temporary name.
+unsigned long counter_of(const std::string& temp) { return std::stoul(temp.substr(temp.rfind('-') + 1)); }
+
+TEST(AtomicWrite, APrivateFileStaysPrivateAndANewOneFollowsTheCreationMask) {
+  TempDir tmp;
   AtomicWriter writer;
+  mode_t old_mask = ::umask(022);
+  for (mode_t mode : {0600, 0640, 0644, 0444}) {
+    std::string target = tmp / ("kept-" + std::to_string(mode) + ".quillora");
+    put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of("new"), 3), std::nullopt) << std::oct << mode;
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(get(target), "new");
+  }
+  // In an open folder, as the fs service writes.
+  std::string settings = tmp / "settings.json";
+  put(settings, "{}");
+  ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
+  int folder = ::open(tmp.str().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(writer.write_atomic_at(folder, "settings.json", settings, bytes_of("{\"a\":1}"), 3), std::nullopt);
+  ::close(folder);
+  struct stat st {};
+  ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A new file: 0666 less the mask, for both forms.
+  ::umask(027);
+  ASSERT_EQ(writer.write_atomic_retrying(tmp / "new.quillora", bytes_of("x"), 3), std::nullopt);
+  ASSERT_EQ(writer.write_new_atomic(tmp / "fresh.quillora", bytes_of("x")), std::nullopt);
+  ::umask(old_mask);
+  for (const char* name : {"new.quillora", "fresh.quillora"}) {
+    ASSERT_EQ(::stat((tmp / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+  }
+}
+
+TEST(AtomicWrite, TemporaryNamesFollowTheProcessAndOneCounterForAllWriters) {
+  AtomicWriter writer, other;
   std::string pid = std::to_string(::getpid());
-  EXPECT_EQ(writer.temp_path_for("/c/Bunny.quillora"), "/c/.Bunny.quillora.ql-tmp-" + pid + "-0");
-  EXPECT_EQ(writer.temp_path_for("/c/Bunny.quillora"), "/c/.Bunny.quillora.ql-tmp-" + pid + "-1");
+  auto first = *writer.temp_path_for("/c/Bunny.quillora");
+  unsigned long n = counter_of(first);
+  EXPECT_EQ(first, "/c/.Bunny.quillora.ql-tmp-" + pid + "-" + std::to_string(n));
+  EXPECT_EQ(writer.temp_path_for("/c/Bunny.quillora"), "/c/.Bunny.quillora.ql-tmp-" + pid + "-" + std::to_string(n + 1));
+  // A second writer in the process (the fs service has its own) goes on counting.
+  EXPECT_EQ(other.temp_path_for("/c/Bunny.quillora"), "/c/.Bunny.quillora.ql-tmp-" + pid + "-" + std::to_string(n + 2));
+  EXPECT_EQ(temp_name_pid(".Bunny.quillora.ql-tmp-" + pid + "-7"), ::getpid());
   EXPECT_EQ(writer.temp_path_for("/"), std::nullopt);
   EXPECT_EQ(writer.write_atomic_retrying("/c/..", bytes_of("x"), 3)->display(), "path has no file name");
 }
@@ -98,7 +142,7 @@ TEST(AtomicWrite, FailuresBeforeOrAtTheRenameKeepTheOldFile) {
     std::string stage = c.stage;
     if (stage == "write") rec.seam.write = [&](int, const void*, std::size_t) -> ssize_t { return fail_with(c.error); };
     if (stage == "fsync") rec.seam.fsync = [&](int) { return fail_with(c.error); };
-    if (stage == "rename") rec.seam.rename = [&](const char*, const char*) {
+    if (stage == "rename") rec.seam.rename = [&](int, const char*, const char*) {
       ++renames;
       return fail_with(c.error);
     };
@@ -122,8 +166,8 @@ TEST(AtomicWrite, ARenameThatFailsThreeTimesThenSucceedsWrites) {
   TempDir tmp;
   RecordingSeam rec;
   int attempts = 0;
-  rec.seam.rename = [&](const char* from, const char* to) {
-    return ++attempts <= 3 ? fail_with(EBUSY) : ::rename(from, to);
+  rec.seam.rename = [&](int folder, const char* from, const char* to) {
+    return ++attempts <= 3 ? fail_with(EBUSY) : ::renameat(folder, from, folder, to);
   };
   AtomicWriter writer(rec.seam);
   std::string target = tmp / "Bunny.quillora";
@@ -148,8 +192,9 @@ TEST(AtomicWrite, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
   std::string target = tmp / "Bunny.quillora";
   std::string victim = tmp / "victim.txt";
   put(victim, "keep me");
-  // The first name this writer will try.
-  std::string planted = tmp / (".Bunny.quillora.ql-tmp-" + std::to_string(::getpid()) + "-0");
+  // The next name the writer will try.
+  unsigned long next = counter_of(*writer.temp_path_for(target)) + 1;
+  std::string planted = tmp / (".Bunny.quillora.ql-tmp-" + std::to_string(::getpid()) + "-" + std::to_string(next));
   ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
   ASSERT_EQ(writer.write_atomic_retrying(target, bytes_of("chart"), 3), std::nullopt);
   EXPECT_EQ(get(victim), "keep me");
@@ -169,7 +214,7 @@ TEST(AtomicWrite, ExclusiveWriteNeverReplaces) {
   EXPECT_EQ(get(target), "one");
 
   // A failing write leaves nothing under the name; ten retries with pauses up to 800 ms.
-  rec.seam.rename_exclusive = [](const char*, const char*) { return fail_with(EBUSY); };
+  rec.seam.rename_exclusive = [](int, const char*, const char*) { return fail_with(EBUSY); };
   AtomicWriter failing(rec.seam);
   std::string other = tmp / "Other.quillora";
   ASSERT_TRUE(failing.write_new_atomic(other, bytes_of("x")).has_value());

@@ -214,8 +214,11 @@ TEST_F(FilesCommandsTest, CanonicalPathsAndRenaming) {
 
   EXPECT_EQ(run(json_call("canonical_chart_path", {{"path", tmp / "link/Bunny.quillora"}})).json,
             real + "/Bunny.quillora");
+  // Judged where it really is: a chart yet to be saved directly inside the charts folder.
   EXPECT_EQ(run(json_call("canonical_chart_path", {{"path", tmp / "link/Other.quillora"}})).json,
-            tmp / "link/Other.quillora");  // not admitted: unchanged
+            real + "/Other.quillora");
+  EXPECT_EQ(run(json_call("canonical_chart_path", {{"path", tmp / "elsewhere/Other.quillora"}})).json,
+            tmp / "elsewhere/Other.quillora");  // not admitted: unchanged
 
   auto rename = [&](const std::string& path, const std::string& name) {
     return run(json_call("rename_chart", {{"path", path}, {"newName", name}})).json;

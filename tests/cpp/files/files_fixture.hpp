@@ -116,6 +116,7 @@ class FakeScope : public FileScope, public ScopeCheck {
     if (refuse_additions) throw std::runtime_error("scope refused " + path);
     folders.push_back(path + (recursive ? " (recursive)" : ""));
   }
+  // Keyed by resolved paths, as the capability judges them.
   Verdict check(const std::string& path) const override {
     if (forbidden.count(path)) return Verdict::Forbidden;
     if (allowed.count(path)) return Verdict::Allowed;
@@ -189,13 +190,13 @@ struct FaultSwitch {
       if (int e = write_error.load()) return errno = e, -1;
       return ::write(fd, data, size);
     };
-    s.rename = [this](const char* from, const char* to) {
+    s.rename = [this](int folder, const char* from, const char* to) {
       std::string target = to;
       int e = rename_error.load();
       if (e && target.size() >= rename_onto.size() &&
           target.compare(target.size() - rename_onto.size(), rename_onto.size(), rename_onto) == 0)
         return errno = e, -1;
-      return ::rename(from, to);
+      return ::renameat(folder, from, folder, to);
     };
     s.pause = [](std::chrono::milliseconds) {};
     return s;

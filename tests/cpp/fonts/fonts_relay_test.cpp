@@ -91,9 +91,9 @@ TEST(FontsRelay, RelaysStatusCachingHeadersAndBodyThroughTheCommand) {
     res.set_header("Retry-After", "+120");
     res.set_content(std::string("[\0\xff]", 4), "application/json");
   });
-  WorkerPool pool(2);
+  WorkerPool pool(2), web_calls(2);
   Dispatcher dispatcher(pool);
-  register_fonts_commands(dispatcher, std::make_shared<FontsRelay>(service.endpoint()));
+  register_fonts_commands(dispatcher, web_calls, std::make_shared<FontsRelay>(service.endpoint()));
   auto call = [&](Json args) {
     return quillora_test::answer_of(dispatcher, quillora_test::json_call(kFontsApiGetCommand, std::move(args)));
   };

@@ -1,10 +1,14 @@
 #include "plugins/fs_plugin.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +93,69 @@ TEST_F(FsPluginTest, WritesAndReadsWholeFilesWithoutLeavingTemporaries) {
   ASSERT_FALSE(again.ok());
   EXPECT_NE(again.json.get<std::string>().find("(os error 17)"), std::string::npos);
   for (const auto& e : fs::directory_iterator(root / "allowed"))
-    EXPECT_EQ(e.path().filename().string().find(".ql-fs-"), std::string::npos);
+    EXPECT_EQ(e.path().filename().string().find(".ql-"), std::string::npos);
+}
+
+TEST_F(FsPluginTest, AWholeFileWriteKeepsThePermissionBitsOfTheFileItReplaces) {
+  for (mode_t mode : {0600, 0640, 0644}) {
+    std::string path = p("allowed/settings-" + std::to_string(mode) + ".json");
+    std::ofstream(path) << "{}";
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(call_raw("write_text_file", path, "{\"a\":1}").ok());
+    ASSERT_TRUE(run(quillora_test::json_call("plugin:fs|copy_file", {{"fromPath", path}, {"toPath", path + ".copy"}})).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(text_of(call("read_text_file", {{"path", path}})), "{\"a\":1}");
+  }
+}
+
+// A FIFO or a socket in a file's place: every read, open and write refuses it
+// at once with a clear error (a FIFO with no writer would block a read for
+// ever), and the program goes on answering.
+TEST_F(FsPluginTest, AFifoOrASocketInAFilesPlaceIsRefusedAtOnce) {
+  std::string fifo = p("allowed/settings.json"), socket_path = p("allowed/Bunny.quillora");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  for (const std::string& path : {fifo, socket_path}) {
+    SCOPED_TRACE(path);
+    std::vector<CommandRequest> calls = {
+        quillora_test::json_call("plugin:fs|read_file", {{"path", path}}),
+        quillora_test::json_call("plugin:fs|read_text_file", {{"path", path}}),
+        quillora_test::json_call("plugin:fs|read_text_file_lines", {{"path", path}}),
+        quillora_test::json_call("plugin:fs|open", {{"path", path}, {"options", {{"read", true}}}}),
+        quillora_test::json_call("plugin:fs|open", {{"path", path}, {"options", {{"write", true}}}}),
+        quillora_test::json_call("plugin:fs|truncate", {{"path", path}}),
+        quillora_test::json_call("plugin:fs|copy_file", {{"fromPath", path}, {"toPath", p("allowed/copy")}}),
+        quillora_test::raw_call("plugin:fs|write_file", path, "x"),
+        quillora_test::raw_call("plugin:fs|write_file", path, "x", {{"append", true}}),
+    };
+    for (auto& req : calls) {
+      std::string name = req.name;
+      auto answer = std::async(std::launch::async, [&] { return run(std::move(req)); });
+      if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Let a blocked reader go, so the failure is reported rather than hung.
+        int unblock = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        ADD_FAILURE() << name << " blocked";
+        answer.wait();
+        ::close(unblock);
+        continue;
+      }
+      CommandReply reply = answer.get();
+      ASSERT_FALSE(reply.ok()) << name;
+      EXPECT_EQ(reply.json, "not a regular file: " + fs::canonical(path).string()) << name;
+    }
+  }
+  ::close(sock);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));  // refused, never replaced
+  EXPECT_TRUE(call("exists", {{"path", fifo}}).json.get<bool>());
 }
 
 TEST_F(FsPluginTest, RefusesPathsOutsideTheScope) {

@@ -13,6 +13,7 @@
 
 #include "loopback_server.hpp"
 #include "plugins/calls.hpp"
+#include "store_download/store_documents.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::store_download;
@@ -21,23 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string b64url(const std::string& text) {
-  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
-std::string document_of(const Json& payload) {
-  return b64url(R"({"alg":"EdDSA"})") + "." + b64url(payload.dump()) + "." + b64url("signature");
-}
-
-Json payload(const std::string& endpoint, const std::string& content, const char* role = "native_pattern") {
-  return Json{{"listingId", "spring-tulips"}, {"version", 3}, {"shapeId", "square"}, {"sizeId", "large"},
-              {"role", role}, {"url", endpoint}, {"byteCount", content.size()},
-              {"sha256", sha256_hex(content)}, {"mediaType", "application/zip"}, {"fileSchema", 1}};
-}
+using quillora_test::b64url;
+using quillora_test::document_of;
+using quillora_test::payload;
 
 struct TempDir {
   TempDir() {
@@ -65,7 +52,7 @@ class RecordedEvents : public EventSink {
 struct Store {
   Store() {
     store = std::make_shared<StoreContext>(StoreSettings{service.endpoint(), data.path, 5}, events);
-    register_store_download_commands(dispatcher, store);
+    register_store_download_commands(dispatcher, web_calls, store);
   }
   CommandReply call(const char* name, const std::string& document) {
     return quillora_test::answer_of(dispatcher, quillora_test::json_call(name, Json{{"document", document}}));
@@ -83,7 +70,7 @@ struct Store {
   LoopbackServer service;
   TempDir data;
   RecordedEvents events;
-  WorkerPool pool{3};
+  WorkerPool pool{3}, web_calls{2};
   Dispatcher dispatcher{pool};
   std::shared_ptr<StoreContext> store;
 };

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "api/commands.hpp"
 #include "lib/resource_table.hpp"
 #include "plugins/calls.hpp"
 #include "updater/commands.hpp"
@@ -36,8 +37,8 @@ struct CheckCommand {
   } channels;
   ManagedStates states;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
-  // The dispatcher's own pool runs the checks, as in the program (at least four threads there).
-  WorkerPool pool{4}, checks{2};
+  // As many threads for the commands as the program's pool for calls to the outside.
+  WorkerPool pool{2}, checks{api::kWebCallThreads};
   Dispatcher dispatcher{pool};
 };
 

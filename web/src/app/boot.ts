@@ -62,7 +62,7 @@ export async function boot<S extends CoreServices>(
   });
   const { documents, recents } = await startDocuments(services, t, log);
   // Stopped sessions are looked for before this session's heartbeat starts.
-  const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows');
+  const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows', services.instances);
   // A command that throws reaches the user as a toast, never as an exception.
   const registry = new CommandRegistry({
     onError: (id, error) => {

@@ -1,23 +1,25 @@
-import { createContext, useContext, useSyncExternalStore, type ReactNode } from 'react';
-import type { ReadableStore } from './store';
+import { createContext, useContext, type ReactNode } from 'react';
+import { OverlayProvider } from '../overlays';
+import { RecoveryUiProvider } from '../recovery-ui';
 import type { Core } from './core';
+
+export { useStore } from '../state';
 
 const CoreContext = createContext<Core | null>(null);
 
+/** The core record for every view, and the overlay layer's and the recovery dialog's own contexts taken from it. */
 export function CoreProvider({ core, children }: { core: Core; children: ReactNode }) {
-  return <CoreContext.Provider value={core}>{children}</CoreContext.Provider>;
+  return (
+    <CoreContext.Provider value={core}>
+      <OverlayProvider value={core}>
+        <RecoveryUiProvider value={core}>{children}</RecoveryUiProvider>
+      </OverlayProvider>
+    </CoreContext.Provider>
+  );
 }
 
 export function useCore(): Core {
   const core = useContext(CoreContext);
   if (!core) throw new Error('useCore() outside <CoreProvider>');
   return core;
-}
-
-/** Re-renders from a store's current snapshot. */
-export function useStore<T>(store: ReadableStore<T>): T {
-  return useSyncExternalStore(
-    (listener) => store.subscribe(listener),
-    () => store.get(),
-  );
 }

@@ -8,6 +8,7 @@ import type { ConfigApi, RemoteConfig } from '../remote-config';
 import type { LetteringServices } from '../fonts/letteringServices';
 import type { FilesService } from '../services/files';
 import type { FontsService, SystemFontsService } from '../services/fonts';
+import type { InstancesService } from '../services/instances';
 import type { OpenRequest } from '../services/shellServices';
 import type { SettingsStorage, SettingsStore } from '../settings';
 import type { RecoveryParts } from '../recovery-ui';
@@ -46,6 +47,8 @@ export interface CoreServices {
   systemFonts?: SystemFontsService;
   /** The web fonts relay; absent where the shell has none. */
   fonts?: Pick<FontsService, 'get'>;
+  /** The instance locks; absent where nothing can tell whether another instance runs. */
+  instances?: InstancesService;
 }
 
 export interface Core<S extends CoreServices = CoreServices> {

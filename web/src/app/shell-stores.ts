@@ -1,5 +1,5 @@
 // Small stores of the interface shell: per-tab status, diagnostics, layout.
-import { SnapshotStore } from './store';
+import { SnapshotStore } from '../state';
 
 export interface TabStatus {
   toolId: string;

@@ -1,6 +1,7 @@
 // The page script: drop guard, boot, then the root view in strict mode. A
-// failure anywhere on the way shows the boot failure screen instead of a
-// blank window, and the window can still be closed and the program quit.
+// failure anywhere on the way, or a boot still not done after 20 s, shows the
+// boot failure screen instead of a blank window, and the window can still be
+// closed and the program quit.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Log } from '../log';
@@ -12,12 +13,31 @@ import { CoreProvider } from './core-context';
 import { installDropGuard } from './drop-guard';
 import { Root } from './Root';
 
+/** How long boot may take before the failure screen replaces a window that would stay blank. */
+export const BOOT_WATCHDOG_MS = 20_000;
+
+/** Boot did not finish in time: something it waits for never answered. */
+class BootTimeoutError extends Error {
+  override name = 'BootTimeout';
+}
+
 export async function startInterface(getServices: () => Promise<CoreServices>): Promise<void> {
   const dropGuard = installDropGuard(window);
   const element = document.getElementById('root');
   if (!element) throw new Error('index.html is missing the #root element');
   const log = new Log();
   let services: CoreServices | null = null;
+  // Whichever comes first, a finished boot, a failed one or the watchdog, decides what the window shows.
+  let decided = false;
+  const decide = () => {
+    if (decided) return false;
+    decided = true;
+    clearTimeout(watchdog);
+    return true;
+  };
+  const watchdog = setTimeout(() => {
+    if (decide()) showBootFailure(element, services, log, new BootTimeoutError(`not ready after ${BOOT_WATCHDOG_MS} ms`));
+  }, BOOT_WATCHDOG_MS);
   try {
     services = await getServices();
     const { core, menuApi, appVersion } = await boot(services, log, {
@@ -25,6 +45,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
       coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
       keyTarget: window,
     });
+    if (!decide()) return;
     // End-to-end scripts of test builds drive the charts through the core record.
     if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
     const failed = services;
@@ -45,7 +66,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
       </StrictMode>,
     );
   } catch (error) {
-    showBootFailure(element, services, log, error);
+    if (decide()) showBootFailure(element, services, log, error);
   }
 }
 

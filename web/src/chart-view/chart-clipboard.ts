@@ -1,7 +1,7 @@
 // One clipboard of chart areas for all the chart views of a program run, so
 // an area copied in one chart pastes into another. Kept per owner (the app
 // core), never in a module-wide variable of its own.
-import { memoryClipboard, type ClipboardHolder } from '../editor/clipboard-holder';
+import { memoryClipboard, type ClipboardHolder } from '../editor/canvas/clipboard-holder';
 
 const holders = new WeakMap<object, ClipboardHolder>();
 

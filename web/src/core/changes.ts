@@ -5,8 +5,9 @@
 import { CoreError } from './errors';
 import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
 import { PATTERN_FIELD_ORDER } from './model';
-import { releaseLiveEncoding } from './live-record';
+import { liveSourceOf, liveView, releaseLiveEncoding, type LiveSource } from './live-record';
 import { isSquareIndex } from './positions';
+import { SquareRuns } from './region';
 import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
 import type { Selection } from './selection';
 
@@ -116,6 +117,112 @@ export class CellsChange implements ChangeRecord {
 }
 
 /**
+ * Squares set to one value in runs: the runs as [start, end) index pairs, and
+ * the values before, one per square (or one number when all were equal). A
+ * fill of a million squares keeps two bytes per square and eight per run.
+ */
+export class RunsChange implements ChangeRecord {
+  readonly kind = 'cellRuns';
+  readonly structural = false;
+
+  constructor(
+    /** [start, end) pairs, never overlapping. */
+    readonly runs: Uint32Array,
+    readonly oldValues: CellValues,
+    readonly newValue: number,
+    readonly cols: number,
+    readonly dirty: Rect,
+  ) {}
+
+  /** Number of squares in the runs. */
+  get size(): number {
+    let n = 0;
+    for (let k = 0; k < this.runs.length; k += 2) n += this.runs[k + 1]! - this.runs[k]!;
+    return n;
+  }
+
+  revert(state: EditState): void {
+    const cells = state.pattern.cells;
+    const { runs, oldValues } = this;
+    if (typeof oldValues === 'number') {
+      for (let k = 0; k < runs.length; k += 2) cells.fill(oldValues, runs[k]!, runs[k + 1]!);
+      return;
+    }
+    let at = 0;
+    for (let k = 0; k < runs.length; k += 2) {
+      const length = runs[k + 1]! - runs[k]!;
+      cells.set(oldValues.subarray(at, at + length), runs[k]!);
+      at += length;
+    }
+  }
+
+  reapply(state: EditState): void {
+    const cells = state.pattern.cells;
+    for (let k = 0; k < this.runs.length; k += 2) cells.fill(this.newValue, this.runs[k]!, this.runs[k + 1]!);
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'cells', dirty: { ...this.dirty } });
+  }
+
+  /** Calls `visit` with every square index of the runs. */
+  forEachSquare(visit: (index: number) => void): void {
+    for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
+  }
+}
+
+/**
+ * Writes one value into runs of squares of a cells array and keeps what it
+ * needs to undo that: the runs it really changed (squares already holding the
+ * value split them) and the values before. `skip`, when given, marks squares
+ * to leave alone (non-zero = leave); so are squares where `shown`, when given,
+ * already holds the value (a layer under what the chart shows).
+ */
+export function writeRuns(
+  cells: Uint16Array,
+  cols: number,
+  runs: ArrayLike<number>,
+  value: number,
+  skip: ArrayLike<number> | null = null,
+  shown: Uint16Array | null = null,
+): RunsChange | null {
+  const squares = cells.length;
+  let total = 0;
+  for (let k = 0; k + 1 < runs.length; k += 2) total += Math.max(0, Math.min(runs[k + 1]!, squares) - runs[k]!);
+  if (total === 0) return null;
+  const written = new SquareRuns(cols, squares / cols);
+  // Kept by the history: one value per changed square.
+  const olds = new Uint16Array(total);
+  let count = 0;
+  let oneOld = -1;
+  let mixed = false;
+  for (let k = 0; k + 1 < runs.length; k += 2) {
+    const from = runs[k]!;
+    const to = Math.min(runs[k + 1]!, squares);
+    if (!Number.isInteger(from) || from < 0 || !(to > from)) continue;
+    let i = from;
+    while (i < to) {
+      while (i < to && (cells[i] === value || (skip !== null && skip[i] !== 0) || (shown !== null && shown[i] === value))) i++;
+      const start = i;
+      while (i < to && cells[i] !== value && (skip === null || skip[i] === 0) && (shown === null || shown[i] !== value)) {
+        const old = cells[i]!;
+        if (oneOld < 0) oneOld = old;
+        else if (old !== oneOld) mixed = true;
+        olds[count++] = old;
+        i++;
+      }
+      if (i > start) {
+        cells.fill(value, start, i);
+        written.add(start, i);
+      }
+    }
+  }
+  if (count === 0) return null;
+  const oldValues: CellValues = mixed ? (count === olds.length ? olds : olds.slice(0, count)) : oneOld;
+  return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds());
+}
+
+/**
  * Writes squares straight into a chart's cells and records, for every square
  * it really changes, the index and the value before. Never copies the grid.
  */
@@ -140,6 +247,7 @@ export class CellsRecorder {
     this.cols = pattern.grid.cols;
     this.squares = this.cells.length;
     const capacity = Math.max(16, Math.min(hint, this.squares));
+    // Kept by the history: the index and the value before of every changed square.
     this.indices = new Uint32Array(capacity);
     this.olds = new Uint16Array(capacity);
   }
@@ -477,6 +585,20 @@ export function applyExtensionValue(pattern: Pattern, key: string, value: unknow
   const change = new ExtensionChange(key, before, value, pattern.extensions);
   change.reapply({ pattern, selection: null });
   return change;
+}
+
+/**
+ * After a live object changed: installs its view when it now has content and
+ * the chart has no record, or removes the record when the object is empty.
+ * Answers the record change, or null when the record stays as it is.
+ */
+export function syncLiveRecord(pattern: Pattern, key: string, source: LiveSource, hasContent: boolean): ExtensionChange | null {
+  const present = Object.hasOwn(pattern.extensions, key);
+  if (hasContent && (!present || liveSourceOf(pattern.extensions[key]) !== source)) {
+    return applyExtensionValue(pattern, key, liveView(source));
+  }
+  if (!hasContent && present) return applyExtensionValue(pattern, key, undefined);
+  return null;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@ import {
   type EditContext,
   type EditState,
 } from './changes';
+import { trackBlanks, type BlankCensus } from './blank-census';
 import { CoreError } from './errors';
 import { layerLimit, layerStackOf, openLayers, resolveActiveLayer, type LayersOutcome } from './layers';
 import { letteringMarksOf, letteringRecordsOf } from './lettering';
@@ -98,6 +99,8 @@ export class ChartDocument {
   private readonly settlementListeners = new Set<(mode: SettleMode) => void>();
   private hook: EditHook | null = null;
   private readonly context: EditContext;
+  /** Empty squares per row, for questions asked after every edit. */
+  private readonly blanks: BlankCensus;
   /** What reading the chart's stored layers found (null when they were used as they stood). */
   readonly layersOutcome: LayersOutcome | null;
 
@@ -114,6 +117,7 @@ export class ChartDocument {
     fractionalOf(pattern);
     backstitchOf(pattern);
     this.layersOutcome = openLayers(pattern);
+    this.blanks = trackBlanks(pattern);
     this.context = {
       allocatePaletteKey: () => this.newPaletteKey(),
       notePaletteKey: (key) => this.notePaletteKey(key),
@@ -465,6 +469,7 @@ export class ChartDocument {
     }
     if (notices.length === 0) return;
     const condensed = condenseNotices(notices);
+    this.blanks.note(condensed);
     this.revisionCount++;
     for (const listener of [...this.changeListeners]) {
       try {

@@ -17,6 +17,7 @@ import {
   type EditContext,
   type EditState,
   type FieldUpdate,
+  writeRuns,
 } from './changes';
 import { chartCellAspect, craftStagger, defaultGauge, defaultRowOrder } from './crafts';
 import { CoreError } from './errors';
@@ -31,9 +32,9 @@ import {
   validatePaletteEntry,
   validateUnits,
 } from './pattern';
-import { checkInteger, checkSelection, isSquareIndex } from './positions';
+import { checkInteger, isSquareIndex } from './positions';
 import type { Rect } from './rect';
-import { selectionContains, type Selection } from './selection';
+import { checkSelection, selectionContains, type Selection } from './selection';
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -88,6 +89,26 @@ export function setCells(indices: ArrayLike<number>, key: number): SetCellsEdit 
     }
     return recorder.finish();
   });
+}
+
+export type SetCellRunsEdit = Edit & { readonly runs: Uint32Array; readonly key: number };
+
+/**
+ * Paints `key` into runs of squares ([start, end) index pairs, as the region
+ * walk gives them); squares outside the chart are ignored. The bucket fill
+ * uses it under the type "floodFill", which paints what is seen.
+ */
+export function setCellRuns(runs: Uint32Array, key: number, type = 'setCells', label = key === 0 ? 'Erase' : 'Draw'): SetCellRunsEdit {
+  return makeEdit(type, label, { runs, key }, ({ pattern }) => {
+    checkCellKey(pattern, key);
+    return writeRuns(pattern.cells, pattern.grid.cols, runs, key);
+  });
+}
+
+/** Whether an edit paints runs of squares with one key. */
+export function isCellRunsEdit(edit: Edit): edit is SetCellRunsEdit {
+  const e = edit as Partial<SetCellRunsEdit>;
+  return e.runs instanceof Uint32Array && typeof e.key === 'number';
 }
 
 export type ReplaceColorEdit = Edit & { readonly from: number; readonly to: number; readonly selection?: Selection | null };

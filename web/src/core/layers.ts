@@ -5,6 +5,7 @@
  */
 import { ExtensionChange, applyExtensionValue, combineChanges, type ChangeNotice, type ChangeRecord, type Edit, type EditContext, type EditState } from './changes';
 import { CoreError } from './errors';
+import { copyGrid, countGridScan } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import {
   DEFAULT_LAYER_ID,
@@ -23,7 +24,7 @@ import type { Pattern } from './model';
 import { noStitchOf } from './no-stitch';
 import { backstitchOf, fractionalOf, type BackstitchLine, type FractionalStitches } from './object-stitches';
 import type { Rect } from './rect';
-import { decodeRle, encodeRle } from './rle';
+import { decodeRle, encodeRle, type RleEncoder } from './rle';
 
 export const LAYERS_KEY = 'quillora.layers';
 export const BACKGROUND_NAME = 'Background';
@@ -113,6 +114,13 @@ export type LayersOutcome =
   | { kind: 'droppedNewer' }
   | { kind: 'droppedResized' }
   | { kind: 'olderVersionEdits'; count: number };
+
+/** Whether any square of a whole-grid list is non-zero (a counted scan). */
+export function hasNonZero(cells: Uint16Array): boolean {
+  countGridScan();
+  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return true;
+  return false;
+}
 
 /** FNV-1a 32-bit over the 16-bit values (low byte, then high byte), as 8 hex digits. */
 export function compositeHash(cells: ArrayLike<number>): string {
@@ -279,32 +287,86 @@ export class LayerStack implements LiveSource {
     }
   }
 
+  /**
+   * Paints the flattened value of every square of the runs ([start, end)
+   * pairs) into the target: the topmost compositing layer that is non-zero
+   * there, else 0. Undo of a fill repaints its squares, not its rectangle.
+   */
+  compositeRuns(target: Uint16Array, runs: Uint32Array): void {
+    for (let k = 0; k < runs.length; k += 2) target.fill(0, runs[k]!, runs[k + 1]!);
+    this.paintRuns(this.layers, target, runs);
+  }
+
+  /**
+   * What the compositing layers above the given one show on the squares of
+   * the runs (0 where none shows a colour) over a whole grid; null when no
+   * layer above can cover anything.
+   */
+  coveredAbove(layerId: string, runs: Uint32Array): Uint16Array | null {
+    const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
+    if (above.length === 0) return null;
+    // Lives while the fill is written: one value per square of the grid.
+    const covered = new Uint16Array(this.cols * this.rows);
+    this.paintRuns(above, covered, runs);
+    return covered;
+  }
+
+  /** Paints the non-zero values of the compositing layers among `layers`, bottom up, over the squares of the runs. */
+  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array): void {
+    const cols = this.cols;
+    for (const l of layers) {
+      if (!composites(l)) continue;
+      if (l.kind === 'stitch') {
+        const src = l.cells;
+        for (let k = 0; k < runs.length; k += 2) {
+          for (let i = runs[k]!, end = runs[k + 1]!; i < end; i++) {
+            const v = src[i]!;
+            if (v !== 0) target[i] = v;
+          }
+        }
+        continue;
+      }
+      const t = l.text, s = t.render.stamp;
+      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+      for (let k = 0; k < runs.length; k += 2) {
+        const r = Math.floor(runs[k]! / cols);
+        if (r < sy || r >= sy + s.rows) continue;
+        const c0 = Math.max(runs[k]! - r * cols, sx), c1 = Math.min(runs[k + 1]! - r * cols, sx + s.cols);
+        for (let c = c0; c < c1; c++) {
+          const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
+          if (v !== 0) target[r * cols + c] = v;
+        }
+      }
+    }
+  }
+
   composite(belowId: string | null = null): Uint16Array {
+    countGridScan();
     const out = new Uint16Array(this.cols * this.rows);
     this.compositeInto(out, null, belowId);
     return out;
   }
 
-  encodeRecord(): Record<string, unknown> {
+  encodeRecord(rle: RleEncoder = encodeRle): Record<string, unknown> {
     return {
       version: 1,
       cols: this.cols,
       rows: this.rows,
       lastNumber: this.lastNumber,
       composite: compositeHash(this.composite()),
-      layers: this.layers.map(encodeLayer),
+      layers: this.layers.map((l) => encodeLayer(l, rle)),
     };
   }
 }
 
-function encodeLayer(l: Layer): Record<string, unknown> {
+function encodeLayer(l: Layer, rle: RleEncoder): Record<string, unknown> {
   const out: Record<string, unknown> = { id: l.id, kind: l.kind, name: l.name, visible: l.visible, locked: l.locked };
   if (l.kind === 'stitch') {
-    out.cells = encodeRle(l.cells);
+    out.cells = rle(l.cells);
     if (l.pasted) out.pasted = true;
     if (l.outline) {
       const o = { ...l.outline };
-      if (o.selection instanceof Uint8Array) o.selection = encodeRle(o.selection);
+      if (o.selection instanceof Uint8Array) o.selection = rle(o.selection);
       out.outline = o;
     }
     if (l.gradient) out.gradient = structuredClone(l.gradient);
@@ -315,7 +377,7 @@ function encodeLayer(l: Layer): Record<string, unknown> {
       settings: structuredClone(t.settings),
       col: t.col,
       row: t.row,
-      render: { dx: t.render.dx, dy: t.render.dy, cols: t.render.stamp.cols, rows: t.render.stamp.rows, cells: encodeRle(t.render.stamp.cells) },
+      render: { dx: t.render.dx, dy: t.render.dy, cols: t.render.stamp.cols, rows: t.render.stamp.rows, cells: rle(t.render.stamp.cells) },
       nameFollowsWords: t.nameFollowsWords,
     };
     if (t.placeholder !== undefined) text.placeholder = structuredClone(t.placeholder);
@@ -364,6 +426,7 @@ function readLayer(v: unknown, cols: number, rows: number): Layer | null {
   };
   switch (v.kind) {
     case 'stitch': {
+      // One stitch layer's cells, kept by the open chart's layer stack.
       const cells = decodeRle(v.cells, cols * rows);
       if (!cells) return null;
       const layer: StitchLayer = { ...common, kind: 'stitch', cells };
@@ -480,7 +543,7 @@ export function openLayers(pattern: Pattern): LayersOutcome | null {
     return outcome;
   }
   // Marked squares count with the colour kept under the mark.
-  const flat = pattern.cells.slice();
+  const flat = copyGrid(pattern.cells);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (flat[i] === 0) flat[i] = marks.under[i]!;
   const count = foldFlatEdits(stack, flat);
@@ -495,17 +558,32 @@ export function layerStackOf(pattern: Pattern): LayerStack | null {
   return live instanceof LayerStack ? live : null;
 }
 
-/** A stack standing for a chart without layers: the background holding the cells, plus existing object layers. */
+/**
+ * A stack standing for a chart without layers: the background holding the
+ * cells, plus existing object layers. The background's cells are a copy made
+ * only when someone reads them, so questions about the stack's layers (how
+ * many, which kinds, which are visible) cost nothing on a large chart.
+ */
 export function implicitStack(pattern: Pattern): LayerStack {
   const { cols, rows } = pattern.grid;
-  const layers: Layer[] = [{ id: DEFAULT_LAYER_ID, kind: 'stitch', name: BACKGROUND_NAME, visible: true, locked: false, cells: cellsWithUnder(pattern) }];
+  const background = { id: DEFAULT_LAYER_ID, kind: 'stitch', name: BACKGROUND_NAME, visible: true, locked: false } as StitchLayer;
+  let cells: Uint16Array | null = null;
+  Object.defineProperty(background, 'cells', {
+    enumerable: true,
+    configurable: true,
+    get: () => (cells ??= cellsWithUnder(pattern)),
+    set: (value: Uint16Array) => {
+      cells = value;
+    },
+  });
+  const layers: Layer[] = [background];
   if (!fractionalOf(pattern).isEmpty()) layers.push({ id: 'Lfractional', kind: 'fractional', name: 'Fractional stitches', visible: true, locked: false });
   if (!backstitchOf(pattern).isEmpty()) layers.push({ id: 'Lbackstitch', kind: 'backstitch', name: 'Backstitch', visible: true, locked: false });
   return new LayerStack(cols, rows, layers, 1);
 }
 
 function cellsWithUnder(pattern: Pattern): Uint16Array {
-  const out = pattern.cells.slice();
+  const out = copyGrid(pattern.cells);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (out[i] === 0) out[i] = marks.under[i]!;
   return out;
@@ -546,7 +624,7 @@ export interface LayerSummary {
 function summarize(l: Layer): LayerSummary {
   const out: LayerSummary = { id: l.id, kind: l.kind, name: l.name, visible: l.visible, locked: l.locked, hasContent: true };
   if (l.kind === 'stitch') {
-    out.hasContent = l.cells.some((v) => v !== 0);
+    out.hasContent = hasNonZero(l.cells);
     if (l.pasted) out.pasted = true;
     if (l.outline) out.outline = l.outline;
     if (l.gradient) out.gradient = l.gradient;
@@ -579,7 +657,7 @@ export function layerValues(pattern: Pattern, id: string): Uint16Array | null {
   const stack = layerStackOf(pattern) ?? implicitStack(pattern);
   const l = stack.get(id);
   if (!l) return null;
-  if (l.kind === 'stitch') return l.cells.slice();
+  if (l.kind === 'stitch') return copyGrid(l.cells);
   if (l.kind === 'text') return textLayerCells(l.text, stack.cols, stack.rows);
   return null;
 }
@@ -622,7 +700,7 @@ export function fillInLayers(pattern: Pattern): { id: string; name: string; text
 /** The flattened cells with the listed fill-in layers carrying the given texts. */
 export function previewFilledIn(pattern: Pattern, fills: readonly { id: string; text: LayerText }[]): Uint16Array {
   const stack = layerStackOf(pattern);
-  if (!stack) return pattern.cells.slice();
+  if (!stack) return copyGrid(pattern.cells);
   const copy = stack.shallowClone();
   for (const f of fills) {
     const at = copy.indexOf(f.id);
@@ -698,12 +776,13 @@ export class LayerStackChange implements ChangeRecord {
 /** Installs a changed stack (or makes the chart flat again) and answers the record. */
 export function commitStack(pattern: Pattern, next: LayerStack): LayerStackChange {
   const before = pattern.extensions[LAYERS_KEY];
-  const flatBefore = before === undefined ? pattern.cells.slice() : null;
+  // Kept by the history: the flat cells on the side of the change that has no layers.
+  const flatBefore = before === undefined ? copyGrid(pattern.cells) : null;
   let after: unknown;
   let flatAfter: Uint16Array | null = null;
   if (isPlainBackground(next)) {
     after = undefined;
-    flatAfter = (next.layers[0] as StitchLayer).cells.slice();
+    flatAfter = copyGrid((next.layers[0] as StitchLayer).cells);
   } else {
     next.touch();
     after = liveView(next);
@@ -784,6 +863,7 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
       name: cleanLayerName(options.name) || `Layer ${stack.lastNumber}`,
       visible: true,
       locked: false,
+      // The new layer's cells, kept by the stack (and by the history while the step can be redone).
       cells: new Uint16Array(stack.cols * stack.rows),
     };
     if (options.pasted) layer.pasted = true;

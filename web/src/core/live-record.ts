@@ -6,15 +6,19 @@
  * the object changes), so anyone who reads the chart as JSON sees the stored
  * record, while the chart core gets the object back without decoding.
  */
-import { applyExtensionValue, type ExtensionChange } from './changes';
 import type { Extensions, Pattern } from './model';
+import type { RleEncoder } from './rle';
 
 /** An in-memory record that can encode itself as its stored form. */
 export interface LiveSource {
   /** Raised on every change, so that views know their encoding is stale. */
   readonly revision: number;
-  /** The stored record; undefined when the record would be removed. */
-  encodeRecord(): Record<string, unknown> | undefined;
+  /**
+   * The stored record; undefined when the record would be removed. Long
+   * lists are run-length encoded by `rle` (by default the plain `rle1`
+   * record); the file writer passes its own, which writes them as bytes.
+   */
+  encodeRecord(rle?: RleEncoder): Record<string, unknown> | undefined;
 }
 
 const LIVE = Symbol('quillora.liveSource');
@@ -89,20 +93,6 @@ export function plainExtensions(pattern: Pick<Pattern, 'extensions'>): Extension
     out[key] = liveSourceOf(value) ? plainJson(value) : value;
   }
   return out;
-}
-
-/**
- * After a live object changed: installs its view when it now has content and
- * the chart has no record, or removes the record when the object is empty.
- * Answers the record change, or null when the record stays as it is.
- */
-export function syncLiveRecord(pattern: Pattern, key: string, source: LiveSource, hasContent: boolean): ExtensionChange | null {
-  const present = Object.hasOwn(pattern.extensions, key);
-  if (hasContent && (!present || liveSourceOf(pattern.extensions[key]) !== source)) {
-    return applyExtensionValue(pattern, key, liveView(source));
-  }
-  if (!hasContent && present) return applyExtensionValue(pattern, key, undefined);
-  return null;
 }
 
 /** A live record bound to a grid of a given size. */

@@ -7,12 +7,13 @@ import { applyExtensionValue, type ChangeNotice, type ChangeRecord, type Edit, t
 import { allowsNoStitchMarks } from './crafts';
 import type { GridOperation, GridRemap } from './grid-geometry';
 import { remapIndex, remapValues, turnSquare, turnValues } from './grid-geometry';
+import { blankCensusOf } from './blank-census';
+import { copyGrid, countGridScan } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import type { Pattern } from './model';
-import { checkSelection } from './positions';
 import type { Rect } from './rect';
-import { decodeRle, encodeRle } from './rle';
-import type { Selection } from './selection';
+import { decodeRle, encodeRle, type RleEncoder } from './rle';
+import { checkSelection, type Selection } from './selection';
 
 export const NO_STITCH_KEY = 'quillora.noStitch';
 export const MAX_PIECE_NAMES = 500;
@@ -38,6 +39,7 @@ export class NoStitchMask implements LiveSource {
   ) {}
 
   static empty(cols: number, rows: number): NoStitchMask {
+    // Kept while the chart has marks: one mark byte and one kept colour per square.
     return new NoStitchMask(cols, rows, new Uint8Array(cols * rows), new Uint16Array(cols * rows));
   }
 
@@ -78,14 +80,14 @@ export class NoStitchMask implements LiveSource {
     return new NoStitchMask(this.cols, this.rows, this.mask.slice(), this.under.slice(), this.names.map(copyName));
   }
 
-  encodeRecord(): Record<string, unknown> | undefined {
+  encodeRecord(rle: RleEncoder = encodeRle): Record<string, unknown> | undefined {
     if (this.count() === 0) return undefined;
     const record: Record<string, unknown> = {
       version: 1,
       cols: this.cols,
       rows: this.rows,
-      mask: encodeRle(this.mask),
-      under: encodeRle(this.under),
+      mask: rle(this.mask),
+      under: rle(this.under),
     };
     if (this.names.length > 0) record.pieces = this.names.map(copyName);
     return record;
@@ -165,7 +167,7 @@ export function normalizeNoStitch(pattern: Pattern): void {
 
 /** The chart's cells with the colours under the marks filled into the empty marked squares. */
 export function cellsWithUnderColors(pattern: Pattern): Uint16Array {
-  const out = pattern.cells.slice();
+  const out = copyGrid(pattern.cells);
   const m = noStitchOf(pattern);
   if (m) for (const i of m.marked()) if (out[i] === 0) out[i] = m.under[i]!;
   return out;
@@ -173,15 +175,23 @@ export function cellsWithUnderColors(pattern: Pattern): Uint16Array {
 
 /** A 32-bit view of the cells where a marked square reads 65,536 + its under-colour. */
 export function cellsWithMarks32(pattern: Pattern): Uint32Array {
+  countGridScan();
   const out = Uint32Array.from(pattern.cells);
   const m = noStitchOf(pattern);
   if (m) for (const i of m.marked()) out[i] = 65536 + m.under[i]!;
   return out;
 }
 
-/** The number of empty squares that are not marked. */
+/**
+ * The number of empty squares that are not marked. Marked squares always hold
+ * 0 in the cells (their colour waits under the mark), so on an open chart this
+ * is the census of empty squares less the marks, with no pass over the grid.
+ */
 export function blankUnmarkedCount(pattern: Pattern): number {
   const m = noStitchOf(pattern);
+  const census = blankCensusOf(pattern);
+  if (census) return census.zeros(pattern) - (m ? m.count() : 0);
+  countGridScan();
   let n = 0;
   for (let i = 0; i < pattern.cells.length; i++) if (pattern.cells[i] === 0 && !(m && m.mask[i])) n++;
   return n;

@@ -3,7 +3,7 @@
  * (quarters and halves of a square) and backstitch lines on the half-square
  * lattice. Both live in extension records, as live objects while a chart is open.
  */
-import { combineChanges, type ChangeNotice, type ChangeRecord, type Edit, type EditState, type ExtensionChange } from './changes';
+import { combineChanges, syncLiveRecord, type ChangeNotice, type ChangeRecord, type Edit, type EditState, type ExtensionChange } from './changes';
 import { checkCellKey } from './edits';
 import { CoreError } from './errors';
 import {
@@ -15,7 +15,7 @@ import {
   type GridOperation,
   type GridRemap,
 } from './grid-geometry';
-import { gridRecordOf, putGridRecord, syncLiveRecord, type LiveSource } from './live-record';
+import { gridRecordOf, putGridRecord, type LiveSource } from './live-record';
 import type { Pattern } from './model';
 import { EMPTY_RECT, rectOfIndices, type Rect } from './rect';
 

@@ -243,6 +243,7 @@ export function createPattern(options: CreatePatternOptions): Pattern {
     ...(gauge ? { gauge } : {}),
     ...(fabric ? { fabric } : {}),
     palette,
+    // The chart's flattened cells, kept while the chart is open.
     cells: new Uint16Array(cols * rows),
     instructions: defaultInstructionSettings(craft),
     units,

@@ -7,17 +7,24 @@ export interface Rle1 {
   d: number[];
 }
 
-export function encodeRle(values: ArrayLike<number>): Rle1 {
-  const d: number[] = [];
-  const n = values.length;
-  let i = 0;
-  while (i < n) {
+/** Turns a long list of values into its stored run-length form. */
+export type RleEncoder = (values: ArrayLike<number>) => unknown;
+
+/** Calls `visit` with each run of equal neighbouring values in [start, end): its value and length. */
+export function forEachRun(values: ArrayLike<number>, start: number, end: number, visit: (value: number, count: number) => void): void {
+  let i = start;
+  while (i < end) {
     const v = values[i]!;
     let j = i + 1;
-    while (j < n && values[j] === v) j++;
-    d.push(v, j - i);
+    while (j < end && values[j] === v) j++;
+    visit(v, j - i);
     i = j;
   }
+}
+
+export function encodeRle(values: ArrayLike<number>): Rle1 {
+  const d: number[] = [];
+  forEachRun(values, 0, values.length, (v, count) => d.push(v, count));
   return { e: 'rle1', d };
 }
 

@@ -8,13 +8,16 @@ import {
   CellsChange,
   CellsRecorder,
   CompoundChange,
+  RunsChange,
   combineChanges,
+  writeRuns,
   type ChangeNotice,
   type ChangeRecord,
   type Edit,
   type EditContext,
   type EditState,
 } from './changes';
+import { checkCellKey, isCellRunsEdit, type SetCellRunsEdit } from './edits';
 import { CoreError } from './errors';
 import {
   BACKGROUND_NAME,
@@ -134,7 +137,8 @@ export class LayerCellsChange implements ChangeRecord {
     const { stack, cells } = layerCells(state.pattern, this.layerId);
     step(onCells(state, cells));
     stack.touch();
-    stack.compositeInto(state.pattern.cells, this.dirty);
+    if (this.inner instanceof RunsChange) stack.compositeRuns(state.pattern.cells, this.inner.runs);
+    else stack.compositeInto(state.pattern.cells, this.dirty);
   }
 
   revert(state: EditState): void {
@@ -208,7 +212,7 @@ function dispatch(edit: Edit, state: EditState, context: EditContext): ChangeRec
       return applyOnLayer(state, stack, layer.id, (s) => edit.apply(s, context));
     }
     case 'visible':
-      return applyVisible(edit, state, context, stack);
+      return isCellRunsEdit(edit) ? applyRunsVisible(edit, state, stack, context) : applyVisible(edit, state, context, stack);
     case 'all':
       return applyAll(edit, state, context, stack);
     case 'replace':
@@ -248,6 +252,28 @@ function applyVisible(edit: Edit, state: EditState, context: EditContext, stack:
     return recorder.finish();
   });
   return combineChanges([...kept, layerChange]);
+}
+
+/**
+ * Runs painted on what is seen: written straight into the active layer, but
+ * not where a layer above shows a colour (the paint would stay hidden) nor
+ * where the chart already shows the value; the flattened chart takes the new
+ * value on the same squares.
+ */
+function applyRunsVisible(edit: SetCellRunsEdit, state: EditState, stack: LayerStack, context: EditContext): ChangeRecord | null {
+  checkCellKey(state.pattern, edit.key);
+  const layer = paintableLayer(stack, context);
+  const covered = stack.coveredAbove(layer.id, edit.runs);
+  const inner = writeRuns(layer.cells, stack.cols, edit.runs, edit.key, covered, state.pattern.cells);
+  if (!inner) return null;
+  stack.touch();
+  if (edit.key !== 0) {
+    const target = state.pattern.cells;
+    for (let k = 0; k < inner.runs.length; k += 2) target.fill(edit.key, inner.runs[k]!, inner.runs[k + 1]!);
+  } else {
+    stack.compositeRuns(state.pattern.cells, inner.runs);
+  }
+  return new LayerCellsChange(layer.id, inner);
 }
 
 const TEXT_KEYS = ['key', 'accentKey', 'outlineKey', 'boxKey'] as const;
@@ -352,6 +378,7 @@ function cleanUpLettering(edit: Edit, state: EditState, record: ChangeRecord | n
     else if (r instanceof LayerCellsChange) visit(r.inner, r.layerId);
     else if (r instanceof NoStitchGuardChange) visit(r.inner, layerId);
     else if (r instanceof CellsChange && layerId !== null) for (const i of r.indices) squares.push({ index: i, layerId });
+    else if (r instanceof RunsChange && layerId !== null) r.forEachSquare((index) => squares.push({ index, layerId }));
   };
   visit(record, layered ? null : DEFAULT_LAYER_ID);
   const dropped = dropHandPaintedMarks(marks, squares);

@@ -1,4 +1,6 @@
-import { checkSelection } from './positions';
+import { CoreError } from './errors';
+import { checkInteger } from './positions';
+import { SquareRuns, walkRegion } from './region';
 import { EMPTY_RECT, clipRect, isEmptyRect, rectOfIndices, unionRect, type Rect } from './rect';
 
 /**
@@ -8,6 +10,22 @@ import { EMPTY_RECT, clipRect, isEmptyRect, rectOfIndices, unionRect, type Rect 
  */
 export interface Selection extends Rect {
   mask: Uint8Array;
+}
+
+/** Checks a selection's rectangle and that its mask has one byte per square of it. */
+export function checkSelection(selection: unknown, name = 'selection'): asserts selection is Selection {
+  if (typeof selection !== 'object' || selection === null) {
+    throw new CoreError('INVALID_ARGUMENT', `${name} must be a record.`);
+  }
+  const sel = selection as Partial<Selection>;
+  checkInteger(`${name}.col`, sel.col);
+  checkInteger(`${name}.row`, sel.row);
+  checkInteger(`${name}.cols`, sel.cols, 0);
+  checkInteger(`${name}.rows`, sel.rows, 0);
+  const mask = sel.mask as unknown;
+  if (!(mask instanceof Uint8Array) || mask.length !== sel.cols * sel.rows) {
+    throw new CoreError('INVALID_ARGUMENT', `${name} mask does not match its size.`);
+  }
 }
 
 export function selectionContains(sel: Selection, col: number, row: number): boolean {
@@ -149,7 +167,7 @@ export function selectionsEqual(a: Selection | null, b: Selection | null): boole
 
 /**
  * The edge-connected squares holding the start square's value (inside the
- * limit when given), filled run by run. Null for a start outside the grid or the limit.
+ * limit when given), ascending. Null for a start outside the grid or the limit.
  */
 export function floodRegion(
   cells: ArrayLike<number>,
@@ -161,65 +179,31 @@ export function floodRegion(
 ): Uint32Array | null {
   if (!Number.isInteger(col) || !Number.isInteger(row) || col < 0 || row < 0 || col >= cols || row >= rows) return null;
   if (limit && !selectionContains(limit, col, row)) return null;
-  const value = cells[row * cols + col]!;
-  const seen = new Uint8Array(cols * rows);
-  const ok = (c: number, r: number): boolean => {
-    const i = r * cols + c;
-    return !seen[i] && cells[i] === value && (!limit || selectionContains(limit, c, r));
-  };
-  let out = new Uint32Array(1024);
-  let n = 0;
-  let stack = new Int32Array(256 * 2);
-  let sp = 0;
-  const push = (c: number, r: number) => {
-    if (sp + 2 > stack.length) {
-      const next = new Int32Array(stack.length * 2);
-      next.set(stack);
-      stack = next;
-    }
-    stack[sp++] = c;
-    stack[sp++] = r;
-  };
-  push(col, row);
-  while (sp > 0) {
-    const r = stack[--sp]!;
-    const c = stack[--sp]!;
-    if (!ok(c, r)) continue;
-    let left = c, right = c;
-    while (left > 0 && ok(left - 1, r)) left--;
-    while (right < cols - 1 && ok(right + 1, r)) right++;
-    for (let x = left; x <= right; x++) {
-      const i = r * cols + x;
-      seen[i] = 1;
-      if (n === out.length) {
-        const next = new Uint32Array(out.length * 2);
-        next.set(out);
-        out = next;
-      }
-      out[n++] = i;
-    }
-    for (const nr of [r - 1, r + 1]) {
-      if (nr < 0 || nr >= rows) continue;
-      let x = left;
-      while (x <= right) {
-        if (ok(x, nr)) {
-          push(x, nr);
-          while (x <= right && ok(x, nr)) x++;
-        } else x++;
-      }
-    }
+  const runs = new SquareRuns(cols, rows);
+  walkRegion(cells, col, row, { limit: limit ?? null }, runs);
+  return runs.indices();
+}
+
+/** The selection covering the given square runs. */
+export function selectionFromRuns(runs: SquareRuns): Selection {
+  if (runs.length === 0) return emptySelection();
+  const rect = runs.bounds();
+  const mask = new Uint8Array(rect.cols * rect.rows);
+  const pairs = runs.sorted();
+  for (let k = 0; k < pairs.length; k += 2) {
+    const start = pairs[k]!;
+    const r = Math.floor(start / runs.cols);
+    const at = (r - rect.row) * rect.cols + (start - r * runs.cols - rect.col);
+    mask.fill(1, at, at + (pairs[k + 1]! - start));
   }
-  return out.slice(0, n).sort();
+  return { ...rect, mask };
 }
 
 /** Magic wand: the squares of the start square's value, connected (4-connected) or anywhere. */
 export function magicWand(cells: ArrayLike<number>, cols: number, rows: number, col: number, row: number, options: { contiguous: boolean }): Selection {
-  if (!Number.isInteger(col) || !Number.isInteger(row) || col < 0 || row < 0 || col >= cols || row >= rows) return emptySelection();
-  if (options.contiguous) return selectionFromIndices(floodRegion(cells, cols, rows, col, row) ?? [], cols);
-  const value = cells[row * cols + col];
-  const picked: number[] = [];
-  for (let i = 0; i < cols * rows; i++) if (cells[i] === value) picked.push(i);
-  return selectionFromIndices(picked, cols);
+  const runs = new SquareRuns(cols, rows);
+  walkRegion(cells, col, row, { everywhere: !options.contiguous }, runs);
+  return selectionFromRuns(runs);
 }
 
 /** Squares whose centres lie inside a polygon (even-odd rule), row by row. */

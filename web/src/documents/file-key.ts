@@ -7,14 +7,49 @@ export interface CanonicalPaths {
   canonicalPath?(path: string): Promise<string>;
 }
 
+/**
+ * The path with "." and ".." parts and doubled separators worked out by
+ * text alone, before any link is followed: ".../Quillora/../Quillora/./a"
+ * and ".../Quillora/a" are one file. ".." never climbs above the root; a
+ * relative path keeps the ".." parts it starts with. Windows "\\?\" paths
+ * are taken literally, as the system does.
+ */
+export function lexicalPath(path: string, os: Os): string {
+  if (path === '') return path;
+  const windows = os === 'windows';
+  if (windows && /^[\\/][\\/][?.][\\/]/.test(path)) return path;
+  const sep = windows ? '\\' : '/';
+  const text = windows ? path.replace(/\//g, '\\') : path;
+  let root = '';
+  if (windows) {
+    root = /^\\\\[^\\]+\\[^\\]+(?:\\|$)/.exec(text)?.[0] ?? /^[A-Za-z]:\\?/.exec(text)?.[0] ?? (text.startsWith('\\') ? '\\' : '');
+    if (root.startsWith('\\\\') && !root.endsWith('\\')) root += '\\';
+  } else if (text.startsWith('/')) {
+    root = '/';
+  }
+  const parts: string[] = [];
+  for (const part of text.slice(root.length).split(sep)) {
+    if (part === '' || part === '.') continue;
+    if (part === '..') {
+      if (parts.length > 0 && parts[parts.length - 1] !== '..') parts.pop();
+      else if (root === '' || /^[A-Za-z]:$/.test(root)) parts.push(part);
+      continue;
+    }
+    parts.push(part);
+  }
+  const joined = root + parts.join(sep);
+  return joined === '' ? '.' : joined;
+}
+
 export async function fileKeyOf(path: string, os: Os, files: CanonicalPaths | null | undefined): Promise<string> {
-  if (os === 'windows') return path.toLowerCase();
-  if (!files?.canonicalPath) return path.normalize('NFC');
+  const lexical = lexicalPath(path, os);
+  if (os === 'windows') return lexical.toLowerCase();
+  if (!files?.canonicalPath) return lexical.normalize('NFC');
   try {
-    const canonical = await files.canonicalPath(path);
-    return typeof canonical === 'string' && canonical !== '' ? canonical : path;
+    const canonical = await files.canonicalPath(lexical);
+    return typeof canonical === 'string' && canonical !== '' ? canonical : lexical;
   } catch {
-    return path;
+    return lexical;
   }
 }
 

@@ -17,7 +17,7 @@ export {
   numberedName,
   plainName,
 } from './file-names';
-export { fileKeyOf, samePath } from './file-key';
+export { fileKeyOf, lexicalPath, samePath } from './file-key';
 export type {
   ChartRuntime,
   DocumentManagerOptions,

@@ -8,7 +8,7 @@ import type { Lookup } from '../strings';
 import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
 import { Chain } from './chain';
-import { patternCopy } from './pattern-copy';
+import { patternSnapshot } from './pattern-copy';
 import { fileKeyOf } from './file-key';
 import type { RecentsStore } from './recents';
 import {
@@ -674,7 +674,7 @@ export class DocumentsBase {
     try {
       const renderThumbnail = !runtime.thumbnail || this.now() - runtime.lastThumbAt > RECOVERY_THUMBNAIL_MAX_AGE_MS;
       const bytes =
-        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternCopy(docs[0]!.pattern), renderThumbnail));
+        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternSnapshot(docs[0]!.pattern), renderThumbnail));
       this.refreshEntry(id);
       await keeper.writeSnapshot(id, bytes, keepTrying);
       runtime.recoveryFailures = 0;

@@ -3,7 +3,7 @@ import { ChartDocument, isCoreError, relabelEdit, setMeta, type Pattern } from '
 import type { ChartReadResult } from '../format';
 import { FileServiceError } from '../services/errors';
 import { chartFileName, cleanName, displayNameOf, extensionOf, fileNameOf, numberedName, plainName } from './file-names';
-import { samePath } from './file-key';
+import { lexicalPath, samePath } from './file-key';
 import { DocumentsBase, pngDataUrl, savedInfo } from './manager-base';
 import { patternCopy } from './pattern-copy';
 import { replaceContent } from './replace-content';
@@ -68,8 +68,10 @@ export class DocumentsOpening extends DocumentsBase {
   // -------------------------------------------------------------------------
   // Opening a path
 
-  async openPath(path: string, options: OpenOptions = {}): Promise<string | null> {
+  async openPath(given: string, options: OpenOptions = {}): Promise<string | null> {
     if (this.refusedWhileLeaving()) return null;
+    // The tab reads and writes the spelling its key was made from.
+    const path = lexicalPath(given, this.os);
     const key = await this.fileKey(path);
     for (let attempt = 0; attempt < 2; attempt++) {
       const inFlight = this.opening.get(key);
@@ -493,9 +495,8 @@ export class DocumentsOpening extends DocumentsBase {
       this.recents?.move(tab.path, path, name);
       void this.files.forgetAccess([tab.path]).catch(() => undefined);
       void this.files.rememberAccess([path]).catch(() => undefined);
-      const runtime = this.runtimes.get(id);
-      const stat = await this.files.stat(path);
-      if (runtime) runtime.lastMtime = stat?.mtimeMs ?? null;
+      // The file was only moved: the time remembered from the last read or
+      // write stays, so a change made outside since then still raises the conflict.
     }
     this.updateChart(id, { path, fileName, name });
     if (!doc.readOnly && !doc.mutationsFrozen) {

@@ -112,8 +112,19 @@ export class DocumentsRecovering extends DocumentsSaving {
     }
   }
 
-  /** On window focus: charts that could not tell whether they are open elsewhere ask again. */
-  override async retryLocks(): Promise<void> {
+  private locksRetry: Promise<void> | null = null;
+
+  /** On window focus: charts that could not tell whether they are open elsewhere ask again (one pass at a time). */
+  override retryLocks(): Promise<void> {
+    if (!this.locksRetry) {
+      this.locksRetry = this.retryLocksOnce().finally(() => {
+        this.locksRetry = null;
+      });
+    }
+    return this.locksRetry;
+  }
+
+  private async retryLocksOnce(): Promise<void> {
     if (!this.locks) return;
     const waiting = this.snapshot.tabs.filter(
       (t): t is ChartTab => isChartTab(t) && t.readOnly === 'lockUnavailable' && t.path !== null && !this.hasUnsavedWork(t.id),

@@ -6,7 +6,7 @@ import type { ChartReadResult } from '../format';
 import { CHART_EXTENSION } from '../services/files';
 import { FileServiceError, isNativeFailure } from '../services/errors';
 import { chartFileName, displayNameOf, fileNameOf, folderOf, followOnName } from './file-names';
-import { patternCopy } from './pattern-copy';
+import { patternSnapshot } from './pattern-copy';
 import { replaceContent } from './replace-content';
 import { scrubbedDetail } from './manager-base';
 import { DocumentsOpening } from './opening';
@@ -123,7 +123,7 @@ export class DocumentsSaving extends DocumentsOpening {
     let bytes: Uint8Array | null = null;
     try {
       const updatedAt = new Date(this.now()).toISOString();
-      const pattern = patternCopy(docs[0]!.pattern);
+      const pattern = patternSnapshot(docs[0]!.pattern);
       pattern.meta.updatedAt = updatedAt;
       const revisions = docs.map((d) => d.revision);
       bytes = runtime.verbatim ?? (await this.chartArchive(runtime, pattern, renderThumbnail));

@@ -5,30 +5,30 @@
  */
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
-import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
+import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
 import { editorLayout, sidePanelShown, toggleSidePanel, UNMEASURED, type PanelForm } from './layout';
-import { FloatBar, HighlightPill, hostNode, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './CanvasSurroundings';
+import { FloatBar, HighlightPill, hostNode, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './canvas/CanvasSurroundings';
 import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
-import { AddColorPopover } from './AddColorPopover';
-import { OffChartSquares, PieceBar } from './PieceBar';
-import { TurnHandle } from './TurnHandle';
-import { EditorToast } from './EditorToast';
+import { AddColorPopover } from './panels/AddColorPopover';
+import { OffChartSquares, PieceBar } from './canvas/PieceBar';
+import { TurnHandle } from './canvas/TurnHandle';
+import { EditorToast } from './canvas/EditorToast';
 import { claimHostPictures, dropFiles } from './picture-paste';
-import { AddRowsColumnsDialog } from './AddRowsColumnsDialog';
-import { InsertLinesDialog } from './InsertLinesDialog';
-import { PaletteStrip } from './PaletteStrip';
+import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
+import { InsertLinesDialog } from './panels/InsertLinesDialog';
+import { PaletteStrip } from './panels/PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
-import { platformWord, ToolRail } from './ToolRail';
-import { SidePanel } from './SidePanel';
-import { editorCommands } from './commands';
+import { platformWord, ToolRail } from './panels/ToolRail';
+import { SidePanel } from './panels/SidePanel';
+import { editorCommands } from './commands/editor-commands';
 import { startOutline } from './tools/outline';
-import { EditorController, type ControllerOptions } from './controller';
-import { CanvasGestures } from './gestures';
+import { EditorController, type ControllerOptions } from './canvas/controller';
+import { CanvasGestures } from './canvas/gestures';
 import type { EditorHostInputs } from './host';
 import { useDocumentRevision, useUiState } from './react-bindings';
-import { sourceOf } from './renderer-link';
+import { sourceOf } from './canvas/renderer-link';
 import './editor.css';
 
 export interface ChartEditorProps extends EditorHostInputs {

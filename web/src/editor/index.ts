@@ -1,28 +1,30 @@
 /** The chart editor: UI store, controller, canvas gestures, painting tools and the editor component the host mounts. */
 export * from './ui-store';
 export * from './host';
-export * from './session';
-export * from './stroke-collector';
-export * from './fill-region';
+export * from './canvas/session';
+export * from './canvas/stroke-collector';
 export * from './paint-colors';
-export * from './paint-layer';
-export { sourceOf, CountCache, type EditorRenderer } from './renderer-link';
-export * from './controller';
-export * from './gestures';
-export * from './context-menu';
+export * from './canvas/paint-layer';
+export { sourceOf, CountCache, type EditorRenderer } from './canvas/renderer-link';
+export * from './canvas/controller';
+export { EDITOR_TOOLS, ToolRegistry } from './tools/registry';
+export type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tools/tool-host';
+export * from './canvas/gestures';
+export * from './canvas/context-menu';
 export { startStroke, paintAtSquare, snapLineEnd, applyStrokeSquares, type StrokeMode } from './tools/stroke';
 export { fillAt, fillSquares, startFill, MARKED_BASE } from './tools/fill';
 export { pickAt, startPick } from './tools/pick';
 export { useUiState, useDocumentRevision, VIEW_THROTTLE_MS } from './react-bindings';
 export { ChartEditor, canvasKey, type ChartEditorProps } from './ChartEditor';
-export { editorCommands, colorTarget, type EditorCommandHost } from './commands';
-export { bindEditorCommands, runEditorCommand, type EditorRegistry } from './command-binding';
+export { editorCommands, type EditorCommandHost } from './commands/editor-commands';
+export { colorTarget } from './commands/command-args';
+export { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
 export * from './layout';
-export { railEntries, railFocusStep, RAIL_HINTS, type RailEntry } from './tool-rail';
-export { historyRows, type HistoryRow } from './history-list';
-export { ToolRail, TOOLTIP_DELAY_MS } from './ToolRail';
-export { HistoryPanel } from './HistoryPanel';
-export { SidePanel } from './SidePanel';
+export { railEntries, railFocusStep, RAIL_HINTS, type RailEntry } from './panels/tool-rail';
+export { historyRows, type HistoryRow } from './panels/history-list';
+export { ToolRail, TOOLTIP_DELAY_MS } from './panels/ToolRail';
+export { HistoryPanel } from './panels/HistoryPanel';
+export { SidePanel } from './panels/SidePanel';
 export { floatOf, pieceOf, MoveFloat, PieceFloat, EditorFloat, PIECE_HISTORY_STEPS, type PieceTransform, type Orientation } from './tools/floats';
 export {
   combineSelection, startSelect, selectAllCells, deselect, invertTheSelection, selectAllOfColor, selectLine, fillSelection, fillSelectionWithNewColor,
@@ -47,13 +49,13 @@ export {
   startOutline, editOutlineLayer, updateOutline, applyOutline, cancelOutline, updateOutlineLayerNow, planOutline, unevenBand, draftOf,
   type OutlineDraft,
 } from './tools/outline';
-export * from './tool-options';
-export * from './selection-panel';
-export * from './piece-facts';
-export { countShapes, reviewOutline, clampThickness, MAX_COUNTED_SHAPES, type OutlineReview } from './outline-panel';
+export * from './panels/tool-options';
+export * from './panels/selection-panel';
+export * from './panels/piece-facts';
+export { countShapes, reviewOutline, clampThickness, MAX_COUNTED_SHAPES, type OutlineReview } from './panels/outline-panel';
 export { draftStillFits } from './tools/outline';
-export { ToolOptions } from './ToolOptions';
-export { SelectionPanel } from './SelectionPanel';
-export { PiecePanel } from './PiecePanel';
-export { OutlinePanel } from './OutlinePanel';
+export { ToolOptions } from './panels/ToolOptions';
+export { SelectionPanel } from './panels/SelectionPanel';
+export { PiecePanel } from './panels/PiecePanel';
+export { OutlinePanel } from './panels/OutlinePanel';
 export { piecesOf, documentPieces, renamePiece, pieceHolds, type PiecesAnswer } from './no-stitch-pieces';

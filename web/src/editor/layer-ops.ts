@@ -9,9 +9,14 @@ import {
   mergeAllSummary, mergeLayerDown, reorderLayer, renameLayer, selectionFromIndices, setLayersVisible, textLayerCells, textLayerToStitches, updatePhotoLayer,
   type Layer,
 } from '../core';
-import type { EditorController } from './controller';
-import type { Confirm } from './layer-commands';
+import type { EditorController } from './canvas/controller';
 import { checkPicture } from './picture-header';
+
+/** A yes-or-no question: a title, what it is about, and the two answers' labels. */
+export interface Question { title: string; detail?: string; yes: string; no: string; danger?: boolean }
+
+/** Asks the user a yes-or-no question; answers true for yes. */
+export type Confirm = (question: Question) => Promise<boolean>;
 
 /** The remote configuration's `layers` block, each value clamped to its range. */
 export interface LayerSettings {

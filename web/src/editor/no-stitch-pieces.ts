@@ -5,7 +5,7 @@
  */
 import { hasNoStitchMarks, isWorkedInRows, noStitchRenamePiece, type ChartDocument, type Pattern } from '../core';
 import { InstructionError, instructionShape, type InstructionPiece, type ShapingReason } from '../instructions';
-import type { EditorController } from './controller';
+import type { EditorController } from './canvas/controller';
 
 export type PiecesAnswer = { pieces: InstructionPiece[] } | { reason: ShapingReason | 'noRows' };
 

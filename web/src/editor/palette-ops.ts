@@ -11,7 +11,7 @@ import {
   updatePaletteEntry, type Pattern, type Rgb,
 } from '../core';
 import { CHART_SYMBOLS, looksAlike, type ChartSymbol } from '../render';
-import type { EditorController } from './controller';
+import type { EditorController } from './canvas/controller';
 import { BACKGROUND_KEY, backgroundKeyOf, hasBackgroundColor, isUpperLayer } from './paint-colors';
 
 /** Named colours an automatic name comes from (the nearest one). */

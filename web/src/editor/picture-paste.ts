@@ -6,7 +6,7 @@
  */
 import { layerStackOf, type ChartBlock } from '../core';
 import type { MenuSourceEntry } from '../menus';
-import type { EditorController } from './controller';
+import type { EditorController } from './canvas/controller';
 import { addTracingPhoto } from './layer-ops';
 import { checkPicture, MAX_PICTURE_FILE_BYTES } from './picture-header';
 import { pasteArea, startFloatingPiece } from './tools/pieces';

@@ -49,3 +49,10 @@ export function useDocumentRevision(doc: ChartDocument, options: { now?: () => n
   }, [doc]);
   return revision;
 }
+
+/** Re-renders the caller whenever the controller reports a view change. */
+export function useViewTick(ctl: { onView(listener: () => void): () => void }): number {
+  const [tick, setTick] = useState(0);
+  useEffect(() => ctl.onView(() => setTick((n) => n + 1)), [ctl]);
+  return tick;
+}

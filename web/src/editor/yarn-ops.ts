@@ -8,7 +8,7 @@ import {
   type ClosenessThresholds, type ClosenessWord, type PaletteEntry, type Pattern, type YarnInfo,
 } from '../core';
 import { nearestShades, normalizeShadeCode, yarnLibrary, type YarnLibrary, type YarnLine, type YarnShade } from '../yarn';
-import type { EditorController } from './controller';
+import type { EditorController } from './canvas/controller';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
 import { mergeInto, squaresOf, hasObjectStitches, leavePalette } from './palette-ops';
 

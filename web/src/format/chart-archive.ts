@@ -4,7 +4,7 @@
 import { zipSync, type ZipOptions } from 'fflate';
 import { isEncryptedFailure, openChartZip, reasonOf } from './archive-open';
 import type { Pattern } from '../core';
-import { parsePatternJson, patternToJson, type ParseOptions } from './document-codec';
+import { parsePatternJson, patternJsonBytes, type ParseOptions } from './document-codec';
 import { isSafeEntryName } from './entry-names';
 import { FormatError, archiveLimits } from './format-error';
 import { defineOwn } from './json-text';
@@ -63,7 +63,7 @@ export function entryDateTime(updatedAt: unknown): { date: number; time: number 
 }
 
 export function writeChartArchive(pattern: Pattern, parts: ChartArchiveParts = {}): Uint8Array {
-  const json = new TextEncoder().encode(patternToJson(pattern));
+  const json = patternJsonBytes(pattern);
   const files: Record<string, [Uint8Array, ZipOptions]> = Object.create(null);
   const add = (name: string, data: Uint8Array, level: 0 | 1 | 6) => defineOwn(files, name, [data, { level }]);
   add(PATTERN_JSON, json, json.length > FAST_DEFLATE_ABOVE ? 1 : 6);

@@ -2,7 +2,7 @@
 // reading repairs what it safely can (with a warning each time) and refuses
 // what it cannot verify. Nothing the file holds is lost on a round trip.
 
-import { CRAFT_IDS, chartLimits, newChartId, validateGridSize, type Pattern } from '../core';
+import { CRAFT_IDS, chartLimits, layersOfSnapshot, liveSourceOf, newChartId, unpackedSnapshot, validateGridSize, type Pattern } from '../core';
 import { FormatError, type FormatErrorCode } from './format-error';
 import {
   FABRIC_KEYS,
@@ -18,8 +18,9 @@ import {
 import { exceedsJsonDepth } from './json-depth';
 import { keepFileOrder, knownRecordOut } from './key-order';
 import { hasIntegerLikeKey, parseOrderedJson } from './ordered-json';
-import { OrderedObject, defineOwn, isPlainRecord, jsonText, orderedEntries, own, recordOf } from './json-text';
-import { RleError, decodeRleRow, encodeRleRow } from './rle-rows';
+import { OrderedObject, defineOwn, isPlainRecord, jsonBytes, orderedEntries, own, recordOf } from './json-text';
+import { Rle1Section, RleRowsSection, withRleSections } from './rle-bytes';
+import { RleError, decodeRleRow } from './rle-rows';
 import type { SkippedSection } from './zip-reader';
 
 export const CURRENT_FORMAT_VERSION = 1;
@@ -60,7 +61,17 @@ export function describeValue(v: unknown): string {
 // ---------------------------------------------------------------------------
 // Writing
 
+/** The text of pattern.json. */
 export function patternToJson(pattern: Pattern): string {
+  return new TextDecoder().decode(patternJsonBytes(pattern));
+}
+
+/**
+ * pattern.json as UTF-8 bytes, built in one buffer: the chart's rows and the
+ * run-length lists of the layers and marks are written straight into it.
+ */
+export function patternJsonBytes(given: Pattern): Uint8Array {
+  const pattern = unpackedSnapshot(given);
   if (pattern.formatVersion > CURRENT_FORMAT_VERSION) {
     throw new FormatError(
       'NEWER_VERSION_READ_ONLY',
@@ -82,11 +93,12 @@ export function patternToJson(pattern: Pattern): string {
     const value = own(pattern.extensions, key);
     if (key === UNKNOWN_TOP_LEVEL) parked = value;
     else if (key === PATTERN_MAKER) extensions.push([key, patternMakerForFile(value)]);
-    else extensions.push([key, value]);
+    else {
+      // An open chart's live records, or the stand-ins of a snapshot of one, are encoded straight from their cells.
+      const live = liveSourceOf(value) ?? layersOfSnapshot(value);
+      extensions.push([key, live ? (live.encodeRecord(rle1Bytes) ?? {}) : withRleSections(value)]);
+    }
   }
-
-  const rowTexts: string[] = new Array(rows);
-  for (let r = 0; r < rows; r++) rowTexts[r] = encodeRleRow(pattern.cells, r * cols, cols);
 
   const top: [string, unknown][] = [
     ['formatVersion', CURRENT_FORMAT_VERSION],
@@ -103,7 +115,7 @@ export function patternToJson(pattern: Pattern): string {
       'cells',
       new OrderedObject([
         ['encoding', 'rle'],
-        ['rows', rowTexts],
+        ['rows', new RleRowsSection(pattern.cells, cols, rows)],
       ]),
     ],
     ['instructions', knownRecordOut(pattern.instructions, INSTRUCTION_KEYS, 'instructions', pattern)],
@@ -114,8 +126,10 @@ export function patternToJson(pattern: Pattern): string {
   const parkedEntries =
     parked instanceof Map ? [...parked.entries()] : isPlainRecord(parked) ? orderedEntries(parked, []) : [];
   for (const [key, value] of parkedEntries) if (!known.has(key)) top.push([key, value]);
-  return jsonText(new OrderedObject(top)) + '\n';
+  return jsonBytes(new OrderedObject(top), '\n');
 }
+
+const rle1Bytes = (values: ArrayLike<number>) => Rle1Section.ofValues(values);
 
 /** "legacy" is how an old record reads in memory; it is never written back. */
 function patternMakerForFile(value: unknown): unknown {
@@ -466,6 +480,7 @@ function checkCells(cellsIn: unknown, cols: number, rows: number, check: Check):
   const rowTexts = own(cellsIn, 'rows');
   if (!Array.isArray(rowTexts)) check.fail('cells.rows', 'must be an array of strings');
   if (rowTexts.length !== rows) check.fail('cells.rows', `has ${rowTexts.length} rows, grid says ${rows}`);
+  // The read chart's flattened cells, kept by the open chart.
   const cells = new Uint16Array(cols * rows);
   for (let r = 0; r < rows; r++) {
     const row: unknown = rowTexts[r];

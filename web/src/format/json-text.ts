@@ -8,17 +8,78 @@ export class OrderedObject {
   constructor(readonly entries: readonly (readonly [string, unknown])[]) {}
 }
 
-export function jsonText(value: unknown): string | undefined {
-  return write(value, '');
+/**
+ * A part of the text written straight as bytes by its owner (a long list of
+ * numbers, the rows of a chart), so that megabytes of it never become one
+ * string. The text holds a marker in its place; `jsonBytes` puts it there.
+ */
+export interface ByteSection {
+  /** The exact number of bytes it writes at this indentation (in spaces). */
+  byteLength(indent: number): number;
+  /** Writes its bytes at `at`; answers the position after them. */
+  writeInto(out: Uint8Array, at: number, indent: number): number;
 }
 
-function write(value: unknown, indent: string): string | undefined {
-  if (value instanceof OrderedObject) return objectText(value.entries, indent);
-  if (value instanceof Map) return objectText([...value.entries()], indent);
-  if (Array.isArray(value) && holdsOrdered(value)) {
+export const isByteSection = (v: unknown): v is ByteSection =>
+  typeof v === 'object' && v !== null && typeof (v as Partial<ByteSection>).writeInto === 'function' && typeof (v as Partial<ByteSection>).byteLength === 'function';
+
+/** JSON text cannot hold a raw NUL, so a NUL-framed number marks a byte section unambiguously. */
+const SECTION_MARK = '\u0000';
+
+export function jsonText(value: unknown): string | undefined {
+  return write(value, '', null);
+}
+
+/** The JSON text as UTF-8 bytes in one buffer of exactly the right size, byte sections written in place. */
+export function jsonBytes(value: unknown, trailer = ''): Uint8Array {
+  const sections: { section: ByteSection; indent: number }[] = [];
+  const text = (write(value, '', sections) ?? '') + trailer;
+  const encoder = new TextEncoder();
+  const parts = text.split(SECTION_MARK);
+  // parts alternate: text, section number, text, …
+  const encoded: Uint8Array[] = [];
+  let size = 0;
+  for (let k = 0; k < parts.length; k++) {
+    if (k % 2 === 0) {
+      const bytes = encoder.encode(parts[k]);
+      encoded.push(bytes);
+      size += bytes.length;
+    } else {
+      const { section, indent } = sections[Number(parts[k])]!;
+      size += section.byteLength(indent);
+    }
+  }
+  // The file's text, written once: text parts and sections in order.
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (let k = 0; k < parts.length; k++) {
+    if (k % 2 === 0) {
+      const bytes = encoded[k / 2]!;
+      out.set(bytes, at);
+      at += bytes.length;
+    } else {
+      const { section, indent } = sections[Number(parts[k])]!;
+      at = section.writeInto(out, at, indent);
+    }
+  }
+  return out;
+}
+
+type Sections = { section: ByteSection; indent: number }[] | null;
+
+function write(value: unknown, indent: string, sections: Sections): string | undefined {
+  if (isByteSection(value)) {
+    if (!sections) return new TextDecoder().decode(sectionBytes(value, indent.length));
+    sections.push({ section: value, indent: indent.length });
+    return `${SECTION_MARK}${sections.length - 1}${SECTION_MARK}`;
+  }
+  if (value instanceof OrderedObject) return objectText(value.entries, indent, sections);
+  if (value instanceof Map) return objectText([...value.entries()], indent, sections);
+  if (isPlainRecord(value) && holdsSection(value)) return objectText(Object.entries(value), indent, sections);
+  if (Array.isArray(value) && (holdsOrdered(value) || holdsSection(value))) {
     if (value.length === 0) return '[]';
     const inner = indent + '  ';
-    const items = value.map((v) => inner + (write(v, inner) ?? 'null'));
+    const items = value.map((v) => inner + (write(v, inner, sections) ?? 'null'));
     return `[\n${items.join(',\n')}\n${indent}]`;
   }
   const text = JSON.stringify(value, null, 2);
@@ -35,11 +96,31 @@ function holdsOrdered(list: readonly unknown[]): boolean {
   return false;
 }
 
-function objectText(entries: readonly (readonly [string, unknown])[], indent: string): string {
+/** Sections are put only this deep (the writer's own records); deeper values are never searched. */
+const SECTION_DEPTH = 80;
+
+/** Whether a record or list holds a byte section. */
+function holdsSection(value: object, depth = 0): boolean {
+  if (depth > SECTION_DEPTH) return false;
+  for (const v of Array.isArray(value) ? value : Object.values(value)) {
+    if (typeof v !== 'object' || v === null) continue;
+    if (isByteSection(v)) return true;
+    if ((Array.isArray(v) || isPlainRecord(v)) && holdsSection(v, depth + 1)) return true;
+  }
+  return false;
+}
+
+function sectionBytes(section: ByteSection, indent: number): Uint8Array {
+  const out = new Uint8Array(section.byteLength(indent));
+  section.writeInto(out, 0, indent);
+  return out;
+}
+
+function objectText(entries: readonly (readonly [string, unknown])[], indent: string, sections: Sections): string {
   const inner = indent + '  ';
   const parts: string[] = [];
   for (const [key, v] of entries) {
-    const text = write(v, inner);
+    const text = write(v, inner, sections);
     if (text !== undefined) parts.push(`${inner}${JSON.stringify(key)}: ${text}`);
   }
   return parts.length === 0 ? '{}' : `{\n${parts.join(',\n')}\n${indent}}`;

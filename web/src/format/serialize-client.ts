@@ -2,6 +2,7 @@
 // to a module worker; where no worker can be used, the same code runs on the
 // interface thread and callers see no difference apart from speed.
 
+import { handOverOf, remakeSnapshot } from '../core';
 import type { ChartReadResult } from './chart-archive';
 import {
   deserializeChart,
@@ -29,7 +30,8 @@ export const CANCELLED_MESSAGE = 'The chart job was cancelled because the serial
 
 /** What the client needs of a worker (the platform's Worker has all of it). */
 export interface SerializerWorker {
-  postMessage(message: SerializerMessage): void;
+  /** `transfer`: buffers moved to the worker with the message (a snapshot's own copies). */
+  postMessage(message: SerializerMessage, transfer?: ArrayBuffer[]): void;
   terminate(): void;
   onmessage: ((event: MessageEvent<SerializerAnswer>) => void) | null;
   onerror: ((event: unknown) => void) | null;
@@ -98,9 +100,8 @@ export class SerializerClient {
     const id = ++this.nextId;
     this.waiting.set(id, job);
     try {
-      worker.postMessage(
-        job.kind === 'serialize' ? { id, kind: job.kind, request: job.request } : { id, kind: job.kind, bytes: job.bytes },
-      );
+      if (job.kind === 'serialize') worker.postMessage({ id, kind: job.kind, request: job.request }, handOverOf(job.request.pattern));
+      else worker.postMessage({ id, kind: job.kind, bytes: job.bytes });
     } catch {
       // For example a value that cannot be copied: this one job runs here instead.
       this.waiting.delete(id);
@@ -159,8 +160,12 @@ export class SerializerClient {
   private runInline(job: Job): void {
     if (job.kind === 'serialize') {
       // Runs now, so the chart is taken as it stands at the call, as a worker copy would be.
+      // A snapshot whose buffers went to a worker that then failed is taken again from its chart.
+      const handedOver = handOverOf(job.request.pattern).some((b) => b.byteLength === 0);
+      const pattern = handedOver ? remakeSnapshot(job.request.pattern) : null;
+      const request = pattern ? { ...job.request, pattern } : job.request;
       try {
-        job.resolve(serializeChart(job.request).result);
+        job.resolve(serializeChart(request).result);
       } catch (err) {
         job.reject(err);
       }

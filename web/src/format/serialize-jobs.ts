@@ -3,7 +3,7 @@
 
 import { readChartArchive, writeChartArchive, type ChartReadResult } from './chart-archive';
 import { renderChartThumbnail } from './chart-thumbnail';
-import type { Pattern } from '../core';
+import { unpackedSnapshot, type Pattern } from '../core';
 
 export interface SerializeRequest {
   pattern: Pattern;
@@ -20,7 +20,8 @@ export interface SerializeResult {
   thumbnail: Uint8Array | null;
 }
 
-export function serializeChart(request: SerializeRequest): { result: SerializeResult; drewThumbnail: boolean } {
+export function serializeChart(given: SerializeRequest): { result: SerializeResult; drewThumbnail: boolean } {
+  const request = { ...given, pattern: unpackedSnapshot(given.pattern) };
   let thumbnail = request.thumbnail ?? null;
   let drewThumbnail = false;
   if (request.renderThumbnail) {

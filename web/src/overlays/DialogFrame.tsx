@@ -3,7 +3,7 @@
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { isTextField } from '../commands/focus-places';
-import { useCore } from '../app/core-context';
+import { useOverlayContext } from './context';
 import { restoreFocus, tabbables } from './focus';
 
 export interface DialogFrameProps {
@@ -27,7 +27,7 @@ export interface DialogFrameProps {
 }
 
 export function DialogFrame(props: DialogFrameProps) {
-  const core = useCore();
+  const core = useOverlayContext();
   const ref = useRef<HTMLDivElement | null>(null);
   const titleId = useId();
   const descriptionId = useId();

@@ -2,7 +2,8 @@
 // context menu, the dialogs and the tooltip.
 import type { ReactNode } from 'react';
 import './overlays.css';
-import { useCore, useStore } from '../app/core-context';
+import { useStore } from '../state';
+import { useOverlayContext } from './context';
 import type { DialogViews } from './dialog-views';
 import { Tooltip } from './Tooltip';
 import { Announcer, ToastView } from './Toasts';
@@ -15,7 +16,7 @@ export interface OverlayLayerProps {
 }
 
 export function OverlayLayer({ dialogViews, palette, contextMenu }: OverlayLayerProps) {
-  const core = useCore();
+  const core = useOverlayContext();
   const overlays = useStore(core.overlays);
   return (
     <div className="ql-overlays">

@@ -1,6 +1,6 @@
 // The three questions of the overlays store and the "not in this build" note.
 import { useState } from 'react';
-import { useCore } from '../app/core-context';
+import { useOverlayContext } from './context';
 import { stripMnemonic } from '../strings';
 import { DialogFrame } from './DialogFrame';
 import type { DialogViewProps } from './dialog-views';
@@ -14,7 +14,7 @@ function answerer<T extends string>(dialog: DialogRecord, close: () => void): (a
 }
 
 export function CloseUnsavedDialog({ dialog, close }: DialogViewProps) {
-  const { t } = useCore();
+  const { t } = useOverlayContext();
   const answer = answerer<'saveElsewhere' | 'close' | 'cancel'>(dialog, close);
   return (
     <DialogFrame
@@ -43,7 +43,7 @@ export function CloseUnsavedDialog({ dialog, close }: DialogViewProps) {
 export const SAVE_CHANGES_LISTED = 5;
 
 export function SaveChangesDialog({ dialog, close }: DialogViewProps) {
-  const { t, platform } = useCore();
+  const { t, platform } = useOverlayContext();
   const items = (Array.isArray(dialog.items) ? dialog.items : []) as SaveChangesItem[];
   const answer = answerer<'save' | 'discard' | 'cancel'>(dialog, close);
   const many = items.length > 1;
@@ -105,7 +105,7 @@ export function SaveChangesDialog({ dialog, close }: DialogViewProps) {
 }
 
 export function ChartPhotoQuestionDialog({ dialog, close }: DialogViewProps) {
-  const { t } = useCore();
+  const { t } = useOverlayContext();
   const answer = answerer<'chart' | 'picture' | 'cancel'>(dialog, close);
   const [choice, setChoice] = useState<'chart' | 'picture'>('chart');
   const tile = (value: 'chart' | 'picture', label: string, desc: string) => (
@@ -150,7 +150,7 @@ export function ChartPhotoQuestionDialog({ dialog, close }: DialogViewProps) {
 export const COMING_SOON_FEATURES = ['photo', 'instructions', 'progress', 'print'] as const;
 
 export function ComingSoonDialog({ dialog, close }: DialogViewProps) {
-  const core = useCore();
+  const core = useOverlayContext();
   const { t } = core;
   const feature = COMING_SOON_FEATURES.find((f) => f === dialog.feature) ?? 'photo';
   // The primary button offers what this build can already do instead.

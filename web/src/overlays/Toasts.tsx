@@ -2,7 +2,8 @@
 // timer is held while the pointer is over it or it has focus.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { CircleCheck, Info, X } from 'lucide-react';
-import { useCore, useStore } from '../app/core-context';
+import { useStore } from '../state';
+import { useOverlayContext } from './context';
 import { toastBottomOffset, toastDuration } from './toast-timing';
 
 /** Elements a toast floats above: the status bar and the editor's bottom strip mark themselves so. */
@@ -32,7 +33,7 @@ function useToastBottom(): number {
 }
 
 export function ToastView() {
-  const core = useCore();
+  const core = useOverlayContext();
   const { toasts } = useStore(core.overlays);
   const toast = toasts[0] ?? null;
   const [hovered, setHovered] = useState(false);
@@ -101,7 +102,7 @@ export function ToastView() {
 
 /** The polite live region for announcements. */
 export function Announcer() {
-  const core = useCore();
+  const core = useOverlayContext();
   const { announcement } = useStore(core.overlays);
   return (
     <div className="ql-offscreen" role="log" aria-live="polite" aria-atomic="true">

@@ -19,3 +19,4 @@ export { PictureIntake, MAX_PICTURE_BYTES, pictureExtension, readClipboardPictur
 export type { PictureClaimant } from './picture-intake';
 export { tabbables, restoreFocus } from './focus';
 export { OverlayLayer } from './OverlayLayer';
+export { OverlayProvider, useOverlayContext, type OverlayContext } from './context';

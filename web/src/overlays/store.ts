@@ -1,7 +1,7 @@
 // The overlays store: everything shown above the screens (context menu,
 // dialogs, the palette flag, toasts, announcements) and a few one-shot
 // requests between views, in one immutable snapshot per window.
-import { SnapshotStore } from '../app/store';
+import { SnapshotStore } from '../state';
 
 export interface ToastAction {
   label: string;

@@ -3,15 +3,15 @@
 // knowing which charts' latest changes have no recovery copy.
 import { DialogFrame } from '../overlays/DialogFrame';
 import type { DialogViewProps } from '../overlays/dialog-views';
-import type { Core } from '../app/core';
-import { useCore } from '../app/core-context';
+import { useOverlayContext } from '../overlays/context';
+import type { RecoveryUiHost } from './context';
 
 export const QUIT_ANYWAY_DIALOG = 'quitAnyway';
 /** How long the due recovery copies may take before the question shows anyway. */
 const FLUSH_WAIT_MS = 3_000;
 
 /** Asks the user; true quits. Every chart's due recovery copy is written first where it can be. */
-export async function askQuitAnyway(core: Core): Promise<boolean> {
+export async function askQuitAnyway(core: RecoveryUiHost): Promise<boolean> {
   await Promise.race([
     core.documents.flushAll().catch(() => undefined),
     new Promise((resolve) => setTimeout(resolve, FLUSH_WAIT_MS)),
@@ -33,7 +33,7 @@ export async function askQuitAnyway(core: Core): Promise<boolean> {
 }
 
 export function QuitAnywayDialog({ dialog, close }: DialogViewProps) {
-  const { t } = useCore();
+  const { t } = useOverlayContext();
   const names = Array.isArray(dialog.names) ? (dialog.names as string[]) : [];
   const answer = (value: 'quit' | 'cancel') => {
     (dialog.resolve as ((a: string) => void) | undefined)?.(value);

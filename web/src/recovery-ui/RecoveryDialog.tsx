@@ -3,7 +3,7 @@
 // page, newest first; one restore or discard at a time.
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { Grid3x3 } from 'lucide-react';
-import { useCore } from '../app/core-context';
+import { useRecoveryUi } from './context';
 import { craftInfo, isCraft } from '../core';
 import { DialogFrame } from '../overlays/DialogFrame';
 import type { DialogViewProps } from '../overlays/dialog-views';
@@ -52,7 +52,7 @@ function Thumbnail({ journal, candidate }: { journal: RecoveryJournal; candidate
 }
 
 export function RecoveryDialog({ dialog, close }: DialogViewProps) {
-  const core = useCore();
+  const core = useRecoveryUi();
   const { t } = core;
   const journal = core.recovery?.journal ?? null;
   const pending = usePending(journal);

@@ -6,3 +6,4 @@ export { RecoveryDialog, RECOVERY_DIALOG, ROWS_PER_PAGE, type RecoveryDialogReco
 export { offerRecovery, openRecoveredList, useRecoveredWork, useRecoveryOffer } from './offer';
 export { askQuitAnyway, QuitAnywayDialog, QUIT_ANYWAY_DIALOG } from './QuitAnywayDialog';
 export { clockTime, relativeAge } from './format';
+export { RecoveryUiProvider, useRecoveryUi, type RecoveryUiHost } from './context';

@@ -1,22 +1,28 @@
-// When the recovery dialog opens: once in crash mode at start for charts no
-// earlier start offered, and in list mode from the start screen.
+// When the recovery dialog opens: in crash mode for charts no earlier start
+// offered (at start, and while running when a session seen alive at start
+// stops), and in list mode from the start screen.
 import { useEffect, useSyncExternalStore } from 'react';
-import type { Core } from '../app/core';
 import { candidateId } from '../recovery';
-import { RECOVERY_DIALOG } from './RecoveryDialog';
+import type { RecoveryUiHost } from './context';
+import { RECOVERY_DIALOG, type RecoveryDialogRecord } from './RecoveryDialog';
 
-/** Opens the crash dialog for the candidates not yet offered, once per session. */
-export function offerRecovery(core: Core): void {
+/** Opens the crash dialog for the candidates not yet offered; each is offered once. */
+export function offerRecovery(core: RecoveryUiHost): void {
   const parts = core.recovery;
-  if (!parts || parts.offered) return;
-  parts.offered = true;
-  const fresh = parts.journal.getPending().filter((c) => !c.announced);
+  if (!parts) return;
+  const fresh = parts.journal.getPending().filter((c) => !c.announced && !parts.offered.has(candidateId(c)));
   if (fresh.length === 0) return;
-  core.overlays.openDialog({ kind: RECOVERY_DIALOG, mode: 'crash', ids: fresh.map(candidateId) });
+  for (const c of fresh) parts.offered.add(candidateId(c));
+  const open = core.overlays.get().dialogs.find((d) => d.kind === RECOVERY_DIALOG) as RecoveryDialogRecord | undefined;
+  // An open list already shows every pending chart.
+  if (open?.mode !== 'list') {
+    const earlier = open?.mode === 'crash' && Array.isArray(open.ids) ? open.ids : [];
+    core.overlays.openDialog({ kind: RECOVERY_DIALOG, mode: 'crash', ids: [...earlier, ...fresh.map(candidateId)] });
+  }
   void parts.journal.markAnnounced(fresh).catch(() => undefined);
 }
 
-export function openRecoveredList(core: Core): void {
+export function openRecoveredList(core: RecoveryUiHost): void {
   if ((core.recovery?.journal.getPending().length ?? 0) === 0) return;
   core.overlays.openDialog({ kind: RECOVERY_DIALOG, mode: 'list' });
 }
@@ -28,15 +34,17 @@ const zero = () => 0;
  * The start screen's "Recovered work ({count})" entry: the number of charts
  * waiting (0: show nothing) and what pressing it does.
  */
-export function useRecoveredWork(core: Core): { count: number; label: string; open: () => void } {
+export function useRecoveredWork(core: RecoveryUiHost): { count: number; label: string; open: () => void } {
   const journal = core.recovery?.journal ?? null;
   const count = useSyncExternalStore(journal?.subscribe ?? none, journal ? () => journal.getPending().length : zero);
   return { count, label: core.t('recovery.startEntry', { count }), open: () => openRecoveredList(core) };
 }
 
-/** Offers the crash dialog once the root view is up. */
-export function useRecoveryOffer(core: Core, ready: boolean): void {
+/** Offers the crash dialog once the root view is up, and again for sessions that stop later. */
+export function useRecoveryOffer(core: RecoveryUiHost, ready: boolean): void {
   useEffect(() => {
-    if (ready) offerRecovery(core);
+    if (!ready) return;
+    offerRecovery(core);
+    return core.recovery?.journal.subscribe(() => offerRecovery(core));
   }, [core, ready]);
 }

@@ -1,7 +1,18 @@
-// The boot step of crash recovery: the stopped sessions are looked for before
-// this session's heartbeat starts, then the keepers join the document manager.
+// The boot step of crash recovery: this page's instance lock is taken, the
+// stopped sessions are looked for before this session's heartbeat starts,
+// then the keepers join the document manager.
 import type { DocumentManager } from '../documents';
-import { ChartLocks, RecoveryJournal, RevertCopies, type JournalStorage, type LockStorage, type RevertStorage } from '../recovery';
+import {
+  ChartLocks,
+  RecoveryJournal,
+  RevertCopies,
+  noLiveness,
+  type JournalStorage,
+  type LivenessCheck,
+  type LockStorage,
+  type RevertStorage,
+} from '../recovery';
+import type { InstancesService } from '../services/instances';
 
 export type RecoveryStorage = JournalStorage & LockStorage & RevertStorage;
 
@@ -9,8 +20,8 @@ export interface RecoveryParts {
   journal: RecoveryJournal;
   locks: ChartLocks;
   revert: RevertCopies;
-  /** The crash dialog is shown once per session. */
-  offered: boolean;
+  /** The candidates the crash dialog has offered in this session (each once). */
+  offered: Set<string>;
 }
 
 const NEEDED = ['list', 'readText', 'readBytes', 'writeText', 'writeBytes', 'modifiedAt', 'remove', 'createExclusive'] as const;
@@ -19,22 +30,37 @@ function isRecoveryStorage(storage: unknown): storage is RecoveryStorage {
   return NEEDED.every((m) => typeof (storage as Record<string, unknown> | null)?.[m] === 'function');
 }
 
+/**
+ * Takes this page's instance lock and answers the check of the others. A
+ * lock that could not be taken leaves no file, so the others judge this
+ * instance by its heartbeats alone.
+ */
+async function livenessFor(instances: Partial<InstancesService> | null | undefined, instanceId: string): Promise<LivenessCheck> {
+  if (typeof instances?.hold !== 'function' || typeof instances.liveness !== 'function') return noLiveness;
+  await instances.hold(instanceId).catch(() => false);
+  const liveness = instances.liveness.bind(instances);
+  return (id) => liveness(id);
+}
+
 /** Null where the storage cannot keep recovery files (a reduced services record). */
 export async function startRecovery(
   storage: unknown,
   instanceId: string,
   documents: DocumentManager,
   caseInsensitive: boolean,
+  instances?: Partial<InstancesService> | null,
 ): Promise<RecoveryParts | null> {
   if (!isRecoveryStorage(storage)) return null;
-  const journal = new RecoveryJournal({ storage, instanceId });
+  // Held before this session writes anything, so no one finds our files without our lock.
+  const liveness = await livenessFor(instances, instanceId);
+  const journal = new RecoveryJournal({ storage, instanceId, liveness });
   await journal.findCandidates().catch(() => []);
   journal.start();
-  const locks = new ChartLocks({ storage, instanceId, caseInsensitive });
+  const locks = new ChartLocks({ storage, instanceId, caseInsensitive, liveness });
   const revert = new RevertCopies({ storage });
   void revert.load();
   documents.connectRecovery(journal);
   documents.connectLocks(locks);
   documents.connectRevert(revert);
-  return { journal, locks, revert, offered: false };
+  return { journal, locks, revert, offered: new Set() };
 }

@@ -27,5 +27,6 @@ export {
   type LockStorage,
   type VerifyAnswer,
 } from './locks';
+export { hasEnded, noLiveness, type Liveness, type LivenessCheck } from './liveness';
 export { REVERT_INDEX, REVERT_RETENTION_MS, RevertCopies, type RevertEntry, type RevertStorage } from './revert';
 export { LOCKS_FOLDER, RECOVERY_FOLDER, REVERT_FOLDER, sessionName, snapshotName, thumbName } from './names';

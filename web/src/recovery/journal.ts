@@ -3,11 +3,13 @@
 // charts of instances that stopped without ending their session.
 import { Chain } from '../documents/chain';
 import type { StorageService } from '../services/storage';
+import { hasEnded, noLiveness, type LivenessCheck } from './liveness';
 import {
   RECOVERY_FOLDER,
   inFolder,
   isIdForm,
   isRecoveryCopyName,
+  instanceOfSession,
   isSessionName,
   ownFileName,
   sessionName,
@@ -66,6 +68,8 @@ interface SessionRecord {
 export interface JournalOptions {
   storage: JournalStorage;
   instanceId: string;
+  /** Without it every other session follows the 35 s rule alone. */
+  liveness?: LivenessCheck;
   now?: () => number;
   sleep?: (ms: number) => Promise<void>;
   setInterval?: (run: () => void, ms: number) => unknown;
@@ -135,6 +139,7 @@ function entryOf(doc: unknown): DocEntry | null {
 export class RecoveryJournal {
   readonly instanceId: string;
   private readonly storage: JournalStorage;
+  private readonly liveness: LivenessCheck;
   private readonly now: () => number;
   private readonly sleep: (ms: number) => Promise<void>;
   private readonly startTimer: (run: () => void, ms: number) => unknown;
@@ -150,10 +155,13 @@ export class RecoveryJournal {
   private ended = false;
   private pending: Candidate[] = [];
   private readonly listeners = new Set<() => void>();
+  /** Other sessions that were alive at start: offered once they stop. */
+  private readonly watched = new Set<string>();
 
   constructor(options: JournalOptions) {
     this.storage = options.storage;
     this.instanceId = options.instanceId;
+    this.liveness = options.liveness ?? noLiveness;
     this.now = options.now ?? (() => Date.now());
     this.sleep = options.sleep ?? sleepFor;
     this.startTimer = options.setInterval ?? ((run, ms) => setInterval(run, ms));
@@ -172,7 +180,10 @@ export class RecoveryJournal {
     this.ended = false;
     this.running = true;
     void this.writeSession().catch(() => undefined);
-    this.timer = this.startTimer(() => void this.writeSession().catch(() => undefined), HEARTBEAT_MS);
+    this.timer = this.startTimer(() => {
+      void this.writeSession().catch(() => undefined);
+      void this.checkWatched().catch(() => undefined);
+    }, HEARTBEAT_MS);
   }
 
   private stopHeartbeat(): void {
@@ -350,27 +361,16 @@ export class RecoveryJournal {
         continue;
       }
       const age = now - record.heartbeatAt;
-      if (age < ALIVE_MS) continue;
+      if (!(await this.hasStopped(file, record, now))) {
+        this.watched.add(file);
+        continue;
+      }
       if (age > RETENTION_MS) {
         await this.storage.remove('local', path);
         await this.deleteSafely(record.docs.flatMap(filesOf), protectedNames);
         continue;
       }
-      const v2 = record.v === SESSION_VERSION;
-      const valid: DocEntry[] = [];
-      const invalid: unknown[] = [];
-      for (const doc of record.docs) {
-        const entry = entryOf(doc);
-        if (entry && (!v2 || entry.snapshot)) valid.push(entry);
-        else invalid.push(doc);
-      }
-      if (valid.length === 0) await this.storage.remove('local', path);
-      else if (invalid.length > 0) {
-        await this.storage.writeText('local', path, JSON.stringify({ ...record, docs: valid })).catch(() => undefined);
-      }
-      await this.deleteSafely(invalid.flatMap(filesOf));
-      const announced = record.announcedAt !== undefined;
-      for (const entry of valid) found.push({ ...entry, sessionFile: path, endedAt: record.heartbeatAt, announced });
+      found.push(...(await this.candidatesOf(file, record)));
     }
 
     // Copies that no record names, untouched for the whole retention time.
@@ -383,6 +383,63 @@ export class RecoveryJournal {
     found.sort((a, b) => (b.lastChangeAt ?? 0) - (a.lastChangeAt ?? 0));
     this.setPending(found);
     return found;
+  }
+
+  /**
+   * A session stops when its heartbeat is 35 s old, or at once when its
+   * instance's lock is free: that process has ended, whatever the heartbeat says.
+   */
+  private async hasStopped(file: string, record: SessionRecord, now: number): Promise<boolean> {
+    if (now - record.heartbeatAt >= ALIVE_MS) return true;
+    return hasEnded(this.liveness, instanceOfSession(file));
+  }
+
+  /** The charts of a stopped session; entries that cannot be offered are dropped from its record. */
+  private async candidatesOf(file: string, record: SessionRecord): Promise<Candidate[]> {
+    const path = inFolder(RECOVERY_FOLDER, file);
+    const v2 = record.v === SESSION_VERSION;
+    const valid: DocEntry[] = [];
+    const invalid: unknown[] = [];
+    for (const doc of record.docs) {
+      const entry = entryOf(doc);
+      if (entry && (!v2 || entry.snapshot)) valid.push(entry);
+      else invalid.push(doc);
+    }
+    if (valid.length === 0) await this.storage.remove('local', path);
+    else if (invalid.length > 0) {
+      await this.storage.writeText('local', path, JSON.stringify({ ...record, docs: valid })).catch(() => undefined);
+    }
+    await this.deleteSafely(invalid.flatMap(filesOf));
+    const announced = record.announcedAt !== undefined;
+    return valid.map((entry) => ({ ...entry, sessionFile: path, endedAt: record.heartbeatAt, announced }));
+  }
+
+  /**
+   * Sessions seen alive at start that have stopped since: their charts join
+   * the pending list at once, not only at the next start.
+   */
+  async checkWatched(): Promise<void> {
+    if (this.watched.size === 0 || this.ended) return;
+    await this.editChain.run(async () => {
+      const late: Candidate[] = [];
+      for (const file of [...this.watched]) {
+        const record = await this.readSession(file);
+        // Gone: that instance ended cleanly (a damaged record waits for the next start).
+        if (!record) {
+          this.watched.delete(file);
+          continue;
+        }
+        const now = this.now();
+        if (!(await this.hasStopped(file, record, now))) continue;
+        this.watched.delete(file);
+        if (now - record.heartbeatAt <= RETENTION_MS) late.push(...(await this.candidatesOf(file, record)));
+      }
+      if (late.length === 0 || this.ended) return;
+      const known = new Set(this.pending.map(candidateId));
+      const next = [...this.pending, ...late.filter((c) => !known.has(candidateId(c)))];
+      next.sort((a, b) => (b.lastChangeAt ?? 0) - (a.lastChangeAt ?? 0));
+      this.setPending(next);
+    });
   }
 
   getPending = (): readonly Candidate[] => this.pending;

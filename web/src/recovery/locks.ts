@@ -1,10 +1,12 @@
 // Chart leases: one lock file per chart that a running instance edits,
-// refreshed every 10 s. A lease not refreshed for 30 s is stale and is taken
-// over through an exclusive claim file, so only one instance ever wins it.
+// refreshed every 10 s. A lease not refreshed for 30 s, or whose instance's
+// lock tells that its process has ended, is stale and is taken over through
+// an exclusive claim file, so only one instance ever wins it.
 import type { StorageService } from '../services/storage';
-import { LOCKS_FOLDER, inFolder } from './names';
+import { hasEnded, noLiveness, type LivenessCheck } from './liveness';
+import { LOCKS_FOLDER, inFolder, isIdForm } from './names';
 
-export type LockStorage = Pick<StorageService, 'createExclusive' | 'readText' | 'writeText' | 'remove'>;
+export type LockStorage = Pick<StorageService, 'createExclusive' | 'readText' | 'writeText' | 'remove' | 'modifiedAt'>;
 export type LeaseAnswer = 'acquired' | 'held' | 'unavailable';
 export type VerifyAnswer = 'ok' | 'lost' | 'unknown';
 
@@ -60,6 +62,8 @@ export interface ChartLocksOptions {
   storage: LockStorage;
   instanceId: string;
   caseInsensitive?: boolean;
+  /** Without it every other lease follows the 30 s rule alone. */
+  liveness?: LivenessCheck;
   now?: () => number;
   setInterval?: (run: () => void, ms: number) => unknown;
   clearInterval?: (handle: unknown) => void;
@@ -69,12 +73,14 @@ export class ChartLocks {
   private readonly storage: LockStorage;
   private readonly instanceId: string;
   private readonly caseInsensitive: boolean;
+  private readonly liveness: LivenessCheck;
   private readonly now: () => number;
   private readonly startTimer: (run: () => void, ms: number) => unknown;
   private readonly stopTimer: (handle: unknown) => void;
   /** Lock file name → the key this instance holds it for. */
   private readonly held = new Map<string, string>();
-  private readonly unreadableSince = new Map<string, number>();
+  /** Lock file name → when this instance first found it unreadable (used when its time cannot be read). */
+  private readonly firstSeenUnreadable = new Map<string, number>();
   private readonly lostListeners = new Set<(key: string) => void>();
   private timer: unknown = null;
   private ticking = false;
@@ -84,6 +90,7 @@ export class ChartLocks {
     this.storage = options.storage;
     this.instanceId = options.instanceId;
     this.caseInsensitive = options.caseInsensitive ?? false;
+    this.liveness = options.liveness ?? noLiveness;
     this.now = options.now ?? (() => Date.now());
     this.startTimer = options.setInterval ?? ((run, ms) => setInterval(run, ms));
     this.stopTimer = options.clearInterval ?? ((h) => clearInterval(h as ReturnType<typeof setInterval>));
@@ -132,18 +139,19 @@ export class ChartLocks {
         if (body === null) continue;
         const record = parseLease(body);
         if (!record) {
-          const since = this.unreadableSince.get(name) ?? this.now();
-          this.unreadableSince.set(name, since);
-          if (this.now() - since <= UNREADABLE_RESPECT_MS) return 'held';
+          // Nobody can tell who holds it: the chart stays view-only and is asked again on focus.
+          if (this.now() - (await this.unreadableSince(name, path)) <= UNREADABLE_RESPECT_MS) return 'unavailable';
           return await this.takeOver(name, key, null);
         }
-        this.unreadableSince.delete(name);
+        this.firstSeenUnreadable.delete(name);
         if (record.key !== undefined && !this.sameKey(record.key, key)) return 'unavailable';
         if (record.instanceId === this.instanceId) {
           await this.storage.writeText('local', path, this.recordText(key));
           return this.acquired(name, key);
         }
-        if (this.now() - record.heartbeatAt > LEASE_STALE_MS) return await this.takeOver(name, key, record);
+        if (this.now() - record.heartbeatAt > LEASE_STALE_MS || (await this.holderEnded(record))) {
+          return await this.takeOver(name, key, record);
+        }
         return 'held';
       }
       return 'held';
@@ -152,8 +160,27 @@ export class ChartLocks {
     }
   }
 
+  /**
+   * Since when an unreadable lock file has been as it is: its modification
+   * time, so that a file damaged long ago does not hold the chart for another
+   * 30 s; the first time this instance saw it when that time is missing or ahead.
+   */
+  private async unreadableSince(name: string, path: string): Promise<number> {
+    const now = this.now();
+    const at = await this.storage.modifiedAt('local', path).catch(() => null);
+    if (typeof at === 'number' && Number.isFinite(at) && at <= now) return at;
+    const first = this.firstSeenUnreadable.get(name) ?? now;
+    this.firstSeenUnreadable.set(name, first);
+    return first;
+  }
+
+  /** Whether the lease's instance is known to have ended (its instance lock is free). */
+  private async holderEnded(record: LeaseRecord): Promise<boolean> {
+    return isIdForm(record.instanceId) && (await hasEnded(this.liveness, record.instanceId));
+  }
+
   private acquired(name: string, key: string): LeaseAnswer {
-    this.unreadableSince.delete(name);
+    this.firstSeenUnreadable.delete(name);
     this.held.set(name, key);
     if (!this.ticking) {
       this.ticking = true;

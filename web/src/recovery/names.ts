@@ -17,6 +17,8 @@ export function isIdForm(id: unknown): id is string {
 
 export const sessionName = (instanceId: string): string => `session-${instanceId}.json`;
 export const isSessionName = (name: string): boolean => SESSION_FORM.test(name);
+/** The instance id in a session file's name (a name `isSessionName` accepts). */
+export const instanceOfSession = (name: string): string => name.slice('session-'.length, -'.json'.length);
 
 export const snapshotName = (tabId: string): string => `${tabId}.quillora`;
 export const thumbName = (tabId: string): string => `${tabId}.png`;

@@ -5,6 +5,7 @@ import { createSetAppMenu } from './appMenu';
 import { createFaceService } from './face';
 import { createFilesService } from './files';
 import { createFontsService, createSystemFontsService } from './fonts';
+import { createInstancesService } from './instances';
 import { createOcrService } from './ocr';
 import { shellOps } from './shellOps';
 import {
@@ -42,6 +43,7 @@ export async function createServices(t: Transport = bridgeTransport): Promise<Se
     listen: createListenService(t),
     files: createFilesService(t, ops),
     storage: createStorageService(t, ops),
+    instances: createInstancesService(t),
     subject: createSubjectService(t),
     ai: createAiService(t),
     face: createFaceService(t),

@@ -15,4 +15,5 @@ export {
 export { toFileServiceError } from './fileErrors';
 export type { StorageRoot, StorageService } from './storage';
 export type { FilesService } from './files';
+export type { InstancesService, Liveness } from './instances';
 export type { OpenRequest, Platform } from './shellServices';

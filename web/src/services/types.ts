@@ -5,6 +5,7 @@ import type { AiService } from './ai';
 import type { FaceService } from './face';
 import type { FilesService } from './files';
 import type { FontsService, SystemFontsService } from './fonts';
+import type { InstancesService } from './instances';
 import type { OcrService } from './ocr';
 import type {
   OpenRequestsService,
@@ -29,6 +30,8 @@ export interface Services {
   listen: ListenService;
   files: FilesService;
   storage: StorageService;
+  /** Which running instances are alive (the native instance locks). */
+  instances: InstancesService;
   subject: SubjectService;
   ai: AiService;
   face: FaceService;

@@ -1,5 +1,8 @@
-// What the status bar says about saving. "Saving…" appears only once a save
-// has run for a while, so quick saves do not flicker.
+// What the status bar says about saving, from the state the tab bar shows
+// too. "Saving…" appears only once a save has run for a while, so quick saves
+// do not flicker.
+import { saveIndicatorOf } from '../tabs/save-indicator';
+
 export const SAVING_SHOWN_AFTER_MS = 500;
 export const SAVING_CHECK_MS = 250;
 
@@ -19,10 +22,19 @@ export interface SaveFacts {
 }
 
 export function statusSave(tab: SaveFacts, now: number): StatusSave {
-  const { state, savingSince, lastSavedAt } = tab.save;
+  const { savingSince, lastSavedAt } = tab.save;
+  const savingShown = savingSince !== null && now - savingSince > SAVING_SHOWN_AFTER_MS;
+  const state = saveIndicatorOf(tab, savingShown);
   if (state === 'failed' || state === 'conflict') return { kind: 'failed' };
-  if (tab.readOnly !== null || state === 'readOnly') return { kind: 'readOnly' };
-  if (state === 'saving' && savingSince !== null && now - savingSince > SAVING_SHOWN_AFTER_MS) return { kind: 'saving' };
-  if (tab.unsaved) return tab.path ? { kind: 'unsavedChanged' } : { kind: 'unsavedNew' };
-  return { kind: 'saved', at: lastSavedAt };
+  if (tab.readOnly !== null || tab.save.state === 'readOnly') return { kind: 'readOnly' };
+  switch (state) {
+    case 'saving':
+      return { kind: 'saving' };
+    case 'unsaved':
+      return tab.path ? { kind: 'unsavedChanged' } : { kind: 'unsavedNew' };
+    case 'notSaved':
+      return { kind: 'unsavedNew' };
+    case 'saved':
+      return { kind: 'saved', at: lastSavedAt };
+  }
 }

@@ -3,9 +3,20 @@ import type { TabBarTab, TabSave } from './contract';
 
 export type SaveIndicator = 'failed' | 'saving' | 'conflict' | 'unsaved' | 'saved' | 'notSaved';
 
-export function saveIndicatorOf(tab: { save: Pick<TabSave, 'state'>; unsaved: boolean; path: string | null }): SaveIndicator {
+export interface SaveIndicatorFacts {
+  save: { state: TabSave['state'] | (string & {}) };
+  unsaved: boolean;
+  path: string | null;
+}
+
+/**
+ * The one decision of a chart's save state, for the tab bar and the status
+ * bar alike. Only a chart with a file is ever "saved". `savingShown` false
+ * passes over a save in progress (the status bar waits before showing it).
+ */
+export function saveIndicatorOf(tab: SaveIndicatorFacts, savingShown = true): SaveIndicator {
   if (tab.save.state === 'failed') return 'failed';
-  if (tab.save.state === 'saving') return 'saving';
+  if (tab.save.state === 'saving' && savingShown) return 'saving';
   if (tab.save.state === 'conflict') return 'conflict';
   if (tab.unsaved) return 'unsaved';
   return tab.path ? 'saved' : 'notSaved';

@@ -21,6 +21,17 @@ run(async (q) => {
     eq(await q.invoke('platform_info'), { os: 'linux' });
   });
 
+  await test('a raw body to a command that takes none is refused before it is read', async () => {
+    const calls = [0, 1, 2].map(() =>
+      fetch('/ipc/platform_info', { method: 'POST', headers: { 'content-type': 'application/octet-stream' }, body: new Uint8Array(32 << 20) }),
+    );
+    for (const response of await Promise.all(calls)) {
+      eq(response.status, 400);
+      assert((await response.json()).includes('is larger than the 0 bytes it may carry'), 'size refusal');
+    }
+    eq(await q.invoke('platform_info'), { os: 'linux' });
+  });
+
   await test('a POST that names no command is not found, never the page', async () => {
     for (const path of ['/index.html', '/ipc/', '/ipc/%ZZ', '/ipc/a%2Fb', '/other']) {
       const response = await fetch(path, { method: 'POST', body: '{}' });

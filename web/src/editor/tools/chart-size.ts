@@ -10,7 +10,7 @@ import {
   shownColumnNumber, shownRowNumber, type CanvasMargins, type RowNumbering, type Fabric, type Pattern, type Units,
 } from '../../core';
 import type { Viewport } from '../../render';
-import type { EditorController } from '../controller';
+import type { ToolHost } from './tool-host';
 import { backgroundKeyOf, clearColorOf } from '../paint-colors';
 import { placeKeepingSelection } from './floats';
 
@@ -48,7 +48,7 @@ function newSquares(cols: number, rows: number, old: { col: number; row: number;
 }
 
 /** Grows (or crops) the canvas and gives the new squares the clear colour when it is not empty. */
-function growCanvas(ctl: EditorController, margins: CanvasMargins, label: string): void {
+function growCanvas(ctl: ToolHost, margins: CanvasMargins, label: string): void {
   const { cols, rows } = ctl.doc.pattern.grid;
   const { top = 0, left = 0 } = margins;
   ctl.doc.execute(relabelEdit(resizeCanvas(margins), label));
@@ -62,7 +62,7 @@ function growCanvas(ctl: EditorController, margins: CanvasMargins, label: string
 const withinLimits = (cols: number, rows: number) =>
   Number.isInteger(cols) && Number.isInteger(rows) && cols >= 1 && rows >= 1 && cols <= chartLimits.maxCols && rows <= chartLimits.maxRows;
 
-export function resizeChart(ctl: EditorController, cols: number, rows: number, anchor: Anchor): boolean {
+export function resizeChart(ctl: ToolHost, cols: number, rows: number, anchor: Anchor): boolean {
   if (!withinLimits(cols, rows)) return false;
   const grid = ctl.doc.pattern.grid;
   const dc = cols - grid.cols, dr = rows - grid.rows;
@@ -90,13 +90,13 @@ function designBox(pattern: Pattern, clear: number): { col: number; row: number;
   return c1 < 0 ? null : { col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 };
 }
 
-function cropTo(ctl: EditorController, box: { col: number; row: number; cols: number; rows: number }, label: string): boolean {
+function cropTo(ctl: ToolHost, box: { col: number; row: number; cols: number; rows: number }, label: string): boolean {
   const { cols, rows } = ctl.doc.pattern.grid;
   const margins = { left: -box.col, top: -box.row, right: -(cols - box.col - box.cols), bottom: -(rows - box.row - box.rows) };
   return ctl.run(label, 'resizeCanvas', () => void ctl.doc.execute(relabelEdit(resizeCanvas(margins), label)));
 }
 
-export function trimEdges(ctl: EditorController): boolean {
+export function trimEdges(ctl: ToolHost): boolean {
   const pattern = ctl.doc.pattern;
   const box = designBox(pattern, backgroundKeyOf(pattern));
   const { cols, rows } = pattern.grid;
@@ -109,7 +109,7 @@ export function trimEdges(ctl: EditorController): boolean {
   return true;
 }
 
-export function cropToSelection(ctl: EditorController): boolean {
+export function cropToSelection(ctl: ToolHost): boolean {
   const sel = placeKeepingSelection(ctl);
   if (!sel || isEmptySelection(sel)) {
     ctl.toast(ctl.t('editor.selectFirst'));
@@ -128,7 +128,7 @@ interface MarginSession {
 const MARGIN_SESSION = 'chartSize.margins';
 const PENDING_INSERT = 'chartSize.insert';
 
-export function requestAddRowsColumns(ctl: EditorController): void {
+export function requestAddRowsColumns(ctl: ToolHost): void {
   if (ctl.blockedEdit()) return;
   ctl.toolMemory.set(MARGIN_SESSION, { view: ctl.renderer?.getViewport() ?? null } satisfies MarginSession);
   ctl.store.set({ addRowsColumnsOpen: true, marginPreview: null });
@@ -144,14 +144,14 @@ export function marginsProblem(pattern: Pattern, m: Partial<Margins>): 'invalid'
   return null;
 }
 
-export function previewMargins(ctl: EditorController, margins: Margins | null): void {
+export function previewMargins(ctl: ToolHost, margins: Margins | null): void {
   const shown = margins && marginsProblem(ctl.doc.pattern, margins) !== 'invalid' ? margins : null;
   ctl.store.set({ marginPreview: shown });
   ctl.renderer?.setMarginPreview?.(shown);
   ctl.renderer?.zoomToMarginPreview?.(shown);
 }
 
-export function cancelAddRowsColumns(ctl: EditorController): void {
+export function cancelAddRowsColumns(ctl: ToolHost): void {
   const session = ctl.toolMemory.get(MARGIN_SESSION) as MarginSession | undefined;
   ctl.toolMemory.delete(MARGIN_SESSION);
   ctl.renderer?.setMarginPreview?.(null);
@@ -159,7 +159,7 @@ export function cancelAddRowsColumns(ctl: EditorController): void {
   ctl.store.set({ addRowsColumnsOpen: false, marginPreview: null });
 }
 
-export function confirmAddRowsColumns(ctl: EditorController, margins: Margins): boolean {
+export function confirmAddRowsColumns(ctl: ToolHost, margins: Margins): boolean {
   if (marginsProblem(ctl.doc.pattern, margins) !== null) return false;
   ctl.toolMemory.delete(MARGIN_SESSION);
   ctl.renderer?.setMarginPreview?.(null);
@@ -187,7 +187,7 @@ export function insertRoom(pattern: Pattern, kind: LineKind): number {
 }
 
 /** Inserts lines before index `at`, giving their squares the clear colour. Count is rounded and clamped to the room left. */
-export function insertLine(ctl: EditorController, kind: LineKind, at: number, count = 1): boolean {
+export function insertLine(ctl: ToolHost, kind: LineKind, at: number, count = 1): boolean {
   const { cols, rows } = ctl.doc.pattern.grid;
   const size = kind === 'row' ? rows : cols;
   if (!Number.isInteger(at) || at < 0 || at > size || !Number.isFinite(count)) return false;
@@ -209,7 +209,7 @@ export function insertLine(ctl: EditorController, kind: LineKind, at: number, co
 }
 
 /** The insert dialog for a line next to square line `at`: its title in displayed numbers and where lines go. */
-export function requestInsertLine(ctl: EditorController, kind: LineKind, at: number, edge: LineEdge): InsertRequest | null {
+export function requestInsertLine(ctl: ToolHost, kind: LineKind, at: number, edge: LineEdge): InsertRequest | null {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   if (!Number.isInteger(at) || at < 0 || at >= (kind === 'row' ? rows : cols)) return null;
@@ -224,23 +224,23 @@ export function requestInsertLine(ctl: EditorController, kind: LineKind, at: num
 }
 
 /** The insert dialog waiting for its count, if one is open. */
-export function pendingInsert(ctl: EditorController): InsertRequest | null {
+export function pendingInsert(ctl: ToolHost): InsertRequest | null {
   return (ctl.toolMemory.get(PENDING_INSERT) as InsertRequest | undefined) ?? null;
 }
 
-export function confirmInsertLine(ctl: EditorController, count: number): boolean {
+export function confirmInsertLine(ctl: ToolHost, count: number): boolean {
   const request = ctl.toolMemory.get(PENDING_INSERT) as InsertRequest | undefined;
   cancelInsertLine(ctl);
   return request ? insertLine(ctl, request.kind, request.at, count) : false;
 }
 
-export function cancelInsertLine(ctl: EditorController): void {
+export function cancelInsertLine(ctl: ToolHost): void {
   ctl.toolMemory.delete(PENDING_INSERT);
   ctl.renderer?.setInsertionPreview(null);
   ctl.store.set({ insertLineOpen: false, insertionPreview: null });
 }
 
-export function deleteLine(ctl: EditorController, kind: LineKind, at: number): boolean {
+export function deleteLine(ctl: ToolHost, kind: LineKind, at: number): boolean {
   const { cols, rows } = ctl.doc.pattern.grid;
   const size = kind === 'row' ? rows : cols;
   if (size <= 1 || !Number.isInteger(at) || at < 0 || at >= size) return false;
@@ -251,34 +251,34 @@ export function deleteLine(ctl: EditorController, kind: LineKind, at: number): b
 // ---------------------------------------------------------------------------
 // Chart settings
 
-export function setTitle(ctl: EditorController, title: string): boolean {
+export function setTitle(ctl: ToolHost, title: string): boolean {
   const name = String(title ?? '').trim();
   if (name === (ctl.doc.pattern.meta.title ?? '')) return false;
   return ctl.perform(setMeta({ title: name }), ctl.t('tools.history.renamedChart', { name }));
 }
 
-export function setMetaFields(ctl: EditorController, fields: Record<string, string | undefined>, mergeKey?: string): boolean {
+export function setMetaFields(ctl: ToolHost, fields: Record<string, string | undefined>, mergeKey?: string): boolean {
   return ctl.perform(setMeta(fields), ctl.t('tools.history.changedDetails'), mergeKey !== undefined ? { mergeKey } : {});
 }
 
-export function setCraft(ctl: EditorController, craft: Pattern['craft']): boolean {
+export function setCraft(ctl: ToolHost, craft: Pattern['craft']): boolean {
   return ctl.perform(setCraftEdit(craft), ctl.t('tools.history.changedCraft', { craft: craftInfo(craft).name }));
 }
 
-export function setInstructionSetting(ctl: EditorController, settings: Record<string, unknown>): boolean {
+export function setInstructionSetting(ctl: ToolHost, settings: Record<string, unknown>): boolean {
   return ctl.perform(setInstructionSettings(settings), ctl.t('tools.history.changedInstructions'), { allowWhileTracking: true });
 }
 
-export function setRowNumbering(ctl: EditorController, rowNumbering: RowNumbering): boolean {
+export function setRowNumbering(ctl: ToolHost, rowNumbering: RowNumbering): boolean {
   if (rowNumbering !== 'bottomUp' && rowNumbering !== 'topDown') return false;
   if (ctl.doc.pattern.instructions.rowNumbering === rowNumbering) return false;
   return ctl.perform(setInstructionSettings({ rowNumbering }), ctl.t('tools.history.changedRowNumbering'));
 }
 
-export function setUnits(ctl: EditorController, units: Units): boolean {
+export function setUnits(ctl: ToolHost, units: Units): boolean {
   return ctl.perform(setUnitsEdit(units), ctl.t('tools.history.changedUnits'));
 }
 
-export function setFabric(ctl: EditorController, fabric: Fabric | undefined): boolean {
+export function setFabric(ctl: ToolHost, fabric: Fabric | undefined): boolean {
   return ctl.perform(setFabricEdit(fabric), ctl.t('tools.history.changedFabric'));
 }

@@ -9,7 +9,7 @@ import {
   addLayer, clearFractional, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
   pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Selection,
 } from '../../core';
-import type { EditorController, FloatHandle } from '../controller';
+import type { FloatHandle, ToolHost } from './tool-host';
 import { clearColorOf } from '../paint-colors';
 
 /** Tool memory key of a piece placed with parts outside the chart, which undo floats again. */
@@ -41,7 +41,7 @@ export abstract class EditorFloat implements FloatHandle {
   protected steps: FloatStep[] = [];
   protected ended = false;
 
-  constructor(protected readonly ctl: EditorController) {}
+  constructor(protected readonly ctl: ToolHost) {}
 
   /** Whether the square shows part of the float (a press there drags it). */
   abstract contains(col: number, row: number): boolean;
@@ -90,7 +90,7 @@ export abstract class EditorFloat implements FloatHandle {
 }
 
 /** The float of the editor when it is one of these, else null. */
-export function floatOf(ctl: EditorController): EditorFloat | null {
+export function floatOf(ctl: ToolHost): EditorFloat | null {
   return ctl.float instanceof EditorFloat && ctl.float.open ? ctl.float : null;
 }
 
@@ -98,14 +98,14 @@ export function floatOf(ctl: EditorController): EditorFloat | null {
  * Places the float; a moved selection stays selected where it landed, so a
  * command on the selection that places the float first still has its squares.
  */
-export function placeKeepingSelection(ctl: EditorController): Selection | null {
+export function placeKeepingSelection(ctl: ToolHost): Selection | null {
   const moving = floatOf(ctl)?.kind === 'move' ? ctl.doc.selection : null;
   ctl.placeFloat();
   if (moving) ctl.doc.setSelection(moving);
   return ctl.doc.selection;
 }
 
-export function pieceOf(ctl: EditorController): PieceFloat | null {
+export function pieceOf(ctl: ToolHost): PieceFloat | null {
   const f = floatOf(ctl);
   return f instanceof PieceFloat ? f : null;
 }
@@ -116,12 +116,12 @@ export function pieceOf(ctl: EditorController): PieceFloat | null {
 export class MoveFloat extends EditorFloat {
   readonly kind = 'move';
 
-  private constructor(ctl: EditorController, readonly original: Selection) {
+  private constructor(ctl: ToolHost, readonly original: Selection) {
     super(ctl);
   }
 
   /** Lifts the selection into a move; null when editing or painting is refused. */
-  static lift(ctl: EditorController): MoveFloat | null {
+  static lift(ctl: ToolHost): MoveFloat | null {
     const sel = ctl.doc.selection;
     if (!sel || ctl.blockedEdit()) return null;
     ctl.placeFloat();
@@ -223,7 +223,7 @@ export class PieceFloat extends EditorFloat {
   private readonly previousLayer: string | null;
   private depth = 0;
 
-  private constructor(ctl: EditorController, readonly options: PieceOptions) {
+  private constructor(ctl: ToolHost, readonly options: PieceOptions) {
     super(ctl);
     this.name = options.name;
     this.block = options.block;
@@ -240,7 +240,7 @@ export class PieceFloat extends EditorFloat {
    * what was opened and makes the layer active before active again; a layer
    * refusal is explained, anything else is thrown on.
    */
-  static start(ctl: EditorController, options: PieceOptions, state?: FloatStep): PieceFloat | null {
+  static start(ctl: ToolHost, options: PieceOptions, state?: FloatStep): PieceFloat | null {
     if (ctl.blockedEdit()) return null;
     ctl.placeFloat();
     const piece = new PieceFloat(ctl, options);
@@ -452,7 +452,7 @@ export class PieceFloat extends EditorFloat {
 }
 
 /** Drops fractional stitches with the squares a clear leaves empty (cross stitch keeps them apart). */
-export function clearFractionalAt(ctl: EditorController, indices: number[]): void {
+export function clearFractionalAt(ctl: ToolHost, indices: number[]): void {
   const f = fractionalOf(ctl.doc.pattern);
   if (!f.isEmpty() && indices.some((i) => f.has(i))) ctl.doc.execute(clearFractional(indices));
 }

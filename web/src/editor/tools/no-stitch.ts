@@ -7,16 +7,16 @@ import {
   allowsNoStitchMarks, blankUnmarkedCount, floodRegion, noStitchClearUnder, noStitchMark, noStitchMarkBlanks, noStitchOf, noStitchUnmark,
   selectionContains, selectionIndices, selectRect, type Edit,
 } from '../../core';
-import type { EditorController } from '../controller';
-import type { Contact, PointerSession, SquareHit } from '../session';
-import { StrokeCollector } from '../stroke-collector';
+import type { ToolHost, ToolUnit } from './tool-host';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
+import { StrokeCollector } from '../canvas/stroke-collector';
 
 export const NO_STITCH_MODES = ['highlight', 'box', 'fillArea', 'unmark'] as const;
 export type NoStitchMode = (typeof NO_STITCH_MODES)[number];
 export const NO_STITCH_SIZES = [1, 2, 3, 5] as const;
 
 /** Of the squares, those whose state marking (or unmarking) would change. */
-function changingSquares(ctl: EditorController, squares: ArrayLike<number>, unmark: boolean): number[] {
+function changingSquares(ctl: ToolHost, squares: ArrayLike<number>, unmark: boolean): number[] {
   const m = noStitchOf(ctl.doc.pattern);
   const out: number[] = [];
   for (let k = 0; k < squares.length; k++) {
@@ -28,7 +28,7 @@ function changingSquares(ctl: EditorController, squares: ArrayLike<number>, unma
 }
 
 /** Applies a mark or unmark of the squares as one step labelled with the number that change. */
-function applyMarks(ctl: EditorController, squares: ArrayLike<number>, unmark: boolean): boolean {
+function applyMarks(ctl: ToolHost, squares: ArrayLike<number>, unmark: boolean): boolean {
   const todo = changingSquares(ctl, squares, unmark);
   if (todo.length === 0) return false;
   const cells = ctl.cellsText(todo.length);
@@ -38,7 +38,7 @@ function applyMarks(ctl: EditorController, squares: ArrayLike<number>, unmark: b
 }
 
 /** The region a fill-area click takes: unmarked squares of the colour, or marked squares of any colour. */
-export function noStitchArea(ctl: EditorController, col: number, row: number, unmark: boolean): Uint32Array {
+export function noStitchArea(ctl: ToolHost, col: number, row: number, unmark: boolean): Uint32Array {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   const m = noStitchOf(pattern);
@@ -55,7 +55,7 @@ export function noStitchArea(ctl: EditorController, col: number, row: number, un
   return floodRegion(values, cols, rows, col, row) ?? new Uint32Array(0);
 }
 
-export function startNoStitch(ctl: EditorController, contact: Contact, press: SquareHit): PointerSession | null {
+export function startNoStitch(ctl: ToolHost, contact: Contact, press: SquareHit): PointerSession | null {
   const s = ctl.store.get();
   const mode = s.noStitchMode as NoStitchMode;
   const unmark = mode === 'unmark' || contact.alt || (contact.type === 'pen' && contact.eraser);
@@ -144,14 +144,14 @@ export function startNoStitch(ctl: EditorController, contact: Contact, press: Sq
 // ---------------------------------------------------------------------------
 // Commands
 
-const marksAllowed = (ctl: EditorController) => allowsNoStitchMarks(ctl.doc.pattern.craft);
+const marksAllowed = (ctl: ToolHost) => allowsNoStitchMarks(ctl.doc.pattern.craft);
 
-export function noStitchCount(ctl: EditorController): number {
+export function noStitchCount(ctl: ToolHost): number {
   return noStitchOf(ctl.doc.pattern)?.count() ?? 0;
 }
 
 /** Marks the selected squares (or every square outside the selection) and says how many marks were added. */
-function markBySelection(ctl: EditorController, outside: boolean): boolean {
+function markBySelection(ctl: ToolHost, outside: boolean): boolean {
   const sel = ctl.doc.selection;
   if (!marksAllowed(ctl)) return false;
   if (!sel) {
@@ -171,16 +171,16 @@ function markBySelection(ctl: EditorController, outside: boolean): boolean {
   return changed;
 }
 
-export const markSelectionNoStitch = (ctl: EditorController): boolean => markBySelection(ctl, false);
-export const markOutsideSelectionNoStitch = (ctl: EditorController): boolean => markBySelection(ctl, true);
+export const markSelectionNoStitch = (ctl: ToolHost): boolean => markBySelection(ctl, false);
+export const markOutsideSelectionNoStitch = (ctl: ToolHost): boolean => markBySelection(ctl, true);
 
-export function clearColorsUnderMarks(ctl: EditorController): boolean {
+export function clearColorsUnderMarks(ctl: ToolHost): boolean {
   if (!marksAllowed(ctl)) return false;
   return ctl.perform(noStitchClearUnder(), ctl.t('tools.history.clearedUnder'));
 }
 
 /** Blank unmarked squares, counted once per document revision. */
-export function blankSquaresCount(ctl: EditorController, cache: { revision: number; count: number }): number {
+export function blankSquaresCount(ctl: ToolHost, cache: { revision: number; count: number }): number {
   if (cache.revision !== ctl.doc.revision) {
     cache.revision = ctl.doc.revision;
     cache.count = blankUnmarkedCount(ctl.doc.pattern);
@@ -188,9 +188,21 @@ export function blankSquaresCount(ctl: EditorController, cache: { revision: numb
   return cache.count;
 }
 
-export function markBlankSquares(ctl: EditorController): boolean {
+export function markBlankSquares(ctl: ToolHost): boolean {
   if (!marksAllowed(ctl)) return false;
   const n = blankUnmarkedCount(ctl.doc.pattern);
   if (n === 0) return false;
   return ctl.perform(noStitchMarkBlanks(), ctl.t('tools.history.marked', { cells: ctl.cellsText(n) }));
 }
+
+export const noStitchTool: ToolUnit = {
+  ids: ['noStitch'],
+  install: (host) => {
+    // A craft without marks takes the no-stitch tool away.
+    host.hooks.notices.push((notices) => {
+      if (!notices.some((n) => n.kind === 'settings' || n.kind === 'grid')) return;
+      if (host.store.get().tool === 'noStitch' && !allowsNoStitchMarks(host.doc.pattern.craft)) host.setTool('draw', { keepPanel: true });
+    });
+    return { start: (_tool, contact, hit) => startNoStitch(host, contact, hit) };
+  },
+};

@@ -8,7 +8,7 @@ import {
   planAroundShape, selectionAsMask, touchingSquares, updateOutlineLayer, type OutlineCorners, type OutlinePlan,
   type OutlineScope, type OutlineSide, type Pattern,
 } from '../../core';
-import type { EditorController } from '../controller';
+import type { ToolHost, ToolUnit } from './tool-host';
 import { BACKGROUND_KEY, hasBackgroundColor } from '../paint-colors';
 import { SIDE_PANEL_KEYS, type EditorUiState } from '../ui-store';
 
@@ -28,9 +28,9 @@ export interface OutlineDraft {
 
 const REOPEN_MS = 30_000;
 
-export const draftOf = (ctl: EditorController): OutlineDraft | null => (ctl.store.get().outline as OutlineDraft | null) ?? null;
+export const draftOf = (ctl: ToolHost): OutlineDraft | null => (ctl.store.get().outline as OutlineDraft | null) ?? null;
 
-function limits(ctl: EditorController) {
+function limits(ctl: ToolHost) {
   return outlineLimits(ctl.props.outline);
 }
 
@@ -45,7 +45,7 @@ export function planningSquares(pattern: Pattern, layerId: string | null): Uint1
 
 const offsetOf = (pattern: Pattern) => pattern.grid.offset ?? 'none';
 
-export function planOutline(ctl: EditorController, draft: OutlineDraft, layerId = draft.layerId): OutlinePlan {
+export function planOutline(ctl: ToolHost, draft: OutlineDraft, layerId = draft.layerId): OutlinePlan {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   const grid = { cols, rows, cells: planningSquares(pattern, layerId) };
@@ -79,7 +79,7 @@ export function proposedOutlineColor(pattern: Pattern, cells: ArrayLike<number>,
   return best?.key ?? null;
 }
 
-export function startOutline(ctl: EditorController): boolean {
+export function startOutline(ctl: ToolHost): boolean {
   if (ctl.blockedEdit()) return false;
   ctl.placeFloat();
   const pattern = ctl.doc.pattern;
@@ -111,12 +111,12 @@ export function startOutline(ctl: EditorController): boolean {
 }
 
 /** Whether a layer holds an outline that can be edited or updated. */
-export function isOutlineLayer(ctl: EditorController, layerId: string | null | undefined): boolean {
+export function isOutlineLayer(ctl: ToolHost, layerId: string | null | undefined): boolean {
   const layer = layerId ? layerStackOf(ctl.doc.pattern)?.get(layerId) : undefined;
   return !!layer && layer.kind === 'stitch' && !!layer.outline;
 }
 
-export function editOutlineLayer(ctl: EditorController, layerId: string): boolean {
+export function editOutlineLayer(ctl: ToolHost, layerId: string): boolean {
   const stack = layerStackOf(ctl.doc.pattern);
   const layer = stack?.get(layerId);
   if (!stack || !layer || layer.kind !== 'stitch' || !layer.outline || ctl.blockedEdit()) return false;
@@ -144,7 +144,7 @@ function settingsDraft(o: Record<string, unknown>): OutlineDraft {
   };
 }
 
-export function updateOutline(ctl: EditorController, partial: Partial<OutlineDraft>): void {
+export function updateOutline(ctl: ToolHost, partial: Partial<OutlineDraft>): void {
   const draft = draftOf(ctl);
   if (!draft) return;
   const next = { ...draft, ...partial };
@@ -156,7 +156,7 @@ export function updateOutline(ctl: EditorController, partial: Partial<OutlineDra
 }
 
 /** Squares covered by layers above the planning layer are not previewed. */
-export function showPreview(ctl: EditorController): void {
+export function showPreview(ctl: ToolHost): void {
   const draft = draftOf(ctl);
   if (!draft) return;
   let plan: OutlinePlan;
@@ -173,7 +173,7 @@ export function showPreview(ctl: EditorController): void {
   ctl.renderer?.setStroke(cells.length ? { key: draft.key, cells } : null);
 }
 
-function layerCells(ctl: EditorController, plan: OutlinePlan): Uint16Array {
+function layerCells(ctl: ToolHost, plan: OutlinePlan): Uint16Array {
   const out = new Uint16Array(ctl.doc.pattern.cells.length);
   for (const c of plan.changes) out[c.index] = c.to;
   return out;
@@ -187,7 +187,7 @@ function settingsOf(draft: OutlineDraft): Record<string, unknown> {
   return s;
 }
 
-export function applyOutline(ctl: EditorController): boolean {
+export function applyOutline(ctl: ToolHost): boolean {
   const draft = draftOf(ctl);
   if (!draft) return false;
   const stillOn = draft.editingLayerId ? !!layerStackOf(ctl.doc.pattern)?.get(draft.editingLayerId) : ctl.doc.activeLayerId === draft.layerId;
@@ -203,17 +203,17 @@ export function applyOutline(ctl: EditorController): boolean {
   return done;
 }
 
-function closeDraft(ctl: EditorController): void {
+function closeDraft(ctl: ToolHost): void {
   ctl.renderer?.setStroke(null);
   ctl.store.set({ outline: null });
 }
 
-export function cancelOutline(ctl: EditorController): void {
+export function cancelOutline(ctl: ToolHost): void {
   closeDraft(ctl);
 }
 
 /** Switching tools closes an open draft, offering it again for a while. */
-export function closeOutlineForTool(ctl: EditorController): void {
+export function closeOutlineForTool(ctl: ToolHost): void {
   const draft = draftOf(ctl);
   if (!draft) return;
   const { cols, rows } = ctl.doc.pattern.grid;
@@ -232,7 +232,7 @@ export function closeOutlineForTool(ctl: EditorController): void {
 }
 
 /** A closed draft fits while the chart keeps its size and the draft's layer is still the one it was planned on. */
-export function draftStillFits(ctl: EditorController, draft: OutlineDraft, size: { cols: number; rows: number }): boolean {
+export function draftStillFits(ctl: ToolHost, draft: OutlineDraft, size: { cols: number; rows: number }): boolean {
   const { cols, rows } = ctl.doc.pattern.grid;
   if (cols !== size.cols || rows !== size.rows) return false;
   if (draft.editingLayerId) return !!layerStackOf(ctl.doc.pattern)?.get(draft.editingLayerId);
@@ -240,7 +240,7 @@ export function draftStillFits(ctl: EditorController, draft: OutlineDraft, size:
 }
 
 /** Recomputes an outline layer from its stored settings against the layers below it. */
-export function updateOutlineLayerNow(ctl: EditorController, layerId: string): boolean {
+export function updateOutlineLayerNow(ctl: ToolHost, layerId: string): boolean {
   const stack = layerStackOf(ctl.doc.pattern);
   const layer = stack?.get(layerId);
   if (!stack || !layer || layer.kind !== 'stitch' || !layer.outline) return false;
@@ -257,3 +257,19 @@ export function unevenBand(pattern: Pattern, draft: OutlineDraft): { stitches: n
   const band = bandSize(draft.width, aspect, draft.craftReal);
   return band.cols !== band.rows ? { stitches: band.cols, rows: band.rows } : null;
 }
+
+/** The outline draft: a change of tool closes it, a change of grid drops it, a change of squares redraws its preview. */
+export const outlineTool: ToolUnit = {
+  ids: [],
+  install: (host) => {
+    host.store.subscribe((next, prev) => {
+      if (next.tool !== prev.tool) closeOutlineForTool(host);
+    });
+    host.hooks.notices.push((notices) => {
+      if (!draftOf(host)) return;
+      if (notices.some((n) => n.kind === 'grid')) cancelOutline(host);
+      else if (notices.some((n) => n.kind === 'cells') && !host.doc.inTransaction) showPreview(host);
+    });
+    return {};
+  },
+};

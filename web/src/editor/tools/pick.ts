@@ -1,12 +1,12 @@
 /** The eyedropper: takes the colour shown at a square for the current colour or a colour action. */
 import { paletteEntry, removePaletteEntry, replaceColor, updatePaletteEntry } from '../../core';
-import type { EditorController } from '../controller';
-import type { PointerSession, SquareHit } from '../session';
+import type { ToolHost, ToolUnit } from './tool-host';
+import type { PointerSession, SquareHit } from '../canvas/session';
 import type { ToolId } from '../ui-store';
 
 const RETURNS_TO_LAST_PAINT: readonly ToolId[] = ['pick', 'erase', 'select'];
 
-export function pickAt(ctl: EditorController, col: number, row: number, explicit: boolean): void {
+export function pickAt(ctl: ToolHost, col: number, row: number, explicit: boolean): void {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   if (col < 0 || row < 0 || col >= cols || row >= rows) return;
@@ -49,7 +49,7 @@ export function pickAt(ctl: EditorController, col: number, row: number, explicit
 }
 
 /** Picks the square under the pointer at release. */
-export function startPick(ctl: EditorController, press: SquareHit, explicit: boolean): PointerSession {
+export function startPick(ctl: ToolHost, press: SquareHit, explicit: boolean): PointerSession {
   let at: { col: number; row: number; inside: boolean } = { col: press.col, row: press.row, inside: true };
   let done = false;
   return {
@@ -67,3 +67,12 @@ export function startPick(ctl: EditorController, press: SquareHit, explicit: boo
     },
   };
 }
+
+/** The colour picker; a painting tool with Alt held picks too, without leaving its tool. */
+export const pickTool: ToolUnit = {
+  ids: ['pick'],
+  install: (host) => ({
+    start: (_tool, _contact, hit) => startPick(host, hit, host.store.get().tool === 'pick'),
+    at: (_tool, col, row, how) => pickAt(host, col, row, how.explicit),
+  }),
+};

@@ -7,11 +7,11 @@ import {
   copyBlock, deleteLayer, layerAsBlock, layerLimit, layerStackOf, selectionIndices, setCells, signedAngle, snapAngle, validateBlock,
   type ChartBlock,
 } from '../../core';
-import type { EditorController } from '../controller';
+import type { ToolHost, ToolUnit } from './tool-host';
 import { clearColorOf } from '../paint-colors';
 import { clearFractionalAt, floatOf, PieceFloat, pieceOf, placeKeepingSelection, PLACED_OFF_CHART, type PieceMemory } from './floats';
 
-function note(ctl: EditorController, block: ChartBlock): void {
+function note(ctl: ToolHost, block: ChartBlock): void {
   const text = ctl.t('tools.clipboard.note', { cols: block.cols, rows: block.rows, cellsPlural: ctl.t(`noun.cellsPlural.${ctl.doc.pattern.craft}`) });
   void ctl.writeSystemText(text).then((ok) => {
     if (ok && ctl.clipboard.get() === block) ctl.clipboard.noted = true;
@@ -19,7 +19,7 @@ function note(ctl: EditorController, block: ChartBlock): void {
 }
 
 /** Copies the floating piece's shaped block, else the selection's squares. */
-export function copy(ctl: EditorController): boolean {
+export function copy(ctl: ToolHost): boolean {
   const piece = pieceOf(ctl);
   const sel = ctl.doc.selection;
   const block = piece ? piece.shaped : sel ? copyBlock(ctl.doc.pattern, sel) : null;
@@ -32,7 +32,7 @@ export function copy(ctl: EditorController): boolean {
   return true;
 }
 
-export function cut(ctl: EditorController): boolean {
+export function cut(ctl: ToolHost): boolean {
   if (ctl.blockedEdit()) return false;
   const piece = pieceOf(ctl);
   if (piece) {
@@ -51,7 +51,7 @@ export function cut(ctl: EditorController): boolean {
   return clearSquares(ctl, selectionIndices(current, cols, rows), 'tools.history.cut');
 }
 
-function clearSquares(ctl: EditorController, squares: number[], labelKey: string, layerId?: string): boolean {
+function clearSquares(ctl: ToolHost, squares: number[], labelKey: string, layerId?: string): boolean {
   const label = ctl.t(labelKey, { cells: ctl.cellsText(squares.length) });
   return ctl.run(label, 'setCells', () => {
     if (layerId) ctl.doc.setActiveLayer(layerId);
@@ -61,7 +61,7 @@ function clearSquares(ctl: EditorController, squares: number[], labelKey: string
 }
 
 /** Delete: a floating piece is removed; otherwise the selected squares are cleared in one step. */
-export function clearSelectionContents(ctl: EditorController): boolean {
+export function clearSelectionContents(ctl: ToolHost): boolean {
   if (ctl.blockedEdit()) return false;
   const float = floatOf(ctl);
   if (float instanceof PieceFloat) return removePiece(ctl, float);
@@ -79,7 +79,7 @@ export function clearSelectionContents(ctl: EditorController): boolean {
   return changed;
 }
 
-function removePiece(ctl: EditorController, piece: PieceFloat): boolean {
+function removePiece(ctl: ToolHost, piece: PieceFloat): boolean {
   if (piece.reopenedLayer) {
     const id = piece.reopenedLayer;
     piece.cancel();
@@ -95,7 +95,7 @@ function removePiece(ctl: EditorController, piece: PieceFloat): boolean {
 }
 
 /** Brings back the piece removed last, as it was, while the chart has not changed since. */
-export function bringBackRemoved(ctl: EditorController): boolean {
+export function bringBackRemoved(ctl: ToolHost): boolean {
   const memory = ctl.removedPiece as PieceMemory | null;
   if (!memory) return false;
   ctl.removedPiece = null;
@@ -104,19 +104,19 @@ export function bringBackRemoved(ctl: EditorController): boolean {
 }
 
 /** The lowest n for which no layer is called "Pasted n". */
-function pastedName(ctl: EditorController): string {
+function pastedName(ctl: ToolHost): string {
   const names = new Set((layerStackOf(ctl.doc.pattern)?.layers ?? []).map((l) => l.name));
   let n = 1;
   while (names.has(ctl.t('tools.piece.pastedName', { n }))) n++;
   return ctl.t('tools.piece.pastedName', { n });
 }
 
-function layerCount(ctl: EditorController): number {
+function layerCount(ctl: ToolHost): number {
   return layerStackOf(ctl.doc.pattern)?.layers.length ?? 1;
 }
 
 /** Pastes the clipboard's block as a floating piece at a square, the hovered square, or the view's centre. */
-export function pasteArea(ctl: EditorController, at?: { col: number; row: number }): boolean {
+export function pasteArea(ctl: ToolHost, at?: { col: number; row: number }): boolean {
   const block = ctl.clipboard.get() as ChartBlock | null;
   if (!block) {
     ctl.toast(ctl.t('tools.toast.nothingToPaste'));
@@ -145,7 +145,7 @@ export function pasteArea(ctl: EditorController, at?: { col: number; row: number
 }
 
 /** Reopens a stitch layer (not the bottom one) as a piece that can be moved, turned or flipped again. */
-export function reopenLayerAsPiece(ctl: EditorController, layerId: string): boolean {
+export function reopenLayerAsPiece(ctl: ToolHost, layerId: string): boolean {
   if (ctl.blockedEdit()) return false;
   const stack = layerStackOf(ctl.doc.pattern);
   const layer = stack?.get(layerId);
@@ -173,13 +173,13 @@ export function reopenLayerAsPiece(ctl: EditorController, layerId: string): bool
   }) !== null;
 }
 
-export function reopenActiveLayer(ctl: EditorController): boolean {
+export function reopenActiveLayer(ctl: ToolHost): boolean {
   const id = ctl.doc.activeLayerId;
   return id ? reopenLayerAsPiece(ctl, id) : false;
 }
 
 /** Why the active layer cannot be reopened as a piece (a string key), or null when it can. */
-export function reopenRefusalKey(ctl: EditorController): string | null {
+export function reopenRefusalKey(ctl: ToolHost): string | null {
   const stack = layerStackOf(ctl.doc.pattern);
   const id = ctl.doc.activeLayerId;
   const layer = stack && id ? stack.get(id) : undefined;
@@ -191,7 +191,7 @@ export function reopenRefusalKey(ctl: EditorController): string | null {
 }
 
 /** Undo while a float is out: its last step, else it is cancelled; a removed piece comes back. */
-export function undoFloatStep(ctl: EditorController): boolean {
+export function undoFloatStep(ctl: ToolHost): boolean {
   const float = floatOf(ctl);
   if (float) {
     if (!float.undoStep()) ctl.cancelFloat();
@@ -212,13 +212,13 @@ export function undoFloatStep(ctl: EditorController): boolean {
 // Turning and placing a piece from the piece bar and the turn handle
 
 /** Starts a piece from a block made elsewhere (a pasted picture, clip art), at a square or where a paste would go. */
-export function startFloatingPiece(ctl: EditorController, block: ChartBlock, name: string, at?: { col: number; row: number }): boolean {
+export function startFloatingPiece(ctl: ToolHost, block: ChartBlock, name: string, at?: { col: number; row: number }): boolean {
   validateBlock(block);
   const place = at && Number.isInteger(at.col) && Number.isInteger(at.row) ? at : pasteSpot(ctl, block);
   return PieceFloat.start(ctl, { block, name, at: place, label: ctl.t('tools.history.pastedOnLayer', { name }) }) !== null;
 }
 
-function pasteSpot(ctl: EditorController, block: ChartBlock): { col: number; row: number } {
+function pasteSpot(ctl: ToolHost, block: ChartBlock): { col: number; row: number } {
   if (ctl.hovered) return { ...ctl.hovered };
   const c = ctl.viewCentre();
   return { col: c.col - Math.floor(block.cols / 2), row: c.row - Math.floor(block.rows / 2) };
@@ -227,7 +227,7 @@ function pasteSpot(ctl: EditorController, block: ChartBlock): { col: number; row
 /** The angle a turn started from, while the turn handle is held. */
 const TURN_START = 'pieces.turnStart';
 
-export function beginTurn(ctl: EditorController): void {
+export function beginTurn(ctl: ToolHost): void {
   const piece = pieceOf(ctl);
   if (!piece || ctl.blockedEdit()) return;
   piece.recordStep();
@@ -235,19 +235,19 @@ export function beginTurn(ctl: EditorController): void {
 }
 
 /** Turns to an angle while the handle is held; Shift snaps to 15° steps. */
-export function turnTo(ctl: EditorController, degrees: number, options: { snap?: boolean } = {}): void {
+export function turnTo(ctl: ToolHost, degrees: number, options: { snap?: boolean } = {}): void {
   const piece = pieceOf(ctl);
   if (!piece || !ctl.toolMemory.has(TURN_START) || !Number.isFinite(degrees)) return;
   piece.setAngle(options.snap ? snapAngle(degrees) : degrees, { record: false });
 }
 
-export function endTurn(ctl: EditorController): void {
+export function endTurn(ctl: ToolHost): void {
   const piece = pieceOf(ctl);
   ctl.toolMemory.delete(TURN_START);
   if (piece) ctl.announce(ctl.t('tools.announce.turned', { name: piece.name, deg: signedAngle(piece.angle) }));
 }
 
-export function cancelTurn(ctl: EditorController): void {
+export function cancelTurn(ctl: ToolHost): void {
   const piece = pieceOf(ctl);
   const start = ctl.toolMemory.get(TURN_START);
   ctl.toolMemory.delete(TURN_START);
@@ -255,22 +255,31 @@ export function cancelTurn(ctl: EditorController): void {
 }
 
 /** Arrow keys on the turn handle: a step of degrees, recorded. */
-export function nudgeTurn(ctl: EditorController, degrees: number): void {
+export function nudgeTurn(ctl: ToolHost, degrees: number): void {
   const piece = pieceOf(ctl);
   if (!piece || !Number.isFinite(degrees) || ctl.blockedEdit()) return;
   piece.setAngle(piece.angle + degrees);
   ctl.announce(ctl.t('tools.announce.turned', { name: piece.name, deg: signedAngle(piece.angle) }));
 }
 
-export function setPieceAngle(ctl: EditorController, degrees: number): void {
+export function setPieceAngle(ctl: ToolHost, degrees: number): void {
   const piece = pieceOf(ctl);
   if (piece && Number.isFinite(degrees) && !ctl.blockedEdit()) piece.setAngle(degrees);
 }
 
 /** Moves the piece so that its top-left square is at a square. */
-export function movePieceTo(ctl: EditorController, square: { col: number; row: number }): void {
+export function movePieceTo(ctl: ToolHost, square: { col: number; row: number }): void {
   const piece = pieceOf(ctl);
   if (!piece || !Number.isInteger(square?.col) || !Number.isInteger(square?.row) || ctl.blockedEdit()) return;
   piece.recordStep();
   piece.moveTo(square.col - piece.at.col, square.row - piece.at.row);
 }
+
+/** Undo first takes back a floating piece's last step (or brings back a removed piece). */
+export const piecesTool: ToolUnit = {
+  ids: [],
+  install: (host) => {
+    host.hooks.undo.push(() => undoFloatStep(host));
+    return {};
+  },
+};

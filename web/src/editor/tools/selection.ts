@@ -8,9 +8,9 @@ import {
   selectAll, selectionContains, selectionFromIndices, selectionIndices, selectRect, setCells, subtractSelection, unionSelection,
   type Selection,
 } from '../../core';
-import type { EditorController } from '../controller';
+import type { ToolHost, ToolUnit } from './tool-host';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
-import type { Contact, PointerSession, SquareHit } from '../session';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 import { EditorFloat, floatOf, MoveFloat, pieceOf, placeKeepingSelection, type PieceTransform } from './floats';
 import { reopenLayerAsPiece } from './pieces';
 
@@ -53,7 +53,7 @@ function dragFloat(float: EditorFloat, press: SquareHit): PointerSession {
 }
 
 /** A press inside the selection: the selection lifts once the pointer leaves the pressed square. */
-function liftOnDrag(ctl: EditorController, press: SquareHit): PointerSession {
+function liftOnDrag(ctl: ToolHost, press: SquareHit): PointerSession {
   let inner: PointerSession | null = null;
   let refused = false;
   return {
@@ -82,7 +82,7 @@ function liftOnDrag(ctl: EditorController, press: SquareHit): PointerSession {
 }
 
 /** The unlocked, visible stitch layer made by pasting that shows at a square, if any. */
-function pastedLayerAt(ctl: EditorController, col: number, row: number): string | null {
+function pastedLayerAt(ctl: ToolHost, col: number, row: number): string | null {
   const stack = layerStackOf(ctl.doc.pattern);
   if (!stack) return null;
   const at = stack.sourceIndexAt(row * stack.cols + col);
@@ -91,7 +91,7 @@ function pastedLayerAt(ctl: EditorController, col: number, row: number): string 
 }
 
 /** A click with the select tool at a square. */
-function selectClick(ctl: EditorController, square: { col: number; row: number }, mode: SelectMode, placedPiece: boolean): void {
+function selectClick(ctl: ToolHost, square: { col: number; row: number }, mode: SelectMode, placedPiece: boolean): void {
   const { cols, rows } = ctl.doc.pattern.grid;
   const sel = ctl.doc.selection;
   const one = selectRect(square.col, square.row, square.col, square.row, cols, rows);
@@ -108,7 +108,7 @@ function selectClick(ctl: EditorController, square: { col: number; row: number }
   ctl.doc.setSelection(combineSelection(sel, one, mode));
 }
 
-export function startSelect(ctl: EditorController, contact: Contact, hit: SquareHit): PointerSession | null {
+export function startSelect(ctl: ToolHost, contact: Contact, hit: SquareHit): PointerSession | null {
   const s = ctl.store.get();
   const mode: SelectMode = contact.shift ? 'add' : contact.alt ? 'remove' : s.selectMode;
   const float = floatOf(ctl);
@@ -180,24 +180,24 @@ export function startSelect(ctl: EditorController, contact: Contact, hit: Square
 // ---------------------------------------------------------------------------
 // Commands on the selection
 
-export function selectAllCells(ctl: EditorController): void {
+export function selectAllCells(ctl: ToolHost): void {
   ctl.placeFloat();
   const { cols, rows } = ctl.doc.pattern.grid;
   ctl.doc.setSelection(selectAll(cols, rows));
 }
 
-export function deselect(ctl: EditorController): void {
+export function deselect(ctl: ToolHost): void {
   ctl.placeFloat();
   ctl.doc.setSelection(null);
 }
 
-export function invertTheSelection(ctl: EditorController): void {
+export function invertTheSelection(ctl: ToolHost): void {
   ctl.placeFloat();
   const { cols, rows } = ctl.doc.pattern.grid;
   ctl.doc.setSelection(invertSelection(ctl.doc.selection, cols, rows));
 }
 
-export function selectAllOfColor(ctl: EditorController, key: number): void {
+export function selectAllOfColor(ctl: ToolHost, key: number): void {
   if (!Number.isInteger(key) || !paletteEntry(ctl.doc.pattern, key)) return;
   ctl.placeFloat();
   const { cells, grid } = ctl.doc.pattern;
@@ -207,7 +207,7 @@ export function selectAllOfColor(ctl: EditorController, key: number): void {
   ctl.setTool('select', { keepPanel: true });
 }
 
-export function selectLine(ctl: EditorController, kind: 'row' | 'col', index: number): void {
+export function selectLine(ctl: ToolHost, kind: 'row' | 'col', index: number): void {
   const { cols, rows } = ctl.doc.pattern.grid;
   const limit = kind === 'row' ? rows : cols;
   if (!Number.isInteger(index) || index < 0 || index >= limit) return;
@@ -217,7 +217,7 @@ export function selectLine(ctl: EditorController, kind: 'row' | 'col', index: nu
 }
 
 /** Fills the selected squares with a colour; when nothing changes because all is background, plain was meant. */
-export function fillSelection(ctl: EditorController, key = ctl.store.get().currentKey): boolean {
+export function fillSelection(ctl: ToolHost, key = ctl.store.get().currentKey): boolean {
   const sel = ctl.doc.selection;
   if (!sel) {
     ctl.toast(ctl.t('editor.selectFirst'));
@@ -237,7 +237,7 @@ export function fillSelection(ctl: EditorController, key = ctl.store.get().curre
   });
 }
 
-export function fillSelectionWithNewColor(ctl: EditorController): void {
+export function fillSelectionWithNewColor(ctl: ToolHost): void {
   const sel = ctl.doc.selection;
   if (!sel) {
     ctl.toast(ctl.t('editor.selectFirst'));
@@ -253,7 +253,7 @@ const ACTION_KEYS: Record<PieceTransform, string> = {
 };
 
 /** Flips or turns the floating piece, else the selection, else the whole chart. */
-export function transform(ctl: EditorController, action: PieceTransform): boolean {
+export function transform(ctl: ToolHost, action: PieceTransform): boolean {
   const piece = pieceOf(ctl);
   if (piece) {
     if (ctl.blockedEdit()) return false;
@@ -271,7 +271,7 @@ export function transform(ctl: EditorController, action: PieceTransform): boolea
 }
 
 /** Arrow keys: a float moves; with the select tool a selection is lifted and moved. Answers whether it acted. */
-export function nudge(ctl: EditorController, dx: number, dy: number): boolean {
+export function nudge(ctl: ToolHost, dx: number, dy: number): boolean {
   const float = floatOf(ctl);
   if (float) {
     if (ctl.blockedEdit()) return true;
@@ -283,3 +283,15 @@ export function nudge(ctl: EditorController, dx: number, dy: number): boolean {
   if (lifted) lifted.nudge(dx, dy);
   return true;
 }
+
+export const selectTool: ToolUnit = {
+  ids: ['select'],
+  install: (host) => {
+    host.hooks.arrow.push((dx, dy, shift, extending) => {
+      if (floatOf(host)) return nudge(host, dx, dy);
+      if (shift && (extending || !host.doc.selection)) return false;
+      return nudge(host, dx, dy);
+    });
+    return { start: (_tool, contact, hit) => startSelect(host, contact, hit) };
+  },
+};

@@ -1,8 +1,8 @@
 /** The shapes tool: lines, rectangles and ovals between two squares, drawn live and applied as one step. */
 import { relabelEdit, setCells } from '../../core';
-import type { EditorController } from '../controller';
-import type { Contact, PointerSession, SquareHit } from '../session';
-import { bresenham, mirrorImages } from '../stroke-collector';
+import type { ToolHost, ToolUnit } from './tool-host';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
+import { bresenham, mirrorImages } from '../canvas/stroke-collector';
 import type { MirrorMode } from '../ui-store';
 import { snapLineEnd } from './stroke';
 
@@ -100,18 +100,18 @@ export function shapeCells(start: Square, end: Square, options: ShapeOptions): n
 
 const kindOf = (v: string): ShapeKind => ((SHAPE_KINDS as readonly string[]).includes(v) ? (v as ShapeKind) : 'line');
 
-function optionsOf(ctl: EditorController, shift: boolean): ShapeOptions {
+function optionsOf(ctl: ToolHost, shift: boolean): ShapeOptions {
   const s = ctl.store.get();
   const { cols, rows } = ctl.doc.pattern.grid;
   return { kind: kindOf(s.shapeKind), keepEven: s.shapeKeepEven || shift, fromCenter: s.shapeFromCenter, filled: s.shapeFilled, cols, rows, mirror: s.mirror };
 }
 
-function shapeLabel(ctl: EditorController, kind: ShapeKind, key: number): string {
+function shapeLabel(ctl: ToolHost, kind: ShapeKind, key: number): string {
   return ctl.t('tools.history.drewShape', { shape: ctl.t(`tools.shape.${kind}`), color: ctl.colorName(key) });
 }
 
 /** Runs inside the paint transaction the controller opened for the press. */
-export function startShape(ctl: EditorController, contact: Contact, press: SquareHit): PointerSession | null {
+export function startShape(ctl: ToolHost, contact: Contact, press: SquareHit): PointerSession | null {
   const key = ctl.store.get().currentKey;
   if (!key) return null;
   const start = { col: press.col, row: press.row };
@@ -151,7 +151,7 @@ export function startShape(ctl: EditorController, contact: Contact, press: Squar
 }
 
 /** Enter at the keyboard cursor: the first marks the start, the second draws to the cursor. */
-export function shapeAtCursor(ctl: EditorController, marked: { start: Square | null }, col: number, row: number): void {
+export function shapeAtCursor(ctl: ToolHost, marked: { start: Square | null }, col: number, row: number): void {
   if (!marked.start) {
     marked.start = { col, row };
     return;
@@ -167,3 +167,20 @@ export function shapeAtCursor(ctl: EditorController, marked: { start: Square | n
     if (ctl.routeForPainting() && squares.length) ctl.doc.execute(relabelEdit(setCells(squares, key), label));
   });
 }
+
+export const shapesTool: ToolUnit = {
+  ids: ['shapes'],
+  install: (host) => {
+    // A keyboard shape's first corner, forgotten when the tool changes.
+    const marked = { start: null as Square | null };
+    host.store.subscribe((next, prev) => {
+      if (next.tool !== prev.tool) marked.start = null;
+    });
+    return {
+      start: (_tool, contact, hit) => startShape(host, contact, hit),
+      at: (_tool, col, row) => {
+        if (!host.blockedEdit()) shapeAtCursor(host, marked, col, row);
+      },
+    };
+  },
+};

@@ -3,8 +3,8 @@ import {
   addBackstitch, backstitchOf, clearFractional, hitBackstitch, relabelEdit, removeBackstitch, setFractional, snapToLattice,
   type BackstitchLine, type FractionalKind,
 } from '../../core';
-import type { EditorController } from '../controller';
-import type { Contact, PointerSession, SquareHit } from '../session';
+import type { ToolHost, ToolUnit } from './tool-host';
+import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 
 /** Top-left 0, top-right 1, bottom-right 2, bottom-left 3. */
 export function quadrantOf(fx: number, fy: number): number {
@@ -14,7 +14,7 @@ export function quadrantOf(fx: number, fy: number): number {
 
 const erasing = (contact: Contact) => contact.alt || (contact.type === 'pen' && contact.eraser);
 
-export function startFractional(ctl: EditorController, contact: Contact, press: SquareHit): PointerSession | null {
+export function startFractional(ctl: ToolHost, contact: Contact, press: SquareHit): PointerSession | null {
   const remove = erasing(contact);
   const s = ctl.store.get();
   const key = remove ? 0 : s.currentKey;
@@ -57,7 +57,7 @@ export function startFractional(ctl: EditorController, contact: Contact, press: 
 }
 
 /** Enter at the cursor: a stitch of the chosen kind in the top-left quadrant. */
-export function fractionalAtCursor(ctl: EditorController, col: number, row: number): boolean {
+export function fractionalAtCursor(ctl: ToolHost, col: number, row: number): boolean {
   const s = ctl.store.get();
   if (!s.currentKey) return false;
   const { cols } = ctl.doc.pattern.grid;
@@ -65,32 +65,32 @@ export function fractionalAtCursor(ctl: EditorController, col: number, row: numb
   return ctl.perform(setFractional(row * cols + col, s.fractionalKind as FractionalKind, 0, s.currentKey, { merge: s.fractionalMerge }), label);
 }
 
-export function clearFractionalCells(ctl: EditorController, indices: number[]): boolean {
+export function clearFractionalCells(ctl: ToolHost, indices: number[]): boolean {
   return ctl.perform(clearFractional(indices), ctl.t('tools.history.removedFractional'));
 }
 
 // ---------------------------------------------------------------------------
 // Backstitch
 
-export function addBackstitchLines(ctl: EditorController, lines: BackstitchLine[], label?: string): boolean {
+export function addBackstitchLines(ctl: ToolHost, lines: BackstitchLine[], label?: string): boolean {
   const key = lines[0]?.key ?? 0;
   return ctl.perform(addBackstitch(lines), label ?? ctl.t('tools.history.backstitched', { color: ctl.colorName(key) }));
 }
 
 /** Removes the line nearest the point within 0.35 squares as a step of its own; nothing there, no step. */
-export function eraseBackstitchAt(ctl: EditorController, col: number, row: number, fx: number, fy: number): boolean {
+export function eraseBackstitchAt(ctl: ToolHost, col: number, row: number, fx: number, fy: number): boolean {
   const lines = backstitchOf(ctl.doc.pattern).lines();
   const hit = hitBackstitch(lines, col + fx, row + fy);
   if (hit < 0) return false;
   return ctl.doc.execute(relabelEdit(removeBackstitch([hit]), ctl.t('tools.history.removedBackstitch')));
 }
 
-export function endBackstitchChain(ctl: EditorController): void {
+export function endBackstitchChain(ctl: ToolHost): void {
   ctl.store.set({ backstitchAnchor: null });
   ctl.renderer?.setStroke(null);
 }
 
-export function startBackstitch(ctl: EditorController, contact: Contact, press: SquareHit): PointerSession | null {
+export function startBackstitch(ctl: ToolHost, contact: Contact, press: SquareHit): PointerSession | null {
   if (erasing(contact)) {
     let square = `${press.col},${press.row}`;
     eraseBackstitchAt(ctl, press.col, press.row, press.fx, press.fy);
@@ -137,7 +137,7 @@ export function startBackstitch(ctl: EditorController, contact: Contact, press: 
 }
 
 /** Enter at the cursor: the first sets the anchor at the square's top-left point, each further one draws to it. */
-export function backstitchAtCursor(ctl: EditorController, col: number, row: number): void {
+export function backstitchAtCursor(ctl: ToolHost, col: number, row: number): void {
   const point = { x: 2 * col, y: 2 * row };
   const s = ctl.store.get();
   const anchor = s.backstitchAnchor;
@@ -149,3 +149,44 @@ export function backstitchAtCursor(ctl: EditorController, col: number, row: numb
   addBackstitchLines(ctl, [{ x0: anchor.x, y0: anchor.y, x1: point.x, y1: point.y, key: s.currentKey }]);
   ctl.store.set({ backstitchAnchor: point });
 }
+
+export const fractionalTool: ToolUnit = {
+  ids: ['fractional'],
+  install: (host) => ({
+    start: (_tool, contact, hit) => startFractional(host, contact, hit),
+    at: (_tool, col, row) => void fractionalAtCursor(host, col, row),
+  }),
+};
+
+export const backstitchTool: ToolUnit = {
+  ids: ['backstitch'],
+  install: (host) => {
+    host.hooks.escape.push(() => {
+      if (host.store.get().backstitchAnchor === null) return false;
+      endBackstitchChain(host);
+      return true;
+    });
+    // Hovering shows the point a press would start from.
+    host.hooks.hover.push((hit) => {
+      const s = host.store.get();
+      if (s.tool !== 'backstitch' || !hit) {
+        host.renderer?.setLatticeSnap?.(null);
+        return;
+      }
+      const { cols, rows } = host.doc.pattern.grid;
+      host.renderer?.setLatticeSnap?.((s.backstitchChain && s.backstitchAnchor) || snapToLattice(hit.col + hit.fx, hit.row + hit.fy, cols, rows));
+    });
+    // A change of tool ends a backstitch chain.
+    host.store.subscribe((next, prev) => {
+      if (next.tool === prev.tool || prev.tool !== 'backstitch') return;
+      host.renderer?.setLatticeSnap?.(null);
+      if (next.backstitchAnchor) host.store.set({ backstitchAnchor: null });
+    });
+    return {
+      start: (_tool, contact, hit) => startBackstitch(host, contact, hit),
+      at: (_tool, col, row) => {
+        if (!host.blockedEdit()) backstitchAtCursor(host, col, row);
+      },
+    };
+  },
+};

@@ -4,10 +4,10 @@
  * whole stroke is applied again as one labelled edit.
  */
 import { clearFractional, fractionalOf, relabelEdit, setCells } from '../../core';
-import type { EditorController } from '../controller';
+import type { ToolHost, ToolUnit } from './tool-host';
 import { eraseColorOf } from '../paint-colors';
-import type { PointerSession, SquareHit } from '../session';
-import { bresenham, mirrorImages, StrokeCollector } from '../stroke-collector';
+import type { PointerSession, SquareHit } from '../canvas/session';
+import { bresenham, mirrorImages, StrokeCollector } from '../canvas/stroke-collector';
 import { paintTargetReader } from './paint-target';
 
 export type StrokeMode = 'draw' | 'erase';
@@ -29,7 +29,7 @@ interface StrokePlan {
   draft: string;
 }
 
-function planStroke(ctl: EditorController, mode: StrokeMode): StrokePlan | null {
+function planStroke(ctl: ToolHost, mode: StrokeMode): StrokePlan | null {
   const state = ctl.store.get();
   const pattern = ctl.doc.pattern;
   if (mode === 'draw') {
@@ -51,7 +51,7 @@ function planStroke(ctl: EditorController, mode: StrokeMode): StrokePlan | null 
 }
 
 /** The squares of a stroke that the edit would change. */
-function changing(ctl: EditorController, plan: StrokePlan, squares: ArrayLike<number>): Uint32Array {
+function changing(ctl: ToolHost, plan: StrokePlan, squares: ArrayLike<number>): Uint32Array {
   const read = paintTargetReader(ctl.doc);
   const out = new Uint32Array(squares.length);
   let n = 0;
@@ -66,7 +66,7 @@ function changing(ctl: EditorController, plan: StrokePlan, squares: ArrayLike<nu
 }
 
 /** Applies a finished stroke's squares as one labelled edit (erase also drops fractional stitches there). */
-export function applyStrokeSquares(ctl: EditorController, mode: StrokeMode, plan: StrokePlan, squares: ArrayLike<number>): string | null {
+export function applyStrokeSquares(ctl: ToolHost, mode: StrokeMode, plan: StrokePlan, squares: ArrayLike<number>): string | null {
   const remaining = changing(ctl, plan, squares);
   const fractional = mode === 'erase' && !fractionalOf(ctl.doc.pattern).isEmpty();
   const touchesFractional = fractional && Array.prototype.some.call(squares, (i: number) => fractionalOf(ctl.doc.pattern).has(i));
@@ -77,7 +77,7 @@ export function applyStrokeSquares(ctl: EditorController, mode: StrokeMode, plan
   return label;
 }
 
-export function startStroke(ctl: EditorController, mode: StrokeMode, press: SquareHit, options: { shift: boolean }): PointerSession | null {
+export function startStroke(ctl: ToolHost, mode: StrokeMode, press: SquareHit, options: { shift: boolean }): PointerSession | null {
   const plan = planStroke(ctl, mode);
   if (!plan) return null;
   const state = ctl.store.get();
@@ -166,7 +166,7 @@ export function startStroke(ctl: EditorController, mode: StrokeMode, press: Squa
 }
 
 /** Enter at the keyboard cursor: the square and its mirror images, like a one-square stroke. */
-export function paintAtSquare(ctl: EditorController, mode: StrokeMode, col: number, row: number): boolean {
+export function paintAtSquare(ctl: ToolHost, mode: StrokeMode, col: number, row: number): boolean {
   const plan = planStroke(ctl, mode);
   if (!plan) return false;
   const { cols, rows } = ctl.doc.pattern.grid;
@@ -183,3 +183,15 @@ export function paintAtSquare(ctl: EditorController, mode: StrokeMode, col: numb
   });
   return changed;
 }
+
+/** The pencil and the eraser (a pen's eraser end erases with any painting tool). */
+export const strokeTool: ToolUnit = {
+  ids: ['draw', 'erase'],
+  install: (host) => ({
+    start: (tool, contact, hit) => startStroke(host, tool === 'erase' ? 'erase' : 'draw', hit, { shift: contact.shift }),
+    at: (tool, col, row) => {
+      if (host.blockedEdit()) return;
+      paintAtSquare(host, tool === 'erase' ? 'erase' : 'draw', col, row);
+    },
+  }),
+};

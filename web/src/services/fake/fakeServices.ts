@@ -222,9 +222,11 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
     async rename(path, newName) {
       const to = join(dirOf(path), newName);
       if (control.disk.has(to)) throw new FileServiceError('other', 'a chart with that name already exists');
-      const bytes = readDisk(path);
+      readDisk(path);
+      // A move: the file keeps its modification time, as on a real disk.
+      const file = control.disk.get(path)!;
       control.disk.delete(path);
-      writeDisk(to, bytes);
+      control.disk.set(to, file);
       return to;
     },
     reveal: async () => {},
@@ -291,6 +293,8 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
     },
     files,
     storage: createMemoryStorage(options.persist, () => ++clock),
+    // One page and no other instance: no instance lock tells anything.
+    instances: { hold: async () => true, liveness: async () => 'unknown' as const },
     subject: {
       find(picture, o = {}) {
         const job = ++subjectJobs;

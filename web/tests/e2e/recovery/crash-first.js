@@ -21,6 +21,8 @@ run(async () => {
     const copies = (await core.services.storage.list('local', 'recovery')).filter((n) => n.endsWith('.quillora'));
     eq(copies.sort(), [rose + '.quillora', tulip + '.quillora'].sort());
     console.log('QUILLORA-E2E-ROSE ' + tabOf(rose).path);
+    const painted = (id) => [...tabOf(id).doc.pattern.cells].flatMap((v, i) => (v ? [i] : []));
+    console.log('QUILLORA-E2E-CELLS ' + JSON.stringify({ rose: painted(rose), tulip: painted(tulip) }));
   });
   console.log(__results.failed === 0 ? 'QUILLORA-E2E-COPIES' : 'QUILLORA-E2E-FAILED ' + __results.lines.join(' | '));
   // Waits here for the kill.

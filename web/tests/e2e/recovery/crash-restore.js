@@ -1,6 +1,7 @@
-// A start after the stopped session went silent: the crash dialog offers both
-// charts; Restore all brings them back; saving both and quitting leaves no
-// session, copy or lock behind.
+// A start at once after the kill: the killed instance's lock is free, so its
+// session counts as stopped at once. The crash dialog offers both charts;
+// Restore all brings them back exactly and writable, the file untouched;
+// saving both and quitting leaves no session, copy or lock behind.
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
@@ -18,7 +19,7 @@ run(async () => {
     [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].map((b) => b.toString(16).padStart(2, '0')).join('');
   const charts = () => docs.getSnapshot().tabs.filter((t) => t.kind === 'chart');
 
-  await test('the crash dialog offers both charts and Restore all brings them back unsaved, the file untouched', async () => {
+  await test('a restart at once: the crash dialog offers both charts and Restore all brings them back exactly, writable, the file untouched', async () => {
     const dialog = await waitFor('the crash dialog', () => document.querySelector('[data-kind="recovery"]'));
     eq(dialog.querySelector('h1, h2')?.textContent, 'Quillora closed unexpectedly');
     eq(dialog.querySelectorAll('li').length, 2, 'rows');
@@ -28,8 +29,9 @@ run(async () => {
     const rose = charts().find((t) => t.path === rosePath);
     const tulip = charts().find((t) => t.path === null);
     assert(rose && tulip, 'restored tabs: ' + JSON.stringify(charts().map((t) => [t.name, t.path])));
-    eq([rose.unsaved, rose.readOnly, rose.doc.pattern.cells[0], rose.doc.pattern.cells[5]], [true, null, 1, 1], 'the saved chart');
-    eq([tulip.name, tulip.unsaved, tulip.doc.pattern.cells[7]], ['Tulip 1', true, 1], 'the never-saved chart');
+    const painted = (tab) => [...tab.doc.pattern.cells].flatMap((v, i) => (v ? [i] : []));
+    eq([rose.unsaved, rose.readOnly, rose.notice, painted(rose)], [true, null, null, window.__recoveryCells.rose], 'the saved chart');
+    eq([tulip.name, tulip.unsaved, tulip.readOnly, painted(tulip)], ['Tulip 1', true, null, window.__recoveryCells.tulip], 'the never-saved chart');
     eq(await hex(await core.services.files.read(rosePath)), window.__recoveryRoseHash, 'the file on disk');
     const lock = (await core.services.storage.list('local', 'locks')).filter((n) => n.endsWith('.json'));
     eq(lock.length, 1, 'the dead lease is taken over: ' + JSON.stringify(await core.services.storage.list('local', 'locks')) + ' ' + JSON.stringify(core.recovery.locks.heldKeys()));

@@ -9,7 +9,7 @@ import { ConfigBanners } from '../../../src/app/ConfigBanners';
 import { CrashBoundary } from '../../../src/app/CrashScreen';
 import { REOPEN_FILE, takeReopenList } from '../../../src/app/reopen';
 import { Root } from '../../../src/app/Root';
-import { startInterface } from '../../../src/app/start';
+import { BOOT_WATCHDOG_MS, startInterface } from '../../../src/app/start';
 import { LayoutStore } from '../../../src/app/shell-stores';
 import { Log } from '../../../src/log';
 import { ApiOfflineError } from '../../../src/services/errors';
@@ -152,6 +152,27 @@ describe('boot failure', () => {
       await act(async () => close.click());
       expect(closed).toHaveBeenCalled();
     } finally {
+      root.remove();
+    }
+  });
+
+  it('shows the failure screen when boot never finishes, as with settings.json a FIFO that never answers', async () => {
+    vi.useFakeTimers();
+    const { services } = fakeServices();
+    services.storage.readBytes = () => new Promise<never>(() => undefined);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const root = document.createElement('div');
+    root.id = 'root';
+    document.body.append(root);
+    try {
+      void startInterface(async () => services);
+      await act(async () => vi.advanceTimersByTimeAsync(BOOT_WATCHDOG_MS - 1));
+      expect(root.querySelector('[role=alert]')).toBeNull();
+      await act(async () => vi.advanceTimersByTimeAsync(1));
+      expect(root.querySelector('[role=alert]')?.textContent).toContain('Something went wrong.');
+      expect(root.querySelector('button')?.textContent).toBe('Close Quillora');
+    } finally {
+      vi.useRealTimers();
       root.remove();
     }
   });

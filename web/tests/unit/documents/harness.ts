@@ -2,7 +2,7 @@
 // serialiser on this thread, and scripted answers to its questions.
 import { createPattern, setCells, type Pattern } from '../../../src/core';
 import { DocumentManager, type DocumentsUi, type ToastRequest } from '../../../src/documents';
-import { ChartLocks, RecoveryJournal, RevertCopies } from '../../../src/recovery';
+import { ChartLocks, RecoveryJournal, RevertCopies, type LivenessCheck } from '../../../src/recovery';
 import { RecentsStore } from '../../../src/documents';
 import { zipSync } from 'fflate';
 import { SerializerClient, patternToJson, writeChartArchive } from '../../../src/format';
@@ -44,7 +44,7 @@ export interface Harness {
 export const INSTANCE = 'instance-1';
 
 export function harness(
-  o: { recovery?: boolean; services?: FakeServices; instanceId?: string; now?: () => number } = {},
+  o: { recovery?: boolean; services?: FakeServices; instanceId?: string; now?: () => number; liveness?: LivenessCheck } = {},
 ): Harness {
   const services = o.services ?? createFakeServices();
   const toasts: ToastRequest[] = [];
@@ -60,6 +60,7 @@ export function harness(
     instanceId,
     sleep: async () => undefined,
     ...(o.now ? { now: o.now } : {}),
+    ...(o.liveness ? { liveness: o.liveness } : {}),
   });
   const writeSnapshot = journal.writeSnapshot.bind(journal);
   journal.writeSnapshot = (id, bytes, keepTrying) => {
@@ -72,6 +73,7 @@ export function harness(
     setInterval: () => 0,
     clearInterval: () => undefined,
     ...(o.now ? { now: o.now } : {}),
+    ...(o.liveness ? { liveness: o.liveness } : {}),
   });
   const revert = new RevertCopies({ storage: services.storage });
   const ui: DocumentsUi = {

@@ -102,6 +102,26 @@ describe('creating charts', () => {
     expect(text.includes('timelapse/journal.json')).toBe(false);
   });
 
+  it('every spelling of one file surfaces its one tab and lease', async () => {
+    const h = harness();
+    put(h, '/home/ann/Quillora/Alpha.quillora');
+    const id = (await h.manager.openPath('/home/ann/Quillora/Alpha.quillora'))!;
+    for (const spelling of [
+      '/home/ann/Quillora/../Quillora/./Alpha.quillora',
+      '/home/ann//Quillora/Alpha.quillora',
+      '/home/ann/x/y/../../Quillora/Alpha.quillora',
+    ]) {
+      expect(await h.manager.openPath(spelling), spelling).toBe(id);
+      expect(await h.manager.isPathOpen(spelling)).toBe(true);
+    }
+    expect(h.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart')).toHaveLength(1);
+    expect(await h.services.storage.list('local', 'locks')).toHaveLength(1);
+    // A first open by an odd spelling reads, keys and later writes the plain one.
+    put(h, '/home/ann/Quillora/Beta.quillora');
+    const beta = (await h.manager.openPath('/home/ann/Quillora/./../Quillora/Beta.quillora'))!;
+    expect(chartOf(h, beta).path).toBe('/home/ann/Quillora/Beta.quillora');
+  });
+
   it('renames the chart and its file, moving its recent entry', async () => {
     const h = harness();
     put(h, '/charts/rose.quillora');

@@ -57,6 +57,27 @@ describe('saving', () => {
     expect(Array.from(doc.pattern.cells.slice(0, 4))).toEqual([1, 0, 0, 0]);
   });
 
+  it('a rename keeps the remembered file time: a change made outside before it still stops the save', async () => {
+    const h = harness();
+    const id = await opened(h);
+    paint(h, id, 1, 0);
+    expect(await h.manager.saveNow(id)).toBe(true);
+    touchOutside(h, '/charts/rose.quillora', [1, 1, 1, 1]);
+    const theirs = h.services.control.disk.get('/charts/rose.quillora')!.bytes;
+    expect(await h.manager.rename(id, 'Rose two')).toBe(true);
+    paint(h, id, 1, 3);
+    expect(await h.manager.saveNow(id)).toBe(false);
+    expect(h.services.control.disk.get('/charts/Rose two.quillora')!.bytes).toBe(theirs);
+    expect([chartOf(h, id).notice, chartOf(h, id).save.state]).toEqual([{ kind: 'conflict' }, 'conflict']);
+
+    // Without an outside change a renamed chart saves as before.
+    const other = await opened(h, '/charts/tulip.quillora');
+    expect(await h.manager.rename(other, 'Tulip two')).toBe(true);
+    paint(h, other, 1, 1);
+    expect(await h.manager.saveNow(other)).toBe(true);
+    expect(cellsOnDisk(h, '/charts/Tulip two.quillora').slice(0, 2)).toEqual([0, 1]);
+  });
+
   it('never reports a conflict when the file time is unknown, and reads a time it missed before the next save', async () => {
     const h = harness();
     const files = h.services.files;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { draftGarment, garmentTemplate, PATTERN_MAKER_KEY, type ConstructionDirection } from '../../../src/garment';
-import { asWornDirection, constructionLabelPlan, placeConstructionLabels } from '../../../src/editor/construction-labels';
+import { asWornDirection, constructionLabelPlan, placeConstructionLabels } from '../../../src/editor/canvas/construction-labels';
 import { t } from './harness';
 
 const bottomUp = { kind: 'bottomUp', rowsFrom: 'bottom', startLabel: 'hem', endLabel: 'end' } as const;

@@ -1,8 +1,8 @@
 import { ChartDocument, createPattern, type CraftId, type Pattern } from '../../../src/core';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
-import { EditorController, type ControllerOptions } from '../../../src/editor/controller';
+import { EditorController, type ControllerOptions } from '../../../src/editor/canvas/controller';
 import type { EditorHostInputs, EditorStatus, HostToast } from '../../../src/editor/host';
-import type { EditorRenderer } from '../../../src/editor/renderer-link';
+import type { EditorRenderer } from '../../../src/editor/canvas/renderer-link';
 import { manualClock, type ManualClock } from '../helpers/manual-clock';
 
 export const SQUARE_PX = 10;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { CanvasGestures, type PointerLike } from '../../../src/editor/gestures';
+import { CanvasGestures, type PointerLike } from '../../../src/editor/canvas/gestures';
 import { at, cellsOf, chart, rig } from './harness';
 
 const press = (x: number, y: number) => ({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { addLayer, layerStackOf, selectRect, type ChartBlock } from '../../../src/core';
-import { memoryClipboard } from '../../../src/editor/controller';
+import { memoryClipboard } from '../../../src/editor/canvas/controller';
 import { floatOf, PieceFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { beginTurn, cancelTurn, clearSelectionContents, copy, cut, nudgeTurn, pasteArea, turnTo } from '../../../src/editor/tools/pieces';
 import { fillSelection, transform } from '../../../src/editor/tools/selection';

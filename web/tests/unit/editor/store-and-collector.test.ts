@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createUiStore, defaultUiState } from '../../../src/editor/ui-store';
-import { StrokeCollector, mirrorImages } from '../../../src/editor/stroke-collector';
+import { StrokeCollector, mirrorImages } from '../../../src/editor/canvas/stroke-collector';
 import { chart, rig } from './harness';
 
 describe('editor UI store', () => {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   degreesText, gutterStep, parseZoomText, pieceBarPlacement, rowGutter, tinySquaresNotice, TurnDrag, turnAngle, turnKeyStep,
   zoomAtFraction, zoomSliderFraction,
-} from '../../../src/editor/surroundings';
+} from '../../../src/editor/canvas/surroundings';
 
 const topDown = { rows: 'topDown', cols: 'leftToRight' } as const;
 const view = (over: Partial<{ zoom: number; originX: number; originY: number; width: number; height: number; rotation: number }> = {}) =>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createMemoryStorage, memoryStore } from '../../../src/services/fake/memoryStorage';
-import { ALIVE_MS, RETENTION_MS, RecoveryJournal, type JournalStorage } from '../../../src/recovery';
+import { ALIVE_MS, RETENTION_MS, RecoveryJournal, type JournalStorage, type Liveness } from '../../../src/recovery';
 
 const DAY = 86_400_000;
 const bytes = (n: number) => new Uint8Array([n, n, n]);
@@ -142,6 +142,67 @@ describe('finding the charts of stopped sessions', () => {
     );
     const rewritten = JSON.parse((await r.storage.readText('local', 'recovery/session-dead.json'))!);
     expect(rewritten.docs.map((d: { docId: string }) => d.docId)).toEqual(['d1', 'd2']);
+  });
+
+  it('a session whose instance lock is free is stopped at once; a held or missing lock keeps the 35 s rule', async () => {
+    const r = rig();
+    const now = r.clock.now;
+    const tells = new Map<string, Liveness>([['killed', 'dead'], ['running', 'alive'], ['older', 'unknown']]);
+    const asked: string[] = [];
+    for (const id of tells.keys()) {
+      await r.storage.writeText('local', `recovery/session-${id}.json`, r.session([{ docId: `${id}-tab`, path: null, name: id, snapshot: `${id}-tab.quillora` }], now - 500));
+      await r.storage.writeBytes('local', `recovery/${id}-tab.quillora`, bytes(1));
+    }
+    // A heartbeat stamped ahead of the clock changes nothing for a dead instance.
+    await r.storage.writeText('local', 'recovery/session-ahead.json', r.session([{ docId: 'ahead-tab', path: null, name: 'ahead', snapshot: 'ahead-tab.quillora' }], now + 60_000));
+    tells.set('ahead', 'dead');
+    const j = new RecoveryJournal({
+      storage: r.storage,
+      instanceId: 'mine',
+      liveness: async (id) => {
+        asked.push(id);
+        if (id === 'older') throw new Error('no answer');
+        return tells.get(id) ?? 'unknown';
+      },
+      now: () => r.clock.now,
+      setInterval: () => 0,
+      clearInterval: () => undefined,
+    });
+    const found = await j.findCandidates();
+    expect(found.map((c) => c.name).sort()).toEqual(['ahead', 'killed']);
+    expect(asked.sort()).toEqual(['ahead', 'killed', 'older', 'running']);
+
+    // While running: the two seen alive are looked at again; each joins the list when it stops.
+    await j.checkWatched();
+    expect(j.getPending().map((c) => c.name).sort()).toEqual(['ahead', 'killed']);
+    tells.set('running', 'dead');
+    await j.checkWatched();
+    expect(j.getPending().map((c) => c.name).sort()).toEqual(['ahead', 'killed', 'running']);
+    expect(j.getPending().find((c) => c.name === 'running')?.announced).toBe(false);
+    r.clock.now += ALIVE_MS;
+    await j.checkWatched();
+    expect(j.getPending().map((c) => c.name).sort()).toEqual(['ahead', 'killed', 'older', 'running']);
+    // Each once: a later look finds nothing more.
+    await j.checkWatched();
+    expect(j.getPending()).toHaveLength(4);
+  });
+
+  it('a watched session that ends cleanly is simply forgotten, and an announced one stays announced', async () => {
+    const r = rig();
+    const now = r.clock.now;
+    for (const id of ['quits', 'offered']) {
+      await r.storage.writeText('local', `recovery/session-${id}.json`, r.session([{ docId: `${id}-tab`, path: null, name: id, snapshot: `${id}-tab.quillora` }], now, id === 'offered' ? { announcedAt: now } : {}));
+    }
+    const ticks: (() => void)[] = [];
+    const j = new RecoveryJournal({ storage: r.storage, instanceId: 'mine', now: () => r.clock.now, setInterval: (run) => void ticks.push(run), clearInterval: () => undefined });
+    expect(await j.findCandidates()).toEqual([]);
+    j.start();
+    await r.storage.remove('local', 'recovery/session-quits.json');
+    r.clock.now += ALIVE_MS;
+    ticks[0]!();
+    for (let i = 0; i < 100 && j.getPending().length === 0; i++) await settle();
+    expect(j.getPending().map((c) => [c.name, c.announced])).toEqual([['offered', true]]);
+    j.stop();
   });
 
   it('uses only the file names it makes: a planted record never reaches outside its folder', async () => {

@@ -48,6 +48,47 @@ describe('chart leases through the open charts', () => {
     expect(first.logged).toContain('info chart.locks.recovered');
   });
 
+  it('a lock file of garbage is judged by its age: 10 minutes old it holds nothing, fresh it is asked again on focus', async () => {
+    const clock = { now: Date.now() };
+    const services = createFakeServices();
+    const h = harness({ services, now: () => clock.now });
+    put(h, ROSE);
+    put(h, '/charts/tulip.quillora');
+    const written = new Map<string, number>();
+    const modifiedAt = services.storage.modifiedAt.bind(services.storage);
+    services.storage.modifiedAt = async (root, path) => written.get(path) ?? modifiedAt(root, path);
+    const writeAt = async (key: string, at: number) => {
+      await services.storage.writeText('local', `locks/${lockFileName(key)}`, '\u0000not a lease');
+      written.set(`locks/${lockFileName(key)}`, at);
+    };
+    await writeAt(ROSE, clock.now - 600_000);
+    const rose = (await h.manager.openPath(ROSE))!;
+    expect([chartOf(h, rose).readOnly, chartOf(h, rose).notice]).toEqual([null, null]);
+
+    await writeAt('/charts/tulip.quillora', clock.now);
+    const tulip = (await h.manager.openPath('/charts/tulip.quillora'))!;
+    expect(chartOf(h, tulip).readOnly).toBe('lockUnavailable');
+    await h.manager.retryLocks();
+    expect(chartOf(h, tulip).readOnly).toBe('lockUnavailable');
+    clock.now += 30_001;
+    await h.manager.retryLocks();
+    const reopened = h.manager.getSnapshot().tabs.find((t) => t.kind === 'chart' && t.path === '/charts/tulip.quillora');
+    expect(reopened?.kind === 'chart' && reopened.readOnly).toBeNull();
+  });
+
+  it('a fresh lease of an instance whose lock is free is taken at once; one whose lock is held is not', async () => {
+    const services = createFakeServices();
+    const tells = new Map([['c0ffee00-dead-4000-8000-000000000001', 'dead'], ['c0ffee00-a11e-4000-8000-000000000002', 'alive']] as const);
+    const h = harness({ services, liveness: async (id) => tells.get(id as never) ?? 'unknown' });
+    for (const [holder, tell] of tells) {
+      const path = `/charts/${tell}.quillora`;
+      put(h, path);
+      await services.storage.writeText('local', `locks/${lockFileName(path)}`, JSON.stringify({ instanceId: holder, heartbeatAt: Date.now() }));
+      const id = (await h.manager.openPath(path))!;
+      expect(chartOf(h, id).readOnly, tell).toBe(tell === 'dead' ? null : 'openElsewhere');
+    }
+  });
+
   it('a lease found in another name refuses the save, keeps the work as a recovery copy and leaves the tab read-only', async () => {
     const { services, first } = twoInstances();
     const id = (await first.manager.openPath(ROSE))!;

@@ -1,15 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import { createMemoryStorage, memoryStore } from '../../../src/services/fake/memoryStorage';
-import { ChartLocks, LEASE_STALE_MS, fnv1a16, lockFileName, type LockStorage } from '../../../src/recovery';
+import { ChartLocks, LEASE_STALE_MS, fnv1a16, lockFileName, type Liveness, type LockStorage } from '../../../src/recovery';
 
 function rig() {
   const clock = { now: 1_000_000_000_000 };
   const storage = createMemoryStorage(memoryStore(), () => clock.now);
   const ticks: (() => void)[] = [];
+  /** What each instance's lock tells; unlisted ids tell nothing. */
+  const instances = new Map<string, Liveness>();
+  const liveness = async (id: string): Promise<Liveness> => instances.get(id) ?? 'unknown';
   const locks = (id: string, s: LockStorage = storage) =>
-    new ChartLocks({ storage: s, instanceId: id, now: () => clock.now, setInterval: (run) => void ticks.push(run), clearInterval: () => undefined });
+    new ChartLocks({ storage: s, instanceId: id, liveness, now: () => clock.now, setInterval: (run) => void ticks.push(run), clearInterval: () => undefined });
   const lockText = (key: string) => storage.readText('local', `locks/${lockFileName(key)}`);
-  return { clock, storage, locks, lockText, ticks };
+  return { clock, storage, locks, lockText, ticks, instances };
 }
 
 /** Two keys whose lock file names are the same (f7d2d81f.json). */
@@ -47,12 +50,51 @@ describe('leases', () => {
     expect(await a.verify('/c/rose.quillora')).toBe('lost');
     expect(await r.storage.list('local', 'locks')).toEqual([lockFileName('/c/rose.quillora')]);
 
+    // Garbage tells nobody's name: view-only (asked again on focus) for 30 s from when it was written.
     await r.storage.writeText('local', `locks/${lockFileName('/c/tulip.quillora')}`, 'not json');
-    expect(await a.acquireLease('/c/tulip.quillora')).toBe('held');
+    expect(await a.acquireLease('/c/tulip.quillora')).toBe('unavailable');
     r.clock.now += LEASE_STALE_MS;
-    expect(await a.acquireLease('/c/tulip.quillora')).toBe('held');
+    expect(await a.acquireLease('/c/tulip.quillora')).toBe('unavailable');
     r.clock.now += 1;
     expect(await a.acquireLease('/c/tulip.quillora')).toBe('acquired');
+  });
+
+  it('judges garbage by the lock file\'s time: written 10 minutes ago it holds nothing', async () => {
+    const r = rig();
+    const a = r.locks('a');
+    await r.storage.writeText('local', `locks/${lockFileName('/c/old.quillora')}`, '\u0000garbage{');
+    r.clock.now += 600_000;
+    expect(await a.acquireLease('/c/old.quillora')).toBe('acquired');
+    expect(JSON.parse((await r.lockText('/c/old.quillora'))!).instanceId).toBe('a');
+
+    // A time that cannot be read, or one ahead of the clock, counts from the first sighting.
+    const future = { ...r.storage, modifiedAt: async () => r.clock.now + 3_600_000 };
+    const blind = { ...r.storage, modifiedAt: async () => Promise.reject(new Error('stat failed')) };
+    for (const storage of [future, blind]) {
+      const key = `/c/${storage === future ? 'future' : 'blind'}.quillora`;
+      await r.storage.writeText('local', `locks/${lockFileName(key)}`, 'not json');
+      const b = r.locks('b', storage);
+      expect(await b.acquireLease(key)).toBe('unavailable');
+      r.clock.now += LEASE_STALE_MS + 1;
+      expect(await b.acquireLease(key)).toBe('acquired');
+    }
+  });
+
+  it('a fresh lease whose instance has ended is taken over at once; a living or silent lock keeps the 30 s rule', async () => {
+    const r = rig();
+    const dead = '0b5e8c3e-6f1f-4a4e-9a43-6f0c1f2b9d11';
+    const alive = '7c9f1e20-1b6a-4c55-8d0e-2a9c3d4e5f60';
+    for (const [holder, tells, answer] of [
+      [dead, 'dead', 'acquired'],
+      [alive, 'alive', 'held'],
+      ['older-program', 'unknown', 'held'],
+      ['not an id/..', 'dead', 'held'],
+    ] as const) {
+      r.instances.set(holder, tells);
+      const key = `/c/${tells}-${answer}.quillora`;
+      await r.storage.writeText('local', `locks/${lockFileName(key)}`, JSON.stringify({ instanceId: holder, heartbeatAt: r.clock.now }));
+      expect(await r.locks('a').acquireLease(key), holder).toBe(answer);
+    }
   });
 
   it('gives back only its own lease, and a storage failure answers unavailable', async () => {
@@ -131,6 +173,7 @@ describe('leases', () => {
           readText: wrap(r.storage.readText.bind(r.storage)),
           writeText: wrap(r.storage.writeText.bind(r.storage)),
           remove: wrap(r.storage.remove.bind(r.storage)),
+          modifiedAt: wrap(r.storage.modifiedAt.bind(r.storage)),
         };
       };
       const answers = await Promise.all(['a', 'b'].map((id) => r.locks(id, yielding()).acquireLease('/c/rose.quillora')));

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LayoutStore, StatusStore, type TabStatus } from '../../../src/app/shell-stores';
 import { createPattern } from '../../../src/core';
 import { finishedSize, StatusBar, statusSave, type SaveFacts } from '../../../src/status-bar';
+import { saveIndicatorOf } from '../../../src/tabs';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 
 let mounted: Mounted[] = [];
@@ -39,9 +40,22 @@ describe('save state in the status bar', () => {
     ['saving for 400 ms', facts({ state: 'saving', savingSince: 600 }, { unsaved: true }), 'unsavedChanged'],
     ['saving for 600 ms', facts({ state: 'saving', savingSince: 400 }), 'saving'],
     ['never saved', facts({}, { unsaved: true, path: null }), 'unsavedNew'],
+    ['never saved, nothing drawn yet', facts({}, { unsaved: false, path: null }), 'unsavedNew'],
     ['saved', facts({ lastSavedAt: 5 }), 'saved'],
   ] as const)('%s', (_name, f, kind) => {
     expect(statusSave(f, 1000).kind).toBe(kind);
+  });
+
+  it('says "Saved" exactly when the tab bar does, and never for a chart without a file', () => {
+    for (const state of ['idle', 'saved', 'saving', 'failed', 'conflict'] as const)
+      for (const unsaved of [false, true])
+        for (const path of ['/a.quillora', null]) {
+          const f = facts({ state, savingSince: 0, lastSavedAt: 5 }, { unsaved, path });
+          const tabBarSaved = saveIndicatorOf(f) === 'saved';
+          const statusSaved = statusSave(f, 1000).kind === 'saved';
+          expect(statusSaved, JSON.stringify([state, unsaved, path])).toBe(tabBarSaved);
+          if (path === null) expect(statusSaved).toBe(false);
+        }
   });
 });
 

@@ -1,0 +1,2 @@
+// The chart reader's steps, bundled for the benchmark's child processes.
+export { findGridBox, findGridLines, findPage } from '../src/chart-reader';

@@ -1,0 +1,261 @@
+/**
+ * The one region walk of the chart core: the squares of one value connected
+ * to a start square (through edges, or edges and corners), or every square of
+ * that value, limited to a selection. The bucket fill and the same-colour
+ * wand both use it. It works on typed arrays row by row and hands out runs of
+ * neighbouring squares, so a region of millions of squares is a few thousand
+ * runs, written with `fill` and kept compactly by the history.
+ */
+import type { Rect } from './rect';
+
+/** A selection's shape: a rectangle and one byte per square of it (1 = selected). */
+export interface RegionLimit extends Rect {
+  mask: Uint8Array;
+}
+
+const PACK = 2 ** 26;
+
+export interface RegionOptions {
+  /** Every square of the start value, not only the connected ones. */
+  everywhere?: boolean;
+  /** Squares touching at a corner count as connected. */
+  diagonals?: boolean;
+  /** Only squares inside this selection are taken. */
+  limit?: RegionLimit | null;
+}
+
+/**
+ * Square runs [start, end) of a chart, gathered once each: a growable list of
+ * index pairs plus one mark byte per square, so walks from several seeds never
+ * take a square twice.
+ */
+export class SquareRuns {
+  /** Kept while walking: one byte per square of the chart, 1 = taken. */
+  private marks: Uint8Array | null = null;
+  /** The runs as [start, end) pairs; the first `length` pairs are in use. */
+  private data = new Uint32Array(256);
+  private n = 0;
+  private squares = 0;
+  minCol = Infinity;
+  maxCol = -1;
+  minRow = Infinity;
+  maxRow = -1;
+
+  constructor(
+    readonly cols: number,
+    readonly rows: number,
+  ) {}
+
+  /** The mark bytes, made on first use (a plain run list needs none). */
+  taken(): Uint8Array {
+    this.marks ??= new Uint8Array(this.cols * this.rows);
+    return this.marks;
+  }
+
+  /** Adds the squares [start, end) of one row. */
+  add(start: number, end: number): void {
+    if (end <= start) return;
+    if (this.n * 2 + 2 > this.data.length) {
+      const next = new Uint32Array(this.data.length * 2);
+      next.set(this.data);
+      this.data = next;
+    }
+    this.data[this.n * 2] = start;
+    this.data[this.n * 2 + 1] = end;
+    this.n++;
+    this.squares += end - start;
+    const row = (start / this.cols) | 0;
+    const c0 = start - row * this.cols;
+    const c1 = end - 1 - row * this.cols;
+    if (c0 < this.minCol) this.minCol = c0;
+    if (c1 > this.maxCol) this.maxCol = c1;
+    if (row < this.minRow) this.minRow = row;
+    if (row > this.maxRow) this.maxRow = row;
+  }
+
+  /** Number of runs. */
+  get length(): number {
+    return this.n;
+  }
+
+  /** Number of squares in all runs. */
+  get size(): number {
+    return this.squares;
+  }
+
+  /** The runs as [start, end) pairs, sorted by start (the walk hands them out in its own order). */
+  sorted(): Uint32Array {
+    // Runs never overlap, so sorting by start alone orders them; start and
+    // length share one exact number (a chart has far fewer than 2^26 squares).
+    const keys = new Float64Array(this.n);
+    for (let k = 0; k < this.n; k++) keys[k] = this.data[k * 2]! * PACK + (this.data[k * 2 + 1]! - this.data[k * 2]!);
+    keys.sort();
+    const out = new Uint32Array(this.n * 2);
+    for (let k = 0; k < this.n; k++) {
+      const start = Math.floor(keys[k]! / PACK);
+      out[k * 2] = start;
+      out[k * 2 + 1] = start + (keys[k]! - start * PACK);
+    }
+    return out;
+  }
+
+  /** The runs as [start, end) pairs in the order they were added. */
+  pairs(): Uint32Array {
+    return this.data.slice(0, this.n * 2);
+  }
+
+  /** The bounding rectangle of the runs. */
+  bounds(): Rect {
+    if (this.n === 0) return { col: 0, row: 0, cols: 0, rows: 0 };
+    return { col: this.minCol, row: this.minRow, cols: this.maxCol - this.minCol + 1, rows: this.maxRow - this.minRow + 1 };
+  }
+
+  /** Every square index, ascending. */
+  indices(): Uint32Array {
+    const runs = this.sorted();
+    const out = new Uint32Array(this.squares);
+    let k = 0;
+    for (let r = 0; r < runs.length; r += 2) for (let i = runs[r]!; i < runs[r + 1]!; i++) out[k++] = i;
+    return out;
+  }
+}
+
+/** Whether square (c, r) lies in the limit (always, without one). */
+function inLimit(limit: RegionLimit | null, c: number, r: number): boolean {
+  if (limit === null) return true;
+  const lc = c - limit.col;
+  const lr = r - limit.row;
+  return lc >= 0 && lr >= 0 && lc < limit.cols && lr < limit.rows && limit.mask[lr * limit.cols + lc] === 1;
+}
+
+/** Whether square (c, r) may still be taken: not taken yet, holding the value, inside the limit. */
+function open(values: ArrayLike<number>, taken: Uint8Array, cols: number, c: number, r: number, value: number, limit: RegionLimit | null): boolean {
+  const i = r * cols + c;
+  return taken[i] === 0 && values[i] === value && inLimit(limit, c, r);
+}
+
+/**
+ * Adds the region of the value at (col, row) to `into`. A start outside the
+ * grid or the limit, or already taken, adds nothing.
+ */
+export function walkRegion(values: ArrayLike<number>, col: number, row: number, options: RegionOptions, into: SquareRuns): void {
+  const { cols, rows } = into;
+  if (!Number.isInteger(col) || !Number.isInteger(row) || col < 0 || row < 0 || col >= cols || row >= rows) return;
+  const limit = options.limit ?? null;
+  const value = values[row * cols + col]!;
+  if (!inLimit(limit, col, row)) return;
+  const taken = into.taken();
+  if (options.everywhere) {
+    takeEverywhere(values, value, limit, taken, into);
+    return;
+  }
+  if (!open(values, taken, cols, col, row, value, limit)) return;
+  const reach = options.diagonals ? 1 : 0;
+  if (limit === null) {
+    walkUnlimited(values, row * cols + col, value, reach, taken, into);
+    return;
+  }
+  let stack = new Int32Array(512);
+  let sp = 0;
+  stack[sp++] = col;
+  stack[sp++] = row;
+  while (sp > 0) {
+    const r = stack[--sp]!;
+    const c = stack[--sp]!;
+    if (!open(values, taken, cols, c, r, value, limit)) continue;
+    let left = c;
+    let right = c;
+    while (left > 0 && open(values, taken, cols, left - 1, r, value, limit)) left--;
+    while (right < cols - 1 && open(values, taken, cols, right + 1, r, value, limit)) right++;
+    const base = r * cols;
+    taken.fill(1, base + left, base + right + 1);
+    into.add(base + left, base + right + 1);
+    const from = Math.max(0, left - reach);
+    const to = Math.min(cols - 1, right + reach);
+    for (let nr = r - 1; nr <= r + 1; nr += 2) {
+      if (nr < 0 || nr >= rows) continue;
+      let x = from;
+      while (x <= to) {
+        if (!open(values, taken, cols, x, nr, value, limit)) {
+          x++;
+          continue;
+        }
+        if (sp + 2 > stack.length) {
+          const next = new Int32Array(stack.length * 2);
+          next.set(stack);
+          stack = next;
+        }
+        stack[sp++] = x;
+        stack[sp++] = nr;
+        while (x <= to && open(values, taken, cols, x, nr, value, limit)) x++;
+      }
+    }
+  }
+}
+
+/**
+ * The walk without a limit, on square indices only: the common case (no
+ * selection), kept to plain typed-array reads so a million squares cost a few
+ * passes over memory.
+ */
+function walkUnlimited(values: ArrayLike<number>, start: number, value: number, reach: number, taken: Uint8Array, into: SquareRuns): void {
+  const { cols, rows } = into;
+  let stack = new Int32Array(512);
+  let sp = 0;
+  stack[sp++] = start;
+  while (sp > 0) {
+    const at = stack[--sp]!;
+    if (taken[at] !== 0 || values[at] !== value) continue;
+    const r = (at / cols) | 0;
+    const rowStart = r * cols;
+    const rowEnd = rowStart + cols;
+    let left = at;
+    let right = at + 1;
+    while (left > rowStart && taken[left - 1] === 0 && values[left - 1] === value) left--;
+    while (right < rowEnd && taken[right] === 0 && values[right] === value) right++;
+    taken.fill(1, left, right);
+    into.add(left, right);
+    const from = Math.max(left - reach, rowStart) - rowStart;
+    const to = Math.min(right + reach, rowEnd) - rowStart;
+    for (let nr = r - 1; nr <= r + 1; nr += 2) {
+      if (nr < 0 || nr >= rows) continue;
+      const base = nr * cols;
+      let i = base + from;
+      const end = base + to;
+      while (i < end) {
+        if (taken[i] !== 0 || values[i] !== value) {
+          i++;
+          continue;
+        }
+        if (sp === stack.length) {
+          const next = new Int32Array(stack.length * 2);
+          next.set(stack);
+          stack = next;
+        }
+        stack[sp++] = i;
+        while (i < end && taken[i] === 0 && values[i] === value) i++;
+      }
+    }
+  }
+}
+
+function takeEverywhere(values: ArrayLike<number>, value: number, limit: RegionLimit | null, taken: Uint8Array, into: SquareRuns): void {
+  const { cols } = into;
+  const r0 = limit ? Math.max(0, limit.row) : 0;
+  const r1 = limit ? Math.min(into.rows, limit.row + limit.rows) : into.rows;
+  const c0 = limit ? Math.max(0, limit.col) : 0;
+  const c1 = limit ? Math.min(cols, limit.col + limit.cols) : cols;
+  for (let r = r0; r < r1; r++) {
+    let c = c0;
+    while (c < c1) {
+      if (!open(values, taken, cols, c, r, value, limit)) {
+        c++;
+        continue;
+      }
+      const start = c;
+      while (c < c1 && open(values, taken, cols, c, r, value, limit)) c++;
+      taken.fill(1, r * cols + start, r * cols + c);
+      into.add(r * cols + start, r * cols + c);
+    }
+  }
+}

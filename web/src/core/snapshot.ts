@@ -1,0 +1,165 @@
+/**
+ * A snapshot of an open chart for the file writer, cheap to make: each cell
+ * list (the flattened chart and each stitch layer) is read once into packed
+ * runs (values and counts in two typed arrays; a chart of large areas packs
+ * into a few kilobytes) that the snapshot owns and hands over to the
+ * serialisation worker, moved rather than copied; the text is made there.
+ * The rest is shared with the chart, except the metadata a writer stamps.
+ * A job redone on this thread after its buffers were handed over takes a
+ * fresh snapshot (`remakeSnapshot`).
+ */
+import { LayerStack, type Layer } from './layers';
+import { liveSourceOf, plainJson } from './live-record';
+import type { Extensions, Pattern } from './model';
+import { forEachRun } from './rle';
+
+/** Marks the stand-in for a live layer stack inside a snapshot's extension records. */
+const LAYERS_SNAPSHOT = 'quillora.layersSnapshot';
+const REMAKE = Symbol('quillora.remakeSnapshot');
+const HAND_OVER = Symbol('quillora.handOver');
+/** Marks packed cells (a plain key: it must survive the copy into the worker). */
+const PACKED = 'quillora.packedCells';
+
+interface LayersSnapshot {
+  [LAYERS_SNAPSHOT]: 1;
+  cols: number;
+  rows: number;
+  lastNumber: number;
+  nextId: number;
+  layers: Layer[];
+}
+
+const defineOwn = (target: object, key: string, value: unknown) =>
+  Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+
+/** A cell list as runs: run k is counts[k] squares of values[k]. */
+interface PackedCells {
+  [PACKED]: 1;
+  length: number;
+  values: Uint16Array;
+  counts: Uint32Array;
+}
+
+function packCells(cells: Uint16Array): PackedCells {
+  // Kept by the snapshot until handed over: one value and one count per run,
+  // grown as the runs come (one pass over the cells), then cut to size.
+  let values = new Uint16Array(1024);
+  let counts = new Uint32Array(1024);
+  let k = 0;
+  forEachRun(cells, 0, cells.length, (v, n) => {
+    if (k === values.length) {
+      const moreValues = new Uint16Array(k * 2);
+      moreValues.set(values);
+      values = moreValues;
+      const moreCounts = new Uint32Array(k * 2);
+      moreCounts.set(counts);
+      counts = moreCounts;
+    }
+    values[k] = v;
+    counts[k++] = n;
+  });
+  return { [PACKED]: 1, length: cells.length, values: values.slice(0, k), counts: counts.slice(0, k) };
+}
+
+function isPacked(v: unknown): v is PackedCells {
+  return typeof v === 'object' && v !== null && (v as Partial<PackedCells>)[PACKED] === 1;
+}
+
+function unpackCells(p: PackedCells): Uint16Array {
+  const out = new Uint16Array(p.length);
+  let at = 0;
+  for (let k = 0; k < p.values.length && at < out.length; k++) {
+    const end = Math.min(out.length, at + p.counts[k]!);
+    if (p.values[k] !== 0) out.fill(p.values[k]!, at, end);
+    at = end;
+  }
+  return out;
+}
+
+/**
+ * A snapshot as the file writer reads it: its packed cell lists made whole
+ * again (done by the worker). Anything else is answered as it is.
+ */
+export function unpackedSnapshot(pattern: Pattern): Pattern {
+  if (!isPacked(pattern?.cells)) return pattern;
+  const extensions: Extensions = {};
+  for (const key of Object.keys(pattern.extensions)) {
+    const value = pattern.extensions[key];
+    const s = value as Partial<LayersSnapshot> | null;
+    const layers = typeof s === 'object' && s !== null && s[LAYERS_SNAPSHOT] === 1 && Array.isArray(s.layers) ? s.layers : null;
+    defineOwn(extensions, key, layers ? { ...s, layers: layers.map((l) => (l.kind === 'stitch' && isPacked(l.cells) ? { ...l, cells: unpackCells(l.cells) } : l)) } : value);
+  }
+  return { ...pattern, cells: unpackCells(pattern.cells), extensions };
+}
+
+export function snapshotPattern(pattern: Pattern): Pattern {
+  // The snapshot's own buffers, handed over to the worker with the job.
+  const buffers: ArrayBuffer[] = [];
+  const own = (cells: Uint16Array): Uint16Array => {
+    const packed = packCells(cells);
+    buffers.push(packed.values.buffer as ArrayBuffer, packed.counts.buffer as ArrayBuffer);
+    // Carried where the cells stand; the worker unpacks them before writing.
+    return packed as unknown as Uint16Array;
+  };
+  const extensions: Extensions = {};
+  for (const key of Object.keys(pattern.extensions)) {
+    const value = pattern.extensions[key];
+    const live = liveSourceOf(value);
+    if (live instanceof LayerStack) defineOwn(extensions, key, layersSnapshot(live, own));
+    else defineOwn(extensions, key, live ? plainJson(value) : value);
+  }
+  const out = { ...pattern, meta: structuredClone(pattern.meta), cells: own(pattern.cells), extensions } as Pattern;
+  // Not enumerable and keyed by symbols: a copy into the worker leaves them behind.
+  Object.defineProperty(out, REMAKE, { value: () => snapshotPattern(pattern), enumerable: false });
+  Object.defineProperty(out, HAND_OVER, { value: buffers, enumerable: false });
+  return out;
+}
+
+/** The buffers a snapshot owns and may hand over with a job (none for anything else). */
+export function handOverOf(pattern: Pattern): ArrayBuffer[] {
+  if (typeof pattern !== 'object' || pattern === null) return [];
+  return (pattern as { [HAND_OVER]?: ArrayBuffer[] })[HAND_OVER] ?? [];
+}
+
+/**
+ * The snapshot taken again from its chart as it stands now, keeping the
+ * snapshot's own metadata (a writer may have stamped it); null for anything
+ * that is not a snapshot.
+ */
+export function remakeSnapshot(snapshot: Pattern): Pattern | null {
+  const remake = (snapshot as { [REMAKE]?: () => Pattern })[REMAKE];
+  if (!remake) return null;
+  const fresh = remake();
+  fresh.meta = structuredClone(snapshot.meta);
+  return fresh;
+}
+
+function layersSnapshot(stack: LayerStack, own: (cells: Uint16Array) => Uint16Array): LayersSnapshot {
+  return {
+    [LAYERS_SNAPSHOT]: 1,
+    cols: stack.cols,
+    rows: stack.rows,
+    lastNumber: stack.lastNumber,
+    nextId: stack.nextId,
+    // Layer records are replaced on change, never altered in place, except for stitch cells.
+    layers: stack.layers.map((l) => (l.kind === 'stitch' ? { ...l, cells: own(l.cells) } : { ...l })),
+  };
+}
+
+/**
+ * The layer stack a snapshot stands for, or undefined. Only a snapshot has
+ * its cells as typed arrays of the grid's size, so a stored record that
+ * happens to carry the marker is never taken for one.
+ */
+export function layersOfSnapshot(value: unknown): LayerStack | undefined {
+  if (typeof value !== 'object' || value === null || (value as Partial<LayersSnapshot>)[LAYERS_SNAPSHOT] !== 1) return undefined;
+  const s = value as LayersSnapshot;
+  if (!Number.isInteger(s.cols) || !Number.isInteger(s.rows) || !Array.isArray(s.layers)) return undefined;
+  const squares = s.cols * s.rows;
+  for (const l of s.layers) {
+    if (typeof l !== 'object' || l === null) return undefined;
+    if (l.kind === 'stitch' && !(l.cells instanceof Uint16Array && l.cells.length === squares)) return undefined;
+    if (l.kind === 'text' && !(l.text?.render?.stamp?.cells instanceof Uint16Array)) return undefined;
+  }
+  return new LayerStack(s.cols, s.rows, s.layers, s.lastNumber, s.nextId);
+}

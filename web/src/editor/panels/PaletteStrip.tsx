@@ -1,0 +1,241 @@
+/**
+ * The palette strip along the chart: a swatch per colour in display order,
+ * then No stitch, Add color and Highlight. A click selects (or, on the current
+ * colour, opens it), a double click opens, the context click opens the
+ * colour's menu; a sideways drag reorders; arrow keys move between swatches.
+ */
+import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry } from '../../core';
+import type { MenuSourceEntry } from '../../menus';
+import type { EditorController } from '../canvas/controller';
+import { openColor } from '../commands/palette-commands';
+import { moveColorTo } from '../palette-ops';
+import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
+import { useDocumentRevision, useUiState } from '../react-bindings';
+import { symbolById } from '../../render';
+import { HighlightColorPicker } from './HighlightColorPicker';
+import { libraryOf, linkedShade, yarnSummary } from '../yarn-ops';
+
+/** A colour number of digits only shows with "#" before it. */
+export function swatchNumber(code: string | undefined): string {
+  const c = (code ?? '').trim();
+  return /^\d+$/.test(c) ? `#${c}` : c;
+}
+
+/** The drop position for a swatch dragged from `from` by dx pixels over swatches `width` wide (null under 6 px). */
+export function swatchDropIndex(from: number, dx: number, width: number, count: number): number | null {
+  if (!Number.isFinite(dx) || Math.abs(dx) <= 6 || !(width > 0)) return null;
+  const to = Math.max(0, Math.min(count - 1, from + Math.round(dx / width)));
+  return to === from ? null : to;
+}
+
+/** The swatch menu's entries, in order; the background entry only where the craft has a background colour. */
+export function swatchMenuEntries(ctl: EditorController, key: number): MenuSourceEntry[] {
+  const cellsPlural = ctl.t(`noun.cellsPlural.${ctl.doc.pattern.craft}`);
+  const entry = (id: string, labelKey: string, labelVars?: Record<string, string>): MenuSourceEntry => ({
+    kind: 'command', id, labelKey, args: { key }, ...(labelVars ? { labelVars } : {}),
+  });
+  return [
+    entry('color.edit', 'palette.menu.edit'),
+    entry('color.whereUsed', 'palette.menu.whereUsed'),
+    entry('color.selectAll', 'palette.menu.selectAll', { cellsPlural }),
+    { kind: 'separator' },
+    entry('color.replace', 'palette.menu.replace'),
+    entry('color.merge', 'palette.menu.merge'),
+    entry('color.removeFromChart', 'palette.menu.remove'),
+    ...(hasBackgroundColor(ctl.doc.pattern) ? [entry('color.makeBackground', 'palette.menu.background')] : []),
+    { kind: 'separator' },
+    entry('color.moveLeft', 'palette.menu.left'),
+    entry('color.moveRight', 'palette.menu.right'),
+    { kind: 'separator' },
+    entry('color.delete', 'palette.menu.delete'),
+  ];
+}
+
+export interface PaletteStripProps {
+  ctl: EditorController;
+  run: (id: string, args?: Record<string, unknown>) => void;
+  /** Whether a command can run now (for the editor's own menu). */
+  enabled: (id: string, args?: Record<string, unknown>) => boolean;
+}
+
+export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
+  useDocumentRevision(ctl.doc);
+  const s = useUiState(ctl.store);
+  const pattern = ctl.doc.pattern;
+  const palette = orderedPalette(pattern);
+  const background = backgroundKeyOf(pattern);
+  const listRef = useRef<HTMLDivElement | null>(null);
+  const drag = useRef<{ key: number; from: number; x: number; width: number } | null>(null);
+  const [dropAt, setDropAt] = useState<number | null>(null);
+  const showSymbols = s.displayMode !== 'blocks' && s.displayMode !== 'virtual';
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+
+  const openMenu = (entry: PaletteEntry, x: number, y: number, returnFocus: HTMLElement | null) => {
+    const entries = swatchMenuEntries(ctl, entry.key);
+    const label = t('palette.menu.title', { name: entry.name });
+    if (ctl.props.showContextMenu) {
+      ctl.props.showContextMenu({ x, y, label, entries, returnFocus });
+      return;
+    }
+    const items = entries.flatMap((e, n) => (e.kind === 'command'
+      ? [{ id: `${e.id}#${n}`, label: t(e.labelKey ?? e.id, e.labelVars as Record<string, string>), disabled: !enabled(e.id, e.args), run: () => run(e.id, e.args) }]
+      : []));
+    ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
+  };
+
+  const press = (entry: PaletteEntry) => {
+    if (entry.key === s.currentKey && s.tool !== 'noStitch') openColor(ctl, entry.key);
+    else ctl.selectColor(entry.key);
+  };
+
+  const swatches = () => [...(listRef.current?.querySelectorAll<HTMLButtonElement>('.ql-swatch') ?? [])];
+  const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>, at: number) => {
+    if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
+    const all = swatches();
+    let to: number | null = null;
+    if (ev.key === 'ArrowRight') to = Math.min(all.length - 1, at + 1);
+    else if (ev.key === 'ArrowLeft') to = Math.max(0, at - 1);
+    else if (ev.key === 'Home') to = 0;
+    else if (ev.key === 'End') to = all.length - 1;
+    else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) {
+      const box = all[at]!.getBoundingClientRect();
+      openMenu(palette[at]!, box.left, box.bottom, all[at]!);
+      ev.preventDefault();
+      ev.stopPropagation();
+      return;
+    } else return;
+    ev.preventDefault();
+    ev.stopPropagation();
+    all[to]?.focus();
+  };
+
+  const onPointerDown = (ev: PointerEvent<HTMLButtonElement>, entry: PaletteEntry, at: number) => {
+    if (ev.button !== 0 || !ctl.canEdit()) return;
+    drag.current = { key: entry.key, from: at, x: ev.clientX, width: ev.currentTarget.getBoundingClientRect().width || 1 };
+  };
+  const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {
+    const d = drag.current;
+    if (!d || !(ev.buttons & 1)) return;
+    if (Math.abs(ev.clientX - d.x) > 6) ev.currentTarget.setPointerCapture?.(ev.pointerId);
+    setDropAt(swatchDropIndex(d.from, ev.clientX - d.x, d.width, palette.length));
+  };
+  const dragged = useRef(false);
+  const onPointerUp = (ev: PointerEvent<HTMLButtonElement>) => {
+    const d = drag.current;
+    drag.current = null;
+    setDropAt(null);
+    if (!d) return;
+    const to = swatchDropIndex(d.from, ev.clientX - d.x, d.width, palette.length);
+    dragged.current = to !== null;
+    if (to !== null) moveColorTo(ctl, d.key, to);
+  };
+
+  const colors = palette.length;
+  let painted = 0;
+  for (const v of pattern.cells) if (v !== 0) painted++;
+  const marks = noStitchOf(pattern)?.count() ?? 0;
+  const summary = t('palette.counts', { colors, cells: ctl.cellsText(painted) }) + (marks > 0 ? ` · ${t('palette.counts.noStitch', { count: marks })}` : '');
+  const current = palette.find((e) => e.key === s.currentKey);
+  const library = libraryOf(ctl);
+  const anyLinked = palette.some((e) => linkedShade(library, e.yarn) !== null);
+
+  return (
+    <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
+      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local">
+        {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
+        {palette.map((entry, at) => {
+          const code = swatchNumber(entry.yarn?.colorCode);
+          const isBackground = hasBackgroundColor(pattern) && entry.key === background;
+          const isCurrent = entry.key === s.currentKey;
+          const label = [
+            t('palette.swatch.label', { name: entry.name, letter: entry.abbrev, cells: ctl.cellsText(ctl.colorCount(entry.key)) }),
+            ...(code ? [t('palette.swatch.number', { code })] : []),
+            ...(isBackground ? [t('palette.swatch.background')] : []),
+            ...(isCurrent ? [t('palette.swatch.current')] : []),
+          ].join(', ');
+          const link = anyLinked ? linkedShade(library, entry.yarn) : null;
+          const tip = (anyLinked
+            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), isBackground ? t('palette.tip.background') : '']
+            : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
+          const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
+          return (
+            <button
+              key={entry.key}
+              type="button"
+              role="option"
+              aria-selected={isCurrent}
+              className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}`}
+              aria-label={label}
+              title={tip}
+              tabIndex={isCurrent || (!current && at === 0) ? 0 : -1}
+              data-key={entry.key}
+              onClick={() => {
+                if (dragged.current) dragged.current = false;
+                else press(entry);
+              }}
+              onDoubleClick={() => openColor(ctl, entry.key)}
+              onContextMenu={(ev: MouseEvent<HTMLButtonElement>) => {
+                ev.preventDefault();
+                openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
+              }}
+              onKeyDown={(ev) => onKeyDown(ev as unknown as KeyboardEvent<HTMLDivElement>, at)}
+              onFocus={() => ctl.store.set({ focusedSwatch: entry.key })}
+              onBlur={() => ctl.store.set({ focusedSwatch: null })}
+              onPointerDown={(ev) => onPointerDown(ev, entry, at)}
+              onPointerMove={onPointerMove}
+              onPointerUp={onPointerUp}
+              onPointerCancel={() => { drag.current = null; setDropAt(null); }}
+            >
+              <span className="ql-swatch__chip" style={{ background: `rgb(${entry.rgb.r}, ${entry.rgb.g}, ${entry.rgb.b})` }} aria-hidden="true">
+                {symbol && <svg viewBox="0 0 100 100" className={`ql-swatch__symbol${lightness(entry) > 55 ? '' : ' ql-swatch__symbol--light'}`}><path d={symbol} /></svg>}
+              </span>
+              <span className="ql-swatch__name">{entry.name}</span>
+              {code && <span className="ql-swatch__code">{code}</span>}
+            </button>
+          );
+        })}
+      </div>
+      {allowsNoStitchMarks(pattern.craft) && (
+        <button type="button" className="ql-strip__tool" aria-pressed={s.tool === 'noStitch'} onClick={() => run('tool.noStitch')}>{t('palette.noStitch')}</button>
+      )}
+      <button type="button" className="ql-strip__tool" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ addColorOpen: true, addColorSeed: null })}>
+        {t('palette.add')}
+      </button>
+      <button
+        type="button"
+        className="ql-strip__tool"
+        aria-pressed={s.spotlightOn}
+        title={s.spotlightOn ? t('palette.highlight.tipOff') : t('palette.highlight.tipOn', { name: current?.name ?? '' })}
+        onClick={() => run('view.spotlight')}
+      >
+        {t('palette.highlight')}
+      </button>
+      {s.spotlightOn && (
+        <button
+          type="button"
+          className="ql-strip__tool ql-strip__highlight-color"
+          aria-haspopup="dialog"
+          aria-expanded={s.spotlightPickerOpen}
+          onClick={() => ctl.store.set({ spotlightPickerOpen: !s.spotlightPickerOpen })}
+        >
+          <span className="ql-swatch__chip" style={{ background: highlightSwatch(ctl.props.spotlightColor?.value ?? current?.rgb ?? null) }} aria-hidden="true" />
+          {t('palette.highlight.color')}
+        </button>
+      )}
+      {s.spotlightOn && s.spotlightPickerOpen && <HighlightColorPicker ctl={ctl} onClose={() => ctl.store.set({ spotlightPickerOpen: false })} />}
+      <span className="ql-strip__summary">{summary}</span>
+      {s.paletteExpanded && anyLinked && <span className="ql-strip__summary">{yarnSummary(ctl, palette, library)}</span>}
+      <button type="button" className="ql-strip__tool" aria-expanded={s.paletteExpanded} onClick={() => ctl.store.set({ paletteExpanded: !s.paletteExpanded })}>
+        {s.paletteExpanded ? t('palette.showFewer') : t('palette.showAll')}
+      </button>
+    </div>
+  );
+}
+
+/** Rough lightness for the symbol's contrast: 0–100. */
+function lightness(e: PaletteEntry): number {
+  return (0.2126 * e.rgb.r + 0.7152 * e.rgb.g + 0.0722 * e.rgb.b) / 2.55;
+}
+
+const highlightSwatch = (rgb: { r: number; g: number; b: number } | null): string => (rgb ? `rgb(${rgb.r}, ${rgb.g}, ${rgb.b})` : 'transparent');

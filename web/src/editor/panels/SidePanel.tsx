@@ -1,0 +1,149 @@
+/**
+ * The side panel: docked beside the chart, laid over it, or a bottom sheet on
+ * small screens. It shows one view at a time under the big actions; the views
+ * arrive with their features.
+ */
+import { useRef, type PointerEvent } from 'react';
+import type { CommandRecord } from '../../commands';
+import type { EditorController } from '../canvas/controller';
+import { ChartRow, ChartSection } from './ChartSection';
+import { ColorPanel } from './ColorPanel';
+import { HistoryPanel } from './HistoryPanel';
+import { LayersPanel } from './LayersPanel';
+import { OutlinePanel } from './OutlinePanel';
+import { PiecePanel } from './PiecePanel';
+import { SelectionPanel, useSelectionTick } from './SelectionPanel';
+import { selectionExists, showsSelectionView } from './tool-options';
+import { ToolOptions } from './ToolOptions';
+import {
+  backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
+  sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
+} from '../layout';
+import { useDocumentRevision, useUiState } from '../react-bindings';
+
+export interface SidePanelProps {
+  ctl: EditorController;
+  form: PanelForm;
+  run: (id: string, args?: Record<string, unknown>) => void;
+  commandOf: (id: string) => CommandRecord | undefined;
+  enabled: (id: string) => boolean;
+  /** Short labels for the big actions. */
+  compact: boolean;
+}
+
+const ACTION_LABEL: Record<BigAction, [string, string]> = {
+  instructions: ['panel.instructions', 'panel.instructions'],
+  progress: ['panel.progress', 'panel.progressShort'],
+  print: ['panel.print', 'panel.printShort'],
+};
+
+function BigActions({ ctl, view, run, commandOf, compact }: SidePanelProps & { view: SidePanelView }) {
+  const s = useUiState(ctl.store);
+  const actions = bigActions(view, ctl.doc.pattern.craft);
+  if (actions.length === 0) return null;
+  const pressed: Record<BigAction, boolean> = { instructions: view === 'instructions', progress: view === 'progress', print: false };
+  const press = (action: BigAction) => {
+    const id = BIG_ACTION_COMMANDS[action].find((c) => commandOf(c));
+    if (id) run(id);
+    else if (action === 'instructions') ctl.store.set({ instructionsOpen: !s.instructionsOpen });
+    else ctl.toast(ctl.t('panel.comingSoon'));
+  };
+  return (
+    <div className="ql-side__actions" role="group" aria-label={ctl.t('panel.actions')}>
+      {actions.map((a) => (
+        <button
+          key={a}
+          type="button"
+          className="ql-side__action"
+          aria-pressed={a === 'print' ? undefined : pressed[a]}
+          aria-label={ctl.t(ACTION_LABEL[a][0])}
+          onClick={() => press(a)}
+        >
+          {ctl.t(ACTION_LABEL[a][compact ? 1 : 0])}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+function NotesButton({ ctl, form }: { ctl: EditorController; form: PanelForm }) {
+  useDocumentRevision(ctl.doc);
+  const hasNotes = ctl.doc.pattern.meta.notes.trim() !== '';
+  return (
+    <button type="button" className="ql-side__notes" onClick={() => ctl.store.set(openNotesPatch(form))}>
+      {ctl.t('panel.notes')}
+      {hasNotes && <span className="ql-side__badge">{ctl.t('panel.hasNotes')}</span>}
+    </button>
+  );
+}
+
+export function SidePanel(props: SidePanelProps) {
+  const { ctl, form } = props;
+  const s = useUiState(ctl.store);
+  const dragFrom = useRef<number | null>(null);
+  const dragged = useRef(false);
+  useSelectionTick(ctl);
+  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft, selectionView: showsSelectionView(s, selectionExists(ctl)) });
+  const piece = view === 'selection' && s.floating === 'paste';
+  if (!sidePanelShown(form, s)) return null;
+  const t = (key: string) => ctl.t(key);
+
+  const grabStart = (ev: PointerEvent<HTMLButtonElement>) => {
+    dragFrom.current = ev.clientY;
+  };
+  const grabEnd = (ev: PointerEvent<HTMLButtonElement>) => {
+    if (dragFrom.current === null) return;
+    const dy = ev.clientY - dragFrom.current;
+    dragFrom.current = null;
+    dragged.current = Math.abs(dy) > SHEET_DRAG_PX;
+    if (dragged.current) {
+      ctl.store.set(sheetGesture(ctl.store.get(), dy, false));
+    }
+  };
+
+  return (
+    <aside
+      className={`ql-side ql-side--${form}${form === 'sheet' ? ` ql-side--${s.sheetDetent}` : ''}`}
+      aria-label={t('panel.label')}
+      data-view={view}
+    >
+      {form === 'sheet' && (
+        <button
+          type="button"
+          className="ql-side__grabber"
+          aria-label={t('panel.grabber')}
+          onPointerDown={grabStart}
+          onPointerUp={grabEnd}
+          onClick={() => {
+            // The click that ends a drag is not a tap.
+            if (dragged.current) dragged.current = false;
+            else ctl.store.set(sheetGesture(ctl.store.get(), 0, true));
+          }}
+        />
+      )}
+      <div className="ql-side__bar">
+        {/* Notes get their own way out once their view is built; until then Back leaves it. */}
+        {(hasBackButton(view) || view === 'notes') && (
+          <button type="button" onClick={() => ctl.store.set(backFrom(view, ctl.store.get()))}>{t('panel.back')}</button>
+        )}
+        {form !== 'docked' && (
+          <button type="button" onClick={() => ctl.store.set(closePanelPatch())}>{t('panel.close')}</button>
+        )}
+      </div>
+      <BigActions {...props} view={view} />
+      {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
+      {view === 'history' && <HistoryPanel ctl={ctl} />}
+      {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
+      {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
+      {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
+      {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
+      {view === 'selection' && !piece && (
+        <SelectionPanel ctl={ctl} run={props.run} enabled={props.enabled} exists={(id) => props.commandOf(id) !== undefined} />
+      )}
+      {(view === 'default' || piece) && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'chart' && <ChartSection ctl={ctl} form={form} run={props.run} commandOf={props.commandOf} enabled={props.enabled} />}
+      {view === 'default' && <ChartRow ctl={ctl} form={form} />}
+    </aside>
+  );
+}
