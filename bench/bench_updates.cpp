@@ -59,9 +59,9 @@ void BM_SignatureCheck200MB(benchmark::State& state) {
   if (sodium_init() < 0) return state.SkipWithError("libsodium could not start");
   std::string archive(200u << 20, '\0');
   randombytes_buf(archive.data(), 1 << 20);
-  const Signed s = sign(archive, "timestamp:1\tversion:1.0.3");
+  const Signed s = sign(archive, "timestamp:1\tversion:1.0.3 target:linux-x86_64");
   for (auto _ : state) {
-    auto failure = verify_signature(archive, s.signature, s.public_key, "1.0.3");
+    auto failure = verify_signature(archive, s.signature, s.public_key, "1.0.3", "linux-x86_64");
     if (failure) state.SkipWithError(failure->text().c_str());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(archive.size()));
@@ -87,7 +87,10 @@ std::string release_archive() {
     archive_entry_free(e);
   };
   add("quillora/.quillora-install", "", 0644);
-  add("quillora/bin/quillora", std::string(40u << 20, 'x'), 0755);
+  // The running program's own header: the install takes only a program of this machine.
+  std::string program(40u << 20, 'x');
+  std::ifstream("/proc/self/exe", std::ios::binary).read(program.data(), 64);
+  add("quillora/bin/quillora", program, 0755);
   std::string piece(200u << 10, '\0');
   for (int i = 0; i < 400; ++i) {
     randombytes_buf(piece.data(), 4096);

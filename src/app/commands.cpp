@@ -50,10 +50,14 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
   system_fonts::register_system_fonts_commands(
       dispatcher, system_fonts::font_scans_of(std::make_shared<platform::LinuxPlatform>()));
   fonts::register_fonts_commands(dispatcher, *areas->web_calls);
-  speech::register_speech_commands(dispatcher,
-                                   std::make_shared<speech::SpeechState>(speech::espeak_synthesizer()));
-  listen::register_listen_commands(
-      dispatcher, std::make_shared<listen::ListenSessions>(std::make_shared<listen::LinuxBackEnd>(), &context.events));
+  // Managed, so that the shell can end both when the page that started them goes.
+  auto speech_state = std::make_shared<speech::SpeechState>(speech::espeak_synthesizer());
+  auto listen_sessions =
+      std::make_shared<listen::ListenSessions>(std::make_shared<listen::LinuxBackEnd>(), &context.events);
+  context.states.manage(speech_state);
+  context.states.manage(listen_sessions);
+  speech::register_speech_commands(dispatcher, speech_state);
+  listen::register_listen_commands(dispatcher, listen_sessions);
   store_download::register_store_download_commands(
       dispatcher, *areas->web_calls, std::make_shared<store_download::StoreContext>(
                       store_download::StoreSettings{store_download::default_store_endpoint(), context.paths.local_data_dir},

@@ -109,6 +109,8 @@ AppConfig build_app_config(const ConfigInput& input) {
   AppConfig c;
   c.product_name = "Quillora";
   c.version = input.version;
+  c.authors = "Fenwarder";
+  c.description = "Quillora - crochet & needlework graphing app";
   auto semver = parse_semver(input.version);
   if (!semver) throw std::runtime_error("version `" + input.version + "` is not a semantic version");
   c.semver = *semver;

@@ -42,6 +42,9 @@ struct UpdateConfig {
 struct AppConfig {
   std::string product_name;
   std::string version;
+  // The package description: who makes it and what it is.
+  std::string authors;
+  std::string description;
   SemVer semver;
   std::string identifier;
   std::vector<WindowConfig> windows;

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include "listen/voice_gate.hpp"
+
 namespace quillora_lib::listen {
 
 namespace {
@@ -59,15 +61,16 @@ void LinuxSession::capture() {
     std::lock_guard lock(mutex_);
     if (run == token_) matcher_.on_error();
   };
-  bool speaking = false;
+  VoiceGate gate;
+  bool in_utterance = false, listening_to_room = false;
+  int room_chunks = 0;
   std::string partial, last_transcript;
   int unchanged = 0, chunks = 0;
   auto reset_utterance = [&] {
-    speaking = false;
+    in_utterance = false;
     partial.clear();
     unchanged = chunks = 0;
   };
-  if (!decoder_->begin_utterance()) failed(token);
   while (!stop_requested_) {
     if (!microphone_->read(samples)) {
       capturing_ = false;
@@ -81,37 +84,66 @@ void LinuxSession::capture() {
     }
     if (restarted) {
       // A new recognition run: what the decoder holds belongs to the old one.
-      decoder_->end_utterance();
+      if (in_utterance || listening_to_room) decoder_->end_utterance();
+      listening_to_room = false;
       reset_utterance();
       last_transcript.clear();
+    }
+    // Silence and steady noise never reach the recognition: the decoder
+    // would make words of them. It still hears them in an utterance of its
+    // own whose words are dropped, so that its noise and level estimates
+    // follow the room.
+    VoiceGate::Step step = gate.push(samples);
+    if (!in_utterance && !step.began && !gate.open()) {
+      // Digital silence tells nothing of the room, and its zero energy upsets the estimates.
+      if (chunk_level(samples) == 0) continue;
+      // Short utterances: the decoder updates its estimates as each ends.
+      if (listening_to_room && ++room_chunks >= kRoomChunks) {
+        decoder_->end_utterance();
+        listening_to_room = false;
+      }
+      if (!listening_to_room) listening_to_room = decoder_->begin_utterance(), room_chunks = 0;
+      if (listening_to_room) decoder_->feed(samples.data(), samples.size());
+      continue;
+    }
+    if (listening_to_room) {
+      decoder_->end_utterance();
+      listening_to_room = false;
+    }
+    if (step.began) {
+      if (in_utterance) decoder_->end_utterance();
+      reset_utterance();
       if (!decoder_->begin_utterance()) {
         failed(token);
+        gate.cut();
         continue;
       }
+      in_utterance = true;
     }
-    if (!decoder_->feed(samples.data(), samples.size())) {
+    if (!in_utterance || (step.feed.empty() && !step.ended)) continue;
+    bool fed = true;
+    for (const auto& chunk : step.feed) fed = fed && decoder_->feed(chunk.data(), chunk.size());
+    if (!fed) {
       failed(token);
       decoder_->end_utterance();
       reset_utterance();
-      decoder_->begin_utterance();
+      gate.cut();
       continue;
     }
     ++chunks;
-    bool speech = decoder_->in_speech();
     std::string words = decoder_->hypothesis();
     if (words == partial) ++unchanged;
     else partial = words, unchanged = 0;
-    // An utterance ends at the silence after speech, once its words have
-    // settled for a while, or when it runs long; its words stay in the
-    // transcript, so quick commands one after another need no restart.
-    bool over = (speaking && !speech) || (!partial.empty() && unchanged >= kSettledChunks) ||
-                chunks >= kLongestUtteranceChunks;
-    speaking = speech;
+    // An utterance ends with its voiced stretch, or when it runs long; its
+    // words stay in the transcript, so quick commands one after another
+    // need no restart.
+    const bool over = step.ended || chunks >= kLongestUtteranceChunks;
     if (over) {
       bool ok = decoder_->end_utterance();
       words = decoder_->hypothesis();
       reset_utterance();
-      if (!ok || !decoder_->begin_utterance()) failed(token);
+      if (!step.ended) gate.cut();
+      if (!ok) failed(token);
     } else if (unchanged < kSteadyChunks) {
       // The decoder still revises its guess every few milliseconds of sound:
       // only a guess that holds is offered, so "next" on the way to "next

@@ -1,6 +1,6 @@
 #pragma once
-// A listen session on Linux: a capture thread feeds the microphone to the
-// decoder and hands each utterance's words to the phrase matcher; the
+// A listen session on Linux: a capture thread feeds the microphone's voiced
+// stretches (VoiceGate) to the decoder, one utterance each, and hands each utterance's words to the phrase matcher; the
 // supervisor thread "quillora-listen" reports matches every 100 ms, restarts
 // recognition when the matcher asks (more than five restarts in ten seconds
 // end the session "unavailable") and ends it "noMic" when capture stops.
@@ -22,10 +22,11 @@ inline constexpr std::chrono::milliseconds kSupervisorRound{100};
 inline constexpr std::size_t kRestartsAllowed = 5;
 inline constexpr std::chrono::seconds kRestartWindow{10};
 // In chunks of 100 ms: a guess offered to the matcher has held for 300 ms;
-// an utterance whose words held for 1.5 s, or that ran 15 s, is ended.
+// an utterance ends with its voiced stretch (VoiceGate) or after 15 s.
 inline constexpr int kSteadyChunks = 3;
-inline constexpr int kSettledChunks = 15;
 inline constexpr int kLongestUtteranceChunks = 150;
+// Between voiced stretches the decoder hears the room in utterances this long.
+inline constexpr int kRoomChunks = 5;
 
 class LinuxSession : public ListenSession {
  public:

@@ -98,7 +98,9 @@ std::vector<ListenCommand> read_commands(const Json& value) {
   return commands;
 }
 
-ListenSessions::~ListenSessions() {
+ListenSessions::~ListenSessions() { end_for_page(); }
+
+void ListenSessions::end_for_page() {
   std::unique_ptr<ListenSession> running;
   {
     std::lock_guard<std::mutex> hold(slot_mutex_);

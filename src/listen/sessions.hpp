@@ -65,6 +65,10 @@ class ListenSessions {
   // {session, engine} or the reason word.
   std::variant<Json, Reason> start(const std::string& lang, const std::vector<ListenCommand>& commands);
   bool stop_if_current(std::uint64_t generation);
+  // The page that started the session is gone (reloaded, or its web
+  // process ended): the session stops, whatever its number, and none of its
+  // events reaches the next page.
+  void end_for_page();
 
   std::uint64_t begin_session();
   bool install_session(std::uint64_t generation, std::unique_ptr<ListenSession> session);

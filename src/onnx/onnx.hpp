@@ -69,6 +69,7 @@ class Engine {
 // never from its path again, and creates the process's one environment.
 // The failure text describes why ("no OrtGetApiBase", "API 29 is not
 // offered by ONNX Runtime 1.10.0", the loader's or the runtime's message).
-Result<std::shared_ptr<Engine>> load_engine(const Bytes& library);
+// `name` is the library's file name, which a failure to load names.
+Result<std::shared_ptr<Engine>> load_engine(const Bytes& library, const std::string& name);
 
 }  // namespace quillora_lib::onnx

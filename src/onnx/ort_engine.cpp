@@ -176,7 +176,7 @@ std::string os_text(int err) {
 
 // The library as a sealed in-memory file: what was checked is what loads,
 // whatever happens to the file on disk meanwhile.
-Result<void*> open_sealed(const Bytes& library) {
+Result<void*> open_sealed(const Bytes& library, const std::string& name) {
   int fd = ::memfd_create("libonnxruntime", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return Failure{os_text(errno)};
   std::size_t done = 0;
@@ -198,9 +198,12 @@ Result<void*> open_sealed(const Bytes& library) {
   std::string path = "/proc/self/fd/" + std::to_string(fd);
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    const char* why = ::dlerror();
+    // The loader names the descriptor's path; the reader knows the file.
+    std::string why = ::dlerror() ?: "the library could not be opened";
     ::close(fd);
-    return Failure{why ? why : "the library could not be opened"};
+    for (std::size_t at = why.find(path); at != std::string::npos; at = why.find(path, at + name.size()))
+      why.replace(at, path.size(), name);
+    return Failure{why};
   }
   // The loader knows a library by the name it was opened under. Closing the
   // descriptor would free "/proc/self/fd/N" for the next in-memory file, and a
@@ -211,8 +214,8 @@ Result<void*> open_sealed(const Bytes& library) {
 
 }  // namespace
 
-Result<std::shared_ptr<Engine>> load_engine(const Bytes& library) {
-  auto opened = open_sealed(library);
+Result<std::shared_ptr<Engine>> load_engine(const Bytes& library, const std::string& name) {
+  auto opened = open_sealed(library, name);
   if (auto* f = std::get_if<Failure>(&opened)) return *f;
   void* handle = std::get<void*>(opened);
   using GetApiBase = const OrtApiBase* (*)();

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "listen/sessions.hpp"
+#include "speech/speech.hpp"
+
 namespace quillora_lib::shell {
 
 namespace {
@@ -164,6 +167,12 @@ void LifecycleHooks::watch_page(WebKitWebView* view) {
                      hooks->launch_links_.page_reloading();
                      if (quit_guard::page_gone(hooks->wiring_.states->get<quit_guard::QuitGate>()))
                        hooks->end_session_hold();
+                     // Voice the old page started ends with it: the microphone closes, its
+                     // events stop, and a running speak is cut short.
+                     if (hooks->wiring_.states->has<listen::ListenSessions>())
+                       hooks->wiring_.states->get<listen::ListenSessions>().end_for_page();
+                     if (hooks->wiring_.states->has<speech::SpeechState>())
+                       hooks->wiring_.states->get<speech::SpeechState>().stop();
                    }),
                    this);
 }

@@ -25,7 +25,7 @@ std::variant<std::shared_ptr<onnx::Engine>, CommandError> init_runtime(const std
   if (!entry) return CommandError(CommandError::Kind::Unavailable, "no ONNX Runtime is pinned for " + platform_key);
   auto bytes = model_files::read_verified(subject_folder + "/" + entry->file, entry->sha256, kRuntimeCap);
   if (auto* e = std::get_if<CommandError>(&bytes)) return *e;
-  auto engine = onnx::load_engine(std::get<model_files::Bytes>(bytes));
+  auto engine = onnx::load_engine(std::get<model_files::Bytes>(bytes), entry->file);
   if (auto* f = std::get_if<onnx::Failure>(&engine))
     return CommandError(CommandError::Kind::Unavailable, "ONNX Runtime could not be loaded: " + f->text);
   return std::get<std::shared_ptr<onnx::Engine>>(engine);

@@ -249,7 +249,11 @@ std::optional<std::string> manage_updater_state(ManagedStates& states, const Jso
 void remove_parked_copies_of(const ManagedStates& states) {
   const auto& state = states.get<UpdaterState>();
   if (!state.program) return;
-  if (auto folder = install_folder_of(*state.program)) remove_parked_copies(*folder);
+  auto folder = install_folder_of(*state.program);
+  if (!folder) return;
+  std::error_code ec;
+  const auto program = std::filesystem::relative(*state.program, *folder, ec);
+  if (!ec && !program.empty()) settle_install_folder(*folder, program);
 }
 
 Result<Json> update_metadata(const Update& update, ResourceId rid) {
@@ -271,6 +275,9 @@ Result<Json> update_metadata(const Update& update, ResourceId rid) {
 
 void register_updater_commands(Dispatcher& dispatcher, const ManagedStates& states, WorkerPool& pool,
                                ChannelSink& channels) {
+  // A slow server holds at most its share of `pool` with its checks
+  // (ServerShares), each for its deadline at most, so other checks are
+  // answered meanwhile.
   dispatcher.add(kCheck, pool, [&states](const CommandRequest& req) { return check(req, states); });
   dispatcher.add(kDownload, pool,
                  [&states, &channels](const CommandRequest& req) { return download(req, states, channels); });

@@ -25,7 +25,9 @@ std::optional<std::string> manage_updater_state(ManagedStates& states, const Jso
                                                 const config::AppConfig& app, std::optional<std::string> program);
 
 // Once the window of a new version is up: the copy an update parked beside
-// the install folder goes (file work: run it off the main thread).
+// the install folder, and a staged folder a cut install left, go while the
+// install folder holds a whole program; otherwise a whole copy is put back
+// (file work: run it off the main thread).
 void remove_parked_copies_of(const ManagedStates& states);
 
 // "plugin:updater|check": the arguments `headers` ([name, value] pairs),

@@ -17,6 +17,7 @@ Result<std::string> fetch_archive(const Update& update, const PieceCallback& on_
   // Plain http only where the configuration allows it for its endpoints.
   settings.allow_http = update.config.dangerous_insecure_transport_protocol;
   settings.max_body = update.max_download;
+  settings.min_rate = update.min_rate;
   settings.on_piece = on_piece;
 
   auto fetched = fetch(update.download_url, settings);
@@ -28,7 +29,8 @@ Result<std::string> fetch_archive(const Update& update, const PieceCallback& on_
     return error(ErrorKind::DownloadFailed, "Download request failed with status: " + status);
   }
   if (on_finish) on_finish();
-  if (auto bad = verify_signature(answer.body, update.signature, update.config.pubkey, update.version)) return *bad;
+  if (auto bad = verify_signature(answer.body, update.signature, update.config.pubkey, update.version,
+                                     kReleaseTarget)) return *bad;
   return std::move(answer.body);
 }
 

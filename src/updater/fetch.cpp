@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -117,7 +118,9 @@ std::variant<Fetched, FetchFailure> fetch(const Url& first, const FetchSettings&
   options.user_agent = kUserAgent;
   options.timeout_seconds = 0;  // no whole-request limit unless the caller sets one
   options.connect_timeout_seconds = kConnectSeconds;
-  options.stall_seconds = kStallSeconds;
+  // A peer that sends nothing at all is left to the client; one that
+  // trickles is measured piece by piece below.
+  options.stall_seconds = settings.min_rate ? std::max<long>(1, settings.min_rate->window.count()) : kStallSeconds;
   options.proxy = settings.proxy;
   auto made = http::Client::create(options);
   if (auto* why = std::get_if<std::string>(&made))
@@ -143,7 +146,23 @@ std::variant<Fetched, FetchFailure> fetch(const Url& first, const FetchSettings&
     }
 
     Fetched fetched;
-    bool too_large = false;
+    bool too_large = false, too_slow = false;
+    Clock::time_point window_start = Clock::now();
+    std::uint64_t window_bytes = 0;
+    // Whether the body has kept up the minimum rate; checked once a window
+    // has passed, over the whole time since the window began.
+    auto keeps_pace = [&](std::size_t piece) {
+      if (!settings.min_rate) return true;
+      window_bytes += piece;
+      const auto now = Clock::now();
+      const auto elapsed = std::chrono::duration<double>(now - window_start);
+      if (elapsed < settings.min_rate->window) return true;
+      if (static_cast<double>(window_bytes) < elapsed.count() * static_cast<double>(settings.min_rate->bytes_per_second))
+        return false;
+      window_start = now;
+      window_bytes = 0;
+      return true;
+    };
     http::Receiver receiver;
     std::optional<std::uint64_t> declared;
     receiver.on_head = [&](const http::Head& head) {
@@ -151,11 +170,14 @@ std::variant<Fetched, FetchFailure> fetch(const Url& first, const FetchSettings&
       if (head.status < 200 || head.status > 299) return false;  // only a 2xx body is read
       declared = head.content_length;
       too_large = declared && *declared > settings.max_body;
+      window_start = Clock::now();
       return !too_large;
     };
     receiver.on_data = [&](std::string_view piece) {
       too_large = fetched.body.size() + piece.size() > settings.max_body;
       if (too_large) return false;
+      too_slow = !keeps_pace(piece.size());
+      if (too_slow) return false;
       if (settings.on_piece) settings.on_piece(piece.size(), declared);
       fetched.body.append(piece);
       return true;
@@ -165,6 +187,11 @@ std::variant<Fetched, FetchFailure> fetch(const Url& first, const FetchSettings&
     if (too_large)
       return FetchFailure{FetchFailure::Stage::Body, "error decoding response body: the answer is larger than " +
                                                          std::to_string(settings.max_body) + " bytes"};
+    if (too_slow)
+      return FetchFailure{FetchFailure::Stage::Body,
+                          "error decoding response body: operation timed out (under " +
+                              std::to_string(settings.min_rate->bytes_per_second) + " bytes a second for " +
+                              std::to_string(settings.min_rate->window.count()) + " s)"};
     switch (result.outcome) {
       case http::Outcome::Completed:
       case http::Outcome::Stopped:

@@ -56,18 +56,24 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The trusted comment's blank-separated fields hold "version:<version>".
-bool names_version(const std::string& comment, const std::string& version) {
+// The value of the trusted comment's blank-separated field "<name>:<value>";
+// nothing when the field is missing or given twice.
+std::optional<std::string> field_of(const std::string& comment, const std::string& name) {
   std::istringstream fields(comment);
+  std::optional<std::string> value;
   for (std::string field; fields >> field;)
-    if (field == "version:" + version) return true;
-  return false;
+    if (field.rfind(name + ":", 0) == 0) {
+      if (value) return std::nullopt;
+      value = field.substr(name.size() + 1);
+    }
+  return value;
 }
 
 }  // namespace
 
 std::optional<Error> verify_signature(std::string_view data, const std::string& signature,
-                                      const std::string& public_key, const std::string& expected_version) {
+                                      const std::string& public_key, const std::string& expected_version,
+                                      const std::string& expected_target) {
   auto key_text = decode_text(public_key);
   if (failed(key_text)) return std::get<Error>(key_text);
   auto key_lines = lines_of(std::get<std::string>(key_text));
@@ -109,8 +115,10 @@ std::optional<Error> verify_signature(std::string_view data, const std::string& 
   signed_comment.insert(signed_comment.end(), comment.begin(), comment.end());
   if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), pk) != 0)
     return bad("signature verification failed: the trusted comment does not match its global signature");
-  if (!names_version(comment, expected_version))
+  if (field_of(comment, "version") != expected_version)
     return bad("the signature's trusted comment does not name version " + expected_version);
+  if (field_of(comment, "target") != expected_target)
+    return bad("the signature's trusted comment does not name target " + expected_target);
   return std::nullopt;
 }
 

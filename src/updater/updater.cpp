@@ -107,8 +107,9 @@ std::string fill_placeholders(const std::string& url, const std::string& version
 }
 
 UpdaterBuilder::UpdaterBuilder(const UpdaterState& state)
-    : settings_{state.current_version, state.config, state.headers, state.target, state.comparator, std::nullopt, std::nullopt,
-                state.max_download},
+    : settings_{state.current_version, state.config,           state.headers,        state.target,
+                state.comparator,      std::nullopt,           std::nullopt,         state.max_download,
+                state.check_deadline,  state.download_min_rate, state.check_shares},
       program_(state.program) {}
 
 std::optional<Error> UpdaterBuilder::header(const std::string& name, const std::string& value) {
@@ -162,7 +163,7 @@ Result<std::optional<Update>> Updater::check() const {
 
   FetchSettings settings;
   settings.headers = headers.entries();
-  if (settings_.timeout) settings.timeout_ms = static_cast<long>(settings_.timeout->count());
+  settings.timeout_ms = static_cast<long>(settings_.timeout.value_or(settings_.check_deadline).count());
   settings.proxy = settings_.proxy;
   settings.allow_http = settings_.config.dangerous_insecure_transport_protocol;
   settings.max_body = kMaxReleaseDocument;
@@ -176,7 +177,17 @@ Result<std::optional<Update>> Updater::check() const {
     auto url = parse_url(asked);
     if (failed(url)) return std::get<Error>(url);
 
+    std::optional<ServerShares::Share> share =
+        settings_.check_shares ? settings_.check_shares->take(std::get<Url>(url)) : std::nullopt;
+    if (settings_.check_shares && !share) {
+      last_error = error(ErrorKind::HttpClient, "error sending request for url (" + std::get<Url>(url).text +
+                                                    "): the server has not yet answered " +
+                                                    std::to_string(settings_.check_shares->per_server()) +
+                                                    " earlier checks");
+      continue;
+    }
     auto fetched = fetch(std::get<Url>(url), settings);
+    share.reset();
     if (auto* failure = std::get_if<FetchFailure>(&fetched)) {
       if (failure->stage == FetchFailure::Stage::Send) {
         last_error = error(ErrorKind::HttpClient, failure->text);
@@ -243,6 +254,7 @@ Result<std::optional<Update>> Updater::check() const {
   update.proxy = settings_.proxy;
   update.extract_path = extract_path_;
   update.max_download = settings_.max_download;
+  update.min_rate = settings_.download_min_rate;
   return std::optional<Update>(std::move(update));
 }
 

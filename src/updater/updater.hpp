@@ -15,7 +15,9 @@
 #include "updater/config.hpp"
 #include "updater/date_time.hpp"
 #include "updater/error.hpp"
+#include "updater/fetch.hpp"
 #include "updater/release.hpp"
+#include "updater/server_shares.hpp"
 #include "updater/url.hpp"
 #include "updater/version.hpp"
 
@@ -26,6 +28,13 @@ inline constexpr const char* kOsName = "linux";
 inline constexpr const char* kArchName = "x86_64";
 // An install-folder archive.
 inline constexpr const char* kPackageKind = "folder";
+// The machine a release archive is for, as its signature's trusted comment
+// names it ("target:linux-x86_64").
+inline constexpr const char* kReleaseTarget = "linux-x86_64";
+
+// A release check that has no time-out of its own ends after this long, so
+// a server that never answers cannot hold it.
+inline constexpr std::chrono::milliseconds kCheckDeadline{60000};
 
 // A release document's body is read whole; past this it is refused.
 inline constexpr std::size_t kMaxReleaseDocument = 4u << 20;
@@ -64,6 +73,11 @@ struct UpdaterState {
   // install the program's own path names the parked copy.
   std::optional<std::string> program;
   std::size_t max_download = max_download_of_build();
+  // How long a check may take without a time-out of its own, the slowest a
+  // download may run, and how many checks may wait on one server.
+  std::chrono::milliseconds check_deadline = kCheckDeadline;
+  MinRate download_min_rate;
+  std::shared_ptr<ServerShares> check_shares = std::make_shared<ServerShares>();
   // Held while an install runs: one install at a time.
   std::mutex install_lock;
 };
@@ -88,9 +102,10 @@ struct Update {
   Config config;
   HeaderMap headers;
   std::optional<std::string> proxy;
-  std::optional<std::chrono::milliseconds> timeout;  // none: the download sets its own
+  std::optional<std::chrono::milliseconds> timeout;  // none: only the minimum rate bounds the download
   std::string extract_path;
   std::size_t max_download = 0;
+  MinRate min_rate;
 };
 
 class Updater;
@@ -105,6 +120,9 @@ struct UpdaterSettings {
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;
   std::size_t max_download = 0;
+  std::chrono::milliseconds check_deadline = kCheckDeadline;
+  MinRate download_min_rate;
+  std::shared_ptr<ServerShares> check_shares;
 };
 
 class UpdaterBuilder {

@@ -25,6 +25,8 @@ TEST(SemanticVersion, AcceptsAndRefuses) {
 TEST(AppConfigRecord, TheCompiledInRecord) {
   AppConfig c = build_app_config({"1.0.2", "maker.example", "updates.example", "KEY", ""});
   EXPECT_EQ(c.product_name, "Quillora");
+  EXPECT_EQ(c.authors, "Fenwarder");
+  EXPECT_EQ(c.description, "Quillora - crochet & needlework graphing app");
   EXPECT_EQ(c.identifier, "com.fenwarder.quillora");
   EXPECT_EQ(c.deep_link_schemes, std::vector<std::string>{"quillora"});
   EXPECT_EQ(c.updates.endpoint, "https://updates.example/api/v1/updates/{{target}}/{{arch}}/{{current_version}}");

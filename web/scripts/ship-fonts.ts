@@ -11,10 +11,14 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Plugin } from 'vite';
-import { fontNameRecord, parseFontFile } from '../src/fonts/fontFile';
+import opentype from 'opentype.js';
+import { fontNameRecord, parseFontFile, useFontParser } from '../src/fonts/fontFile';
 import { openOutlineFont, type OutlineFace } from '../src/fonts/outlineFont';
 import { SHIPPED_FONT_CATALOGUE, type ShippedFileFacts, type ShippedFontRecord } from '../src/fonts/shippedFonts';
 import { licenceTextUrl } from '../src/fonts/licenceTexts';
+
+// The build reads the shipped fonts with the same parser the program loads on demand.
+useFontParser(opentype);
 
 /** Where a shipped file comes from: a whole TrueType file, or WOFF2 subsets to join. */
 export type FileOrigin = { ttf: string } | { subsets: string[] };

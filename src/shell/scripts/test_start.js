@@ -1,6 +1,10 @@
 // Injected at document start in builds with test hooks only.
 (() => {
   window.__quilloraTestBuild = true;
+  // When the page's first frame came, for the launch benchmark.
+  requestAnimationFrame(() => {
+    window.__quilloraFirstFrameAt = performance.now();
+  });
   const send = (name, args) =>
     fetch('/ipc/' + encodeURIComponent(name), {
       method: 'POST',

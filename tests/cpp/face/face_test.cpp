@@ -188,7 +188,7 @@ std::string read_all(const std::string& path) {
 onnx::Engine& real_engine() {
   static std::shared_ptr<onnx::Engine> engine = [] {
     std::string lib = read_all(std::string(QUILLORA_RESOURCES_DIR) + "/subject/libonnxruntime.so");
-    auto loaded = onnx::load_engine(onnx::Bytes(lib.begin(), lib.end()));
+    auto loaded = onnx::load_engine(onnx::Bytes(lib.begin(), lib.end()), "libonnxruntime.so");
     if (auto* f = std::get_if<onnx::Failure>(&loaded)) throw std::runtime_error(f->text);
     return std::get<std::shared_ptr<onnx::Engine>>(loaded);
   }();

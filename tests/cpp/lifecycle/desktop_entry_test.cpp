@@ -36,6 +36,11 @@ TEST(DesktopEntry, InstalledOnlyWhenTheUserHasADesktop) {
   EXPECT_NE(text.str().find("\nExec=\"/opt/my charts/100%%/quillora\" %U\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("\nMimeType=x-scheme-handler/quillora;application/x-quillora;\n"), std::string::npos);
   EXPECT_NE(text.str().find("\nIcon=com.fenwarder.quillora\n"), std::string::npos);
+  EXPECT_NE(text.str().find("\nComment=Quillora - crochet & needlework graphing app\n"), std::string::npos);
+  std::stringstream meta;
+  meta << std::ifstream(dir.path() + "/data/metainfo/com.fenwarder.quillora.metainfo.xml").rdbuf();
+  EXPECT_NE(meta.str().find("<developer id=\"com.fenwarder\">\n    <name>Fenwarder</name>"), std::string::npos) << meta.str();
+  EXPECT_NE(meta.str().find("<summary>Quillora - crochet &amp; needlework graphing app</summary>"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "/data/icons/hicolor/scalable/apps/com.fenwarder.quillora.svg"));
   std::stringstream mime;
   mime << std::ifstream(dir.path() + "/data/mime/packages/com.fenwarder.quillora.xml").rdbuf();

@@ -4,16 +4,20 @@
 // speech with Debian's English model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "listen/linux_back_end.hpp"
 #include "listen/linux_session.hpp"
+#include "listen/voice_gate.hpp"
 
 using namespace quillora_lib;
 using namespace quillora_lib::listen;
@@ -40,13 +44,18 @@ TEST(EnglishOnly, FirstSubtag) {
   for (const char* no : {"de", "eng", "e", "", "fr-en"}) EXPECT_FALSE(english(no)) << no;
 }
 
-// A microphone that gives chunks quickly until told to fail.
+// A microphone that gives chunks quickly until told to fail: loud ones
+// (voice to the gate) while `voiced` says so, silent ones otherwise.
 struct FakeMicrophone : Microphone {
   std::atomic<bool>* lost;
-  explicit FakeMicrophone(std::atomic<bool>* l) : lost(l) {}
+  std::function<bool()> voiced;
+  explicit FakeMicrophone(std::atomic<bool>* l, std::function<bool()> v = [] { return true; })
+      : lost(l), voiced(std::move(v)) {}
   bool read(std::vector<std::int16_t>& out) override {
     std::this_thread::sleep_for(20ms);
     out.assign(kChunkSamples, 0);
+    if (voiced())
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = i % 2 ? 4000 : -4000;
     return !*lost;
   }
 };
@@ -69,10 +78,12 @@ struct FakeDecoder : Decoder {
     words.clear();
     return true;
   }
-  bool feed(const std::int16_t*, std::size_t) override {
+  bool feed(const std::int16_t* samples, std::size_t count) override {
     std::lock_guard lock(script->mutex);
     if (script->fail_feeding) return false;
-    if (!script->chunks.empty()) {
+    // Silence is heard as nothing; each chunk of sound takes the script's next step.
+    const bool sound = std::any_of(samples, samples + count, [](std::int16_t s) { return s != 0; });
+    if (sound && !script->chunks.empty()) {
       now = script->chunks.front();
       script->chunks.erase(script->chunks.begin());
       if (now.first) words = now.second;
@@ -136,24 +147,79 @@ TEST(LinuxSession, SixRestartsInTenSecondsEndIt) {
 TEST(LinuxSession, CommandsInQuickUtterancesAreEachHeardWithoutARestart) {
   std::atomic<bool> lost{false};
   Script script;
-  // "next row", a pause, "go back": two utterances of one run.
-  script.chunks = {{true, "next"}, {true, "next row"}, {false, ""}, {false, ""}, {false, ""},
-                   {false, ""},    {false, ""},         {false, ""}, {false, ""}, {false, ""},
-                   {false, ""},    {false, ""},         {false, ""}, {false, ""}, {false, ""},
-                   {false, ""},    {false, ""},         {false, ""}, {false, ""}, {false, ""},
-                   {false, ""},    {false, ""},         {false, ""}, {false, ""}, {false, ""},
-                   {false, ""},    {false, ""},         {false, ""}, {false, ""}, {false, ""},
-                   {false, ""},    {false, ""},         {false, ""}, {false, ""}, {false, ""},
-                   {true, "go"},   {true, "go back"}};
+  // Half a second of silence, "next row", a pause, "go back": two
+  // utterances of one run. The decoder hears only the voiced stretches.
+  // Only the chunks of sound move the decoder's script on; the pause
+  // between the commands (40 chunks of 20 ms) is longer than the matcher
+  // waits before it reports.
+  for (const char* words : {"next", "next row", "next row", "go"}) script.chunks.push_back({true, words});
+  script.chunks.push_back({true, "go back"});
+  std::vector<bool> voice(5, false);
+  for (bool v : {true, true, true}) voice.push_back(v);
+  voice.insert(voice.end(), 40, false);
+  for (bool v : {true, true}) voice.push_back(v);
+  voice.insert(voice.end(), 200, false);
+  auto at = std::make_shared<std::atomic<std::size_t>>(0);
   Recorder recorder;
-  LinuxSession session(std::make_unique<FakeMicrophone>(&lost), std::make_unique<FakeDecoder>(&script), kCommands,
-                       recorder.emitter());
-  ASSERT_TRUE(recorder.wait_for(2, 5s));
+  LinuxSession session(std::make_unique<FakeMicrophone>(&lost, [voice, at] {
+                         std::size_t i = (*at)++;
+                         return i < voice.size() && voice[i];
+                       }),
+                       std::make_unique<FakeDecoder>(&script), kCommands, recorder.emitter());
+  ASSERT_TRUE(recorder.wait_for(2, 5s)) << Json(recorder.events).dump();
   EXPECT_EQ(recorder.events[0]["id"], "next");
   EXPECT_EQ(recorder.events[0]["phrase"], "next row");
   EXPECT_EQ(recorder.events[1]["id"], "back");
   EXPECT_EQ(recorder.events[1]["phrase"], "go back");
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(recorder.events.size(), 2u) << Json(recorder.events).dump();
   session.stop();
+}
+
+TEST(VoiceGate, SilenceAndSteadyNoiseStayClosedVoiceOpensWithItsLead) {
+  auto chunk = [](double level, unsigned seed = 1) {
+    std::vector<std::int16_t> c(kChunkSamples);
+    for (auto& s : c) {
+      seed = seed * 1664525u + 1013904223u;
+      s = static_cast<std::int16_t>(((seed >> 16) % 2 ? 1 : -1) * level);
+    }
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> levels;
+    std::vector<int> began_at, ended_at;
+  } cases[] = {
+      {"digital silence", std::vector<double>(50, 0), {}, {}},
+      {"quiet steady noise", std::vector<double>(50, 250), {}, {}},
+      {"louder steady noise", std::vector<double>(50, 900), {}, {}},
+      {"voice after silence", {0, 0, 0, 0, 0, 0, 0, 3000, 3000, 0, 0, 0, 0, 0, 0, 0}, {7}, {13}},
+      {"voice at once", {3000, 3000, 3000, 0, 0, 0, 0, 0, 0, 0}, {4}, {7}},
+      {"voice over noise", {250, 250, 250, 250, 250, 250, 2000, 2000, 250, 250, 250, 250, 250, 250}, {6}, {12}},
+  };
+  for (const auto& c : cases) {
+    VoiceGate gate;
+    std::vector<int> began, ended;
+    std::size_t fed = 0;
+    for (std::size_t i = 0; i < c.levels.size(); ++i) {
+      auto step = gate.push(chunk(c.levels[i], static_cast<unsigned>(i)));
+      if (step.began) began.push_back(static_cast<int>(i));
+      if (step.ended) ended.push_back(static_cast<int>(i));
+      fed += step.feed.size();
+    }
+    EXPECT_EQ(began, c.began_at) << c.what;
+    EXPECT_EQ(ended, c.ended_at) << c.what;
+    if (c.began_at.empty()) EXPECT_EQ(fed, 0u) << c.what;
+  }
+  // The stretch after silence is fed with the chunks before it; after
+  // noise, only with those above the noise.
+  VoiceGate gate;
+  for (int i = 0; i < 7; ++i) gate.push(chunk(0));
+  EXPECT_EQ(gate.push(chunk(3000)).feed.size(), static_cast<std::size_t>(kLeadChunks) + 1);
+  VoiceGate noisy;
+  for (int i = 0; i < 7; ++i) noisy.push(chunk(250));
+  noisy.push(chunk(500));
+  EXPECT_EQ(noisy.push(chunk(3000)).feed.size(), 2u);
 }
 
 // ---- real recognition ----
@@ -235,3 +301,66 @@ TEST(WavMicrophone, RefusesWhatIsNotSixteenKilohertzMonoPcm) {
 }
 
 }  // namespace
+
+// The system voice's commands after long silence, in quiet pink noise and
+// from the first moment (WAV files made at build time): no event while
+// nobody speaks, each command heard once and sure. The files play in real
+// time, so they run side by side.
+TEST(RealRecognition, SilenceAndNoiseGiveNoEventsAndEachCommandIsHeardOnce) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> heard;
+    std::chrono::milliseconds speech_starts;
+  } cases[] = {
+      {"silence-3s-next-row.wav", {"next row"}, 3000ms},
+      {"silence-6s-next-row.wav", {"next row"}, 6000ms},
+      {"at-once-two-commands.wav", {"next row", "go back"}, 0ms},
+      {"pink-noise-two-commands.wav", {"next row", "go back"}, 2000ms},
+      {"pink-noise-only.wav", {}, 0ms},
+  };
+  struct Heard {
+    std::vector<std::pair<std::chrono::milliseconds, Json>> events;
+    std::string failure;
+  };
+  auto run = [](const Case& c) {
+    Heard out;
+    const std::string path = std::string(QUILLORA_VOICE_WAVS) + "/" + c.file;
+    auto decoder = open_decoder(default_speech_model(), kCommands);
+    if (!std::holds_alternative<std::unique_ptr<Decoder>>(decoder)) return out.failure = "no decoder", out;
+    // Made last: the file plays from the moment it is opened.
+    auto mic = wav_microphone(path);
+    if (!mic) return out.failure = "no such WAV file: " + path, out;
+    std::mutex mutex;
+    const auto began = std::chrono::steady_clock::now();
+    LinuxSession session(std::move(mic), std::move(std::get<std::unique_ptr<Decoder>>(decoder)), kCommands,
+                         [&](const Json& e) {
+                           std::lock_guard lock(mutex);
+                           out.events.emplace_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - began),
+                                                   e);
+                         });
+    // The file, then two seconds of the silence that follows it.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto seconds = static_cast<double>(in.tellg()) / (kSampleRate * 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000)) + 2s);
+    session.stop();
+    return out;
+  };
+  std::vector<std::future<Heard>> running;
+  for (const auto& c : cases) running.push_back(std::async(std::launch::async, run, std::cref(c)));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Heard got = running[i].get();
+    ASSERT_TRUE(got.failure.empty()) << c.file << ": " << got.failure;
+    std::vector<std::string> phrases;
+    Json all = Json::array();
+    for (const auto& [at, e] : got.events) {
+      all.push_back(Json{{"ms", at.count()}, {"event", e}});
+      EXPECT_EQ(e["type"], "heard") << c.file << ": " << all.dump();
+      EXPECT_EQ(e.value("confidence", ""), "high") << c.file << ": " << all.dump();
+      EXPECT_GE(at, c.speech_starts) << c.file << ": an event before anyone spoke: " << all.dump();
+      phrases.push_back(e.value("phrase", ""));
+    }
+    EXPECT_EQ(phrases, c.heard) << c.file << ": " << all.dump();
+  }
+}

@@ -98,5 +98,26 @@ TEST(ListenSessions, AStartOvertakenBeforeItsInstallFailsAndIsStopped) {
   EXPECT_TRUE(sessions.stop_if_current(4));
 }
 
+// The page that started a session reloads: the session stops, its late
+// events reach nobody, and a start still under way when the page went is
+// stopped as it lands.
+TEST(ListenSessions, APageThatGoesEndsItsSession) {
+  auto back_end = std::make_shared<FakeBackEnd>();
+  Recorded events;
+  ListenSessions sessions(back_end, &events);
+  Json started = std::get<Json>(sessions.start("en-US", kCommands));
+  sessions.end_for_page();
+  EXPECT_EQ(back_end->stops, 1);
+  back_end->emitters[0](Json{{"type", "heard"}, {"id", "next"}, {"phrase", "next row"}, {"confidence", "high"}});
+  EXPECT_TRUE(events.events.empty());
+  EXPECT_FALSE(sessions.stop_if_current(started["session"].get<std::uint64_t>()));
+  sessions.end_for_page();  // nothing running: nothing to do
+  EXPECT_EQ(back_end->stops, 1);
+
+  back_end->during_start = [&] { sessions.end_for_page(); };
+  EXPECT_EQ(std::get<Reason>(sessions.start("en-US", kCommands)), Reason::Unavailable);
+  EXPECT_EQ(back_end->stops, 2);
+}
+
 }  // namespace
 }  // namespace quillora_lib::listen

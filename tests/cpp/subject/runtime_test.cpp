@@ -106,11 +106,15 @@ TEST(Runtime, LoadsTheVerifiedBytesNotThePathAgain) {
   RealFolder real(tiny_onnx::encode(tiny_onnx::channel_mean("input_image", "output_image", 8)), 8);
   onnx::Bytes bytes(real.library.begin(), real.library.end());
   // Whatever happens on disk after the check, the checked bytes are what loads.
-  auto engine = onnx::load_engine(bytes);
+  auto engine = onnx::load_engine(bytes, "libonnxruntime.so");
   ASSERT_TRUE(std::holds_alternative<std::shared_ptr<onnx::Engine>>(engine)) << std::get<onnx::Failure>(engine).text;
 
-  auto junk = onnx::load_engine(onnx::Bytes{'n', 'o', 't', ' ', 'E', 'L', 'F'});
+  auto junk = onnx::load_engine(onnx::Bytes{'n', 'o', 't', ' ', 'E', 'L', 'F'}, "libonnxruntime.so");
   ASSERT_TRUE(std::holds_alternative<onnx::Failure>(junk));
+  // Named by its file, not by the in-memory copy's descriptor path.
+  const std::string why = std::get<onnx::Failure>(junk).text;
+  EXPECT_EQ(why.rfind("libonnxruntime.so: ", 0), 0u) << why;
+  EXPECT_EQ(why.find("/proc/"), std::string::npos) << why;
   real.folder.put("subject", "libonnxruntime.so", "not a library");
   subject::Runtime runtime(real.set_up());
   EXPECT_EQ(message(runtime.ensure(real.folder.subject())), "libonnxruntime.so failed its checksum");

@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,24 @@ inline std::string make_tar_gz(const std::vector<TarEntry>& entries) {
   return std::string(out.data(), used);
 }
 
+// A stand-in program: the ELF header of the running test program (so of
+// this machine), with `machine` put in when given (183: AArch64), then text.
+inline std::string program_bytes(const std::string& text, int machine = -1) {
+  std::string header(64, '\0');
+  std::ifstream("/proc/self/exe", std::ios::binary).read(header.data(), 64);
+  if (machine >= 0) {
+    header[18] = static_cast<char>(machine & 0xff);
+    header[19] = static_cast<char>(machine >> 8);
+  }
+  return header + text;
+}
+
 // A release of the install folder: the marker, the program and a data file.
-inline std::vector<TarEntry> release_entries(const std::string& top, const std::string& version) {
+inline std::vector<TarEntry> release_entries(const std::string& top, const std::string& version, int machine = -1) {
   return {{top + "/", "", 0755, AE_IFDIR},
           {top + "/.quillora-install", "", 0644},
           {top + "/bin/", "", 0755, AE_IFDIR},
-          {top + "/bin/quillora", "#!/bin/sh\necho " + version + "\n", 0755},
+          {top + "/bin/quillora", program_bytes("echo " + version + "\n", machine), 0755},
           {top + "/share/version.txt", version, 0644}};
 }
 

@@ -2,9 +2,12 @@
 // stand-in update services on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <regex>
 #include <thread>
 
+#include "api/commands.hpp"
 #include "lib/resource_table.hpp"
 #include "plugins/calls.hpp"
 #include "updater/commands.hpp"
@@ -34,7 +37,8 @@ struct CheckCommand {
   } channels;
   ManagedStates states;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
-  WorkerPool pool{2}, checks{2};
+  // As many threads for the commands as the program's pool for calls to the outside.
+  WorkerPool pool{2}, checks{api::kWebCallThreads};
   Dispatcher dispatcher{pool};
 };
 
@@ -191,4 +195,88 @@ TEST(UpdaterCheckCommand, ClientFailuresCarryTheWordsThePageSortsBy) {
     EXPECT_NE(text.find(k.words), std::string::npos) << text;
     EXPECT_EQ(category_of(text), k.category) << text;
   }
+}
+
+// A server that never answers in time: each check ends at its deadline, and
+// it holds only its share of the threads, so a third check is answered at
+// once, whether it asks the same server (refused) or another one.
+TEST(UpdaterCheckCommand, ASlowServerHoldsOnlyItsShareAndEveryCheckEndsByItsDeadline) {
+  NEEDS_LOOPBACK();
+  LoopbackServer slow, quick;
+  std::atomic<int> waiting{0};
+  std::atomic<bool> release{false};
+  slow.server().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++waiting;
+    for (int i = 0; i < 100 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    res.set_content(release_json("1.0.3"), "application/json");
+  });
+  answer_all(quick, release_json("1.0.3"));
+  // As many threads as the checks below: the limit comes from the shares.
+  CheckCommand command({base_of(slow)});
+  auto& state = command.states.get<UpdaterState>();
+  state.check_deadline = std::chrono::milliseconds(1500);
+
+  using Clock = std::chrono::steady_clock;
+  auto start = [&](Json args) {
+    auto answer = std::make_shared<std::promise<CommandReply>>();
+    auto future = answer->get_future().share();
+    command.dispatcher.dispatch(quillora_test::json_call("plugin:updater|check", std::move(args)),
+                                [answer](CommandReply r) { answer->set_value(std::move(r)); });
+    return future;
+  };
+  const auto began = Clock::now();
+  auto first = start(Json::object());
+  auto second = start(Json::object());
+  while (waiting < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  // The same server again, while two checks wait on it: answered at once.
+  auto third = start(Json::object());
+  ASSERT_EQ(third.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+  EXPECT_NE(third.get().json.get<std::string>().find("the server has not yet answered 2 earlier checks"),
+            std::string::npos)
+      << third.get().json;
+  EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the first still waits";
+
+  // Both slow ones end at their deadline, well before the server would answer.
+  for (auto* slow_check : {&first, &second}) {
+    const auto reply = slow_check->get();
+    ASSERT_FALSE(reply.ok());
+    EXPECT_NE(reply.json.get<std::string>().find("timed out"), std::string::npos) << reply.json;
+  }
+  EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(4000));
+  release = true;
+
+  // Shares come back: the server is asked again.
+  waiting = 0;
+  release = true;
+  EXPECT_TRUE(command.check().ok());
+}
+
+TEST(UpdaterCheckCommand, AnotherServerIsAnsweredWhileTwoChecksHangOnASlowOne) {
+  NEEDS_LOOPBACK();
+  LoopbackServer slow, quick;
+  std::atomic<int> waiting{0};
+  std::atomic<bool> release{false};
+  slow.server().Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++waiting;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    res.status = 204;
+  });
+  answer_all(quick, release_json("1.0.3"));
+  CheckCommand command({base_of(slow)});
+  auto hang = [&] {
+    return std::async(std::launch::async, [&] { return command.check(); });
+  };
+  auto first = hang(), second = hang();
+  while (waiting < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A check whose endpoints start at the quick server, through the same commands.
+  command.states.get<UpdaterState>().config.endpoints = {std::get<Url>(parse_url(base_of(quick) + "/u"))};
+  auto third = std::async(std::launch::async, [&] { return command.check(); });
+  ASSERT_EQ(third.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  const auto answered = third.get();
+  EXPECT_TRUE(answered.ok()) << answered.json;
+  EXPECT_EQ(answered.json["version"], "1.0.3");
+  release = true;
+  EXPECT_TRUE(first.get().ok());
+  EXPECT_TRUE(second.get().ok());
 }

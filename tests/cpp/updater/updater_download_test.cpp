@@ -2,6 +2,8 @@
 // install, and the download with its events against a loopback server.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "lib/resource_table.hpp"
 #include "plugins/calls.hpp"
 #include "updater/commands.hpp"
@@ -41,9 +43,12 @@ TEST(UpdaterSignature, AcceptsOnlyTheKeysSignatureOverTheSameBytesAndVersion) {
   MinisignKey key, other;
   ASSERT_TRUE(key.ok() && other.ok()) << "the minisign program is needed (scripts/setup installs it)";
   const std::string data = "release archive bytes\n";
-  const std::string good = key.sign(data, "timestamp:1\tversion:1.0.3");
-  const std::string legacy = key.sign(data, "version:1.0.3 file:q.tar.gz", true);
-  ASSERT_FALSE(good.empty() || legacy.empty());
+  const std::string good = key.sign(data, "timestamp:1\tversion:1.0.3 target:linux-x86_64");
+  const std::string legacy = key.sign(data, "version:1.0.3 file:q.tar.gz target:linux-x86_64", true);
+  const std::string untargeted = key.sign(data, "version:1.0.3");
+  const std::string other_machine = key.sign(data, "version:1.0.3 target:linux-aarch64");
+  const std::string two_targets = key.sign(data, "version:1.0.3 target:linux-aarch64 target:linux-x86_64");
+  ASSERT_FALSE(good.empty() || legacy.empty() || untargeted.empty() || other_machine.empty() || two_targets.empty());
 
   // The trusted comment, changed after signing.
   std::string sig_file;
@@ -69,6 +74,12 @@ TEST(UpdaterSignature, AcceptsOnlyTheKeysSignatureOverTheSameBytesAndVersion) {
       {"another key", data, good, other.public_key(), "1.0.3", "the signature was made with another key"},
       {"another version offered", data, good, key.public_key(), "1.0.2", "the signature's trusted comment does not name"},
       {"a tampered trusted comment", data, tampered_comment, key.public_key(), "1.0.4", "signature verification failed"},
+      {"no target named", data, untargeted, key.public_key(), "1.0.3",
+       "the signature's trusted comment does not name target linux-x86_64"},
+      {"another machine's archive", data, other_machine, key.public_key(), "1.0.3",
+       "the signature's trusted comment does not name target linux-x86_64"},
+      {"two targets named", data, two_targets, key.public_key(), "1.0.3",
+       "the signature's trusted comment does not name target linux-x86_64"},
       {"a signature that is not base64", data, "not base64!", key.public_key(), "1.0.3", "Invalid symbol"},
       {"a key that is not base64", data, good, "%%%", "1.0.3", "Invalid symbol"},
       {"a signature that is not text", data, quillora_test::base64_of("\xff\xfe\x01"), key.public_key(), "1.0.3",
@@ -76,11 +87,12 @@ TEST(UpdaterSignature, AcceptsOnlyTheKeysSignatureOverTheSameBytesAndVersion) {
       {"a key that is not a key", data, good, quillora_test::base64_of("hello"), "1.0.3", "the public key is not"},
   };
   for (const auto& c : cases) {
-    std::string text = text_of(verify_signature(c.data, c.signature, c.key, c.version));
+    std::string text = text_of(verify_signature(c.data, c.signature, c.key, c.version, kReleaseTarget));
     EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.what << ": " << text;
   }
   // The not-text failure names the text given and says what a signature must be.
-  EXPECT_NE(text_of(verify_signature(data, quillora_test::base64_of("\xff\xfe\x01"), key.public_key(), "1.0.3"))
+  EXPECT_NE(text_of(verify_signature(data, quillora_test::base64_of("\xff\xfe\x01"), key.public_key(), "1.0.3",
+                                             kReleaseTarget))
                 .find(".sig"),
             std::string::npos);
 }
@@ -94,6 +106,7 @@ struct DownloadRig {
     auto state = quillora_test::updater_state({base_of(service) + "/release"});
     state->config.pubkey = public_key;
     state->max_download = max_download;
+    state->download_min_rate = {4096, std::chrono::seconds(1)};
     states.manage(state);
     states.manage(resources);
     register_updater_commands(dispatcher, states, pool, channels);
@@ -105,6 +118,7 @@ struct DownloadRig {
     u.config = state->config;
     u.headers.insert("x-ql-update-channel", "beta");
     u.max_download = max_download;
+    u.min_rate = state->download_min_rate;
     rid = resources->add(std::make_shared<Update>(u));
   }
   CommandReply download(Json args = Json::object()) {
@@ -141,7 +155,7 @@ TEST(UpdaterDownload, StreamsWithEventsAndKeepsOnlyVerifiedBytes) {
     });
   });
   service.server().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
-  const std::string signature = key.sign(archive, "version:1.0.3");
+  const std::string signature = key.sign(archive, "version:1.0.3 target:linux-x86_64");
 
   DownloadRig sized(service, "/sized", signature, key.public_key());
   auto reply = sized.download();
@@ -190,7 +204,7 @@ TEST(UpdaterDownload, RefusalsAnswerTheirTextsAndKeepNothing) {
   MinisignKey key;
   ASSERT_TRUE(key.ok());
   const std::string archive(5000, 'z');
-  const std::string signature = key.sign(archive, "version:1.0.3");
+  const std::string signature = key.sign(archive, "version:1.0.3 target:linux-x86_64");
   LoopbackServer service;
   service.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   service.server().Get("/moved", [](const httplib::Request&, httplib::Response& res) {
@@ -198,6 +212,17 @@ TEST(UpdaterDownload, RefusalsAnswerTheirTextsAndKeepNothing) {
   });
   service.server().Get("/big", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(archive, "application/octet-stream");
+  });
+  // 100 bytes every 100 ms: 1000 bytes a second, under the rig's minimum of 4096.
+  service.server().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+      if (offset >= 4000) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return sink.write(std::string(100, 't').data(), 100);
+    });
   });
   struct Case {
     const char* path;
@@ -208,6 +233,8 @@ TEST(UpdaterDownload, RefusalsAnswerTheirTextsAndKeepNothing) {
       {"/missing", Json::object(), 1 << 20, "`Download request failed with status: 404 Not Found`"},
       {"/moved", Json::object(), 1 << 20, "`Download request failed with status: 302 Found`"},
       {"/big", Json::object(), 4000, "error decoding response body: the answer is larger than 4000 bytes"},
+      {"/trickle", Json::object(), 1 << 20,
+       "error decoding response body: operation timed out (under 4096 bytes a second for 1 s)"},
       {"/big", Json{{"headers", Json::array({Json::array({"x ql", "1"})})}}, 1 << 20, "invalid HTTP header name"},
       {"/big", Json{{"headers", Json::array({Json::array({"x-ql", "a\r\nb"})})}}, 1 << 20,
        "failed to parse header value"},
@@ -217,7 +244,7 @@ TEST(UpdaterDownload, RefusalsAnswerTheirTextsAndKeepNothing) {
     auto reply = rig.download(c.args);
     ASSERT_FALSE(reply.ok()) << c.path;
     EXPECT_EQ(reply.json, c.answer);
-    EXPECT_TRUE(rig.channels.kinds().empty()) << c.path;
+    if (std::string(c.path) != "/trickle") EXPECT_TRUE(rig.channels.kinds().empty()) << c.path;
     EXPECT_EQ(rig.resources->size(), 1u);
   }
   DownloadRig rig(service, "/big", signature, key.public_key());

@@ -292,11 +292,11 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           onCrash={(name) => core.log.error('ui.crashed', { name })}
           onLookOver={reports ? setCrashReport : undefined}
         >
-          <header className="ql-chrome" data-region="tabs">
+          <header className="ql-chrome">
             <MenuBar menuApi={menuApi} />
             <ConfigBanners appVersion={appVersion} />
           </header>
-          <main className="ql-views" data-region="workspace">
+          <main className="ql-views">
             <Workspace
               core={core}
               documents={core.documents}

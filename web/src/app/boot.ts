@@ -33,12 +33,15 @@ export async function boot<S extends CoreServices>(
   env: BootEnvironment = {},
 ): Promise<BootResult<S>> {
   const locale = env.language || 'en-US';
-  const settings = await SettingsStore.load(services.storage, locale, { log });
+  // Three independent reads from the native side, asked for together: each is a round trip before the first render.
+  const [settings, homeDir, appVersion] = await Promise.all([
+    SettingsStore.load(services.storage, locale, { log }),
+    services.homeDir().catch(() => null),
+    services.appVersion().catch(() => ''),
+  ]);
   const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en', modifiers: modifierNames(services.platform.os) });
-  const homeDir = await services.homeDir().catch(() => null);
   const scrub = { homeDir };
   await log.attach(services.storage, scrub).catch(() => undefined);
-  const appVersion = await services.appVersion().catch(() => '');
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
   const overlays = new OverlaysStore();
   const status = new StatusStore();

@@ -80,6 +80,16 @@ function useEditorModule(core: Core, load?: () => Promise<EditorModule>): Editor
   return mod;
 }
 
+/** End-to-end scripts and real-window benchmarks of test builds reach each tab's controller by its id. */
+function testEditorHook(tabId: string): ((controller: unknown) => void) | undefined {
+  if (!window.__quilloraTestBuild) return undefined;
+  return (controller) => {
+    const editors = ((window as { __quilloraEditors?: Record<string, unknown> }).__quilloraEditors ??= {});
+    if (controller) editors[tabId] = controller;
+    else delete editors[tabId];
+  };
+}
+
 export function EditorHost(props: EditorHostProps) {
   const { core, tab, doc, active, documents, onReport } = props;
   const settings = useStore(core.settings);
@@ -109,7 +119,7 @@ export function EditorHost(props: EditorHostProps) {
       fallback={crashed}
       onCrash={(error) => core.log.error('editor.crashed', { message: String(error instanceof Error ? error.message : error).slice(0, 120) })}
     >
-      <ChartEditor {...inputs} controllerOptions={{ clipboard: chartClipboardFor(core) }} />
+      <ChartEditor {...inputs} controllerOptions={{ clipboard: chartClipboardFor(core) }} onController={testEditorHook(tab.id)} />
     </EditorBoundary>
   );
 }

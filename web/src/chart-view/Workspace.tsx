@@ -5,6 +5,7 @@ import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react'
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import type { Theme } from '../render';
+import { articleAddress, openHelp } from '../help';
 import { StatusBar } from '../status-bar';
 import { TabBar, type TabBarDocuments, type TabBarTab } from '../tabs';
 import type { Density } from '../theme';
@@ -55,9 +56,13 @@ export function Workspace({ core, documents, density, renderTheme, start, notice
           id: 'help.firstChartTips',
           labelKey: 'cmd.firstChartTips',
           group: 'help',
-          isEnabled: () => activeChartId !== null,
+          // Without a chart the tips live in the help centre's article.
           run: () => {
             if (activeChartId) core.overlays.showFirstChartTips(activeChartId);
+            else return openHelp(
+              { openUrl: (url) => core.services.shell.openUrl(url), t: core.t, toast: (message) => void core.overlays.showToast({ message }) },
+              articleAddress('your-first-chart'),
+            );
           },
         },
       ]),

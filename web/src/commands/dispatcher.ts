@@ -77,15 +77,20 @@ export class KeyboardDispatcher {
   constructor(private readonly options: DispatcherOptions, target?: Window) {
     if (!target) return;
     const onKeyDown = (e: KeyboardEvent) => void this.handleKeyDown(e);
+    // Seen before any view can stop it: a key pressed with Alt down (say a menu
+    // button taking Alt+F itself) must still disarm the bare-Alt activation.
+    const onKeyDownFirst = (e: KeyboardEvent) => this.trackAlt(e);
     const onKeyUp = (e: KeyboardEvent) => this.handleKeyUp(e);
     // The mouse's back and forward buttons would leave the page.
     const onMouseUp = (e: MouseEvent) => {
       if (e.button === 3 || e.button === 4) e.preventDefault();
     };
+    target.addEventListener('keydown', onKeyDownFirst, true);
     target.addEventListener('keydown', onKeyDown);
     target.addEventListener('keyup', onKeyUp);
     target.addEventListener('mouseup', onMouseUp);
     this.removers.push(
+      () => target.removeEventListener('keydown', onKeyDownFirst, true),
       () => target.removeEventListener('keydown', onKeyDown),
       () => target.removeEventListener('keyup', onKeyUp),
       () => target.removeEventListener('mouseup', onMouseUp),
@@ -115,12 +120,7 @@ export class KeyboardDispatcher {
   handleKeyDown(event: KeyDownEvent): boolean {
     if (event.defaultPrevented || event.isComposing) return false;
     const { platform } = this.options;
-    // Alt alone arms the menu bar; anything pressed in between disarms it.
-    if (event.key === 'Alt' && platform !== 'macos' && !event.repeat && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
-      this.altArmed = true;
-      return false;
-    }
-    this.altArmed = false;
+    if (this.trackAlt(event)) return false;
     if (this.suspended) return this.guard(event);
 
     if ((event.key === 'F10' && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey) || event.key === 'ContextMenu') {
@@ -153,6 +153,13 @@ export class KeyboardDispatcher {
       return true;
     }
     return this.guard(event);
+  }
+
+  /** Alt alone arms the menu bar; anything pressed in between disarms it. Answers whether it armed. */
+  private trackAlt(event: Pick<KeyDownEvent, 'key' | 'repeat' | 'ctrlKey' | 'metaKey' | 'shiftKey'>): boolean {
+    const bare = event.key === 'Alt' && !event.repeat && !event.ctrlKey && !event.metaKey && !event.shiftKey;
+    this.altArmed = bare && this.options.platform !== 'macos';
+    return this.altArmed;
   }
 
   handleKeyUp(event: KeyDownEvent): void {

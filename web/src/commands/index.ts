@@ -17,4 +17,4 @@ export { currentMode, setMode, runCommand } from './mode';
 export type { ModeContext } from './mode';
 export { shellCommands, PRIVACY_ADDRESS, OPEN_SOURCE_ADDRESS } from './shell-commands';
 export type { ShellCommandDeps } from './shell-commands';
-export { moveToRegion } from './regions';
+export { focusRegion, moveToRegion, type RegionName } from './regions';

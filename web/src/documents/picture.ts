@@ -1,5 +1,4 @@
 // Saving the active chart as one PNG picture through the export picker.
-import { encodePicture, renderChartImage, renderSourceOf } from '../render';
 import { ExportExtensionError } from '../services/errors';
 import type { FilesService } from '../services/files';
 import type { Lookup } from '../strings';
@@ -43,6 +42,8 @@ export async function saveChartPicture(tab: ChartTab, deps: PictureDeps): Promis
     throw err;
   }
   if (!path) return null;
+  // The renderer is the editor's chunk; a picture of a chart loads it on demand.
+  const { encodePicture, renderChartImage, renderSourceOf } = await import('../render');
   const image = renderChartImage(renderSourceOf(doc.pattern), { cellPx, mode: 'blocks', showGrid: cellPx >= 6 });
   const blob = await encodePicture(image.canvas, 'png');
   await deps.files.writeExport(path, new Uint8Array(await blob.arrayBuffer()));

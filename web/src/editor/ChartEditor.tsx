@@ -51,6 +51,7 @@ export function canvasKey(ctl: EditorController, ev: Pick<KeyboardEvent, 'key' |
 export function ChartEditor(props: ChartEditorProps) {
   const { doc, controllerOptions, onController } = props;
   const ctl = useMemo(() => new EditorController(doc, props, controllerOptions), [doc]); // eslint-disable-line react-hooks/exhaustive-deps
+  const rendererRef = useRef<ChartRenderer | null>(null);
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const [cursor, setCursor] = useState<string>('default');
   const menu = useUiState(ctl.store, (s) => s.contextMenu);
@@ -161,6 +162,7 @@ export function ChartEditor(props: ChartEditorProps) {
     const canvas = canvasRef.current;
     if (!canvas) return;
     const renderer = new ChartRenderer({ canvas, source: sourceOf(doc.pattern), theme: props.renderTheme, lowLatency: true });
+    rendererRef.current = renderer;
     ctl.attachRenderer(renderer);
     ctl.menuReturnFocus = canvas;
     const gestures = new CanvasGestures(ctl, canvas);
@@ -205,9 +207,18 @@ export function ChartEditor(props: ChartEditorProps) {
       detach();
       ctl.attachRenderer(null);
       ctl.menuReturnFocus = null;
+      rendererRef.current = null;
       renderer.destroy();
     };
   }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // A theme chosen while the chart is open repaints it in the new colours.
+  const themeSeen = useRef(props.renderTheme);
+  useEffect(() => {
+    if (themeSeen.current === props.renderTheme) return;
+    themeSeen.current = props.renderTheme;
+    rendererRef.current?.setTheme(props.renderTheme);
+  }, [props.renderTheme]);
 
   const onKeyDown = (ev: KeyboardEvent<HTMLCanvasElement>) => {
     if (canvasKey(ctl, ev)) ev.preventDefault();

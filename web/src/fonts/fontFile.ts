@@ -1,7 +1,7 @@
 // What a font file says about itself: its format, names, embedding
 // permission and licence. The user font library decides from these facts
 // whether a font may travel inside chart files.
-import opentype from 'opentype.js';
+import type opentype from 'opentype.js';
 
 export type FontFormat = 'truetype' | 'opentype' | 'woff' | 'woff2' | 'collection' | 'unknown';
 export type FontEmbedding = 'installable' | 'editable' | 'print' | 'restricted';
@@ -52,10 +52,27 @@ export function sniffFontFormat(bytes: Uint8Array): FontFormat {
   }
 }
 
+type FontParser = Pick<typeof opentype, 'parse'>;
+let parser: FontParser | null = null;
+
+/**
+ * Loads the font parser, a chunk of its own that the start of the program
+ * does without. Every reading of font bytes below waits for it first.
+ */
+export async function loadFontParser(): Promise<void> {
+  parser ??= (await import('opentype.js')).default;
+}
+
+/** Hands the parser in where it is loaded with the code (the measuring worker, build scripts). */
+export function useFontParser(loaded: FontParser): void {
+  parser = loaded;
+}
+
 export function parseFontFile(bytes: Uint8Array): opentype.Font {
+  if (!parser) throw new FontFileError('The font reader is not loaded yet.');
   let font: opentype.Font;
   try {
-    font = opentype.parse(bytes.slice().buffer);
+    font = parser.parse(bytes.slice().buffer);
   } catch (failure) {
     throw new FontFileError(`Not a font file this app can read (${failure instanceof Error ? failure.message : String(failure)}).`);
   }

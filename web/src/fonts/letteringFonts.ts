@@ -2,6 +2,7 @@
 // face at a time, and remembers faces that are missing or failed so a chart
 // redrawn many times a second does not ask again.
 import { faceCacheKey, parseOutlineFontId } from './fontIds';
+import { loadFontParser } from './fontFile';
 import { openOutlineFont, type OutlineFace } from './outlineFont';
 import type { ShippedFont } from './shippedFonts';
 
@@ -43,6 +44,7 @@ export function createLetteringFonts(deps: LetteringFontsDeps): LetteringFonts {
   async function fetchFace(id: string, italic: boolean): Promise<OutlineFace | null> {
     const ref = parseOutlineFontId(id, isShipped);
     if (!ref) return null;
+    await loadFontParser();
     switch (ref.kind) {
       case 'system': {
         const files = (italic ? await deps.sources.system(ref.family, true) : null) ?? (await deps.sources.system(ref.family, false));

@@ -3,7 +3,7 @@
 // in the library or in the open chart, and deciding which fonts travel with
 // a chart. The text tool and the font list call these; they own no state of
 // the chart beyond the bytes of fonts in use while it is open.
-import { alphabetAllowed as alphabetAllowedFor, mayShareInCharts, readFontFacts, sharingClass, type LicenceFacts, type LicenceId } from './fontFile';
+import { alphabetAllowed as alphabetAllowedFor, loadFontParser, mayShareInCharts, readFontFacts, sharingClass, type LicenceFacts, type LicenceId } from './fontFile';
 import { parseOutlineFontId } from './fontIds';
 import type { AddAnswer, FontFilePickOptions, UserFontLibrary } from './userFontLibrary';
 import { CARRIED_FONTS_EXTENSION, carriedFont, listCarriedFonts, type CarriedFontListing, type UserFontRecord } from './userFontRecords';
@@ -179,6 +179,8 @@ export function createUserFontFlows(deps: UserFontFlowDeps): UserFontFlows {
     },
 
     async userFontBytes(id) {
+      // Bytes kept here are read for their facts later, without waiting.
+      await loadFontParser();
       const stored = library ? await library.read(id) : null;
       if (stored) {
         inMemory.set(id, { bytes: stored.bytes, name: stored.record.family, embedding: stored.record.embedding });

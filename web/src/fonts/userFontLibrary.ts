@@ -3,7 +3,7 @@
 // one queue, so two adds of the same font cannot both write, and a change
 // whose save fails leaves the library exactly as it was.
 import type { StorageService } from '../services/storage';
-import { readFontFacts, sanitizeLicence, sniffFontFormat, type FontFacts, type LicenceFacts } from './fontFile';
+import { loadFontParser, readFontFacts, sanitizeLicence, sniffFontFormat, type FontFacts, type LicenceFacts } from './fontFile';
 import { openOutlineFont } from './outlineFont';
 import { readUserFontIndex, USER_FONT_INDEX, userFontId, userFontPath, type UserFontFormat, type UserFontRecord } from './userFontRecords';
 import { woff2ToSfnt, type BrotliDecode } from './woff2';
@@ -76,6 +76,7 @@ async function prepare(
     if (stored.length > maxBytes) return { reason: 'tooBig' };
   }
   let facts: FontFacts;
+  await loadFontParser();
   try {
     facts = readFontFacts(stored);
     openOutlineFont(stored, { id: 'user:check', family: facts.family });

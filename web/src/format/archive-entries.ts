@@ -1,7 +1,7 @@
 // Reading every entry of an archive (garment files), strictly or leniently:
 // a lenient read keeps what it can and lists the rest.
 
-import { isEncryptedFailure, openChartZip, reasonOf } from './archive-open';
+import { damagedEntryError, isEncryptedFailure, openChartZip, reasonOf } from './archive-open';
 import { crc32 } from './crc32';
 import { FormatError, archiveLimits } from './format-error';
 import { readArchiveEntry, skippedSectionOf, type DirectoryEntry, type SkippedSection } from './zip-reader';
@@ -62,12 +62,7 @@ export function readAllArchiveEntries(
     result.dropped.push(entry.name);
     result.skippedSections.push(skippedSectionOf(bytes, entry, `${label}: ${entry.name}`));
   };
-  const damaged = (entry: DirectoryEntry, err: unknown) =>
-    new FormatError(
-      'CORRUPT_ARCHIVE',
-      `The file is damaged or unsupported: ${JSON.stringify(entry.name)}: ${reasonOf(err)}`,
-      { cause: err },
-    );
+  const damaged = (entry: DirectoryEntry, err: unknown) => damagedEntryError(entry.name, JSON.stringify(entry.name), err);
   const seen = new Set<string>();
 
   for (const entry of order) {

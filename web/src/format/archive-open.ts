@@ -9,6 +9,14 @@ export function reasonOf(err: unknown): string {
   return err instanceof Error && err.message ? err.message : 'The section could not be verified.';
 }
 
+/** A required entry that cannot be read: a checksum failure names the entry; any other failure gives the reader's reason. */
+export function damagedEntryError(name: string, label: string, err: unknown): FormatError {
+  if (err instanceof ZipError && err.code === 'checksum') {
+    return new FormatError('CORRUPT_ARCHIVE', `The file is damaged: ${name} does not match its checksum.`, { cause: err });
+  }
+  return new FormatError('CORRUPT_ARCHIVE', `The file is damaged or unsupported: ${label}: ${reasonOf(err)}`, { cause: err });
+}
+
 export function isEncryptedFailure(err: unknown): boolean {
   return err instanceof ZipError && err.code === 'encrypted';
 }

@@ -2,7 +2,7 @@
 // the chart's assets and entries carried over from the file that was opened.
 
 import { zipSync, type ZipOptions } from 'fflate';
-import { isEncryptedFailure, openChartZip, reasonOf } from './archive-open';
+import { damagedEntryError, isEncryptedFailure, openChartZip, reasonOf } from './archive-open';
 import type { Pattern } from '../core';
 import { parsePatternJson, patternJsonBytes, type ParseOptions } from './document-codec';
 import { isSafeEntryName } from './entry-names';
@@ -135,9 +135,7 @@ export function readChartArchive(bytes: Uint8Array, options: ParseOptions = {}):
   try {
     patternBytes = readArchiveEntry(bytes, patternEntry, archiveLimits.maxPatternJsonBytes);
   } catch (err) {
-    throw new FormatError('CORRUPT_ARCHIVE', `The file is damaged or unsupported: pattern.json: ${reasonOf(err)}`, {
-      cause: err,
-    });
+    throw damagedEntryError(patternEntry.name, 'pattern.json', err);
   }
   const parsed = parsePatternJson(decodePatternText(patternBytes), options);
   const warnings = parsed.warnings;
@@ -198,11 +196,7 @@ export function readChartArchive(bytes: Uint8Array, options: ParseOptions = {}):
     } catch (err) {
       if (isEncryptedFailure(err)) throw archiveFailure(err);
       if (hasGarment && name.startsWith('pieces/')) {
-        throw new FormatError(
-          'CORRUPT_ARCHIVE',
-          `The file is damaged or unsupported: ${JSON.stringify(name)}: ${reasonOf(err)}`,
-          { cause: err },
-        );
+        throw damagedEntryError(name, JSON.stringify(name), err);
       }
       drop(entry, `unreadable optional archive section (${reasonOf(err)})`);
       continue;

@@ -441,6 +441,12 @@ export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
   'header.pantsRoundSize': '{rounds} rounds, {stitches} stitches around.',
   'header.openingRoundSize': 'Opening of {stitches} stitches.',
 
+  // Shaped pieces: names, ribs joined to an edge, landmarks
+  'name.joined': '{piece}, joined part',
+  'rib.join': '{slst} through both loops in each of the next {advance} body sts, do not ch 1, turn (join slip stitches do not count)',
+  'landmark.underarm': 'Underarm: about {inches} in so far{ending}.',
+  'landmark.ending': ', ending on a {side} row',
+
   // Assembly
   'assembly.heading': 'Putting it together',
   'assembly.verify': 'To verify on the crocheted sample.',

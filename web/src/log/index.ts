@@ -1,4 +1,4 @@
-export { Log, formatLine, dayFileName, LOG_FOLDER, MEMORY_LINES } from './log';
+export { Log, capText, formatLine, dayFileName, LOG_FOLDER, MEMORY_LINES } from './log';
 export type { LogClock, LogFields, LogLevel } from './log';
-export { scrubLine, scrubColors } from './privacy';
+export { hideEmails, scrubLine, scrubColors } from './privacy';
 export type { PrivacyContext } from './privacy';

@@ -44,6 +44,44 @@ function replaceHome(line: string, homeDir: string): string {
   return line;
 }
 
+const LOCAL_CHAR = /[A-Za-z0-9._%+-]/;
+const DOMAIN_CHAR = /[A-Za-z0-9.-]/;
+const LETTER = /[A-Za-z]/;
+
+/**
+ * Replaces e-mail addresses (a local part, "@", a domain ending in a dot and
+ * two or more letters) by "<email>". Written as one walk over the text: a
+ * regular expression for the same shape retries from every start of a long
+ * run and takes time in the square of the text's length.
+ */
+export function hideEmails(text: string): string {
+  let out = '';
+  let copied = 0;
+  for (let at = text.indexOf('@'); at >= 0; at = text.indexOf('@', at + 1)) {
+    let start = at;
+    while (start > copied && LOCAL_CHAR.test(text[start - 1]!)) start--;
+    if (start === at) continue;
+    let domainEnd = at + 1;
+    while (domainEnd < text.length && DOMAIN_CHAR.test(text[domainEnd]!)) domainEnd++;
+    // The address ends after the last dot of the domain that two or more letters follow.
+    let end = -1;
+    for (let dot = domainEnd - 1; dot > at + 1; dot--) {
+      if (text[dot] !== '.') continue;
+      let letters = dot + 1;
+      while (letters < domainEnd && LETTER.test(text[letters]!)) letters++;
+      if (letters - dot - 1 >= 2) {
+        end = letters;
+        break;
+      }
+    }
+    if (end < 0) continue;
+    out += `${text.slice(copied, start)}<email>`;
+    copied = end;
+    at = end - 1;
+  }
+  return copied === 0 ? text : out + text.slice(copied);
+}
+
 export function scrubLine(line: string, ctx: PrivacyContext): string {
   if (ctx.homeDir && ctx.homeDir.length > 3) line = replaceHome(line, ctx.homeDir);
   // A Windows user folder.
@@ -59,7 +97,7 @@ export function scrubLine(line: string, ctx: PrivacyContext): string {
     line = line.replace(new RegExp(`(?<![\\p{L}\\p{N}])${escapeRegExp(name)}(?![\\p{L}\\p{N}])`, 'giu'), '<name>');
   }
   line = line.replace(FILE_NAME_RUN, hideChartName);
-  line = line.replace(/[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g, '<email>');
+  line = hideEmails(line);
   line = line.replace(/\beyJ[A-Za-z0-9_-]{3,}\.[A-Za-z0-9_-]{6,}\.[A-Za-z0-9_-]{6,}\b/g, '<secret>');
   line = line.replace(/(?<![A-Za-z0-9_-])[A-Za-z0-9_-]{40,}(?![A-Za-z0-9_-])/g, '<secret>');
   line = line.replace(/\b[0-9a-fA-F]{32,}\b/g, '<secret>');

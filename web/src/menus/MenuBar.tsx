@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { MenuApi } from '../core-record/core';
 import { useCore } from '../core-record/core-context';
-import { isTextField } from '../commands';
+import { focusRegion, isTextField } from '../commands';
 import { restoreFocus } from '../overlays';
 import { buildAppMenus, type AppMenuContext } from './app-menus';
 import { contextResolveContext } from './context-binding';
@@ -52,10 +52,15 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
   const remember = () => {
     if (!inBar() && !document.activeElement?.closest('[role="menu"]')) returnTo.current = document.activeElement;
   };
+  // Focus goes back where it was; with nothing to go back to, into the workspace,
+  // so the keyboard is never left on a bar that no longer answers.
   const leave = useCallback(() => {
     setOpen(null);
     setKeyboard(false);
-    restoreFocus(returnTo.current);
+    const back = returnTo.current;
+    returnTo.current = null;
+    if (back !== document.body) restoreFocus(back);
+    if (!back || document.activeElement !== back) focusRegion(document, 'workspace');
   }, []);
   const openMenu = useCallback(
     (index: number, fromKeyboard: boolean) => {

@@ -3,7 +3,7 @@
 import { commandView, currentMode, isCommandShown, runCommand, type ModeContext, type PlatformWord } from '../commands';
 import { articleAddress, HELP_ARTICLES, openHelp } from '../help';
 import type { Settings, SettingsStore } from '../settings';
-import { stripMnemonic, type Lookup } from '../strings';
+import { stripMnemonic, wordList, type Lookup } from '../strings';
 import { BUILT_IN_THEMES, DARK_THEME_IDS, LIGHT_THEME_IDS } from '../theme';
 import type { PaletteEntry } from './rank';
 
@@ -33,10 +33,6 @@ export interface CandidateInputs extends ModeContext {
   hasSelection: () => boolean;
 }
 
-function words(list: string): string[] {
-  return list.split(',').map((w) => w.trim()).filter(Boolean);
-}
-
 function setting(id: string, label: string, keywords: string[], change: (s: Settings) => Settings, store: SettingsStore): PaletteEntry {
   return { id: `setting:${id}`, label, keywords, group: 'settings', enabled: true, run: () => store.update(change) };
 }
@@ -49,7 +45,7 @@ export function buildCandidates(inputs: CandidateInputs): PaletteEntry[] {
   for (const record of registry.list()) {
     if (record.id === 'app.commandPalette' || !isCommandShown(record, 'palette')) continue;
     const view = commandView(record, t, platform);
-    const synonyms = Object.prototype.hasOwnProperty.call(SYNONYMS, record.id) ? words(t(SYNONYMS[record.id])) : [];
+    const synonyms = Object.prototype.hasOwnProperty.call(SYNONYMS, record.id) ? wordList(t(SYNONYMS[record.id])) : [];
     const contextual = selection && !!record.contexts?.includes('selection');
     entries.push({
       id: record.id,
@@ -70,7 +66,7 @@ export function buildCandidates(inputs: CandidateInputs): PaletteEntry[] {
     entries.push({
       id: `help:${article.slug}`,
       label: t(article.titleKey),
-      keywords: words(t(article.keywordsKey)),
+      keywords: wordList(t(article.keywordsKey)),
       group: 'help',
       caption: t('help.online'),
       icon: 'life-buoy',

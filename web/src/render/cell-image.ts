@@ -13,7 +13,8 @@ export class CellImage {
   private canvas: CanvasLike | null = null;
   private ctx: Ctx2D | null = null;
   private image: ImageData | null = null;
-  private dirty = true;
+  /** The pixel rectangle (end-exclusive) changed since the canvas was last refreshed, or null. */
+  private dirty: { x0: number; y0: number; x1: number; y1: number } | null = null;
 
   /**
    * `pixelOf` gives a square's packed pixel; `fillRow`, when given, fills a
@@ -24,7 +25,8 @@ export class CellImage {
     private readonly fillRow?: (row: number, col0: number, col1: number, out: Uint32Array, at: number) => void) {
     this.width = Math.max(1, offset === 'rows' ? 2 * cols + 1 : cols);
     this.height = Math.max(1, offset === 'columns' ? 2 * rows + 1 : rows);
-    // The pixels live in the image data itself when the platform can make one, so nothing is copied.
+    // The pixels live in the image data itself when the platform can make one, so nothing is copied:
+    // one buffer of a pixel per square (16 MB for 2000 × 2000), plus the canvas it is put into.
     if (typeof ImageData !== 'undefined') {
       this.image = new ImageData(this.width, this.height);
       this.pixels = new Uint32Array(this.image.data.buffer);
@@ -37,10 +39,13 @@ export class CellImage {
   /** Re-reads the squares of a region (end-exclusive) into the picture. */
   update(col0: number, row0: number, col1: number, row1: number): void {
     col0 = Math.max(0, col0); row0 = Math.max(0, row0); col1 = Math.min(this.cols, col1); row1 = Math.min(this.rows, row1);
+    if (col1 <= col0 || row1 <= row0) return;
     const { offset, width, pixels } = this;
+    if (offset === 'rows') this.markDirty(2 * col0, row0, 2 * col1 + 1, row1);
+    else if (offset === 'columns') this.markDirty(col0, 2 * row0, col1, 2 * row1 + 1);
+    else this.markDirty(col0, row0, col1, row1);
     if (!offset && this.fillRow) {
       for (let row = row0; row < row1; row++) this.fillRow(row, col0, col1, pixels, row * width + col0);
-      this.dirty = true;
       return;
     }
     for (let row = row0; row < row1; row++) {
@@ -55,21 +60,31 @@ export class CellImage {
         } else pixels[row * width + col] = v;
       }
     }
-    this.dirty = true;
+  }
+
+  private markDirty(x0: number, y0: number, x1: number, y1: number): void {
+    const d = this.dirty;
+    this.dirty = d
+      ? { x0: Math.min(d.x0, x0), y0: Math.min(d.y0, y0), x1: Math.max(d.x1, x1), y1: Math.max(d.y1, y1) }
+      : { x0, y0, x1, y1 };
   }
 
   /** The picture as a canvas, refreshed when squares changed. */
   source(factory: CanvasFactory): CanvasLike | null {
     if (!this.canvas) {
+      // The picture as a canvas (another 4 bytes a square), so drawing it stretched is one image draw.
       this.canvas = factory(this.width, this.height);
       this.ctx = this.canvas.getContext('2d') as Ctx2D | null;
       if (!this.ctx) return null;
+      this.dirty = { x0: 0, y0: 0, x1: this.width, y1: this.height };
     }
-    if (this.dirty && this.ctx) {
+    const d = this.dirty;
+    if (d && this.ctx) {
+      // Only the changed rectangle goes to the canvas: a small edit on a big chart stays cheap.
       if (!this.image) this.image = this.ctx.createImageData(this.width, this.height);
       if (this.image.data.buffer !== this.pixels.buffer) new Uint32Array(this.image.data.buffer).set(this.pixels);
-      this.ctx.putImageData(this.image, 0, 0);
-      this.dirty = false;
+      this.ctx.putImageData(this.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+      this.dirty = null;
     }
     return this.canvas;
   }
@@ -86,6 +101,6 @@ export class CellImage {
   release(): void {
     if (this.canvas) { this.canvas.width = 0; this.canvas.height = 0; }
     this.canvas = null; this.ctx = null;
-    this.dirty = true;
+    this.dirty = { x0: 0, y0: 0, x1: this.width, y1: this.height };
   }
 }

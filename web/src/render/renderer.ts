@@ -108,13 +108,21 @@ export class ChartRenderer {
 
   private table!: ColorTable;
   private baseTable!: ColorTable;
+  // The buffers a renderer keeps (memoryBytes counts them all):
+  /** One pixel a square of the whole chart and its canvas: 8 bytes a square (32 MB at 2000 × 2000), made on first need. */
   private overview: CellImage | null = null;
+  /** Pictures of square blocks at the current scale (and the previous one while a zoom settles), at most `tileCacheMaxBytes`. */
   private readonly tiles = new TileStore(releaseCanvas);
+  /** One 2048 × 2048 canvas (16 MB) of stitch and symbol sprites, made on first need. */
   private readonly atlas: SpriteAtlas;
   private readonly symbolPaths: SymbolPaths;
+  /** Coverage masks of symbols, one per symbol and square size. */
   private readonly symbolMasks = new SymbolMasks();
+  /** Pixels of one square per colour and size, copied into tiles. */
   private readonly squarePixels = new SquarePixels();
+  /** Pixels of one drawn stitch per colour and size. */
   private readonly stitchPixels: StitchPixels;
+  /** One tile's image data, reused from tile to tile (1 MB at 512 × 512). */
   private scratch: ImageData | null = null;
   private cellsVersion = 0;
   private frameNo = 0;
@@ -123,6 +131,8 @@ export class ChartRenderer {
   private timerAt = Infinity;
   private destroyed = false;
   private lastZoomChangeAt = -Infinity;
+  /** The frame count when the zoom last changed: a zoom moving every frame is still settling, however long frames take. */
+  private lastZoomChangeFrame = -Infinity;
   private previousScaleKey: string | null = null;
   private derived!: DerivedColors;
   readonly overlays: Overlays;
@@ -572,6 +582,7 @@ export class ChartRenderer {
     const prev = this.viewport;
     if (next.zoom !== prev.zoom) {
       this.lastZoomChangeAt = this.scheduler.now();
+      this.lastZoomChangeFrame = this.frameNo;
       this.previousScaleKey = this.tiles.settledKey;
     }
     this.viewport = next;
@@ -666,13 +677,17 @@ export class ChartRenderer {
     const n = tileSquares(g.cw, g.ch);
     const bucket = this.tiles.bucket(g.cw, g.ch, n);
     const settled = this.tiles.peek(this.previousScaleKey ?? this.tiles.settledKey);
-    const useScaled = bucket.tiles.size === 0 && settled && settled !== bucket
-      && fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs;
+    // On a busy machine a frame can outlast the settling time: a zoom that changed since the previous
+    // frame is still moving, so the stretched old scale stands in rather than a new scale painted per frame.
+    const settlingByTime = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs;
+    const settlingByFrame = this.frameNo - this.lastZoomChangeFrame <= 1;
+    const useScaled = bucket.tiles.size === 0 && settled && settled !== bucket && (settlingByTime || settlingByFrame);
     stats.level = 'tiles';
     if (useScaled) {
       this.drawBucketStretched(fc, settled!, r);
       stats.level = 'scaled';
-      fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+      if (settlingByTime) fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+      else this.requestRender();
       return;
     }
     const budgetEnd = frameStart + 0.75 * this.display.frameBudgetMs;
@@ -734,6 +749,7 @@ export class ChartRenderer {
     let tile = begun;
     if (!tile) {
       const probe = this.tileJob(bucket, tx, ty, this.ctx);
+      // The tile's own canvas, kept in the tile store until evicted.
       const canvas = this.canvasFactory(probe.width, probe.height);
       tile = { tx, ty, canvas, width: probe.width, height: probe.height, lastUsed: this.frameNo, dirty: null };
       this.tiles.add(bucket, tile);

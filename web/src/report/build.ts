@@ -3,6 +3,7 @@
 // attach and, when the support service is usable, the request it is sent as.
 import { PRODUCT_NAME } from '../strings';
 import { MAX_ATTACHED_CHART_BYTES, type ReportLimits } from './limits';
+import { withoutControls } from './text-controls';
 
 export type ReportKind = 'problem' | 'crash';
 export type ReportType = 'bug' | 'feature' | 'idea';
@@ -102,7 +103,7 @@ const OS_WORDS = new Set(['windows', 'macos', 'linux', 'ipad']);
 
 /** Whitespace collapsed, private details filtered, at most 120 characters. */
 export function cleanTitle(title: string, scrub: (text: string) => string): string {
-  const collapsed = scrub(title.slice(0, 10_000).replace(/\s+/g, ' ').trim());
+  const collapsed = scrub(withoutControls(title.slice(0, 10_000).replace(/\s+/g, ' '), false).trim());
   return Array.from(collapsed).slice(0, MAX_TITLE_CHARS).join('');
 }
 
@@ -110,6 +111,20 @@ export function base64Of(bytes: Uint8Array): string {
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(text);
+}
+
+/** No address or token the filter hides is longer than this. */
+const LONGEST_HIDDEN = 400;
+
+/**
+ * The first `max` characters, cut back to a blank or a separator when one is
+ * near, so that the privacy filter does not miss a cut-off address.
+ */
+export function cutBeforeFilter(text: string, max: number): string {
+  if (text.length <= max) return text;
+  for (let end = max; end > 0 && end > max - LONGEST_HIDDEN; end--) if (/[\s/\\"'=:,;()[\]{}<>]/.test(text[end - 1]!)) return text.slice(0, end);
+  // Never half of a character outside the basic plane.
+  return text.slice(0, /[\uD800-\uDBFF]/.test(text[max - 1]!) ? max - 1 : max);
 }
 
 function cutChars(text: string, max: number): string {
@@ -156,7 +171,8 @@ export function buildReport(
   const type: ReportType = crash ? 'bug' : input.type;
   const bug = type === 'bug';
   const title = cleanTitle(input.title, scrub);
-  const description = scrub(input.description.trim());
+  // Cut to what may be sent, at a separator, before the privacy filter reads it.
+  const description = scrub(withoutControls(cutBeforeFilter(input.description.trim(), limits.maxMessageChars), true));
   const email = input.email.trim();
   const error = crash && input.includeError && input.error ? scrub(input.error) : null;
   const logLines = bug && input.includeLog ? extras.logLines : [];

@@ -1,6 +1,7 @@
 // The crash record's text: the error in one line, where in the interface it
 // happened, and the version and time, all made private before anyone sees it.
 import { PRODUCT_NAME } from '../strings';
+import { cutBeforeFilter } from './build';
 
 /** What the crash screen keeps of a crash for the report. */
 export interface CrashRecord {
@@ -11,6 +12,8 @@ export interface CrashRecord {
 }
 
 export const CRASH_MESSAGE_MAX = 160;
+/** Enough of the message for 160 characters to be left once folder names and addresses are hidden. */
+const CRASH_MESSAGE_SOURCE_MAX = 4_000;
 const MAX_COMPONENTS = 3;
 
 function twoDigits(n: number): string {
@@ -32,7 +35,8 @@ export function componentNames(stack: string | null): string[] {
 
 export function crashText(record: CrashRecord, scrub: (text: string) => string): string {
   const name = record.error.name || 'Error';
-  let message = scrub(record.error.message.slice(0, 100_000)).replace(/\s+/g, ' ').trim();
+  // Only the start is shown: it is cut, at a separator, before the privacy filter reads it.
+  let message = scrub(cutBeforeFilter(record.error.message, CRASH_MESSAGE_SOURCE_MAX)).replace(/\s+/g, ' ').trim();
   const chars = Array.from(message);
   if (chars.length > CRASH_MESSAGE_MAX) message = `${chars.slice(0, CRASH_MESSAGE_MAX - 1).join('')}…`;
   const lines = [`${name}: ${message}`];

@@ -2,12 +2,18 @@
 // the local-data folder, sent oldest first by one flush at a time at start, when
 // the computer comes back online, when the window gets focus and every five
 // minutes while any wait. A report is thrown away only when the service
-// refuses it for good; a busy or unreachable service keeps it waiting.
+// refuses it for good; a busy, switched-off or unreachable service keeps it
+// waiting. A file that is not a report this program would send (planted or
+// damaged) is moved aside, byte for byte, and never sent.
 import type { StorageService } from '../services/storage';
 import type { ReportRequest } from './build';
+import type { ReportLimits } from './limits';
+import { checkedRequest } from './request-check';
 import { refusedForGood, type SendOutcome } from './send';
 
 export const OUTBOX_FOLDER = 'support-outbox';
+/** Where refused outbox files are kept, out of the outbox's way. */
+export const OUTBOX_REFUSED_FOLDER = 'support-outbox-refused';
 export const OUTBOX_FLUSH_EVERY_MS = 300_000;
 const ENTRY_FILE = /^([a-z0-9-]{8,64})\.json$/;
 const ENTRY_ID = /^[a-z0-9-]{8,64}$/;
@@ -24,10 +30,10 @@ interface StoredEntry extends OutboxEntry {
 }
 
 export interface OutboxDeps {
-  storage: Pick<StorageService, 'readText' | 'writeText' | 'list' | 'remove'>;
+  storage: Pick<StorageService, 'readText' | 'writeText' | 'readBytes' | 'writeBytes' | 'list' | 'remove'>;
   send(request: ReportRequest): Promise<SendOutcome>;
-  /** The service is switched on and the web API is there. */
-  usable(): boolean;
+  /** What the service accepts now; its `usable` says it is switched on and the web API is there. */
+  limits(): ReportLimits;
   randomId(): string;
   now(): number;
   log: { info(event: string, fields?: Record<string, unknown>): void; warn(event: string, fields?: Record<string, unknown>): void };
@@ -66,6 +72,8 @@ export class Outbox {
   /** The entry being sent and the attempt's outcome. */
   private sending: { id: string; attempt: Promise<SendOutcome> } | null = null;
   private readonly cancelled = new Set<string>();
+  /** Refused files that could not be moved aside: left where they are, never sent. */
+  private readonly refused = new Set<string>();
 
   constructor(private readonly deps: OutboxDeps) {}
 
@@ -92,16 +100,39 @@ export class Outbox {
     await this.deps.storage.remove('local', pathOf(id)).catch(() => undefined);
   }
 
-  /** Reads the folder, deleting whatever is not a readable entry of ours. */
+  /** Moves a refused entry's file aside byte for byte; when that fails it stays, and is skipped. */
+  private async setAside(id: string): Promise<void> {
+    const { storage } = this.deps;
+    this.refused.add(id);
+    try {
+      const bytes = await storage.readBytes('local', pathOf(id));
+      if (bytes) await storage.writeBytes('local', `${OUTBOX_REFUSED_FOLDER}/${this.deps.now()}-${id}.json`, bytes);
+      await storage.remove('local', pathOf(id));
+      this.refused.delete(id);
+      this.deps.log.warn('report.queue.setAside', { moved: true });
+    } catch {
+      this.deps.log.warn('report.queue.setAside', { moved: false });
+    }
+    this.drop(id);
+  }
+
+  /** Reads the folder: files not named as entries are deleted, entries that do not read back are set aside. */
   async load(): Promise<void> {
     const { storage } = this.deps;
     const names = await storage.list('local', OUTBOX_FOLDER).catch(() => [] as string[]);
     const found: OutboxEntry[] = [];
     for (const name of names) {
       const m = ENTRY_FILE.exec(name);
-      const entry = m ? readEntry(await storage.readText('local', `${OUTBOX_FOLDER}/${name}`).catch(() => null), m[1]) : null;
-      if (!entry) {
+      if (!m) {
         await storage.remove('local', `${OUTBOX_FOLDER}/${name}`).catch(() => undefined);
+        continue;
+      }
+      if (this.refused.has(m[1])) continue;
+      const text = await storage.readText('local', `${OUTBOX_FOLDER}/${name}`).catch(() => undefined);
+      if (text === undefined || text === null) continue;
+      const entry = readEntry(text, m[1]);
+      if (!entry) {
+        await this.setAside(m[1]);
         continue;
       }
       if (!this.cancelled.has(entry.id)) found.push({ id: entry.id, queuedAt: entry.queuedAt, kind: entry.kind });
@@ -131,23 +162,30 @@ export class Outbox {
 
   private async runFlush(): Promise<void> {
     await this.load();
-    if (!this.deps.usable()) return;
+    const limits = this.deps.limits();
+    if (!limits.usable) return;
     for (const { id } of [...this.entries]) {
       if (this.cancelled.has(id) || !this.entries.some((e) => e.id === id)) continue;
-      const entry = readEntry(await this.deps.storage.readText('local', pathOf(id)).catch(() => null), id);
-      if (!entry) {
-        await this.removeFile(id);
+      const text = await this.deps.storage.readText('local', pathOf(id)).catch(() => undefined);
+      if (text === null) {
         this.drop(id);
         continue;
       }
-      const attempt = this.deps.send(entry.request).catch((): SendOutcome => ({ kind: 'unreached', status: null }));
+      if (text === undefined) return;
+      const entry = readEntry(text, id);
+      const request = entry && entry.kind === (entry.request as { kind?: unknown }).kind ? checkedRequest(entry.request, limits) : null;
+      if (!request) {
+        await this.setAside(id);
+        continue;
+      }
+      const attempt = this.deps.send(request).catch((): SendOutcome => ({ kind: 'unreached', status: null }));
       this.sending = { id, attempt };
       const outcome = await attempt;
       this.sending = null;
       if (outcome.kind === 'sent') {
         await this.removeFile(id);
         this.drop(id);
-        this.deps.log.info('report.queue.sent', { kind: entry.kind });
+        this.deps.log.info('report.queue.sent', { kind: request.kind });
         // A cancel that waited on this attempt tells the user itself.
         if (!this.cancelled.has(id)) {
           if (outcome.ticket) this.deps.notify('report.queue.sentRef', { ref: outcome.ticket });
@@ -155,7 +193,8 @@ export class Outbox {
         }
         continue;
       }
-      if (!refusedForGood(outcome)) return;
+      // Switched off is not a verdict on the report, whatever the status says.
+      if (outcome.kind === 'off' || !refusedForGood(outcome)) return;
       await this.removeFile(id);
       this.drop(id);
       this.deps.log.warn('report.queue.dropped', { reason: outcome.kind, status: outcome.status });

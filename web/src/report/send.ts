@@ -40,12 +40,12 @@ function namesEmail(issues: unknown): boolean {
 export function outcomeOfAnswer(status: number, body: string): SendOutcome {
   const answer = parsed(body);
   const code = typeof answer.code === 'string' ? answer.code : null;
-  if (status >= 200 && status < 300 && answer.ok === true) {
-    const ticket = typeof answer.ticket === 'string' && TICKET.test(answer.ticket) ? answer.ticket : null;
-    return { kind: 'sent', ticket, status };
-  }
+  const ticket = typeof answer.ticket === 'string' && TICKET.test(answer.ticket) ? answer.ticket : null;
+  if (status >= 200 && status < 300 && answer.ok === true) return { kind: 'sent', ticket, status };
   if (code === 'reports_off') return { kind: 'off', status };
   if (status === 413 || (code !== null && TOO_LARGE_CODES.has(code))) return { kind: 'tooLarge', status };
+  // Any other 2xx: the service took the report, whatever else its answer says.
+  if (status >= 200 && status < 300) return { kind: 'sent', ticket, status };
   if (status === 400 && namesEmail(answer.issues)) return { kind: 'badEmail', status };
   if (status === 429 || status >= 500) return { kind: 'failed', status };
   return { kind: 'bad', status };

@@ -49,7 +49,7 @@ export function startReports(core: Core, appVersion: string, events: OutboxEvent
   const outbox = new Outbox({
     storage: core.services.storage,
     send,
-    usable: () => limits().usable,
+    limits,
     randomId: () => crypto.randomUUID(),
     now: () => Date.now(),
     log: core.log,

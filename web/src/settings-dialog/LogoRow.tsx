@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { Core } from '../core-record/core';
 import type { Settings } from '../settings';
-import { chooseLogo, decodeInPage, LOGO_FILE, LOGO_MAX_BYTES, megabytes, type LogoDeps, type LogoRecord, type LogoRejection } from './brand-logo';
+import { chooseLogo, decodeInPage, LOGO_FILE, LOGO_MAX_BYTES, megabytes, megabytesOver, type LogoDeps, type LogoRecord, type LogoRejection } from './brand-logo';
 
 type Update = (change: (s: Settings) => Settings) => void;
 
@@ -84,7 +84,7 @@ export function LogoRow({ core, record, update, decode = decodeInPage }: LogoRow
   const alert =
     refusal &&
     (refusal.reason === 'tooBig'
-      ? t('brand.logo.error.tooBig', { size: megabytes(refusal.size ?? 0), max: maxMb })
+      ? t('brand.logo.error.tooBig', { size: megabytesOver(refusal.size ?? 0), max: maxMb })
       : t(`brand.logo.error.${refusal.reason}`));
   return (
     <div className="ql-settings__field ql-logo" role="group" aria-label={t('brand.logo')}>

@@ -42,6 +42,11 @@ export function megabytes(bytes: number): string {
   return (bytes / MB).toFixed(1);
 }
 
+/** A size over the limit, rounded up so that it never reads as the limit itself ("2.1", not "2.0", for 2 MB and a byte). */
+export function megabytesOver(bytes: number): string {
+  return (Math.ceil((bytes / MB) * 10) / 10).toFixed(1);
+}
+
 export function logoType(name: string): string {
   return name.toLowerCase().endsWith('.svg') ? 'image/svg+xml' : 'image/png';
 }

@@ -5,7 +5,7 @@ export { settingsDialogCommands } from './commands';
 export { versionLabel } from './version-label';
 export { LogoRow, type LogoRowProps } from './LogoRow';
 export {
-  chooseLogo, decodeInPage, fittedSize, loadLogo, logoType, matches, megabytes,
+  chooseLogo, decodeInPage, fittedSize, loadLogo, logoType, matches, megabytes, megabytesOver,
   LOGO_FILE, LOGO_MAX_BYTES, LOGO_MAX_SIDE, LOGO_UNSIZED,
   type DecodedLogo, type LogoChoice, type LogoDeps, type LogoRecord, type LogoRejection,
 } from './brand-logo';

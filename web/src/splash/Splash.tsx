@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { drawSplash, splashColors } from './draw';
-import { frameStep, isSkipKey, isSwallowedKey, skipTo, timeline, type Playback } from './timeline';
+import { frameStep, isSkipKey, isSwallowedKey, skipTo, splashOver, timeline, type Playback } from './timeline';
 
 const CROSS_FADE_S = 0.18;
 
@@ -37,6 +37,7 @@ export function Splash({ playback, dark, label, onDone }: SplashProps) {
     const colors = splashColors(dark);
     let t = 0;
     let last: number | null = null;
+    let startedAt: number | null = null;
     let frame = 0;
     let fadeFrom: HTMLCanvasElement | null = null;
     let fadeLeft = 0;
@@ -80,6 +81,7 @@ export function Splash({ playback, dark, label, onDone }: SplashProps) {
       if (stopped) return;
       const step = last === null ? 0 : frameStep((now - last) / 1000);
       last = now;
+      startedAt ??= now;
       t += step;
       drawSplash(ctx, canvas.width, canvas.height, Math.min(t, tl.total), tl, playback, colors);
       if (fadeFrom && fadeLeft > 0) {
@@ -89,7 +91,7 @@ export function Splash({ playback, dark, label, onDone }: SplashProps) {
         ctx.drawImage(fadeFrom, 0, 0);
         ctx.restore();
       }
-      if (t >= tl.total) {
+      if (splashOver(tl, t, (now - startedAt) / 1000)) {
         finish();
         return;
       }

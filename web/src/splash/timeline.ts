@@ -96,6 +96,19 @@ export function frameStep(seconds: number): number {
   return seconds > 0.25 ? 1 / 60 : Math.max(0, seconds);
 }
 
+/** Wall-clock seconds past its total that the splash may take when frames come slowly. */
+export const SPLASH_SLACK_S = 1;
+
+/**
+ * Whether the splash is over: its time reached the total, or the wall clock
+ * passed the total and the slack. Slow frames count as a 60th of a second
+ * each, so on a busy machine the time alone could keep the splash (and the
+ * input it takes) over the window for minutes.
+ */
+export function splashOver(tl: Timeline, t: number, elapsedSeconds: number): boolean {
+  return t >= tl.total || elapsedSeconds >= tl.total + SPLASH_SLACK_S;
+}
+
 /** Where a skip jumps to: never backwards. */
 export function skipTo(tl: Timeline, now: number): number {
   return Math.max(now, tl.skipFloor);

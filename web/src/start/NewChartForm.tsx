@@ -105,7 +105,7 @@ export function NewChartForm({ core, project, tabId, onHome, moves }: NewChartFo
   const sizeOptions: RadioOption[] = [
     ...PRESETS[project].map((p) => ({ id: p.id, label: t(`newPattern.size.${p.id}`), detail: sizeUnit(p.width, p.height) })),
     { id: 'custom', label: t('newPattern.size.custom') },
-    ...(offerTemplates ? [{ id: 'templates', label: t('tpl.new.tile', { count: templates.count }) }] : []),
+    ...(offerTemplates ? [{ id: 'templates', label: t('tpl.new.tile'), detail: t('tpl.new.tileCount', { count: templates.count }) }] : []),
   ];
   const onSize = (id: string) => {
     // Size templates are blocks of rows; a C2C chart becomes a graphghan for them.

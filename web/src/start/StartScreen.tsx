@@ -74,7 +74,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   // A chart that could not be opened leaves its tab empty: offer the way back to work there.
   const emptiedByChart = tab?.kind === 'start' && tab.notice?.kind === 'openFailed';
   return (
-    <div className="ql-startscreen">
+    <div className="ql-startscreen" data-region="workspace">
       {notice}
       {emptiedByChart && (
         <ContinueBlock

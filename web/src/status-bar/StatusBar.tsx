@@ -103,7 +103,7 @@ export function StatusBar({ core, tabId, tab, pattern, onFix, now = Date.now }: 
   if (status?.spotlight)
     items.push(
       <span key="spot" className="ql-status__pair">
-        {t('status.spotlight', { color: status.spotlight.colorName, joins: status.spotlight.joins })}
+        {t('status.spotlight', { name: status.spotlight.colorName, count: status.spotlight.joins })}
         <button type="button" disabled={spotlightOff ? !spotlightOff.enabled : true} onClick={() => void core.registry.execute('view.spotlight')}>
           {t('status.spotlight.off')}
         </button>

@@ -35,7 +35,7 @@ export const documentStrings: Readonly<Record<string, string>> = Object.freeze({
   "documents.action.lastGoodCopy": "Open the last good copy",
   "documents.action.tryAgain": "Try again",
   "documents.action.saveElsewhere": "Save somewhere else…",
-  "documents.readOnly.newerVersion": "This chart was made with a newer version of {appName} (file format {version}). It opens read-only.",
+  "documents.readOnly.newerVersion": "This chart was made with a newer version of {appName}. You can look at it and print it. To edit it, update {appName}.",
   "documents.readOnly.incompleteFile": "Part of this file couldn't be read, so it opens read-only to keep the rest safe.",
   "documents.readOnly.openElsewhere": "This chart is open in another {appName} window. You can look at it here; make changes in the other window.",
   "documents.readOnly.lockUnavailable": "{appName} can't tell whether this chart is open in another window right now, so it is view-only. It will check again when you come back to the app.",

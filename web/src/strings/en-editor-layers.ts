@@ -77,6 +77,8 @@ export const editorLayerStrings: Readonly<Record<string, string>> = Object.freez
   "layers.addTextHint": "Words you can change later",
   "layers.addPhoto": "Tracing photo…",
   "layers.addPhotoHint": "A photo to draw over. Never prints.",
+  "layers.addBackstitch": "Backstitch layer",
+  "layers.addFractional": "Fractional stitches layer",
   "layers.menu.rename": "Rename",
   "layers.menu.duplicate": "Duplicate",
   "layers.menu.up": "Move up",

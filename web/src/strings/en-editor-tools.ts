@@ -31,6 +31,8 @@ export const editorToolStrings: Readonly<Record<string, string>> = Object.freeze
   "cmd.edit.flipV": "Flip top–&bottom",
   "cmd.edit.invertSelection": "&Invert selection",
   "cmd.edit.outline": "Outline…",
+  "cmd.edit.outline.hint": "Finish the chart with a border of one color",
+  "search.keywords.outline": "outline, border around, edge, frame",
   "cmd.edit.outline.apply": "Add outline",
   "cmd.edit.outline.cancel": "Cancel",
   "cmd.edit.paste": "&Paste",

@@ -189,7 +189,8 @@ export const startStrings: Readonly<Record<string, string>> = Object.freeze({
 
   // Size templates
   "tpl.row.title": "Your templates",
-  "tpl.new.tile": "Your templates ({count})",
+  "tpl.new.tile": "Your templates",
+  "tpl.new.tileCount": "{count, plural, one {# template} other {# templates}}",
   "tpl.new.template": "Template",
   "tpl.new.stitch": "Stitch",
   "tpl.new.size": "Size",

@@ -6,7 +6,7 @@ export const statusBarStrings: Readonly<Record<string, string>> = {
   "status.cell": "square",
   "status.label": "Status",
   "status.mirror.off": "Turn off",
-  "status.spotlight": "Spotlight: {color} · {joins} joins",
+  "status.spotlight": "{count, plural, one {Highlighting {name} · # corner-only join} other {Highlighting {name} · # corner-only joins}}",
   "status.spotlight.off": "Turn off",
   "status.unit.cm": "cm",
   "status.unit.in": "in",

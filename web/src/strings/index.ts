@@ -6,3 +6,4 @@ export { resolveMessage } from './resolve';
 export type { MessageVars, MessageValue } from './resolve';
 export { stripMnemonic } from './mnemonic';
 export type { PlainLabel } from './mnemonic';
+export { wordList } from './word-list';

@@ -55,6 +55,22 @@ export async function shellKeyTests({ seeded, test, eq }) {
     eq(await focused(p), 'probe', 'Escape leaves the bar and gives focus back');
   }));
 
+  await test('the keyboard shows where it is: a ring on the menu button and on the tab label', onPage(async (p) => {
+    const ring = () => p.evaluate(() => {
+      const el = document.activeElement;
+      const style = getComputedStyle(el);
+      const token = getComputedStyle(document.documentElement).getPropertyValue('--color-focus-ring').trim();
+      return { name: (el.getAttribute('aria-label') || el.textContent || '').trim(), style: style.outlineStyle, width: style.outlineWidth, token: token.length > 0 };
+    });
+    await p.keyboard.press('F10');
+    eq(await ring(p), { name: 'File', style: 'solid', width: '2px', token: true }, 'menu button');
+    await p.keyboard.press('Escape');
+    await p.keyboard.press('F6');
+    const tab = await ring(p);
+    eq([tab.style, tab.width], ['solid', '2px'], `tab label ${tab.name}`);
+    eq(await p.evaluate(() => document.activeElement.closest('[data-region]')?.getAttribute('data-region')), 'tabs');
+  }));
+
   await test('Alt+F opens the File menu; choosing an item runs it once the menu is gone', onPage(async (p) => {
     await p.keyboard.press('Alt+f');
     await p.waitForSelector('[role="menu"][aria-label="File"]');

@@ -40,7 +40,8 @@ run(async () => {
     const selection = await waitFor(() => [...panel.querySelectorAll('section')].find((s) => /^Selection · /.test(s.querySelector('h2')?.textContent ?? '')));
     assert(selection, 'no selection panel');
     const colours = [...selection.querySelectorAll('li')].map((li) => li.textContent);
-    assert(colours.includes(`Plum: ${painted} blocks`), `colours: ${JSON.stringify(colours)}`);
+    // The count is as many squares as the stroke crossed, which depends on the zoom that fits the window.
+    assert(colours.includes(`Plum: ${painted} block${painted === 1 ? '' : 's'}`), `colours: ${JSON.stringify(colours)}`);
     [...selection.querySelectorAll('button')].find((b) => b.textContent === 'Outline…').click();
 
     const outline = await waitFor(() => [...panel.querySelectorAll('section')].find((s) => s.querySelector('h2')?.textContent === 'Outline'));

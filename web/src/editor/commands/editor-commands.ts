@@ -6,6 +6,7 @@
  */
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import type { DisplayMode } from '../../render';
+import { wordList } from '../../strings';
 import type { EditorController } from '../canvas/controller';
 import { BRUSH_SIZES } from '../canvas/controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from '../ui-store';
@@ -76,6 +77,8 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   const canEdit = () => ctl.canEdit();
   const focused = () => host.isCanvasFocused();
   const paletteSize = () => ctl.doc.pattern.palette.length;
+  // The words the palette also finds the zoom commands by ("zoom", "fit"…), from the strings.
+  const zoomWords = (name: string): string[] => wordList(ctl.t(`search.keywords.${name}`));
   const tool = (id: string, labelKey: string, toolId: ToolId, shortcuts: Shortcut[]): CommandRecord => ({
     id, labelKey, group: 'tool', shortcuts, isChecked: () => s().tool === toolId, run: () => ctl.setTool(toolId),
   });
@@ -159,12 +162,13 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
     {
       id: 'view.zoomIn', labelKey: 'cmd.view.zoomIn', group: 'view', icon: 'zoom-in', repeat: true,
       shortcuts: [key('=', { mod: true }), key('+', { mod: true }), key('=', { mod: true, shift: true }), key('+', { mod: true, shift: true })],
+      keywords: zoomWords('zoomIn'),
       run: () => ctl.zoomIn(),
     },
-    { id: 'view.zoomOut', labelKey: 'cmd.view.zoomOut', group: 'view', icon: 'zoom-out', repeat: true, shortcuts: [key('-', { mod: true })], run: () => ctl.zoomOut() },
-    { id: 'view.zoomFit', labelKey: 'cmd.view.zoomFit', group: 'view', shortcuts: [key('0', { mod: true })], run: () => ctl.zoomFit() },
-    { id: 'view.zoom100', labelKey: 'cmd.view.zoom100', group: 'view', shortcuts: [key('1', { mod: true })], run: () => ctl.zoom100() },
-    { id: 'view.zoomSelection', labelKey: 'cmd.view.zoomSelection', group: 'view', shortcuts: [key('2', { mod: true })], run: () => ctl.zoomSelection() },
+    { id: 'view.zoomOut', labelKey: 'cmd.view.zoomOut', group: 'view', icon: 'zoom-out', repeat: true, shortcuts: [key('-', { mod: true })], keywords: zoomWords('zoomOut'), run: () => ctl.zoomOut() },
+    { id: 'view.zoomFit', labelKey: 'cmd.view.zoomFit', group: 'view', shortcuts: [key('0', { mod: true })], keywords: zoomWords('zoomFit'), run: () => ctl.zoomFit() },
+    { id: 'view.zoom100', labelKey: 'cmd.view.zoom100', group: 'view', shortcuts: [key('1', { mod: true })], keywords: zoomWords('zoom100'), run: () => ctl.zoom100() },
+    { id: 'view.zoomSelection', labelKey: 'cmd.view.zoomSelection', group: 'view', shortcuts: [key('2', { mod: true })], keywords: zoomWords('zoomSelection'), run: () => ctl.zoomSelection() },
     pan('view.panLeft', 'cmd.view.panLeft', key('ArrowLeft', { mod: true }), 1, 0),
     pan('view.panRight', 'cmd.view.panRight', key('ArrowRight', { mod: true }), -1, 0),
     pan('view.panUp', 'cmd.view.panUp', key('ArrowUp', { mod: true, platforms: LINUX_AND_WINDOWS }), 0, 1),

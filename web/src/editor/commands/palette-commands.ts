@@ -9,6 +9,8 @@ import { colorTarget } from './command-args';
 import type { EditorController } from '../canvas/controller';
 import { addColor, clearUnused, deleteColor, makeBackground, removeFromChart } from '../palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
+import { squareArg } from './tool-commands';
+import { pickAt } from '../tools/pick';
 
 const rgbArg = (value: unknown): { r: number; g: number; b: number } | null => {
   if (!value || typeof value !== 'object') return null;
@@ -37,6 +39,16 @@ export function paletteCommands(ctl: EditorController): CommandRecord[] {
     ...extra,
   });
   return [
+    {
+      // At the given square (a context menu), else the keyboard cursor, the hovered or the last pressed square;
+      // with none known the eyedropper becomes the tool, so the next press picks.
+      id: 'color.showPickerAtPoint', labelKey: 'cmd.color.showPickerAtPoint', group: 'palette', contexts: ['cell'],
+      run: (args) => {
+        const square = squareArg(ctl, args) ?? ctl.store.get().cursor ?? ctl.hovered ?? ctl.lastTapped;
+        if (square) pickAt(ctl, square.col, square.row, true);
+        else ctl.setTool('pick');
+      },
+    },
     { id: 'color.add', labelKey: 'cmd.color.add', group: 'palette', isEnabled: canEdit, disabledReasonKey: reason, run: () => ctl.store.set({ addColorOpen: true, addColorSeed: null }) },
     {
       id: 'color.addRgb', labelKey: 'cmd.color.addRgb', group: 'palette', hidden: true, isEnabled: canEdit,

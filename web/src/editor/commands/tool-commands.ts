@@ -5,6 +5,7 @@
  */
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import { allowsNoStitchMarks, blankUnmarkedCount, hasNoStitchMarks, isEmptySelection } from '../../core';
+import { wordList } from '../../strings';
 import type { EditorController } from '../canvas/controller';
 import { floatOf, pieceOf } from '../tools/floats';
 import { clearSelectionContents, copy, cut, pasteArea, reopenActiveLayer, reopenRefusalKey } from '../tools/pieces';
@@ -188,7 +189,9 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
         isEnabled: canEdit, disabledReasonKey: blocked, run: (args) => void pasteArea(ctl, squareArg(ctl, args) ?? undefined),
       },
       {
-        id: 'edit.outline', labelKey: 'cmd.edit.outline', group: 'edit', contexts: ['selection'], isEnabled: canEdit, disabledReasonKey: blocked,
+        id: 'edit.outline', labelKey: 'cmd.edit.outline', hintKey: 'cmd.edit.outline.hint', group: 'edit', contexts: ['canvas', 'selection'],
+        keywords: wordList(ctl.t('search.keywords.outline')),
+        isEnabled: canEdit, disabledReasonKey: blocked,
         run: () => void startOutline(ctl),
       },
       { id: 'edit.outline.apply', labelKey: 'cmd.edit.outline.apply', group: 'edit', hidden: true, isEnabled: () => draftOf(ctl) !== null, run: () => void applyOutline(ctl) },

@@ -108,6 +108,13 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
       { kind: 'command', id: 'layers.new', labelKey: 'layers.addDraw' },
       { kind: 'command', id: 'tool.text', labelKey: 'layers.addText' },
       { kind: 'command', id: 'layers.addPhoto', labelKey: 'layers.addPhoto' },
+      // Object layers of cross stitch: choosing one picks the tool that draws them.
+      ...(ctl.advanced && ctl.doc.pattern.craft === 'crossStitch'
+        ? ([
+            { kind: 'command', id: 'tool.backstitch', labelKey: 'layers.addBackstitch' },
+            { kind: 'command', id: 'tool.fractional', labelKey: 'layers.addFractional' },
+          ] satisfies MenuSourceEntry[])
+        : []),
     ];
     openMenu(ctl, t('layers.addMenu'), entries, x, y, returnFocus, run, enabled);
   };

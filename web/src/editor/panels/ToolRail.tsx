@@ -3,6 +3,10 @@
  * each button runs its command, shows it pressed while its tool is current,
  * and explains itself in a tool tip after a moment's hover or on focus.
  */
+import {
+  Ban, Blend, Ellipsis, Eraser, Frame, PaintBucket, Pencil, Pipette, Redo2, Shapes, Spline, SquareDashed, Sticker, Triangle, Type, Undo2,
+  type LucideIcon,
+} from 'lucide-react';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { formatShortcut, isCommandEnabled, shortcutFor, type CommandRecord, type PlatformWord } from '../../commands';
 import { stripMnemonic } from '../../strings';
@@ -11,6 +15,25 @@ import { useDocumentRevision, useUiState } from '../react-bindings';
 import { RAIL_HINTS, railEntries, railFocusStep, type RailEntry } from './tool-rail';
 
 export const TOOLTIP_DELAY_MS = 500;
+
+/** The picture of each rail button, by the command it runs. */
+export const RAIL_ICONS: Readonly<Record<string, LucideIcon>> = {
+  'tool.draw': Pencil,
+  'tool.fill': PaintBucket,
+  'tool.erase': Eraser,
+  'tool.noStitch': Ban,
+  'tool.select': SquareDashed,
+  'tool.shapes': Shapes,
+  'tool.gradient': Blend,
+  'tool.fractional': Triangle,
+  'tool.backstitch': Spline,
+  'tool.text': Type,
+  'tool.border': Frame,
+  'tool.pick': Pipette,
+  'edit.clipArt': Sticker,
+  'edit.undo': Undo2,
+  'edit.redo': Redo2,
+};
 
 export interface ToolRailProps {
   ctl: EditorController;
@@ -82,6 +105,7 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
     const enabled = isCommandEnabled(s.record);
     const pressed = s.entry.tool !== undefined ? s.entry.tool === tool : undefined;
     const text = tipOf(s);
+    const Icon = RAIL_ICONS[s.entry.command];
     return (
       <button
         key={s.entry.command}
@@ -100,7 +124,8 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
         onFocus={() => setTip(text)}
         onBlur={hideTip}
       >
-        {s.entry.labelled || inMenu ? nameOf(s) : nameOf(s).slice(0, 1)}
+        {Icon && <Icon size={18} aria-hidden="true" className="ql-rail__icon" />}
+        {(s.entry.labelled || inMenu) && <span className="ql-rail__label">{nameOf(s)}</span>}
       </button>
     );
   };
@@ -122,9 +147,11 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
           aria-haspopup="menu"
           aria-expanded={moreOpen}
           aria-pressed={moreMarked}
+          aria-label={ctl.t('rail.more')}
+          title={ctl.t('rail.more')}
           onClick={() => setMoreOpen((open) => !open)}
         >
-          {ctl.t('rail.more')}
+          <Ellipsis size={18} aria-hidden="true" className="ql-rail__icon" />
         </button>
       )}
       {moreOpen && (

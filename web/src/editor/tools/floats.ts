@@ -294,6 +294,14 @@ export class PieceFloat extends EditorFloat {
     return this.offChartSquares().length;
   }
 
+  /** The piece's stitched squares (not masked out, not empty), wherever they are. */
+  stitchedCount(): number {
+    const b = this.shaped;
+    let n = 0;
+    for (let k = 0; k < b.cells.length; k++) if (b.cells[k] !== 0 && (!b.mask || b.mask[k])) n++;
+    return n;
+  }
+
   /** The piece's stitched squares outside the chart (not masked out, not empty), with their values. */
   offChartSquares(): { col: number; row: number; key: number }[] {
     const { cols, rows } = this.ctl.doc.pattern.grid;
@@ -406,6 +414,13 @@ export class PieceFloat extends EditorFloat {
     }
     const off = this.offChartCount();
     const memory = this.remember();
+    if (!this.reopenedLayer && off > 0 && off === this.stitchedCount()) {
+      // Nothing lands on the chart: no step and no empty layer, and Undo floats it again.
+      this.cancel();
+      this.ctl.removedPiece = { ...memory, revision: this.ctl.doc.revision };
+      this.ctl.toast(this.ctl.t('tools.toast.pasteOutside'), { label: this.ctl.t('editor.action.undo'), run: () => void bringBackRemoved(this.ctl) });
+      return;
+    }
     this.ended = true;
     const { doc } = this.ctl;
     while (this.depth > 0) {
@@ -449,6 +464,15 @@ export class PieceFloat extends EditorFloat {
     if (this.ctl.float === this) this.ctl.float = null;
     this.ctl.store.set({ floating: null });
   }
+}
+
+/** Brings back the piece removed last, as it was, while the chart has not changed since. */
+export function bringBackRemoved(ctl: ToolHost): boolean {
+  const memory = ctl.removedPiece as PieceMemory | null;
+  if (!memory) return false;
+  ctl.removedPiece = null;
+  if (memory.revision !== ctl.doc.revision) return false;
+  return PieceFloat.start(ctl, memory.options, memory.state) !== null;
 }
 
 /** Drops fractional stitches with the squares a clear leaves empty (cross stitch keeps them apart). */

@@ -9,7 +9,9 @@ import {
 } from '../../core';
 import type { ToolHost, ToolUnit } from './tool-host';
 import { clearColorOf } from '../paint-colors';
-import { clearFractionalAt, floatOf, PieceFloat, pieceOf, placeKeepingSelection, PLACED_OFF_CHART, type PieceMemory } from './floats';
+import { bringBackRemoved, clearFractionalAt, floatOf, PieceFloat, pieceOf, placeKeepingSelection, PLACED_OFF_CHART, type PieceMemory } from './floats';
+
+export { bringBackRemoved };
 
 function note(ctl: ToolHost, block: ChartBlock): void {
   const text = ctl.t('tools.clipboard.note', { cols: block.cols, rows: block.rows, cellsPlural: ctl.t(`noun.cellsPlural.${ctl.doc.pattern.craft}`) });
@@ -94,14 +96,6 @@ function removePiece(ctl: ToolHost, piece: PieceFloat): boolean {
   return true;
 }
 
-/** Brings back the piece removed last, as it was, while the chart has not changed since. */
-export function bringBackRemoved(ctl: ToolHost): boolean {
-  const memory = ctl.removedPiece as PieceMemory | null;
-  if (!memory) return false;
-  ctl.removedPiece = null;
-  if (memory.revision !== ctl.doc.revision) return false;
-  return PieceFloat.start(ctl, memory.options, memory.state) !== null;
-}
 
 /** The lowest n for which no layer is called "Pasted n". */
 function pastedName(ctl: ToolHost): string {

@@ -40,7 +40,7 @@ export async function garmentLabelChecks({ test, eq, ok, fail }) {
         ok(Math.abs(after.y - start.y - (moved.top - chart.top)) <= 1, `down: ${after.y - start.y} vs ${moved.top - chart.top}`);
         eq(errors, [], 'page errors');
       });
-    }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
+    }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
   } catch (e) {
     fail('the garment piece page', e);
   }

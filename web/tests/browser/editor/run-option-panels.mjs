@@ -127,7 +127,7 @@ try {
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
-  }, { viewport: { width: 1100, height: 760 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
+  }, { viewport: { width: 1100, height: 760 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (e) {
   fail('the editor page', e);
 }

@@ -168,7 +168,7 @@ try {
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
-  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
+  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (e) {
   fail('the piece page', e);
 }

@@ -140,6 +140,24 @@ try {
       await page.getByRole('application', { name: 'Chart' }).focus();
     });
 
+    await test('each rail button shows its tool\'s picture and is named by its tool, with the name as its tool tip', async () => {
+      const rail = page.getByRole('toolbar', { name: 'Tools' });
+      const buttons = await rail.evaluate((el) =>
+        [...el.querySelectorAll(':scope > button')].map((b) => ({ name: b.getAttribute('aria-label'), icon: !!b.querySelector('svg'), text: b.textContent.trim() })),
+      );
+      ok(buttons.length >= 9, `${buttons.length} buttons`);
+      for (const b of buttons) {
+        ok(b.name && b.icon, `${b.name} has a picture`);
+        // Only a labelled button (Clip art) shows text, and then its whole name: never a bare letter.
+        ok(b.text === '' || b.text === b.name, `${b.name} shows "${b.text}"`);
+      }
+      await rail.getByRole('button', { name: 'Erase' }).hover();
+      await page.waitForTimeout(650);
+      const tip = await rail.getByRole('tooltip').textContent();
+      ok(tip.startsWith('Erase · '), tip);
+      await page.mouse.move(0, 0);
+    });
+
     await test('the history panel lists the steps; pressing the opened chart goes back to it', async () => {
       const steps = await page.evaluate(() => window.__editor.position());
       await page.evaluate(() => window.__editor.run('edit.undoHistory'));
@@ -371,7 +389,7 @@ try {
       eq(await canvas.getAttribute('tabindex'), '0');
       eq(errors, [], 'page errors');
     });
-  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'] });
+  }, { viewport: { width: 1000, height: 700 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (e) {
   fail('the editor page', e);
 }

@@ -1,7 +1,8 @@
 // Real key presses from the X server (sent by the layer script with xdotool
 // once this page prints its marks): the menu bar by F10, the shortcuts list
-// by Enter, Escape with focus given back, and the web view's own reload keys
-// kept from the page.
+// by Enter, Escape with focus given back, the web view's own reload keys
+// kept from the page, and Alt+F from nothing focused never stranding the
+// keyboard on the menu bar.
 const loads = Number(sessionStorage.getItem('keys-loads') || '0') + 1;
 sessionStorage.setItem('keys-loads', String(loads));
 const focusedName = () => {
@@ -24,7 +25,7 @@ run(async () => {
   await sleep(500);
   console.log('QUILLORA-E2E-KEYS-READY');
 
-  await test('F10, Left, Enter, Down and Enter open "Keyboard shortcuts…" from the Help menu', async () => {
+  await test('F10, Left, Enter, Down, Down and Enter open "Keyboard shortcuts…" from the Help menu (past "First chart tips")', async () => {
     assert(await waitFor(() => document.querySelector('[role="dialog"][data-kind="shortcuts"]'), 15000), `no dialog; focus on ${focusedName()}`);
     eq(document.querySelector('[data-kind="shortcuts"] .ql-dialog__title').textContent, 'Keyboard shortcuts');
   });
@@ -42,9 +43,34 @@ run(async () => {
     await sleep(1500);
     eq([window.__stillHere, loads, Number(sessionStorage.getItem('keys-loads'))], [true, 1, 1]);
   });
+
+  probe.remove();
+  document.activeElement?.blur();
+  const fileButton = () => [...document.querySelectorAll('[role="menubar"] > [role="menuitem"]')].find((b) => b.textContent === 'File');
+  const f7Before = window.__f7Count;
+  console.log('QUILLORA-E2E-KEYS-MENU');
+  await test('with nothing focused, Alt+F, Escape and Escape leave the focus in the workspace, not on "File"', async () => {
+    assert(await waitFor(() => window.__f7Count > f7Before, 20000), 'the keys never came');
+    await sleep(300);
+    assert(!document.querySelector('[role="menu"]'), 'a menu is still open');
+    assert(document.activeElement !== fileButton(), 'focus stays on File');
+    eq(document.activeElement?.closest('[data-region]')?.getAttribute('data-region'), 'workspace');
+  });
+  console.log('QUILLORA-E2E-KEYS-AGAIN');
+  await test('and the next Alt+F opens the File menu', async () => {
+    assert(await waitFor(() => document.querySelector('[role="menu"][aria-label="File"]'), 15000), `no File menu; focus on ${focusedName()}`);
+  });
+  console.log('QUILLORA-E2E-KEYS-CLOSE');
+  await test('Escape closes it', async () => {
+    assert(await waitFor(() => !document.querySelector('[role="menu"]'), 15000), 'still open');
+  });
 });
 
 // The layer script says when it has sent the reload keys by pressing F7 after them, itself a guarded browser key.
+window.__f7Count = 0;
 window.addEventListener('keydown', (e) => {
-  if (e.key === 'F7') window.__reloadKeysSent = true;
+  if (e.key === 'F7') {
+    window.__reloadKeysSent = true;
+    window.__f7Count++;
+  }
 }, true);

@@ -45,7 +45,11 @@ describe('workspace', () => {
     ));
     mounted.push(m);
     expect(m.container.textContent).toContain('start page');
-    expect(core.registry.get('help.firstChartTips')?.isEnabled?.()).toBe(false);
+    // Without a chart, "First chart tips" opens its help article.
+    const opened: string[] = [];
+    Object.assign(core.services, { shell: { openUrl: async (url: string) => void opened.push(url) } });
+    await act(async () => { expect(await core.registry.execute('help.firstChartTips')).toBe(true); });
+    expect(opened).toEqual([expect.stringMatching(/\/help\/your-first-chart$/)]);
     await act(async () => (m.container.querySelector<HTMLElement>('#tab-c1')!).click());
     const panel = m.container.querySelector<HTMLElement>('[role="tabpanel"][data-tab-id="c1"]')!;
     expect(panel.hidden).toBe(false);
@@ -55,7 +59,6 @@ describe('workspace', () => {
     const fix = [...panel.querySelectorAll('[data-region="status"] button')].find((b) => b.textContent === 'Fix') as HTMLButtonElement;
     act(() => fix.click());
     expect(document.activeElement?.textContent).toBe('Try again c1');
-    expect(core.registry.get('help.firstChartTips')?.isEnabled?.()).toBe(true);
     await act(async () => { await core.registry.execute('help.firstChartTips'); });
     expect(panel.textContent).toContain('Your first chart');
   });

@@ -223,6 +223,17 @@ describe('editor command arguments and states', () => {
     }
   });
 
+  it('"Pick color at point" is labelled and answers: the given square, else the eyedropper for the next press', async () => {
+    const pattern = chart({ keys: [1, 2, 3] });
+    pattern.cells[2 * 10 + 4] = 3;
+    const s = setup({ pattern });
+    expect(s.r.ctl.t(s.registry.get('color.showPickerAtPoint')!.labelKey)).toBe('Pick color at p&oint');
+    await run(s, 'color.showPickerAtPoint', { key: 3, square: { col: 4, row: 2 } });
+    expect(s.r.ctl.store.get().currentKey).toBe(3);
+    await run(s, 'color.showPickerAtPoint');
+    expect(s.r.ctl.store.get().tool).toBe('pick');
+  });
+
   it('gridlines and rulers toggle the finished look’s own copies while it shows', async () => {
     const s = setup();
     await run(s, 'view.finishedLook');

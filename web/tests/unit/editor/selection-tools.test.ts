@@ -199,6 +199,25 @@ describe('clipboard and pieces', () => {
     expect(r.labels()).toEqual(['Pasted on a new layer, Pasted 1']);
   });
 
+  it('a piece placed wholly off the chart adds no step and no layer, says so, and Undo floats it again', () => {
+    const r = rig({ pattern: drawn(['....', '....', '....']) });
+    const layersBefore = layerStackOf(r.doc.pattern)?.layers.map((l) => l.name) ?? [];
+    const positionBefore = r.doc.history.position;
+    r.ctl.clipboard.set(block2x2());
+    pasteArea(r.ctl, { col: 3, row: 0 });
+    pieceOf(r.ctl)!.nudge(5, 0);
+    r.ctl.placeFloat();
+    expect(r.doc.history.position).toBe(positionBefore);
+    expect(layerStackOf(r.doc.pattern)?.layers.map((l) => l.name) ?? []).toEqual(layersBefore);
+    expect(rowsOf(cellsOf(r.doc), 4)).toEqual(['....', '....', '....']);
+    expect(r.toasts.at(-1)?.message).toBe('Parts outside the chart were left out.');
+    r.ctl.undo();
+    expect(pieceOf(r.ctl)?.offChartCount()).toBe(3);
+    pieceOf(r.ctl)!.nudge(-6, 0);
+    r.ctl.placeFloat();
+    expect(rowsOf(cellsOf(r.doc), 4)).toEqual(['..22', '..2.', '....']);
+  });
+
   it('a failure inside the piece cancels both transactions and makes the old layer active again', () => {
     const r = rig({ pattern: drawn(['....', '....']) });
     r.doc.execute(addLayer({ name: 'Top' }));

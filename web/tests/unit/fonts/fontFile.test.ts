@@ -1,6 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { alphabetAllowed, fontEmbedding, mayShareInCharts, mayTravelInChart, sharingClass, readFontFacts, recogniseLicence, sanitizeLicence, sniffFontFormat } from '../../../src/fonts/fontFile';
+import { alphabetAllowed, fontEmbedding, loadFontParser, mayShareInCharts, mayTravelInChart, sharingClass, readFontFacts, recogniseLicence, sanitizeLicence, sniffFontFormat } from '../../../src/fonts/fontFile';
+
+// The font reader is a chunk of its own, loaded before any font is read.
+await loadFontParser();
 
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`../../fixtures/fonts/${name}`, import.meta.url)));
 const OFL = 'This Font Software is licensed under the SIL Open Font License, Version 1.1.';

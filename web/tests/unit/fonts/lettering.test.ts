@@ -13,6 +13,11 @@ import {
   type LetteringSettings,
 } from '../../../src/fonts/renderLettering';
 
+import { loadFontParser } from '../../../src/fonts/fontFile';
+
+// The font reader is a chunk of its own, loaded before any font is read.
+await loadFontParser();
+
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`../../fixtures/fonts/${name}`, import.meta.url)));
 // Every capital and digit of the pixel fixture is the same 5 × 7 arch: a top bar on two legs.
 const pixelFace = openOutlineFont(fixture('pixel-7.ttf'), { id: 'pixel' });

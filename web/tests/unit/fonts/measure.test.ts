@@ -7,6 +7,11 @@ import { configuredReadableRows, measureTargetFor, readableRows, sizeBadge } fro
 import { openOutlineFont } from '../../../src/fonts/outlineFont';
 import { builtInPayload } from '../../../src/remote-config';
 
+import { loadFontParser } from '../../../src/fonts/fontFile';
+
+// The font reader is a chunk of its own, loaded before any font is read.
+await loadFontParser();
+
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`../../fixtures/fonts/${name}`, import.meta.url)));
 const bufferOf = (bytes: Uint8Array) => bytes.slice().buffer;
 

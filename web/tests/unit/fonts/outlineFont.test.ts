@@ -4,6 +4,11 @@ import { FontFileError, openOutlineFont } from '../../../src/fonts/outlineFont';
 import { faceCacheKey, parseOutlineFontId } from '../../../src/fonts/fontIds';
 import { buildShippedFonts, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION } from '../../../src/fonts/shippedFonts';
 
+import { loadFontParser } from '../../../src/fonts/fontFile';
+
+// The font reader is a chunk of its own, loaded before any font is read.
+await loadFontParser();
+
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`../../fixtures/fonts/${name}`, import.meta.url)));
 const dejavu = fixture('dejavu-sans.ttf');
 

@@ -47,7 +47,7 @@ describe('refusals', () => {
         ['bad record signature', (z) => (z.bytes[z.central[0]] = 0), 'CORRUPT_ARCHIVE', damaged('archive', 'The archive directory is damaged.')],
         ['local method differs', (z) => set16(z.bytes, z.local[0] + 8, 0), 'CORRUPT_ARCHIVE', damaged('pattern.json', 'The archive headers disagree.')],
         ['local checksum differs', (z) => set32(z.bytes, z.local[0] + 14, 1), 'CORRUPT_ARCHIVE', damaged('pattern.json', 'The archive entry lengths or checksums disagree.')],
-        ['checksum', (z) => (set32(z.bytes, z.local[0] + 14, 1), set32(z.bytes, z.central[0] + 16, 1)), 'CORRUPT_ARCHIVE', damaged('pattern.json', 'The section does not match its checksum.')],
+        ['checksum', (z) => (set32(z.bytes, z.local[0] + 14, 1), set32(z.bytes, z.central[0] + 16, 1)), 'CORRUPT_ARCHIVE', 'The file is damaged: pattern.json does not match its checksum.'],
         ['unknown method', (z) => (set16(z.bytes, z.local[0] + 8, 12), set16(z.bytes, z.central[0] + 10, 12)), 'CORRUPT_ARCHIVE', damaged('pattern.json', 'This section uses an unsupported compression method.')],
         ['payload into the directory', (z) => (set32(z.bytes, z.local[0] + 18, 5000), set32(z.bytes, z.central[0] + 20, 5000)), 'CORRUPT_ARCHIVE', damaged('pattern.json', 'The file is incomplete: archive payload at offset 42 needs 5000 bytes.')],
         ['declared size too small', (z) => (set32(z.bytes, z.local[0] + 22, 100), set32(z.bytes, z.central[0] + 24, 100)), 'CORRUPT_ARCHIVE', damaged('pattern.json', 'The compressed section expands beyond its safe size limit.')],
@@ -241,6 +241,19 @@ describe('entries already unpacked', () => {
     expect(read.readOnly).toBe(true);
     files.set('pattern.json', json());
     expect(() => chartFromEntries(files, false)).toThrow('The archive contains more than one pattern.json.');
+  });
+});
+
+describe('a garment piece that fails its checksum', () => {
+  it('fails the whole read naming the piece', () => {
+    const z = buildZip([
+      { name: 'pattern.json', data: json() },
+      { name: 'garment.json', data: text('{}') },
+      { name: 'pieces/back/pattern.json', data: json() },
+    ]);
+    set32(z.bytes, z.local[2] + 14, 5);
+    set32(z.bytes, z.central[2] + 16, 5);
+    expect(failure(z.bytes)).toEqual(['CORRUPT_ARCHIVE', 'The file is damaged: pieces/back/pattern.json does not match its checksum.']);
   });
 });
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { Log, formatLine, scrubColors, scrubLine } from '../../../src/log';
+import { Log, formatLine, hideEmails, scrubColors, scrubLine } from '../../../src/log';
+
 import { manualClock as clockAt } from '../helpers/manual-clock';
 import { MemoryStorage } from '../helpers/memory-storage';
 
@@ -36,6 +37,20 @@ describe('log line', () => {
     ['paths=x/a.quillora,y/Our Blanket.quillora', { homeDir: null }, 'paths=x/<chart>.quillora,y/<chart>.quillora'],
   ])('privacy: %s', (line, ctx, expected) => {
     expect(scrubLine(line, ctx)).toBe(expected);
+  });
+
+  it('finds e-mail addresses exactly where the plain pattern does, in one walk over the text', () => {
+    const pattern = (text: string) => text.replace(/[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}/g, '<email>');
+    const cases = ['a@b.cc', 'x a.b@c.d.ef9 y', 'a@b.cc@d.com', 'a@b@c.com', '@b.cc', 'a@.cc', 'a@b.c', 'a@b.cc.d', '%@-.ab'];
+    // Every short text over the characters that matter, seeded so a failure repeats.
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    for (let i = 0; i < 20_000; i++) cases.push(Array.from({ length: Math.floor(next() * 12) }, () => 'ab.@-1% Z'[Math.floor(next() * 9)]).join(''));
+    expect(cases.filter((c) => hideEmails(c) !== pattern(c))).toEqual([]);
+    // Texts that made the pattern retry from every position finish (200,000 characters).
+    for (const long of ['a'.repeat(200_000), 'a@'.repeat(100_000), `a@b${'.'.repeat(200_000)}`, `${'x.'.repeat(100_000)}@`]) {
+      expect(hideEmails(long)).toBe(pattern(long.slice(0, 0)) + long);
+    }
   });
 
   it('caps fields and lines before the filter, cutting back to a separator so no fragment of a token is left', () => {

@@ -39,7 +39,7 @@ describe('palette ranking', () => {
   it('sorts by group, then tier, then usage and context, then label', () => {
     const now = 50 * DAY;
     const entries = [
-      entry('view.zoomFit', 'Zoom to fit'),
+      entry('view.zoomFit', 'Fit chart', { keywords: ['zoom', 'zoom to fit', 'fit to window', 'whole chart'] }),
       entry('view.zoomIn', 'Zoom in'),
       entry('view.zoomOut', 'Zoom out'),
       entry('help:x', 'Zoom and pan', { group: 'help' }),
@@ -48,7 +48,7 @@ describe('palette ranking', () => {
     ];
     const usage = { 'view.zoomOut': { count: 1, last: now }, '__proto__': { count: 99, last: now } };
     expect(rankEntries(entries, 'zo', usage, now).map((r) => r.entry.id)).toEqual([
-      'edit.frozen', 'view.zoomOut', 'view.zoomIn', 'view.zoomFit', 'tool.zoom', 'help:x',
+      'edit.frozen', 'view.zoomOut', 'view.zoomFit', 'view.zoomIn', 'tool.zoom', 'help:x',
     ]);
   });
 

@@ -152,6 +152,18 @@ describe('ChartRenderer frames', () => {
     expect(s.tilesRendered).toBeGreaterThan(0);
   });
 
+  it('keeps stretching the previous scale while the zoom moves every frame, even when frames outlast the settling time', () => {
+    const { r, sched } = setup(filled(50, 50), { zoom: 10, w: 200, h: 200 });
+    r.render();
+    for (const zoom of [11, 12, 13]) {
+      r.setZoom(zoom);
+      sched.advance(500);
+      expect(r.render().level).toBe('scaled');
+    }
+    sched.advance(500);
+    expect(r.render().level).toBe('tiles');
+  });
+
   it('stops drawing after destroy and releases its caches', () => {
     const { r, sched } = setup(filled(20, 20));
     r.render();

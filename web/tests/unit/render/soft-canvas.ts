@@ -160,9 +160,10 @@ export class SoftContext {
   strokeText(t: string, x: number, y: number) { this.rec('strokeText', t, x, y, this.st.font); }
   measureText(t: string) { const size = parseFloat(/(\d+(?:\.\d+)?)px/.exec(this.st.font)?.[1] ?? '10'); return { width: 0.6 * size * t.length }; }
   createImageData(w: number, h: number) { return { width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }; }
-  putImageData(img: { width: number; height: number; data: Uint8ClampedArray }, x: number, y: number) {
-    this.rec('putImageData', x, y);
-    for (let yy = 0; yy < img.height; yy++) for (let xx = 0; xx < img.width; xx++) {
+  putImageData(img: { width: number; height: number; data: Uint8ClampedArray }, x: number, y: number, dx = 0, dy = 0, dw = img.width, dh = img.height) {
+    if (arguments.length > 3) this.rec('putImageData', x, y, dx, dy, dw, dh);
+    else this.rec('putImageData', x, y);
+    for (let yy = Math.max(0, dy); yy < Math.min(img.height, dy + dh); yy++) for (let xx = Math.max(0, dx); xx < Math.min(img.width, dx + dw); xx++) {
       const tx = xx + x, ty = yy + y;
       if (tx < 0 || ty < 0 || tx >= this.canvas.width || ty >= this.canvas.height) continue;
       const s = (yy * img.width + xx) * 4, d = (ty * this.canvas.width + tx) * 4;

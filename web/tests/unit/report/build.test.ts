@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  buildReport, componentNames, crashText, isPlausibleEmail, logLinesWithin, reportLimits,
+  buildReport, checkedRequest, componentNames, crashText, isPlausibleEmail, logLinesWithin, reportLimits,
   type ClientFacts, type ReportInput, type ReportLimits,
 } from '../../../src/report';
 import { builtInPayload } from '../../../src/remote-config';
@@ -60,7 +60,46 @@ describe('e-mail rule', () => {
     ['ada\\x@example.org', false],
     [`${'a'.repeat(309)}@example.org`, false],
     [`${'a'.repeat(308)}@example.org`, true],
-  ])('%s → %s', (email, ok) => expect(isPlausibleEmail(email)).toBe(ok));
+    ['a@b..c', false],
+    ['a@.b.c', false],
+    ['ada@exam\u200Bple.org', false],
+    ['ada@example.org\u202E', false],
+    ['ada\u0000@example.org', false],
+    ['ada@\u2066example.org', false],
+  ])('%j → %s', (email, ok) => expect(isPlausibleEmail(email)).toBe(ok));
+});
+
+describe('a built request read back', () => {
+  it('passes the outbox check as it was built, with the error, the log, the chart and the screenshot', () => {
+    const built = buildReport(
+      input({ kind: 'crash', title: 'Stopped\twhile saving', description: 'I pressed save\nand it froze', email: 'ada@example.org', includeLog: true, includeChart: true, includeScreenshot: true, error: 'TypeError: x is undefined\n  in Palette' }),
+      { ...facts, appVersion: '', osVersion: '12 (bookworm)' },
+      {
+        logLines: ['a line', 'another'], now: NOW,
+        chart: { fileName: 'Rug: blue.quillora', bytes: new Uint8Array(10), bytesWithoutPictures: new Uint8Array(10), hasPictures: false },
+        screenshot: { width: 2, height: 2, bytes: new Uint8Array(5) },
+      },
+      { ...limits, maxChartBytes: 1000 },
+      none,
+    );
+    expect(built.request).not.toBeNull();
+    expect(checkedRequest(JSON.parse(JSON.stringify(built.request)), { ...limits, maxChartBytes: 1000 })).toEqual(built.request);
+  });
+});
+
+describe('what a person writes', () => {
+  it('title and description drop control characters; the description keeps its lines', () => {
+    const built = buildReport(input({ title: 'Save\u0000 \u001Bfailed\u007F', description: 'first\u0007 line\n\tsecond\u0085\r\n' }), facts, { logLines: [], chart: null, screenshot: null, now: NOW }, limits, none);
+    expect(built.request?.title).toBe('Save failed');
+    expect(built.request?.description).toBe('first line\n\tsecond');
+  });
+
+  it('cuts the description to the message limit before the privacy filter reads it', () => {
+    const seen: number[] = [];
+    const scrub = (text: string) => (seen.push(text.length), text);
+    buildReport(input({ description: 'x'.repeat(200_000) }), facts, { logLines: [], chart: null, screenshot: null, now: NOW }, limits, scrub);
+    expect(Math.max(...seen)).toBe(5000);
+  });
 });
 
 describe('log lines', () => {

@@ -4,7 +4,7 @@
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { Outbox, OUTBOX_FOLDER, sendReport, type OutboxEvents, type ReportRequest } from '../../../src/report';
+import { BUILT_IN_LIMITS, Outbox, OUTBOX_FOLDER, OUTBOX_REFUSED_FOLDER, sendReport, type OutboxEvents, type ReportLimits, type ReportRequest } from '../../../src/report';
 import { createApiService } from '../../../src/services/api';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import type { Transport } from '../../../src/services/transport';
@@ -56,7 +56,7 @@ const request = (description: string): ReportRequest => ({
   osVersion: null, arch: null, locale: 'en', log: null, chart: null, screenshot: null,
 });
 
-function makeOutbox(options: { to?: () => string; failKind?: string; usable?: () => boolean } = {}) {
+function makeOutbox(options: { to?: () => string; failKind?: string; usable?: () => boolean; limits?: Partial<ReportLimits> } = {}) {
   const storage = createMemoryStorage();
   const api = createApiService(relay(options.to ?? (() => base), options.failKind));
   const notes: string[] = [];
@@ -66,7 +66,7 @@ function makeOutbox(options: { to?: () => string; failKind?: string; usable?: ()
   const outbox = new Outbox({
     storage,
     send: (r) => sendReport(api, r),
-    usable: options.usable ?? (() => true),
+    limits: () => ({ ...BUILT_IN_LIMITS, retentionDays: 90, ...options.limits, usable: options.usable?.() ?? true }),
     randomId: () => `0000000${++n}-aaaa-4bbb-8ccc-dddddddddddd`,
     now: () => (clock += 1000),
     log: { info: (e) => logs.push(e), warn: (e) => logs.push(e) },
@@ -102,14 +102,79 @@ describe('outbox', () => {
     ['a 429', { status: 429, body: {} }, 1],
     ['a 500', { status: 500, body: {} }, 1],
     ['"reports_off"', { status: 503, body: { code: 'reports_off' } }, 1],
-    ['a 200 without ok', { status: 200, body: { ok: 'yes' } }, 1],
-  ])('after %s the report waits: %s', async (_name, answer, left) => {
+    ['"reports_off" with a 403', { status: 403, body: { code: 'reports_off' } }, 1],
+    ['a 200 without ok', { status: 200, body: { ok: 'yes' } }, 0],
+    ['a 204 with no body', { status: 204, body: '' }, 0],
+  ])('after %s: %i left waiting', async (_name, answer, left) => {
     const { outbox, notes, files } = makeOutbox();
     await outbox.enqueue(request('x'));
     answers = [answer];
     await outbox.flush();
     expect(await files()).toHaveLength(left);
-    expect(notes).toEqual(left ? [] : ['report.queue.dropped']);
+    expect(notes).toEqual(left ? [] : [answer.status < 300 ? 'report.queue.sent' : 'report.queue.dropped']);
+  });
+
+  it('a report the service took without saying "ok" is not sent again, and the next one goes', async () => {
+    const { outbox, files } = makeOutbox();
+    await outbox.enqueue(request('first'));
+    await outbox.enqueue(request('second'));
+    answers = [{ status: 202, body: {} }, { status: 200, body: { ok: true } }];
+    received.length = 0;
+    await outbox.flush();
+    await outbox.flush();
+    expect(received.map((r) => r.body.description)).toEqual(['first', 'second']);
+    expect(await files()).toEqual([]);
+  });
+
+  it('sets aside, unsent, a stored request that is not one it would send', async () => {
+    const big = 'é'.repeat(40_000);
+    const planted: [string, Partial<Record<keyof ReportRequest, unknown>> | ((r: ReportRequest) => unknown)][] = [
+      ['a log over the limit', { log: big }],
+      ['a log while logs are not accepted', { log: 'x' }],
+      ['an e-mail the rule refuses', { email: 'a@b..c' }],
+      ['an e-mail with a direction mark', { email: 'ada@\u202Eexample.org' }],
+      ['an unknown kind', { kind: 'spam' }],
+      ['a crash that is not a bug', { kind: 'crash', type: 'idea' }],
+      ['a control character in the title', { title: 'a\u0007b' }],
+      ['a description over the limit', { description: 'x'.repeat(5_001) }],
+      ['an extra field', (r) => ({ ...r, url: 'https://elsewhere.example' })],
+      ['a missing field', (r) => { const { arch: _, ...rest } = r; return rest; }],
+      ['a chart that is not base64', { chart: { fileName: 'a.quillora', base64: 'not base64!', includesPictures: false } }],
+      ['a chart named with a path', { chart: { fileName: '../a.quillora', base64: 'AAAA', includesPictures: false } }],
+      ['a screenshot under another name', { screenshot: { fileName: 'x.png', base64: 'AAAA' } }],
+      ['an osVersion with symbols', { osVersion: '<script>' }],
+    ];
+    for (const [name, change] of planted) {
+      const { outbox, storage, files, logs } = makeOutbox({ limits: { maxLogBytes: name.includes('not accepted') ? 0 : 65_536 } });
+      const id = await outbox.enqueue(request('x'));
+      const path = `${OUTBOX_FOLDER}/${id}.json`;
+      const stored = JSON.parse((await storage.readText('local', path))!);
+      stored.request = typeof change === 'function' ? change(stored.request) : { ...stored.request, ...change };
+      const text = JSON.stringify(stored);
+      await storage.writeText('local', path, text);
+      received.length = 0;
+      await outbox.flush();
+      expect([name, received.length, await files(), outbox.list()]).toEqual([name, 0, [], []]);
+      const aside = await storage.list('local', OUTBOX_REFUSED_FOLDER);
+      expect([name, aside.length]).toEqual([name, 1]);
+      expect(await storage.readText('local', `${OUTBOX_REFUSED_FOLDER}/${aside[0]}`)).toBe(text);
+      expect(logs).toContain('report.queue.setAside');
+    }
+  });
+
+  it('sends a full request with its log, chart and screenshot as it was queued', async () => {
+    const { outbox, files } = makeOutbox();
+    const full: ReportRequest = {
+      ...request('with everything'), kind: 'crash', title: 'It stopped', osVersion: '12 (bookworm)', arch: 'x86-64', locale: 'en-GB',
+      log: 'line one\nline two', chart: { fileName: 'Rug.quillora', base64: 'UEsDBA==', includesPictures: true },
+      screenshot: { fileName: 'window.png', base64: 'iVBORw==' },
+    };
+    await outbox.enqueue(full);
+    answers = [{ status: 200, body: { ok: true } }];
+    received.length = 0;
+    await outbox.flush();
+    expect(received.map((r) => r.body)).toEqual([full]);
+    expect(await files()).toEqual([]);
   });
 
   it('keeps reports when the service cannot be reached at all, offline or otherwise', async () => {
@@ -142,7 +207,7 @@ describe('outbox', () => {
     expect(listeners.size).toBe(0);
   });
 
-  it('deletes at load whatever is not a readable entry of its own', async () => {
+  it('at load deletes what is not named as an entry and sets aside entries that do not read back', async () => {
     const { outbox, storage, files } = makeOutbox();
     const id = await outbox.enqueue(request('kept'));
     const good = (await storage.readText('local', `${OUTBOX_FOLDER}/${id}.json`))!;
@@ -155,6 +220,8 @@ describe('outbox', () => {
     await outbox.load();
     expect(await files()).toEqual([`${id}.json`]);
     expect(outbox.list().map((e) => e.id)).toEqual([id]);
+    const aside = await storage.list('local', OUTBOX_REFUSED_FOLDER);
+    expect(aside.map((name) => name.replace(/^\d+-/, '')).sort()).toEqual(['abcdef12-other.json', 'abcdef12-proto.json', 'abcdef12-v2.json']);
   });
 
   it('a cancel during the send waits for it: too late once it went; a waiting one is deleted', async () => {

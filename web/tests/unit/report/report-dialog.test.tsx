@@ -3,7 +3,7 @@ import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Core } from '../../../src/core-record/core';
 import { Log } from '../../../src/log';
-import { Outbox, ReportDialog, reportCommands, type ReportDeps, type ReportRequest, type SendOutcome } from '../../../src/report';
+import { BUILT_IN_LIMITS, Outbox, ReportDialog, reportCommands, type ReportDeps, type ReportRequest, type SendOutcome } from '../../../src/report';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 
@@ -35,7 +35,7 @@ async function setUp(options: { usable?: boolean; answers?: SendOutcome[] } = {}
   const answers = [...(options.answers ?? [])];
   const copied: string[] = [];
   const outbox = new Outbox({
-    storage: createMemoryStorage(), send: async () => ({ kind: 'offline', status: null }), usable: () => false,
+    storage: createMemoryStorage(), send: async () => ({ kind: 'offline', status: null }), limits: () => ({ ...BUILT_IN_LIMITS, usable: false, retentionDays: 90 }),
     randomId: () => 'abcdef12-0000-4000-8000-000000000001', now: () => 0, log, notify: () => undefined,
   });
   const deps: ReportDeps = {

@@ -38,18 +38,21 @@ function Row({ core, update }: { core: Core; update: Parameters<typeof LogoRow>[
 }
 
 describe('brand logo', () => {
-  it('refuses a 3,000,000-byte picture with its size in MB and keeps the old logo and file', async () => {
+  it.each([
+    [3_000_000, '2.9'],
+    [2_097_153, '2.1'],
+  ])('refuses a %i-byte picture with a size over the limit (%s MB) and keeps the old logo and file', async (size, shown) => {
     const { core, fake, logged, render } = await logoSetUp();
     const old = new Uint8Array([1, 2, 3]);
     await fake.storage.writeBytes('config', LOGO_FILE, old);
     core.settings.update((s) => ({ ...s, brand: { ...s.brand, logo: { name: 'old.png', type: 'image/png', bytes: 3 } } }));
-    fake.control.disk.set('/pics/huge.png', { bytes: new Uint8Array(3_000_000), mtime: 1 });
+    fake.control.disk.set('/pics/huge.png', { bytes: new Uint8Array(size), mtime: 1 });
     fake.control.dialogAnswers.push('/pics/huge.png');
     render();
     await act(async () => button('Change picture…').click());
     await settle();
     expect(document.querySelector('[role="alert"]')?.textContent).toContain(
-      'That picture is 2.9 MB. The largest Quillora can use is 2 MB — save a smaller copy and choose it again.',
+      `That picture is ${shown} MB. The largest Quillora can use is 2 MB — save a smaller copy and choose it again.`,
     );
     expect(core.settings.get().brand.logo).toEqual({ name: 'old.png', type: 'image/png', bytes: 3 });
     expect(await fake.storage.readBytes('config', LOGO_FILE)).toEqual(old);

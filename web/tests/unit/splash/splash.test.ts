@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MARK_ROWS, cellsOf, markSvg, stitchOrder, wordmarkSvg } from '../../../src/brand/mark';
 import { drawSplash, splashColors } from '../../../src/splash/draw';
-import { frameStep, isSkipKey, letterProgress, progress, skipTo, timeline } from '../../../src/splash/timeline';
+import { frameStep, isSkipKey, letterProgress, progress, skipTo, splashOver, timeline } from '../../../src/splash/timeline';
 
 function recordingContext() {
   const calls: string[] = [];
@@ -45,6 +45,20 @@ describe('splash timeline', () => {
     [' ', true],
   ])('key %s skips: %s', (key, skips) => {
     expect(isSkipKey(key)).toBe(skips);
+  });
+
+  it('ends a second past its total on the wall clock when frames come slowly, so it never holds the window', () => {
+    const tl = timeline('full');
+    // Frames 0.4 s apart each count as a 60th of a second: by the time alone the splash would last 125 s.
+    let t = 0, elapsed = 0;
+    while (!splashOver(tl, t, elapsed) && elapsed < 600) {
+      elapsed += 0.4;
+      t += frameStep(0.4);
+    }
+    expect(t).toBeLessThan(tl.total);
+    expect(elapsed).toBeCloseTo(tl.total + 1, 0);
+    expect(splashOver(tl, tl.total, 0.5)).toBe(true);
+    expect(splashOver(tl, 1, 2)).toBe(false);
   });
 
   it('counts a long gap between frames as one 60th of a second', () => {

@@ -1,0 +1,215 @@
+// The real-window benchmark (run by bench/scripts/real-window after
+// harness.js, real-input.js and the bundled big chart): a 2000 × 2000 chart of 200 colours and five
+// layers in the program's own window. Prints "QUILLORA-BENCH" lines; each
+// names its anchor measured in the same run and the ratio to it.
+// The chart is the benchmarks' big chart (web/bench/big-chart.ts), bundled in front of this script as __benchCharts.
+const SIZE = 2000;
+const pattern = __benchCharts.bigChart();
+const rgbOf = (key) => {
+  const { r, g, b } = pattern.palette.find((e) => e.key === key).rgb;
+  return [r, g, b];
+};
+
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+function stats(values) {
+  const s = [...values].sort((a, b) => a - b);
+  const at = (q) => (s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN);
+  return { median: at(0.5), p95: at(0.95), max: s.length ? s[s.length - 1] : NaN, n: s.length };
+}
+// Frame start times while `on`; answers the gaps between frames. `longest` also counts
+// from the start and to the stop, so a main thread blocked the whole time still shows.
+function frameClock() {
+  const startedAt = performance.now();
+  const times = [];
+  let on = true;
+  const loop = () => {
+    times.push(performance.now());
+    if (on) requestAnimationFrame(loop);
+  };
+  requestAnimationFrame(loop);
+  const stop = () => {
+    on = false;
+    const gaps = times.slice(1).map((t, i) => t - times[i]);
+    const ends = [startedAt, ...times, performance.now()];
+    gaps.longest = Math.max(...ends.slice(1).map((t, i) => t - ends[i]));
+    return gaps;
+  };
+  return stop;
+}
+const f1 = (v) => (Number.isFinite(v) ? v.toFixed(1) : String(v));
+const f2 = (v) => (Number.isFinite(v) ? v.toFixed(2) : String(v));
+function report(text) {
+  console.log('QUILLORA-BENCH ' + text);
+}
+
+run(async () => {
+  const core = await waitFor(() => window.__quilloraCore, 30000);
+  const chart = await window.__quilloraModules.core();
+  ask('mem', 'start');
+  await sleep(1500);
+  const docs = core.documents;
+  const id = await docs.createChart({ pattern, baseName: 'Big' });
+  const ctl = await waitFor(() => window.__quilloraEditors?.[id]?.renderer && window.__quilloraEditors[id], 60000);
+  assert(ctl, 'no editor for the big chart');
+  const canvas = document.querySelector('#panel-' + id + ' canvas');
+  const doc = ctl.doc;
+  const ctx = canvas.getContext('2d');
+  const dpr = window.devicePixelRatio || 1;
+  const box = () => canvas.getBoundingClientRect();
+  const pixelAt = (x, y) => {
+    const r = box();
+    return ctx.getImageData(Math.round((x - r.left) * dpr), Math.round((y - r.top) * dpr), 1, 1).data;
+  };
+  const isColour = (px, key) => rgbOf(key).every((v, i) => Math.abs(px[i] - v) <= 6);
+  ctl.store.set({ displayMode: 'blocks' });
+  // The top stitch layer: opening folds squares that differ from the layers into a layer of their own on top.
+  const top = chart.layerStackOf(doc.pattern).layers.filter((l) => l.kind === 'stitch').at(-1);
+  doc.setActiveLayer(top.id);
+  await sleep(2000);
+  ask('mem', 'open');
+  await sleep(1500);
+
+  const idle = frameClock();
+  await sleep(1500);
+  const idleFrame = stats(idle()).median;
+  report(`idle frame in the window: ${f1(idleFrame)} ms median (the anchor of the frame lines)`);
+
+  // ---- stroke: real button-held moves at 16 px a square ----
+  const offset = await calibratePointer();
+  ctl.renderer.setZoom(16);
+  ctl.setTool('draw');
+  ctl.selectColor(1);
+  await sleep(1000);
+  const events = [];
+  const onMove = (e) => {
+    if (e.buttons !== 1) return;
+    const c = ctl.renderer.cellAtClientPoint(e.clientX, e.clientY);
+    if (!c) return;
+    const rect = ctl.renderer.clientRectForCell(c.col, c.row);
+    const stamp = e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp;
+    events.push({ at: stamp, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
+  };
+  let watching = true;
+  const watch = () => {
+    const t = performance.now();
+    for (const ev of events) if (ev.paintedAt === null && isColour(pixelAt(ev.x, ev.y), 1)) ev.paintedAt = t;
+    if (watching) requestAnimationFrame(watch);
+  };
+  window.addEventListener('pointermove', onMove, true);
+  requestAnimationFrame(watch);
+  const r = box();
+  const strokeFrames = frameClock();
+  const entriesBefore = doc.history.position;
+  await realStroke(offset, r.left + r.width * 0.2, r.top + r.height * 0.3, 7, 3, 90, 0.016);
+  const gaps = strokeFrames();
+  await sleep(500);
+  watching = false;
+  window.removeEventListener('pointermove', onMove, true);
+  const stroke = stats(gaps);
+  const painted = events.filter((e) => e.paintedAt !== null);
+  const latency = stats(painted.map((e) => Math.max(0, e.paintedAt - e.at)));
+  report(`stroke on 2000 × 2000 (5 layers, 16 px a square, ${events.length} real moves): frames ${f1(stroke.median)} ms median, ${f1(stroke.p95)} ms p95 over ${stroke.n}; ratio ${f2(stroke.median / idleFrame)}× / ${f2(stroke.p95 / idleFrame)}× the idle frame`);
+  report(`stroke event to painted square: ${f1(latency.median)} ms median, ${f1(latency.p95)} ms p95 (${painted.length}/${events.length} squares seen painted); ratio ${f2(latency.median / idleFrame)}× the idle frame; history steps ${doc.history.position - entriesBefore}`);
+
+  // ---- fill of 1,000,000 squares and its undo, pointer release to painted ----
+  ctl.renderer.zoomToFit();
+  const block = [];
+  for (let y = 500; y < 1500; y++) for (let x = 500; x < 1500; x++) block.push(y * SIZE + x);
+  doc.execute(chart.setCells(block, 2));
+  doc.endMergeGroup?.();
+  await sleep(1500);
+  const anchorCells = new Uint16Array(SIZE * SIZE);
+  let t0 = performance.now();
+  for (let y = 500; y < 1500; y++) anchorCells.fill(3, y * SIZE + 500, y * SIZE + 1500);
+  const typedWrite = performance.now() - t0;
+  const centre = ctl.renderer.clientRectForCell(1000, 1000);
+  const cx = centre.left + centre.width / 2, cy = centre.top + centre.height / 2;
+  ctl.setTool('fill');
+  ctl.selectColor(3);
+  await sleep(500);
+  const fire = (type) => canvas.dispatchEvent(new PointerEvent(type, {
+    pointerId: 7, pointerType: 'mouse', isPrimary: true, button: 0, buttons: type === 'pointerup' ? 0 : 1,
+    clientX: cx, clientY: cy, bubbles: true, cancelable: true,
+  }));
+  const paintedWithin = async (key, from) => {
+    for (let i = 0; i < 3000; i++) {
+      await nextFrame();
+      if (isColour(pixelAt(cx, cy), key)) return performance.now() - from;
+    }
+    return NaN;
+  };
+  fire('pointerdown');
+  let gapsOf = frameClock();
+  t0 = performance.now();
+  fire('pointerup');
+  const fillMs = await paintedWithin(3, t0);
+  const fillGap = gapsOf().longest;
+  report(`fill of 1,000,000 squares on the active (top) layer, release to painted: ${f1(fillMs)} ms (anchor: typed-array write of the same squares ${f1(typedWrite)} ms, ratio ${f2(fillMs / typedWrite)}×); longest frame ${f1(fillGap)} ms`);
+  await sleep(1000);
+  gapsOf = frameClock();
+  t0 = performance.now();
+  ctl.undo();
+  const undoMs = await paintedWithin(2, t0);
+  const undoGap = gapsOf().longest;
+  report(`undo of that fill, to painted: ${f1(undoMs)} ms (ratio ${f2(undoMs / typedWrite)}× the typed-array write); longest frame ${f1(undoGap)} ms`);
+  await sleep(1000);
+  ask('mem', 'fill');
+  await sleep(1500);
+
+  // ---- pan and zoom in every mode at 4 and 20 px a square ----
+  const modes = ['symbols', 'blocks', 'blocksSymbols', 'virtual', 'virtualSymbols', 'coloredSymbols'];
+  for (const mode of modes) {
+    for (const zoom of [4, 20]) {
+      ctl.store.set({ displayMode: mode });
+      ctl.renderer.setZoom(zoom);
+      await sleep(800);
+      const centreX = box().width / 2, centreY = box().height / 2;
+      const stop = frameClock();
+      const until = performance.now() + 1500;
+      let i = 0;
+      while (performance.now() < until) {
+        await nextFrame();
+        // A pinch: the view pans and zooms in every frame, zooming in and out around the target size.
+        const phase = Math.floor(i / 20) % 4;
+        ctl.panBy(phase < 2 ? 9 : -9, phase % 2 ? 5 : -5);
+        ctl.zoomAt(i % 40 < 20 ? 1.02 : 1 / 1.02, centreX, centreY);
+        i++;
+      }
+      const s = stats(stop());
+      report(`pan and zoom, ${mode} at ${zoom} px a square: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} frames; ratio ${f2(s.median / idleFrame)}× / ${f2(s.p95 / idleFrame)}× the idle frame`);
+    }
+  }
+
+  // ---- whole-chart operations ----
+  ctl.store.set({ displayMode: 'blocks' });
+  ctl.renderer.zoomToFit();
+  await sleep(800);
+  const whole = async (name, work) => {
+    const stop = frameClock();
+    const start = performance.now();
+    await work();
+    await nextFrame();
+    await nextFrame();
+    const ms = performance.now() - start;
+    const gap = stop().longest;
+    report(`${name} on 2000 × 2000: ${f1(ms)} ms, longest frame ${f1(gap)} ms (ratio ${f2(ms / idleFrame)}× the idle frame)`);
+  };
+  await whole('select all', () => core.registry.execute('edit.selectAll'));
+  await whole('copy', () => core.registry.execute('edit.copy'));
+  await whole('paste', () => core.registry.execute('edit.paste'));
+  await whole('undo of the paste', () => core.registry.execute('edit.undo'));
+  ctl.escape();
+  const all = new Uint32Array(SIZE * SIZE).map((_, i) => i);
+  doc.execute(chart.setCells(all, 2));
+  doc.endMergeGroup?.();
+  await sleep(1500);
+  ctl.setTool('fill');
+  ctl.selectColor(4);
+  await sleep(300);
+  fire('pointerdown');
+  const stopAll = frameClock();
+  t0 = performance.now();
+  fire('pointerup');
+  const fillAll = await paintedWithin(4, t0);
+  report(`fill of 4,000,000 squares, release to painted: ${f1(fillAll)} ms, longest frame ${f1(stopAll().longest)} ms (typed-array write of 1,000,000 squares ${f1(typedWrite)} ms)`);
+});
