@@ -18,6 +18,7 @@
 #include "store_download/store_documents.hpp"
 #include "store_download/store_download.hpp"
 #include "updater/commands.hpp"
+#include "updater/server_shares.hpp"
 #include "updater/updater_fixture.hpp"
 
 using namespace quillora_lib;
@@ -84,7 +85,9 @@ TEST(WebCalls, EachRelayEndsAStallAtItsDeadlineAndNeverHoldsUpTheFiles) {
              quillora_test::document_of(quillora_test::payload(store->settings.stream_endpoint(), "pattern"));
          return quillora_test::json_call("store_asset_download", {{"document", document}});
        }},
-      {"updates", 16,
+      // One server may hold only its share of the release checks; more are
+      // refused at once, so the stall is made with just that share.
+      {"updates", static_cast<int>(updater::kChecksPerServer),
        [](Pools& p, LoopbackServer& s, const std::string&) {
          p.states.manage(quillora_test::updater_state({quillora_test::base_of(s) + "/latest.json"}));
          p.states.manage(std::make_shared<ResourceTable>());
