@@ -4,13 +4,13 @@
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
-  const { Outbox, sendReport } = await window.__quilloraModules.report();
+  const { Outbox, sendReport, BUILT_IN_LIMITS } = await window.__quilloraModules.report();
   const notes = [];
   let n = 0;
   const outbox = new Outbox({
     storage: core.services.storage,
     send: (request) => sendReport(core.services.api, request),
-    usable: () => true,
+    limits: () => ({ usable: true, ...BUILT_IN_LIMITS, retentionDays: 30 }),
     randomId: () => `e2e0000${++n}-aaaa-4bbb-8ccc-dddddddddddd`,
     now: () => Date.UTC(2026, 11, 16, 10) + n,
     log: core.log,
