@@ -4,12 +4,14 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 #include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/err.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "listen/linux_session.hpp"
@@ -134,8 +136,13 @@ std::unique_ptr<Microphone> wav_microphone(const std::string& path) {
 std::variant<std::unique_ptr<Decoder>, Reason> open_decoder(const SpeechModel& model,
                                                             const std::vector<ListenCommand>& commands) {
   if (!model.installed()) return Reason::Unavailable;
+  // The library's log goes to one process-wide stream. "-logfn" would open
+  // a new one per decoder and close the old one under any decoder still
+  // writing to it, so logging is turned off once, for all of them.
+  static std::once_flag silenced;
+  std::call_once(silenced, [] { err_set_logfp(nullptr); });
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", model.acoustic.c_str(), "-dict",
-                                 model.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
+                                 model.dictionary.c_str(), nullptr);
   if (!config) return Reason::Unavailable;
   ps_decoder_t* decoder = ps_init(config);
   if (!decoder) {
