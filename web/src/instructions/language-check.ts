@@ -83,29 +83,52 @@ function parsed(text: string): { nodes: MessageNode[] } | { error: string } {
   }
 }
 
-function checkMessage(key: string, text: string, english: string, out: LanguageProblem[]): void {
+interface EnglishMessage {
+  allowed: Set<string>;
+  prints: Set<string>;
+  cases: Map<string, Set<string>>;
+}
+
+/** What each English message reads, prints and chooses by, worked out once per source table. */
+const englishInfo = new WeakMap<LanguageTable, Map<string, EnglishMessage | null>>();
+
+function englishMessage(source: LanguageTable, key: string): EnglishMessage | null {
+  let byKey = englishInfo.get(source);
+  if (!byKey) englishInfo.set(source, (byKey = new Map()));
+  if (byKey.has(key)) return byKey.get(key)!;
+  const theirs = parsed(source.messages[key]!);
+  let info: EnglishMessage | null = null;
+  if (!('error' in theirs)) {
+    const en = messageArguments(theirs.nodes);
+    const allowed = new Set(en.reads);
+    for (const a of en.reads) if (DISPLAY_WORD_ARGS.includes(a)) allowed.add(`${a}Id`);
+    for (const a of EXTRA_READS[key] ?? []) allowed.add(a);
+    const cases = new Map<string, Set<string>>();
+    for (const s of selects(theirs.nodes)) {
+      const set = cases.get(s.name) ?? new Set<string>();
+      for (const c of s.cases) set.add(c);
+      cases.set(s.name, set);
+    }
+    info = { allowed, prints: en.prints, cases };
+  }
+  byKey.set(key, info);
+  return info;
+}
+
+function checkMessage(source: LanguageTable, key: string, text: string, out: LanguageProblem[]): void {
   const mine = parsed(text);
   if ('error' in mine) {
     out.push({ key, problem: mine.error });
     return;
   }
-  const theirs = parsed(english);
-  if ('error' in theirs) return;
-  const en = messageArguments(theirs.nodes);
+  const en = englishMessage(source, key);
+  if (!en) return;
   const own = messageArguments(mine.nodes);
-  const allowed = new Set(en.reads);
-  for (const a of en.reads) if (DISPLAY_WORD_ARGS.includes(a)) allowed.add(`${a}Id`);
-  for (const a of EXTRA_READS[key] ?? []) allowed.add(a);
-  for (const a of own.reads) if (!allowed.has(a)) out.push({ key, problem: `reads {${a}}, which the code does not pass` });
+  for (const a of own.reads) if (!en.allowed.has(a)) out.push({ key, problem: `reads {${a}}, which the code does not pass` });
   for (const a of en.prints) {
     if (!own.prints.has(a) && !own.prints.has(`${a}Id`)) out.push({ key, problem: `never prints {${a}} (English does)` });
   }
-  const englishCases = new Map<string, Set<string>>();
-  for (const s of selects(theirs.nodes)) {
-    const set = englishCases.get(s.name) ?? new Set<string>();
-    for (const c of s.cases) set.add(c);
-    englishCases.set(s.name, set);
-  }
+  const englishCases = en.cases;
   for (const s of selects(mine.nodes)) {
     const values = selectValues(key, s.name) ?? [...(englishCases.get(s.name) ?? [])];
     for (const c of s.cases) {
@@ -115,8 +138,11 @@ function checkMessage(key: string, text: string, english: string, out: LanguageP
   }
 }
 
-/** The problems of one whole table (a base table, or one with a region merged in). */
-function checkWhole(source: LanguageTable, table: LanguageTable, out: LanguageProblem[]): void {
+/**
+ * The problems of one whole table (a base table, or one with a region merged
+ * in); `onlyMessages` limits the message checks to a region's own messages.
+ */
+function checkWhole(source: LanguageTable, table: LanguageTable, out: LanguageProblem[], onlyMessages?: ReadonlySet<string>): void {
   if (!validLocale(own(table._meta, 'locale'))) out.push({ key: '_meta.locale', problem: `not a valid locale: ${String(own(table._meta, 'locale'))}` });
 
   const terms = table.terms;
@@ -156,8 +182,9 @@ function checkWhole(source: LanguageTable, table: LanguageTable, out: LanguagePr
   }
 
   const messages = isRecord(table.messages) ? table.messages : {};
-  for (const k of Object.keys(messages)) if (!Object.hasOwn(source.messages, k)) out.push({ key: k, problem: 'not in English' });
+  if (!onlyMessages) for (const k of Object.keys(messages)) if (!Object.hasOwn(source.messages, k)) out.push({ key: k, problem: 'not in English' });
   for (const [k, english] of Object.entries(source.messages)) {
+    if (onlyMessages && !onlyMessages.has(k)) continue;
     const v = own(messages, k);
     if (!isText(v)) {
       out.push({ key: k, problem: 'missing' });
@@ -167,7 +194,7 @@ function checkWhole(source: LanguageTable, table: LanguageTable, out: LanguagePr
       if (english !== '' && !EMPTY_ALLOWED.has(k)) out.push({ key: k, problem: 'empty' });
       continue;
     }
-    checkMessage(k, v, english, out);
+    checkMessage(source, k, v, out);
   }
 }
 
@@ -213,10 +240,9 @@ export function checkInstructionLanguage(source: LanguageTable, table: LanguageT
       if (!Object.hasOwn(source.messages, k)) out.push({ key: `${at}.${k}`, problem: 'region overrides a key English does not have' });
     }
     const inRegion: LanguageProblem[] = [];
-    checkWhole(source, mergedWith(table, region as unknown as LanguageRegion), inRegion);
+    checkWhole(source, mergedWith(table, region as unknown as LanguageRegion), inRegion, new Set(Object.keys(overrides)));
     for (const p of inRegion) {
       if (seen.has(`${p.key}\u0000${p.problem}`)) continue;
-      if (p.problem === 'not in English' && Object.hasOwn(overrides, p.key)) continue;
       out.push({ key: `${at}.${p.key}`, problem: p.problem });
     }
   }

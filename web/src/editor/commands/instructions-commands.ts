@@ -37,7 +37,7 @@ function rowsNow(ctl: EditorController): InstructionRows | null {
 export function stepInstructionRow(ctl: EditorController, delta: 1 | -1): void {
   const rows = rowsNow(ctl);
   if (!rows) return;
-  const next = steppedIndex(rows.lines.length, currentIndex(rows, ctl.store.get().instructionsRow), delta);
+  const next = steppedIndex(rows.count, currentIndex(rows, ctl.store.get().instructionsRow), delta);
   if (next >= 0) ctl.store.set({ instructionsRow: rows.positions[next]! });
 }
 
@@ -47,7 +47,7 @@ export function instructionsCommands(ctl: EditorController): CommandRecord[] {
   const current = () => {
     const r = rows();
     const i = currentIndex(r, ctl.store.get().instructionsRow);
-    return r && i >= 0 ? r.lines[i]! : null;
+    return r && i >= 0 ? r.line(i) : null;
   };
   return [
     {

@@ -52,7 +52,7 @@ function Check(props: { label: string; checked: boolean; disabled: boolean; onCh
 /** The current row (or the first) in a format, for the previews. */
 function previewLine(ctl: EditorController, rows: InstructionRows): string {
   const i = Math.max(0, currentIndex(rows, ctl.store.get().instructionsRow));
-  return rows.lines[i] ?? '';
+  return rows.line(i);
 }
 
 export function InstructionSettings({ ctl, rows, onClose }: SettingsProps) {

@@ -124,7 +124,7 @@ function RowEntry({ ctl, rows, index, current, select }: { ctl: EditorController
       onClick={() => select(index)}
     >
       {custom ? (
-        <span className="ql-instr__line">{rows.lines[index]}</span>
+        <span className="ql-instr__line">{rows.line(index)}</span>
       ) : (
         <>
           <span className="ql-instr__head">{f.prefix(row).trim()}</span> <span className="ql-instr__runs">{parts!.runs}</span>
@@ -254,19 +254,19 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
           </label>
         </div>
       )}
-      {rows.abbreviations.length > 0 && (
+      {rows.abbreviations().length > 0 && (
         <details className="ql-instr__abbreviations">
           <summary>{ctl.t('instr.abbreviations')}</summary>
           <ul>
-            {rows.abbreviations.map((a) => (
+            {rows.abbreviations().map((a) => (
               <li key={a.abbr}>{rows.wording.msg('abbreviationLine', { abbr: a.abbr, meaning: a.meaning })}</li>
             ))}
           </ul>
         </details>
       )}
-      {rows.yarnKey.length > 0 && (
+      {rows.yarnKey().length > 0 && (
         <ul className="ql-instr__yarn" aria-label={ctl.t('instr.yarnKey')}>
-          {rows.yarnKey.map((line, i) => (
+          {rows.yarnKey().map((line, i) => (
             <li key={i}>{line}</li>
           ))}
         </ul>

@@ -44,14 +44,28 @@ export interface InstructionRows {
   wording: Wording;
   format: InstructionFormat;
   formatter: RowFormatter;
-  /** Each row's formatted line, head included: what Copy takes. */
-  lines: string[];
+  /** A row's formatted line, head included: what Copy takes. Written when first asked for. */
+  line(index: number): string;
+  count: number;
   /** Each row's place on the chart: its chart row, its column when worked side to side, or its diagonal. */
   positions: number[];
   text(): string;
   markdown(): string;
-  abbreviations: { abbr: string; meaning: string }[];
-  yarnKey: string[];
+  abbreviations(): { abbr: string; meaning: string }[];
+  yarnKey(): string[];
+}
+
+/** A value worked out on first use and kept. */
+function once<T>(make: () => T): () => T {
+  let done = false;
+  let value: T;
+  return () => {
+    if (!done) {
+      value = make();
+      done = true;
+    }
+    return value;
+  };
 }
 
 export interface LanguageChoice {
@@ -116,7 +130,12 @@ function rowsOf(pattern: Pattern, userDefault: unknown): InstructionsOutcome {
     const plan = result.plan;
     const { format } = planFormat(plan, wording);
     const formatter = rowFormatter(plan, format, { wording });
-    const lines = plan.rows.map((row) => formatter.prefix(row) + formatter.line(row));
+    const lines: (string | undefined)[] = new Array(plan.rows.length);
+    const line = (i: number): string => {
+      const row = plan.rows[i];
+      if (!row) return '';
+      return (lines[i] ??= formatter.prefix(row) + formatter.line(row));
+    };
     return {
       kind: 'rows',
       rows: {
@@ -124,12 +143,13 @@ function rowsOf(pattern: Pattern, userDefault: unknown): InstructionsOutcome {
         wording,
         format,
         formatter,
-        lines,
+        line,
+        count: plan.rows.length,
         positions: plan.rows.map(rowPosition),
         text: () => instructionsText(plan, format, { wording }),
         markdown: () => instructionsMarkdown(plan, format, { wording }),
-        abbreviations: abbreviationsUsed(plan, format, { wording }),
-        yarnKey: format.yarnKey === 'key' ? yarnKeyLines(plan, format, wording) : [],
+        abbreviations: once(() => abbreviationsUsed(plan, format, { wording })),
+        yarnKey: once(() => (format.yarnKey === 'key' ? yarnKeyLines(plan, format, wording) : [])),
       },
     };
   } catch {
