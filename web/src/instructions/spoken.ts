@@ -120,14 +120,20 @@ export function spokenRow(plan: InstructionPlan, row: RowPlan, options: SpokenOp
   const direction = (d: string) => say.say(`direction.${d}`);
   const many = (key: string, n: number) => say.say(key, { n });
 
+  // Named as the runs ask for them: a row uses few of a chart's colours.
   const colorNames = new Map<number, string>();
-  for (const e of header.colorKey) {
-    const letter = cleanForSpeech(e.letter);
-    const name = cleanForSpeech(e.nameLabel);
-    const asLetter = say.say('letter', { letter: e.missing || letter === '' ? e.key : letter });
-    colorNames.set(e.key, e.missing || letters || name === '' || name === letter ? asLetter : name);
-  }
-  const colorOf = (key: number): string => colorNames.get(key) ?? say.say('letter', { letter: key });
+  const colorOf = (key: number): string => {
+    let said = colorNames.get(key);
+    if (said === undefined) {
+      const e = header.colorKey.find((entry) => entry.key === key);
+      const letter = e ? cleanForSpeech(e.letter) : '';
+      const name = e ? cleanForSpeech(e.nameLabel) : '';
+      const asLetter = say.say('letter', { letter: !e || e.missing || letter === '' ? key : letter });
+      said = !e || e.missing || letters || name === '' || name === letter ? asLetter : name;
+      colorNames.set(key, said);
+    }
+    return said;
+  };
   const runSentence = (run: Run): string => {
     if (header.kind === 'filet') return say.say(run.key === -1 ? 'block' : 'space', { count: run.count });
     if (run.key === 0) return say.say('empty', { count: run.count });
