@@ -22,3 +22,5 @@ export { readChartPicture, LARGEST_SIDE } from './read-chart';
 export {
   ChartImportError, READ_STAGES, type ChartImportErrorKind, type ChartKeyEntry, type ChartReadOptions, type ChartReadResult, type ReadStage,
 } from './read-types';
+export { chartReadHandler, type ChartReadAnswer, type ChartReadMessage, type ChartReadRequest } from './read-jobs';
+export { ChartReadClient, WORKER_STOPPED, type ChartReadWorker } from './read-client';

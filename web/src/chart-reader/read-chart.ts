@@ -142,16 +142,17 @@ export function readChartPicture(rgba: Uint8Array | Uint8ClampedArray, width: nu
   const read = decision.mode === 'symbol' ? readSymbols(ctx) : readColours(ctx);
   endStage('match');
 
+  const meshOut = Float32Array.from(nodes);
   const node = (r: number, c: number): Point => {
     const i = 2 * (r * (mesh.cols + 1) + c);
-    return [nodes[i], nodes[i + 1]];
+    return [meshOut[i], meshOut[i + 1]];
   };
   return {
     mode: decision.mode,
     grid: {
       cols: mesh.cols, rows: mesh.rows,
       corners: [node(0, 0), node(0, mesh.cols), node(mesh.rows, mesh.cols), node(mesh.rows, 0)],
-      mesh: Float32Array.from(nodes),
+      mesh: meshOut,
       sizeConfidence: lines.sizeConfidence,
     },
     key: read.key,
