@@ -3,7 +3,7 @@
 import { generateChartPicture } from '../../chart-pictures/generate';
 import { ChartReadClient, type ChartReadAnswer } from '../../../src/chart-reader';
 
-declare global { interface Window { __results?: unknown; __renderReady?: boolean; __renderError?: string } }
+const page = window as unknown as { __results?: unknown; __renderReady?: boolean; __renderError?: string };
 
 const chart = generateChartPicture({ seed: 31, cols: 12, rows: 10, cellPx: 20, key: 'colour-left', thinInk: 205 });
 const { picture, truth } = chart;
@@ -44,7 +44,7 @@ async function run() {
   const cancelledAs = await cancelled.done.then(() => 'resolved', (e: { kind?: string; message?: string }) => `${e.kind} ${e.message}`);
   client.terminate();
 
-  window.__results = {
+  page.__results = {
     failed: failed.map((a) => (a.kind === 'error' ? `${a.errorKind}` : a.kind)),
     sentLength,
     progress: answers.filter((a) => a.kind === 'progress').map((a) => (a.kind === 'progress' ? `${a.stage} ${a.fraction}` : '')),
@@ -54,7 +54,7 @@ async function run() {
     },
     client: { inline, counts: [viaClient.grid.cols, viaClient.grid.rows], progress, cancelledAs },
   };
-  window.__renderReady = true;
+  page.__renderReady = true;
 }
 
-run().catch((e) => { window.__renderError = String(e?.stack ?? e); });
+run().catch((e) => { page.__renderError = String(e?.stack ?? e); });
