@@ -47,4 +47,3 @@ export function keyQuads(x: number, y: number, n: number, H: Homography): { keyQ
   return { keyQuad: mapQuad(H, square), labelQuad: mapQuad(H, strip) };
 }
 
-export { applyHomography };
