@@ -1,5 +1,5 @@
 /** What the cells stage hands to colour or symbol reading, and the key quads both give their entries. */
-import { applyHomography, mapQuad } from './homography';
+import { mapQuad } from './homography';
 import type { Mesh } from './mesh';
 import type { PaperLightModel } from './paper-light';
 import type { ChartKeyEntry, ReadStage } from './read-types';
