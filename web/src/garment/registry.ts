@@ -5,6 +5,9 @@ import { JACKET_ID } from './jacket/geometry';
 import { geometryOf, validateJacket } from './jacket/validate';
 import type { GarmentInput, GarmentTemplate } from './model';
 import { prefillFor } from './prefill';
+import { draftPullover } from './pullover/draft';
+import { PULLOVER_ID } from './pullover/geometry';
+import { pulloverGeometryOf, validatePullover } from './pullover/validate';
 
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
   const t: GarmentTemplate = { ...entry, prefill: prefillFor(entry.id, entry.sizes) };
@@ -12,6 +15,10 @@ function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
     t.validate = validateJacket;
     t.finishedMeasurements = (input: GarmentInput) => ({ ...geometryOf(input).fin });
     t.draft = draftJacket;
+  } else if (entry.id === PULLOVER_ID) {
+    t.validate = validatePullover;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...pulloverGeometryOf(input).fin });
+    t.draft = draftPullover;
   }
   return Object.freeze(t);
 }

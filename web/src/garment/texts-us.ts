@@ -447,6 +447,11 @@ export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
   'landmark.underarm': 'Underarm: about {inches} in so far{ending}.',
   'landmark.ending': ', ending on a {side} row',
 
+  // Where bands meet the body
+  'match.hemEnds': 'to the side seams',
+  'match.hemCentre': 'to the center of the panel',
+  'match.cuffSeam': 'to the sleeve underarm seam',
+
   // Assembly
   'assembly.heading': 'Putting it together',
   'assembly.verify': 'To verify on the crocheted sample.',

@@ -170,6 +170,24 @@ export function capCurve(W: number, y0: number, height: number): Point[] {
   return out;
 }
 
+/** The armhole from the underarm (D2, yUa), past the underarm step, up to the shoulder point over the armhole depth. */
+export function armholeCurveOf(D2: number, yUa: number, inset: number, step: number, ahd: number): Point[] {
+  const curve: Point[] = [[D2, yUa]];
+  if (step > 0) curve.push([D2 - step, yUa]);
+  const n = JACKET.curvePoints;
+  for (let k = 1; k <= n; k++) {
+    const u = k / n;
+    curve.push([D2 - step - (inset - step) * (1 - (1 - u) * (1 - u)), yUa + u * ahd]);
+  }
+  return curve;
+}
+
+/** Half the cap seam for a half bicep W: the cap curve and its flat top. */
+export const halfCapSeamFor = (W: number, capHeight: number): number => polylineLength(capCurve(W, 0, capHeight)) + JACKET.capFlatFraction * W;
+
+/** The half bicep whose cap seam matches the armhole seam, by bisection on [2, 30]. */
+export const halfBicepFor = (armholeSeam: number, capHeight: number): number => bisect(2, 30, (W) => halfCapSeamFor(W, capHeight) < armholeSeam);
+
 function computeGeometry(req: GeometryRequest): JacketGeometry {
   const index = sizeIndex(req.size);
   const row = rowOf(MENS_JACKET_BODY, req.size);
@@ -197,19 +215,12 @@ function computeGeometry(req: GeometryRequest): JacketGeometry {
   const stepStitches = inset >= 1.5 ? 2 : 1;
   const step = Math.min(stepStitches / spi, inset);
 
-  const armholeCurve: Point[] = [[D2, yUa]];
-  if (step > 0) armholeCurve.push([D2 - step, yUa]);
-  const n = JACKET.curvePoints;
-  for (let k = 1; k <= n; k++) {
-    const u = k / n;
-    armholeCurve.push([D2 - step - (inset - step) * (1 - (1 - u) * (1 - u)), yUa + u * ahd]);
-  }
+  const armholeCurve = armholeCurveOf(D2, yUa, inset, step, ahd);
   const armholeSeam = polylineLength(armholeCurve);
 
   const capRows = roundCount(JACKET.capRatio * ahd * rpi);
   const capHeight = capRows / rpi;
-  const halfCap = (W: number) => polylineLength(capCurve(W, 0, capHeight)) + JACKET.capFlatFraction * W;
-  const halfBicep = bisect(2, 30, (W) => halfCap(W) < armholeSeam);
+  const halfBicep = halfBicepFor(armholeSeam, capHeight);
   const capCurveLength = polylineLength(capCurve(halfBicep, 0, capHeight));
 
   const sleeveRows = roundCount((fin.G! - fin.H!) * rpi);
@@ -257,10 +268,10 @@ export function jacketGeometry(req: GeometryRequest): JacketGeometry {
 export const geometryCacheSize = (): number => cache.size;
 
 /** The sleeve cap of a geometry, from its underarm. */
-export const sleeveCap = (geo: JacketGeometry): Point[] => capCurve(geo.halfBicep, geo.sleeveUnderarm, geo.capHeight);
+export const sleeveCap = (geo: Pick<JacketGeometry, 'halfBicep' | 'sleeveUnderarm' | 'capHeight'>): Point[] => capCurve(geo.halfBicep, geo.sleeveUnderarm, geo.capHeight);
 
 /** Where a notch half the armhole seam up from the underarm falls, on the body and on the cap. */
-export function notchPoints(geo: JacketGeometry): { body: Point; cap: Point; distance: number } {
+export function notchPoints(geo: Pick<JacketGeometry, 'armholeSeam' | 'armholeCurve' | 'halfBicep' | 'sleeveUnderarm' | 'capHeight'>): { body: Point; cap: Point; distance: number } {
   const distance = geo.armholeSeam / 2;
   return { body: pointAtDistance(geo.armholeCurve, distance), cap: pointAtDistance(sleeveCap(geo), distance), distance };
 }

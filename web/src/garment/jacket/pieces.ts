@@ -6,7 +6,9 @@ import { buildPiece, mirrorRows, rectangleRows } from '../piece-builder';
 import { DEFAULT_STRIPE_ORDER, JACKET, notchPoints, sleeveCap, type JacketGeometry } from './geometry';
 
 /** The body's half width at height y: taper to the chest, armhole curve, straight shoulder slope. */
-export function bodyHalfWidth(geo: JacketGeometry, y: number): number {
+export type BodyShape = Pick<JacketGeometry, 'E2' | 'D2' | 'C2' | 'A2' | 'yUa' | 'ySp' | 'yHps' | 'inset' | 'step' | 'ahd'>;
+
+export function bodyHalfWidth(geo: BodyShape, y: number): number {
   const { E2, D2, C2, A2, yUa, ySp, yHps, inset, step, ahd } = geo;
   if (y < yUa) return E2 + (D2 - E2) * Math.min(1, y / (yUa - 1));
   if (y < ySp) {
@@ -17,14 +19,15 @@ export function bodyHalfWidth(geo: JacketGeometry, y: number): number {
 }
 
 /** Rows above the shoulder point sample at their bottom edge, the others at their middle. */
-const aboveShoulder = (geo: JacketGeometry, r: number) => r > geo.bodyRows - geo.slopeRows;
-const sampleY = (geo: JacketGeometry, r: number) => (aboveShoulder(geo, r) ? (r - 1) / geo.gauge.rpi : (r - 0.5) / geo.gauge.rpi);
+type RowFrame = Pick<JacketGeometry, 'bodyRows' | 'slopeRows' | 'gauge'>;
+const aboveShoulder = (geo: RowFrame, r: number) => r > geo.bodyRows - geo.slopeRows;
+export const sampleY = (geo: RowFrame, r: number) => (aboveShoulder(geo, r) ? (r - 1) / geo.gauge.rpi : (r - 0.5) / geo.gauge.rpi);
 /** Rows from the sampling height up to the high shoulder point, counted in half rows so the test is exact. */
-const halfRowsBelowTop = (geo: JacketGeometry, r: number) => 2 * (geo.bodyRows - r) + (aboveShoulder(geo, r) ? 2 : 1);
+export const halfRowsBelowTop = (geo: RowFrame, r: number) => 2 * (geo.bodyRows - r) + (aboveShoulder(geo, r) ? 2 : 1);
 
-const mid = ([a, b]: Run) => Math.floor((a + b - 1) / 2);
+export const mid = ([a, b]: Run) => Math.floor((a + b - 1) / 2);
 
-function notchAt(geo: JacketGeometry, piece: GarmentPiece, offset: number, spec: Omit<Notch, 'row' | 'col'>): Notch {
+export function notchAt(geo: Pick<JacketGeometry, 'gauge'>, piece: GarmentPiece, offset: number, spec: Omit<Notch, 'row' | 'col'>): Notch {
   const { spi, rpi } = geo.gauge;
   return {
     ...spec,
@@ -34,9 +37,9 @@ function notchAt(geo: JacketGeometry, piece: GarmentPiece, offset: number, spec:
   };
 }
 
-const round3 = (p: Point): Point => [roundTo(p[0], 3), roundTo(p[1], 3)];
+export const round3 = (p: Point): Point => [roundTo(p[0], 3), roundTo(p[1], 3)];
 /** Every tenth curve point and the last. */
-const everyTenth = (pts: readonly Point[], keepFirst = 0): Point[] => pts.filter((_, i) => i < keepFirst || i % 10 === 0 || i === pts.length - 1);
+export const everyTenth = (pts: readonly Point[], keepFirst = 0): Point[] => pts.filter((_, i) => i < keepFirst || i % 10 === 0 || i === pts.length - 1);
 
 export function draftBack(geo: JacketGeometry): GarmentPiece {
   const { spi, rpi } = geo.gauge;
@@ -79,14 +82,15 @@ export function draftBack(geo: JacketGeometry): GarmentPiece {
   return piece;
 }
 
-const bodyLandmarks = (geo: JacketGeometry) => [
+export const bodyLandmarks = (geo: Pick<JacketGeometry, 'bodyRows' | 'slopeRows' | 'armholeRows'>) => [
   { id: 'underarm', row: geo.bodyRows - geo.slopeRows - geo.armholeRows },
   { id: 'armholeTop', row: geo.bodyRows - geo.slopeRows },
 ];
 
-function backOutline(geo: JacketGeometry): Point[] {
+/** A whole panel's outline: hem, side, armhole, shoulder and neck on the right, mirrored on the left. */
+export function backOutline(geo: BodyShape & Pick<JacketGeometry, 'armholeCurve' | 'backArc'>, arc: readonly Point[] = geo.backArc): Point[] {
   const curve = everyTenth(geo.armholeCurve, geo.step > 0 ? 2 : 0);
-  const neck = geo.backArc.map(([x, y]): Point => [x, y + geo.yHps]).reverse();
+  const neck = arc.map(([x, y]): Point => [x, y + geo.yHps]).reverse();
   const mirror = (p: Point): Point => [-p[0], p[1]];
   const pts: Point[] = [
     [-geo.E2, 0], [geo.E2, 0], [geo.D2, geo.yUa - 1], ...curve, [geo.A2, geo.yHps], ...neck, ...neck.slice().reverse().map(mirror),
@@ -174,18 +178,21 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   return [left, right];
 }
 
-export function draftSleeve(geo: JacketGeometry): GarmentPiece {
+export type SleeveShape = Pick<JacketGeometry, 'gauge' | 'halfSleeveBottom' | 'halfBicep' | 'sleeveRows' | 'sleeveUnderarm' | 'capHeight' | 'capRows' | 'armholeSeam' | 'armholeCurve' | 'sleeveTop' | 'halfCapSeam'>;
+
+/** The sleeve, bottom up: a taper to the bicep 1.5 in below the underarm, then the cap; `round` is the family's count rounding. */
+export function draftSleeve(geo: SleeveShape, round: (x: number) => number = roundCount): GarmentPiece {
   const { spi, rpi } = geo.gauge;
   const hb = geo.halfSleeveBottom;
   const W = geo.halfBicep;
-  const base = roundCount(2 * hb * spi);
+  const base = round(2 * hb * spi);
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.sleeveRows; r++) {
     const y = (r - 0.5) / rpi;
     const w = y < geo.sleeveUnderarm
       ? hb + (W - hb) * Math.min(1, y / (geo.sleeveUnderarm - 1.5))
       : W - inverseSmoothstep((y - geo.sleeveUnderarm) / geo.capHeight) * (W - JACKET.capFlatFraction * W);
-    const l = roundCount((hb - w) * spi);
+    const l = round((hb - w) * spi);
     rows.push([[l, base - l]]);
   }
   const { piece } = buildPiece({ id: 'sleeve', qty: 2, section: 'sleeves', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows, baseStitches: base });
@@ -228,9 +235,9 @@ export function ribJoin(edgeStitches: number, ribRows: number): RibJoin {
 }
 
 /** How much shorter the band is than its edge, in whole per cent (never negative). */
-export function joinShortfall(geo: JacketGeometry, edgeStitches: number, ribRows: number): number {
-  const bandLength = (ribRows * 4) / geo.gauge.ribRowsPer4in;
-  const edgeLength = (edgeStitches * 4) / geo.gauge.stitchesPer4in;
+export function joinShortfall(gauge: Pick<JacketGeometry['gauge'], 'ribRowsPer4in' | 'stitchesPer4in'>, edgeStitches: number, ribRows: number): number {
+  const bandLength = (ribRows * 4) / gauge.ribRowsPer4in;
+  const edgeLength = (edgeStitches * 4) / gauge.stitchesPer4in;
   return Math.max(0, roundCount((1 - bandLength / edgeLength) * 100));
 }
 
@@ -244,23 +251,41 @@ export function stripeColumns(section: string, stitches: number, input: Pick<Gar
   return Array.from({ length: stitches }, (_, i) => (i < order.length ? of(order[i] as StripeEntry) : section));
 }
 
-function ribBandPiece(geo: JacketGeometry, input: GarmentInput, spec: { id: string; qty: number; section: string; height: number; length: number; edge: number; attach?: 'top' }): GarmentPiece {
-  const stitches = roundCount(spec.height * geo.gauge.spi);
-  const rows = evenCount(spec.length * geo.gauge.ribRpi);
-  const ribGauge = { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.ribRowsPer4in };
-  const { piece } = buildPiece({ id: spec.id, qty: spec.qty, section: spec.section, construction: 'band', worked: 'sideways', gauge: ribGauge, rows: rectangleRows(stitches, rows) });
+export interface SidewaysRibSpec {
+  id: string;
+  qty: number;
+  section: string;
+  stitches: number;
+  rows: number;
+  edge: number;
+  height: number;
+  length: number;
+  attach?: 'top';
+  columns?: string[];
+  striped?: boolean;
+}
+
+/** A rib band worked sideways through the back loop, joined to an edge of `edge` stitches by the rib join. */
+export function sidewaysRibBand(gauge: JacketGeometry['gauge'], spec: SidewaysRibSpec): GarmentPiece {
+  const ribGauge = { stitchesPer4in: gauge.stitchesPer4in, rowsPer4in: gauge.ribRowsPer4in };
+  const { piece } = buildPiece({ id: spec.id, qty: spec.qty, section: spec.section, construction: 'band', worked: 'sideways', gauge: ribGauge, rows: rectangleRows(spec.stitches, spec.rows) });
   if (spec.attach) piece.constructionDirection = sidewaysAt(spec.attach);
   piece.backLoopOnly = true;
-  piece.sectionByColumn = stripeColumns(spec.section, stitches, input);
-  const join = ribJoin(spec.edge, rows);
-  const pct = joinShortfall(geo, spec.edge, rows);
-  piece.join = join;
-  const striped = input.stripes !== 'plain';
-  piece.noteCodes = ['note.ribSideways', 'note.backLoop', ...(striped ? ['note.stripes'] : []), pct > GATHER_NOTE_ABOVE ? 'note.joinOnGather' : 'note.joinOn'];
-  piece.noteValues = { cols: stitches, rows, edge: spec.edge, pct };
+  if (spec.columns) piece.sectionByColumn = spec.columns;
+  piece.join = ribJoin(spec.edge, spec.rows);
+  const pct = joinShortfall(gauge, spec.edge, spec.rows);
+  piece.noteCodes = ['note.ribSideways', 'note.backLoop', ...(spec.striped ? ['note.stripes'] : []), pct > GATHER_NOTE_ABOVE ? 'note.joinOnGather' : 'note.joinOn'];
+  piece.noteValues = { cols: spec.stitches, rows: spec.rows, edge: spec.edge, pct };
   piece.finished = { height: spec.height, length: roundTo(spec.length, 3) };
-  piece.counts = { stitches, rows, edge_sts: spec.edge };
+  piece.counts = { stitches: spec.stitches, rows: spec.rows, edge_sts: spec.edge };
   return piece;
+}
+
+function ribBandPiece(geo: JacketGeometry, input: GarmentInput, spec: { id: string; qty: number; section: string; height: number; length: number; edge: number; attach?: 'top' }): GarmentPiece {
+  const stitches = roundCount(spec.height * geo.gauge.spi);
+  return sidewaysRibBand(geo.gauge, {
+    ...spec, stitches, rows: evenCount(spec.length * geo.gauge.ribRpi), columns: stripeColumns(spec.section, stitches, input), striped: input.stripes !== 'plain',
+  });
 }
 
 export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { backBase: number; frontBase: number; sleeveBase: number }): GarmentPiece[] {

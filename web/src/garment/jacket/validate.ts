@@ -50,25 +50,9 @@ export function validateJacket(raw: unknown, wording?: GarmentWording): Validati
     list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
     return list.answer();
   }
-  const fitId = input.fit ?? 'classic';
-  const fit = ENTRY.fits.find((f) => f.id === fitId);
-  if (!fit) list.error({ code: 'fitUnknown', fields: ['fit'], params: { fit: fitId } });
-  else if (!fit.available) list.error({ code: 'fitUnavailable', fields: ['fit'], params: { fit: fitId } });
-  const stitchId = input.stitch ?? 'sc';
-  const stitch = ENTRY.stitches.find((s) => s.id === stitchId);
-  if (!stitch) list.error({ code: 'stitchUnknown', fields: ['stitch'], params: { stitch: stitchId } });
-  else if (!stitch.available) list.error({ code: 'stitchUnavailable', fields: ['stitch'], params: { stitch: stitchId } });
-
+  checkFitAndStitch(list, ENTRY, input);
   const m = jacketMeasurements(input);
-  let measurementError = false;
-  for (const f of JACKET_FIELDS) {
-    const v = m[f];
-    if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
-    else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
-    else if (v > JACKET_MAX_MEASUREMENT) list.error({ code: 'absurd', fields: [f], params: { value: v, max: JACKET_MAX_MEASUREMENT } });
-    else continue;
-    measurementError = true;
-  }
+  let measurementError = checkMeasurementValues(list, m, JACKET_FIELDS, JACKET_MAX_MEASUREMENT);
   if (!measurementError) {
     const chest = m.chest as number;
     for (const f of ['upperArm', 'crossBack', 'armholeDepth'] as const) {
@@ -99,6 +83,38 @@ export function validateJacket(raw: unknown, wording?: GarmentWording): Validati
   return list.answer();
 }
 
+/** Fit and stitch: unknown, or known and not ready yet. */
+export function checkFitAndStitch(list: IssueList, entry: Pick<(typeof CATALOGUE)[number], 'fits' | 'stitches'>, input: GarmentInput): void {
+  const fitId = input.fit ?? 'classic';
+  const fit = entry.fits.find((f) => f.id === fitId);
+  if (!fit) list.error({ code: 'fitUnknown', fields: ['fit'], params: { fit: fitId } });
+  else if (!fit.available) list.error({ code: 'fitUnavailable', fields: ['fit'], params: { fit: fitId } });
+  const stitchId = input.stitch ?? 'sc';
+  const stitch = entry.stitches.find((s) => s.id === stitchId);
+  if (!stitch) list.error({ code: 'stitchUnknown', fields: ['stitch'], params: { stitch: stitchId } });
+  else if (!stitch.available) list.error({ code: 'stitchUnavailable', fields: ['stitch'], params: { stitch: stitchId } });
+}
+
+/** Each field a positive finite number no larger than `max`; true when any is not. */
+export function checkMeasurementValues(list: IssueList, m: Record<string, unknown>, fields: readonly string[], max: number): boolean {
+  let failed = false;
+  for (const f of fields) {
+    const v = m[f];
+    if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
+    else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
+    else if (v > max) list.error({ code: 'absurd', fields: [f], params: { value: v, max } });
+    else continue;
+    failed = true;
+  }
+  return failed;
+}
+
+/** A value outside [lo, hi] of a chest's usual range: `unlikelyLow` or `unlikelyHigh`. */
+export function ratioWarning(list: IssueList, field: string, value: number, lo: number, hi: number, chest: number, suggested?: number): void {
+  if (value >= lo && value <= hi) return;
+  list.warn({ code: value < lo ? 'unlikelyLow' : 'unlikelyHigh', fields: [field], params: { value, lo: roundTo(lo, 2), hi: roundTo(hi, 2), chest }, ...(suggested !== undefined ? { suggested } : {}) });
+}
+
 function measurementWarnings(list: IssueList, m: JacketMeasurements): void {
   const absolute = (f: 'chest' | 'neckToWrist', lo: number, hi: number) => {
     if (m[f] < lo || m[f] > hi) list.warn({ code: 'unlikelyAbsolute', fields: [f], params: { value: m[f], lo, hi } });
@@ -106,10 +122,7 @@ function measurementWarnings(list: IssueList, m: JacketMeasurements): void {
   absolute('chest', 26, 70);
   absolute('neckToWrist', 27, 42);
   const chest = m.chest;
-  const window = (f: string, value: number, lo: number, hi: number, suggested: number) => {
-    if (value >= lo && value <= hi) return;
-    list.warn({ code: value < lo ? 'unlikelyLow' : 'unlikelyHigh', fields: [f], params: { value, lo: roundTo(lo, 2), hi: roundTo(hi, 2), chest }, suggested });
-  };
+  const window = (f: string, value: number, lo: number, hi: number, suggested: number) => ratioWarning(list, f, value, lo, hi, chest, suggested);
   for (const [f, r] of Object.entries(RATIOS)) window(f, m[f as keyof typeof RATIOS], r.lo * chest, r.hi * chest, quarter(r.suggest * chest));
   window('waist', m.waist, chest - 8, chest + 4, chest - 6);
   window('hips', m.hips, chest - 5, chest + 6, chest + 1);
