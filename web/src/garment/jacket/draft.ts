@@ -15,7 +15,7 @@ export const GARMENT_NOTES = ['note.chTurn', 'note.rowSides', 'note.counts'];
 export function jacketPieces(geo: JacketGeometry, input: GarmentInput): GarmentPiece[] {
   const back = draftBack(geo);
   const [left, right] = draftFronts(geo);
-  const sleeve = draftSleeve(geo);
+  const sleeve = draftSleeve(geo, geo.round);
   const bands = draftBands(geo, input, { backBase: back.baseStitches, frontBase: left.baseStitches, sleeveBase: sleeve.baseStitches });
   return [back, left, right, sleeve, ...bands];
 }

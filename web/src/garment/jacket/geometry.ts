@@ -112,6 +112,11 @@ export interface JacketGeometry {
   closedWaistband: number;
   cuffCircumference: number;
   sleeveBottomCircumference: number;
+  /** The rib stripes when the request names none. */
+  stripeOrder: readonly StripeEntry[];
+  weltWidth: number;
+  /** The family's rounding of whole counts. */
+  round: (x: number) => number;
 }
 
 /** The finished record: letters A–L, the named lengths and the drafting-only keys. */
@@ -247,7 +252,7 @@ function computeGeometry(req: GeometryRequest): JacketGeometry {
     sleeveRows, sleeveTop, sleeveUnderarm, halfSleeveBottom: fin.sleeveBottomCircumference! / 2, backArc, frontArc, neckSeam, collarLength, frontChest, frontHem,
     slitBottom, slitTop, band, cfEdge: yHps - frontNeckDrop, waistbandHeight: JACKET.waistbandHeight, cuffHeight: JACKET.cuffHeight, collarHeight: JACKET.collarHeight,
     halfCuff: fin.cuffCircumference! / 2, F: fin.F!, closedWaistband: fin.waistbandClosedCircumference!, cuffCircumference: fin.cuffCircumference!,
-    sleeveBottomCircumference: fin.sleeveBottomCircumference!,
+    sleeveBottomCircumference: fin.sleeveBottomCircumference!, stripeOrder: DEFAULT_STRIPE_ORDER, weltWidth: JACKET.weltWidth, round: roundCount,
   };
 }
 

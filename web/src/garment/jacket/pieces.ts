@@ -43,18 +43,18 @@ export const everyTenth = (pts: readonly Point[], keepFirst = 0): Point[] => pts
 
 export function draftBack(geo: JacketGeometry): GarmentPiece {
   const { spi, rpi } = geo.gauge;
-  const base = roundCount(2 * geo.E2 * spi);
+  const base = geo.round(2 * geo.E2 * spi);
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.bodyRows; r++) {
     const hw = bodyHalfWidth(geo, sampleY(geo, r));
-    const l = roundCount((geo.E2 - hw) * spi);
+    const l = geo.round((geo.E2 - hw) * spi);
     const halfRows = halfRowsBelowTop(geo, r);
     let runs: Run[] = [[l, base - l]];
     if (halfRows < 2 * JACKET.backNeckRows) {
       const depth = halfRows / 2 / rpi;
       const ratio = depth / geo.backNeckDrop;
       const n = geo.A2 * Math.sqrt(1 - ratio * ratio);
-      const k = roundCount(base / 2 - n * spi);
+      const k = geo.round(base / 2 - n * spi);
       if (base - k > k) runs = [[l, k], [base - k, base - l]];
     }
     rows.push(runs);
@@ -70,7 +70,7 @@ export function draftBack(geo: JacketGeometry): GarmentPiece {
   const top = piece.profile[piece.rows - 1]!;
   if (top.length === 2) piece.parts = [{ id: 'leftShoulder', row: piece.rows, col: mid(top[0]!) }, { id: 'rightShoulder', row: piece.rows, col: mid(top[1]!) }];
   piece.outline = backOutline(geo);
-  const chestRow = clamp(roundCount((geo.yUa - 1) * rpi), 1, piece.rows);
+  const chestRow = clamp(geo.round((geo.yUa - 1) * rpi), 1, piece.rows);
   piece.finished = {
     width_hem: 2 * geo.E2, width_chest: 2 * geo.D2, width_shoulder: 2 * geo.C2, length_hps: geo.yHps, side_seam: geo.yUa, armhole_depth_vertical: geo.ahd,
     armhole_curve_length: roundTo(geo.armholeSeam, 3), shoulder_slope: geo.yHps - geo.ySp, back_neck_drop: geo.backNeckDrop,
@@ -113,29 +113,29 @@ export interface SlitRows {
 }
 
 export const slitRowsOf = (geo: JacketGeometry): SlitRows => ({
-  first: roundCount(geo.slitBottom[1] * geo.gauge.rpi) + 1,
-  last: roundCount(geo.slitTop[1] * geo.gauge.rpi),
+  first: geo.round(geo.slitBottom[1] * geo.gauge.rpi) + 1,
+  last: geo.round(geo.slitTop[1] * geo.gauge.rpi),
 });
 
 export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   const { spi, rpi } = geo.gauge;
   const half = geo.band / 2;
-  const base = roundCount(geo.frontHem * spi);
+  const base = geo.round(geo.frontHem * spi);
   const slit = slitRowsOf(geo);
   const frontNeckHalf = geo.A2 - half;
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.bodyRows; r++) {
     const hw = bodyHalfWidth(geo, sampleY(geo, r));
-    const m = base - roundCount((geo.frontHem - (hw - half)) * spi);
+    const m = base - geo.round((geo.frontHem - (hw - half)) * spi);
     const halfRows = halfRowsBelowTop(geo, r);
     let g = 0;
     if (halfRows < 2 * geo.frontNeckRows) {
       const ratio = halfRows / 2 / rpi / geo.frontNeckDrop;
-      g = roundCount(frontNeckHalf * Math.sqrt(1 - ratio * ratio) * spi);
+      g = geo.round(frontNeckHalf * Math.sqrt(1 - ratio * ratio) * spi);
     }
     if (r >= slit.first && r <= slit.last) {
       const f = (r - slit.first + 0.5) / (slit.last - slit.first + 1);
-      const n = roundCount((geo.slitBottom[0] + (geo.slitTop[0] - geo.slitBottom[0]) * f) * spi);
+      const n = geo.round((geo.slitBottom[0] + (geo.slitTop[0] - geo.slitBottom[0]) * f) * spi);
       rows.push([[g, n], [n, m]]);
     } else rows.push([[g, m]]);
   }
@@ -244,9 +244,9 @@ export function joinShortfall(gauge: Pick<JacketGeometry['gauge'], 'ribRowsPer4i
 export const GATHER_NOTE_ABOVE = 12;
 
 /** Column sections of a striped rib: one stripe entry per stitch of the band height, padded with the main colour. */
-export function stripeColumns(section: string, stitches: number, input: Pick<GarmentInput, 'stripes' | 'stripeOrder'>): string[] {
+export function stripeColumns(section: string, stitches: number, input: Pick<GarmentInput, 'stripes' | 'stripeOrder'>, defaultOrder: readonly StripeEntry[] = DEFAULT_STRIPE_ORDER): string[] {
   if (input.stripes === 'plain') return new Array<string>(stitches).fill(section);
-  const order: readonly unknown[] = Array.isArray(input.stripeOrder) ? input.stripeOrder : DEFAULT_STRIPE_ORDER;
+  const order: readonly unknown[] = Array.isArray(input.stripeOrder) ? input.stripeOrder : defaultOrder;
   const of = (e: unknown) => (e === 'A' ? 'stripeA' : e === 'B' ? 'stripeB' : section);
   return Array.from({ length: stitches }, (_, i) => (i < order.length ? of(order[i] as StripeEntry) : section));
 }
@@ -282,9 +282,9 @@ export function sidewaysRibBand(gauge: JacketGeometry['gauge'], spec: SidewaysRi
 }
 
 function ribBandPiece(geo: JacketGeometry, input: GarmentInput, spec: { id: string; qty: number; section: string; height: number; length: number; edge: number; attach?: 'top' }): GarmentPiece {
-  const stitches = roundCount(spec.height * geo.gauge.spi);
+  const stitches = geo.round(spec.height * geo.gauge.spi);
   return sidewaysRibBand(geo.gauge, {
-    ...spec, stitches, rows: evenCount(spec.length * geo.gauge.ribRpi), columns: stripeColumns(spec.section, stitches, input), striped: input.stripes !== 'plain',
+    ...spec, stitches, rows: 2 * geo.round((spec.length * geo.gauge.ribRpi) / 2), columns: stripeColumns(spec.section, stitches, input, geo.stripeOrder), striped: input.stripes !== 'plain',
   });
 }
 
@@ -293,26 +293,26 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
   const band = geo.band;
   const frontArcLength = polylineLength(geo.frontArc);
 
-  const collar = ribBandPiece(geo, input, { id: 'collar', qty: 1, section: 'collar', height: JACKET.collarHeight, length: geo.collarLength, edge: roundCount(geo.neckSeam * spi) });
+  const collar = ribBandPiece(geo, input, { id: 'collar', qty: 1, section: 'collar', height: geo.collarHeight, length: geo.collarLength, edge: geo.round(geo.neckSeam * spi) });
   const collarLen = geo.collarLength;
   const shoulderAt = JACKET.collarRatio * (band + frontArcLength);
   collar.matchPoints = { centreBack: roundTo(collarLen / 2, 3), shoulderSeams: [roundTo(shoulderAt, 3), roundTo(collarLen - shoulderAt, 3)], ends: 'outer edges of the snap bands' };
 
-  const cuff = ribBandPiece(geo, input, { id: 'cuff', qty: 2, section: 'cuffs', height: JACKET.cuffHeight, length: geo.cuffCircumference, edge: edges.sleeveBase, attach: 'top' });
+  const cuff = ribBandPiece(geo, input, { id: 'cuff', qty: 2, section: 'cuffs', height: geo.cuffHeight, length: geo.cuffCircumference, edge: edges.sleeveBase, attach: 'top' });
   cuff.noteCodes.push('note.ring');
   cuff.matchPoints = { seam: 'to the sleeve underarm seam', half: 'to the cap-top line of the sleeve' };
 
   const wbLength = geo.closedWaistband - band;
   const waistband = ribBandPiece(geo, input, {
-    id: 'waistband', qty: 1, section: 'waistband', height: JACKET.waistbandHeight, length: wbLength, edge: edges.backBase + 2 * edges.frontBase, attach: 'top',
+    id: 'waistband', qty: 1, section: 'waistband', height: geo.waistbandHeight, length: wbLength, edge: edges.backBase + 2 * edges.frontBase, attach: 'top',
   });
   const around = 2 * geo.E2 + 2 * geo.frontHem;
   const side = (geo.frontHem * wbLength) / around;
   waistband.matchPoints = { centreBack: roundTo(wbLength / 2, 3), sideSeams: [roundTo(side, 3), roundTo(wbLength - side, 3)], ends: 'front edges, under the snap bands', gatherRatio: roundTo(wbLength / around, 3) };
 
   // Snap band: foundation single crochet the length of the front edge and the waistband, through both loops, folded.
-  const fsc = roundCount((geo.cfEdge + JACKET.waistbandHeight) * spi);
-  const snapRows = roundCount(2 * band * rpi);
+  const fsc = geo.round((geo.cfEdge + geo.waistbandHeight) * spi);
+  const snapRows = geo.round(2 * band * rpi);
   const { piece: snap } = buildPiece({ id: 'snap_band', qty: 2, section: 'body', construction: 'band', worked: 'folded', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in }, rows: rectangleRows(fsc, snapRows) });
   const positions = snapPositions(geo);
   snap.noteCodes = ['note.folded', 'note.snaps'];
@@ -326,7 +326,7 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
 
   const welt = buildPiece({
     id: 'pocket_welt', qty: 2, section: 'pockets', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.ribRowsPer4in },
-    rows: rectangleRows(roundCount(JACKET.weltWidth * spi), roundCount(geo.fin.L! * ribRpi)),
+    rows: rectangleRows(geo.round(JACKET.weltWidth * spi), geo.round(geo.fin.L! * ribRpi)),
   }).piece;
   welt.constructionDirection = weltDirection();
   welt.backLoopOnly = true;
@@ -336,7 +336,7 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
 
   const pouch = buildPiece({
     id: 'pocket_pouch', qty: 2, section: 'body', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },
-    rows: rectangleRows(roundCount((geo.fin.L! + 1) * spi), roundCount((geo.fin.L! * cosDeg(JACKET.pocketAngle) + 1.75) * rpi)),
+    rows: rectangleRows(geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! * cosDeg(JACKET.pocketAngle) + 1.75) * rpi)),
   }).piece;
   pouch.noteCodes = ['note.pouch'];
   pouch.finished = { width: roundTo(pouch.cols / spi, 3), height: roundTo(pouch.rows / rpi, 3) };
@@ -350,5 +350,5 @@ export function snapPositions(geo: JacketGeometry): number[] {
   const edge = geo.cfEdge;
   const body: number[] = [];
   for (let k = 0; k < JACKET.bodySnaps; k++) body.push(roundTo(edge - 0.75 - (k * (edge - 0.75 - 1)) / 4, 2));
-  return [...body.map((p) => roundTo(JACKET.waistbandHeight + p, 2)), 1.75, 0.75].sort((a, b) => a - b);
+  return [...body.map((p) => roundTo(geo.waistbandHeight + p, 2)), 1.75, 0.75].sort((a, b) => a - b);
 }

@@ -159,17 +159,17 @@ const pieceNameFor = (id: string, list: IssueList) => list.wording.text(`piece.$
 export function chartSizes(geo: JacketGeometry): [string, number, number][] {
   const { spi, rpi, ribRpi } = geo.gauge;
   const slit = slitRowsOf(geo);
-  const even = (x: number) => 2 * roundHalfEven(x / 2);
-  const width = (w: number) => roundCount(w * spi) + 1;
+  const even = (x: number) => 2 * geo.round(x / 2);
+  const width = (w: number) => geo.round(w * spi) + 1;
   return [
     ['back', width(2 * Math.max(geo.D2, geo.E2)), geo.bodyRows],
     ['front_left', width(Math.max(geo.frontChest, geo.frontHem)), Math.max(geo.bodyRows, slit.last)],
     ['sleeve', width(2 * Math.max(geo.halfBicep, geo.halfSleeveBottom)), geo.sleeveRows],
-    ['collar', roundCount(JACKET.collarHeight * spi), even(geo.collarLength * ribRpi)],
-    ['cuff', roundCount(JACKET.cuffHeight * spi), even(geo.cuffCircumference * ribRpi)],
-    ['waistband', roundCount(JACKET.waistbandHeight * spi), even((geo.closedWaistband - geo.band) * ribRpi)],
-    ['snap_band', roundCount((geo.cfEdge + JACKET.waistbandHeight) * spi), roundCount(2 * geo.band * rpi)],
-    ['pocket_welt', roundCount(JACKET.weltWidth * spi), roundCount(geo.fin.L! * ribRpi)],
-    ['pocket_pouch', roundCount((geo.fin.L! + 1) * spi), roundCount((geo.fin.L! + 1.75) * rpi)],
+    ['collar', geo.round(geo.collarHeight * spi), even(geo.collarLength * ribRpi)],
+    ['cuff', geo.round(geo.cuffHeight * spi), even(geo.cuffCircumference * ribRpi)],
+    ['waistband', geo.round(geo.waistbandHeight * spi), even((geo.closedWaistband - geo.band) * ribRpi)],
+    ['snap_band', geo.round((geo.cfEdge + geo.waistbandHeight) * spi), geo.round(2 * geo.band * rpi)],
+    ['pocket_welt', geo.round(geo.weltWidth * spi), geo.round(geo.fin.L! * ribRpi)],
+    ['pocket_pouch', geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! + 1.75) * rpi)],
   ];
 }
