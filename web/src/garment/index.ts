@@ -26,6 +26,10 @@ export { bodyHalfWidth, ribJoin, snapPositions, stripeColumns } from './jacket/p
 export { draftPullover } from './pullover/draft';
 export { validatePullover, pulloverGeometryOf } from './pullover/validate';
 export { pulloverGeometry, PULLOVER, PULLOVER_ID, type PulloverGeometry } from './pullover/geometry';
+export { draftWomensJacket } from './womens/draft';
+export { validateWomensJacket, womensGeometryOf } from './womens/validate';
+export { bustShapingOf, mirrorBustShaping, passIntervals, shortRowsOf, type BustShaping } from './womens/bust';
+export { bustPassChart, bustPassPiece } from './bust-chart';
 export * as sizes from './sizes';
 export { UnknownSizeError } from './sizes';
 export { GARMENT_TEXT_US } from './texts-us';

@@ -8,6 +8,9 @@ import { prefillFor } from './prefill';
 import { draftPullover } from './pullover/draft';
 import { PULLOVER_ID } from './pullover/geometry';
 import { pulloverGeometryOf, validatePullover } from './pullover/validate';
+import { draftWomensJacket } from './womens/draft';
+import { WOMENS_ID } from './womens/geometry';
+import { validateWomensJacket, womensGeometryOf } from './womens/validate';
 
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
   const t: GarmentTemplate = { ...entry, prefill: prefillFor(entry.id, entry.sizes) };
@@ -19,6 +22,10 @@ function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
     t.validate = validatePullover;
     t.finishedMeasurements = (input: GarmentInput) => ({ ...pulloverGeometryOf(input).fin });
     t.draft = draftPullover;
+  } else if (entry.id === WOMENS_ID) {
+    t.validate = validateWomensJacket;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...womensGeometryOf(input).fin });
+    t.draft = draftWomensJacket;
   }
   return Object.freeze(t);
 }

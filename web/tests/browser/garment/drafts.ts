@@ -11,13 +11,14 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     jacket({ size: 'M', measurements: { chest: 41.3, upperArm: 14.1 }, gauge: { stitchesPer4in: 17, rowsPer4in: 21 }, lengthAdjust: 1.7 }),
     jacket({ size: '5X', gauge: { stitchesPer4in: 40, rowsPer4in: 48 }, separateRightSleeve: true, separateCollarLining: true, backNeckBand: { height: 1.3 } }),
     { templateId: 'pullover-sweater-mens', input: { size: 'L', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, lengthAdjust: 0.3 } },
+    { templateId: 'varsity-jacket-womens', input: { size: 'M', cup: 'D', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
   ];
 }
 
 /** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly and colours. */
 export function draftAsJson(templateId: string, input: GarmentInput, asWorn: boolean): string {
   const { draft, patterns } = draftGarment(garmentTemplate(templateId)!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
-  const charts = patterns.pieces.map(({ pattern }) => ({ ...pattern, cells: Array.from(pattern.cells) }));
+  const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
   return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors });
 }
 
