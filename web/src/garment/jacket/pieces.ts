@@ -1,7 +1,7 @@
 /** The men's varsity jacket's pieces, row by row, from its geometry. */
 import { sidewaysAt, weltDirection } from '../direction';
 import type { GarmentPiece, GarmentInput, Notch, RibJoin, Run, StripeEntry } from '../model';
-import { clamp, cosDeg, distributeEvenly, evenCount, inverseSmoothstep, polylineLength, roundCount, roundTo, type Point } from '../numeric';
+import { clamp, cosDeg, distributeEvenly, inverseSmoothstep, polylineLength, roundCount, roundTo, type Point } from '../numeric';
 import { buildPiece, mirrorRows, rectangleRows } from '../piece-builder';
 import { DEFAULT_STRIPE_ORDER, JACKET, notchPoints, sleeveCap, type JacketGeometry } from './geometry';
 

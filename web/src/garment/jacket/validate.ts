@@ -4,7 +4,7 @@ import { IssueList } from '../issues';
 import type { GarmentInput, GarmentWording, ValidationAnswer } from '../model';
 import { roundTo, roundHalfEven, roundCount } from '../numeric';
 import { MENS_JACKET_BODY, hasSize } from '../sizes';
-import { JACKET, JACKET_FIELDS, jacketGeometry, jacketMeasurements, type JacketGeometry, type JacketMeasurements } from './geometry';
+import { JACKET_FIELDS, jacketGeometry, jacketMeasurements, type JacketGeometry, type JacketMeasurements } from './geometry';
 import { slitRowsOf } from './pieces';
 import { CATALOGUE } from '../catalogue';
 
@@ -41,15 +41,36 @@ export const geometryOf = (input: GarmentInput): JacketGeometry => {
   return jacketGeometry({ size: input.size, m: r.m, ease: r.ease, gauge: input.gauge, lengthAdjust: r.lengthAdjust, sleeveAdjust: r.sleeveAdjust });
 };
 
-export function validateJacket(raw: unknown, wording?: GarmentWording): ValidationAnswer {
-  const list = new IssueList(wording);
+/**
+ * The first stages of every family's validation: the common check, then the size.
+ * Gives the answer to return at once, or the list to go on with.
+ */
+export function beginValidation(raw: unknown, wording: GarmentWording | undefined, offers: (size: string) => boolean): ValidationAnswer | { list: IssueList; input: GarmentInput } {
   const common = commonCheckIssue(raw, wording);
   if (common) return { errors: [common], warnings: [] };
+  const list = new IssueList(wording);
   const input = raw as GarmentInput;
-  if (!hasSize(MENS_JACKET_BODY, input.size)) {
+  if (!offers(input.size)) {
     list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
     return list.answer();
   }
+  return { list, input };
+}
+
+/** The geometry stage: a failure inside it keeps what was found so far. */
+export function geometryStage(list: IssueList, checks: () => void): ValidationAnswer {
+  try {
+    checks();
+  } catch {
+    /* the answer keeps the findings so far */
+  }
+  return list.answer();
+}
+
+export function validateJacket(raw: unknown, wording?: GarmentWording): ValidationAnswer {
+  const begun = beginValidation(raw, wording, (size) => hasSize(MENS_JACKET_BODY, size));
+  if (!('list' in begun)) return begun;
+  const { list, input } = begun;
   checkFitAndStitch(list, ENTRY, input);
   const m = jacketMeasurements(input);
   let measurementError = checkMeasurementValues(list, m, JACKET_FIELDS, JACKET_MAX_MEASUREMENT);
@@ -74,13 +95,8 @@ export function validateJacket(raw: unknown, wording?: GarmentWording): Validati
   measurementWarnings(list, mm);
   if (list.errors.length > 0) return list.answer();
 
-  // Geometry, chart size and the last checks: a failure inside them keeps what was found.
-  try {
-    geometryChecks(list, input);
-  } catch {
-    /* the answer keeps the findings so far */
-  }
-  return list.answer();
+  // Geometry, chart size and the last checks.
+  return geometryStage(list, () => geometryChecks(list, input));
 }
 
 /** Fit and stitch: unknown, or known and not ready yet. */

@@ -1,12 +1,11 @@
 /** The men's pullover's validation, in the jacket's stage order. */
 import { CATALOGUE } from '../catalogue';
-import { commonCheckIssue } from '../common-check';
 import { IssueList } from '../issues';
 import type { GarmentInput, GarmentWording, ValidationAnswer } from '../model';
 import { roundHalfUp, roundTo } from '../numeric';
 import { MENS_PULLOVER_BODY, hasSize } from '../sizes';
 import { JACKET_FIELDS, type JacketMeasurements } from '../jacket/geometry';
-import { checkFitAndStitch, checkMeasurementValues, ratioWarning } from '../jacket/validate';
+import { beginValidation, checkFitAndStitch, geometryStage, checkMeasurementValues, ratioWarning } from '../jacket/validate';
 import { PULLOVER, PULLOVER_ID, bandRows, pulloverGeometry, pulloverMeasurements, type PulloverGeometry } from './geometry';
 
 const ENTRY = CATALOGUE.find((c) => c.id === PULLOVER_ID)!;
@@ -31,14 +30,9 @@ export function pulloverGeometryOf(input: GarmentInput): PulloverGeometry {
 }
 
 export function validatePullover(raw: unknown, wording?: GarmentWording): ValidationAnswer {
-  const list = new IssueList(wording);
-  const common = commonCheckIssue(raw, wording);
-  if (common) return { errors: [common], warnings: [] };
-  const input = raw as GarmentInput;
-  if (!hasSize(MENS_PULLOVER_BODY, input.size)) {
-    list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
-    return list.answer();
-  }
+  const begun = beginValidation(raw, wording, (size) => hasSize(MENS_PULLOVER_BODY, size));
+  if (!('list' in begun)) return begun;
+  const { list, input } = begun;
   checkFitAndStitch(list, ENTRY, input);
   const m = pulloverMeasurements(input);
   const measurementError = checkMeasurementValues(list, m, JACKET_FIELDS, PULLOVER_MAX_MEASUREMENT);
@@ -51,12 +45,7 @@ export function validatePullover(raw: unknown, wording?: GarmentWording): Valida
   if (measurementError) return list.answer();
   measurementWarnings(list, m as JacketMeasurements);
   if (list.errors.length > 0) return list.answer();
-  try {
-    geometryChecks(list, input);
-  } catch {
-    /* the answer keeps the findings so far */
-  }
-  return list.answer();
+  return geometryStage(list, () => geometryChecks(list, input));
 }
 
 function measurementWarnings(list: IssueList, m: JacketMeasurements): void {

@@ -1,12 +1,11 @@
 /** The women's varsity jacket's validation, in the men's jacket's stage order. */
 import { CATALOGUE } from '../catalogue';
-import { commonCheckIssue } from '../common-check';
 import { IssueList } from '../issues';
 import type { GarmentInput, GarmentWording, ValidationAnswer } from '../model';
 import { roundCount, roundTo } from '../numeric';
 import { WOMENS_POINTS, WOMENS_STYLE, WOMENS_WINDOWS, hasSize } from '../sizes';
 import { draftFronts } from '../jacket/pieces';
-import { MAX_CHART, chartSizes, checkFitAndStitch, checkMeasurementValues } from '../jacket/validate';
+import { MAX_CHART, beginValidation, chartSizes, checkFitAndStitch, checkMeasurementValues, geometryStage } from '../jacket/validate';
 import { bustShapingOf, cupIndex } from './bust';
 import { WOMENS_FIELDS, WOMENS_ID, womensGeometry, womensMeasurements, type WomensGeometry, type WomensMeasurements } from './geometry';
 
@@ -28,14 +27,9 @@ export function womensGeometryOf(input: GarmentInput): WomensGeometry {
 }
 
 export function validateWomensJacket(raw: unknown, wording?: GarmentWording): ValidationAnswer {
-  const list = new IssueList(wording);
-  const common = commonCheckIssue(raw, wording);
-  if (common) return { errors: [common], warnings: [] };
-  const input = raw as GarmentInput;
-  if (!hasSize(WOMENS_POINTS, input.size) || !ENTRY.sizes.includes(input.size)) {
-    list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
-    return list.answer();
-  }
+  const begun = beginValidation(raw, wording, (size) => hasSize(WOMENS_POINTS, size) && ENTRY.sizes.includes(size));
+  if (!('list' in begun)) return begun;
+  const { list, input } = begun;
   checkFitAndStitch(list, ENTRY, input);
   if (cupIndex(cupOf(input)) === 0) list.error({ code: 'womensCupUnavailable', fields: ['cup'] });
   if (input.stripeOrder !== undefined && (input.stripeOrder.length === 0 || !input.stripeOrder.every((e) => STRIPES.has(e)))) {
@@ -53,12 +47,7 @@ export function validateWomensJacket(raw: unknown, wording?: GarmentWording): Va
   if (measurementError) return list.answer();
   measurementWarnings(list, m as WomensMeasurements);
   if (list.errors.length > 0) return list.answer();
-  try {
-    geometryChecks(list, input);
-  } catch {
-    /* the answer keeps the findings so far */
-  }
-  return list.answer();
+  return geometryStage(list, () => geometryChecks(list, input));
 }
 
 function measurementWarnings(list: IssueList, m: WomensMeasurements): void {
