@@ -5,6 +5,9 @@ import { JACKET_ID } from './jacket/geometry';
 import { geometryOf, validateJacket } from './jacket/validate';
 import type { GarmentInput, GarmentTemplate } from './model';
 import { prefillFor } from './prefill';
+import { draftCardigan } from './cardigan/draft';
+import { CARDIGAN_ID } from './cardigan/geometry';
+import { cardiganGeometryOf, validateCardigan } from './cardigan/validate';
 import { draftPullover } from './pullover/draft';
 import { PULLOVER_ID } from './pullover/geometry';
 import { pulloverGeometryOf, validatePullover } from './pullover/validate';
@@ -26,6 +29,10 @@ function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
     t.validate = validateWomensJacket;
     t.finishedMeasurements = (input: GarmentInput) => ({ ...womensGeometryOf(input).fin });
     t.draft = draftWomensJacket;
+  } else if (entry.id === CARDIGAN_ID) {
+    t.validate = validateCardigan;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...cardiganGeometryOf(input).fin });
+    t.draft = draftCardigan;
   }
   return Object.freeze(t);
 }

@@ -12,6 +12,7 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     jacket({ size: '5X', gauge: { stitchesPer4in: 40, rowsPer4in: 48 }, separateRightSleeve: true, separateCollarLining: true, backNeckBand: { height: 1.3 } }),
     { templateId: 'pullover-sweater-mens', input: { size: 'L', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, lengthAdjust: 0.3 } },
     { templateId: 'varsity-jacket-womens', input: { size: 'M', cup: 'D', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
+    { templateId: 'cardigan-mens', input: { size: 'XL', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, sleeveAdjust: 0.4 } },
   ];
 }
 
