@@ -5,7 +5,7 @@
 import type { FinishedRecord, GarmentGauge, GarmentInput } from '../model';
 import { polylineLength, quarterArc, roundCount, roundHalfEven, type Point } from '../numeric';
 import { MENS_CARDIGAN_BODY, MENS_CARDIGAN_GRADE, MENS_SIZES, mensDefaults, rowOf } from '../sizes';
-import { JACKET, JACKET_FIELDS, armholeCurveOf, capCurve, halfBicepFor, jacketGauge, type JacketGeometry, type JacketMeasurements } from '../jacket/geometry';
+import { JACKET, JACKET_FIELDS, armholeFitter, capCurve, jacketGauge, withOverrides, type JacketGeometry, type JacketMeasurements } from '../jacket/geometry';
 
 export const CARDIGAN_ID = 'cardigan-mens';
 
@@ -28,12 +28,8 @@ export const CARDIGAN = {
 const quarter = (x: number) => roundHalfEven(x * 4) / 4;
 
 /** The size's measurements with the request's overrides of the seven fields. */
-export function cardiganMeasurements(input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> {
-  const base: Record<string, unknown> = mensDefaults(MENS_CARDIGAN_BODY, input.size);
-  const given = input.measurements;
-  if (given && typeof given === 'object') for (const f of JACKET_FIELDS) if (Object.hasOwn(given, f)) base[f] = (given as Record<string, unknown>)[f];
-  return base;
-}
+export const cardiganMeasurements = (input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> =>
+  withOverrides(mensDefaults(MENS_CARDIGAN_BODY, input.size), input, JACKET_FIELDS);
 
 export interface CardiganGeometry extends JacketGeometry {
   circumference: number;
@@ -79,15 +75,7 @@ export function cardiganGeometry(req: CardiganRequest): CardiganGeometry {
 
   const bodyRows = round((grade.length[index]! + req.lengthAdjust - CARDIGAN.hem) * rpi);
   const slopeRows = round((grade.shoulderSlopeRows[index]! * rpi) / 4);
-  const fitArmhole = (armholeRows: number) => {
-    const ahd = armholeRows / rpi;
-    const yUa = (bodyRows - slopeRows - armholeRows) / rpi;
-    const armholeCurve = armholeCurveOf(D2, yUa, inset, step, ahd);
-    const armholeSeam = polylineLength(armholeCurve);
-    const capRows = round(JACKET.capRatio * ahd * rpi);
-    const capHeight = capRows / rpi;
-    return { armholeRows, ahd, yUa, armholeCurve, armholeSeam, capRows, capHeight, halfBicep: halfBicepFor(armholeSeam, capHeight) };
-  };
+  const fitArmhole = armholeFitter({ bodyRows, slopeRows, D2, inset, step, rpi, capRows: (ahd) => round(JACKET.capRatio * ahd * rpi) });
   let arm = fitArmhole(round((m.armholeDepth + 0.25) * rpi));
   // A typed upper arm bigger than the size's may need a deeper armhole: the first row count, up to the shoulder, that gives the room.
   const need = m.upperArm + CARDIGAN.armRoom;

@@ -38,13 +38,16 @@ export const DEFAULT_STRIPE_ORDER: readonly StripeEntry[] = ['MC', 'B', 'A', 'B'
 
 export const sizeIndex = (size: string): number => (MENS_SIZES as readonly string[]).indexOf(size);
 
-/** The size's measurements with the request's overrides of the seven jacket fields. */
-export function jacketMeasurements(input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> {
-  const base: Record<string, unknown> = mensDefaults(MENS_JACKET_BODY, input.size);
+/** A size's measurements with the request's overrides of the given fields (unchecked: validation reads them). */
+export function withOverrides(base: Record<string, unknown>, input: Pick<GarmentInput, 'measurements'>, fields: readonly string[]): Record<string, unknown> {
   const given = input.measurements;
-  if (given && typeof given === 'object') for (const f of JACKET_FIELDS) if (Object.hasOwn(given, f)) base[f] = (given as Record<string, unknown>)[f];
+  if (given && typeof given === 'object') for (const f of fields) if (Object.hasOwn(given, f)) base[f] = (given as Record<string, unknown>)[f];
   return base;
 }
+
+/** The size's measurements with the request's overrides of the seven jacket fields. */
+export const jacketMeasurements = (input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> =>
+  withOverrides(mensDefaults(MENS_JACKET_BODY, input.size), input, JACKET_FIELDS);
 
 export interface JacketGauge extends GarmentGauge {
   spi: number;
@@ -185,6 +188,30 @@ export function armholeCurveOf(D2: number, yUa: number, inset: number, step: num
     curve.push([D2 - step - (inset - step) * (1 - (1 - u) * (1 - u)), yUa + u * ahd]);
   }
   return curve;
+}
+
+export interface ArmholeFit {
+  armholeRows: number;
+  ahd: number;
+  yUa: number;
+  armholeCurve: Point[];
+  armholeSeam: number;
+  capRows: number;
+  capHeight: number;
+  halfBicep: number;
+}
+
+/** The armhole of a body, its cap and the half bicep that matches them, for a number of armhole rows. */
+export function armholeFitter(body: { bodyRows: number; slopeRows: number; D2: number; inset: number; step: number; rpi: number; capRows: (ahd: number) => number }): (armholeRows: number) => ArmholeFit {
+  return (armholeRows) => {
+    const ahd = armholeRows / body.rpi;
+    const yUa = (body.bodyRows - body.slopeRows - armholeRows) / body.rpi;
+    const armholeCurve = armholeCurveOf(body.D2, yUa, body.inset, body.step, ahd);
+    const armholeSeam = polylineLength(armholeCurve);
+    const capRows = body.capRows(ahd);
+    const capHeight = capRows / body.rpi;
+    return { armholeRows, ahd, yUa, armholeCurve, armholeSeam, capRows, capHeight, halfBicep: halfBicepFor(armholeSeam, capHeight) };
+  };
 }
 
 /** Half the cap seam for a half bicep W: the cap curve and its flat top. */

@@ -5,7 +5,7 @@
 import type { FinishedRecord, GarmentGauge, GarmentInput } from '../model';
 import { cosDeg, polylineLength, quarterArc, roundHalfEven, roundHalfUp, roundToHalfUp, sinDeg, type Point } from '../numeric';
 import { MENS_PULLOVER_GRADE, MENS_SIZES } from '../sizes';
-import { armholeCurveOf, halfBicepFor, halfCapSeamFor, jacketGauge, jacketMeasurements, type JacketGauge, type JacketMeasurements } from '../jacket/geometry';
+import { armholeFitter, halfCapSeamFor, jacketGauge, jacketMeasurements, type JacketGauge, type JacketMeasurements } from '../jacket/geometry';
 
 export const PULLOVER_ID = 'pullover-sweater-mens';
 
@@ -94,17 +94,6 @@ export function underarmStep(o: number, spi: number): number {
   return Math.min(stitches / spi, o);
 }
 
-interface ArmholeFit {
-  armholeRows: number;
-  ahd: number;
-  yUa: number;
-  armholeCurve: Point[];
-  armholeSeam: number;
-  capRows: number;
-  capHeight: number;
-  halfBicep: number;
-}
-
 export function pulloverGeometry(req: PulloverRequest): PulloverGeometry {
   const index = (MENS_SIZES as readonly string[]).indexOf(req.size);
   const m = req.m;
@@ -132,15 +121,7 @@ export function pulloverGeometry(req: PulloverRequest): PulloverGeometry {
   const ySp = (bodyRows - slopeRows) / rpi;
 
   // The armhole deepens a row at a time until the sleeve it gives has room for the upper arm.
-  const fitArmhole = (armholeRows: number): ArmholeFit => {
-    const ahd = armholeRows / rpi;
-    const yUa = (bodyRows - slopeRows - armholeRows) / rpi;
-    const armholeCurve = armholeCurveOf(D2, yUa, inset, step, ahd);
-    const armholeSeam = polylineLength(armholeCurve);
-    const capRows = round(PULLOVER.capRatio * ahd * rpi);
-    const capHeight = capRows / rpi;
-    return { armholeRows, ahd, yUa, armholeCurve, armholeSeam, capRows, capHeight, halfBicep: halfBicepFor(armholeSeam, capHeight) };
-  };
+  const fitArmhole = armholeFitter({ bodyRows, slopeRows, D2, inset, step, rpi, capRows: (ahd) => round(PULLOVER.capRatio * ahd * rpi) });
   const firstRows = round((m.armholeDepth + PULLOVER.armholeAllowance) * rpi);
   const lastRows = firstRows + round(PULLOVER.armholeGrowthInches * rpi);
   let arm = fitArmhole(firstRows);

@@ -6,7 +6,7 @@
 import type { FinishedRecord, GarmentGauge, GarmentInput, StripeEntry } from '../model';
 import { clamp, cosDeg, polylineLength, quarterArc, roundHalfUp, roundToHalfUp, sinDeg, type Point } from '../numeric';
 import { WOMENS_GRADE, WOMENS_POINTS, WOMENS_RANGES, WOMENS_SIZES, WOMENS_STYLE, rowOf, womensDefaults } from '../sizes';
-import { JACKET, armholeCurveOf, capCurve, halfBicepFor, jacketGauge, type JacketGeometry } from '../jacket/geometry';
+import { JACKET, armholeFitter, capCurve, jacketGauge, withOverrides, type JacketGeometry } from '../jacket/geometry';
 
 export const WOMENS_ID = 'varsity-jacket-womens';
 
@@ -20,12 +20,8 @@ const round = roundHalfUp;
 const roundToStep = (x: number, step: number) => round(x / step) * step;
 
 /** The size's measurements with the request's overrides of the nine fields. */
-export function womensMeasurements(input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> {
-  const base: Record<string, unknown> = womensDefaults(input.size);
-  const given = input.measurements;
-  if (given && typeof given === 'object') for (const f of WOMENS_FIELDS) if (Object.hasOwn(given, f)) base[f] = (given as Record<string, unknown>)[f];
-  return base;
-}
+export const womensMeasurements = (input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> =>
+  withOverrides(womensDefaults(input.size), input, WOMENS_FIELDS);
 
 export interface WomensRequest {
   size: string;
@@ -77,15 +73,7 @@ export function womensGeometry(req: WomensRequest): WomensGeometry {
   const top = typeof rangeTop === 'number' ? rangeTop : rangeTop[1];
   const firstRows = round((m.armholeDepth + (top - rowOf(WOMENS_POINTS, req.size).armholeDepth) + style.block.armholeBelowTop) * rpi);
   const lastRows = firstRows + round(3 * rpi);
-  const fitArmhole = (armholeRows: number) => {
-    const ahd = armholeRows / rpi;
-    const yUa = (bodyRows - slopeRows - armholeRows) / rpi;
-    const armholeCurve = armholeCurveOf(D2, yUa, inset, step, ahd);
-    const armholeSeam = polylineLength(armholeCurve);
-    const capRows = Math.max(1, round(style.block.capRatio * ahd * rpi));
-    const capHeight = capRows / rpi;
-    return { armholeRows, ahd, yUa, armholeCurve, armholeSeam, capRows, capHeight, halfBicep: halfBicepFor(armholeSeam, capHeight) };
-  };
+  const fitArmhole = armholeFitter({ bodyRows, slopeRows, D2, inset, step, rpi, capRows: (ahd) => Math.max(1, round(style.block.capRatio * ahd * rpi)) });
   let arm = fitArmhole(firstRows);
   while (2 * arm.halfBicep < m.upperArm + style.block.bicepEase && arm.armholeRows < lastRows) arm = fitArmhole(arm.armholeRows + 1);
   const { armholeRows, ahd, yUa, armholeCurve, armholeSeam, capRows, capHeight, halfBicep } = arm;
