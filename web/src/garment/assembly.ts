@@ -1,5 +1,6 @@
 /** "Putting it together": each garment's assembly recipe, its metadata mode and its plain-text rendering. */
 import type { AssemblyPieceLine, AssemblyRecipe, AssemblyStep, GarmentDraft, GarmentPiece, GarmentWording } from './model';
+import { roundTo } from './numeric';
 import { pieceNameKey } from './piece-names';
 import { US_GARMENT_WORDING } from './wording';
 
@@ -117,6 +118,31 @@ function pulloverRecipe(draft: GarmentDraft, wording: GarmentWording): RecipePar
   return { steps, materials: [] };
 }
 
+/** The children's pullover: shoulders (or the envelope's lapped shoulders), sleeves, seams, hem, cuffs and neck. */
+function kidsPulloverRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const back = piece(draft, 'back');
+  const front = piece(draft, 'front');
+  const trimFront = piece(draft, 'neck_trim_front');
+  const hem = piece(draft, 'hem_rib');
+  const shoulders: RecipeParts['steps'][number] = trimFront
+    ? { key: 'assembly.kidsEnvelopeShoulders', params: { sewn: roundTo(front?.finished.sewn_shoulder ?? 0, 2), lap: roundTo(front?.finished.lap ?? 0, 2) } }
+    : { key: 'assembly.shoulders', params: { back: wording.text('piece.back'), shoulder: lastRunWidth(back) } };
+  const neck: RecipeParts['steps'][number] = trimFront
+    ? { key: 'assembly.kidsEnvelopeTrim', params: { frontEdge: trimFront.join?.edgeStitches ?? 0, backEdge: piece(draft, 'neck_trim_back')?.join?.edgeStitches ?? 0 } }
+    : { key: 'assembly.kidsCrew', params: { neck: piece(draft, 'neckband')?.join?.edgeStitches ?? 0 } };
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    shoulders,
+    { key: 'assembly.kidsSleeves' },
+    { key: 'assembly.seams' },
+    { key: 'assembly.kidsHem', params: { hem: hem?.join?.edgeStitches ?? 0, rows: hem?.rows ?? 0 } },
+    { key: 'assembly.cuffs', params: { sleeveBottom: piece(draft, 'sleeve')?.baseStitches ?? 0, cuffRows: piece(draft, 'cuff')?.rows ?? 0 } },
+    neck,
+    { key: 'assembly.kidsCheck' },
+  ];
+  return { steps, materials: [] };
+}
+
 /** The cardigans: pockets, shoulders, the adult base's sleeves, seams and cuffs, then hem, band and buttons. */
 function cardiganRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
   const band = piece(draft, 'front_neck_band');
@@ -141,6 +167,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   let parts: RecipeParts;
   if (VARSITY.has(draft.garmentId)) parts = varsityRecipe(draft, wording);
   else if (draft.garmentId === 'pullover-sweater-mens') parts = pulloverRecipe(draft, wording);
+  else if (draft.garmentId === 'pullover-sweater-kids') parts = kidsPulloverRecipe(draft, wording);
   else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });

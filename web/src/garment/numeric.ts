@@ -11,6 +11,9 @@ export { roundHalfEven, roundHalfUp };
 /** A whole count: half to even. */
 export const roundCount = roundHalfEven;
 
+/** Half up, with exact halves lost to floating point (2.4999999999) still going up. */
+export const roundHalfUpTolerant = (x: number): number => Math.floor(x + 0.5 + 1e-9);
+
 /** Rounds to n decimals with the same half-to-even rule. */
 export function roundTo(x: number, decimals: number): number {
   const scale = 10 ** decimals;

@@ -8,6 +8,9 @@ import { prefillFor } from './prefill';
 import { draftCardigan } from './cardigan/draft';
 import { CARDIGAN_ID } from './cardigan/geometry';
 import { cardiganGeometryOf, validateCardigan } from './cardigan/validate';
+import { draftKidsPullover } from './kids/draft';
+import { KIDS_PULLOVER_ID } from './kids/geometry';
+import { kidsPulloverGeometryOf, validateKidsPullover } from './kids/validate';
 import { draftPullover } from './pullover/draft';
 import { PULLOVER_ID } from './pullover/geometry';
 import { pulloverGeometryOf, validatePullover } from './pullover/validate';
@@ -33,6 +36,10 @@ function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
     t.validate = validateCardigan;
     t.finishedMeasurements = (input: GarmentInput) => ({ ...cardiganGeometryOf(input).fin });
     t.draft = draftCardigan;
+  } else if (entry.id === KIDS_PULLOVER_ID) {
+    t.validate = validateKidsPullover;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...kidsPulloverGeometryOf(input).fin });
+    t.draft = draftKidsPullover;
   }
   return Object.freeze(t);
 }

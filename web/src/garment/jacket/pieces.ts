@@ -180,8 +180,8 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
 
 export type SleeveShape = Pick<JacketGeometry, 'gauge' | 'halfSleeveBottom' | 'halfBicep' | 'sleeveRows' | 'sleeveUnderarm' | 'capHeight' | 'capRows' | 'armholeSeam' | 'armholeCurve' | 'sleeveTop' | 'halfCapSeam'>;
 
-/** The sleeve, bottom up: a taper to the bicep 1.5 in below the underarm, then the cap; `round` is the family's count rounding. */
-export function draftSleeve(geo: SleeveShape, round: (x: number) => number = roundCount): GarmentPiece {
+/** The sleeve, bottom up: a taper to the bicep `taper` in below the underarm, then the cap; `round` is the family's count rounding. */
+export function draftSleeve(geo: SleeveShape, round: (x: number) => number = roundCount, taper = 1.5): GarmentPiece {
   const { spi, rpi } = geo.gauge;
   const hb = geo.halfSleeveBottom;
   const W = geo.halfBicep;
@@ -190,7 +190,7 @@ export function draftSleeve(geo: SleeveShape, round: (x: number) => number = rou
   for (let r = 1; r <= geo.sleeveRows; r++) {
     const y = (r - 0.5) / rpi;
     const w = y < geo.sleeveUnderarm
-      ? hb + (W - hb) * Math.min(1, y / (geo.sleeveUnderarm - 1.5))
+      ? hb + (W - hb) * Math.min(1, y / (geo.sleeveUnderarm - taper))
       : W - inverseSmoothstep((y - geo.sleeveUnderarm) / geo.capHeight) * (W - JACKET.capFlatFraction * W);
     const l = round((hb - w) * spi);
     rows.push([[l, base - l]]);
@@ -205,7 +205,7 @@ export function draftSleeve(geo: SleeveShape, round: (x: number) => number = rou
   piece.landmarks = [{ id: 'underarm', row: geo.sleeveRows - geo.capRows }];
   const cap = everyTenth(sleeveCap(geo));
   const mirror = (p: Point): Point => [-p[0], p[1]];
-  const outline: Point[] = [[-hb, 0], [hb, 0], [W, geo.sleeveUnderarm - 1.5], ...cap, ...cap.slice().reverse().map(mirror), [-W, geo.sleeveUnderarm - 1.5]];
+  const outline: Point[] = [[-hb, 0], [hb, 0], [W, geo.sleeveUnderarm - taper], ...cap, ...cap.slice().reverse().map(mirror), [-W, geo.sleeveUnderarm - taper]];
   piece.outline = outline.map(round3);
   const bicepRow = clamp(roundCount(geo.sleeveUnderarm * rpi), 1, piece.rows);
   piece.finished = {

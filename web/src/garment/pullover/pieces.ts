@@ -8,16 +8,20 @@ import { PULLOVER, bandRows, type PulloverGeometry } from './geometry';
 
 const round = roundHalfUp;
 
+/** What a panel's rows need: the body's shape, its rows and the neck's half width. */
+export type PanelShape = Pick<PulloverGeometry, 'gauge' | 'E2' | 'D2' | 'C2' | 'A2' | 'yUa' | 'ySp' | 'yHps' | 'inset' | 'step' | 'ahd' | 'bodyRows' | 'slopeRows'>;
+
 /** Stitches across a panel: half the body. */
-export const panelBase = (geo: PulloverGeometry): number => round(2 * geo.E2 * geo.gauge.spi);
+export const panelBase = (geo: Pick<PanelShape, 'E2' | 'gauge'>, rounding: (x: number) => number = round): number => rounding(2 * geo.E2 * geo.gauge.spi);
 
 /**
  * One panel's rows: a centred run per row, split by the neck (an ellipse of the
  * given drop) and always split on the last row at the neck's half width.
  */
-export function panelRows(geo: PulloverGeometry, neckRows: number, neckDrop: number): Run[][] {
+export function panelRows(geo: PanelShape, neckRows: number, neckDrop: number, rounding: (x: number) => number = round): Run[][] {
   const { spi, rpi } = geo.gauge;
-  const base = panelBase(geo);
+  const round = rounding;
+  const base = panelBase(geo, round);
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.bodyRows; r++) {
     const l = round((geo.E2 - bodyHalfWidth(geo, sampleY(geo, r))) * spi);
