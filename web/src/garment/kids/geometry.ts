@@ -25,6 +25,7 @@ export const KIDS = {
   cuffRoomRatio: 1.1,
   minCapRows: 3,
   pulloverCuffExtra: 0.5,
+  jacketCuffExtra: 1,
   envelopeDropStart: 0.28,
   envelopeDropStep: 0.01,
   envelopeDropSteps: 22,
@@ -138,7 +139,7 @@ export function kidsSlopeRows(shoulderWidth: number, neckWidth: number, spi: num
 export function kidsPulloverNeck(size: string, Cneck: number, C: number, ahd: number, rpi: number, backNeckDrop: number): KidsNeck {
   const group = KIDS_GROUP[size]!;
   const floor = KIDS_HEAD_OPENING_FLOOR[size]!;
-  const width = quarter(Cneck - 2 * Math.max(1.25, 0.16 * Cneck));
+  const width = crewWidthOf(Cneck);
   const frontNeckRows = Math.min(rowRound(0.5 * width * rpi), rowRound(KIDS.armholeAllowanceRows * ahd * rpi));
   const frontDrop = frontNeckRows / rpi;
   const arcs = (backWidth: number, frontWidth: number, drop: number) => {
@@ -175,8 +176,9 @@ export function kidsPulloverNeck(size: string, Cneck: number, C: number, ahd: nu
   };
 }
 
-export function kidsPulloverGeometry(req: KidsRequest): KidsGeometry {
-  const block = KIDS_BLOCKS.pullover;
+/** The body, armhole and sleeve both children's garments share; the neck width sets the shoulder slope. */
+export function kidsBody(req: KidsRequest, kind: 'jacket' | 'pullover', neckWidthFor: (Cneck: number) => number) {
+  const block = KIDS_BLOCKS[kind];
   const group = KIDS_GROUP[req.size]!;
   const dims = KIDS_GROUP_DIMENSIONS[group];
   const m = req.m;
@@ -196,24 +198,22 @@ export function kidsPulloverGeometry(req: KidsRequest): KidsGeometry {
   const inset = D2 - C2;
   const step = Math.min((inset < 1.25 ? 1 : 2) / spi, inset);
 
-  const hemStitches = stitchRound((dims.hem as number) * spi);
+  const hemStitches = stitchRound(((kind === 'jacket' ? dims.waistband : dims.hem) as number) * spi);
   const cuffStitches = stitchRound((dims.cuff as number) * spi);
-  const trimStitches = stitchRound((dims.neckTrim as number) * spi);
   const hemHeight = hemStitches / spi;
   const cuffHeight = cuffStitches / spi;
-  const trimHeight = trimStitches / spi;
   const backNeckDrop = block.backNeckRows / rpi;
   const sizeRow = rowOf(KIDS_BODY, req.size);
   const bodyRows = rowRound((KIDS_LENGTHS[req.size]!.hip + m.backWaistLength - sizeRow.backWaistLength + backNeckDrop + req.lengthAdjust - hemHeight) * rpi);
 
-  // The slope needs the neck width, and the envelope's neck needs the armhole: the crew width sets the slope.
-  const crewWidth = quarter(Cneck - 2 * Math.max(1.25, 0.16 * Cneck));
-  const slopeRows = kidsSlopeRows(Cneck, crewWidth, spi, rpi, block.slope);
+  const neckWidth = neckWidthFor(Cneck);
+  const slopeRows = kidsSlopeRows(Cneck, neckWidth, spi, rpi, block.slope);
   const ySp = (bodyRows - slopeRows) / rpi;
 
   const cuff = quarter(m.upperArm * (dims.cuffRatio as number));
+  const cuffExtra = kind === 'jacket' ? KIDS.jacketCuffExtra : KIDS.pulloverCuffExtra;
   const fitArmhole = armholeFitter({ bodyRows, slopeRows, D2, inset, step, rpi, capRows: (ahd) => Math.max(KIDS.minCapRows, rowRound(block.capRatio * ahd * rpi)) });
-  const bottomFor = (halfBicep: number) => quarter(Math.min(Math.max(cuff * block.sleeveGather, cuff + KIDS.pulloverCuffExtra), KIDS.sleeveBottomCap * halfBicep));
+  const bottomFor = (halfBicep: number) => quarter(Math.min(Math.max(cuff * block.sleeveGather, cuff + cuffExtra), KIDS.sleeveBottomCap * halfBicep));
   const firstRows = rowRound(Math.max(m.armholeDepth * block.armholeFactor, (m.upperArm * block.armFactor) / 2) * rpi);
   const lastRows = firstRows + rowRound(rpi);
   let arm = fitArmhole(firstRows);
@@ -225,16 +225,10 @@ export function kidsPulloverGeometry(req: KidsRequest): KidsGeometry {
   const sleeveRows = rowRound((G - cuffHeight) * rpi);
   const sleeveTop = sleeveRows / rpi;
   const sleeveUnderarm = sleeveTop - arm.capHeight;
-
-  const neck = kidsPulloverNeck(req.size, Cneck, C, arm.ahd, rpi, backNeckDrop);
-  const A2 = neck.backWidth / 2;
   const yHps = bodyRows / rpi;
-  const hemLength = KIDS.hemRatio * E;
-  const neckbandLength = KIDS.strictRatio * neck.opening;
-
   const fin: FinishedRecord = {
-    A: neck.backWidth, B: trimHeight, C, D, E, F: hemLength, G: sleeveTop + cuffHeight, H: cuffHeight,
-    I: roundToHalfUp(Math.sqrt(arm.ahd * arm.ahd + inset * inset), 2), J: yHps + hemHeight, K: neck.frontDrop, L: roundToHalfUp(arm.halfBicep, 3), M: cuff / 2,
+    C, D, E, G: sleeveTop + cuffHeight, H: cuffHeight,
+    I: roundToHalfUp(Math.sqrt(arm.ahd * arm.ahd + inset * inset), 2), J: yHps + hemHeight, L: roundToHalfUp(arm.halfBicep, 3), M: cuff / 2,
     chestCircumference: circumference,
     cuffCircumference: cuff,
     sleeveBottomCircumference: sleeveBottom,
@@ -243,16 +237,31 @@ export function kidsPulloverGeometry(req: KidsRequest): KidsGeometry {
     armholeOffset: inset,
     shoulderDrop: drop,
     shoulderDropCap: dropCap,
-    neckOpening: roundToHalfUp(neck.opening, 3),
   };
-
   return {
-    size: req.size, group, m, ease, gauge, fin, circumference, D, E, Cneck, C, D2, E2, C2, A2, drop, dropCap, inset, step,
-    hemStitches, cuffStitches, trimStitches, hemHeight, cuffHeight, trimHeight, bodyRows, slopeRows, armholeRows: arm.armholeRows,
+    size: req.size, group, m, ease, gauge, fin, circumference, D, E, Cneck, C, D2, E2, C2, drop, dropCap, inset, step,
+    hemStitches, cuffStitches, hemHeight, cuffHeight, bodyRows, slopeRows, armholeRows: arm.armholeRows,
     yHps, ySp, yUa: arm.yUa, ahd: arm.ahd, armholeCurve: arm.armholeCurve, armholeSeam: arm.armholeSeam, capRows: arm.capRows, capHeight: arm.capHeight,
     halfBicep: arm.halfBicep, halfCapSeam: halfCapSeamFor(arm.halfBicep, arm.capHeight), cuff, halfSleeveBottom: sleeveBottom / 2,
-    sleeveRows, sleeveTop, sleeveUnderarm, sleeveTaper: Math.min(1.5, 0.3 * sleeveUnderarm), backNeckDrop, neck, hemLength, neckbandLength,
+    sleeveRows, sleeveTop, sleeveUnderarm, sleeveTaper: Math.min(1.5, 0.3 * sleeveUnderarm), backNeckDrop,
   };
+}
+
+export type KidsBody = ReturnType<typeof kidsBody>;
+
+/** The crew's width before the neck kind is chosen. */
+const crewWidthOf = (Cneck: number) => quarter(Cneck - 2 * Math.max(1.25, 0.16 * Cneck));
+
+export function kidsPulloverGeometry(req: KidsRequest): KidsGeometry {
+  const body = kidsBody(req, 'pullover', crewWidthOf);
+  const dims = KIDS_GROUP_DIMENSIONS[body.group];
+  const trimStitches = stitchRound((dims.neckTrim as number) * body.gauge.spi);
+  const trimHeight = trimStitches / body.gauge.spi;
+  const neck = kidsPulloverNeck(req.size, body.Cneck, body.C, body.ahd, body.gauge.rpi, body.backNeckDrop);
+  const hemLength = KIDS.hemRatio * body.E;
+  const neckbandLength = KIDS.strictRatio * neck.opening;
+  const fin: FinishedRecord = { ...body.fin, A: neck.backWidth, B: trimHeight, F: hemLength, K: neck.frontDrop, neckOpening: roundToHalfUp(neck.opening, 3) };
+  return { ...body, fin, A2: neck.backWidth / 2, trimStitches, trimHeight, neck, hemLength, neckbandLength };
 }
 
 /** Rows of a rib band of the given length, always even. */
