@@ -118,6 +118,24 @@ function pulloverRecipe(draft: GarmentDraft, wording: GarmentWording): RecipePar
   return { steps, materials: [] };
 }
 
+/** The children's jacket: pockets when it has them, shoulders, sleeves, seams, waistband, cuffs, collar, bands and snaps. */
+function kidsJacketRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const snap = piece(draft, 'snap_band');
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    ...(piece(draft, 'pocket_welt') ? [{ key: 'assembly.pockets' }] : []),
+    { key: 'assembly.shoulders', params: { back: wording.text('piece.back'), shoulder: lastRunWidth(piece(draft, 'back')) } },
+    { key: 'assembly.kidsSleeves' },
+    { key: 'assembly.seams' },
+    { key: 'assembly.kidsWaistband', params: { hem: piece(draft, 'waistband')?.join?.edgeStitches ?? 0 } },
+    { key: 'assembly.cuffs', params: { sleeveBottom: piece(draft, 'sleeve')?.baseStitches ?? 0, cuffRows: piece(draft, 'cuff')?.rows ?? 0 } },
+    { key: 'assembly.kidsJacketBands', params: { neck: piece(draft, 'collar')?.join?.edgeStitches ?? 0 } },
+    { key: 'assembly.kidsSnaps' },
+    { key: 'assembly.kidsCheck' },
+  ];
+  return { steps, materials: [{ name: wording.text('material.snapPairs'), qty: snap?.finished.snaps ?? 0, requires: ['snap_band'] }] };
+}
+
 /** The children's pullover: shoulders (or the envelope's lapped shoulders), sleeves, seams, hem, cuffs and neck. */
 function kidsPulloverRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
   const back = piece(draft, 'back');
@@ -167,6 +185,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   let parts: RecipeParts;
   if (VARSITY.has(draft.garmentId)) parts = varsityRecipe(draft, wording);
   else if (draft.garmentId === 'pullover-sweater-mens') parts = pulloverRecipe(draft, wording);
+  else if (draft.garmentId === 'varsity-jacket-kids') parts = kidsJacketRecipe(draft, wording);
   else if (draft.garmentId === 'pullover-sweater-kids') parts = kidsPulloverRecipe(draft, wording);
   else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);

@@ -16,6 +16,8 @@ export interface FamilyDraftSpec<G extends FamilyGeometry> {
   pieces(geo: G): GarmentPiece[];
   notes: readonly string[];
   measurements(geo: G): Record<string, number>;
+  /** The fit a request without one drafts at. */
+  defaultFit?: string;
 }
 
 /** Throws the first validation error with the whole list; a row with no stitches becomes `rowsCollapse`. */
@@ -37,7 +39,7 @@ export function draftFamily<G extends FamilyGeometry>(spec: FamilyDraftSpec<G>, 
     garmentId: spec.id,
     shape: entry.shape,
     size: input.size,
-    fit: input.fit ?? 'classic',
+    fit: input.fit ?? spec.defaultFit ?? 'classic',
     stitch: input.stitch ?? 'sc',
     status: 'draft',
     gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },

@@ -8,9 +8,10 @@ import { prefillFor } from './prefill';
 import { draftCardigan } from './cardigan/draft';
 import { CARDIGAN_ID } from './cardigan/geometry';
 import { cardiganGeometryOf, validateCardigan } from './cardigan/validate';
-import { draftKidsPullover } from './kids/draft';
+import { draftKidsJacket, draftKidsPullover } from './kids/draft';
+import { KIDS_JACKET_ID } from './kids/jacket-geometry';
 import { KIDS_PULLOVER_ID } from './kids/geometry';
-import { kidsPulloverGeometryOf, validateKidsPullover } from './kids/validate';
+import { kidsJacketGeometryOf, kidsPulloverGeometryOf, validateKidsJacket, validateKidsPullover } from './kids/validate';
 import { draftPullover } from './pullover/draft';
 import { PULLOVER_ID } from './pullover/geometry';
 import { pulloverGeometryOf, validatePullover } from './pullover/validate';
@@ -40,6 +41,10 @@ function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
     t.validate = validateKidsPullover;
     t.finishedMeasurements = (input: GarmentInput) => ({ ...kidsPulloverGeometryOf(input).fin });
     t.draft = draftKidsPullover;
+  } else if (entry.id === KIDS_JACKET_ID) {
+    t.validate = validateKidsJacket;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...kidsJacketGeometryOf(input).fin });
+    t.draft = draftKidsJacket;
   }
   return Object.freeze(t);
 }

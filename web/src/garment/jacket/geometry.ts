@@ -120,6 +120,14 @@ export interface JacketGeometry {
   weltWidth: number;
   /** The family's rounding of whole counts. */
   round: (x: number) => number;
+  /** False when the fronts have no welt pockets. */
+  pockets?: boolean;
+  /** The pocket slit's angle from the vertical, when not the jacket's own. */
+  pocketAngle?: number;
+  /** Snap heights from the bottom of the waistband, when the family places its own. */
+  snapPositions?: readonly number[];
+  /** A rib's stripes by its height in stitches, when the family stripes each band by its height. */
+  stripeOrderFor?: (stitches: number) => readonly StripeEntry[];
 }
 
 /** The finished record: letters A–L, the named lengths and the drafting-only keys. */

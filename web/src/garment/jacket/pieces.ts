@@ -121,7 +121,8 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   const { spi, rpi } = geo.gauge;
   const half = geo.band / 2;
   const base = geo.round(geo.frontHem * spi);
-  const slit = slitRowsOf(geo);
+  const pocket = geo.pockets !== false;
+  const slit = pocket ? slitRowsOf(geo) : { first: geo.bodyRows + 1, last: 0 };
   const frontNeckHalf = geo.A2 - half;
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.bodyRows; r++) {
@@ -139,29 +140,29 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
       rows.push([[g, n], [n, m]]);
     } else rows.push([[g, m]]);
   }
-  const slitRows: [number, number] = [slit.first, slit.last];
-  const { piece: left, shift } = buildPiece({ id: 'front_left', section: 'body', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows, baseStitches: base, slitRows });
+  const slitRows: [number, number] | undefined = pocket ? [slit.first, slit.last] : undefined;
+  const { piece: left, shift } = buildPiece({ id: 'front_left', section: 'body', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows, baseStitches: base, ...(slitRows ? { slitRows } : {}) });
   const notch = notchPoints(geo);
   left.notches = [
     notchAt(geo, left, shift, { id: 'armhole_front', kind: 'single', at: [notch.body[0] - half, notch.body[1]], meets: 'cap_front', seamDistanceFromUnderarm: roundTo(notch.distance, 3) }),
   ];
   left.landmarks = bodyLandmarks(geo);
-  const firstSlit = left.profile[slit.first - 1];
+  const firstSlit = pocket ? left.profile[slit.first - 1] : undefined;
   if (firstSlit && firstSlit.length === 2) {
     left.parts.push({ id: 'frontCenterSection', row: slit.first, col: mid(firstSlit[0]!) }, { id: 'frontSideSection', row: slit.first, col: mid(firstSlit[1]!) });
   }
-  const above = left.profile[slit.last];
+  const above = pocket ? left.profile[slit.last] : undefined;
   if (above) left.parts.push({ id: 'frontAbovePocket', row: slit.last + 1, col: mid([above[0]![0], above[above.length - 1]![1]]) });
   left.outline = frontOutline(geo);
   left.finished = { width_hem: geo.frontHem, width_chest: geo.frontChest, length_hps: geo.yHps, cf_edge_length: geo.cfEdge, front_neck_drop: geo.frontNeckDrop };
-  left.counts = { base_sts: base, rows: left.rows, slit_first_row: slit.first, slit_last_row: slit.last };
+  left.counts = pocket ? { base_sts: base, rows: left.rows, slit_first_row: slit.first, slit_last_row: slit.last } : { base_sts: base, rows: left.rows };
   left.matchPoints = { letterZone: { id: 'letter', centre: [roundTo(0.5 * geo.frontChest, 3), roundTo(geo.yHps - 7, 3)], maxWidth: geo.frontChest - 3.5, height: 8 } };
-  left.noteCodes = ['note.shaping', 'note.slit'];
-  left.noteValues = { slitFirst: slit.first, slitLast: slit.last };
+  left.noteCodes = pocket ? ['note.shaping', 'note.slit'] : ['note.shaping'];
+  left.noteValues = pocket ? { slitFirst: slit.first, slitLast: slit.last } : {};
 
   const cols = left.cols;
   const { piece: right } = buildPiece({
-    id: 'front_right', section: 'body', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows: mirrorRows(left.profile, cols), baseStitches: base, slitRows,
+    id: 'front_right', section: 'body', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows: mirrorRows(left.profile, cols), baseStitches: base, ...(slitRows ? { slitRows } : {}),
   });
   const flip = (c: number) => cols - 1 - c;
   right.notches = left.notches.map((n) => ({ ...n, col: flip(n.col) }));
@@ -172,7 +173,7 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   right.finished = { ...left.finished };
   right.counts = { ...left.counts };
   right.matchPoints = structuredClone(left.matchPoints);
-  right.noteCodes = ['note.shaping', 'note.slit', 'note.mirror'];
+  right.noteCodes = [...left.noteCodes, 'note.mirror'];
   right.noteValues = { ...left.noteValues };
   right.mirrorOf = 'front_left';
   return [left, right];
@@ -283,9 +284,12 @@ export function sidewaysRibBand(gauge: JacketGeometry['gauge'], spec: SidewaysRi
 
 function ribBandPiece(geo: JacketGeometry, input: GarmentInput, spec: { id: string; qty: number; section: string; height: number; length: number; edge: number; attach?: 'top' }): GarmentPiece {
   const stitches = geo.round(spec.height * geo.gauge.spi);
-  return sidewaysRibBand(geo.gauge, {
-    ...spec, stitches, rows: 2 * geo.round((spec.length * geo.gauge.ribRpi) / 2), columns: stripeColumns(spec.section, stitches, input, geo.stripeOrder), striped: input.stripes !== 'plain',
-  });
+  // A family that stripes each band by its height makes plain ribs on request; the others take the request's stripes.
+  const plain = geo.stripeOrderFor ? input.plainRibs === true : input.stripes === 'plain';
+  const columns = geo.stripeOrderFor
+    ? stripeColumns(spec.section, stitches, { stripes: plain ? 'plain' : 'striped', stripeOrder: [...geo.stripeOrderFor(stitches)] })
+    : stripeColumns(spec.section, stitches, input, geo.stripeOrder);
+  return sidewaysRibBand(geo.gauge, { ...spec, stitches, rows: 2 * geo.round((spec.length * geo.gauge.ribRpi) / 2), columns, striped: !plain });
 }
 
 export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { backBase: number; frontBase: number; sleeveBase: number }): GarmentPiece[] {
@@ -324,19 +328,20 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
   snap.counts = { fsc, rows: snapRows };
   snap.matchPoints = { snapPositions: positions };
 
+  if (geo.pockets === false) return [collar, cuff, waistband, snap];
   const welt = buildPiece({
     id: 'pocket_welt', qty: 2, section: 'pockets', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.ribRowsPer4in },
-    rows: rectangleRows(geo.round(JACKET.weltWidth * spi), geo.round(geo.fin.L! * ribRpi)),
+    rows: rectangleRows(geo.round(geo.weltWidth * spi), geo.round(geo.fin.L! * ribRpi)),
   }).piece;
   welt.constructionDirection = weltDirection();
   welt.backLoopOnly = true;
   welt.noteCodes = ['note.backLoop', 'note.welt'];
-  welt.finished = { width: JACKET.weltWidth, length: geo.fin.L! };
+  welt.finished = { width: geo.weltWidth, length: geo.fin.L! };
   welt.counts = { stitches: welt.cols, rows: welt.rows };
 
   const pouch = buildPiece({
     id: 'pocket_pouch', qty: 2, section: 'body', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },
-    rows: rectangleRows(geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! * cosDeg(JACKET.pocketAngle) + 1.75) * rpi)),
+    rows: rectangleRows(geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! * cosDeg(geo.pocketAngle ?? JACKET.pocketAngle) + 1.75) * rpi)),
   }).piece;
   pouch.noteCodes = ['note.pouch'];
   pouch.finished = { width: roundTo(pouch.cols / spi, 3), height: roundTo(pouch.rows / rpi, 3) };
@@ -347,6 +352,7 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
 
 /** The seven snap heights from the bottom of the waistband, ascending. */
 export function snapPositions(geo: JacketGeometry): number[] {
+  if (geo.snapPositions) return [...geo.snapPositions];
   const edge = geo.cfEdge;
   const body: number[] = [];
   for (let k = 0; k < JACKET.bodySnaps; k++) body.push(roundTo(edge - 0.75 - (k * (edge - 0.75 - 1)) / 4, 2));
