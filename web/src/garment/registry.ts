@@ -3,7 +3,7 @@ import { CATALOGUE } from './catalogue';
 import { draftJacket } from './jacket/draft';
 import { JACKET_ID } from './jacket/geometry';
 import { geometryOf, validateJacket } from './jacket/validate';
-import type { GarmentInput, GarmentTemplate } from './model';
+import type { FinishedRecord, GarmentInput, GarmentTemplate } from './model';
 import { prefillFor } from './prefill';
 import { draftCardigan } from './cardigan/draft';
 import { CARDIGAN_ID } from './cardigan/geometry';
@@ -19,32 +19,29 @@ import { draftWomensJacket } from './womens/draft';
 import { WOMENS_ID } from './womens/geometry';
 import { validateWomensJacket, womensGeometryOf } from './womens/validate';
 
+interface Engine {
+  validate: NonNullable<GarmentTemplate['validate']>;
+  geometry: (input: GarmentInput) => { fin: FinishedRecord };
+  draft: NonNullable<GarmentTemplate['draft']>;
+}
+
+/** The templates that draft, each with its validation, geometry and draft. */
+const ENGINES: Readonly<Record<string, Engine>> = {
+  [JACKET_ID]: { validate: validateJacket, geometry: geometryOf, draft: draftJacket },
+  [PULLOVER_ID]: { validate: validatePullover, geometry: pulloverGeometryOf, draft: draftPullover },
+  [WOMENS_ID]: { validate: validateWomensJacket, geometry: womensGeometryOf, draft: draftWomensJacket },
+  [CARDIGAN_ID]: { validate: validateCardigan, geometry: cardiganGeometryOf, draft: draftCardigan },
+  [KIDS_PULLOVER_ID]: { validate: validateKidsPullover, geometry: kidsPulloverGeometryOf, draft: draftKidsPullover },
+  [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
+};
+
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
   const t: GarmentTemplate = { ...entry, prefill: prefillFor(entry.id, entry.sizes) };
-  if (entry.id === JACKET_ID) {
-    t.validate = validateJacket;
-    t.finishedMeasurements = (input: GarmentInput) => ({ ...geometryOf(input).fin });
-    t.draft = draftJacket;
-  } else if (entry.id === PULLOVER_ID) {
-    t.validate = validatePullover;
-    t.finishedMeasurements = (input: GarmentInput) => ({ ...pulloverGeometryOf(input).fin });
-    t.draft = draftPullover;
-  } else if (entry.id === WOMENS_ID) {
-    t.validate = validateWomensJacket;
-    t.finishedMeasurements = (input: GarmentInput) => ({ ...womensGeometryOf(input).fin });
-    t.draft = draftWomensJacket;
-  } else if (entry.id === CARDIGAN_ID) {
-    t.validate = validateCardigan;
-    t.finishedMeasurements = (input: GarmentInput) => ({ ...cardiganGeometryOf(input).fin });
-    t.draft = draftCardigan;
-  } else if (entry.id === KIDS_PULLOVER_ID) {
-    t.validate = validateKidsPullover;
-    t.finishedMeasurements = (input: GarmentInput) => ({ ...kidsPulloverGeometryOf(input).fin });
-    t.draft = draftKidsPullover;
-  } else if (entry.id === KIDS_JACKET_ID) {
-    t.validate = validateKidsJacket;
-    t.finishedMeasurements = (input: GarmentInput) => ({ ...kidsJacketGeometryOf(input).fin });
-    t.draft = draftKidsJacket;
+  const engine = Object.hasOwn(ENGINES, entry.id) ? ENGINES[entry.id]! : null;
+  if (engine) {
+    t.validate = engine.validate;
+    t.finishedMeasurements = (input: GarmentInput) => ({ ...engine.geometry(input).fin });
+    t.draft = engine.draft;
   }
   return Object.freeze(t);
 }

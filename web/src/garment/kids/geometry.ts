@@ -75,56 +75,15 @@ export interface KidsNeck {
   sewnShoulder: number;
 }
 
-export interface KidsGeometry {
-  size: string;
-  group: KidsGroup;
-  m: KidsMeasurements;
-  ease: number;
-  gauge: JacketGauge;
-  fin: FinishedRecord;
-  circumference: number;
-  D: number;
-  E: number;
-  Cneck: number;
-  C: number;
-  D2: number;
-  E2: number;
-  C2: number;
+/** The pullover: the shared body with its neck, neckband or trims, and hem rib. */
+export type KidsGeometry = KidsBody & {
   A2: number;
-  drop: number;
-  dropCap: number;
-  inset: number;
-  step: number;
-  hemStitches: number;
-  cuffStitches: number;
   trimStitches: number;
-  hemHeight: number;
-  cuffHeight: number;
   trimHeight: number;
-  bodyRows: number;
-  slopeRows: number;
-  armholeRows: number;
-  yHps: number;
-  ySp: number;
-  yUa: number;
-  ahd: number;
-  armholeCurve: Point[];
-  armholeSeam: number;
-  capRows: number;
-  capHeight: number;
-  halfBicep: number;
-  halfCapSeam: number;
-  cuff: number;
-  halfSleeveBottom: number;
-  sleeveRows: number;
-  sleeveTop: number;
-  sleeveUnderarm: number;
-  sleeveTaper: number;
-  backNeckDrop: number;
   neck: KidsNeck;
   hemLength: number;
   neckbandLength: number;
-}
+};
 
 /** Slope rows: from the slope's own count down to 2, the first that leaves a last shoulder run of 3 stitches. */
 export function kidsSlopeRows(shoulderWidth: number, neckWidth: number, spi: number, rpi: number, degrees: number): number {
