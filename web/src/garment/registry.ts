@@ -5,9 +5,9 @@ import { JACKET_ID } from './jacket/geometry';
 import { geometryOf, validateJacket } from './jacket/validate';
 import type { FinishedRecord, GarmentInput, GarmentTemplate } from './model';
 import { prefillFor } from './prefill';
-import { draftCardigan } from './cardigan/draft';
-import { CARDIGAN_ID } from './cardigan/geometry';
-import { cardiganGeometryOf, validateCardigan } from './cardigan/validate';
+import { draftCardigan, draftHoodCardigan } from './cardigan/draft';
+import { CARDIGAN_ID, HOOD_CARDIGAN_ID } from './cardigan/geometry';
+import { cardiganGeometryOf, hoodCardiganGeometryOf, validateCardigan, validateHoodCardigan } from './cardigan/validate';
 import { draftKidsJacket, draftKidsPullover } from './kids/draft';
 import { KIDS_JACKET_ID } from './kids/jacket-geometry';
 import { KIDS_PULLOVER_ID } from './kids/geometry';
@@ -31,6 +31,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   [PULLOVER_ID]: { validate: validatePullover, geometry: pulloverGeometryOf, draft: draftPullover },
   [WOMENS_ID]: { validate: validateWomensJacket, geometry: womensGeometryOf, draft: draftWomensJacket },
   [CARDIGAN_ID]: { validate: validateCardigan, geometry: cardiganGeometryOf, draft: draftCardigan },
+  [HOOD_CARDIGAN_ID]: { validate: validateHoodCardigan, geometry: hoodCardiganGeometryOf, draft: draftHoodCardigan },
   [KIDS_PULLOVER_ID]: { validate: validateKidsPullover, geometry: kidsPulloverGeometryOf, draft: draftKidsPullover },
   [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
 };

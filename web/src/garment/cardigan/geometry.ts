@@ -8,6 +8,29 @@ import { MENS_CARDIGAN_BODY, MENS_CARDIGAN_GRADE, MENS_SIZES, mensDefaults, rowO
 import { JACKET, JACKET_FIELDS, armholeFitter, capCurve, jacketGauge, withOverrides, type JacketGeometry, type JacketMeasurements } from '../jacket/geometry';
 
 export const CARDIGAN_ID = 'cardigan-mens';
+export const HOOD_CARDIGAN_ID = 'cardigan-mens-hood';
+
+/** The hood's own numbers: its V, the longer and wider sleeve, the buttons and the rim. */
+export const HOOD = {
+  vDepth: 2.5,
+  sleeveExtra: 4,
+  sleeveBottomExtra: 2.5,
+  buttons: 5,
+  button: 1,
+  rim: 1.5,
+  depthExtra: 1,
+  heightExtra: 1,
+  topShaping: 1.5,
+  defaults: { head: 23, crownToNeck: 12 },
+} as const;
+
+export interface HoodShape {
+  head: number;
+  crownToNeck: number;
+  depth: number;
+  height: number;
+  base: number;
+}
 
 export const CARDIGAN = {
   hem: 2.5,
@@ -40,6 +63,7 @@ export interface CardiganGeometry extends JacketGeometry {
   frontEdge: number;
   pocketWidth: number;
   pocketHeight: number;
+  hood: HoodShape | null;
 }
 
 export interface CardiganRequest {
@@ -49,6 +73,8 @@ export interface CardiganRequest {
   gauge: GarmentGauge | undefined;
   lengthAdjust: number;
   sleeveAdjust: number;
+  /** The head and crown to neck of a hooded cardigan. */
+  hood?: { head: number; crownToNeck: number };
 }
 
 export function cardiganGeometry(req: CardiganRequest): CardiganGeometry {
@@ -95,18 +121,18 @@ export function cardiganGeometry(req: CardiganRequest): CardiganGeometry {
 
   const yHps = bodyRows / rpi;
   const ySp = (bodyRows - slopeRows) / rpi;
-  const vRows = round(grade.vDepth[index]! * rpi);
+  const vRows = round((req.hood ? HOOD.vDepth : grade.vDepth[index]!) * rpi);
   const yV = (bodyRows - vRows) / rpi;
   const backNeckDrop = JACKET.backNeckRows / rpi;
   const backArc = quarterArc(A2, backNeckDrop);
   const backNeckLength = 2 * polylineLength(backArc);
   const vEdge = Math.sqrt((A2 - band / 2) ** 2 + (vRows / rpi) ** 2);
-  const G = quarter(m.neckToWrist + 1 - C / 2 + req.sleeveAdjust);
+  const G = quarter(m.neckToWrist + 1 + (req.hood ? HOOD.sleeveExtra : 0) - C / 2 + req.sleeveAdjust);
   const sleeveRows = round((G - CARDIGAN.cuff) * rpi);
   const sleeveTop = sleeveRows / rpi;
   const capCurveLength = polylineLength(capCurve(halfBicep, 0, capHeight));
   const cuffCircumference = grade.cuffCircumference[index]!;
-  const sleeveBottomCircumference = grade.sleeveBottomCircumference[index]!;
+  const sleeveBottomCircumference = grade.sleeveBottomCircumference[index]! + (req.hood ? HOOD.sleeveBottomExtra : 0);
   const hemLength = CARDIGAN.hemRatio * (circumference - band);
   const frontHem = E2 - band / 2;
 
@@ -124,5 +150,8 @@ export function cardiganGeometry(req: CardiganRequest): CardiganGeometry {
     collarHeight: band, halfCuff: cuffCircumference / 2, F: hemLength / 2, closedWaistband: hemLength + band, cuffCircumference, sleeveBottomCircumference, stripeOrder: [],
     weltWidth: 0, round, circumference, vRows, yV, vEdge, backNeckLength, frontEdge: yV + CARDIGAN.hem,
     pocketWidth: grade.pocketWidth[index]!, pocketHeight: grade.pocketHeight[index]!,
+    hood: req.hood
+      ? { ...req.hood, depth: req.hood.head / 2 + HOOD.depthExtra, height: req.hood.crownToNeck + HOOD.heightExtra, base: vEdge + backNeckLength / 2 }
+      : null,
   };
 }

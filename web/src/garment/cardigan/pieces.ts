@@ -1,9 +1,9 @@
 /** The men's cardigan's pieces, row by row, from its geometry. */
 import type { GarmentInput, GarmentPiece, Run } from '../model';
-import { distributeEvenly, roundCount, roundHalfEven } from '../numeric';
+import { distributeEvenly, roundCount, roundHalfEven, roundTo } from '../numeric';
 import { buildPiece, mirrorRows } from '../piece-builder';
 import { bodyHalfWidth, bodyLandmarks, draftBack, draftSleeve, halfRowsBelowTop, sampleY, sidewaysRibBand } from '../jacket/pieces';
-import { CARDIGAN, type CardiganGeometry } from './geometry';
+import { CARDIGAN, HOOD, type CardiganGeometry } from './geometry';
 
 const round = roundCount;
 
@@ -80,9 +80,9 @@ export function cardiganBandOf(geo: CardiganGeometry): { band: CardiganBand; but
   const total = 2 * straight + 2 * v + backNeck;
   const half = Math.floor(backNeck / 2);
   const counts = [total, total - 2, total, total - 2, total, total - 2];
-  const hole = CARDIGAN.holeStitches;
+  const hole = geo.hood ? Math.max(CARDIGAN.holeStitches, roundHalfEven(HOOD.button * spi)) : CARDIGAN.holeStitches;
   const ends = CARDIGAN.buttonEnds;
-  const buttons = Math.max(CARDIGAN.minButtons, roundHalfEven((geo.frontEdge - ends - ends) / CARDIGAN.buttonSpacing) + 1);
+  const buttons = geo.hood ? HOOD.buttons : Math.max(CARDIGAN.minButtons, roundHalfEven((geo.frontEdge - ends - ends) / CARDIGAN.buttonSpacing) + 1);
   const first = roundHalfEven(ends * spi - hole / 2);
   const last = Math.min(roundHalfEven((geo.frontEdge - ends) * spi - hole / 2), straight - 3 - hole);
   const holeStarts = [first];
@@ -117,6 +117,41 @@ function pocketPiece(geo: CardiganGeometry): GarmentPiece {
   return piece;
 }
 
+/** Stitches of each hood panel row, bottom up: out from the base to the depth over the first third, rounded off over the top. */
+export function hoodPanelCounts(geo: CardiganGeometry): number[] {
+  const hood = geo.hood!;
+  const { spi, rpi } = geo.gauge;
+  const rows = roundHalfEven(hood.height * rpi);
+  const n = roundHalfEven(hood.base * spi);
+  const d = roundHalfEven(hood.depth * spi);
+  const t = Math.max(2, roundHalfEven(HOOD.topShaping * rpi));
+  const third = Math.max(1, roundHalfEven(rows / 3));
+  return Array.from({ length: rows }, (_, k) => {
+    const grown = n + roundHalfEven((d - n) * Math.min(1, k / third));
+    const into = k - (rows - t) + 1;
+    return into > 0 ? grown - roundHalfEven((d - n) * (into / t) ** 2) : grown;
+  });
+}
+
+function hoodPieces(geo: CardiganGeometry): GarmentPiece[] {
+  const hood = geo.hood!;
+  const counts = hoodPanelCounts(geo);
+  const { piece: left } = buildPiece({ id: 'hood_left', section: 'hood', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows: counts.map((c): Run[] => [[0, c]]) });
+  left.finished = { depth: roundTo(hood.depth, 3), height: roundTo(hood.height, 3), base: roundTo(hood.base, 3) };
+  left.counts = { base_sts: counts[0]!, rows: left.rows, depth_sts: Math.max(...counts) };
+  left.noteCodes = ['note.hoodPanel'];
+  const { piece: right } = buildPiece({ id: 'hood_right', section: 'hood', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows: mirrorRows(left.profile, left.cols) });
+  Object.assign(right, { finished: { ...left.finished }, counts: { ...left.counts }, mirrorOf: 'hood_left' });
+  right.noteCodes = ['note.hoodPanel', 'note.mirror'];
+  const length = 2 * hood.height;
+  const rib = sidewaysRibBand(geo.gauge, {
+    id: 'hood_rib', qty: 1, section: 'hoodRim', stitches: round(HOOD.rim * geo.gauge.spi), rows: 2 * round((length * geo.gauge.ribRpi) / 2),
+    edge: 2 * roundHalfEven(hood.height * geo.gauge.spi), height: HOOD.rim, length, attach: 'top',
+  });
+  rib.noteCodes.push('note.hoodRim');
+  return [left, right, rib];
+}
+
 /** Where the pocket's edge sits, in inches from the front edge. */
 export const pocketEdge = (geo: CardiganGeometry): number => ((geo.E2 - geo.pocketWidth) * 2) / 3 - geo.band / 2;
 
@@ -148,5 +183,6 @@ export function cardiganPieces(geo: CardiganGeometry, input: GarmentInput): Garm
   cuff.noteCodes.push('note.ring');
   const pieces = [back, left, right, sleeve, hem, cuff, bandPiece(geo)];
   if (input.pockets !== false) pieces.push(pocketPiece(geo));
+  if (geo.hood) pieces.push(...hoodPieces(geo));
   return pieces;
 }
