@@ -14,6 +14,7 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     { templateId: 'varsity-jacket-womens', input: { size: 'M', cup: 'D', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
     { templateId: 'cardigan-mens', input: { size: 'XL', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, sleeveAdjust: 0.4 } },
     { templateId: 'pullover-sweater-kids', input: { size: '2T', gauge: { stitchesPer4in: 17, rowsPer4in: 19 } } },
+    { templateId: 'cardigan-mens-hood', input: { size: 'S', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
     { templateId: 'varsity-jacket-kids', input: { size: '12M', smallPockets: true, childClosure: { count: 4 } } },
   ];
 }
