@@ -124,6 +124,8 @@ export interface JacketGeometry {
   pockets?: boolean;
   /** The pocket slit's angle from the vertical, when not the jacket's own. */
   pocketAngle?: number;
+  /** The pocket pouch's width and height, when the family sizes it itself. */
+  pouch?: { width: number; height: number };
   /** Snap heights from the bottom of the waistband, when the family places its own. */
   snapPositions?: readonly number[];
   /** A rib's stripes by its height in stitches, when the family stripes each band by its height. */

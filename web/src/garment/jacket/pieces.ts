@@ -341,7 +341,10 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
 
   const pouch = buildPiece({
     id: 'pocket_pouch', qty: 2, section: 'body', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },
-    rows: rectangleRows(geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! * cosDeg(geo.pocketAngle ?? JACKET.pocketAngle) + 1.75) * rpi)),
+    rows: rectangleRows(
+      geo.round((geo.pouch?.width ?? geo.fin.L! + 1) * spi),
+      geo.round((geo.pouch?.height ?? geo.fin.L! * cosDeg(geo.pocketAngle ?? JACKET.pocketAngle) + 1.75) * rpi),
+    ),
   }).piece;
   pouch.noteCodes = ['note.pouch'];
   pouch.finished = { width: roundTo(pouch.cols / spi, 3), height: roundTo(pouch.rows / rpi, 3) };

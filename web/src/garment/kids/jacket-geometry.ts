@@ -151,7 +151,8 @@ export function kidsJacketGeometry(req: KidsRequest, input: Pick<GarmentInput, '
     frontNeckRows, frontNeckDrop, backArc, frontArc, neckSeam, collarLength, frontChest: body.D2 - band / 2, frontHem, slitBottom, slitTop, band, cfEdge,
     waistbandHeight: body.hemHeight, collarHeight, halfCuff: body.cuff / 2, F: closedWaistband - band, closedWaistband, cuffCircumference: body.cuff,
     sleeveBottomCircumference: 2 * body.halfSleeveBottom, stripeOrder: ribStripesFor(9), weltWidth: pocket?.weltWidth ?? KIDS_POCKET_RULES.welt, round: stitchRound,
-    pockets: pocket !== null, pocketAngle: pocket?.angle ?? KIDS_POCKET_RULES.angle, snapPositions: snaps.positions, stripeOrderFor: ribStripesFor,
+    pockets: pocket !== null, pocketAngle: pocket?.angle ?? KIDS_POCKET_RULES.angle,
+    ...(pocket && pocket.pouchWidth !== null && pocket.pouchHeight !== null ? { pouch: { width: pocket.pouchWidth, height: pocket.pouchHeight } } : {}), snapPositions: snaps.positions, stripeOrderFor: ribStripesFor,
     body, pocket, snaps, neckWidth,
   };
 }

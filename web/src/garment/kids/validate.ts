@@ -158,8 +158,8 @@ function pocketFits(geo: KidsJacketGeometry): boolean {
   const rowHeight = 1 / rpi;
   const xs = [geo.slitBottom[0], geo.slitTop[0]];
   const rise = p.top - p.bottom;
-  const pouchWidth = p.pouchWidth ?? p.length + 1;
-  const pouchHeight = p.pouchHeight ?? rise + 1.75;
+  const pouchWidth = geo.pouch?.width ?? p.length + 1;
+  const pouchHeight = geo.pouch?.height ?? rise + 1.75;
   return p.length >= (p.requested ? rowHeight : 3) && p.bottom >= rowHeight && p.top < geo.yUa
     && Math.min(...xs) - p.weltWidth / 2 >= 0 && Math.max(...xs) + p.weltWidth / 2 <= geo.frontHem
     && pouchWidth >= p.length * sinDeg(p.angle) && pouchHeight >= rise

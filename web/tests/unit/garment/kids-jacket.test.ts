@@ -75,6 +75,16 @@ describe("children's jacket", () => {
     expect(kidsJacketGeometryOf({ size: '6', childClosure: { count: 3 } }).snaps.positions).toHaveLength(3);
   });
 
+  it("places a child pocket where it is given, its pouch as wide and tall as asked", () => {
+    const childPocket = { openingLength: 3.5, bottom: 2, centreFromFrontEdge: 3, weltWidth: 1, pouchWidth: 5, pouchHeight: 5, angleDegrees: 10 };
+    expect(codes({ size: '8', childPocket }).errors).toEqual([]);
+    const { draft } = draftGarment(jacket, { size: '8', childPocket });
+    const pouch = byId(draft, 'pocket_pouch');
+    expect([pouch.cols, pouch.rows]).toEqual([Math.floor(5 * 4 + 0.5), Math.floor(5 * 4.5 + 0.5)]);
+    const front = byId(draft, 'front_left');
+    expect(front.counts.slit_first_row).toBe(Math.floor(2 * 4.5 + 0.5) + 1);
+  });
+
   it.each([
     ['a fit not ready', { size: '4', fit: 'classic' }, ['kidsFitUnavailable']],
     ['a malformed pocket', { size: '4', childPocket: { openingLength: -1 } }, ['kidsPocketInvalid']],
