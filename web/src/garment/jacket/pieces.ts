@@ -179,10 +179,14 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   return [left, right];
 }
 
-export type SleeveShape = Pick<JacketGeometry, 'gauge' | 'halfSleeveBottom' | 'halfBicep' | 'sleeveRows' | 'sleeveUnderarm' | 'capHeight' | 'capRows' | 'armholeSeam' | 'armholeCurve' | 'sleeveTop' | 'halfCapSeam'>;
+export type SleeveShape = Pick<JacketGeometry, 'gauge' | 'halfSleeveBottom' | 'halfBicep' | 'sleeveRows' | 'sleeveUnderarm' | 'capHeight' | 'capRows' | 'armholeSeam' | 'armholeCurve' | 'sleeveTop' | 'halfCapSeam'> & {
+  /** How far below the underarm the sleeve reaches the bicep; 1.5 in unless the family says. */
+  sleeveTaper?: number;
+};
 
-/** The sleeve, bottom up: a taper to the bicep `taper` in below the underarm, then the cap; `round` is the family's count rounding. */
-export function draftSleeve(geo: SleeveShape, round: (x: number) => number = roundCount, taper = 1.5): GarmentPiece {
+/** The sleeve, bottom up: a taper to the bicep below the underarm, then the cap; `round` is the family's count rounding. */
+export function draftSleeve(geo: SleeveShape, round: (x: number) => number = roundCount): GarmentPiece {
+  const taper = geo.sleeveTaper ?? 1.5;
   const { spi, rpi } = geo.gauge;
   const hb = geo.halfSleeveBottom;
   const W = geo.halfBicep;

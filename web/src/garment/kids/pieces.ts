@@ -80,6 +80,6 @@ function bands(geo: KidsGeometry, wording: GarmentWording, edges: { backBase: nu
 export function kidsPulloverPieces(geo: KidsGeometry, wording: GarmentWording): GarmentPiece[] {
   const back = panel(geo, 'back');
   const front = panel(geo, 'front');
-  const sleeve = draftSleeve(geo, round, geo.sleeveTaper);
+  const sleeve = draftSleeve(geo, round);
   return [back, front, sleeve, ...bands(geo, wording, { backBase: back.baseStitches, sleeveBase: sleeve.baseStitches })];
 }

@@ -63,6 +63,20 @@ describe("children's pullover", () => {
     expect(codes({ size: '3M', gauge: { stitchesPer4in: 8, rowsPer4in: 8 } }).errors).toEqual(['kidsShoulderSeam']);
   });
 
+  it('tapers the sleeve to the bicep at most 1.5 in, and 0.3 of the underarm length, below the underarm', () => {
+    const tapers: number[] = [];
+    for (const [size, jacket] of [['3M', false], ['14', false], ['NB', true]] as const) {
+      const t = garmentTemplate(jacket ? 'varsity-jacket-kids' : 'pullover-sweater-kids')!;
+      const { draft } = draftGarment(t, { size, sleeveAdjust: -3 });
+      const sleeve = byId(draft, 'sleeve');
+      const underarm = sleeve.finished.underarm_seam!;
+      tapers.push(Math.min(1.5, 0.3 * underarm));
+      expect(sleeve.outline![2]![1], size).toBeCloseTo(underarm - Math.min(1.5, 0.3 * underarm), 2);
+    }
+    expect(Math.min(...tapers)).toBeLessThan(1.5);
+    expect(Math.max(...tapers)).toBe(1.5);
+  });
+
   it('takes the first slope count from the top that leaves three stitches in the last shoulder run', () => {
     expect(kidsSlopeRows(20, 8, 4, 4.5, 18)).toBe(8);
     expect(kidsSlopeRows(10, 8, 4, 4.5, 18)).toBe(2);
