@@ -28,3 +28,4 @@ export * from './document';
 export * from './snapshot';
 export * from './rescale';
 export * from './finished-size';
+export * from './gradient';
