@@ -11,6 +11,7 @@ import type { Density } from '../theme';
 import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
+import { switchOn } from '../remote-config';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -93,6 +94,9 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
     yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
     yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
+    // The remote switches for gradients and colorways; the editor host re-renders when the configuration changes.
+    gradientsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'gradients'),
+    colorwaysEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'colorways'),
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

@@ -3,7 +3,8 @@
  * and the palette keys it lays on the squares of a chart. Pure arithmetic;
  * the palette keys come from the caller.
  */
-import { closestItems, DEFAULT_CLOSENESS, type Rgb } from './color';
+import { closestItems, DEFAULT_CLOSENESS } from './color';
+import type { Rgb } from './model';
 
 export const GRADIENT_TYPES = ['linear', 'radial', 'angle', 'reflected', 'diamond'] as const;
 export const GRADIENT_BLENDS = ['bands', 'dither', 'confetti'] as const;

@@ -2,7 +2,7 @@
  * The gradient presets offered with the gradient tool, in family order.
  * Each row: family, id, name, type, steps, blend, stops as location:r,g,b.
  */
-import type { GradientBlend, GradientRecord, GradientType } from '../core';
+import { FALLBACK_GRADIENT, type GradientBlend, type GradientRecord, type GradientType } from '../core';
 
 export const GRADIENT_FAMILIES = [
   'redsPinks', 'orangesPeaches', 'yellows', 'greens', 'blues', 'purples', 'neutralsEarth', 'pastels', 'brights', 'sunsetsSkies', 'seasonal',
@@ -91,5 +91,5 @@ export function gradientPresetsByFamily(): Map<GradientFamily, GradientPreset[]>
 
 /** A fresh copy of the gradient tool's starting draft: the first preset. */
 export function defaultGradientDraft(): GradientRecord {
-  return structuredClone(gradientPresets[0]!) as GradientRecord;
+  return structuredClone(gradientPresets[0] ?? FALLBACK_GRADIENT) as GradientRecord;
 }

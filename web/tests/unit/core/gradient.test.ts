@@ -18,7 +18,8 @@ describe('gradient colour', () => {
     ['a midpoint at 0.25 blends evenly there', { midpoints: [{ location: 0.25 }] }, [[0.25, 128], [0.125, 64], [0.625, 191]]],
     ['a midpoint at 0 is kept just inside', { midpoints: [{ location: 0 }] }, [[0, 0], [0.000001, 128], [0.5, 191]]],
   ] as const)('%s', (_name, extra, cases) => {
-    for (const [p, grey] of cases) expect(gradientColorAt({ ...twoStops, ...extra }, p).color, `at ${p}`).toEqual({ r: grey, g: grey, b: grey });
+    const g = structuredClone({ ...twoStops, ...extra }) as Pick<GradientRecord, 'stops' | 'midpoints' | 'reverse'>;
+    for (const [p, grey] of cases) expect(gradientColorAt(g, p).color, `at ${p}`).toEqual({ r: grey, g: grey, b: grey });
   });
 
   it('takes step colours at the middle of each step, steps kept within 2–12', () => {
