@@ -292,7 +292,7 @@ export const gradientTool: ToolUnit = {
       return true;
     });
     host.hooks.contact.push((contact, hit) => {
-      const now = Date.now();
+      const now = host.now();
       const before = lastPress;
       lastPress = { x: contact.clientX, y: contact.clientY, at: now, headBefore: host.historyHead() };
       if (!before || !gradientsAllowed(host) || contact.type !== 'mouse') return undefined;
