@@ -191,3 +191,55 @@ export function nearestKeys(colors: readonly Rgb[], palette: readonly { key: num
 export function sameGradient(a: unknown, b: unknown): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
 }
+
+// ---------------------------------------------------------------------------
+// Editing stops (the gradient line and the editor's bar share these rules)
+
+type StopsOf = Pick<GradientRecord, 'stops' | 'midpoints' | 'reverse'>;
+
+/** The record's stops in location order, midpoints following their gaps. */
+export function sortedStops<T extends StopsOf>(g: T): T {
+  const order = g.stops.map((s, i) => ({ s, i })).sort((a, b) => a.s.location - b.s.location || a.i - b.i);
+  return { ...g, stops: order.map((x) => ({ ...x.s, color: { ...x.s.color } })) };
+}
+
+/** A stop added at p in the colour the gradient has there; the midpoints are reset. */
+export function addStopAt<T extends StopsOf>(g: T, p: number): { record: T; index: number } {
+  const at = Math.min(1, Math.max(0, p));
+  const { color } = gradientColorAt(g, at);
+  const stops = [...sortedStops(g).stops, { location: at, color }].sort((a, b) => a.location - b.location);
+  const record = { ...g, stops };
+  delete record.midpoints;
+  return { record, index: stops.findIndex((s) => s.location === at && s.color === color) };
+}
+
+/** Moves a stop (of the sorted list) along the line, kept STOP_GAP inside its neighbours. */
+export function moveStop<T extends StopsOf>(g: T, index: number, p: number): T {
+  const sorted = sortedStops(g);
+  const stops = sorted.stops;
+  if (!stops[index]) return g;
+  const lo = index > 0 ? stops[index - 1]!.location + STOP_GAP : 0;
+  const hi = index < stops.length - 1 ? stops[index + 1]!.location - STOP_GAP : 1;
+  stops[index] = { ...stops[index]!, location: Math.min(Math.max(lo, Math.min(hi, p)), 1) };
+  return { ...sorted, stops };
+}
+
+/** Removes a stop; null when only two are left. */
+export function removeStop<T extends StopsOf>(g: T, index: number): T | null {
+  const sorted = sortedStops(g);
+  if (sorted.stops.length <= 2 || !sorted.stops[index]) return null;
+  const stops = sorted.stops.filter((_, i) => i !== index);
+  const record = { ...sorted, stops };
+  delete record.midpoints;
+  return record;
+}
+
+/** Sets where the colours of a gap blend evenly (0–1 inside the gap). */
+export function setMidpoint<T extends StopsOf>(g: T, gap: number, location: number): T {
+  const sorted = sortedStops(g);
+  const gaps = sorted.stops.length - 1;
+  if (gap < 0 || gap >= gaps) return g;
+  const midpoints = Array.from({ length: gaps }, (_, i) => ({ location: sorted.midpoints?.[i]?.location ?? 0.5 }));
+  midpoints[gap] = { location: Math.min(1 - 1e-6, Math.max(1e-6, location)) };
+  return { ...sorted, midpoints };
+}

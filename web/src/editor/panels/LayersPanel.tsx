@@ -16,6 +16,7 @@ import { LayerThumb } from './LayerThumb';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { OutlineLayerActions } from './OutlinePanel';
 import { isOutlineLayer } from '../tools/outline';
+import { canEditGradient, openGradientLayer } from '../tools/gradient';
 
 export interface LayersPanelProps {
   ctl: EditorController;
@@ -96,6 +97,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
         ? [cmd('text.editWords', 'layers.menu.changeWords'), act('layers.menu.makeStitches', () => makeIntoStitches(ctl, l.id), editing)]
         : []),
       ...(isOutlineLayer(ctl, l.id) ? [cmd('layers.editOutline', 'cmd.layers.editOutline'), cmd('layers.updateOutline', 'cmd.layers.updateOutline')] : []),
+      ...(canEditGradient(ctl, l.id) ? [act('gradient.layer.edit', () => openGradientLayer(ctl, l.id), editing)] : []),
       { kind: 'separator' },
       act('layers.menu.delete', () => run('layers.delete', { layerId: l.id }), editing ?? (l.kind === 'stitch' && stitchLayers === 1 ? t('layers.why.lastLayer') : null), { danger: true }),
       act('layers.menu.mergeAll', () => run('layers.mergeAll'), editing ?? (paintLayers < 2 ? t('layers.why.onlyOne') : null)),
@@ -245,7 +247,11 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 title={tip}
                 className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
                 onClick={() => setActive(ctl, l.id)}
-                onDoubleClick={() => (isOutlineLayer(ctl, l.id) ? run('layers.editOutline', { layerId: l.id }) : ctl.store.set({ layerRenaming: l.id }))}
+                onDoubleClick={() => {
+                  if (canEditGradient(ctl, l.id)) openGradientLayer(ctl, l.id);
+                  else if (isOutlineLayer(ctl, l.id)) run('layers.editOutline', { layerId: l.id });
+                  else ctl.store.set({ layerRenaming: l.id });
+                }}
                 onContextMenu={(ev: MouseEvent<HTMLLIElement>) => {
                   ev.preventDefault();
                   layerMenu(l, ev.clientX, ev.clientY, ev.currentTarget);

@@ -154,6 +154,16 @@ export function editGradientLayer(ctl: ToolHost, layerId: string): boolean {
   return true;
 }
 
+/** Whether a layer carries a gradient the editor may open now. */
+export const canEditGradient = (ctl: ToolHost, layerId: string): boolean => gradientsAllowed(ctl) && !!gradientLayer(ctl.doc.pattern, layerId);
+
+/** Opens a gradient layer from the layers list: the gradient tool with the layer's line. */
+export function openGradientLayer(ctl: ToolHost, layerId: string): boolean {
+  if (!canEditGradient(ctl, layerId)) return false;
+  if (ctl.store.get().tool !== 'gradient') ctl.setTool('gradient', { keepPanel: true });
+  return editGradientLayer(ctl, layerId);
+}
+
 /** Detaches the panel from the layer: the next drag makes another gradient. */
 export function newGradient(ctl: ToolHost): void {
   const target = ctl.store.get().gradientEditorTargetLayer;
@@ -303,8 +313,7 @@ export const gradientTool: ToolUnit = {
       const head = host.historyHead();
       if (head !== before.headBefore) host.undoIfHead(head);
       lastPress = null;
-      if (host.store.get().tool !== 'gradient') host.setTool('gradient', { keepPanel: true });
-      editGradientLayer(host, id);
+      openGradientLayer(host, id);
       return null;
     });
     return {

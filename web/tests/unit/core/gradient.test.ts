@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { confettiHash, gradientColorAt, gradientSquares, gradientStepColors, matchStepColors, type GradientRecord } from '../../../src/core';
+import {
+  addStopAt, confettiHash, gradientColorAt, gradientSquares, gradientStepColors, matchStepColors, moveStop, removeStop, setMidpoint, type GradientRecord,
+} from '../../../src/core';
 
 const black = { r: 0, g: 0, b: 0 }, white = { r: 255, g: 255, b: 255 };
 const twoStops: Pick<GradientRecord, 'stops'> = { stops: [{ location: 1, color: white }, { location: 0, color: black }] };
@@ -68,5 +70,20 @@ describe('step colours and the palette', () => {
   it('reuse a palette colour within the very-close limit and ask for the others', () => {
     const palette = [{ key: 3, rgb: { r: 250, g: 250, b: 250 } }, { key: 4, rgb: { r: 200, g: 0, b: 0 } }];
     expect(matchStepColors([white, { r: 0, g: 0, b: 200 }], palette)).toEqual([{ key: 3 }, { add: { r: 0, g: 0, b: 200 } }]);
+  });
+});
+
+describe('editing stops', () => {
+  it('adds a stop in the colour there, keeps moved stops inside their neighbours and never goes below two', () => {
+    const g = { stops: [{ location: 0, color: black }, { location: 1, color: white }], midpoints: [{ location: 0.3 }] };
+    const { record, index } = addStopAt(g, 0.5);
+    expect(index).toBe(1);
+    expect(record.stops[1]).toEqual({ location: 0.5, color: gradientColorAt(g, 0.5).color });
+    expect(record.midpoints).toBeUndefined();
+    expect(moveStop(record, 1, 2).stops[1]!.location).toBeCloseTo(0.999, 9);
+    expect(moveStop(record, 1, -1).stops[1]!.location).toBeCloseTo(0.001, 9);
+    expect(removeStop(record, 1)!.stops).toHaveLength(2);
+    expect(removeStop(g, 0)).toBeNull();
+    expect(setMidpoint(record, 1, 0.25).midpoints).toEqual([{ location: 0.5 }, { location: 0.25 }]);
   });
 });
