@@ -89,6 +89,10 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
       value: settings.spotlightColor,
       onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
     },
+    savedGradients: {
+      value: settings.userGradients,
+      onChange: (list: unknown[]) => core.settings.update((s) => ({ ...s, userGradients: list as Settings['userGradients'] })),
+    },
     lettering: core.lettering,
     systemPicture: systemPictureFor(core),
     // The yarn library less the lines the maker hides, and how close a shade must be to count as close.

@@ -15,6 +15,11 @@ import { automaticName, nextLetter, symbolForNewColor } from '../palette-naming'
 import { snapLineEnd } from './stroke';
 import type { ToolHost, ToolUnit } from './tool-host';
 
+/** A stop dragged this far (CSS px) off the line or bar is removed. */
+export const STOP_OFF_PX = 48;
+/** The most gradients the user keeps. */
+export const MAX_SAVED_GRADIENTS = 100;
+
 /** A press that moves no further than this (CSS px) is a click. */
 export const CLICK_SLOP_PX = 5;
 /** A second press within this time and distance of the first is a double click. */
@@ -212,9 +217,15 @@ export function commitLayerGradient(ctl: ToolHost, layerId: string, record: Grad
   }
 }
 
-/** Changes the draft; while a layer is being edited the change is written to it (a live change only previews). */
-export function changeDraft(ctl: ToolHost, patch: Partial<GradientRecord>, options: { live?: boolean } = {}): void {
-  const next = { ...structuredClone(draftOf(ctl)), ...structuredClone(patch) } as GradientRecord;
+/**
+ * Changes the draft (or replaces it, for a preset); while a layer is being
+ * edited the change is written to it, and a live change only previews.
+ */
+export function changeDraft(ctl: ToolHost, patch: Partial<GradientRecord>, options: { live?: boolean; replace?: boolean } = {}): void {
+  const next = (options.replace ? structuredClone(patch) : { ...structuredClone(draftOf(ctl)), ...structuredClone(patch) }) as GradientRecord & Partial<Record<'start' | 'end', unknown>>;
+  delete next.start;
+  delete next.end;
+  for (const k of Object.keys(next) as (keyof GradientRecord)[]) if (next[k] === undefined) delete next[k];
   ctl.store.set({ gradientDraft: next });
   const editing = editingRecord(ctl);
   if (!editing) return;
@@ -334,3 +345,24 @@ export const gradientTool: ToolUnit = {
     };
   },
 };
+
+/** The user's saved gradients as the host hands them, with the way to keep a new one. */
+export function savedGradientsOf(ctl: ToolHost): { list: GradientRecord[]; save: (list: GradientRecord[]) => void } | null {
+  const given = ctl.props.savedGradients as { value?: unknown; onChange?: unknown } | undefined;
+  if (!given || !Array.isArray(given.value) || typeof given.onChange !== 'function') return null;
+  return { list: given.value as GradientRecord[], save: given.onChange as (list: GradientRecord[]) => void };
+}
+
+/** Keeps a copy of the gradient under a name (without its preset id or ends); the oldest goes past the limit. */
+export function saveGradient(ctl: ToolHost, g: GradientRecord, name: string): boolean {
+  const saved = savedGradientsOf(ctl);
+  if (!saved) return false;
+  const copy = structuredClone(g) as GradientRecord & { family?: unknown };
+  delete copy.presetId;
+  delete copy.family;
+  delete copy.start;
+  delete copy.end;
+  copy.name = name.trim().slice(0, 60);
+  saved.save([...saved.list, copy].slice(-MAX_SAVED_GRADIENTS));
+  return true;
+}
