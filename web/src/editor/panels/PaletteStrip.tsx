@@ -15,6 +15,7 @@ import { useDocumentRevision, useUiState } from '../react-bindings';
 import { symbolById } from '../../render';
 import { HighlightColorPicker } from './HighlightColorPicker';
 import { libraryOf, linkedShade, yarnSummary } from '../yarn-ops';
+import { ColorwaysButton } from './ColorwaysPopover';
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -224,6 +225,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
         </button>
       )}
       {s.spotlightOn && s.spotlightPickerOpen && <HighlightColorPicker ctl={ctl} onClose={() => ctl.store.set({ spotlightPickerOpen: false })} />}
+      {ctl.props.colorwaysEnabled && <ColorwaysButton ctl={ctl} />}
       <span className="ql-strip__summary">{summary}</span>
       {s.paletteExpanded && anyLinked && <span className="ql-strip__summary">{yarnSummary(ctl, palette, library)}</span>}
       <button type="button" className="ql-strip__tool" aria-expanded={s.paletteExpanded} onClick={() => ctl.store.set({ paletteExpanded: !s.paletteExpanded })}>

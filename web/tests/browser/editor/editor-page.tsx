@@ -87,8 +87,12 @@ window.__editor = {
   announced: () => controller!.store.get().announce,
   layerNames: () => layerStackOf(doc.pattern)?.layers.map((l) => `${l.kind}:${l.name}`) ?? [],
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
+  gradientLayers: () => (layerStackOf(doc.pattern)?.layers ?? []).flatMap((l) => (l.kind === 'stitch' && l.gradient ? [{ id: l.id, gradient: l.gradient }] : [])),
+  extension: (key: string) => doc.pattern.extensions[key] ?? null,
 };
 
+// Remote switches a runner turns on through the page's query (?gradients&colorways).
+const switches = new URLSearchParams(location.search);
 // The host keeps the Highlight colour (across charts, in the real program's settings).
 let spotlightColor: { r: number; g: number; b: number } | null = null;
 function Host() {
@@ -106,6 +110,8 @@ function Host() {
       onStatus={(s) => { if (s) statuses.push(s); }}
       showToast={(toast) => toasts.push(toast.message)}
       yarnLibrary={yarnLibrary}
+      gradientsEnabled={switches.has('gradients')}
+      colorwaysEnabled={switches.has('colorways')}
       spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
       onController={(c) => {
         controller = c;
