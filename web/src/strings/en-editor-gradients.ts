@@ -1,6 +1,7 @@
 // The gradient tool's, gradient editor's and colorways' texts.
 
 export const editorGradientStrings: Readonly<Record<string, string>> = Object.freeze({
+  "cmd.tool.gradient": "Gradient",
   "gradient.history.added": "Added a gradient",
   "gradient.history.changed": "Changed the gradient",
   "gradient.toast.added": "Gradient added on its own layer. To change it later, click it with the Gradient tool or double-click it.",

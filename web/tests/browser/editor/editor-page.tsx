@@ -91,8 +91,8 @@ window.__editor = {
   extension: (key: string) => doc.pattern.extensions[key] ?? null,
 };
 
-// Remote switches a runner turns on through the page's query (?gradients&colorways).
-const switches = new URLSearchParams(location.search);
+// Remote switches a runner turns on through the page's address (#gradients,colorways).
+const switches = new Set(location.hash.slice(1).split(','));
 // The host keeps the Highlight colour (across charts, in the real program's settings).
 let spotlightColor: { r: number; g: number; b: number } | null = null;
 function Host() {
