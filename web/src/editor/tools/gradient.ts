@@ -56,15 +56,26 @@ export function previewGradient(ctl: ToolHost, record: GradientRecord & { start:
   hidden?: (index: number) => boolean): void {
   const keys = nearestKeys(gradientStepColors(record), paletteOf(ctl.doc.pattern));
   const cells = squaresFor(ctl, record, keys, mask);
-  const groups = new Map<number, number[]>();
+  ctl.renderer?.setGhost({ key: 0, groups: keyGroups(cells, hidden) });
+}
+
+/** The painted squares grouped by key, as the preview draws them (counted first, then filled: no growing lists). */
+export function keyGroups(cells: Uint16Array, hidden?: (index: number) => boolean): { key: number; cells: number[] }[] {
+  const counts = new Map<number, number>();
+  for (let i = 0; i < cells.length; i++) {
+    const k = cells[i]!;
+    if (k && !(hidden && hidden(i))) counts.set(k, (counts.get(k) ?? 0) + 1);
+  }
+  const lists = new Map<number, { at: number; list: Uint32Array }>();
+  for (const [k, n] of counts) lists.set(k, { at: 0, list: new Uint32Array(n) });
   for (let i = 0; i < cells.length; i++) {
     const k = cells[i]!;
     if (!k || (hidden && hidden(i))) continue;
-    let list = groups.get(k);
-    if (!list) groups.set(k, (list = []));
-    list.push(i);
+    const g = lists.get(k)!;
+    g.list[g.at++] = i;
   }
-  ctl.renderer?.setGhost({ key: 0, groups: [...groups].map(([key, list]) => ({ key, cells: list })) });
+  // The overlay only iterates the lists, so typed arrays stand in for plain ones.
+  return [...lists].map(([key, g]) => ({ key, cells: g.list as unknown as number[] }));
 }
 
 export const clearPreview = (ctl: ToolHost): void => ctl.renderer?.setGhost(null);
