@@ -29,6 +29,8 @@ export function ColorwaysPopover({ ctl, onClose }: { ctl: EditorController; onCl
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const [error, setError] = useState<string | null>(null);
   const [renaming, setRenaming] = useState<string | null>(null);
+  // The field's blur after Enter or Escape must not rename (again).
+  const fieldDone = useRef(false);
   const ref = useRef<HTMLDivElement | null>(null);
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>('[aria-pressed="true"]')?.focus();
@@ -44,12 +46,14 @@ export function ColorwaysPopover({ ctl, onClose }: { ctl: EditorController; onCl
   };
   const rename = (id: string, before: string, value: string) => {
     setRenaming(null);
+    // The field goes away: keep the keys inside the pop-over.
+    ref.current?.focus();
     const name = value.trim();
     if (name && name !== before) act({ kind: 'rename', id, name });
   };
   return (
     <div
-      ref={ref} className="ql-popover ql-colorways" role="dialog" aria-label={t('colorways.title')}
+      ref={ref} className="ql-popover ql-colorways" role="dialog" aria-label={t('colorways.title')} tabIndex={-1}
       onKeyDown={(ev) => {
         if (ev.key !== 'Escape') return;
         ev.stopPropagation();
@@ -72,10 +76,17 @@ export function ColorwaysPopover({ ctl, onClose }: { ctl: EditorController; onCl
                 type="text" aria-label={t('colorways.renameField', { name: c.name })} defaultValue={c.name} maxLength={MAX_COLORWAY_NAME} autoFocus
                 onKeyDown={(ev) => {
                   ev.stopPropagation();
-                  if (ev.key === 'Enter') rename(c.id, c.name, ev.currentTarget.value);
-                  else if (ev.key === 'Escape') setRenaming(null);
+                  if (ev.key === 'Enter') {
+                    fieldDone.current = true;
+                    rename(c.id, c.name, ev.currentTarget.value);
+                  } else if (ev.key === 'Escape') {
+                    fieldDone.current = true;
+                    setRenaming(null);
+                    ref.current?.focus();
+                  }
                 }}
-                onBlur={(ev) => renaming === c.id && rename(c.id, c.name, ev.target.value)}
+                onFocus={() => { fieldDone.current = false; }}
+                onBlur={(ev) => !fieldDone.current && rename(c.id, c.name, ev.target.value)}
               />
             )}
             {editable && (

@@ -98,7 +98,7 @@ try {
     });
 
     if (errors.length) fail('page errors', errors.join('\n'));
-  });
+  }, { viewport: { width: 1100, height: 760 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (err) {
   fail('the gradient page', String(err?.stack ?? err));
 }
