@@ -25,6 +25,7 @@ import { noStitchOf } from './no-stitch';
 import { backstitchOf, fractionalOf, type BackstitchLine, type FractionalStitches } from './object-stitches';
 import type { Rect } from './rect';
 import { decodeRle, encodeRle, type RleEncoder } from './rle';
+import { isRunOnGrid, runSquareCount } from './region';
 
 export const LAYERS_KEY = 'quillora.layers';
 export const BACKGROUND_NAME = 'Background';
@@ -301,42 +302,51 @@ export class LayerStack implements LiveSource {
 
   /**
    * What the compositing layers above the given one show on the squares of
-   * the runs (0 where none shows a colour) over a whole grid; null when no
-   * layer above can cover anything.
+   * the runs (0 where none shows a colour), one value per square of the runs
+   * in their order (see `runSquareCount`); null when no layer above can cover anything.
    */
   coveredAbove(layerId: string, runs: Uint32Array): Uint16Array | null {
     const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
     if (above.length === 0) return null;
-    // Lives while the fill is written: one value per square of the grid.
-    const covered = new Uint16Array(this.cols * this.rows);
-    this.paintRuns(above, covered, runs);
+    // Lives while the fill is written: one value per square of the runs.
+    const covered = new Uint16Array(runSquareCount(runs, this.cols * this.rows));
+    this.paintRuns(above, covered, runs, true);
     return covered;
   }
 
-  /** Paints the non-zero values of the compositing layers among `layers`, bottom up, over the squares of the runs. */
-  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array): void {
+  /**
+   * Paints the non-zero values of the compositing layers among `layers`,
+   * bottom up, over the squares of the runs: into the same squares of a
+   * grid-sized target, or, `packed`, one after another as the runs list them.
+   */
+  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array, packed = false): void {
     const cols = this.cols;
+    const squares = cols * this.rows;
     for (const l of layers) {
       if (!composites(l)) continue;
-      if (l.kind === 'stitch') {
-        const src = l.cells;
-        for (let k = 0; k < runs.length; k += 2) {
-          for (let i = runs[k]!, end = runs[k + 1]!; i < end; i++) {
-            const v = src[i]!;
-            if (v !== 0) target[i] = v;
-          }
-        }
-        continue;
-      }
-      const t = l.text, s = t.render.stamp;
-      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+      let at = 0;
       for (let k = 0; k < runs.length; k += 2) {
-        const r = Math.floor(runs[k]! / cols);
+        const from = runs[k]!, to = Math.min(runs[k + 1]!, squares);
+        if (!isRunOnGrid(from, to)) continue;
+        // Where square i of this run lands in the target.
+        const shift = packed ? at - from : 0;
+        at += to - from;
+        if (l.kind === 'stitch') {
+          const src = l.cells;
+          for (let i = from; i < to; i++) {
+            const v = src[i]!;
+            if (v !== 0) target[i + shift] = v;
+          }
+          continue;
+        }
+        const t = l.text, s = t.render.stamp;
+        const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+        const r = Math.floor(from / cols);
         if (r < sy || r >= sy + s.rows) continue;
-        const c0 = Math.max(runs[k]! - r * cols, sx), c1 = Math.min(runs[k + 1]! - r * cols, sx + s.cols);
+        const c0 = Math.max(from - r * cols, sx), c1 = Math.min(to - r * cols, sx + s.cols);
         for (let c = c0; c < c1; c++) {
           const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
-          if (v !== 0) target[r * cols + c] = v;
+          if (v !== 0) target[r * cols + c + shift] = v;
         }
       }
     }
