@@ -406,7 +406,8 @@ export class ChartDocument {
     this.endMergeGroup();
     const { cols, rows } = this.state.pattern.grid;
     const next = selection ? normalizeSelection(selection, cols, rows) : null;
-    const value = next && !isEmptySelection(next) ? { ...next, mask: next.mask.slice() } : null;
+    // Normalizing always makes a mask of its own, so the caller's is never kept.
+    const value = next && !isEmptySelection(next) ? next : null;
     if (value === null && this.state.selection === null) return;
     this.state.selection = value;
     this.emit([{ kind: 'selection' }]);
