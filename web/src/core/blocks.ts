@@ -270,13 +270,23 @@ function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: numbe
     }
   }
   const selMask = new Uint8Array(block.cols * block.rows);
+  // The block's columns that land on the grid.
+  const c0 = Math.max(0, -col), c1 = Math.min(block.cols, cols - col);
+  // A whole rectangle landing as it is goes row by row.
+  const wholeRows = !block.mask && !transparentEmpty && !covered && block.cells instanceof Uint16Array;
   for (let r = 0; r < block.rows; r++) {
     const y = row + r;
-    if (y < 0 || y >= rows) continue;
-    for (let c = 0; c < block.cols; c++) {
+    if (y < 0 || y >= rows || c1 <= c0) continue;
+    if (wholeRows) {
+      const k0 = r * block.cols;
+      selMask.fill(1, k0 + c0, k0 + c1);
+      copy.set(block.cells.subarray(k0 + c0, k0 + c1), (y - area.row) * area.cols + (col + c0 - area.col));
+      continue;
+    }
+    for (let c = c0; c < c1; c++) {
       const x = col + c;
       const k = r * block.cols + c;
-      if (x < 0 || x >= cols || !inBlock(block, k)) continue;
+      if (!inBlock(block, k)) continue;
       selMask[k] = 1;
       const v = block.cells[k]!;
       if (transparentEmpty && v === 0) continue;
@@ -498,13 +508,16 @@ export function validateBlock(block: ChartBlock): void {
   if (!block.cells || block.cells.length !== n || (block.mask !== undefined && (!block.mask || block.mask.length !== n))) {
     throw new CoreError('INVALID_ARGUMENT', 'Block cells/mask length does not match cols × rows.');
   }
-  for (let i = 0; i < n; i++) {
+  // A 16-bit list holds nothing but whole numbers in range, when every key is one.
+  const keysInRange = block.cells instanceof Uint16Array && chartLimits.maxKey >= 0xffff;
+  for (let i = 0; i < n && !keysInRange; i++) {
     const v = block.cells[i];
     if (typeof v !== 'number' || !Number.isInteger(v) || v < 0 || v > chartLimits.maxKey) {
       throw new CoreError('INVALID_ARGUMENT', 'Block cells must be integers 0..65535.');
     }
-    if (block.mask && block.mask[i] !== 0 && block.mask[i] !== 1) throw new CoreError('INVALID_ARGUMENT', 'Block mask values must be 0 or 1.');
   }
+  const mask = block.mask;
+  if (mask) for (let i = 0; i < n; i++) if (mask[i] !== 0 && mask[i] !== 1) throw new CoreError('INVALID_ARGUMENT', 'Block mask values must be 0 or 1.');
   validatePalette(block.palette);
 }
 
