@@ -13,6 +13,7 @@ import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 import { editorGradientStrings } from './en-editor-gradients';
+import { editorInstructionStrings } from './en-editor-instructions';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -27,6 +28,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorChartStrings,
   ...editorGarmentLabelStrings,
   ...editorGradientStrings,
+  ...editorInstructionStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",
