@@ -7,15 +7,19 @@ export const BUILT_IN_DATE = '2026-09-19T00:00:00.000Z';
 
 export interface MotifSwatch { name: string; rgb: { r: number; g: number; b: number } }
 
-export interface MotifRecord {
+/** What every entry of the motif library has. */
+export interface LibraryItemBase {
   id: string;
-  kind: 'motif';
   name: string;
   category: string;
   tags: string[];
   createdAt: string;
   updatedAt: string;
   builtIn: boolean;
+}
+
+export interface MotifRecord extends LibraryItemBase {
+  kind: 'motif';
   cols: number;
   rows: number;
   swatches: MotifSwatch[];

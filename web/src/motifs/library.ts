@@ -3,19 +3,10 @@
  * the user's saved items laid over them by id.
  */
 import { builtInAlphabets, type AlphabetRecord } from './alphabets';
-import { BUILT_IN_DATE, builtInBorders, builtInMotifs, type BorderRecord, type MotifRecord } from './built-in-motifs';
+import { BUILT_IN_DATE, builtInBorders, builtInMotifs, type BorderRecord, type LibraryItemBase, type MotifRecord } from './built-in-motifs';
 
-interface ItemBase {
-  id: string;
-  name: string;
-  category: string;
-  tags: string[];
-  createdAt: string;
-  updatedAt: string;
-  builtIn: boolean;
-}
-export interface AlphabetItem extends ItemBase { kind: 'alphabet'; alphabet: AlphabetRecord }
-export interface BorderItem extends ItemBase { kind: 'border'; border: BorderRecord }
+export interface AlphabetItem extends LibraryItemBase { kind: 'alphabet'; alphabet: AlphabetRecord }
+export interface BorderItem extends LibraryItemBase { kind: 'border'; border: BorderRecord }
 export type BuiltInItem = MotifRecord | AlphabetItem | BorderItem;
 
 /** A library entry as the user's saved items give it: at least an id and a name. */
