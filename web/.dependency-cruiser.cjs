@@ -14,7 +14,7 @@ const LAYERS = [
   // of the server, the theme, the brand marks, help links, snapshot stores.
   {
     name: 'base',
-    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state'],
+    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state', 'imports'],
   },
   // The program's areas: open charts, garments, instructions, the chart
   // reader, fonts, yarn, the store, crash recovery, settings, the command

@@ -28,3 +28,4 @@ export * from './document';
 export * from './snapshot';
 export * from './rescale';
 export * from './finished-size';
+export { importChartCommand, type ChartImportPayload } from './import-chart';
