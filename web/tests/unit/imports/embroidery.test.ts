@@ -214,7 +214,7 @@ describe('drawing and the worker boundary', () => {
     // scale 2 px a unit, brush 8 px, margin 10.
     expect([p.width, p.height]).toEqual([220, 120]);
     expect(p.data[3]).toBe(0);
-    const mid = (10 * p.width + 110) * 4;
+    const mid = (110 * p.width + 110) * 4;
     expect(p.data[mid + 3]).toBe(255);
   });
 
