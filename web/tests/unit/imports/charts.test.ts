@@ -52,7 +52,7 @@ describe('PCStitch, fixed-width layout', () => {
     ['no end marker', { cols: 1, rows: 1, threads: [RED], cells: [[1, 1, 1]] as [number, number, number][], end: false }],
   ])('refuses %s', (_name, options) => {
     const bytes = pcStitchFixed(options);
-    const e = failure<PatReadError>(() => readPcStitch(options.end === false ? bytes.subarray(0, bytes.length - 4) : bytes));
+    const e = failure<PatReadError>(() => readPcStitch((options as { end?: boolean }).end === false ? bytes.subarray(0, bytes.length - 4) : bytes));
     expect(e).toBeInstanceOf(PatReadError);
     expect(e.message).toBe('The stitch grid cannot be verified: its length, end marker, stitch types, or colour references are invalid.');
   });

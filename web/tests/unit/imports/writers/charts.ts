@@ -45,7 +45,7 @@ export function pcStitchFixed(o: FixedOptions): Uint8Array {
     field(r, t.name, 30);
     r.padTo(77).u8(...t.rgb).padTo(199);
     field(r, second.name, 30);
-    r.u8(...second.rgb);
+    r.u8(...second.rgb).padTo(233);
     field(r, second.code, 10);
     r.padTo(250);
     b.bytes(r.done());
