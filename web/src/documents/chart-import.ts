@@ -111,7 +111,7 @@ export class ChartImportFlow {
       {
         pattern: result.pattern,
         baseName: result.baseName,
-        numbered: true,
+        numbered: false,
         initialCommand: (doc) => doc.execute(command),
         notesSourcePath: picked.path,
       },
