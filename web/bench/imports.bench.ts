@@ -36,7 +36,15 @@ function measured(run: () => unknown): { ms: number; peakMiB: number } {
   return { ms, peakMiB: Math.round(((process.resourceUsage().maxRSS - peakBefore) * 1024) / 1048576) };
 }
 
-const dstFile = dst([[0, 0], ...Array.from({ length: 1_999_998 }, (_, i) => [i % 2 ? 10 : -10, i % 4 < 2 ? 7 : -7] as [number, number]), [0, 0, 'end']]);
+// A fill as a real design sews it: rows of 40-unit stitches across 2000
+// units, the rows stepping 4 units down and back up every 500 rows.
+const fillMoves: [number, number][] = [[0, 0]];
+for (let i = 0; fillMoves.length < 1_999_999; i++) {
+  const row = Math.floor(i / 50);
+  const across = row % 2 === 0 ? 40 : -40;
+  fillMoves.push(i % 50 === 49 ? [0, Math.floor(row / 500) % 2 === 0 ? 4 : -4] : [across, 0]);
+}
+const dstFile = dst([...fillMoves, [0, 0, 'end']]);
 const husCount = 2_000_000;
 const husItems: StreamItem[] = [];
 for (let n = 0; n < husCount; n += 256) husItems.push(1, 2, 3, 4, { length: Math.min(252, husCount - n - 4), distance: 4 });

@@ -4,16 +4,20 @@ import { checkCount, hex2, i32le, need, s8, u32le } from '../bytes';
 import { FILE_CAPS, fail, readWith, type PathBuilder, type ReaderOutput, type Thread } from './design';
 import { JEF_PALETTE } from './palettes';
 
+/** A plain 2-byte stitch at `i`; the offset after it. */
+function plainStitch(bytes: Uint8Array, i: number, path: PathBuilder): number {
+  if (i + 1 >= bytes.length) path.stop('truncated', 'The last EXP stitch record is incomplete.');
+  path.add('stitch', s8(bytes[i]!), s8(bytes[i + 1]!));
+  return i + 2;
+}
+
 export function readExp(bytes: Uint8Array): ReaderOutput {
   return readWith(FILE_CAPS, (path) => {
     path.warn('noColorData', 'An EXP file carries stitches and stops only — it has no thread colours in it.');
     let i = 0;
     while (i < bytes.length) {
-      const b0 = bytes[i]!;
-      if (b0 !== 0x80) {
-        if (i + 1 >= bytes.length) path.stop('truncated', 'The last EXP stitch record is incomplete.');
-        path.add('stitch', s8(b0), s8(bytes[i + 1]!));
-        i += 2;
+      if (bytes[i] !== 0x80) {
+        i = plainStitch(bytes, i, path);
         continue;
       }
       if (i + 4 > bytes.length) path.stop('truncated', 'A control record was cut off at the end of the file.');
@@ -39,11 +43,8 @@ const JEF_HEADER = 116;
 function readJefStitches(bytes: Uint8Array, from: number, path: PathBuilder): void {
   let i = from;
   while (i < bytes.length) {
-    const b0 = bytes[i]!;
-    if (b0 !== 0x80) {
-      if (i + 1 >= bytes.length) path.stop('truncated', 'The last EXP stitch record is incomplete.');
-      path.add('stitch', s8(b0), s8(bytes[i + 1]!));
-      i += 2;
+    if (bytes[i] !== 0x80) {
+      i = plainStitch(bytes, i, path);
       continue;
     }
     if (i + 1 < bytes.length && bytes[i + 1] === 0x10) {

@@ -15,17 +15,7 @@ import {
 import { decompressStream } from '../../../src/imports/embroidery/hus-stream';
 import { dst, expRecords, husVip, jef, pes, vp3, type Move } from './writers/embroidery';
 import { pcStitchFixed, pcStitchPrefixed, ursa } from './writers/charts';
-
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let x = s;
-    x = Math.imul(x ^ (x >>> 15), x | 1);
-    x ^= x + Math.imul(x ^ (x >>> 7), x | 61);
-    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom as random } from '../core/helpers';
 
 function mutate(base: Uint8Array, rnd: () => number): Uint8Array {
   const pick = Math.floor(rnd() * 5);
