@@ -56,6 +56,17 @@ export async function importTests({ test, eq, seeded }) {
       eq(tab, ['chart', 'Roses']);
     });
 
+    await test('File ▸ Open hands a picked ".pat" file to the bring-in', async () => {
+      await put('/charts/Tulips.pat', testPat());
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+o');
+      const dialog = p.locator('[role="dialog"][data-kind="chartImportReport"]');
+      await dialog.waitFor({ timeout: 5000 });
+      eq((await dialog.textContent()).includes('Tulips.pat came in as a new chart.'), true);
+      await p.keyboard.press('Enter');
+      await dialog.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
     await test('a Photoshop pattern is refused with its text; Escape closes the refusal', async () => {
       await put('/charts/fills.pat', [0x38, 0x42, 0x50, 0x54, 0, 1, 0, 0]);
       await runImport();
