@@ -36,6 +36,11 @@ export function closenessOf(ctl: EditorController): ClosenessThresholds {
 }
 export const closeness = (deltaE: number, limits: ClosenessThresholds): ClosenessWord => closenessWord(deltaE, limits);
 
+/** The locale dates are written in: the page's language, else the browser's. */
+export function interfaceLocale(): string {
+  return (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
+}
+
 /** Whether the craft is worked in yarn (not thread, drills or beads). */
 export function workedInYarn(pattern: Pick<Pattern, 'craft'>): boolean {
   return !['crossStitch', 'diamondPainting', 'beadLoom', 'beadPeyote', 'beadBrick'].includes(pattern.craft);

@@ -6,11 +6,12 @@
  */
 import { useState } from 'react';
 import { paletteEntry, type PaletteEntry } from '../../core';
-import type { YarnLine } from '../../yarn';
+import { yarnSourceLine, type YarnLine } from '../../yarn';
 import type { EditorController } from '../canvas/controller';
 import './yarn-layers.css';
 import {
   defaultLine, libraryOf, linkedShade, METERS_PER_YARD, setYarnField, makeOwnColor, matchAllToLine, workedInYarn, type YarnNumberField, type YarnTextField,
+  interfaceLocale,
 } from '../yarn-ops';
 
 const TEXT_FIELDS: readonly { field: YarnTextField; labelKey: string; max: number; list?: boolean }[] = [
@@ -164,6 +165,5 @@ function orderLines(lines: readonly YarnLine[], first: YarnLine | null): YarnLin
 /** Where a line's shade details come from, with the date they were checked when known. */
 function sourceLine(ctl: EditorController, line: YarnLine | null): string {
   if (!line) return '';
-  const from = line.source.kind === 'official-store' ? line.source.store : line.brand;
-  return line.checkedOn ? ctl.t('yarn.source.checked', { from, date: line.checkedOn }) : ctl.t('yarn.source.from', { from });
+  return yarnSourceLine(line, (key, vars) => ctl.t(key, vars), interfaceLocale());
 }
