@@ -8,3 +8,5 @@ export * from './amounts';
 export * from './sizing';
 export * from './cost';
 export * from './dye-lots';
+export * from './stash-entries';
+export * from './stash-store';
