@@ -198,11 +198,16 @@ export function defaultItemKind(craft: CraftId): StashItemKind {
   return 'yarn';
 }
 
+/**
+ * The name a colour is owned under: the yarn's colour name, else the colour's
+ * own name. (Requiring a brand for the latter would leave every colour
+ * without yarn details unmatched, so adding a chart's colours twice would add
+ * them twice.)
+ */
 function colorNameOf(entry: PaletteEntry): string | null {
   const yarn = entry.yarn;
   if (yarn?.colorName && yarn.colorName.trim()) return yarn.colorName.trim();
-  if (yarn?.brand && yarn.brand.trim() && entry.name.trim()) return entry.name.trim();
-  return null;
+  return entry.name.trim() || null;
 }
 
 function linkedId(entry: PaletteEntry, library: YarnLibrary | null): string | null {
