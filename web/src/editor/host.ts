@@ -125,6 +125,9 @@ export interface EditorHostInputs {
   colorCheck?: unknown;
   yarnCloseness?: unknown;
   yarnLibrary?: unknown;
+  /** The user's own yarn ("My yarn") and the remote configuration's `stash` block. */
+  stash?: unknown;
+  stashSettings?: unknown;
   finishedMinCellPx?: number;
   finishedRedesign?: boolean;
   layers?: unknown;
