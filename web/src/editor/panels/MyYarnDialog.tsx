@@ -227,6 +227,15 @@ function StashRow({ ctl, t, row, onLots, onChange }: { ctl: EditorController; t:
   );
 }
 
+/** Enter in a text field saves the form (the dialog frame would otherwise take it). */
+const enterSaves = (save: () => void) => (ev: React.KeyboardEvent<HTMLFormElement>) => {
+  const target = ev.target as HTMLElement;
+  if (ev.key !== 'Enter' || ev.nativeEvent.isComposing || !(target instanceof HTMLInputElement) || ['checkbox', 'radio', 'color'].includes(target.type)) return;
+  ev.preventDefault();
+  ev.stopPropagation();
+  save();
+};
+
 const hex = (rgb: { r: number; g: number; b: number }) => `#${[rgb.r, rgb.g, rgb.b].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
 const decimal = (text: string): number => (text.trim() === '' ? NaN : Number(text.trim().replace(',', '.')));
 
@@ -277,7 +286,7 @@ function OwnForm({ ctl, t, editing, onDone }: { ctl: EditorController; t: T; edi
   };
 
   return (
-    <form className="ql-myyarn__form" aria-label={t('myYarn.own.title')} onSubmit={(ev) => { ev.preventDefault(); save(); }}>
+    <form className="ql-myyarn__form" aria-label={t('myYarn.own.title')} onKeyDown={enterSaves(save)} onSubmit={(ev) => { ev.preventDefault(); save(); }}>
       <h3 className="ql-panel__subtitle">{t('myYarn.own.title')}</h3>
       {kinds.length > 1 && (
         <fieldset>
@@ -349,7 +358,7 @@ function LotsEditor({ ctl, t, entry, name, onDone }: { ctl: EditorController; t:
     onDone();
   };
   return (
-    <form className="ql-myyarn__form" aria-label={t('myYarn.lots.title', { name })} onSubmit={(ev) => { ev.preventDefault(); save(); }}>
+    <form className="ql-myyarn__form" aria-label={t('myYarn.lots.title', { name })} onKeyDown={enterSaves(save)} onSubmit={(ev) => { ev.preventDefault(); save(); }}>
       <h3 className="ql-panel__subtitle">{t('myYarn.lots.title', { name })}</h3>
       {rows.map((r, i) => (
         <div key={i} className="ql-myyarn__lot" role="group" aria-label={`${i + 1}`}>

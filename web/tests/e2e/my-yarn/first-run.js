@@ -9,16 +9,21 @@ run(async () => {
   await openNewChart('Yarn test');
   await sleep(500);
   console.log('QUILLORA-E2E-YARN-MENU');
-  await test('Alt+O opens the Colors menu, which lists "My yarn…"', async () => {
+  await test('Alt+O opens the Colors menu, and Down keys reach "My yarn…"', async () => {
     assert(await waitFor(() => document.querySelector('[role="menu"][aria-label="Colors"]'), 20000), 'no Colors menu');
-    const item = byText(document.querySelector('[role="menu"][aria-label="Colors"]'), '[role="menuitem"]', 'My yarn…')
-      ?? [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].find((el) => el.textContent.includes('My yarn'));
-    assert(item, 'no My yarn item');
-    item.focus();
+    console.log('QUILLORA-E2E-YARN-DOWN');
+    const active = () => document.querySelector('[role="menu"] .ql-menu__item--active')?.textContent ?? '';
+    assert(await waitFor(() => active().startsWith('My yarn'), 30000), `stopped on ${active()}`);
   });
   console.log('QUILLORA-E2E-YARN-CHOOSE');
   await test('Return on it opens the dialog, empty at first', async () => {
-    assert(await waitFor(() => dialog(), 20000), 'no dialog');
+    const seen = [];
+    const found = await waitFor(() => {
+      const m = document.querySelector('[role="menu"]');
+      seen.push(m ? (m.querySelector('.ql-menu__item--active')?.textContent ?? 'none') : 'closed');
+      return dialog();
+    }, 20000);
+    assert(found, `no dialog; active items seen: ${[...new Set(seen)].join(' / ')}; focus ${document.activeElement?.className}`);
     assert(dialog().textContent.includes("You haven't added any yarn yet."), 'not empty');
     assert(dialog().textContent.includes('Kept on this computer only. Colors are approximate.'), 'not kept on this computer');
     byText(dialog(), 'button', "A yarn that isn't in the list").focus();
