@@ -12,6 +12,8 @@ import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './co
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
 import { stashStore } from '../yarn';
+import { yarnCorrectionUrl } from '../remote-config/readers';
+import { WEB_HOST } from '../help';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -96,6 +98,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
     stash: stashStore(core.services, core.log),
     stashSettings: core.remoteConfig?.config().flags.stash,
+    yarnCorrectionUrl: core.remoteConfig ? yarnCorrectionUrl(core.remoteConfig.config(), WEB_HOST) : `https://${WEB_HOST}/contact`,
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

@@ -66,6 +66,7 @@ export const editorYarnStrings: Readonly<Record<string, string>> = Object.freeze
   "shade.noScreenColor": "No on-screen color in the library yet",
   "shade.back": "Back",
   "shade.list": "Shades",
+  "yarn.source.correction": "Report wrong shade details",
   "yarn.stash.have": "In your yarn: {count}",
   "yarn.stash.change": "Change",
   "yarn.stash.add": "I have this",

@@ -154,6 +154,9 @@ export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: nu
         </ul>
       )}
       {source && <p className="ql-caption">{source}</p>}
+      {ctl.props.yarnCorrectionUrl && ctl.props.openUrl && (
+        <button type="button" className="ql-linkbutton" onClick={() => ctl.props.openUrl!(ctl.props.yarnCorrectionUrl!)}>{t('yarn.source.correction')}</button>
+      )}
       <p className="ql-caption">{t('colorPanel.yarn.approximate')}</p>
     </div>
   );
