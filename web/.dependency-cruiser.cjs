@@ -22,7 +22,7 @@ const LAYERS = [
   {
     name: 'areas',
     folders: [
-      'documents', 'garment', 'instructions', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays',
+      'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

@@ -12,6 +12,10 @@ const floats = (name) => { const b = readFileSync(`${dir}/${name}`); return new 
 const steps = {
   findPage: () => { const p = { width: meta.width, height: meta.height, data: new Uint8Array(readFileSync(`${dir}/picture.rgba`)) }; return () => reader.findPage(p); },
   findGridBox: () => { const g = { ...meta.page, v: floats('page.f32') }; return () => reader.findGridBox(g); },
+  readChartPicture: () => {
+    const data = new Uint8Array(readFileSync(`${dir}/picture.rgba`));
+    return () => reader.readChartPicture(data, meta.width, meta.height, meta.flat ? { source: 'flat' } : {});
+  },
   findGridLines: () => {
     const { width, height, w, S, C } = meta.frame;
     const f = { width, height, v: floats('frame.f32') };
@@ -29,4 +33,4 @@ const t0 = performance.now();
 const answer = prepared();
 const ms = performance.now() - t0;
 const peakKiB = kib('VmHWM') - before;
-console.log(JSON.stringify({ ms, peakKiB, cols: answer?.cols, rows: answer?.rows }));
+console.log(JSON.stringify({ ms, peakKiB, cols: answer?.cols ?? answer?.grid?.cols, rows: answer?.rows ?? answer?.grid?.rows, timings: answer?.timings }));

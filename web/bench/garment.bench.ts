@@ -8,25 +8,41 @@ import { usedAfterGc } from './gc';
 const jacket = garmentTemplate('varsity-jacket-mens')!;
 const finest: GarmentInput = { size: '5X', gauge: { stitchesPer4in: 40, rowsPer4in: 48 } };
 
+const womens = garmentTemplate('varsity-jacket-womens')!;
+const womensCupD: GarmentInput = { size: '4X', cup: 'D', gauge: { stitchesPer4in: 40, rowsPer4in: 48 } };
+const pullover = garmentTemplate('pullover-sweater-mens')!;
+const pulloverFinest: GarmentInput = { size: '5X', gauge: { stitchesPer4in: 60, rowsPer4in: 60 } };
+
 // One draft measured on its own: time and the peak of memory held while it runs.
-{
+function measureOnce(label: string, run: () => ReturnType<typeof draftGarment>): void {
   const before = usedAfterGc();
   const peakBefore = process.resourceUsage().maxRSS;
   const t0 = performance.now();
-  const result = draftGarment(jacket, finest);
+  const result = run();
   const ms = performance.now() - t0;
   const held = usedAfterGc() - before;
   const peakGrowth = ((process.resourceUsage().maxRSS - peakBefore) * 1024) / 2 ** 20;
-  const squares = result.patterns.pieces.reduce((n, p) => n + p.pattern.cells.length, 0);
+  const squares = result.patterns.pieces.reduce((n, p) => n + p.pattern.cells.length + (p.bust?.pattern.cells.length ?? 0), 0);
   console.log(
-    `[bench] draftGarment 5X jacket at 40 x 48 to ${result.patterns.pieces.length} charts (${squares} squares): ${ms.toFixed(0)} ms, ` +
+    `[bench] draftGarment ${label} to ${result.patterns.pieces.length} charts (${squares} squares): ${ms.toFixed(0)} ms, ` +
       `peak +${peakGrowth.toFixed(0)} MB resident, result holds ${(held / 2 ** 20).toFixed(1)} MB`,
   );
 }
+measureOnce('5X jacket at 40 x 48', () => draftGarment(jacket, finest));
+measureOnce("4X women's jacket cup D at 40 x 48", () => draftGarment(womens, womensCupD));
+measureOnce('5X pullover at 60 x 60', () => draftGarment(pullover, pulloverFinest));
 
 describe('garment pattern maker', () => {
   bench('draftGarment: 5X jacket at 40 x 48 stitches and rows, to charts', () => {
     draftGarment(jacket, finest);
+  }, { iterations: 5 });
+
+  bench("draftGarment: 4X women's jacket cup D at 40 x 48, to charts", () => {
+    draftGarment(womens, womensCupD);
+  }, { iterations: 5 });
+
+  bench('draftGarment: 5X pullover at 60 x 60, to charts', () => {
+    draftGarment(pullover, pulloverFinest);
   }, { iterations: 5 });
 
   // Each keystroke changes a number, so every call misses the geometry cache as a typed value would.
@@ -36,5 +52,13 @@ describe('garment pattern maker', () => {
     const input: GarmentInput = { size: 'L', measurements: { chest } };
     validateJacket(input);
     jacketGeometrySummary(input);
+  });
+
+  let bust = 36;
+  bench("women's jacket validate + finished measurements per change", () => {
+    bust = bust >= 50 ? 36 : bust + 0.1;
+    const input: GarmentInput = { size: 'L', cup: 'D', measurements: { bust } };
+    womens.validate!(input);
+    womens.finishedMeasurements!(input);
   });
 });

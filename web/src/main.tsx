@@ -23,6 +23,7 @@ if (window.__quilloraTestBuild) {
     store: () => import('./store'),
     report: () => import('./report'),
     garment: () => import('./garment'),
+    voice: () => import('./voice'),
   };
 }
 

@@ -18,3 +18,9 @@ export { twoMeansColours, type TwoMeans } from './two-means';
 export { findPage, wholePicture, type PageAnswer } from './find-page';
 export { findGridBox, type GridBoxAnswer } from './find-grid-box';
 export { findGridLines, type GridLinesAnswer, type FixedCounts } from './find-grid-lines';
+export { readChartPicture, LARGEST_SIDE } from './read-chart';
+export {
+  ChartImportError, READ_STAGES, type ChartImportErrorKind, type ChartKeyEntry, type ChartReadOptions, type ChartReadResult, type ReadStage,
+} from './read-types';
+export { chartReadHandler, type ChartReadAnswer, type ChartReadMessage, type ChartReadRequest } from './read-jobs';
+export { ChartReadClient, WORKER_STOPPED, type ChartReadWorker } from './read-client';

@@ -6,7 +6,7 @@ export * from './positions';
 export * from './selection';
 export * from './region';
 export * from './grid-work';
-export { blankCensusOf } from './blank-census';
+export { ColorCensus } from './color-census';
 export * from './model';
 export * from './crafts';
 export * from './color';

@@ -91,7 +91,13 @@ export function symbolForNewColor(pattern: Pick<Pattern, 'palette'>, rgb: Rgb, s
  */
 export function usedKeys(pattern: Pattern): Set<number> {
   const used = new Set<number>();
+  // Whole grids are read into a table of keys seen (one byte per 16-bit key), not square by square into the set.
+  const seen = new Uint8Array(0x10000);
+  const addGrid = (cells: Uint16Array) => {
+    for (let i = 0; i < cells.length; i++) seen[cells[i]!] = 1;
+  };
   const addAll = (cells: ArrayLike<number>) => {
+    if (cells instanceof Uint16Array) return addGrid(cells);
     for (let i = 0; i < cells.length; i++) if (cells[i]) used.add(cells[i]!);
   };
   const addKey = (v: unknown) => {
@@ -111,6 +117,7 @@ export function usedKeys(pattern: Pattern): Set<number> {
   if (marks) addAll(marks.under);
   for (const [, e] of fractionalOf(pattern).entries()) addAll([...e.quarters, ...e.halves]);
   for (const line of backstitchOf(pattern).lines()) if (line.key) used.add(line.key);
+  for (let k = 1; k < seen.length; k++) if (seen[k]) used.add(k);
   return used;
 }
 
@@ -120,11 +127,6 @@ export function clearKeyOf(ctl: EditorController): number {
   return isUpperLayer(pattern, ctl.doc.activeLayerId) ? 0 : backgroundKeyOf(pattern);
 }
 
-export const squaresOf = (pattern: Pattern, key: number): number => {
-  let n = 0;
-  for (const v of pattern.cells) if (v === key) n++;
-  return n;
-};
 
 /** Takes a colour out of the squares of every layer, under marks and out of fractional and back stitches. */
 function clearEverywhere(ctl: EditorController, key: number): void {
@@ -261,7 +263,7 @@ export function mergeInto(ctl: EditorController, key: number, other: number): bo
   const pattern = ctl.doc.pattern;
   if (key === other || !paletteEntry(pattern, key) || !paletteEntry(pattern, other)) return false;
   const oldName = ctl.colorName(key), newName = ctl.colorName(other);
-  const moved = squaresOf(pattern, key);
+  const moved = ctl.colorCount(key);
   const label = ctl.t('editor.history.merged', { old: oldName, new: newName });
   const wasBackground = hasBackgroundColor(pattern) && backgroundKeyOf(pattern) === key;
   // The controller mends store keys of a colour that left the palette; these follow the merge instead.
@@ -291,7 +293,7 @@ export function deleteColor(ctl: EditorController, key: number): boolean {
   const pattern = ctl.doc.pattern;
   const entry = paletteEntry(pattern, key);
   if (!entry) return false;
-  const count = squaresOf(pattern, key);
+  const count = ctl.colorCount(key);
   const background = backgroundKeyOf(pattern);
   const to = key === background ? 0 : background;
   const changed = ctl.run(ctl.t('palette.history.deleted', { color: entry.name }), 'deleteColor', () => {

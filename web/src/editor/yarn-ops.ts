@@ -13,7 +13,7 @@ import {
 } from '../yarn';
 import type { EditorController } from './canvas/controller';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
-import { mergeInto, squaresOf, hasObjectStitches, leavePalette, usedKeys } from './palette-ops';
+import { mergeInto, hasObjectStitches, leavePalette, usedKeys } from './palette-ops';
 
 export const METERS_PER_YARD = 0.9144;
 
@@ -179,7 +179,7 @@ export function matchAllToLine(ctl: EditorController, lineId: string): boolean {
   const orderOf = new Map(palette.map((e) => [e.key, e.order]));
   const plan = [...groups].map(([shade, keys]) => {
     const kept = [...keys].sort((a, b) => (b === background ? 1 : 0) - (a === background ? 1 : 0)
-      || squaresOf(pattern, b) - squaresOf(pattern, a) || orderOf.get(a)! - orderOf.get(b)! || a - b)[0]!;
+      || ctl.colorCount(b) - ctl.colorCount(a) || orderOf.get(a)! - orderOf.get(b)! || a - b)[0]!;
     return { shade, kept, others: keys.filter((k) => k !== kept) };
   });
   const unchanged = plan.every(({ shade, kept, others }) => {

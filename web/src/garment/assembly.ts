@@ -102,9 +102,46 @@ function varsityRecipe(draft: GarmentDraft, wording: GarmentWording): RecipePart
   return { steps, materials: [{ name: wording.text('material.snapPairs'), qty: snap?.finished.snaps ?? 0, requires: ['snap_band'] }] };
 }
 
+/** The men's pullover: the adult base with pairs of shoulders and one-line seams, then hem and neck. */
+function pulloverRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const sleeve = piece(draft, 'sleeve');
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.shoulderPairs', params: { back: wording.text('piece.back'), shoulder: lastRunWidth(piece(draft, 'back')) } },
+    { key: 'assembly.sleeves' },
+    { key: 'assembly.seams' },
+    { key: 'assembly.cuffs', params: { sleeveBottom: sleeve?.baseStitches ?? 0, cuffRows: piece(draft, 'cuff')?.rows ?? 0 } },
+    { key: 'assembly.pulloverHem', params: { hem: piece(draft, 'hem_rib')?.join?.edgeStitches ?? 0 } },
+    { key: 'assembly.pulloverNeck', params: { neck: piece(draft, 'neckband')?.join?.edgeStitches ?? 0 } },
+  ];
+  return { steps, materials: [] };
+}
+
+/** The cardigans: pockets, shoulders, the adult base's sleeves, seams and cuffs, then hem, band and buttons. */
+function cardiganRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const band = piece(draft, 'front_neck_band');
+  const buttons = band?.counts.buttons ?? 0;
+  const hood = piece(draft, 'hood_left') !== undefined;
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    ...(piece(draft, 'patch_pocket') ? [{ key: 'assembly.cardiganPockets' }] : []),
+    { key: 'assembly.cardiganShoulders', params: { shoulder: piece(draft, 'back')?.counts.shoulder_sts ?? 0 } },
+    { key: 'assembly.sleeves' },
+    { key: 'assembly.jacketSeams' },
+    { key: 'assembly.cuffs', params: { sleeveBottom: piece(draft, 'sleeve')?.baseStitches ?? 0, cuffRows: piece(draft, 'cuff')?.rows ?? 0 } },
+    { key: 'assembly.cardiganHem', params: { hem: piece(draft, 'hem_rib')?.join?.edgeStitches ?? 0 } },
+    ...(hood ? [{ key: 'assembly.cardiganHood' }] : []),
+    { key: 'assembly.cardiganBand', params: { pickup: band?.baseStitches ?? 0, buttons } },
+    hood ? { key: 'assembly.cardiganHoodButtons' } : { key: 'assembly.cardiganButtons', params: { buttons } },
+  ];
+  return { steps, materials: [{ name: wording.text('material.buttons'), qty: buttons, requires: ['front_neck_band'] }] };
+}
+
 export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US_GARMENT_WORDING, metadata = false): AssemblyRecipe {
   let parts: RecipeParts;
   if (VARSITY.has(draft.garmentId)) parts = varsityRecipe(draft, wording);
+  else if (draft.garmentId === 'pullover-sweater-mens') parts = pulloverRecipe(draft, wording);
+  else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

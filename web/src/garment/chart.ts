@@ -98,6 +98,7 @@ export function pieceToChart(draft: GarmentDraft, piece: GarmentPiece, colours: 
   } else if (asWorn && dir.rowsFrom === 'top') {
     Object.assign(s, { rowNumbering: 'topDown', startCorner: 'topRight', workDirection: 'rows' });
   } else if (asWorn) s.workDirection = 'rows';
+  if (piece.leftHanded && !isSideways(piece, asWorn)) Object.assign(s, { startCorner: 'bottomLeft', leftHanded: true });
   chart.meta.hook = HOOK_TEXT;
   chart.meta.notes = chartNotes(draft, piece, wording).join('\n');
 

@@ -2,6 +2,7 @@
  * The check every template runs first. A request may come from a file, so
  * nothing in it is trusted: the first failure is the whole answer.
  */
+import { hasGlyphs } from './hoodie/glyphs';
 import { makeIssue } from './issues';
 import type { GarmentInput, GarmentIssue, GarmentWording, ValidationAnswer } from './model';
 import { US_GARMENT_WORDING } from './wording';
@@ -58,7 +59,8 @@ export function commonCheckIssue(input: unknown, wording: GarmentWording = US_GA
   }
   if (present(o, 'stripeOrder') && (!Array.isArray(o.stripeOrder) || o.stripeOrder.length > MAX_STRIPES)) return fail('stripeOrderInvalid', ['stripes']);
   for (const k of LETTER_FIELDS) {
-    if (present(o, k) && (typeof o[k] !== 'string' || (o[k] as string).length > MAX_LETTERS)) return fail('hoodieLetters', [k]);
+    // A character without a glyph is refused here rather than dropped from the patches.
+    if (present(o, k) && (typeof o[k] !== 'string' || (o[k] as string).length > MAX_LETTERS || !hasGlyphs(o[k] as string))) return fail('hoodieLetters', [k]);
   }
   for (const k of TEXT_FIELDS) if (present(o, k) && typeof o[k] !== 'string') return fail('inputOutOfRange', [k]);
   for (const k of ['finishedPreview', 'dressRevision']) if (present(o, k) && o[k] !== 2) return fail('inputOutOfRange', [k]);

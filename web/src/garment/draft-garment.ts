@@ -1,5 +1,6 @@
 /** A whole garment: draft, piece options, colours, charts and the assembly recipe. */
 import { assemblyRecipe } from './assembly';
+import { bustPassChart } from './bust-chart';
 import { pieceToChart } from './chart';
 import { resolveColours } from './colours';
 import { cleanRequest, commonCheckIssue } from './common-check';
@@ -62,15 +63,16 @@ export function draftGarment(
   if (!asWorn) draft.pieces.forEach(hideDirection);
   const palette = resolveColours(usedSections(draft), draft.sections, colours, wording);
   const exportMetadata = request.exportMetadata ?? false;
-  const pieces = draft.pieces.map((piece) => ({
-    piece,
-    pattern: pieceToChart(draft, piece, palette, {
+  const pieces = draft.pieces.map((piece) => {
+    const chartOptions = {
       wording, asWorn, exportMetadata, input: request,
       ...(options.title !== undefined ? { title: options.title } : {}),
       ...(options.idFor ? { idFor: options.idFor } : {}),
       ...(options.now ? { now: options.now } : {}),
-    }),
-  }));
+    };
+    const bust = bustPassChart(draft, piece, palette, chartOptions);
+    return { piece, pattern: pieceToChart(draft, piece, palette, chartOptions), ...(bust ? { bust } : {}) };
+  });
   const patterns: GarmentPatternSet = { colors: palette, assembly: assemblyRecipe(draft, wording, exportMetadata), pieces };
   return { draft, patterns, yarn: null };
 }

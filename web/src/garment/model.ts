@@ -229,6 +229,8 @@ export interface GarmentPiece {
   join?: RibJoin;
   slitRows?: [number, number];
   mirrorOf?: string;
+  /** Worked like its mirror image and turned over: the chart starts bottom left, left-handed. */
+  leftHanded?: boolean;
   sleeveSide?: 'left' | 'right';
   sleeveFaces?: { back: [number, number]; front: [number, number] };
   chartZones?: unknown[];

@@ -238,6 +238,9 @@ export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
     'The neckband is estimated to stretch to {head} in. Sizes XS to L may not pass a 24 in head; check a washed rib swatch before making the sweater.',
   'issue.pulloverHipPass': 'The hem is estimated to stretch to less than your hips ({hips} in). Check a washed rib swatch before making the sweater.',
   'issue.womensCupUnavailable': 'Choose a cup size from A to D.',
+  'issue.womensShoulderWiderThanChest': 'Check the bust and cross-back measurements; the shoulder leaves no usable armhole.',
+  'issue.womensGeometryInvalid': 'These measurements leave too little body or sleeve length, or insufficient upper-arm room.',
+  'issue.bustWedgeInvalid': 'The bust short rows cannot fit inside this front. Check bust-point spacing, body length and gauge.',
   'issue.gaugeUnsupported': 'This gauge is outside what this jacket can be charted at. Check your swatch counts.',
   'issue.stripeOrderInvalid': 'The stripe order can only hold MC, A and B, at most 32 of them.',
   'issue.kidsNewbornHeld': 'The newborn pullover is coming soon.',
@@ -446,6 +449,11 @@ export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
   'rib.join': '{slst} through both loops in each of the next {advance} body sts, do not ch 1, turn (join slip stitches do not count)',
   'landmark.underarm': 'Underarm: about {inches} in so far{ending}.',
   'landmark.ending': ', ending on a {side} row',
+
+  // Where bands meet the body
+  'match.hemEnds': 'to the side seams',
+  'match.hemCentre': 'to the center of the panel',
+  'match.cuffSeam': 'to the sleeve underarm seam',
 
   // Assembly
   'assembly.heading': 'Putting it together',

@@ -4,6 +4,8 @@ export * from './plan';
 export * from './errors';
 export * from './message';
 export * from './language-table';
+export * from './language-check';
+export * from './languages';
 export { EN_TABLE } from './en-table';
 export * from './wording';
 export * from './runs';

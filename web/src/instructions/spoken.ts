@@ -1,9 +1,13 @@
 /**
- * A row as sentences for reading aloud. Spoken rows are English only: the
- * voice reads them with an English synthesizer.
+ * A row as sentences for reading aloud: no abbreviations, no symbols, colours
+ * by name or letter, and the row cut into sentences that can be stepped
+ * through one colour run at a time.
  */
+import { voiceStrings } from '../strings/en-voice';
 import { InstructionVerificationError } from './errors';
+import { messageFormatter, type MessageArgs } from './message';
 import type { InstructionPlan, RowPlan, Run } from './plan';
+import { rowFormatter } from './row-format';
 import { EN_WORDING, type Wording } from './wording';
 
 export interface SpokenRow {
@@ -15,15 +19,42 @@ export interface SpokenRow {
   tail: string[];
 }
 
-export const spokenEndOf = (line: string): string => `End of ${line}.`;
-export const SPOKEN_LAST_ROW = 'That was the last row.';
+/** The sentences that are spoken, from the interface's "readAloud.say." texts. */
+export interface SpokenWording {
+  say(key: string, args?: MessageArgs): string;
+  /** The interface's own name for a stitch in a convention, when it has one. */
+  stitchName(stitch: string, convention: string): string | undefined;
+}
 
-const PHASE_WORDS: Record<string, string> = {
-  increase: 'increase',
-  decrease: 'decrease',
-  incDec: 'increase at the start, decrease at the end',
-  decInc: 'decrease at the start, increase at the end',
-};
+const SAY = 'readAloud.say.';
+
+/** A spoken wording over an interface text table; missing texts fall back to English. */
+export function spokenWording(text: (key: string) => string | undefined, locale = 'en'): SpokenWording {
+  const formatter = messageFormatter(locale);
+  return {
+    say(key, args = {}) {
+      const full = SAY + key;
+      const message = text(full) ?? (Object.hasOwn(voiceStrings, full) ? voiceStrings[full]! : full);
+      return formatter.format(message, args);
+    },
+    stitchName: (stitch, convention) => text(`instructions.stitchName.${stitch}.${convention}`),
+  };
+}
+
+export const EN_SPOKEN: SpokenWording = spokenWording(() => undefined);
+
+export interface SpokenOptions {
+  /** How colours are said; names unless letters are asked for. */
+  colors?: 'names' | 'letters';
+  /** The spoken sentences; English unless given. */
+  say?: SpokenWording;
+  /** The instruction language the written line and stitch table come from. */
+  wording?: Wording;
+}
+
+export const spokenEndOf = (line: string, say: SpokenWording = EN_SPOKEN): string => say.say('endOfLine', { line });
+export const spokenLastRow = (say: SpokenWording = EN_SPOKEN): string => say.say('lastLine');
+export const SPOKEN_LAST_ROW = spokenLastRow();
 
 /** Characters a synthesizer would read out or stumble on. */
 export const cleanForSpeech = (label: string): string =>
@@ -32,131 +63,168 @@ export const cleanForSpeech = (label: string): string =>
     .replace(/\s+/g, ' ')
     .trim();
 
-const stitchesCount = (n: number) => (n === 1 ? '1 stitch' : `${n} stitches`);
 const capitalised = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 
-function unitWord(plan: InstructionPlan, n: number, wording: Wording): string {
-  const one = n === 1;
-  switch (plan.header.unit) {
-    case 'tiles':
-      return one ? 'tile' : 'tiles';
-    case 'squares':
-      return one ? 'square' : 'squares';
-    case 'beads':
-      return one ? 'bead' : 'beads';
-    case 'ends':
-      return one ? 'end' : 'ends';
-    default: {
-      if (plan.header.kind === 'knit') return one ? 'knit stitch' : 'knit stitches';
-      const terms = wording.termsFor(plan.header.settings.terms);
-      const st = plan.header.stitch as keyof typeof terms.name;
-      const name = Object.hasOwn(terms.name, st) ? terms.name[st] : plan.header.stitch;
-      if (one) return name;
-      if (name.endsWith('stitch')) return `${name}es`;
-      if (name.endsWith('chain')) return `${name}s`;
-      return name;
-    }
-  }
+/** "1 single crochet", "2 slip stitches", "3 chains": the count with the stitch's name. */
+export function stitchCount(count: number, name: string): string {
+  if (count === 1) return `1 ${name}`;
+  if (name.endsWith('stitch')) return `${count} ${name}es`;
+  if (name.endsWith('chain')) return `${count} ${name}s`;
+  return `${count} ${name}`;
 }
 
-export function spokenRow(plan: InstructionPlan, row: RowPlan, options: { wording?: Wording; colors?: 'names' | 'letters' } = {}): SpokenRow {
+function basicStitchName(plan: InstructionPlan, wording: Wording, say: SpokenWording): string {
+  const convention = plan.header.settings.terms ?? 'US';
+  const own = say.stitchName(plan.header.stitch, String(convention));
+  if (own) return own;
+  const terms = wording.termsFor(convention);
+  return Object.hasOwn(terms.name, plan.header.stitch) ? terms.name[plan.header.stitch as keyof typeof terms.name] : plan.header.stitch;
+}
+
+const wholeWord = (word: string) => new RegExp(`(?<![\\p{L}\\p{N}])${word}(?![\\p{L}\\p{N}])`, 'gu');
+
+/** A crochet row's written line with its abbreviations spelled out, in a fixed order. */
+export function spellOutCrochet(line: string, stitch: string): string {
+  const rules: [RegExp, string][] = [
+    [wholeWord('(?:sc|dc)2tog'), `${stitch} two together`],
+    [wholeWord('f(?:sc|dc)'), `foundation ${stitch}`],
+    [wholeWord('BLO'), 'back loop only'],
+    [wholeWord('sl st'), 'slip stitch'],
+    [wholeWord('(?:sc|dc)'), stitch],
+    [wholeWord('ch'), 'chain'],
+    [wholeWord('sts'), 'stitches'],
+    [wholeWord('st'), 'stitch'],
+  ];
+  let out = cleanForSpeech(line);
+  for (const [pattern, words] of rules) out = out.replace(pattern, () => words);
+  return out;
+}
+
+const spelledOut = (plan: InstructionPlan, row: RowPlan): boolean => {
+  if ((row as { crochet?: unknown }).crochet === true) return true;
+  const advances = plan.header.garment?.ribJoinAdvances;
+  return Array.isArray(advances) ? advances.length > 0 : advances === true;
+};
+
+export function spokenRow(plan: InstructionPlan, row: RowPlan, options: SpokenOptions = {}): SpokenRow {
   if (row.verified !== true || row.total !== row.expectedTotal) {
     throw new InstructionVerificationError('totalMismatch', row.number, 'an unverified row is never read aloud', row.expectedTotal, row.total);
   }
+  const say = options.say ?? EN_SPOKEN;
   const wording = options.wording ?? EN_WORDING;
+  const letters = options.colors === 'letters';
   const { header } = plan;
-  const kind: SpokenRow['kind'] = header.kind === 'c2c' ? 'diagonal' : header.kind === 'weaving' ? 'pick' : row.round ? 'round' : 'row';
-  const line = `${{ diagonal: 'Diagonal', pick: 'Pick', round: 'Round', row: 'Row' }[kind]} ${row.number}`;
-  const dirWord = (d: string) => wording.word('direction', d);
-  const byKey = new Map(header.colorKey.map((e) => [e.key, e]));
+  const knit = header.kind === 'knit';
+  const kind: SpokenRow['kind'] = header.kind === 'c2c' ? 'diagonal' : row.round ? 'round' : header.kind === 'weaving' ? 'pick' : 'row';
+  const line = say.say(`line.${kind}`, { n: row.number });
+  const direction = (d: string) => say.say(`direction.${d}`);
+  const many = (key: string, n: number) => say.say(key, { n });
+
+  // Named as the runs ask for them: a row uses few of a chart's colours.
+  const colorNames = new Map<number, string>();
   const colorOf = (key: number): string => {
-    const e = byKey.get(key);
-    if (!e || e.missing) return `color ${key}`;
-    if (options.colors === 'names' && e.nameLabel !== e.letter) return cleanForSpeech(e.nameLabel);
-    return `color ${cleanForSpeech(e.letter)}`;
-  };
-  const runSentence = (run: Run, knitStitch?: 'knit' | 'purl'): string => {
-    if (header.kind === 'filet') {
-      const word = run.key === -1 ? 'block' : 'space';
-      return `${run.count} ${run.count === 1 ? word : `${word}s`}.`;
+    let said = colorNames.get(key);
+    if (said === undefined) {
+      const e = header.colorKey.find((entry) => entry.key === key);
+      const letter = e ? cleanForSpeech(e.letter) : '';
+      const name = e ? cleanForSpeech(e.nameLabel) : '';
+      const asLetter = say.say('letter', { letter: !e || e.missing || letter === '' ? key : letter });
+      said = !e || e.missing || letters || name === '' || name === letter ? asLetter : name;
+      colorNames.set(key, said);
     }
-    if (run.key === 0) return `${run.count}, no stitch.`;
-    if (header.kind === 'knit' && knitStitch) return `${knitStitch === 'knit' ? 'Knit' : 'Purl'} ${run.count} ${colorOf(run.key)}.`;
-    return `${run.count} ${colorOf(run.key)}.`;
+    return said;
+  };
+  const runSentence = (run: Run): string => {
+    if (header.kind === 'filet') return say.say(run.key === -1 ? 'block' : 'space', { count: run.count });
+    if (run.key === 0) return say.say('empty', { count: run.count });
+    if (row.knitStitch) {
+      return say.say('knitRun', { stitch: capitalised(row.knitStitch), count: run.count, color: colorOf(run.key) });
+    }
+    return say.say('run', { count: run.count, color: colorOf(run.key) });
   };
 
   const qualifiers: string[] = [];
   if (kind === 'diagonal') {
-    if (row.phase && PHASE_WORDS[row.phase]) qualifiers.push(PHASE_WORDS[row.phase]!);
+    const phase = row.phase ? say.say(`phase.${row.phase}`) : '';
+    if (phase) qualifiers.push(phase);
   } else if (kind !== 'round') {
-    const sideShown = header.kind === 'knit' || (header.settings.rowOrder === 'alternating' && header.kind !== 'tunisian');
-    if (row.side && sideShown) qualifiers.push(row.side === 'RS' ? 'right side' : 'wrong side');
-    if (row.chartCol !== undefined && header.sideToSide) qualifiers.push(`column ${row.chartCol + 1}`);
-    if (header.kind !== 'knit') qualifiers.push(dirWord(row.foldDirection ?? row.direction));
+    const sideShown = knit || (header.settings.rowOrder === 'alternating' && header.kind !== 'tunisian');
+    if (row.side && sideShown) qualifiers.push(say.say(`side.${row.side}`));
+    if (row.chartCol !== undefined) qualifiers.push(many('column', row.chartCol + 1));
+    if (!knit) qualifiers.push(direction(row.foldDirection ?? row.direction));
   }
-  let head = `${line}.`;
-  if (qualifiers.length) head += ` ${capitalised(qualifiers.join(', '))}.`;
+  let head = qualifiers.length
+    ? say.say('head', { line, qualifiers: capitalised(qualifiers.join(say.say('qualifierSeparator'))) })
+    : say.say('headPlain', { line });
 
-  const leadIn: string[] = [];
-  if (header.peyote && row === plan.rows[0]) {
-    leadIn.push(`First, string these beads, ${dirWord(header.peyote.startDirection)}.`, ...header.peyote.startRuns.map((r) => runSentence(r)));
+  const opening: string[] = [];
+  if (header.peyote && header.peyote.startRuns.length > 0 && row === plan.rows[0]) {
+    opening.push(say.say('peyoteStart', { direction: direction(header.peyote.startDirection) }), ...header.peyote.startRuns.map(runSentence));
   }
-  if (row.edgeBead) leadIn.push(`The bead at the ${wording.word('edge', row.edgeBead)} end goes on the edge thread.`);
-  const names = (indexes: number[]) => {
-    const list = indexes.map((i) => plan.pieces?.[i]?.name ?? '');
-    return list.length <= 1 ? (list[0] ?? '') : `${list.slice(0, -1).join(', ')} and ${list[list.length - 1]}`;
+  if (row.edgeBead) opening.push(say.say(`brickEdge.${row.edgeBead}`));
+  const pieceName = (index: number | undefined): string => {
+    if (index === undefined) return '';
+    const name = cleanForSpeech(plan.pieces?.[index]?.name ?? '');
+    return name || String(index + 1);
   };
-  const pieceName = row.piece !== undefined ? (plan.pieces?.[row.piece]?.name ?? '') : '';
   const lead = row.lead;
   if (lead?.kind === 'continue' && row.divide) {
     const parent = plan.pieces?.[lead.from];
-    leadIn.push(`The work divides into ${parent?.children.length ?? 2} pieces here. Make ${pieceName} first.`);
+    const pieces = parent ? parent.children.length : row.divide.later.length + 1;
+    opening.push(say.say('shape.divideFirst', { pieces, name: pieceName(row.piece) }));
   }
   if (lead?.kind === 'join') {
-    leadIn.push(
-      lead.skip > 0
-        ? `Now make ${pieceName}. Skip the next ${stitchesCount(lead.skip)} of the row below. No stitch there. Join the yarn in the next stitch.`
-        : `Now make ${pieceName}. Join the yarn in the next stitch of the row below.`,
-    );
+    opening.push(say.say(lead.skip > 0 ? 'shape.join' : 'shape.joinNoSkip', { name: pieceName(row.piece), skip: lead.skip }));
   }
   if (lead?.kind === 'merge') {
-    const bridge = lead.bridges.reduce((s, b) => s + b, 0);
-    leadIn.push(
-      `This row joins ${names(lead.parents)} into one piece.${bridge > 0 ? ` Make ${stitchesCount(bridge)} over the gap. No stitch below them.` : ''}`,
-    );
+    const names = lead.parents.map(pieceName);
+    const joined = names.length <= 1 ? (names[0] ?? '') : say.say('shape.namesJoin', { first: names.slice(0, -1).join(', '), last: names[names.length - 1]! });
+    opening.push(say.say('shape.merge', { names: joined, bridge: lead.bridges.reduce((s, b) => s + b, 0) }));
   }
   const s = row.shaping;
-  if (s?.startDec) leadIn.push(`Skip the first ${stitchesCount(s.startDec)}. No stitch there.`);
-  if (s?.startInc) leadIn.push(`Add ${stitchesCount(s.startInc)} at the start.`);
-  if (s?.endInc) leadIn.push(`The last ${stitchesCount(s.endInc)} go past the end of the row below.`);
-  for (const g of row.overGaps ?? []) leadIn.push(`Work ${stitchesCount(g.count)} over the gap.`);
-  if (leadIn.length) head += ` ${leadIn.join(' ')}`;
+  if (s?.startDec) opening.push(many('shape.startDec', s.startDec));
+  if (s?.startInc) opening.push(many('shape.startInc', s.startInc));
+  if (s?.endInc) opening.push(many('shape.endInc', s.endInc));
+  for (const g of row.overGaps ?? []) opening.push(many('shape.overGap', g.count));
+  if (opening.length) head = [head, ...opening].join(' ');
+
+  const stitch = basicStitchName(plan, wording, say);
+  if (spelledOut(plan, row)) {
+    const written = rowFormatter(plan, undefined, { wording }).line(row);
+    return { line, kind, number: row.number, head, steps: [spellOutCrochet(written, stitch)], tail: [] };
+  }
 
   const steps: string[] = [];
   const gapsAt = new Map<number, number[]>();
   for (const g of row.gaps ?? []) gapsAt.set(g.at, [...(gapsAt.get(g.at) ?? []), g.count]);
   row.runs.forEach((run, i) => {
-    for (const n of gapsAt.get(i) ?? []) steps.push(`Skip ${n}. No stitch there.`);
-    steps.push(runSentence(run, row.knitStitch));
+    for (const n of gapsAt.get(i) ?? []) steps.push(many('shape.gap', n));
+    steps.push(runSentence(run));
   });
   if (row.returnRuns && row.returnDirection) {
+    const pass = say.say('returnPass', { direction: direction(row.returnDirection) });
     row.returnRuns.forEach((run, i) => {
       const sentence = runSentence(run);
-      steps.push(i === 0 ? `Return pass, ${dirWord(row.returnDirection!)}. ${sentence}` : sentence);
+      steps.push(i === 0 ? `${pass} ${sentence}` : sentence);
     });
   }
 
-  const tail: string[] = [`${row.total} ${unitWord(plan, row.total, wording)} in all.`];
-  if (row.cornerMarker) tail.push('This diagonal reaches a corner, so the shaping changes on the next one.');
-  if (s?.endDec) tail.push(`Stop here and turn. Leave the last ${stitchesCount(s.endDec)}. No stitch there.`);
-  if (row.divide) tail.push(`Stop here and turn. No stitch in the shaded area. Leave the other ${stitchesCount(row.divide.leave)} for the other pieces.`);
-  const knit = header.kind === 'knit';
-  if (row.end === 'fastenOff') tail.push(knit ? 'Bind off all stitches.' : 'Fasten off.');
-  if (row.end === 'hold') tail.push(knit ? 'Leave these stitches on a holder.' : 'Fasten off. A later row joins this piece to the others.');
+  const tail: string[] = [];
+  const unit = knit ? 'knitStitches' : header.unit;
+  tail.push(unit === 'stitches' ? say.say('total.stitches', { stitches: stitchCount(row.total, stitch) }) : say.say(`total.${unit}`, { count: row.total }));
+  if (row.cornerMarker) tail.push(say.say('corner'));
+  if (s?.endDec) tail.push(many('shape.endDec', s.endDec));
+  if (row.divide) tail.push(many('shape.divideStop', row.divide.leave));
+  if (row.end === 'fastenOff') tail.push(say.say(knit ? 'shape.knitBindOff' : 'shape.fastenOff'));
+  if (row.end === 'hold') tail.push(say.say(knit ? 'shape.knitHold' : 'shape.hold'));
   return { line, kind, number: row.number, head, steps, tail };
 }
 
-export function spokenRowSentences(plan: InstructionPlan, row: RowPlan, options: { wording?: Wording; colors?: 'names' | 'letters' } = {}): string[] {
+/** The row's full sentence list: head, then steps, then tail. */
+export function spokenRowSentences(plan: InstructionPlan, row: RowPlan, options: SpokenOptions = {}): string[] {
   const r = spokenRow(plan, row, options);
   return [r.head, ...r.steps, ...r.tail];
 }
+
+/** The newline-joined sentences the reader compares to notice a changed row. */
+export const spokenSignature = (r: SpokenRow): string => [r.head, ...r.steps, ...r.tail].join('\n');

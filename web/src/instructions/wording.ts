@@ -4,6 +4,7 @@
  */
 import { abbreviationPairs, termsRecord, type AbbreviationPair, type StitchId, type TermsRecord, type TermsSystem } from '../core';
 import { EN_TABLE } from './en-table';
+import { checkInstructionLanguage, DISPLAY_WORD_ARGS, incompleteLanguageText, withRegion } from './language-check';
 import type { LanguageTable, RawStrings } from './language-table';
 import { messageFormatter, MessageFormatError, parseMessage, type MessageArgs } from './message';
 import type { PlanKind } from './plan';
@@ -37,37 +38,21 @@ export interface Wording {
 }
 
 /** Display words the generators pass in; translated tables may read their ids instead. */
-const ID_ARGS = ['edge', 'corner', 'from', 'to', 'dir', 'direction', 'first', 'second', 'forward', 'back', 'startEdge', 'v', 'h', 'two', 'three'];
-const ID_ARG_SET = new Set(ID_ARGS);
+const ID_ARG_SET = new Set(DISPLAY_WORD_ARGS);
 const ROW_LIST_LIMIT = 10;
 
 export interface CompileOptions {
   region?: string | null;
+  /** The table to check this one against; an incomplete table is refused. */
+  source?: LanguageTable;
 }
 
-function mergeRegion(table: LanguageTable, region: string | null): { table: LanguageTable; region: string | null } {
-  const r = region && table.regions && Object.hasOwn(table.regions, region) ? table.regions[region]! : null;
-  if (!r || region === table._meta.defaultRegion) return { table, region: r ? region : null };
-  return {
-    region,
-    table: {
-      ...table,
-      _meta: { ...table._meta, locale: r.locale ?? table._meta.locale },
-      terms: {
-        ...table.terms,
-        ...r.terms,
-        abbr: { ...table.terms.abbr, ...r.terms?.abbr },
-        name: { ...table.terms.name, ...r.terms?.name },
-      },
-      raw: { ...table.raw, ...r.raw, arrow: { ...table.raw.arrow, ...r.raw?.arrow } },
-      messages: { ...table.messages, ...r.messages },
-      abbreviations: { ...table.abbreviations, ...r.abbreviations },
-    },
-  };
-}
-
-export function compileInstructionLanguage(source: LanguageTable, options: CompileOptions = {}): Wording {
-  const { table, region } = mergeRegion(source, options.region ?? null);
+export function compileInstructionLanguage(base: LanguageTable, options: CompileOptions = {}): Wording {
+  if (options.source) {
+    const problems = checkInstructionLanguage(options.source, base);
+    if (problems.length > 0) throw new MessageFormatError(incompleteLanguageText(base._meta.language, problems));
+  }
+  const { table, region } = withRegion(base, options.region);
   const language = table._meta.language;
   const locale = table._meta.locale;
   const formatter = messageFormatter(locale);

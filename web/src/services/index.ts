@@ -17,3 +17,14 @@ export type { StorageRoot, StorageService } from './storage';
 export type { FilesService } from './files';
 export type { InstancesService, Liveness } from './instances';
 export type { OpenRequest, Platform } from './shellServices';
+export {
+  appListen,
+  createCombinedSpeech,
+  createListenService,
+  createMicRegistry,
+  createSpeechService,
+  isListenReason,
+  LISTEN_REASONS,
+  pageSpeech,
+} from './voice';
+export type { AppListen, CombinedSpeech, ListenCommand, ListenEvent, ListenReason, ListenService, MicRegistry, Voice } from './voice';

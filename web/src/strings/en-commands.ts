@@ -57,4 +57,10 @@ export const commandStrings: Readonly<Record<string, string>> = Object.freeze({
   "cmd.paste": "&Paste",
   "cmd.selectAll": "Select &all",
   "shell.disabled.noChart": "Open a chart first",
+  "cmd.instructions.toggle": "Written instructions",
+  "cmd.instructions.prevRow": "Previous row",
+  "cmd.instructions.nextRow": "Next row",
+  "cmd.instructions.copyRow": "Copy this row",
+  "cmd.instructions.copyAll": "Copy all instructions",
+  "cmd.instructions.copyMarkdown": "Copy for Ravelry (Markdown)",
 });

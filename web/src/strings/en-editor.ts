@@ -12,6 +12,7 @@ import { editorOptionStrings } from './en-editor-options';
 import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
+import { editorInstructionStrings } from './en-editor-instructions';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -25,6 +26,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...fontStrings,
   ...editorChartStrings,
   ...editorGarmentLabelStrings,
+  ...editorInstructionStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

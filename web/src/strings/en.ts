@@ -14,6 +14,7 @@ import { settingsDialogStrings } from './en-settings-dialog';
 import { statusBarStrings } from './en-status-bar';
 import { tabStrings } from './en-tabs';
 import { startStrings } from './en-start';
+import { voiceStrings } from './en-voice';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -29,6 +30,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...startStrings,
   ...recoveryStrings,
   ...reportStrings,
+  ...voiceStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

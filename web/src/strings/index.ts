@@ -7,3 +7,4 @@ export type { MessageVars, MessageValue } from './resolve';
 export { stripMnemonic } from './mnemonic';
 export type { PlainLabel } from './mnemonic';
 export { wordList } from './word-list';
+export { voiceStrings } from './en-voice';

@@ -6,9 +6,9 @@
  */
 import {
   type FixedCounts, type GreyImage, type GridLinesAnswer, type Homography, type Picture, type Quad,
-  findGridBox, findGridLines, findPage, homographyFromRect, invertHomography, mapQuad, multiplyHomographies,
-  quadSize, shiftHomography, warpGrey, wholePicture, applyHomography,
+  findGridBox, findGridLines, findPage, invertHomography, mapQuad, wholePicture, applyHomography,
 } from '../../src/chart-reader';
+import { frameGeometry, frameImage, pageGeometry, pageImage } from '../../src/chart-reader/working-images';
 
 export interface GridRead {
   pageQuad: Quad;
@@ -64,22 +64,14 @@ export function readGrid(picture: Picture, opts: { flat?: boolean; grid?: FixedC
 
 /** The grey page image of a page quad (longer side at most 1600 pixels) and its map into the picture. */
 export function pageImageOf(picture: Picture, pageQuad: Quad): { image: GreyImage; G: Homography } | null {
-  const size = quadSize(pageQuad);
-  const p = Math.min(1, 1600 / Math.max(size.width, size.height));
-  const m = Math.max(64, Math.round(size.width * p)), h = Math.max(64, Math.round(size.height * p));
-  const G = homographyFromRect(m, h, pageQuad);
-  return G ? { image: warpGrey(picture, G, m, h, 1 / p), G } : null;
+  const g = pageGeometry(pageQuad);
+  return g ? { image: pageImage(picture, g), G: g.G } : null;
 }
 
 /** The grey grid frame of a grid quad in picture pixels: S × C (at most 2400) with a margin of w all round, and its map. */
 export function gridFrameOf(picture: Picture, gridQuad: Quad): { image: GreyImage; w: number; S: number; C: number; frameMap: Homography } | null {
-  const size = quadSize(gridQuad);
-  const x = Math.min(1, 2400 / Math.max(size.width, size.height));
-  const S = Math.max(32, Math.round(size.width * x)), C = Math.max(32, Math.round(size.height * x));
-  const w = Math.max(6, Math.round(0.03 * Math.max(S, C)));
-  const T = homographyFromRect(S, C, gridQuad);
-  const frameMap = T && multiplyHomographies(T, shiftHomography(-w, -w));
-  return frameMap ? { image: warpGrey(picture, frameMap, S + 2 * w, C + 2 * w, 1 / x), w, S, C, frameMap } : null;
+  const f = frameGeometry(gridQuad);
+  return f ? { image: frameImage(picture, f), w: f.w, S: f.S, C: f.C, frameMap: f.frameMap } : null;
 }
 
 /** The largest distance between read and true nodes, in cells of the given size. */

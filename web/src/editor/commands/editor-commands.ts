@@ -18,6 +18,7 @@ import { paletteCommands } from './palette-commands';
 import { layerCommands } from './layer-commands';
 import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
+import { instructionsCommands } from './instructions-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -301,5 +302,6 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       isEnabled: () => paletteSize() >= n, run: () => ctl.selectColorAt(n),
     });
   }
+  list.push(...instructionsCommands(ctl));
   return list;
 }

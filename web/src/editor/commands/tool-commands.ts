@@ -181,7 +181,7 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
       },
       {
         id: 'noStitch.markBlanks', labelKey: 'cmd.noStitch.markBlanks', group: 'edit',
-        isVisible: () => marksCraft() && blankUnmarkedCount(ctl.doc.pattern) > 0, isEnabled: canEdit, disabledReasonKey: blocked,
+        isVisible: () => marksCraft() && blankUnmarkedCount(ctl.doc.pattern, ctl.doc.census) > 0, isEnabled: canEdit, disabledReasonKey: blocked,
         run: () => void markBlankSquares(ctl),
       },
       {

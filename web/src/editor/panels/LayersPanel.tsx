@@ -49,6 +49,26 @@ function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry
   ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
 }
 
+/**
+ * Which stitch layers hold a square, asked on every render after an edit: the
+ * square found last time is looked at first, so a layer with content costs one
+ * read instead of a walk from its first square.
+ */
+function useContentCheck(): { has(cells: Uint16Array | undefined): boolean } {
+  const found = useRef(new WeakMap<Uint16Array, number>());
+  return {
+    has(cells) {
+      if (!cells) return false;
+      const at = found.current.get(cells);
+      if (at !== undefined && cells[at] !== 0) return true;
+      const next = cells.findIndex((v) => v !== 0);
+      if (next < 0) return false;
+      found.current.set(cells, next);
+      return true;
+    },
+  };
+}
+
 export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProps) {
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
@@ -64,6 +84,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const layers = [...layersOf(ctl)].reverse();
   const active = activeLayer(ctl);
+  const contentSeen = useContentCheck();
 
   useEffect(() => {
     if (s.layerRenaming) listRef.current?.querySelector<HTMLInputElement>('input.ql-layer__rename')?.select();
@@ -229,7 +250,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
         <ul ref={listRef} className="ql-layers__list" role="listbox" aria-label={t('layers.list')} tabIndex={0} onKeyDown={onListKey} data-keys="local">
           {layers.map((l, at) => {
             const isActive = l.id === active?.id;
-            const empty = l.kind === 'stitch' && !l.cells.some((v) => v !== 0);
+            const empty = l.kind === 'stitch' && !contentSeen.has(l.cells);
             const state = [
               isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'),
               l.locked ? t('layers.state.locked') : t('layers.state.unlocked'),

@@ -134,8 +134,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   };
 
   const colors = palette.length;
-  let painted = 0;
-  for (const v of pattern.cells) if (v !== 0) painted++;
+  // From the document's census: a render after an edit recounts only the rows it touched.
+  const painted = pattern.cells.length - ctl.colorCount(0);
   const marks = noStitchOf(pattern)?.count() ?? 0;
   const summary = t('palette.counts', { colors, cells: ctl.cellsText(painted) }) + (marks > 0 ? ` · ${t('palette.counts.noStitch', { count: marks })}` : '');
   const current = palette.find((e) => e.key === s.currentKey);

@@ -9,6 +9,7 @@ import type { EditorController } from '../canvas/controller';
 import { ChartRow, ChartSection } from './ChartSection';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
+import { InstructionsPanel } from './InstructionsPanel';
 import { LayersPanel } from './LayersPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { PiecePanel } from './PiecePanel';
@@ -133,6 +134,7 @@ export function SidePanel(props: SidePanelProps) {
       <BigActions {...props} view={view} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
+      {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}

@@ -38,13 +38,16 @@ export const DEFAULT_STRIPE_ORDER: readonly StripeEntry[] = ['MC', 'B', 'A', 'B'
 
 export const sizeIndex = (size: string): number => (MENS_SIZES as readonly string[]).indexOf(size);
 
-/** The size's measurements with the request's overrides of the seven jacket fields. */
-export function jacketMeasurements(input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> {
-  const base: Record<string, unknown> = mensDefaults(MENS_JACKET_BODY, input.size);
+/** A size's measurements with the request's overrides of the given fields (unchecked: validation reads them). */
+export function withOverrides(base: Record<string, unknown>, input: Pick<GarmentInput, 'measurements'>, fields: readonly string[]): Record<string, unknown> {
   const given = input.measurements;
-  if (given && typeof given === 'object') for (const f of JACKET_FIELDS) if (Object.hasOwn(given, f)) base[f] = (given as Record<string, unknown>)[f];
+  if (given && typeof given === 'object') for (const f of fields) if (Object.hasOwn(given, f)) base[f] = (given as Record<string, unknown>)[f];
   return base;
 }
+
+/** The size's measurements with the request's overrides of the seven jacket fields. */
+export const jacketMeasurements = (input: Pick<GarmentInput, 'size' | 'measurements'>): Record<string, unknown> =>
+  withOverrides(mensDefaults(MENS_JACKET_BODY, input.size), input, JACKET_FIELDS);
 
 export interface JacketGauge extends GarmentGauge {
   spi: number;
@@ -112,6 +115,11 @@ export interface JacketGeometry {
   closedWaistband: number;
   cuffCircumference: number;
   sleeveBottomCircumference: number;
+  /** The rib stripes when the request names none. */
+  stripeOrder: readonly StripeEntry[];
+  weltWidth: number;
+  /** The family's rounding of whole counts. */
+  round: (x: number) => number;
 }
 
 /** The finished record: letters A–L, the named lengths and the drafting-only keys. */
@@ -170,6 +178,48 @@ export function capCurve(W: number, y0: number, height: number): Point[] {
   return out;
 }
 
+/** The armhole from the underarm (D2, yUa), past the underarm step, up to the shoulder point over the armhole depth. */
+export function armholeCurveOf(D2: number, yUa: number, inset: number, step: number, ahd: number): Point[] {
+  const curve: Point[] = [[D2, yUa]];
+  if (step > 0) curve.push([D2 - step, yUa]);
+  const n = JACKET.curvePoints;
+  for (let k = 1; k <= n; k++) {
+    const u = k / n;
+    curve.push([D2 - step - (inset - step) * (1 - (1 - u) * (1 - u)), yUa + u * ahd]);
+  }
+  return curve;
+}
+
+export interface ArmholeFit {
+  armholeRows: number;
+  ahd: number;
+  yUa: number;
+  armholeCurve: Point[];
+  armholeSeam: number;
+  capRows: number;
+  capHeight: number;
+  halfBicep: number;
+}
+
+/** The armhole of a body, its cap and the half bicep that matches them, for a number of armhole rows. */
+export function armholeFitter(body: { bodyRows: number; slopeRows: number; D2: number; inset: number; step: number; rpi: number; capRows: (ahd: number) => number }): (armholeRows: number) => ArmholeFit {
+  return (armholeRows) => {
+    const ahd = armholeRows / body.rpi;
+    const yUa = (body.bodyRows - body.slopeRows - armholeRows) / body.rpi;
+    const armholeCurve = armholeCurveOf(body.D2, yUa, body.inset, body.step, ahd);
+    const armholeSeam = polylineLength(armholeCurve);
+    const capRows = body.capRows(ahd);
+    const capHeight = capRows / body.rpi;
+    return { armholeRows, ahd, yUa, armholeCurve, armholeSeam, capRows, capHeight, halfBicep: halfBicepFor(armholeSeam, capHeight) };
+  };
+}
+
+/** Half the cap seam for a half bicep W: the cap curve and its flat top. */
+export const halfCapSeamFor = (W: number, capHeight: number): number => polylineLength(capCurve(W, 0, capHeight)) + JACKET.capFlatFraction * W;
+
+/** The half bicep whose cap seam matches the armhole seam, by bisection on [2, 30]. */
+export const halfBicepFor = (armholeSeam: number, capHeight: number): number => bisect(2, 30, (W) => halfCapSeamFor(W, capHeight) < armholeSeam);
+
 function computeGeometry(req: GeometryRequest): JacketGeometry {
   const index = sizeIndex(req.size);
   const row = rowOf(MENS_JACKET_BODY, req.size);
@@ -197,19 +247,12 @@ function computeGeometry(req: GeometryRequest): JacketGeometry {
   const stepStitches = inset >= 1.5 ? 2 : 1;
   const step = Math.min(stepStitches / spi, inset);
 
-  const armholeCurve: Point[] = [[D2, yUa]];
-  if (step > 0) armholeCurve.push([D2 - step, yUa]);
-  const n = JACKET.curvePoints;
-  for (let k = 1; k <= n; k++) {
-    const u = k / n;
-    armholeCurve.push([D2 - step - (inset - step) * (1 - (1 - u) * (1 - u)), yUa + u * ahd]);
-  }
+  const armholeCurve = armholeCurveOf(D2, yUa, inset, step, ahd);
   const armholeSeam = polylineLength(armholeCurve);
 
   const capRows = roundCount(JACKET.capRatio * ahd * rpi);
   const capHeight = capRows / rpi;
-  const halfCap = (W: number) => polylineLength(capCurve(W, 0, capHeight)) + JACKET.capFlatFraction * W;
-  const halfBicep = bisect(2, 30, (W) => halfCap(W) < armholeSeam);
+  const halfBicep = halfBicepFor(armholeSeam, capHeight);
   const capCurveLength = polylineLength(capCurve(halfBicep, 0, capHeight));
 
   const sleeveRows = roundCount((fin.G! - fin.H!) * rpi);
@@ -236,7 +279,7 @@ function computeGeometry(req: GeometryRequest): JacketGeometry {
     sleeveRows, sleeveTop, sleeveUnderarm, halfSleeveBottom: fin.sleeveBottomCircumference! / 2, backArc, frontArc, neckSeam, collarLength, frontChest, frontHem,
     slitBottom, slitTop, band, cfEdge: yHps - frontNeckDrop, waistbandHeight: JACKET.waistbandHeight, cuffHeight: JACKET.cuffHeight, collarHeight: JACKET.collarHeight,
     halfCuff: fin.cuffCircumference! / 2, F: fin.F!, closedWaistband: fin.waistbandClosedCircumference!, cuffCircumference: fin.cuffCircumference!,
-    sleeveBottomCircumference: fin.sleeveBottomCircumference!,
+    sleeveBottomCircumference: fin.sleeveBottomCircumference!, stripeOrder: DEFAULT_STRIPE_ORDER, weltWidth: JACKET.weltWidth, round: roundCount,
   };
 }
 
@@ -257,10 +300,10 @@ export function jacketGeometry(req: GeometryRequest): JacketGeometry {
 export const geometryCacheSize = (): number => cache.size;
 
 /** The sleeve cap of a geometry, from its underarm. */
-export const sleeveCap = (geo: JacketGeometry): Point[] => capCurve(geo.halfBicep, geo.sleeveUnderarm, geo.capHeight);
+export const sleeveCap = (geo: Pick<JacketGeometry, 'halfBicep' | 'sleeveUnderarm' | 'capHeight'>): Point[] => capCurve(geo.halfBicep, geo.sleeveUnderarm, geo.capHeight);
 
 /** Where a notch half the armhole seam up from the underarm falls, on the body and on the cap. */
-export function notchPoints(geo: JacketGeometry): { body: Point; cap: Point; distance: number } {
+export function notchPoints(geo: Pick<JacketGeometry, 'armholeSeam' | 'armholeCurve' | 'halfBicep' | 'sleeveUnderarm' | 'capHeight'>): { body: Point; cap: Point; distance: number } {
   const distance = geo.armholeSeam / 2;
   return { body: pointAtDistance(geo.armholeCurve, distance), cap: pointAtDistance(sleeveCap(geo), distance), distance };
 }

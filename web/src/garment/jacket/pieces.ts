@@ -1,12 +1,14 @@
 /** The men's varsity jacket's pieces, row by row, from its geometry. */
 import { sidewaysAt, weltDirection } from '../direction';
 import type { GarmentPiece, GarmentInput, Notch, RibJoin, Run, StripeEntry } from '../model';
-import { clamp, cosDeg, distributeEvenly, evenCount, inverseSmoothstep, polylineLength, roundCount, roundTo, type Point } from '../numeric';
+import { clamp, cosDeg, distributeEvenly, inverseSmoothstep, polylineLength, roundCount, roundTo, type Point } from '../numeric';
 import { buildPiece, mirrorRows, rectangleRows } from '../piece-builder';
 import { DEFAULT_STRIPE_ORDER, JACKET, notchPoints, sleeveCap, type JacketGeometry } from './geometry';
 
 /** The body's half width at height y: taper to the chest, armhole curve, straight shoulder slope. */
-export function bodyHalfWidth(geo: JacketGeometry, y: number): number {
+export type BodyShape = Pick<JacketGeometry, 'E2' | 'D2' | 'C2' | 'A2' | 'yUa' | 'ySp' | 'yHps' | 'inset' | 'step' | 'ahd'>;
+
+export function bodyHalfWidth(geo: BodyShape, y: number): number {
   const { E2, D2, C2, A2, yUa, ySp, yHps, inset, step, ahd } = geo;
   if (y < yUa) return E2 + (D2 - E2) * Math.min(1, y / (yUa - 1));
   if (y < ySp) {
@@ -17,14 +19,15 @@ export function bodyHalfWidth(geo: JacketGeometry, y: number): number {
 }
 
 /** Rows above the shoulder point sample at their bottom edge, the others at their middle. */
-const aboveShoulder = (geo: JacketGeometry, r: number) => r > geo.bodyRows - geo.slopeRows;
-const sampleY = (geo: JacketGeometry, r: number) => (aboveShoulder(geo, r) ? (r - 1) / geo.gauge.rpi : (r - 0.5) / geo.gauge.rpi);
+type RowFrame = Pick<JacketGeometry, 'bodyRows' | 'slopeRows' | 'gauge'>;
+const aboveShoulder = (geo: RowFrame, r: number) => r > geo.bodyRows - geo.slopeRows;
+export const sampleY = (geo: RowFrame, r: number) => (aboveShoulder(geo, r) ? (r - 1) / geo.gauge.rpi : (r - 0.5) / geo.gauge.rpi);
 /** Rows from the sampling height up to the high shoulder point, counted in half rows so the test is exact. */
-const halfRowsBelowTop = (geo: JacketGeometry, r: number) => 2 * (geo.bodyRows - r) + (aboveShoulder(geo, r) ? 2 : 1);
+export const halfRowsBelowTop = (geo: RowFrame, r: number) => 2 * (geo.bodyRows - r) + (aboveShoulder(geo, r) ? 2 : 1);
 
-const mid = ([a, b]: Run) => Math.floor((a + b - 1) / 2);
+export const mid = ([a, b]: Run) => Math.floor((a + b - 1) / 2);
 
-function notchAt(geo: JacketGeometry, piece: GarmentPiece, offset: number, spec: Omit<Notch, 'row' | 'col'>): Notch {
+export function notchAt(geo: Pick<JacketGeometry, 'gauge'>, piece: GarmentPiece, offset: number, spec: Omit<Notch, 'row' | 'col'>): Notch {
   const { spi, rpi } = geo.gauge;
   return {
     ...spec,
@@ -34,24 +37,24 @@ function notchAt(geo: JacketGeometry, piece: GarmentPiece, offset: number, spec:
   };
 }
 
-const round3 = (p: Point): Point => [roundTo(p[0], 3), roundTo(p[1], 3)];
+export const round3 = (p: Point): Point => [roundTo(p[0], 3), roundTo(p[1], 3)];
 /** Every tenth curve point and the last. */
-const everyTenth = (pts: readonly Point[], keepFirst = 0): Point[] => pts.filter((_, i) => i < keepFirst || i % 10 === 0 || i === pts.length - 1);
+export const everyTenth = (pts: readonly Point[], keepFirst = 0): Point[] => pts.filter((_, i) => i < keepFirst || i % 10 === 0 || i === pts.length - 1);
 
 export function draftBack(geo: JacketGeometry): GarmentPiece {
   const { spi, rpi } = geo.gauge;
-  const base = roundCount(2 * geo.E2 * spi);
+  const base = geo.round(2 * geo.E2 * spi);
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.bodyRows; r++) {
     const hw = bodyHalfWidth(geo, sampleY(geo, r));
-    const l = roundCount((geo.E2 - hw) * spi);
+    const l = geo.round((geo.E2 - hw) * spi);
     const halfRows = halfRowsBelowTop(geo, r);
     let runs: Run[] = [[l, base - l]];
     if (halfRows < 2 * JACKET.backNeckRows) {
       const depth = halfRows / 2 / rpi;
       const ratio = depth / geo.backNeckDrop;
       const n = geo.A2 * Math.sqrt(1 - ratio * ratio);
-      const k = roundCount(base / 2 - n * spi);
+      const k = geo.round(base / 2 - n * spi);
       if (base - k > k) runs = [[l, k], [base - k, base - l]];
     }
     rows.push(runs);
@@ -67,7 +70,7 @@ export function draftBack(geo: JacketGeometry): GarmentPiece {
   const top = piece.profile[piece.rows - 1]!;
   if (top.length === 2) piece.parts = [{ id: 'leftShoulder', row: piece.rows, col: mid(top[0]!) }, { id: 'rightShoulder', row: piece.rows, col: mid(top[1]!) }];
   piece.outline = backOutline(geo);
-  const chestRow = clamp(roundCount((geo.yUa - 1) * rpi), 1, piece.rows);
+  const chestRow = clamp(geo.round((geo.yUa - 1) * rpi), 1, piece.rows);
   piece.finished = {
     width_hem: 2 * geo.E2, width_chest: 2 * geo.D2, width_shoulder: 2 * geo.C2, length_hps: geo.yHps, side_seam: geo.yUa, armhole_depth_vertical: geo.ahd,
     armhole_curve_length: roundTo(geo.armholeSeam, 3), shoulder_slope: geo.yHps - geo.ySp, back_neck_drop: geo.backNeckDrop,
@@ -79,14 +82,15 @@ export function draftBack(geo: JacketGeometry): GarmentPiece {
   return piece;
 }
 
-const bodyLandmarks = (geo: JacketGeometry) => [
+export const bodyLandmarks = (geo: Pick<JacketGeometry, 'bodyRows' | 'slopeRows' | 'armholeRows'>) => [
   { id: 'underarm', row: geo.bodyRows - geo.slopeRows - geo.armholeRows },
   { id: 'armholeTop', row: geo.bodyRows - geo.slopeRows },
 ];
 
-function backOutline(geo: JacketGeometry): Point[] {
+/** A whole panel's outline: hem, side, armhole, shoulder and neck on the right, mirrored on the left. */
+export function backOutline(geo: BodyShape & Pick<JacketGeometry, 'armholeCurve' | 'backArc'>, arc: readonly Point[] = geo.backArc): Point[] {
   const curve = everyTenth(geo.armholeCurve, geo.step > 0 ? 2 : 0);
-  const neck = geo.backArc.map(([x, y]): Point => [x, y + geo.yHps]).reverse();
+  const neck = arc.map(([x, y]): Point => [x, y + geo.yHps]).reverse();
   const mirror = (p: Point): Point => [-p[0], p[1]];
   const pts: Point[] = [
     [-geo.E2, 0], [geo.E2, 0], [geo.D2, geo.yUa - 1], ...curve, [geo.A2, geo.yHps], ...neck, ...neck.slice().reverse().map(mirror),
@@ -109,29 +113,29 @@ export interface SlitRows {
 }
 
 export const slitRowsOf = (geo: JacketGeometry): SlitRows => ({
-  first: roundCount(geo.slitBottom[1] * geo.gauge.rpi) + 1,
-  last: roundCount(geo.slitTop[1] * geo.gauge.rpi),
+  first: geo.round(geo.slitBottom[1] * geo.gauge.rpi) + 1,
+  last: geo.round(geo.slitTop[1] * geo.gauge.rpi),
 });
 
 export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   const { spi, rpi } = geo.gauge;
   const half = geo.band / 2;
-  const base = roundCount(geo.frontHem * spi);
+  const base = geo.round(geo.frontHem * spi);
   const slit = slitRowsOf(geo);
   const frontNeckHalf = geo.A2 - half;
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.bodyRows; r++) {
     const hw = bodyHalfWidth(geo, sampleY(geo, r));
-    const m = base - roundCount((geo.frontHem - (hw - half)) * spi);
+    const m = base - geo.round((geo.frontHem - (hw - half)) * spi);
     const halfRows = halfRowsBelowTop(geo, r);
     let g = 0;
     if (halfRows < 2 * geo.frontNeckRows) {
       const ratio = halfRows / 2 / rpi / geo.frontNeckDrop;
-      g = roundCount(frontNeckHalf * Math.sqrt(1 - ratio * ratio) * spi);
+      g = geo.round(frontNeckHalf * Math.sqrt(1 - ratio * ratio) * spi);
     }
     if (r >= slit.first && r <= slit.last) {
       const f = (r - slit.first + 0.5) / (slit.last - slit.first + 1);
-      const n = roundCount((geo.slitBottom[0] + (geo.slitTop[0] - geo.slitBottom[0]) * f) * spi);
+      const n = geo.round((geo.slitBottom[0] + (geo.slitTop[0] - geo.slitBottom[0]) * f) * spi);
       rows.push([[g, n], [n, m]]);
     } else rows.push([[g, m]]);
   }
@@ -174,18 +178,21 @@ export function draftFronts(geo: JacketGeometry): [GarmentPiece, GarmentPiece] {
   return [left, right];
 }
 
-export function draftSleeve(geo: JacketGeometry): GarmentPiece {
+export type SleeveShape = Pick<JacketGeometry, 'gauge' | 'halfSleeveBottom' | 'halfBicep' | 'sleeveRows' | 'sleeveUnderarm' | 'capHeight' | 'capRows' | 'armholeSeam' | 'armholeCurve' | 'sleeveTop' | 'halfCapSeam'>;
+
+/** The sleeve, bottom up: a taper to the bicep 1.5 in below the underarm, then the cap; `round` is the family's count rounding. */
+export function draftSleeve(geo: SleeveShape, round: (x: number) => number = roundCount): GarmentPiece {
   const { spi, rpi } = geo.gauge;
   const hb = geo.halfSleeveBottom;
   const W = geo.halfBicep;
-  const base = roundCount(2 * hb * spi);
+  const base = round(2 * hb * spi);
   const rows: Run[][] = [];
   for (let r = 1; r <= geo.sleeveRows; r++) {
     const y = (r - 0.5) / rpi;
     const w = y < geo.sleeveUnderarm
       ? hb + (W - hb) * Math.min(1, y / (geo.sleeveUnderarm - 1.5))
       : W - inverseSmoothstep((y - geo.sleeveUnderarm) / geo.capHeight) * (W - JACKET.capFlatFraction * W);
-    const l = roundCount((hb - w) * spi);
+    const l = round((hb - w) * spi);
     rows.push([[l, base - l]]);
   }
   const { piece } = buildPiece({ id: 'sleeve', qty: 2, section: 'sleeves', construction: 'shaped', worked: 'bottomUp', gauge: geo.gauge, rows, baseStitches: base });
@@ -228,39 +235,57 @@ export function ribJoin(edgeStitches: number, ribRows: number): RibJoin {
 }
 
 /** How much shorter the band is than its edge, in whole per cent (never negative). */
-export function joinShortfall(geo: JacketGeometry, edgeStitches: number, ribRows: number): number {
-  const bandLength = (ribRows * 4) / geo.gauge.ribRowsPer4in;
-  const edgeLength = (edgeStitches * 4) / geo.gauge.stitchesPer4in;
+export function joinShortfall(gauge: Pick<JacketGeometry['gauge'], 'ribRowsPer4in' | 'stitchesPer4in'>, edgeStitches: number, ribRows: number): number {
+  const bandLength = (ribRows * 4) / gauge.ribRowsPer4in;
+  const edgeLength = (edgeStitches * 4) / gauge.stitchesPer4in;
   return Math.max(0, roundCount((1 - bandLength / edgeLength) * 100));
 }
 
 export const GATHER_NOTE_ABOVE = 12;
 
 /** Column sections of a striped rib: one stripe entry per stitch of the band height, padded with the main colour. */
-export function stripeColumns(section: string, stitches: number, input: Pick<GarmentInput, 'stripes' | 'stripeOrder'>): string[] {
+export function stripeColumns(section: string, stitches: number, input: Pick<GarmentInput, 'stripes' | 'stripeOrder'>, defaultOrder: readonly StripeEntry[] = DEFAULT_STRIPE_ORDER): string[] {
   if (input.stripes === 'plain') return new Array<string>(stitches).fill(section);
-  const order: readonly unknown[] = Array.isArray(input.stripeOrder) ? input.stripeOrder : DEFAULT_STRIPE_ORDER;
+  const order: readonly unknown[] = Array.isArray(input.stripeOrder) ? input.stripeOrder : defaultOrder;
   const of = (e: unknown) => (e === 'A' ? 'stripeA' : e === 'B' ? 'stripeB' : section);
   return Array.from({ length: stitches }, (_, i) => (i < order.length ? of(order[i] as StripeEntry) : section));
 }
 
-function ribBandPiece(geo: JacketGeometry, input: GarmentInput, spec: { id: string; qty: number; section: string; height: number; length: number; edge: number; attach?: 'top' }): GarmentPiece {
-  const stitches = roundCount(spec.height * geo.gauge.spi);
-  const rows = evenCount(spec.length * geo.gauge.ribRpi);
-  const ribGauge = { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.ribRowsPer4in };
-  const { piece } = buildPiece({ id: spec.id, qty: spec.qty, section: spec.section, construction: 'band', worked: 'sideways', gauge: ribGauge, rows: rectangleRows(stitches, rows) });
+export interface SidewaysRibSpec {
+  id: string;
+  qty: number;
+  section: string;
+  stitches: number;
+  rows: number;
+  edge: number;
+  height: number;
+  length: number;
+  attach?: 'top';
+  columns?: string[];
+  striped?: boolean;
+}
+
+/** A rib band worked sideways through the back loop, joined to an edge of `edge` stitches by the rib join. */
+export function sidewaysRibBand(gauge: JacketGeometry['gauge'], spec: SidewaysRibSpec): GarmentPiece {
+  const ribGauge = { stitchesPer4in: gauge.stitchesPer4in, rowsPer4in: gauge.ribRowsPer4in };
+  const { piece } = buildPiece({ id: spec.id, qty: spec.qty, section: spec.section, construction: 'band', worked: 'sideways', gauge: ribGauge, rows: rectangleRows(spec.stitches, spec.rows) });
   if (spec.attach) piece.constructionDirection = sidewaysAt(spec.attach);
   piece.backLoopOnly = true;
-  piece.sectionByColumn = stripeColumns(spec.section, stitches, input);
-  const join = ribJoin(spec.edge, rows);
-  const pct = joinShortfall(geo, spec.edge, rows);
-  piece.join = join;
-  const striped = input.stripes !== 'plain';
-  piece.noteCodes = ['note.ribSideways', 'note.backLoop', ...(striped ? ['note.stripes'] : []), pct > GATHER_NOTE_ABOVE ? 'note.joinOnGather' : 'note.joinOn'];
-  piece.noteValues = { cols: stitches, rows, edge: spec.edge, pct };
+  if (spec.columns) piece.sectionByColumn = spec.columns;
+  piece.join = ribJoin(spec.edge, spec.rows);
+  const pct = joinShortfall(gauge, spec.edge, spec.rows);
+  piece.noteCodes = ['note.ribSideways', 'note.backLoop', ...(spec.striped ? ['note.stripes'] : []), pct > GATHER_NOTE_ABOVE ? 'note.joinOnGather' : 'note.joinOn'];
+  piece.noteValues = { cols: spec.stitches, rows: spec.rows, edge: spec.edge, pct };
   piece.finished = { height: spec.height, length: roundTo(spec.length, 3) };
-  piece.counts = { stitches, rows, edge_sts: spec.edge };
+  piece.counts = { stitches: spec.stitches, rows: spec.rows, edge_sts: spec.edge };
   return piece;
+}
+
+function ribBandPiece(geo: JacketGeometry, input: GarmentInput, spec: { id: string; qty: number; section: string; height: number; length: number; edge: number; attach?: 'top' }): GarmentPiece {
+  const stitches = geo.round(spec.height * geo.gauge.spi);
+  return sidewaysRibBand(geo.gauge, {
+    ...spec, stitches, rows: 2 * geo.round((spec.length * geo.gauge.ribRpi) / 2), columns: stripeColumns(spec.section, stitches, input, geo.stripeOrder), striped: input.stripes !== 'plain',
+  });
 }
 
 export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { backBase: number; frontBase: number; sleeveBase: number }): GarmentPiece[] {
@@ -268,26 +293,26 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
   const band = geo.band;
   const frontArcLength = polylineLength(geo.frontArc);
 
-  const collar = ribBandPiece(geo, input, { id: 'collar', qty: 1, section: 'collar', height: JACKET.collarHeight, length: geo.collarLength, edge: roundCount(geo.neckSeam * spi) });
+  const collar = ribBandPiece(geo, input, { id: 'collar', qty: 1, section: 'collar', height: geo.collarHeight, length: geo.collarLength, edge: geo.round(geo.neckSeam * spi) });
   const collarLen = geo.collarLength;
   const shoulderAt = JACKET.collarRatio * (band + frontArcLength);
   collar.matchPoints = { centreBack: roundTo(collarLen / 2, 3), shoulderSeams: [roundTo(shoulderAt, 3), roundTo(collarLen - shoulderAt, 3)], ends: 'outer edges of the snap bands' };
 
-  const cuff = ribBandPiece(geo, input, { id: 'cuff', qty: 2, section: 'cuffs', height: JACKET.cuffHeight, length: geo.cuffCircumference, edge: edges.sleeveBase, attach: 'top' });
+  const cuff = ribBandPiece(geo, input, { id: 'cuff', qty: 2, section: 'cuffs', height: geo.cuffHeight, length: geo.cuffCircumference, edge: edges.sleeveBase, attach: 'top' });
   cuff.noteCodes.push('note.ring');
   cuff.matchPoints = { seam: 'to the sleeve underarm seam', half: 'to the cap-top line of the sleeve' };
 
   const wbLength = geo.closedWaistband - band;
   const waistband = ribBandPiece(geo, input, {
-    id: 'waistband', qty: 1, section: 'waistband', height: JACKET.waistbandHeight, length: wbLength, edge: edges.backBase + 2 * edges.frontBase, attach: 'top',
+    id: 'waistband', qty: 1, section: 'waistband', height: geo.waistbandHeight, length: wbLength, edge: edges.backBase + 2 * edges.frontBase, attach: 'top',
   });
   const around = 2 * geo.E2 + 2 * geo.frontHem;
   const side = (geo.frontHem * wbLength) / around;
   waistband.matchPoints = { centreBack: roundTo(wbLength / 2, 3), sideSeams: [roundTo(side, 3), roundTo(wbLength - side, 3)], ends: 'front edges, under the snap bands', gatherRatio: roundTo(wbLength / around, 3) };
 
   // Snap band: foundation single crochet the length of the front edge and the waistband, through both loops, folded.
-  const fsc = roundCount((geo.cfEdge + JACKET.waistbandHeight) * spi);
-  const snapRows = roundCount(2 * band * rpi);
+  const fsc = geo.round((geo.cfEdge + geo.waistbandHeight) * spi);
+  const snapRows = geo.round(2 * band * rpi);
   const { piece: snap } = buildPiece({ id: 'snap_band', qty: 2, section: 'body', construction: 'band', worked: 'folded', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in }, rows: rectangleRows(fsc, snapRows) });
   const positions = snapPositions(geo);
   snap.noteCodes = ['note.folded', 'note.snaps'];
@@ -301,7 +326,7 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
 
   const welt = buildPiece({
     id: 'pocket_welt', qty: 2, section: 'pockets', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.ribRowsPer4in },
-    rows: rectangleRows(roundCount(JACKET.weltWidth * spi), roundCount(geo.fin.L! * ribRpi)),
+    rows: rectangleRows(geo.round(JACKET.weltWidth * spi), geo.round(geo.fin.L! * ribRpi)),
   }).piece;
   welt.constructionDirection = weltDirection();
   welt.backLoopOnly = true;
@@ -311,7 +336,7 @@ export function draftBands(geo: JacketGeometry, input: GarmentInput, edges: { ba
 
   const pouch = buildPiece({
     id: 'pocket_pouch', qty: 2, section: 'body', construction: 'band', worked: 'bottomUp', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },
-    rows: rectangleRows(roundCount((geo.fin.L! + 1) * spi), roundCount((geo.fin.L! * cosDeg(JACKET.pocketAngle) + 1.75) * rpi)),
+    rows: rectangleRows(geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! * cosDeg(JACKET.pocketAngle) + 1.75) * rpi)),
   }).piece;
   pouch.noteCodes = ['note.pouch'];
   pouch.finished = { width: roundTo(pouch.cols / spi, 3), height: roundTo(pouch.rows / rpi, 3) };
@@ -325,5 +350,5 @@ export function snapPositions(geo: JacketGeometry): number[] {
   const edge = geo.cfEdge;
   const body: number[] = [];
   for (let k = 0; k < JACKET.bodySnaps; k++) body.push(roundTo(edge - 0.75 - (k * (edge - 0.75 - 1)) / 4, 2));
-  return [...body.map((p) => roundTo(JACKET.waistbandHeight + p, 2)), 1.75, 0.75].sort((a, b) => a - b);
+  return [...body.map((p) => roundTo(geo.waistbandHeight + p, 2)), 1.75, 0.75].sort((a, b) => a - b);
 }

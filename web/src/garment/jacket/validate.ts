@@ -4,7 +4,7 @@ import { IssueList } from '../issues';
 import type { GarmentInput, GarmentWording, ValidationAnswer } from '../model';
 import { roundTo, roundHalfEven, roundCount } from '../numeric';
 import { MENS_JACKET_BODY, hasSize } from '../sizes';
-import { JACKET, JACKET_FIELDS, jacketGeometry, jacketMeasurements, type JacketGeometry, type JacketMeasurements } from './geometry';
+import { JACKET_FIELDS, jacketGeometry, jacketMeasurements, type JacketGeometry, type JacketMeasurements } from './geometry';
 import { slitRowsOf } from './pieces';
 import { CATALOGUE } from '../catalogue';
 
@@ -41,34 +41,39 @@ export const geometryOf = (input: GarmentInput): JacketGeometry => {
   return jacketGeometry({ size: input.size, m: r.m, ease: r.ease, gauge: input.gauge, lengthAdjust: r.lengthAdjust, sleeveAdjust: r.sleeveAdjust });
 };
 
-export function validateJacket(raw: unknown, wording?: GarmentWording): ValidationAnswer {
-  const list = new IssueList(wording);
+/**
+ * The first stages of every family's validation: the common check, then the size.
+ * Gives the answer to return at once, or the list to go on with.
+ */
+export function beginValidation(raw: unknown, wording: GarmentWording | undefined, offers: (size: string) => boolean): ValidationAnswer | { list: IssueList; input: GarmentInput } {
   const common = commonCheckIssue(raw, wording);
   if (common) return { errors: [common], warnings: [] };
+  const list = new IssueList(wording);
   const input = raw as GarmentInput;
-  if (!hasSize(MENS_JACKET_BODY, input.size)) {
+  if (!offers(input.size)) {
     list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
     return list.answer();
   }
-  const fitId = input.fit ?? 'classic';
-  const fit = ENTRY.fits.find((f) => f.id === fitId);
-  if (!fit) list.error({ code: 'fitUnknown', fields: ['fit'], params: { fit: fitId } });
-  else if (!fit.available) list.error({ code: 'fitUnavailable', fields: ['fit'], params: { fit: fitId } });
-  const stitchId = input.stitch ?? 'sc';
-  const stitch = ENTRY.stitches.find((s) => s.id === stitchId);
-  if (!stitch) list.error({ code: 'stitchUnknown', fields: ['stitch'], params: { stitch: stitchId } });
-  else if (!stitch.available) list.error({ code: 'stitchUnavailable', fields: ['stitch'], params: { stitch: stitchId } });
+  return { list, input };
+}
 
-  const m = jacketMeasurements(input);
-  let measurementError = false;
-  for (const f of JACKET_FIELDS) {
-    const v = m[f];
-    if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
-    else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
-    else if (v > JACKET_MAX_MEASUREMENT) list.error({ code: 'absurd', fields: [f], params: { value: v, max: JACKET_MAX_MEASUREMENT } });
-    else continue;
-    measurementError = true;
+/** The geometry stage: a failure inside it keeps what was found so far. */
+export function geometryStage(list: IssueList, checks: () => void): ValidationAnswer {
+  try {
+    checks();
+  } catch {
+    /* the answer keeps the findings so far */
   }
+  return list.answer();
+}
+
+export function validateJacket(raw: unknown, wording?: GarmentWording): ValidationAnswer {
+  const begun = beginValidation(raw, wording, (size) => hasSize(MENS_JACKET_BODY, size));
+  if (!('list' in begun)) return begun;
+  const { list, input } = begun;
+  checkFitAndStitch(list, ENTRY, input);
+  const m = jacketMeasurements(input);
+  let measurementError = checkMeasurementValues(list, m, JACKET_FIELDS, JACKET_MAX_MEASUREMENT);
   if (!measurementError) {
     const chest = m.chest as number;
     for (const f of ['upperArm', 'crossBack', 'armholeDepth'] as const) {
@@ -90,13 +95,40 @@ export function validateJacket(raw: unknown, wording?: GarmentWording): Validati
   measurementWarnings(list, mm);
   if (list.errors.length > 0) return list.answer();
 
-  // Geometry, chart size and the last checks: a failure inside them keeps what was found.
-  try {
-    geometryChecks(list, input);
-  } catch {
-    /* the answer keeps the findings so far */
+  // Geometry, chart size and the last checks.
+  return geometryStage(list, () => geometryChecks(list, input));
+}
+
+/** Fit and stitch: unknown, or known and not ready yet. */
+export function checkFitAndStitch(list: IssueList, entry: Pick<(typeof CATALOGUE)[number], 'fits' | 'stitches'>, input: GarmentInput): void {
+  const fitId = input.fit ?? 'classic';
+  const fit = entry.fits.find((f) => f.id === fitId);
+  if (!fit) list.error({ code: 'fitUnknown', fields: ['fit'], params: { fit: fitId } });
+  else if (!fit.available) list.error({ code: 'fitUnavailable', fields: ['fit'], params: { fit: fitId } });
+  const stitchId = input.stitch ?? 'sc';
+  const stitch = entry.stitches.find((s) => s.id === stitchId);
+  if (!stitch) list.error({ code: 'stitchUnknown', fields: ['stitch'], params: { stitch: stitchId } });
+  else if (!stitch.available) list.error({ code: 'stitchUnavailable', fields: ['stitch'], params: { stitch: stitchId } });
+}
+
+/** Each field a positive finite number no larger than `max`; true when any is not. */
+export function checkMeasurementValues(list: IssueList, m: Record<string, unknown>, fields: readonly string[], max: number): boolean {
+  let failed = false;
+  for (const f of fields) {
+    const v = m[f];
+    if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
+    else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
+    else if (v > max) list.error({ code: 'absurd', fields: [f], params: { value: v, max } });
+    else continue;
+    failed = true;
   }
-  return list.answer();
+  return failed;
+}
+
+/** A value outside [lo, hi] of a chest's usual range: `unlikelyLow` or `unlikelyHigh`. */
+export function ratioWarning(list: IssueList, field: string, value: number, lo: number, hi: number, chest: number, suggested?: number): void {
+  if (value >= lo && value <= hi) return;
+  list.warn({ code: value < lo ? 'unlikelyLow' : 'unlikelyHigh', fields: [field], params: { value, lo: roundTo(lo, 2), hi: roundTo(hi, 2), chest }, ...(suggested !== undefined ? { suggested } : {}) });
 }
 
 function measurementWarnings(list: IssueList, m: JacketMeasurements): void {
@@ -106,10 +138,7 @@ function measurementWarnings(list: IssueList, m: JacketMeasurements): void {
   absolute('chest', 26, 70);
   absolute('neckToWrist', 27, 42);
   const chest = m.chest;
-  const window = (f: string, value: number, lo: number, hi: number, suggested: number) => {
-    if (value >= lo && value <= hi) return;
-    list.warn({ code: value < lo ? 'unlikelyLow' : 'unlikelyHigh', fields: [f], params: { value, lo: roundTo(lo, 2), hi: roundTo(hi, 2), chest }, suggested });
-  };
+  const window = (f: string, value: number, lo: number, hi: number, suggested: number) => ratioWarning(list, f, value, lo, hi, chest, suggested);
   for (const [f, r] of Object.entries(RATIOS)) window(f, m[f as keyof typeof RATIOS], r.lo * chest, r.hi * chest, quarter(r.suggest * chest));
   window('waist', m.waist, chest - 8, chest + 4, chest - 6);
   window('hips', m.hips, chest - 5, chest + 6, chest + 1);
@@ -146,17 +175,17 @@ const pieceNameFor = (id: string, list: IssueList) => list.wording.text(`piece.$
 export function chartSizes(geo: JacketGeometry): [string, number, number][] {
   const { spi, rpi, ribRpi } = geo.gauge;
   const slit = slitRowsOf(geo);
-  const even = (x: number) => 2 * roundHalfEven(x / 2);
-  const width = (w: number) => roundCount(w * spi) + 1;
+  const even = (x: number) => 2 * geo.round(x / 2);
+  const width = (w: number) => geo.round(w * spi) + 1;
   return [
     ['back', width(2 * Math.max(geo.D2, geo.E2)), geo.bodyRows],
     ['front_left', width(Math.max(geo.frontChest, geo.frontHem)), Math.max(geo.bodyRows, slit.last)],
     ['sleeve', width(2 * Math.max(geo.halfBicep, geo.halfSleeveBottom)), geo.sleeveRows],
-    ['collar', roundCount(JACKET.collarHeight * spi), even(geo.collarLength * ribRpi)],
-    ['cuff', roundCount(JACKET.cuffHeight * spi), even(geo.cuffCircumference * ribRpi)],
-    ['waistband', roundCount(JACKET.waistbandHeight * spi), even((geo.closedWaistband - geo.band) * ribRpi)],
-    ['snap_band', roundCount((geo.cfEdge + JACKET.waistbandHeight) * spi), roundCount(2 * geo.band * rpi)],
-    ['pocket_welt', roundCount(JACKET.weltWidth * spi), roundCount(geo.fin.L! * ribRpi)],
-    ['pocket_pouch', roundCount((geo.fin.L! + 1) * spi), roundCount((geo.fin.L! + 1.75) * rpi)],
+    ['collar', geo.round(geo.collarHeight * spi), even(geo.collarLength * ribRpi)],
+    ['cuff', geo.round(geo.cuffHeight * spi), even(geo.cuffCircumference * ribRpi)],
+    ['waistband', geo.round(geo.waistbandHeight * spi), even((geo.closedWaistband - geo.band) * ribRpi)],
+    ['snap_band', geo.round((geo.cfEdge + geo.waistbandHeight) * spi), geo.round(2 * geo.band * rpi)],
+    ['pocket_welt', geo.round(geo.weltWidth * spi), geo.round(geo.fin.L! * ribRpi)],
+    ['pocket_pouch', geo.round((geo.fin.L! + 1) * spi), geo.round((geo.fin.L! + 1.75) * rpi)],
   ];
 }

@@ -20,7 +20,7 @@ import type { OcrResult } from '../ocr';
 import { approvedBy, isOwnLink, type OpenRequest, type Os } from '../shellServices';
 import { createMemoryStorage, type KeyValueStore } from './memoryStorage';
 import type { Services } from '../types';
-import type { Voice } from '../voice';
+import type { ListenEvent, NativeVoice } from '../voice';
 
 type Answer<A extends unknown[], R> = (...args: A) => R | Promise<R>;
 
@@ -58,7 +58,7 @@ export interface FakeControl {
   modelJobs: { tool: string; job: number }[];
   api: Answer<[ApiRequest], ApiResponse> | null;
   fonts: Answer<[string, string | null], FontAnswer> | null;
-  voices: Voice[];
+  voices: NativeVoice[];
   spoken: string[];
   listenEngine: string | null;
   update: FakeUpdate | null;
@@ -107,7 +107,7 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
   const closeHandlers = new Set<() => Promise<void>>();
   const quitHandlers = new Set<() => Promise<void>>();
   const quitAgainHandlers = new Set<() => Promise<void>>();
-  const listenHandlers = new Set<(e: unknown) => void>();
+  const listenHandlers = new Set<(e: ListenEvent) => void>();
   const prepared = new Map<number, PictureData>();
 
   const control: FakeControl = {
@@ -138,7 +138,7 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
       for (const h of openHandlers) h({ kind: 'link', url });
     },
     hear(event) {
-      for (const h of listenHandlers) h(event);
+      for (const h of listenHandlers) h(event as ListenEvent);
     },
     async requestClose() {
       for (const h of closeHandlers) await h();

@@ -1,23 +1,32 @@
-// The drafts compared across engines: every men's jacket size, flat and as worn, and a few swept requests.
+// The drafts compared across engines: every men's jacket size, flat and as worn, a few swept requests,
+// and one size of each other family that drafts.
 import { draftGarment, garmentTemplate, type GarmentInput } from '../../../src/garment';
 
-export function draftRequests(): GarmentInput[] {
+const JACKET = 'varsity-jacket-mens';
+
+export function draftRequests(): { templateId: string; input: GarmentInput }[] {
+  const jacket = (input: GarmentInput) => ({ templateId: JACKET, input });
   return [
-    ...garmentTemplate('varsity-jacket-mens')!.sizes.map((size) => ({ size })),
-    { size: 'M', measurements: { chest: 41.3, upperArm: 14.1 }, gauge: { stitchesPer4in: 17, rowsPer4in: 21 }, lengthAdjust: 1.7 },
-    { size: '5X', gauge: { stitchesPer4in: 40, rowsPer4in: 48 }, separateRightSleeve: true, separateCollarLining: true, backNeckBand: { height: 1.3 } },
+    ...garmentTemplate(JACKET)!.sizes.map((size) => jacket({ size })),
+    jacket({ size: 'M', measurements: { chest: 41.3, upperArm: 14.1 }, gauge: { stitchesPer4in: 17, rowsPer4in: 21 }, lengthAdjust: 1.7 }),
+    jacket({ size: '5X', gauge: { stitchesPer4in: 40, rowsPer4in: 48 }, separateRightSleeve: true, separateCollarLining: true, backNeckBand: { height: 1.3 } }),
+    { templateId: 'pullover-sweater-mens', input: { size: 'L', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, lengthAdjust: 0.3 } },
+    { templateId: 'varsity-jacket-womens', input: { size: 'M', cup: 'D', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
+    { templateId: 'cardigan-mens', input: { size: 'XL', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, sleeveAdjust: 0.4 } },
   ];
 }
 
 /** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly and colours. */
-export function draftAsJson(input: GarmentInput, asWorn: boolean): string {
-  const { draft, patterns } = draftGarment(garmentTemplate('varsity-jacket-mens')!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
-  const charts = patterns.pieces.map(({ pattern }) => ({ ...pattern, cells: Array.from(pattern.cells) }));
+export function draftAsJson(templateId: string, input: GarmentInput, asWorn: boolean): string {
+  const { draft, patterns } = draftGarment(garmentTemplate(templateId)!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
+  const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
   return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors });
 }
 
-export function draftJson(): { name: string; input: GarmentInput; asWorn: boolean; json: string }[] {
-  return draftRequests().flatMap((input) =>
-    [false, true].map((asWorn) => ({ name: `${JSON.stringify(input)} asWorn=${asWorn}`, input, asWorn, json: draftAsJson(input, asWorn) })),
+export function draftJson(): { name: string; templateId: string; input: GarmentInput; asWorn: boolean; json: string }[] {
+  return draftRequests().flatMap(({ templateId, input }) =>
+    [false, true].map((asWorn) => ({
+      name: `${templateId === JACKET ? '' : `${templateId} `}${JSON.stringify(input)} asWorn=${asWorn}`, templateId, input, asWorn, json: draftAsJson(templateId, input, asWorn),
+    })),
   );
 }

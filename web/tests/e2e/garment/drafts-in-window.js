@@ -2,11 +2,10 @@
 // JSON as Node did (EXPECTED, written in front of this script).
 run(async () => {
   const garment = await window.__quilloraModules.garment();
-  const jacket = garment.garmentTemplate('varsity-jacket-mens');
-  for (const { name, input, asWorn, fingerprint: want } of EXPECTED) {
+  for (const { name, templateId, input, asWorn, fingerprint: want } of EXPECTED) {
     await test(`the same draft JSON as Node: ${name}`, () => {
-      const { draft, patterns } = garment.draftGarment(jacket, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
-      const charts = patterns.pieces.map(({ pattern }) => ({ ...pattern, cells: Array.from(pattern.cells) }));
+      const { draft, patterns } = garment.draftGarment(garment.garmentTemplate(templateId), input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
+      const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
       eq(fingerprint(JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors })), want);
     });
   }

@@ -11,7 +11,7 @@ const server = await createServer({ root, configFile: false, logLevel: 'error', 
 try {
   const { draftJson } = await server.ssrLoadModule('/tests/browser/garment/drafts.ts');
   const fingerprint = new Function(`${readFileSync(path.join(root, 'tests/e2e/garment/fingerprint.js'), 'utf8')}\nreturn fingerprint;`)();
-  const expected = draftJson().map(({ name, input, asWorn, json }) => ({ name, input, asWorn, fingerprint: fingerprint(json) }));
+  const expected = draftJson().map(({ name, templateId, input, asWorn, json }) => ({ name, templateId, input, asWorn, fingerprint: fingerprint(json) }));
   writeFileSync(process.argv[2], `const EXPECTED = ${JSON.stringify(expected)};\n`);
 } finally {
   await server.close();

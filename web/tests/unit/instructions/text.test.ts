@@ -178,7 +178,7 @@ describe('shaped text, graph notes and spoken rows', () => {
     const right = plan.rows[plan.pieces![1]!.rowStart]!;
     expect(spokenRowSentences(plan, right)).toEqual([
       'Row 3. Right side, right to left. The work divides into 2 pieces here. Make Right side first.',
-      '2 color A.',
+      '2 Colour 1.',
       '2 single crochet in all.',
       'Stop here and turn. No stitch in the shaded area. Leave the other 3 stitches for the other pieces.',
     ]);
