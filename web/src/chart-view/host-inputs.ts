@@ -11,6 +11,9 @@ import type { Density } from '../theme';
 import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
+import { stashStore } from '../yarn';
+import { yarnCorrectionUrl } from '../remote-config/readers';
+import { WEB_HOST } from '../help';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -93,6 +96,9 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
     yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
     yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
+    stash: stashStore(core.services, core.log),
+    stashSettings: core.remoteConfig?.config().flags.stash,
+    yarnCorrectionUrl: core.remoteConfig ? yarnCorrectionUrl(core.remoteConfig.config(), WEB_HOST) : `https://${WEB_HOST}/contact`,
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },
