@@ -14,7 +14,7 @@ const LAYERS = [
   // of the server, the theme, the brand marks, help links, snapshot stores, the built-in motif library.
   {
     name: 'base',
-    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state', 'motifs'],
+    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state', 'imports', 'motifs'],
   },
   // The program's areas: open charts, garments, instructions, the chart
   // reader, fonts, yarn, the store, crash recovery, settings, the command

@@ -28,4 +28,5 @@ export * from './document';
 export * from './snapshot';
 export * from './rescale';
 export * from './finished-size';
+export { importChartCommand, type ChartImportPayload } from './import-chart';
 export * from './gradient';

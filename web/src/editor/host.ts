@@ -112,6 +112,11 @@ export interface EditorHostInputs {
   colorCheck?: unknown;
   yarnCloseness?: unknown;
   yarnLibrary?: unknown;
+  /** The user's own yarn ("My yarn") and the remote configuration's `stash` block. */
+  stash?: unknown;
+  stashSettings?: unknown;
+  /** Where a wrong shade detail of the yarn library is reported (checked by the host). */
+  yarnCorrectionUrl?: string;
   finishedMinCellPx?: number;
   finishedRedesign?: boolean;
   layers?: unknown;

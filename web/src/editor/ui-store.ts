@@ -148,6 +148,7 @@ export interface EditorUiState {
   pastePicture: unknown;
   addRowsColumnsOpen: boolean;
   insertLineOpen: boolean;
+  myYarnOpen: boolean;
   // Chart tools and feedback
   enhance: unknown;
   enhanceBusy: boolean;
@@ -213,7 +214,7 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     instructionsRow: null,
     paletteExpanded: false, layersCollapsed: false, layerRenaming: null, fadeOthers: false, focusedSwatch: null,
     addColorOpen: false, addColorSeed: null, clipArtOpen: false, pastePicture: null,
-    addRowsColumnsOpen: false, insertLineOpen: false,
+    addRowsColumnsOpen: false, insertLineOpen: false, myYarnOpen: false,
     enhance: null, enhanceBusy: false, enhanceStrength: 'gentle', enhanceKeepDetails: true,
     regionShading: null, closeLines: null, outline: null,
     toast: null, contextMenu: null, announce: '',

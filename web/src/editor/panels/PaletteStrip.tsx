@@ -4,7 +4,7 @@
  * colour, opens it), a double click opens, the context click opens the
  * colour's menu; a sideways drag reorders; arrow keys move between swatches.
  */
-import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry } from '../../core';
 import type { MenuSourceEntry } from '../../menus';
 import type { EditorController } from '../canvas/controller';
@@ -14,7 +14,7 @@ import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { symbolById } from '../../render';
 import { HighlightColorPicker } from './HighlightColorPicker';
-import { libraryOf, linkedShade, yarnSummary } from '../yarn-ops';
+import { libraryOf, linkedShade, ownedEntryOf, stashOf, yarnSummary } from '../yarn-ops';
 import { ColorwaysButton } from './ColorwaysPopover';
 
 /** A colour number of digits only shows with "#" before it. */
@@ -63,6 +63,8 @@ export interface PaletteStripProps {
 export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
+  const stash = stashOf(ctl);
+  const stashSnapshot = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());
   const pattern = ctl.doc.pattern;
   const palette = orderedPalette(pattern);
   const background = backgroundKeyOf(pattern);
@@ -140,6 +142,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const current = palette.find((e) => e.key === s.currentKey);
   const library = libraryOf(ctl);
   const anyLinked = palette.some((e) => linkedShade(library, e.yarn) !== null);
+  const toBuy = (key: number) => stashSnapshot.loaded && !ownedEntryOf(ctl, stashSnapshot.entries, key);
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
@@ -157,7 +160,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
           ].join(', ');
           const link = anyLinked ? linkedShade(library, entry.yarn) : null;
           const tip = (anyLinked
-            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), isBackground ? t('palette.tip.background') : '']
+            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), toBuy(entry.key) ? t('palette.tip.toBuy') : '', isBackground ? t('palette.tip.background') : '']
             : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
           const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
           return (

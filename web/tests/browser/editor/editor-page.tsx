@@ -41,6 +41,8 @@ const yarnLibrary = buildYarnLibrary([
 ]);
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 const toasts: string[] = [];
+// The last toast's button (Undo and the like), pressed by the tests as a person would.
+let lastToastAction: { run: () => void } | null = null;
 const statuses: EditorStatus[] = [];
 let controller: EditorController | null = null;
 // The window's registry and dispatcher, as the shell has them: the editor's keys run through them.
@@ -60,6 +62,7 @@ window.__editor = {
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   },
   toasts,
+  pressToastAction: () => lastToastAction?.run(),
   tool: () => controller!.store.get().tool,
   cursor: () => controller!.store.get().cursor,
   position: () => doc.history.position,
@@ -108,7 +111,10 @@ function Host() {
       active
       commands={registry}
       onStatus={(s) => { if (s) statuses.push(s); }}
-      showToast={(toast) => toasts.push(toast.message)}
+      showToast={(toast) => {
+        toasts.push(toast.message);
+        lastToastAction = toast.action ?? null;
+      }}
       yarnLibrary={yarnLibrary}
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
