@@ -11,10 +11,10 @@ const LAYERS = [
   { name: 'core', folders: ['core'] },
   // What the areas build on: the file format, drawing, the native side's
   // services and the channel under them, words, the log, storage, settings
-  // of the server, the theme, the brand marks, help links, snapshot stores.
+  // of the server, the theme, the brand marks, help links, snapshot stores, the built-in motif library.
   {
     name: 'base',
-    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state'],
+    folders: ['format', 'render', 'services', 'remote-config', 'bridge', 'storage', 'strings', 'log', 'theme', 'brand', 'help', 'state', 'imports', 'motifs'],
   },
   // The program's areas: open charts, garments, instructions, the chart
   // reader, fonts, yarn, the store, crash recovery, settings, the command

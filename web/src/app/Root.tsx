@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentNotice, documentCommands, leavingHandlers } from '../documents';
+import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
+import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
 import { Workspace } from '../chart-view';
@@ -44,6 +46,8 @@ const DIALOG_VIEWS: DialogViews = {
   recovery: RecoveryDialog,
   quitAnyway: QuitAnywayDialog,
   yesNo: YesNoDialog,
+  chartImportRefused: ChartImportRefusedDialog,
+  chartImportReport: ChartImportReportDialog,
 };
 
 function useSystemDark(): boolean {
@@ -252,7 +256,23 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       confirmSaveChanges: (items) => overlays.confirmSaveChanges(items),
       confirmCloseUnsaved: (name) => overlays.confirmCloseUnsaved(name),
     });
-    return core.registry.register(
+    const chartImport = chartImportWiring({
+      documents: core.documents,
+      files: core.services.files,
+      t: core.t,
+      log: core.log,
+      units: () => core.settings.get().editor.units,
+      openDialog: (dialog) => overlays.openDialog(dialog),
+      toast: (toast) => void overlays.showToast(toast),
+      openHelp: () =>
+        void openHelp(
+          { openUrl: (url) => core.services.shell.openUrl(url), t: core.t, toast: (message) => void overlays.showToast({ message }) },
+          articleAddress('open-charts-from-other-programs'),
+        ),
+    });
+    core.documents.connect(chartImport.ui);
+    const unregisterImport = core.registry.register([chartImport.command]);
+    const unregisterDocuments = core.registry.register(
       documentCommands(core.documents, {
         files: core.services.files,
         t: core.t,
@@ -261,6 +281,10 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
         startRename: (id) => overlays.setRenaming(id),
       }),
     );
+    return () => {
+      unregisterImport();
+      unregisterDocuments();
+    };
   }, [core]);
 
   useRecoveryOffer(core, ready);

@@ -1,7 +1,7 @@
 // Mounts the shared editor module for one chart tab. An editor that throws
 // while drawing is contained here: its tab shows an error with a report
 // button, and the other tabs and the shell carry on.
-import { Component, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { Component, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import type { ChartDocument } from '../core';
@@ -93,6 +93,11 @@ function testEditorHook(tabId: string): ((controller: unknown) => void) | undefi
 export function EditorHost(props: EditorHostProps) {
   const { core, tab, doc, active, documents, onReport } = props;
   const settings = useStore(core.settings);
+  // Switches of the remote configuration reach the editor through its inputs: follow their changes.
+  useSyncExternalStore(
+    (listener) => (typeof core.remoteConfig?.subscribe === 'function' ? core.remoteConfig.subscribe(listener) : () => {}),
+    () => (typeof core.remoteConfig?.getSnapshot === 'function' ? core.remoteConfig.getSnapshot() : null),
+  );
   const mod = useEditorModule(core, props.loadEditor);
   const reporter = useMemo(
     () => new ViewReporter({ tabId: tab.id, status: core.status, noteView: documents.noteView?.bind(documents) }),

@@ -11,6 +11,10 @@ import type { Density } from '../theme';
 import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
+import { stashStore } from '../yarn';
+import { yarnCorrectionUrl } from '../remote-config/readers';
+import { WEB_HOST } from '../help';
+import { switchOn } from '../remote-config';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -88,11 +92,21 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
       value: settings.spotlightColor,
       onChange: (value) => core.settings.update((s) => ({ ...s, spotlightColor: value })),
     },
+    savedGradients: {
+      value: settings.userGradients,
+      onChange: (list: unknown[]) => core.settings.update((s) => ({ ...s, userGradients: list as Settings['userGradients'] })),
+    },
     lettering: core.lettering,
     systemPicture: systemPictureFor(core),
     // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
     yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
     yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
+    stash: stashStore(core.services, core.log),
+    stashSettings: core.remoteConfig?.config().flags.stash,
+    yarnCorrectionUrl: core.remoteConfig ? yarnCorrectionUrl(core.remoteConfig.config(), WEB_HOST) : `https://${WEB_HOST}/contact`,
+    // The remote switches for gradients and colorways; the editor host re-renders when the configuration changes.
+    gradientsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'gradients'),
+    colorwaysEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'colorways'),
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },

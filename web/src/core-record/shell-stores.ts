@@ -1,19 +1,9 @@
 // Small stores of the interface shell: per-tab status, diagnostics, layout.
+import type { EditorStatus } from '../editor/status';
 import { SnapshotStore } from '../state';
 
-export interface TabStatus {
-  toolId: string;
-  cursor: { col: number; row: number } | null;
-  colorUnderPointer: { key: number; count: number } | null;
-  zoomPercent: number;
-  selection: { cols: number; rows: number } | null;
-  blockPx: number;
-  mirror?: string;
-  layerName?: string;
-  hiddenLayers?: number;
-  finishedLook?: true;
-  spotlight?: { colorName: string; joins: number };
-}
+/** What the status bar shows for a tab: the status its editor reports. */
+export type TabStatus = EditorStatus;
 
 function sameStatus(a: TabStatus | undefined, b: TabStatus): boolean {
   return a !== undefined && JSON.stringify(a) === JSON.stringify(b);

@@ -59,30 +59,42 @@ export function copyBlock(pattern: Pattern, selection: Selection): ChartBlock | 
   const sel = normalizeSelection(selection, pattern.grid.cols, pattern.grid.rows);
   if (isEmptySelection(sel)) return null;
   const lifted = liftBlock(pattern, sel);
-  const keys = new Set<number>();
-  for (const v of lifted.cells) if (v !== 0) keys.add(v);
+  const keys = keysIn(lifted.cells);
   const block: ChartBlock = {
     cols: lifted.cols,
     rows: lifted.rows,
     cells: lifted.cells,
-    palette: pattern.palette.filter((e) => keys.has(e.key)).map((e) => structuredClone(e)),
+    palette: pattern.palette.filter((e) => keys[e.key] === 1).map((e) => structuredClone(e)),
   };
-  if (lifted.mask && lifted.mask.some((m) => m === 0)) block.mask = lifted.mask;
+  if (lifted.mask && lifted.mask.indexOf(0) >= 0) block.mask = lifted.mask;
   return block;
+}
+
+/** One byte per 16-bit key: 1 where a non-zero square holds it. */
+function keysIn(cells: Uint16Array): Uint8Array {
+  const seen = new Uint8Array(0x10000);
+  for (let i = 0; i < cells.length; i++) seen[cells[i]!] = 1;
+  seen[0] = 0;
+  return seen;
 }
 
 function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
   const { cols } = pattern.grid;
   const n = sel.cols * sel.rows;
   const cells = new Uint16Array(n);
-  const origins = new Int32Array(n).fill(-1);
+  const origins = new Int32Array(n);
+  const mask = sel.mask;
   for (let r = 0; r < sel.rows; r++) {
+    const k0 = r * sel.cols;
+    const i0 = (sel.row + r) * cols + sel.col;
+    // The row's squares in one copy, then the unselected ones emptied.
+    cells.set(pattern.cells.subarray(i0, i0 + sel.cols), k0);
     for (let c = 0; c < sel.cols; c++) {
-      const k = r * sel.cols + c;
-      if (!sel.mask[k]) continue;
-      const index = (sel.row + r) * cols + sel.col + c;
-      cells[k] = pattern.cells[index]!;
-      origins[k] = index;
+      if (mask[k0 + c]) origins[k0 + c] = i0 + c;
+      else {
+        cells[k0 + c] = 0;
+        origins[k0 + c] = -1;
+      }
     }
   }
   return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask.slice(), palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
@@ -258,13 +270,23 @@ function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: numbe
     }
   }
   const selMask = new Uint8Array(block.cols * block.rows);
+  // The block's columns that land on the grid.
+  const c0 = Math.max(0, -col), c1 = Math.min(block.cols, cols - col);
+  // A whole rectangle landing as it is goes row by row.
+  const wholeRows = !block.mask && !transparentEmpty && !covered && block.cells instanceof Uint16Array;
   for (let r = 0; r < block.rows; r++) {
     const y = row + r;
-    if (y < 0 || y >= rows) continue;
-    for (let c = 0; c < block.cols; c++) {
+    if (y < 0 || y >= rows || c1 <= c0) continue;
+    if (wholeRows) {
+      const k0 = r * block.cols;
+      selMask.fill(1, k0 + c0, k0 + c1);
+      copy.set(block.cells.subarray(k0 + c0, k0 + c1), (y - area.row) * area.cols + (col + c0 - area.col));
+      continue;
+    }
+    for (let c = c0; c < c1; c++) {
       const x = col + c;
       const k = r * block.cols + c;
-      if (x < 0 || x >= cols || !inBlock(block, k)) continue;
+      if (!inBlock(block, k)) continue;
       selMask[k] = 1;
       const v = block.cells[k]!;
       if (transparentEmpty && v === 0) continue;
@@ -486,13 +508,16 @@ export function validateBlock(block: ChartBlock): void {
   if (!block.cells || block.cells.length !== n || (block.mask !== undefined && (!block.mask || block.mask.length !== n))) {
     throw new CoreError('INVALID_ARGUMENT', 'Block cells/mask length does not match cols × rows.');
   }
-  for (let i = 0; i < n; i++) {
+  // A 16-bit list holds nothing but whole numbers in range, when every key is one.
+  const keysInRange = block.cells instanceof Uint16Array && chartLimits.maxKey >= 0xffff;
+  for (let i = 0; i < n && !keysInRange; i++) {
     const v = block.cells[i];
     if (typeof v !== 'number' || !Number.isInteger(v) || v < 0 || v > chartLimits.maxKey) {
       throw new CoreError('INVALID_ARGUMENT', 'Block cells must be integers 0..65535.');
     }
-    if (block.mask && block.mask[i] !== 0 && block.mask[i] !== 1) throw new CoreError('INVALID_ARGUMENT', 'Block mask values must be 0 or 1.');
   }
+  const mask = block.mask;
+  if (mask) for (let i = 0; i < n; i++) if (mask[i] !== 0 && mask[i] !== 1) throw new CoreError('INVALID_ARGUMENT', 'Block mask values must be 0 or 1.');
   validatePalette(block.palette);
 }
 
@@ -509,15 +534,14 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     const { pattern } = state;
     const { cols, rows } = pattern.grid;
     // Keys the pasted squares need.
-    const needed = new Set<number>();
+    const needed = new Uint8Array(0x10000);
+    const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
     for (let r = 0; r < block.rows; r++) {
       const y = at.row + r;
       if (y < 0 || y >= rows) continue;
-      for (let c = 0; c < block.cols; c++) {
-        const x = at.col + c, k = r * block.cols + c;
-        if (x >= 0 && x < cols && inBlock(block, k) && block.cells[k] !== 0) needed.add(block.cells[k]!);
-      }
+      for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (inBlock(block, k)) needed[block.cells[k]!] = 1;
     }
+    needed[0] = 0;
     // Palette merge by colour and name; entries added here are matched by later ones
     // (a negative value stands for the nth entry added, keyed once nothing can refuse).
     const byIdentity = new Map<string, number>();
@@ -527,7 +551,7 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     const keyMap = new Map<number, number>();
     const added: PaletteEntry[] = [];
     for (const e of block.palette) {
-      if (!needed.has(e.key) || keyMap.has(e.key)) continue;
+      if (!needed[e.key] || keyMap.has(e.key)) continue;
       const known = byIdentity.get(identity(e));
       if (known !== undefined) {
         keyMap.set(e.key, known);
@@ -548,8 +572,11 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
       used.add(entry.abbrev);
     }
     for (const [from, to] of keyMap) if (to < 0) keyMap.set(from, added[-to - 1]!.key);
+    // Key by key through a table: unknown keys and 0 land as 0.
+    const toKey = new Uint16Array(0x10000);
+    for (const [from, to] of keyMap) if (from > 0 && from < 0x10000) toKey[from] = to;
     const mapped = new Uint16Array(block.cells.length);
-    for (let i = 0; i < mapped.length; i++) mapped[i] = block.cells[i] === 0 ? 0 : (keyMap.get(block.cells[i]!) ?? 0);
+    for (let i = 0; i < mapped.length; i++) mapped[i] = toKey[block.cells[i]!]!;
     let paletteChange: ChangeRecord | null = null;
     if (added.length) {
       paletteChange = new PaletteListChange(pattern.palette, [...pattern.palette, ...added]);

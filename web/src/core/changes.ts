@@ -7,7 +7,7 @@ import type { Extensions, PaletteEntry, Pattern, PatternField } from './model';
 import { PATTERN_FIELD_ORDER } from './model';
 import { liveSourceOf, liveView, releaseLiveEncoding, type LiveSource } from './live-record';
 import { isSquareIndex } from './positions';
-import { SquareRuns } from './region';
+import { isRunOnGrid, runSquareCount, SquareRuns } from './region';
 import { EMPTY_RECT, type Rect, rectOfIndices, unionRect } from './rect';
 import type { Selection } from './selection';
 
@@ -175,8 +175,9 @@ export class RunsChange implements ChangeRecord {
  * Writes one value into runs of squares of a cells array and keeps what it
  * needs to undo that: the runs it really changed (squares already holding the
  * value split them) and the values before. `skip`, when given, marks squares
- * to leave alone (non-zero = leave); so are squares where `shown`, when given,
- * already holds the value (a layer under what the chart shows).
+ * to leave alone (non-zero = leave), one value per square of the runs in
+ * their order (as `runSquareCount` counts them); so are squares where
+ * `shown`, when given, already holds the value (a layer under what the chart shows).
  */
 export function writeRuns(
   cells: Uint16Array,
@@ -187,8 +188,7 @@ export function writeRuns(
   shown: Uint16Array | null = null,
 ): RunsChange | null {
   const squares = cells.length;
-  let total = 0;
-  for (let k = 0; k + 1 < runs.length; k += 2) total += Math.max(0, Math.min(runs[k + 1]!, squares) - runs[k]!);
+  const total = runSquareCount(runs, squares);
   if (total === 0) return null;
   const written = new SquareRuns(cols, squares / cols);
   // Kept by the history: one value per changed square.
@@ -196,15 +196,19 @@ export function writeRuns(
   let count = 0;
   let oneOld = -1;
   let mixed = false;
+  let at = 0;
   for (let k = 0; k + 1 < runs.length; k += 2) {
     const from = runs[k]!;
     const to = Math.min(runs[k + 1]!, squares);
-    if (!Number.isInteger(from) || from < 0 || !(to > from)) continue;
+    if (!isRunOnGrid(from, to)) continue;
+    // Square i of this run is skip[i + shift].
+    const shift = at - from;
+    at += to - from;
     let i = from;
     while (i < to) {
-      while (i < to && (cells[i] === value || (skip !== null && skip[i] !== 0) || (shown !== null && shown[i] === value))) i++;
+      while (i < to && (cells[i] === value || (skip !== null && skip[i + shift] !== 0) || (shown !== null && shown[i] === value))) i++;
       const start = i;
-      while (i < to && cells[i] !== value && (skip === null || skip[i] === 0) && (shown === null || shown[i] !== value)) {
+      while (i < to && cells[i] !== value && (skip === null || skip[i + shift] === 0) && (shown === null || shown[i] !== value)) {
         const old = cells[i]!;
         if (oneOld < 0) oneOld = old;
         else if (old !== oneOld) mixed = true;

@@ -13,7 +13,7 @@ import {
   type EditContext,
   type EditState,
 } from './changes';
-import { trackBlanks, type BlankCensus } from './blank-census';
+import { ColorCensus } from './color-census';
 import { CoreError } from './errors';
 import { layerLimit, layerStackOf, openLayers, resolveActiveLayer, type LayersOutcome } from './layers';
 import { letteringMarksOf, letteringRecordsOf } from './lettering';
@@ -99,8 +99,8 @@ export class ChartDocument {
   private readonly settlementListeners = new Set<(mode: SettleMode) => void>();
   private hook: EditHook | null = null;
   private readonly context: EditContext;
-  /** Empty squares per row, for questions asked after every edit. */
-  private readonly blanks: BlankCensus;
+  /** Squares per colour, kept per band of rows, for questions asked after every edit. */
+  readonly census = new ColorCensus();
   /** What reading the chart's stored layers found (null when they were used as they stood). */
   readonly layersOutcome: LayersOutcome | null;
 
@@ -117,7 +117,6 @@ export class ChartDocument {
     fractionalOf(pattern);
     backstitchOf(pattern);
     this.layersOutcome = openLayers(pattern);
-    this.blanks = trackBlanks(pattern);
     this.context = {
       allocatePaletteKey: () => this.newPaletteKey(),
       notePaletteKey: (key) => this.notePaletteKey(key),
@@ -134,6 +133,10 @@ export class ChartDocument {
   }
   get selection(): Selection | null {
     return this.state.selection;
+  }
+  /** How many squares of the chart hold a colour (0: the empty squares). */
+  colorCount(key: number): number {
+    return this.census.count(this.state.pattern, key);
   }
   get revision(): number {
     return this.revisionCount;
@@ -403,7 +406,8 @@ export class ChartDocument {
     this.endMergeGroup();
     const { cols, rows } = this.state.pattern.grid;
     const next = selection ? normalizeSelection(selection, cols, rows) : null;
-    const value = next && !isEmptySelection(next) ? { ...next, mask: next.mask.slice() } : null;
+    // Normalizing always makes a mask of its own, so the caller's is never kept.
+    const value = next && !isEmptySelection(next) ? next : null;
     if (value === null && this.state.selection === null) return;
     this.state.selection = value;
     this.emit([{ kind: 'selection' }]);
@@ -469,7 +473,7 @@ export class ChartDocument {
     }
     if (notices.length === 0) return;
     const condensed = condenseNotices(notices);
-    this.blanks.note(condensed);
+    this.census.note(condensed);
     this.revisionCount++;
     for (const listener of [...this.changeListeners]) {
       try {

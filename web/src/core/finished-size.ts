@@ -1,5 +1,5 @@
 // How big the finished piece comes out, from the chart's size and gauge.
-import type { Pattern } from './model';
+import type { Gauge, Pattern } from './model';
 
 export interface FinishedSize {
   width: number;
@@ -8,6 +8,11 @@ export interface FinishedSize {
 }
 
 const CM_PER_INCH = 2.54;
+
+/** Inches a grid works up to at a gauge: squares × stitches per square × 4 ÷ stitches per 4 inches. */
+export function gaugeInches(cols: number, rows: number, g: Pick<Gauge, 'stitchesPer4in' | 'rowsPer4in' | 'cellStitches' | 'cellRows'>): { width: number; length: number } {
+  return { width: (cols * g.cellStitches * 4) / g.stitchesPer4in, length: (rows * g.cellRows * 4) / g.rowsPer4in };
+}
 
 /**
  * Cross stitch divides by the fabric count (none without one); other crafts
@@ -25,8 +30,7 @@ export function finishedSize(pattern: Pick<Pattern, 'craft' | 'grid' | 'gauge' |
   } else {
     const g = pattern.gauge;
     if (!g || !(g.stitchesPer4in > 0) || !(g.rowsPer4in > 0)) return null;
-    w = (pattern.grid.cols * g.cellStitches * 4) / g.stitchesPer4in;
-    h = (pattern.grid.rows * g.cellRows * 4) / g.rowsPer4in;
+    ({ width: w, length: h } = gaugeInches(pattern.grid.cols, pattern.grid.rows, g));
   }
   const factor = units === 'metric' ? CM_PER_INCH : 1;
   const width = Math.round(w * factor);

@@ -5,7 +5,7 @@
  */
 import { ExtensionChange, applyExtensionValue, combineChanges, type ChangeNotice, type ChangeRecord, type Edit, type EditContext, type EditState } from './changes';
 import { CoreError } from './errors';
-import { copyGrid, countGridScan } from './grid-work';
+import { GridWork, gridWorkOf } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import {
   DEFAULT_LAYER_ID,
@@ -25,6 +25,7 @@ import { noStitchOf } from './no-stitch';
 import { backstitchOf, fractionalOf, type BackstitchLine, type FractionalStitches } from './object-stitches';
 import type { Rect } from './rect';
 import { decodeRle, encodeRle, type RleEncoder } from './rle';
+import { isRunOnGrid, runSquareCount } from './region';
 
 export const LAYERS_KEY = 'quillora.layers';
 export const BACKGROUND_NAME = 'Background';
@@ -115,9 +116,9 @@ export type LayersOutcome =
   | { kind: 'droppedResized' }
   | { kind: 'olderVersionEdits'; count: number };
 
-/** Whether any square of a whole-grid list is non-zero (a counted scan). */
-export function hasNonZero(cells: Uint16Array): boolean {
-  countGridScan();
+/** Whether any square of a whole-grid list is non-zero (a scan counted on the given tally). */
+export function hasNonZero(cells: Uint16Array, work: GridWork): boolean {
+  work.scan();
   for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return true;
   return false;
 }
@@ -192,6 +193,8 @@ export class LayerStack implements LiveSource {
     public layers: Layer[],
     public lastNumber = 1,
     nextId = 0,
+    /** Where this stack counts its whole-grid work; clones share it. */
+    readonly work: GridWork = new GridWork(),
   ) {
     let highest = 0;
     for (const l of layers) {
@@ -229,7 +232,7 @@ export class LayerStack implements LiveSource {
   }
   /** A copy with its own list and layer records; cell lists stay shared until someone replaces them. */
   shallowClone(): LayerStack {
-    const copy = new LayerStack(this.cols, this.rows, this.layers.map((l) => ({ ...l }) as Layer), this.lastNumber, this.nextId);
+    const copy = new LayerStack(this.cols, this.rows, this.layers.map((l) => ({ ...l }) as Layer), this.lastNumber, this.nextId, this.work);
     return copy;
   }
 
@@ -299,49 +302,58 @@ export class LayerStack implements LiveSource {
 
   /**
    * What the compositing layers above the given one show on the squares of
-   * the runs (0 where none shows a colour) over a whole grid; null when no
-   * layer above can cover anything.
+   * the runs (0 where none shows a colour), one value per square of the runs
+   * in their order (see `runSquareCount`); null when no layer above can cover anything.
    */
   coveredAbove(layerId: string, runs: Uint32Array): Uint16Array | null {
     const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
     if (above.length === 0) return null;
-    // Lives while the fill is written: one value per square of the grid.
-    const covered = new Uint16Array(this.cols * this.rows);
-    this.paintRuns(above, covered, runs);
+    // Lives while the fill is written: one value per square of the runs.
+    const covered = new Uint16Array(runSquareCount(runs, this.cols * this.rows));
+    this.paintRuns(above, covered, runs, true);
     return covered;
   }
 
-  /** Paints the non-zero values of the compositing layers among `layers`, bottom up, over the squares of the runs. */
-  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array): void {
+  /**
+   * Paints the non-zero values of the compositing layers among `layers`,
+   * bottom up, over the squares of the runs: into the same squares of a
+   * grid-sized target, or, `packed`, one after another as the runs list them.
+   */
+  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array, packed = false): void {
     const cols = this.cols;
+    const squares = cols * this.rows;
     for (const l of layers) {
       if (!composites(l)) continue;
-      if (l.kind === 'stitch') {
-        const src = l.cells;
-        for (let k = 0; k < runs.length; k += 2) {
-          for (let i = runs[k]!, end = runs[k + 1]!; i < end; i++) {
-            const v = src[i]!;
-            if (v !== 0) target[i] = v;
-          }
-        }
-        continue;
-      }
-      const t = l.text, s = t.render.stamp;
-      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+      let at = 0;
       for (let k = 0; k < runs.length; k += 2) {
-        const r = Math.floor(runs[k]! / cols);
+        const from = runs[k]!, to = Math.min(runs[k + 1]!, squares);
+        if (!isRunOnGrid(from, to)) continue;
+        // Where square i of this run lands in the target.
+        const shift = packed ? at - from : 0;
+        at += to - from;
+        if (l.kind === 'stitch') {
+          const src = l.cells;
+          for (let i = from; i < to; i++) {
+            const v = src[i]!;
+            if (v !== 0) target[i + shift] = v;
+          }
+          continue;
+        }
+        const t = l.text, s = t.render.stamp;
+        const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+        const r = Math.floor(from / cols);
         if (r < sy || r >= sy + s.rows) continue;
-        const c0 = Math.max(runs[k]! - r * cols, sx), c1 = Math.min(runs[k + 1]! - r * cols, sx + s.cols);
+        const c0 = Math.max(from - r * cols, sx), c1 = Math.min(to - r * cols, sx + s.cols);
         for (let c = c0; c < c1; c++) {
           const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
-          if (v !== 0) target[r * cols + c] = v;
+          if (v !== 0) target[r * cols + c + shift] = v;
         }
       }
     }
   }
 
   composite(belowId: string | null = null): Uint16Array {
-    countGridScan();
+    this.work.scan();
     const out = new Uint16Array(this.cols * this.rows);
     this.compositeInto(out, null, belowId);
     return out;
@@ -477,7 +489,12 @@ function readLayer(v: unknown, cols: number, rows: number): Layer | null {
 }
 
 /** Reads a stored layers record against the grid; null stack means the record is dropped. */
-export function readLayerStack(record: unknown, cols: number, rows: number): { stack: LayerStack | null; outcome: LayersOutcome | null } {
+export function readLayerStack(
+  record: unknown,
+  cols: number,
+  rows: number,
+  work: GridWork = new GridWork(),
+): { stack: LayerStack | null; outcome: LayersOutcome | null } {
   if (!isObj(record)) return { stack: null, outcome: { kind: 'droppedUnreadable' } };
   if (typeof record.version === 'number' && record.version > 1) return { stack: null, outcome: { kind: 'droppedNewer' } };
   if (record.cols !== cols || record.rows !== rows) return { stack: null, outcome: { kind: 'droppedResized' } };
@@ -492,7 +509,7 @@ export function readLayerStack(record: unknown, cols: number, rows: number): { s
   }
   if (!layers.some((l) => l.kind === 'stitch')) return { stack: null, outcome: { kind: 'droppedUnreadable' } };
   const lastNumber = Number.isInteger(record.lastNumber) && (record.lastNumber as number) >= 1 ? (record.lastNumber as number) : 1;
-  return { stack: new LayerStack(cols, rows, layers, lastNumber), outcome: null };
+  return { stack: new LayerStack(cols, rows, layers, lastNumber, 0, work), outcome: null };
 }
 
 /**
@@ -537,13 +554,13 @@ export function openLayers(pattern: Pattern): LayersOutcome | null {
   const value = pattern.extensions[LAYERS_KEY];
   if (value === undefined || liveSourceOf(value) instanceof LayerStack) return null;
   const { cols, rows } = pattern.grid;
-  const { stack, outcome } = readLayerStack(value, cols, rows);
+  const { stack, outcome } = readLayerStack(value, cols, rows, gridWorkOf(pattern));
   if (!stack) {
     delete pattern.extensions[LAYERS_KEY];
     return outcome;
   }
   // Marked squares count with the colour kept under the mark.
-  const flat = copyGrid(pattern.cells);
+  const flat = gridWorkOf(pattern).copy(pattern.cells);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (flat[i] === 0) flat[i] = marks.under[i]!;
   const count = foldFlatEdits(stack, flat);
@@ -579,11 +596,11 @@ export function implicitStack(pattern: Pattern): LayerStack {
   const layers: Layer[] = [background];
   if (!fractionalOf(pattern).isEmpty()) layers.push({ id: 'Lfractional', kind: 'fractional', name: 'Fractional stitches', visible: true, locked: false });
   if (!backstitchOf(pattern).isEmpty()) layers.push({ id: 'Lbackstitch', kind: 'backstitch', name: 'Backstitch', visible: true, locked: false });
-  return new LayerStack(cols, rows, layers, 1);
+  return new LayerStack(cols, rows, layers, 1, 0, gridWorkOf(pattern));
 }
 
 function cellsWithUnder(pattern: Pattern): Uint16Array {
-  const out = copyGrid(pattern.cells);
+  const out = gridWorkOf(pattern).copy(pattern.cells);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (out[i] === 0) out[i] = marks.under[i]!;
   return out;
@@ -621,10 +638,10 @@ export interface LayerSummary {
   opacity?: number;
 }
 
-function summarize(l: Layer): LayerSummary {
+function summarize(l: Layer, work: GridWork): LayerSummary {
   const out: LayerSummary = { id: l.id, kind: l.kind, name: l.name, visible: l.visible, locked: l.locked, hasContent: true };
   if (l.kind === 'stitch') {
-    out.hasContent = hasNonZero(l.cells);
+    out.hasContent = hasNonZero(l.cells, work);
     if (l.pasted) out.pasted = true;
     if (l.outline) out.outline = l.outline;
     if (l.gradient) out.gradient = l.gradient;
@@ -636,20 +653,21 @@ function summarize(l: Layer): LayerSummary {
 }
 
 export function layerSummaries(pattern: Pattern): LayerSummary[] {
-  return (layerStackOf(pattern) ?? implicitStack(pattern)).layers.map(summarize);
+  const stack = layerStackOf(pattern) ?? implicitStack(pattern);
+  return stack.layers.map((l) => summarize(l, stack.work));
 }
 
 /** Layers that are hidden (tracing photos are not counted). */
 export function hiddenLayers(pattern: Pattern): LayerSummary[] {
   const stack = layerStackOf(pattern);
-  return stack ? stack.layers.filter((l) => !l.visible && l.kind !== 'reference').map(summarize) : [];
+  return stack ? stack.layers.filter((l) => !l.visible && l.kind !== 'reference').map((l) => summarize(l, stack.work)) : [];
 }
 
 /** The layer whose value shows at a square, or null. */
 export function layerUnder(pattern: Pattern, index: number): LayerSummary | null {
   const stack = layerStackOf(pattern) ?? implicitStack(pattern);
   const at = stack.sourceIndexAt(index);
-  return at < 0 ? null : summarize(stack.layers[at]!);
+  return at < 0 ? null : summarize(stack.layers[at]!, stack.work);
 }
 
 /** One layer's own values over the whole grid (null for an unknown or squareless layer). */
@@ -657,7 +675,7 @@ export function layerValues(pattern: Pattern, id: string): Uint16Array | null {
   const stack = layerStackOf(pattern) ?? implicitStack(pattern);
   const l = stack.get(id);
   if (!l) return null;
-  if (l.kind === 'stitch') return copyGrid(l.cells);
+  if (l.kind === 'stitch') return gridWorkOf(pattern).copy(l.cells);
   if (l.kind === 'text') return textLayerCells(l.text, stack.cols, stack.rows);
   return null;
 }
@@ -700,7 +718,7 @@ export function fillInLayers(pattern: Pattern): { id: string; name: string; text
 /** The flattened cells with the listed fill-in layers carrying the given texts. */
 export function previewFilledIn(pattern: Pattern, fills: readonly { id: string; text: LayerText }[]): Uint16Array {
   const stack = layerStackOf(pattern);
-  if (!stack) return copyGrid(pattern.cells);
+  if (!stack) return gridWorkOf(pattern).copy(pattern.cells);
   const copy = stack.shallowClone();
   for (const f of fills) {
     const at = copy.indexOf(f.id);
@@ -777,12 +795,12 @@ export class LayerStackChange implements ChangeRecord {
 export function commitStack(pattern: Pattern, next: LayerStack): LayerStackChange {
   const before = pattern.extensions[LAYERS_KEY];
   // Kept by the history: the flat cells on the side of the change that has no layers.
-  const flatBefore = before === undefined ? copyGrid(pattern.cells) : null;
+  const flatBefore = before === undefined ? gridWorkOf(pattern).copy(pattern.cells) : null;
   let after: unknown;
   let flatAfter: Uint16Array | null = null;
   if (isPlainBackground(next)) {
     after = undefined;
-    flatAfter = copyGrid((next.layers[0] as StitchLayer).cells);
+    flatAfter = gridWorkOf(pattern).copy((next.layers[0] as StitchLayer).cells);
   } else {
     next.touch();
     after = liveView(next);

@@ -7,8 +7,8 @@ import { applyExtensionValue, type ChangeNotice, type ChangeRecord, type Edit, t
 import { allowsNoStitchMarks } from './crafts';
 import type { GridOperation, GridRemap } from './grid-geometry';
 import { remapIndex, remapValues, turnSquare, turnValues } from './grid-geometry';
-import { blankCensusOf } from './blank-census';
-import { copyGrid, countGridScan } from './grid-work';
+import type { ColorCensus } from './color-census';
+import { gridWorkOf } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import type { Pattern } from './model';
 import type { Rect } from './rect';
@@ -167,7 +167,7 @@ export function normalizeNoStitch(pattern: Pattern): void {
 
 /** The chart's cells with the colours under the marks filled into the empty marked squares. */
 export function cellsWithUnderColors(pattern: Pattern): Uint16Array {
-  const out = copyGrid(pattern.cells);
+  const out = gridWorkOf(pattern).copy(pattern.cells);
   const m = noStitchOf(pattern);
   if (m) for (const i of m.marked()) if (out[i] === 0) out[i] = m.under[i]!;
   return out;
@@ -175,7 +175,7 @@ export function cellsWithUnderColors(pattern: Pattern): Uint16Array {
 
 /** A 32-bit view of the cells where a marked square reads 65,536 + its under-colour. */
 export function cellsWithMarks32(pattern: Pattern): Uint32Array {
-  countGridScan();
+  gridWorkOf(pattern).scan();
   const out = Uint32Array.from(pattern.cells);
   const m = noStitchOf(pattern);
   if (m) for (const i of m.marked()) out[i] = 65536 + m.under[i]!;
@@ -187,11 +187,10 @@ export function cellsWithMarks32(pattern: Pattern): Uint32Array {
  * 0 in the cells (their colour waits under the mark), so on an open chart this
  * is the census of empty squares less the marks, with no pass over the grid.
  */
-export function blankUnmarkedCount(pattern: Pattern): number {
+export function blankUnmarkedCount(pattern: Pattern, census?: ColorCensus): number {
   const m = noStitchOf(pattern);
-  const census = blankCensusOf(pattern);
   if (census) return census.zeros(pattern) - (m ? m.count() : 0);
-  countGridScan();
+  gridWorkOf(pattern).scan();
   let n = 0;
   for (let i = 0; i < pattern.cells.length; i++) if (pattern.cells[i] === 0 && !(m && m.mask[i])) n++;
   return n;

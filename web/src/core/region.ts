@@ -120,6 +120,24 @@ export class SquareRuns {
   }
 }
 
+/**
+ * The squares of [start, end) runs that lie on a grid of `squares` squares:
+ * a run is cut at the grid's end and one that starts off it (or is empty)
+ * counts nothing. Writers that keep one value per square of the runs, in
+ * their order, walk them the same way.
+ */
+/** A run [from, to), already cut at the grid's end, that holds squares of the grid. */
+export const isRunOnGrid = (from: number, to: number): boolean => Number.isInteger(from) && from >= 0 && to > from;
+
+export function runSquareCount(runs: ArrayLike<number>, squares: number): number {
+  let n = 0;
+  for (let k = 0; k + 1 < runs.length; k += 2) {
+    const from = runs[k]!, to = Math.min(runs[k + 1]!, squares);
+    if (isRunOnGrid(from, to)) n += to - from;
+  }
+  return n;
+}
+
 /** Whether square (c, r) lies in the limit (always, without one). */
 function inLimit(limit: RegionLimit | null, c: number, r: number): boolean {
   if (limit === null) return true;

@@ -75,22 +75,26 @@ export function selectionFromIndices(indices: ArrayLike<number>, cols: number): 
 /** Cut to the bounding box of the set bytes; empty when none. */
 export function trimSelection(sel: Selection): Selection {
   let minC = Infinity, maxC = -1, minR = Infinity, maxR = -1;
+  const { mask, cols: w } = sel;
   for (let r = 0; r < sel.rows; r++) {
-    for (let c = 0; c < sel.cols; c++) {
-      if (sel.mask[r * sel.cols + c]) {
-        if (c < minC) minC = c;
-        if (c > maxC) maxC = c;
-        if (r < minR) minR = r;
-        if (r > maxR) maxR = r;
-      }
-    }
+    const base = r * w;
+    // Only the columns outside the box found so far need looking at: a full row costs two reads.
+    let first = 0;
+    while (first < w && mask[base + first] === 0) first++;
+    if (first === w) continue;
+    let last = w - 1;
+    while (last > first && mask[base + last] === 0) last--;
+    if (first < minC) minC = first;
+    if (last > maxC) maxC = last;
+    if (r < minR) minR = r;
+    maxR = r;
   }
   if (maxC < 0) return emptySelection();
   if (minC === 0 && minR === 0 && maxC === sel.cols - 1 && maxR === sel.rows - 1) return sel;
   const cols = maxC - minC + 1, rows = maxR - minR + 1;
-  const mask = new Uint8Array(cols * rows);
-  for (let r = 0; r < rows; r++) mask.set(sel.mask.subarray((r + minR) * sel.cols + minC, (r + minR) * sel.cols + minC + cols), r * cols);
-  return { col: sel.col + minC, row: sel.row + minR, cols, rows, mask };
+  const out = new Uint8Array(cols * rows);
+  for (let r = 0; r < rows; r++) out.set(mask.subarray((r + minR) * w + minC, (r + minR) * w + minC + cols), r * cols);
+  return { col: sel.col + minC, row: sel.row + minR, cols, rows, mask: out };
 }
 
 /** Clipped to the grid, then trimmed; a selection off the squares' lattice is refused. */
@@ -100,7 +104,8 @@ export function normalizeSelection(sel: Selection, cols: number, rows: number): 
   if (isEmptyRect(clip)) return emptySelection();
   const mask = new Uint8Array(clip.cols * clip.rows);
   for (let r = 0; r < clip.rows; r++) {
-    for (let c = 0; c < clip.cols; c++) mask[r * clip.cols + c] = sel.mask[(r + clip.row - sel.row) * sel.cols + (c + clip.col - sel.col)]!;
+    const from = (r + clip.row - sel.row) * sel.cols + (clip.col - sel.col);
+    mask.set(sel.mask.subarray(from, from + clip.cols), r * clip.cols);
   }
   return trimSelection({ ...clip, mask });
 }

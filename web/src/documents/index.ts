@@ -37,3 +37,5 @@ export { startDocuments, type DocumentsServices } from './start';
 export * from './tabs';
 export { DocumentNotice, type DocumentNoticeProps } from './DocumentNotice';
 export { noticeView, type NoticeAction, type NoticeView } from './notice-view';
+export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalText, reportLines } from './chart-import';
+export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';

@@ -3,6 +3,7 @@
 import { isCraft, type CraftId } from '../core';
 import type { StorageService } from '../services/storage';
 import { Chain } from './chain';
+import { copyAside } from '../storage/person-file';
 
 export const RECENTS_FILE = 'recents.json';
 export const MAX_RECENTS = 30;
@@ -198,10 +199,8 @@ export class RecentsStore {
   // The list is rewritten at the next change; the user's old one is kept
   // beside it, byte for byte, in case it holds something worth having.
   private async setAside(bytes: Uint8Array): Promise<void> {
-    const name = `recents.unreadable-${this.now()}.json`;
     try {
-      if (this.storage.writeBytes) await this.storage.writeBytes('local', name, bytes);
-      else await this.storage.writeText('local', name, new TextDecoder().decode(bytes));
+      const name = await copyAside(this.storage, 'local', RECENTS_FILE, bytes, this.now);
       this.options.onSetAside?.(name);
     } catch {
       this.frozenFile = true;

@@ -17,6 +17,7 @@ import { EditorToast } from './canvas/EditorToast';
 import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
 import { InsertLinesDialog } from './panels/InsertLinesDialog';
+import { MyYarnDialog } from './panels/MyYarnDialog';
 import { PaletteStrip } from './panels/PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
@@ -99,6 +100,7 @@ export function ChartEditor(props: ChartEditorProps) {
   const addColorOpen = useUiState(ctl.store, (s) => s.addColorOpen);
   const addRowsOpen = useUiState(ctl.store, (s) => s.addRowsColumnsOpen);
   const insertOpen = useUiState(ctl.store, (s) => s.insertLineOpen);
+  const myYarnOpen = useUiState(ctl.store, (s) => s.myYarnOpen);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
@@ -287,6 +289,7 @@ export function ChartEditor(props: ChartEditorProps) {
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
       {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
       {insertOpen && <InsertLinesDialog ctl={ctl} />}
+      {myYarnOpen && <MyYarnDialog ctl={ctl} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       <EditorToast ctl={ctl} form={layout.form} />
       {menu && <OwnMenu ctl={ctl} />}

@@ -9,6 +9,8 @@ import type { MenuSourceEntry } from '../menus';
 import type { ToastAction, ToastInput } from '../overlays';
 import type { Theme } from '../render';
 import type { ToolId } from './ui-store';
+import type { EditorStatus } from './status';
+export type { EditorStatus };
 
 export type { Lookup } from '../strings';
 import type { Lookup, MessageVars } from '../strings';
@@ -34,21 +36,6 @@ export interface EditorSettings {
   density?: string;
   scale?: number;
   [key: string]: unknown;
-}
-
-/** The status the editor reports; the shell's status bar keeps it per tab. */
-export interface EditorStatus {
-  toolId: ToolId;
-  cursor: { row: number; col: number } | null;
-  colorUnderPointer: { key: number; count: number } | null;
-  zoomPercent: number;
-  selection: { cols: number; rows: number } | null;
-  blockPx: number;
-  mirror?: string;
-  layerName?: string;
-  hiddenLayers?: number;
-  finishedLook?: true;
-  spotlight?: { colorName: string; joins: number };
 }
 
 /** The progress store with the chart's key (progress tracking). */
@@ -125,6 +112,11 @@ export interface EditorHostInputs {
   colorCheck?: unknown;
   yarnCloseness?: unknown;
   yarnLibrary?: unknown;
+  /** The user's own yarn ("My yarn") and the remote configuration's `stash` block. */
+  stash?: unknown;
+  stashSettings?: unknown;
+  /** Where a wrong shade detail of the yarn library is reported (checked by the host). */
+  yarnCorrectionUrl?: string;
   finishedMinCellPx?: number;
   finishedRedesign?: boolean;
   layers?: unknown;

@@ -5,7 +5,7 @@ export * from './canvas/session';
 export * from './canvas/stroke-collector';
 export * from './paint-colors';
 export * from './canvas/paint-layer';
-export { sourceOf, CountCache, type EditorRenderer } from './canvas/renderer-link';
+export { sourceOf, type EditorRenderer } from './canvas/renderer-link';
 export * from './canvas/controller';
 export { EDITOR_TOOLS, ToolRegistry } from './tools/registry';
 export type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tools/tool-host';

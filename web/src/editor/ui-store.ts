@@ -3,6 +3,8 @@
  * open panels, drafts, and the toast, menu and announcement of the moment.
  * One store per editor; nothing in it is saved.
  */
+import type { GradientColorStop, GradientRecord } from '../core';
+import { defaultGradientDraft } from '../motifs';
 import type { DisplayMode } from '../render';
 
 export type ToolId =
@@ -20,14 +22,8 @@ export type PickTarget =
   | { kind: 'merge'; key: number }
   | { kind: 'recolor'; key: number };
 
-export interface GradientStop { location: number; color: { r: number; g: number; b: number } }
-export interface GradientDraft {
-  name: string;
-  type: 'linear' | 'radial' | 'angle' | 'reflected' | 'diamond';
-  stops: GradientStop[];
-  steps: number;
-  blend: 'bands' | 'dither' | 'confetti';
-}
+export type GradientStop = GradientColorStop;
+export type GradientDraft = GradientRecord;
 
 export interface EditorToast { id: number; message: string; action?: { label: string; run: () => void } }
 export interface EditorMenuItem {
@@ -152,6 +148,7 @@ export interface EditorUiState {
   pastePicture: unknown;
   addRowsColumnsOpen: boolean;
   insertLineOpen: boolean;
+  myYarnOpen: boolean;
   // Chart tools and feedback
   enhance: unknown;
   enhanceBusy: boolean;
@@ -176,16 +173,8 @@ export const PANEL_KEYS = [
   'clipArtOpen', 'addRowsColumnsOpen', 'insertLineOpen',
 ] as const satisfies readonly (keyof EditorUiState)[];
 
-export const DEFAULT_GRADIENT: GradientDraft = Object.freeze({
-  name: 'Custom gradient',
-  type: 'linear',
-  stops: [
-    { location: 0, color: { r: 255, g: 255, b: 255 } },
-    { location: 1, color: { r: 40, g: 40, b: 40 } },
-  ],
-  steps: 5,
-  blend: 'bands',
-}) as GradientDraft;
+/** The gradient tool's starting draft: the first built-in preset. */
+export const DEFAULT_GRADIENT: GradientDraft = Object.freeze(defaultGradientDraft());
 
 /** A fresh record of defaults (the controller sets the current colour and display mode from the chart). */
 export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: Record<string, unknown>; borderId?: string } = {}): EditorUiState {
@@ -225,7 +214,7 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     instructionsRow: null,
     paletteExpanded: false, layersCollapsed: false, layerRenaming: null, fadeOthers: false, focusedSwatch: null,
     addColorOpen: false, addColorSeed: null, clipArtOpen: false, pastePicture: null,
-    addRowsColumnsOpen: false, insertLineOpen: false,
+    addRowsColumnsOpen: false, insertLineOpen: false, myYarnOpen: false,
     enhance: null, enhanceBusy: false, enhanceStrength: 'gentle', enhanceKeepDetails: true,
     regionShading: null, closeLines: null, outline: null,
     toast: null, contextMenu: null, announce: '',

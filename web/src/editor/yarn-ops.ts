@@ -7,10 +7,13 @@ import {
   closenessWord, orderedPalette, paletteEntry, recolorLayers, noStitchReplaceUnder, sanitizeThresholds, updatePaletteEntry,
   type ClosenessThresholds, type ClosenessWord, type PaletteEntry, type Pattern, type YarnInfo,
 } from '../core';
-import { nearestShades, normalizeShadeCode, yarnLibrary, type YarnLibrary, type YarnLine, type YarnShade } from '../yarn';
+import {
+  StashStore, defaultItemKind, entriesFromChart, nearestShades, normalizeShadeCode, readStashSettings, stashEntryFor, yarnLibrary,
+  type StashEntry, type StashSettings, type YarnLibrary, type YarnLine, type YarnShade,
+} from '../yarn';
 import type { EditorController } from './canvas/controller';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
-import { mergeInto, squaresOf, hasObjectStitches, leavePalette } from './palette-ops';
+import { mergeInto, hasObjectStitches, leavePalette, usedKeys } from './palette-ops';
 
 export const METERS_PER_YARD = 0.9144;
 
@@ -35,6 +38,11 @@ export function closenessOf(ctl: EditorController): ClosenessThresholds {
   return sanitizeThresholds({ veryClose: c?.veryCloseDeltaE ?? c?.veryClose, close: c?.closeDeltaE ?? c?.close });
 }
 export const closeness = (deltaE: number, limits: ClosenessThresholds): ClosenessWord => closenessWord(deltaE, limits);
+
+/** The locale dates are written in: the page's language, else the browser's. */
+export function interfaceLocale(): string {
+  return (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
+}
 
 /** Whether the craft is worked in yarn (not thread, drills or beads). */
 export function workedInYarn(pattern: Pick<Pattern, 'craft'>): boolean {
@@ -171,7 +179,7 @@ export function matchAllToLine(ctl: EditorController, lineId: string): boolean {
   const orderOf = new Map(palette.map((e) => [e.key, e.order]));
   const plan = [...groups].map(([shade, keys]) => {
     const kept = [...keys].sort((a, b) => (b === background ? 1 : 0) - (a === background ? 1 : 0)
-      || squaresOf(pattern, b) - squaresOf(pattern, a) || orderOf.get(a)! - orderOf.get(b)! || a - b)[0]!;
+      || ctl.colorCount(b) - ctl.colorCount(a) || orderOf.get(a)! - orderOf.get(b)! || a - b)[0]!;
     return { shade, kept, others: keys.filter((k) => k !== kept) };
   });
   const unchanged = plan.every(({ shade, kept, others }) => {
@@ -205,4 +213,47 @@ export function matchAllToLine(ctl: EditorController, lineId: string): boolean {
   const matched = plan.length;
   ctl.undoToast(ctl.t('yarn.toast.matchedAll', { count: matched, line: line.fullName }) + (merged ? ` ${ctl.t('yarn.toast.merged', { count: merged })}` : ''));
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// My yarn
+
+/** Without a host store (a chart shown on its own) the editor keeps a list for this session only. */
+const sessionStashes = new WeakMap<object, StashStore>();
+
+/** The user's own yarn. */
+export function stashOf(ctl: EditorController): StashStore {
+  const given = ctl.props.stash;
+  if (given instanceof StashStore) return given;
+  let store = sessionStashes.get(ctl);
+  if (!store) {
+    store = new StashStore(null);
+    sessionStashes.set(ctl, store);
+  }
+  return store;
+}
+
+export function stashSettingsOf(ctl: EditorController): StashSettings {
+  return readStashSettings(ctl.props.stashSettings);
+}
+
+/** Thread and beads may be added by hand unless the remote configuration switches them off. */
+export function threadBeadsAllowed(ctl: EditorController): boolean {
+  const s = ctl.props.stashSettings as { threadBeads?: unknown } | undefined;
+  return s?.threadBeads !== false;
+}
+
+/** The owned entry of a colour of the open chart. */
+export function ownedEntryOf(ctl: EditorController, entries: readonly StashEntry[], key: number): StashEntry | undefined {
+  const entry = paletteEntry(ctl.doc.pattern, key);
+  return entry ? stashEntryFor(entries, entry, libraryOf(ctl), defaultItemKind(ctl.doc.pattern.craft)) : undefined;
+}
+
+/** New entries for the chart's colours (those it uses) that My yarn does not hold yet. */
+export function chartEntriesToAdd(ctl: EditorController, only?: number): StashEntry[] {
+  const pattern = ctl.doc.pattern;
+  const used = usedKeys(pattern);
+  const palette = only === undefined ? pattern.palette : pattern.palette.filter((e) => e.key === only);
+  const wanted = only === undefined ? (k: number) => used.has(k) : () => true;
+  return entriesFromChart(stashOf(ctl).entries(), palette, wanted, libraryOf(ctl), defaultItemKind(pattern.craft));
 }

@@ -7,6 +7,7 @@ export type { RemoteConfigPayload, ConfigMessage, FlagsBlock, StoreBlock } from 
 export { verifySignedDocument } from './verify';
 export type { RejectReason } from './verify';
 export { verifyConfigDocument, choosePayload } from './document';
+export { switchOn } from './readers';
 export type { ConfigSource } from './document';
 export { buildPublicKeys, builtInKeyEntries, keyIdOf, NO_KEYS } from './keys';
 export type { PublicKeyMap } from './keys';

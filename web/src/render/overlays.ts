@@ -71,24 +71,25 @@ export function selectionOutline(sel: SelectionOverlay): { h: [number, number, n
   const { col, row, cols, rows } = sel.bounds;
   if (!sel.mask) return { h: [[row, col, col + cols], [row + rows, col, col + cols]], v: [[col, row, row + rows], [col + cols, row, row + rows]] };
   const m = sel.mask;
-  const inside = (c: number, r: number) => c >= 0 && r >= 0 && c < cols && r < rows && m[r * cols + c] !== 0;
   const h: [number, number, number][] = [], v: [number, number, number][] = [];
+  // Row by row (the mask's own order): horizontal edges between rows y − 1 and y,
+  // and vertical edges at every x, each kept open down the rows until it ends.
+  const openFrom = new Int32Array(cols + 1).fill(-1);
   for (let y = 0; y <= rows; y++) {
+    const up = (y - 1) * cols, down = y * cols;
     let start = -1;
     for (let x = 0; x <= cols; x++) {
-      const edge = x < cols && inside(x, y - 1) !== inside(x, y);
+      const edge = x < cols && (y > 0 && m[up + x] !== 0) !== (y < rows && m[down + x] !== 0);
       if (edge && start < 0) start = x;
       if (!edge && start >= 0) { h.push([row + y, col + start, col + x]); start = -1; }
     }
-  }
-  for (let x = 0; x <= cols; x++) {
-    let start = -1;
-    for (let y = 0; y <= rows; y++) {
-      const edge = y < rows && inside(x - 1, y) !== inside(x, y);
-      if (edge && start < 0) start = y;
-      if (!edge && start >= 0) { v.push([col + x, row + start, row + y]); start = -1; }
+    for (let x = 0; x <= cols; x++) {
+      const edge = y < rows && (x > 0 && m[down + x - 1] !== 0) !== (x < cols && m[down + x] !== 0);
+      if (edge && openFrom[x]! < 0) openFrom[x] = y;
+      if (!edge && openFrom[x]! >= 0) { v.push([col + x, row + openFrom[x]!, row + y]); openFrom[x] = -1; }
     }
   }
+  v.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
   return { h, v };
 }
 
@@ -130,6 +131,8 @@ export class Overlays {
   private backstitchPreview: BackstitchLine | null = null;
   private snap: { x: number; y: number } | null = null;
   private masks = new Map<string, CellImage>();
+  /** Outlines of the selections shown, made once per selection rather than twice a frame. */
+  private outlines = new WeakMap<SelectionOverlay, ReturnType<typeof selectionOutline>>();
   private haloCache = new Map<string, boolean>();
   private version = 0;
 
@@ -542,7 +545,8 @@ export class Overlays {
   /** Strokes a selection's outline on the minor grid line positions, clipped to the view. */
   private strokeOutline(fc: FrameContext, sel: SelectionOverlay): void {
     const { ctx, g } = fc;
-    const o = selectionOutline(sel);
+    let o = this.outlines.get(sel);
+    if (!o) this.outlines.set(sel, (o = selectionOutline(sel)));
     const w = ctx.lineWidth as number;
     const mid = (v: number) => { const [a, b] = lineSpan(v, minorLineWidth(g.dpr)); return (a + b) / 2; };
     const v = fc.view;

@@ -89,6 +89,15 @@ const releaseCanvas = (c: CanvasLike) => { c.width = 0; c.height = 0; };
 /** The list of display modes, in their order. */
 export const RENDER_MODES: readonly DisplayMode[] = DISPLAY_MODES;
 
+/**
+ * Marks given again in a fresh wrapper around the same arrays are the same
+ * marks: their squares changing in place arrive as invalidated regions, so a
+ * new source for a layer edit repaints nothing.
+ */
+function sameMarks(a: RenderSource['noStitch'], b: RenderSource['noStitch']): boolean {
+  return a === b || (a !== undefined && b !== undefined && a.mask === b.mask && a.under === b.under);
+}
+
 export class ChartRenderer {
   private readonly canvas: ChartRendererOptions['canvas'];
   private readonly ctx: Ctx2D;
@@ -185,7 +194,7 @@ export class ChartRenderer {
     } else if (prev.palette !== next.palette || prev.craft !== next.craft || prev.fabric !== next.fabric) {
       this.invalidatePalette();
       return;
-    } else if (prev.fractional !== next.fractional || prev.noStitch !== next.noStitch) {
+    } else if (prev.fractional !== next.fractional || !sameMarks(prev.noStitch, next.noStitch)) {
       this.invalidate();
       return;
     }

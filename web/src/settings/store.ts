@@ -3,6 +3,7 @@
 import { exceedsJsonDepth } from '../format/json-depth';
 import type { Log } from '../log';
 import type { StorageService } from '../services/storage';
+import { copyAside } from '../storage/person-file';
 import { normalizeDismissedHints, normalizeSettings } from './normalize';
 import type { Settings } from './types';
 
@@ -39,11 +40,6 @@ class OriginalKeptError extends Error {
   constructor() {
     super('the damaged settings.json was kept as it is, so your changes are not saved');
   }
-}
-
-function datedSibling(path: string, ms: number): string {
-  const stamp = new Date(ms).toISOString().replace(/[:.]/g, '-');
-  return `${path}.unreadable-${stamp}`;
 }
 
 const brief = (error: unknown) => String(error).slice(0, 120);
@@ -102,9 +98,8 @@ export class SettingsStore {
     if (bytes === null) return make(normalizeSettings(undefined, locale), false);
     const record = readRecord(bytes, locale);
     if (record) return make(record, false);
-    const aside = datedSibling(SETTINGS_FILE, timers.now());
     try {
-      await storage.writeBytes('config', aside, bytes);
+      const aside = await copyAside(storage, 'config', SETTINGS_FILE, bytes, () => timers.now());
       log?.warn('settings.copiedAside', { name: aside });
       return make(normalizeSettings(undefined, locale), false);
     } catch (error) {

@@ -12,6 +12,7 @@ import { editorOptionStrings } from './en-editor-options';
 import { fontStrings } from './en-fonts';
 import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
+import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -26,6 +27,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...fontStrings,
   ...editorChartStrings,
   ...editorGarmentLabelStrings,
+  ...editorGradientStrings,
   ...editorInstructionStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",

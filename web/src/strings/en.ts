@@ -14,6 +14,7 @@ import { settingsDialogStrings } from './en-settings-dialog';
 import { statusBarStrings } from './en-status-bar';
 import { tabStrings } from './en-tabs';
 import { startStrings } from './en-start';
+import { importStrings } from './en-imports';
 import { voiceStrings } from './en-voice';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -30,6 +31,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...startStrings,
   ...recoveryStrings,
   ...reportStrings,
+  ...importStrings,
   ...voiceStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",

@@ -1,5 +1,12 @@
-/** Yarn: the library of real yarn lines and shades, its lookups, search and nearest-shade matching. */
+/** Yarn: the library of real yarn lines and shades, its lookups, search and nearest-shade matching; yarn amounts, sizing and cost; the user's own yarn. */
 export {
   buildYarnLibrary, yarnLibrary, normalizeShadeCode, shadeMatchesQuery, linesByWeight, searchShades, nearestShades,
-  type YarnLibrary, type YarnLine, type YarnShade, type ShadeHit,
+  searchYarn, yarnPaletteFor, formatCheckedDate, yarnSourceLine,
+  type YarnLibrary, type YarnLine, type YarnShade, type ShadeHit, type YarnSearch, type YarnPalette, type YarnPaletteColor, type SourceWords,
 } from './library';
+export * from './amounts';
+export * from './sizing';
+export * from './cost';
+export * from './dye-lots';
+export * from './stash-entries';
+export * from './stash-store';

@@ -180,3 +180,76 @@ export function nearestShades(rgb: Rgb, lineId: string | null, weight: number, n
   const pool: ShadeHit[] = order.flatMap((line) => line.matchable.map((shade) => ({ line, shade })));
   return closestItems(rgb, pool, (h) => h.shade.rgb!, n).map(({ item, deltaE }) => ({ ...item, deltaE }));
 }
+
+export interface YarnSearch {
+  lines: YarnLine[];
+  shades: ShadeHit[];
+}
+
+/** Lines whose full name holds the query, and up to `limit` matching shades: still-made first, library order kept. */
+export function searchYarn(query: string, lines: readonly YarnLine[], limit = 40): YarnSearch {
+  const q = query.trim().toLowerCase();
+  if (q === '') return { lines: [], shades: [] };
+  const current: ShadeHit[] = [];
+  const gone: ShadeHit[] = [];
+  for (const line of lines) {
+    for (const shade of line.shades) {
+      if (!shadeMatchesQuery(shade, q)) continue;
+      (shade.discontinued ? gone : current).push({ line, shade });
+    }
+    if (current.length >= limit) break;
+  }
+  return {
+    lines: lines.filter((l) => l.fullName.toLowerCase().includes(q)),
+    shades: [...current, ...gone].slice(0, limit),
+  };
+}
+
+export interface YarnPaletteColor {
+  code: string;
+  name: string;
+  rgb: Rgb;
+  source: { catalogId: string; brand: string; line: string };
+}
+
+export interface YarnPalette {
+  id: string;
+  brand: '';
+  kind: 'yarn';
+  colors: YarnPaletteColor[];
+}
+
+/** Every matchable shade of the chosen lines, for matching a picture to; null when there is none. */
+export function yarnPaletteFor(lineIds: readonly string[], library: YarnLibrary): YarnPalette | null {
+  const colors: YarnPaletteColor[] = [];
+  for (const id of lineIds) {
+    const line = library.findLine(id);
+    if (!line) continue;
+    for (const shade of line.matchable) {
+      colors.push({ code: shade.code, name: shade.name, rgb: shade.rgb!, source: { catalogId: line.id, brand: line.brand, line: line.line } });
+    }
+  }
+  return colors.length === 0 ? null : { id: `yarn:${lineIds.join('+')}`, brand: '', kind: 'yarn', colors };
+}
+
+/** A YYYY-MM-DD date in the locale's medium style (en-US when the locale is refused); other text as it is. */
+export function formatCheckedDate(date: string, locale: string): string {
+  if (checkedDate(date) === null) return date;
+  const when = new Date(`${date}T00:00:00Z`);
+  const options: Intl.DateTimeFormatOptions = { dateStyle: 'medium', timeZone: 'UTC' };
+  try {
+    return new Intl.DateTimeFormat(locale, options).format(when);
+  } catch {
+    return new Intl.DateTimeFormat('en-US', options).format(when);
+  }
+}
+
+export type SourceWords = (key: 'yarn.source.checked' | 'yarn.source.from', vars: { from: string; date?: string }) => string;
+
+/** Where a line's shade details come from, with the date they were checked when known. */
+export function yarnSourceLine(line: YarnLine, words: SourceWords, locale: string): string {
+  const from = line.source.kind === 'official-store' ? line.source.store : line.brand;
+  return line.checkedOn
+    ? words('yarn.source.checked', { from, date: formatCheckedDate(line.checkedOn, locale) })
+    : words('yarn.source.from', { from });
+}

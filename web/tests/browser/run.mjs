@@ -12,6 +12,7 @@ import { documentTests } from './documents.mjs';
 import { startTests } from './start.mjs';
 import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
+import { importTests } from './imports.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -166,6 +167,7 @@ try {
   await startTests({ test, eq, seeded });
   await recoveryTests({ test, eq, context, url: server.url });
   await tabKeyTests({ test, eq, seeded });
+  await importTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

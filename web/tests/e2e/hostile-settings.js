@@ -25,7 +25,7 @@ if (!sessionStorage.getItem('hostile-settings')) {
     await test('the damaged file is copied aside byte for byte', async () => {
       const config = await q.invoke('plugin:path|resolve_directory', { directory: 'AppConfig' });
       const names = (await q.invoke('plugin:fs|read_dir', { path: config })).map((e) => e.name);
-      const aside = names.find((n) => n.startsWith('settings.json.unreadable-'));
+      const aside = names.find((n) => n.startsWith('settings.unreadable-'));
       assert(aside, `no copy aside among ${JSON.stringify(names)}`);
       const bytes = new Uint8Array(await q.invoke('plugin:fs|read_file', { path: `${config}/${aside}` }));
       eq(Array.from(bytes), HOSTILE);

@@ -14,7 +14,7 @@ import { memoryClipboard, type ClipboardHolder } from './clipboard-holder';
 import { DEFAULT_EDITOR_SETTINGS, type EditorHostInputs, type EditorStatus, type HostToastAction, type MessageVars } from '../host';
 import { backgroundKeyOf } from '../paint-colors';
 import { HintThrottle, hintForRefusal, routePaintLayer, type PaintHint } from './paint-layer';
-import { CountCache, sourceOf, type EditorRenderer } from './renderer-link';
+import { sourceOf, type EditorRenderer } from './renderer-link';
 import type { Contact, PointerSession } from './session';
 import type { FloatHandle, ToolHooks } from '../tools/tool-host';
 import { createUiStore, defaultUiState, PANEL_KEYS, SIDE_PANEL_KEYS, type EditorUiState, type UiStore } from '../ui-store';
@@ -81,7 +81,6 @@ export abstract class ControllerBase {
   protected readonly copyTextFn: ((text: string) => Promise<void>) | null;
   protected readonly reducedMotion: () => boolean;
   protected readonly penMemory: { seen: boolean };
-  protected readonly counts: CountCache;
   protected readonly hints: HintThrottle;
   protected readonly viewListeners = new Set<() => void>();
   protected unsubscribers: (() => void)[] = [];
@@ -114,7 +113,6 @@ export abstract class ControllerBase {
       options.prefersReducedMotion ??
       (() => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches);
     this.penMemory = options.penMemory ?? { seen: false };
-    this.counts = new CountCache(this.clock);
     this.hints = new HintThrottle();
     const pattern = doc.pattern;
     const initial = defaultUiState();
@@ -212,9 +210,9 @@ export abstract class ControllerBase {
   colorName(key: number): string {
     return paletteEntry(this.doc.pattern, key)?.name ?? this.t('editor.color.none');
   }
-  /** Squares of a colour in the chart (throttled during a stroke). */
+  /** Squares of a colour in the chart, from the document's census (only changed rows are recounted). */
   colorCount(key: number): number {
-    return this.counts.countOf(this.doc, key);
+    return this.doc.colorCount(key);
   }
   background(): number {
     return backgroundKeyOf(this.doc.pattern);
@@ -503,7 +501,7 @@ export abstract class ControllerBase {
     const numbering = rowColumnNumbering(pattern);
     let colorUnderPointer: EditorStatus['colorUnderPointer'] = null;
     const key = square ? pattern.cells[square.row * cols + square.col] ?? 0 : s.currentKey;
-    if (square || key) colorUnderPointer = { key, count: key ? this.counts.countOf(this.doc, key) : 0 };
+    if (square || key) colorUnderPointer = { key, count: key ? this.doc.colorCount(key) : 0 };
     const size = this.renderer?.cellScreenSize();
     const side = size ? Math.min(size.width, size.height) : 0;
     const sel = this.doc.selection;

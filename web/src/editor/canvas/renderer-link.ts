@@ -1,5 +1,5 @@
 /** The renderer calls the editor makes, and the source it hands over. */
-import { colorCountTable, layerStackOf, noStitchOf, type ChartDocument, type Pattern } from '../../core';
+import { layerStackOf, noStitchOf, type ChartDocument, type Pattern } from '../../core';
 import { renderSourceOf, type ChartRenderer, type RenderSource } from '../../render';
 
 /** The part of the chart renderer the editor drives; tests give a stand-in. */
@@ -16,27 +16,6 @@ export type EditorRenderer = Pick<
 export function sourceOf(pattern: Pattern): RenderSource {
   const marks = noStitchOf(pattern);
   return renderSourceOf(pattern, marks && marks.count() > 0 ? { noStitch: { mask: marks.mask, under: marks.under } } : {});
-}
-
-/** Colour counts of the chart, kept per document revision. */
-export class CountCache {
-  private revision = -1;
-  private at = -Infinity;
-  private counts: Uint32Array | null = null;
-
-  constructor(private readonly now: () => number) {}
-
-  /** Counts for the current revision; during a transaction recomputed at most every 250 ms. */
-  countOf(doc: ChartDocument, key: number): number {
-    const fresh = this.revision === doc.revision;
-    const throttled = doc.inTransaction && this.now() - this.at < 250;
-    if (!this.counts || (!fresh && !throttled)) {
-      this.counts = colorCountTable(doc.pattern.cells).counts;
-      this.revision = doc.revision;
-      this.at = this.now();
-    }
-    return key >= 0 && key < this.counts.length ? this.counts[key]! : 0;
-  }
 }
 
 export const layerCount = (pattern: Pattern): number => layerStackOf(pattern)?.layers.length ?? 1;

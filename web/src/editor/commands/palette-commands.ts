@@ -71,5 +71,6 @@ export function paletteCommands(ctl: EditorController): CommandRecord[] {
       id: 'color.clearUnused', labelKey: 'cmd.color.clearUnused', group: 'palette', advanced: true, isEnabled: canEdit, disabledReasonKey: reason,
       run: () => void clearUnused(ctl),
     },
+    { id: 'color.myYarn', labelKey: 'cmd.myYarn', group: 'palette', run: () => ctl.store.set({ myYarnOpen: true }) },
   ];
 }

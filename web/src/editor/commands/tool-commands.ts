@@ -181,7 +181,7 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
       },
       {
         id: 'noStitch.markBlanks', labelKey: 'cmd.noStitch.markBlanks', group: 'edit',
-        isVisible: () => marksCraft() && blankUnmarkedCount(ctl.doc.pattern) > 0, isEnabled: canEdit, disabledReasonKey: blocked,
+        isVisible: () => marksCraft() && blankUnmarkedCount(ctl.doc.pattern, ctl.doc.census) > 0, isEnabled: canEdit, disabledReasonKey: blocked,
         run: () => void markBlankSquares(ctl),
       },
       {
@@ -226,6 +226,7 @@ export function toolCommands(ctl: EditorController): ToolCommandGroups {
       tool('tool.shapes', 'cmd.tool.shapes', 'shapes', [], { advanced: true }),
       tool('tool.fractional', 'cmd.tool.fractional', 'fractional', [], { advanced: true, isEnabled: () => craft() === 'crossStitch' }),
       tool('tool.backstitch', 'cmd.tool.backstitch', 'backstitch', [], { advanced: true, isEnabled: () => craft() === 'crossStitch' }),
+      tool('tool.gradient', 'cmd.tool.gradient', 'gradient', [], { advanced: true, hidden: !ctl.props.gradientsEnabled, isEnabled: () => !!ctl.props.gradientsEnabled }),
     ],
     chart: [
       { id: 'chart.trim', labelKey: 'cmd.chart.trim', group: 'chart', isEnabled: canEdit, disabledReasonKey: blocked, run: () => void trimEdges(ctl) },

@@ -16,6 +16,7 @@ import { LayerThumb } from './LayerThumb';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { OutlineLayerActions } from './OutlinePanel';
 import { isOutlineLayer } from '../tools/outline';
+import { canEditGradient, openGradientLayer } from '../tools/gradient';
 
 export interface LayersPanelProps {
   ctl: EditorController;
@@ -49,6 +50,26 @@ function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry
   ctl.store.set({ contextMenu: { x, y, label, items, returnFocus } });
 }
 
+/**
+ * Which stitch layers hold a square, asked on every render after an edit: the
+ * square found last time is looked at first, so a layer with content costs one
+ * read instead of a walk from its first square.
+ */
+function useContentCheck(): { has(cells: Uint16Array | undefined): boolean } {
+  const found = useRef(new WeakMap<Uint16Array, number>());
+  return {
+    has(cells) {
+      if (!cells) return false;
+      const at = found.current.get(cells);
+      if (at !== undefined && cells[at] !== 0) return true;
+      const next = cells.findIndex((v) => v !== 0);
+      if (next < 0) return false;
+      found.current.set(cells, next);
+      return true;
+    },
+  };
+}
+
 export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProps) {
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
@@ -64,6 +85,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const layers = [...layersOf(ctl)].reverse();
   const active = activeLayer(ctl);
+  const contentSeen = useContentCheck();
 
   useEffect(() => {
     if (s.layerRenaming) listRef.current?.querySelector<HTMLInputElement>('input.ql-layer__rename')?.select();
@@ -96,6 +118,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
         ? [cmd('text.editWords', 'layers.menu.changeWords'), act('layers.menu.makeStitches', () => makeIntoStitches(ctl, l.id), editing)]
         : []),
       ...(isOutlineLayer(ctl, l.id) ? [cmd('layers.editOutline', 'cmd.layers.editOutline'), cmd('layers.updateOutline', 'cmd.layers.updateOutline')] : []),
+      ...(canEditGradient(ctl, l.id) ? [act('gradient.layer.edit', () => openGradientLayer(ctl, l.id), editing)] : []),
       { kind: 'separator' },
       act('layers.menu.delete', () => run('layers.delete', { layerId: l.id }), editing ?? (l.kind === 'stitch' && stitchLayers === 1 ? t('layers.why.lastLayer') : null), { danger: true }),
       act('layers.menu.mergeAll', () => run('layers.mergeAll'), editing ?? (paintLayers < 2 ? t('layers.why.onlyOne') : null)),
@@ -229,7 +252,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
         <ul ref={listRef} className="ql-layers__list" role="listbox" aria-label={t('layers.list')} tabIndex={0} onKeyDown={onListKey} data-keys="local">
           {layers.map((l, at) => {
             const isActive = l.id === active?.id;
-            const empty = l.kind === 'stitch' && !l.cells.some((v) => v !== 0);
+            const empty = l.kind === 'stitch' && !contentSeen.has(l.cells);
             const state = [
               isActive ? t('layers.state.active') : '', l.visible ? t('layers.state.shown') : t('layers.state.hidden'),
               l.locked ? t('layers.state.locked') : t('layers.state.unlocked'),
@@ -245,7 +268,11 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
                 title={tip}
                 className={`ql-layer${isActive ? ' ql-layer--active' : ''}${dropAt === at ? ' ql-layer--drop' : ''}${l.visible ? '' : ' ql-layer--hidden'}`}
                 onClick={() => setActive(ctl, l.id)}
-                onDoubleClick={() => (isOutlineLayer(ctl, l.id) ? run('layers.editOutline', { layerId: l.id }) : ctl.store.set({ layerRenaming: l.id }))}
+                onDoubleClick={() => {
+                  if (canEditGradient(ctl, l.id)) openGradientLayer(ctl, l.id);
+                  else if (isOutlineLayer(ctl, l.id)) run('layers.editOutline', { layerId: l.id });
+                  else ctl.store.set({ layerRenaming: l.id });
+                }}
                 onContextMenu={(ev: MouseEvent<HTMLLIElement>) => {
                   ev.preventDefault();
                   layerMenu(l, ev.clientX, ev.clientY, ev.currentTarget);

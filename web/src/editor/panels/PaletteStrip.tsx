@@ -4,7 +4,7 @@
  * colour, opens it), a double click opens, the context click opens the
  * colour's menu; a sideways drag reorders; arrow keys move between swatches.
  */
-import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry } from '../../core';
 import type { MenuSourceEntry } from '../../menus';
 import type { EditorController } from '../canvas/controller';
@@ -14,7 +14,8 @@ import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { symbolById } from '../../render';
 import { HighlightColorPicker } from './HighlightColorPicker';
-import { libraryOf, linkedShade, yarnSummary } from '../yarn-ops';
+import { libraryOf, linkedShade, ownedEntryOf, stashOf, yarnSummary } from '../yarn-ops';
+import { ColorwaysButton } from './ColorwaysPopover';
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -62,6 +63,8 @@ export interface PaletteStripProps {
 export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
+  const stash = stashOf(ctl);
+  const stashSnapshot = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());
   const pattern = ctl.doc.pattern;
   const palette = orderedPalette(pattern);
   const background = backgroundKeyOf(pattern);
@@ -132,13 +135,14 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   };
 
   const colors = palette.length;
-  let painted = 0;
-  for (const v of pattern.cells) if (v !== 0) painted++;
+  // From the document's census: a render after an edit recounts only the rows it touched.
+  const painted = pattern.cells.length - ctl.colorCount(0);
   const marks = noStitchOf(pattern)?.count() ?? 0;
   const summary = t('palette.counts', { colors, cells: ctl.cellsText(painted) }) + (marks > 0 ? ` · ${t('palette.counts.noStitch', { count: marks })}` : '');
   const current = palette.find((e) => e.key === s.currentKey);
   const library = libraryOf(ctl);
   const anyLinked = palette.some((e) => linkedShade(library, e.yarn) !== null);
+  const toBuy = (key: number) => stashSnapshot.loaded && !ownedEntryOf(ctl, stashSnapshot.entries, key);
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
@@ -156,7 +160,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
           ].join(', ');
           const link = anyLinked ? linkedShade(library, entry.yarn) : null;
           const tip = (anyLinked
-            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), isBackground ? t('palette.tip.background') : '']
+            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), toBuy(entry.key) ? t('palette.tip.toBuy') : '', isBackground ? t('palette.tip.background') : '']
             : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
           const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
           return (
@@ -224,6 +228,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
         </button>
       )}
       {s.spotlightOn && s.spotlightPickerOpen && <HighlightColorPicker ctl={ctl} onClose={() => ctl.store.set({ spotlightPickerOpen: false })} />}
+      {ctl.props.colorwaysEnabled && <ColorwaysButton ctl={ctl} />}
       <span className="ql-strip__summary">{summary}</span>
       {s.paletteExpanded && anyLinked && <span className="ql-strip__summary">{yarnSummary(ctl, palette, library)}</span>}
       <button type="button" className="ql-strip__tool" aria-expanded={s.paletteExpanded} onClick={() => ctl.store.set({ paletteExpanded: !s.paletteExpanded })}>

@@ -8,15 +8,14 @@ import { paletteEntry, type Pattern } from '../../core';
 import { linesByWeight, nearestShades, normalizeShadeCode, searchShades, type ShadeHit, type YarnLibrary, type YarnLine } from '../../yarn';
 import type { EditorController } from '../canvas/controller';
 import './yarn-layers.css';
-import { squaresOf } from '../palette-ops';
 import { closeness, closenessOf, libraryOf, linkedShade, linkToShade } from '../yarn-ops';
 
 /** Lines used in the palette first (squares plus one per entry, most first), then the others by weight. */
-export function lineChoices(pattern: Pattern, library: YarnLibrary, weight: number | null): YarnLine[] {
+export function lineChoices(pattern: Pattern, library: YarnLibrary, weight: number | null, squaresOf: (key: number) => number): YarnLine[] {
   const score = new Map<string, number>();
   for (const e of pattern.palette) {
     const id = e.yarn?.lineId;
-    if (id && library.findLine(id)) score.set(id, (score.get(id) ?? 0) + 1 + squaresOf(pattern, e.key));
+    if (id && library.findLine(id)) score.set(id, (score.get(id) ?? 0) + 1 + squaresOf(e.key));
   }
   const used = [...score].sort((a, b) => b[1] - a[1]).map(([id]) => library.findLine(id)!);
   const firstUsed = used[0]?.weight;
@@ -32,7 +31,7 @@ export function ShadePicker({ ctl, colorKey, onDone }: { ctl: EditorController; 
   const library = libraryOf(ctl);
   const linked = linkedShade(library, entry?.yarn);
   const yarnWeight = typeof entry?.yarn?.weight === 'number' ? (entry.yarn.weight as number) : null;
-  const lines = lineChoices(pattern, library, yarnWeight);
+  const lines = lineChoices(pattern, library, yarnWeight, (key) => ctl.colorCount(key));
   const [lineId, setLineId] = useState<string>(linked?.line.id ?? lines[0]?.id ?? '');
   const [query, setQuery] = useState('');
   const searchRef = useRef<HTMLInputElement | null>(null);

@@ -13,6 +13,7 @@ import {
 } from './tool-options';
 import { ColorRow, PanelHead, Segmented, Switch, type Choice } from './ToolOptionsControls';
 import { endBackstitchChain } from '../tools/stitches';
+import { GradientPanel } from './GradientPanel';
 import { noStitchCount } from '../tools/no-stitch';
 import { documentPieces, renamePiece } from '../no-stitch-pieces';
 import type { EditorUiState } from '../ui-store';
@@ -38,6 +39,7 @@ export function ToolOptions(props: ToolOptionsProps) {
       {panel === 'fractional' && <FractionalPanel {...props} />}
       {panel === 'backstitch' && <BackstitchPanel {...props} />}
       {panel === 'noStitch' && <NoStitchPanel {...props} />}
+      {panel === 'gradient' && <GradientPanel ctl={props.ctl} />}
     </section>
   );
 }

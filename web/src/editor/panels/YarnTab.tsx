@@ -4,13 +4,14 @@
  * every colour to one line. Crafts not worked in yarn, or a library with
  * nothing to match, get the typed fields alone.
  */
-import { useState } from 'react';
+import { useState, useSyncExternalStore } from 'react';
 import { paletteEntry, type PaletteEntry } from '../../core';
-import type { YarnLine } from '../../yarn';
+import { yarnSourceLine, type StashEntry, type YarnLine } from '../../yarn';
 import type { EditorController } from '../canvas/controller';
 import './yarn-layers.css';
 import {
   defaultLine, libraryOf, linkedShade, METERS_PER_YARD, setYarnField, makeOwnColor, matchAllToLine, workedInYarn, type YarnNumberField, type YarnTextField,
+  interfaceLocale, stashOf, ownedEntryOf, chartEntriesToAdd,
 } from '../yarn-ops';
 
 const TEXT_FIELDS: readonly { field: YarnTextField; labelKey: string; max: number; list?: boolean }[] = [
@@ -33,6 +34,8 @@ function usedBefore(palette: readonly PaletteEntry[], field: 'brand' | 'line'): 
 export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: number }) {
   const [typing, setTyping] = useState(false);
   const [choosingLine, setChoosingLine] = useState(false);
+  const stash = stashOf(ctl);
+  const owned = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());
   const pattern = ctl.doc.pattern;
   const entry = paletteEntry(pattern, colorKey);
   if (!entry) return null;
@@ -134,6 +137,7 @@ export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: nu
       ) : (
         <p className="ql-caption">{t('yarn.notMatched')}</p>
       )}
+      <StashLine ctl={ctl} colorKey={colorKey} owned={ownedEntryOf(ctl, owned.entries, colorKey)} />
       <button type="button" disabled={!canEdit} onClick={openPicker}>{t(linked ? 'yarn.changeShade' : 'yarn.matchToYarn')}</button>
       <button type="button" aria-expanded={typing} onClick={() => setTyping(!typing)}>{t('yarn.typeDetails')}</button>
       {typing && fields}
@@ -150,8 +154,35 @@ export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: nu
         </ul>
       )}
       {source && <p className="ql-caption">{source}</p>}
+      {ctl.props.yarnCorrectionUrl && ctl.props.openUrl && (
+        <button type="button" className="ql-linkbutton" onClick={() => ctl.props.openUrl!(ctl.props.yarnCorrectionUrl!)}>{t('yarn.source.correction')}</button>
+      )}
       <p className="ql-caption">{t('colorPanel.yarn.approximate')}</p>
     </div>
+  );
+}
+
+/** How much of a yarn the user has: "a bit left", skeins, or grams of beads. */
+export function ownedAmount(t: (key: string, vars?: Record<string, string | number>) => string, entry: StashEntry): string {
+  if (entry.kind === 'own' && entry.beadUnit === 'grams' && entry.weightGrams !== undefined) return t('yarn.grams', { n: entry.weightGrams });
+  return entry.count === 'bitLeft' ? t('myYarn.bitLeft') : t('myYarn.skeins', { count: entry.count });
+}
+
+/** "In your yarn: …" with a way to change it, or a way to say the user has it. */
+function StashLine({ ctl, colorKey, owned }: { ctl: EditorController; colorKey: number; owned: StashEntry | undefined }) {
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+  if (owned) {
+    return (
+      <p className="ql-yarn__stash">
+        {t('yarn.stash.have', { count: ownedAmount(t, owned) })}{' '}
+        <button type="button" onClick={() => ctl.store.set({ myYarnOpen: true })}>{t('yarn.stash.change')}</button>
+      </p>
+    );
+  }
+  return (
+    <p className="ql-yarn__stash">
+      <button type="button" onClick={() => stashOf(ctl).addMany(chartEntriesToAdd(ctl, colorKey))}>{t('yarn.stash.add')}</button>
+    </p>
   );
 }
 
@@ -164,6 +195,5 @@ function orderLines(lines: readonly YarnLine[], first: YarnLine | null): YarnLin
 /** Where a line's shade details come from, with the date they were checked when known. */
 function sourceLine(ctl: EditorController, line: YarnLine | null): string {
   if (!line) return '';
-  const from = line.source.kind === 'official-store' ? line.source.store : line.brand;
-  return line.checkedOn ? ctl.t('yarn.source.checked', { from, date: line.checkedOn }) : ctl.t('yarn.source.from', { from });
+  return yarnSourceLine(line, (key, vars) => ctl.t(key, vars), interfaceLocale());
 }

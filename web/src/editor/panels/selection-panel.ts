@@ -61,16 +61,18 @@ export interface AreaColor {
 export function colorsInArea(pattern: Pattern, selection: Selection | null): AreaColor[] {
   if (!selection) return [];
   const { cols, rows } = pattern.grid;
-  const counts = new Map<number, number>();
+  const cells = pattern.cells;
+  const mask = selection.mask;
+  // One slot per 16-bit key: a table, not a map, so a whole-chart selection is one pass.
+  const counts = new Uint32Array(0x10000);
+  const c0 = Math.max(0, -selection.col), c1 = Math.min(selection.cols, cols - selection.col);
   for (let r = 0; r < selection.rows; r++) {
     const y = selection.row + r;
     if (y < 0 || y >= rows) continue;
-    for (let c = 0; c < selection.cols; c++) {
-      const x = selection.col + c;
-      if (x < 0 || x >= cols || !selection.mask[r * selection.cols + c]) continue;
-      const key = pattern.cells[y * cols + x]!;
-      counts.set(key, (counts.get(key) ?? 0) + 1);
-    }
+    const m = r * selection.cols, at = y * cols + selection.col;
+    for (let c = c0; c < c1; c++) if (mask[m + c]) counts[cells[at + c]!]!++;
   }
-  return [...counts].map(([key, count]) => ({ key, count })).sort((a, b) => b.count - a.count || Number(a.key === 0) - Number(b.key === 0) || a.key - b.key);
+  const found: AreaColor[] = [];
+  for (let key = 0; key < counts.length; key++) if (counts[key]) found.push({ key, count: counts[key]! });
+  return found.sort((a, b) => b.count - a.count || Number(a.key === 0) - Number(b.key === 0) || a.key - b.key);
 }

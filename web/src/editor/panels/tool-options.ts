@@ -84,8 +84,9 @@ export function selectShapeTile(shape: EditorUiState['selectShape']): 'box' | 'l
 export const GENERAL_TOOLS: readonly ToolId[] = ['draw', 'fill', 'erase', 'select', 'pick', 'shapes'];
 
 /** The panel the default view shows for a tool: the general options, a panel of its own, or none built here. */
-export function toolPanelOf(tool: ToolId): 'general' | 'fractional' | 'backstitch' | 'noStitch' | null {
+export function toolPanelOf(tool: ToolId): 'general' | 'fractional' | 'backstitch' | 'noStitch' | 'gradient' | null {
   if (GENERAL_TOOLS.includes(tool)) return 'general';
+  if (tool === 'gradient') return 'gradient';
   if (tool === 'fractional' || tool === 'backstitch' || tool === 'noStitch') return tool;
   return null;
 }

@@ -183,14 +183,14 @@ export function clearColorsUnderMarks(ctl: ToolHost): boolean {
 export function blankSquaresCount(ctl: ToolHost, cache: { revision: number; count: number }): number {
   if (cache.revision !== ctl.doc.revision) {
     cache.revision = ctl.doc.revision;
-    cache.count = blankUnmarkedCount(ctl.doc.pattern);
+    cache.count = blankUnmarkedCount(ctl.doc.pattern, ctl.doc.census);
   }
   return cache.count;
 }
 
 export function markBlankSquares(ctl: ToolHost): boolean {
   if (!marksAllowed(ctl)) return false;
-  const n = blankUnmarkedCount(ctl.doc.pattern);
+  const n = blankUnmarkedCount(ctl.doc.pattern, ctl.doc.census);
   if (n === 0) return false;
   return ctl.perform(noStitchMarkBlanks(), ctl.t('tools.history.marked', { cells: ctl.cellsText(n) }));
 }

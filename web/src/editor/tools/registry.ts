@@ -9,6 +9,7 @@
 import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 import type { ToolId } from '../ui-store';
 import { fillTool } from './fill';
+import { gradientTool } from './gradient';
 import { pieceOf } from './floats';
 import { noStitchTool } from './no-stitch';
 import { outlineTool } from './outline';
@@ -22,7 +23,7 @@ import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host'
 
 /** In the order they join an editor (the order their steps run in). */
 export const EDITOR_TOOLS: readonly ToolUnit[] = [
-  piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool,
+  piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool, gradientTool,
 ];
 
 /** The tools plugged into one editor. */

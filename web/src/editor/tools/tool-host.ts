@@ -66,6 +66,12 @@ export interface ToolHost {
   perform(edit: Edit, label: string, options?: { mergeKey?: string; allowWhileTracking?: boolean }): boolean;
   /** Inside a paint session's transaction: work joins it and names it; otherwise a step of its own. */
   applyInStep(label: string, type: string, work: () => void): boolean;
+  /** The editor's clock (ms). */
+  now(): number;
+  /** The id of the history entry an undo would take back, or null. */
+  historyHead(): number | null;
+  /** Undoes only when the last step is exactly the given entry. */
+  undoIfHead(entryId: number | null): boolean;
   /** Layer refusals become explanatory toasts; answers whether the error was one. */
   explainRefusal(err: unknown): boolean;
   /** Makes a stitch layer active for painting; false (after a hint) when painting is blocked. */

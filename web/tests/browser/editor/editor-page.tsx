@@ -41,6 +41,8 @@ const yarnLibrary = buildYarnLibrary([
 ]);
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 const toasts: string[] = [];
+// The last toast's button (Undo and the like), pressed by the tests as a person would.
+let lastToastAction: { run: () => void } | null = null;
 const statuses: EditorStatus[] = [];
 let controller: EditorController | null = null;
 // The window's registry and dispatcher, as the shell has them: the editor's keys run through them.
@@ -60,6 +62,7 @@ window.__editor = {
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   },
   toasts,
+  pressToastAction: () => lastToastAction?.run(),
   tool: () => controller!.store.get().tool,
   cursor: () => controller!.store.get().cursor,
   position: () => doc.history.position,
@@ -87,8 +90,12 @@ window.__editor = {
   announced: () => controller!.store.get().announce,
   layerNames: () => layerStackOf(doc.pattern)?.layers.map((l) => `${l.kind}:${l.name}`) ?? [],
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
+  gradientLayers: () => (layerStackOf(doc.pattern)?.layers ?? []).flatMap((l) => (l.kind === 'stitch' && l.gradient ? [{ id: l.id, gradient: l.gradient }] : [])),
+  extension: (key: string) => doc.pattern.extensions[key] ?? null,
 };
 
+// Remote switches a runner turns on through the page's address (#gradients,colorways).
+const switches = new Set(location.hash.slice(1).split(','));
 // The host keeps the Highlight colour (across charts, in the real program's settings).
 let spotlightColor: { r: number; g: number; b: number } | null = null;
 function Host() {
@@ -104,8 +111,13 @@ function Host() {
       active
       commands={registry}
       onStatus={(s) => { if (s) statuses.push(s); }}
-      showToast={(toast) => toasts.push(toast.message)}
+      showToast={(toast) => {
+        toasts.push(toast.message);
+        lastToastAction = toast.action ?? null;
+      }}
       yarnLibrary={yarnLibrary}
+      gradientsEnabled={switches.has('gradients')}
+      colorwaysEnabled={switches.has('colorways')}
       spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
       onController={(c) => {
         controller = c;

@@ -6,6 +6,7 @@ import { checks } from '../checks.mjs';
 import { editorPointer } from './pointer.mjs';
 import { chartSectionChecks } from './chart-section.mjs';
 import { garmentLabelChecks } from './garment-labels.mjs';
+import { myYarnChecks } from './my-yarn.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -364,8 +365,8 @@ try {
       const card = panel.getByRole('group', { name: 'Yarn' });
       ok(/Rose[\s\S]*12[\s\S]*Knotty Soft[\s\S]*worsted \(medium, 4\) · 200 yd · 100 g[\s\S]*Your name for it: Berry/.test(await card.innerText()), 'the card');
       eq(await panel.getByRole('tab', { name: 'Color' }).count(), 0, 'no Color tab for a linked colour');
-      eq(await strip.getByRole('option', { name: /^Berry/ }).getAttribute('title'), 'B · Berry · 12 · Knotty Soft', 'the swatch names the yarn');
-      eq(await strip.getByRole('option', { name: /^Cream/ }).getAttribute('title'), 'A · Cream · your own color · Background color', 'and the others as one’s own');
+      eq(await strip.getByRole('option', { name: /^Berry/ }).getAttribute('title'), 'B · Berry · 12 · Knotty Soft · to buy', 'the swatch names the yarn, to buy');
+      eq(await strip.getByRole('option', { name: /^Cream/ }).getAttribute('title'), 'A · Cream · your own color · to buy · Background color', 'and the others as one’s own');
 
       await panel.getByRole('button', { name: 'Type the details' }).click();
       const number = panel.getByRole('textbox', { name: 'Color number' });
@@ -381,6 +382,7 @@ try {
       eq(await panel.getByRole('tab', { name: 'Yarn' }).count(), 0, 'the colour panel closed');
     });
 
+    await myYarnChecks(page, { test, eq, ok });
     await chartSectionChecks(page, { test, eq, ok });
 
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {

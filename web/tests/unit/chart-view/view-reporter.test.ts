@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { StatusStore, type TabStatus } from '../../../src/core-record/shell-stores';
 import { ViewReporter } from '../../../src/chart-view';
 
-const status = (toolId: string, zoomPercent: number): TabStatus => ({
+const status = (toolId: TabStatus['toolId'], zoomPercent: number): TabStatus => ({
   toolId, zoomPercent, cursor: null, colorUnderPointer: null, selection: null, blockPx: 10,
 });
 
@@ -29,18 +29,18 @@ function rig() {
 describe('view reporter', () => {
   it('keeps the status per tab and tells the manager tool and zoom at most every 5 s, the last value last', () => {
     const { store, reporter, notes, advance } = rig();
-    reporter.report(status('pencil', 100));
-    expect(store.get().get('t1')?.toolId).toBe('pencil');
-    expect(notes).toEqual(['t1 pencil 100 @0']);
+    reporter.report(status('draw', 100));
+    expect(store.get().get('t1')?.toolId).toBe('draw');
+    expect(notes).toEqual(['t1 draw 100 @0']);
     advance(1000);
-    reporter.report(status('pencil', 150.4));
+    reporter.report(status('draw', 150.4));
     advance(1000);
     reporter.report(status('fill', 200));
     reporter.report({ ...status('fill', 200), hiddenLayers: 2 });
     expect(store.get().get('t1')?.hiddenLayers).toBe(2);
     expect(notes).toHaveLength(1);
     advance(3000);
-    expect(notes).toEqual(['t1 pencil 100 @0', 't1 fill 200 @5000']);
+    expect(notes).toEqual(['t1 draw 100 @0', 't1 fill 200 @5000']);
     // The same view again sends nothing.
     advance(6000);
     reporter.report(status('fill', 200));
@@ -49,12 +49,12 @@ describe('view reporter', () => {
 
   it('removes the status when the view goes away and sends nothing after', () => {
     const { store, reporter, notes, advance } = rig();
-    reporter.report(status('pencil', 100));
+    reporter.report(status('draw', 100));
     reporter.report(status('fill', 100));
     reporter.dispose();
     advance(10_000);
     reporter.report(status('pick', 300));
     expect(store.get().has('t1')).toBe(false);
-    expect(notes).toEqual(['t1 pencil 100 @0']);
+    expect(notes).toEqual(['t1 draw 100 @0']);
   });
 });

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { backupName } from '../../../src/storage/person-file';
 import { RecentsStore, RECENTS_FILE, type RecentTouch } from '../../../src/documents';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 
@@ -61,8 +62,10 @@ describe('the recent charts', () => {
     const again = new RecentsStore(storage, { now: () => 77, onSetAside: (n) => asideNames.push(n) });
     await again.load();
     expect(again.list()).toEqual([]);
-    expect(asideNames).toEqual(['recents.unreadable-77.json']);
-    expect(await storage.readBytes('local', 'recents.unreadable-77.json')).toEqual(broken);
+    const asideName = backupName(RECENTS_FILE, new Date(77));
+    expect(asideNames).toEqual([asideName]);
+    expect(asideName).toMatch(/^recents\.unreadable-\d{8}-\d{6}\.json$/);
+    expect(await storage.readBytes('local', asideName)).toEqual(broken);
     again.touch(entry(9));
     await again.settled();
     expect((await stored(storage)).map((e: { name: string }) => e.name)).toEqual(['c9']);

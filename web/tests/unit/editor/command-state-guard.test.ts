@@ -4,7 +4,7 @@
 // the test reads that count, never a timer.
 import { describe, expect, it } from 'vitest';
 import type { CommandRecord } from '../../../src/commands';
-import { addLayer, gridWorkSoFar, layerStackOf, noStitchMark, setCells } from '../../../src/core';
+import { addLayer, gridWorkOf, layerStackOf, noStitchMark, setCells, type Pattern } from '../../../src/core';
 import { editorCommands } from '../../../src/editor';
 import { chart, rig } from './harness';
 
@@ -18,9 +18,11 @@ function checkAll(list: readonly CommandRecord[]): void {
   }
 }
 
-const work = () => {
-  const { copies, scans } = gridWorkSoFar();
-  return copies + scans;
+/** Whole-grid copies and scans counted on the chart and on its layer stack. */
+const work = (pattern: Pattern) => {
+  const chart = gridWorkOf(pattern);
+  const stack = layerStackOf(pattern)?.work;
+  return chart.copies + chart.scans + (stack && stack !== chart ? stack.copies + stack.scans : 0);
 };
 
 describe('command state checks on a 2000 × 2000 chart with 5 layers', () => {
@@ -42,10 +44,10 @@ describe('command state checks on a 2000 × 2000 chart with 5 layers', () => {
     ];
     for (const edit of edits) {
       edit();
-      const before = work();
+      const before = work(r.doc.pattern);
       checkAll(list);
       checkAll(list);
-      expect(work() - before, 'grid copies and scans made by command state checks').toBe(0);
+      expect(work(r.doc.pattern) - before, 'grid copies and scans made by command state checks').toBe(0);
     }
     expect(layerStackOf(r.doc.pattern)?.layers.length ?? 1).toBe(layers);
   });

@@ -70,6 +70,9 @@ describe('selection panel', () => {
     const sel: Selection = selectRect(0, 0, 2, 1, 4, 3);
     expect(colorsInArea(pattern, sel)).toEqual([{ key: 1, count: 3 }, { key: 2, count: 2 }, { key: 0, count: 1 }]);
     expect(colorsInArea(pattern, null)).toEqual([]);
+    // A selection reaching past every edge counts only the squares on the chart.
+    const wide: Selection = { col: -1, row: -1, cols: 6, rows: 5, mask: new Uint8Array(30).fill(1) };
+    expect(colorsInArea(pattern, wide)).toEqual([{ key: 0, count: 4 }, { key: 1, count: 3 }, { key: 3, count: 3 }, { key: 2, count: 2 }]);
   });
 
   it('a read-only chart still allows copy, zoom to selection and deselect, and nothing else', () => {

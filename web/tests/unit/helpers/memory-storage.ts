@@ -44,5 +44,6 @@ export class MemoryStorage implements TextStorage {
   }
   async remove(root: StorageRoot, path: string) {
     this.files.delete(this.key(root, path));
+    this.raw.delete(this.key(root, path));
   }
 }

@@ -31,6 +31,33 @@ describe('selection outline', () => {
     expect(o.v).toEqual([[0, 0, 3], [1, 1, 2], [2, 1, 2], [3, 0, 3]]);
   });
 
+  it('gives the edges a square-by-square reference finds, over random masks', () => {
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) >>> 0) / 2 ** 32);
+    for (let n = 0; n < 40; n++) {
+      const cols = 1 + Math.floor(random() * 9), rows = 1 + Math.floor(random() * 9), density = random();
+      const mask = new Uint8Array(cols * rows).map(() => (random() < density ? 1 : 0));
+      const col = Math.floor(random() * 5), row = Math.floor(random() * 5);
+      const inside = (c: number, r: number) => c >= 0 && r >= 0 && c < cols && r < rows && mask[r * cols + c] !== 0;
+      const h: number[][] = [], v: number[][] = [];
+      for (let y = 0; y <= rows; y++) {
+        for (let x = 0, start = -1; x <= cols; x++) {
+          const edge = x < cols && inside(x, y - 1) !== inside(x, y);
+          if (edge && start < 0) start = x;
+          if (!edge && start >= 0) { h.push([row + y, col + start, col + x]); start = -1; }
+        }
+      }
+      for (let x = 0; x <= cols; x++) {
+        for (let y = 0, start = -1; y <= rows; y++) {
+          const edge = y < rows && inside(x - 1, y) !== inside(x, y);
+          if (edge && start < 0) start = y;
+          if (!edge && start >= 0) { v.push([col + x, row + start, row + y]); start = -1; }
+        }
+      }
+      expect(selectionOutline({ bounds: { col, row, cols, rows }, mask })).toEqual({ h, v });
+    }
+  });
+
   it('marches the ants every 90 ms, and holds them still with reduced motion', () => {
     const moving = setup(filled(5, 5));
     moving.r.setSelection({ bounds: { col: 1, row: 1, cols: 2, rows: 2 } });

@@ -57,6 +57,20 @@ describe('ChartRenderer frames', () => {
     expect(canvas.pixel(25, 15)).toEqual([RED.r, RED.g, RED.b, 255]);
   });
 
+  it('a new source wrapping the same no-stitch marks (a layer edit) repaints no tile; new marks repaint them all', () => {
+    const src = filled(60, 60, 1);
+    const noStitch = { mask: new Uint8Array(3600), under: new Uint16Array(3600) };
+    noStitch.mask[0] = 1;
+    const { r } = setup({ ...src, noStitch }, { zoom: 10, w: 300, h: 200, display: { showGrid: false } });
+    r.render();
+    r.setSource({ ...src, noStitch: { mask: noStitch.mask, under: noStitch.under } });
+    const same = r.render();
+    expect(same.tilesRepaired + same.tilesRendered).toBe(0);
+    r.setSource({ ...src, noStitch: { mask: new Uint8Array(3600), under: noStitch.under } });
+    const fresh = r.render();
+    expect(fresh.tilesRepaired + fresh.tilesRendered).toBeGreaterThan(0);
+  });
+
   it('renders new tiles within the frame budget and leaves the rest pending', () => {
     let t = 0;
     const { r, sched } = setup(filled(200, 200), { zoom: 30, w: 800, h: 600, now: () => (t += 10) });

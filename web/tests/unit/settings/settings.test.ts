@@ -106,7 +106,7 @@ describe('settings store', () => {
     storage.files.set('config:settings.json', damaged);
     const store = await SettingsStore.load(storage, 'en-GB', { timers: fakeTimers() });
     expect(store.get().editor.units).toBe('metric');
-    const aside = [...storage.raw.keys()].find((k) => k.startsWith('config:settings.json.unreadable-'));
+    const aside = [...storage.raw.keys()].find((k) => k.startsWith('config:settings.unreadable-') && k.endsWith('.json'));
     expect(aside).toBeDefined();
     expect(new TextDecoder().decode(storage.raw.get(aside!))).toBe(damaged);
     store.update((s) => ({ ...s, showHints: false }));

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { buildYarnLibrary, linesByWeight, nearestShades, normalizeShadeCode, searchShades, yarnLibrary } from '../../../src/yarn';
+import {
+  buildYarnLibrary, formatCheckedDate, linesByWeight, nearestShades, normalizeShadeCode, searchShades, searchYarn, yarnLibrary, yarnPaletteFor, yarnSourceLine,
+} from '../../../src/yarn';
 
 const line = (id: string, weight: unknown, shades: unknown[], extra: object = {}) => ({ id, brand: 'Brand', line: id, weight, shades, ...extra });
 
@@ -42,5 +44,41 @@ describe('the yarn library', () => {
     expect(less.findLine('baby-bee-sweet-delight')).toBeUndefined();
     expect(yarnLibrary(['baby-bee-sweet-delight'])).toBe(less);
     expect(yarnLibrary(['not-a-line'])).toBe(full);
+  });
+
+  it('searches lines by full name and at most 40 shades, still-made first in library order', () => {
+    const many = buildYarnLibrary([
+      line('blue-line', 4, Array.from({ length: 60 }, (_, i) => [`Blue ${i}`, String(i + 1), '#2040C0', i < 30 ? 'd' : ''])),
+      line('more-blue', 3, Array.from({ length: 40 }, (_, i) => [`Sky blue ${i}`, String(i + 1), '#80A0FF', i === 0 ? 'm' : ''])),
+    ]);
+    expect(searchYarn('  ', many.lines)).toEqual({ lines: [], shades: [] });
+    const found = searchYarn('BLUE', many.lines);
+    expect(found.lines.map((l) => l.id)).toEqual(['blue-line', 'more-blue']);
+    expect(found.shades).toHaveLength(40);
+    expect(found.shades.map((h) => h.shade.name).slice(0, 31)).toEqual([...Array.from({ length: 30 }, (_, i) => `Blue ${i + 30}`), 'Sky blue 0']);
+    expect(found.shades.every((h) => !h.shade.discontinued)).toBe(true);
+    expect(searchYarn('brand more', many.lines).lines.map((l) => l.id)).toEqual(['more-blue']);
+    // The multicolour shade is found by search but is never offered for matching.
+    const palette = yarnPaletteFor(['more-blue', 'no-such-line'], many)!;
+    expect([palette.id, palette.colors.length, palette.colors.some((c) => c.name === 'Sky blue 0')]).toEqual(['yarn:more-blue+no-such-line', 39, false]);
+    expect(palette.colors[0]).toEqual({ code: '2', name: 'Sky blue 1', rgb: { r: 128, g: 160, b: 255 }, source: { catalogId: 'more-blue', brand: 'Brand', line: 'more-blue' } });
+    expect(nearestShades({ r: 128, g: 160, b: 255 }, 'more-blue', 3, 50, many).some((h) => h.shade.notSolid)).toBe(false);
+    expect(yarnPaletteFor(['blue-line'], buildYarnLibrary([line('gone', 4, [['Old', '1', '#000000', 'd']])]))).toBeNull();
+  });
+
+  it('writes the checked date in the locale, in UTC, and says where the details come from', () => {
+    const cases: [string, string, string][] = [
+      ['2026-09-22', 'en-US', 'Sep 22, 2026'],
+      ['2026-09-22', 'en-GB', '22 Sept 2026'],
+      ['2026-09-22', 'de-DE', '22.09.2026'],
+      ['2026-09-22', 'not a locale!', 'Sep 22, 2026'],
+      ['2026-02-30', 'en-US', '2026-02-30'],
+      ['soon', 'en-US', 'soon'],
+    ];
+    for (const [date, locale, want] of cases) expect([date, locale, formatCheckedDate(date, locale)]).toEqual([date, locale, want]);
+    const words = (key: string, vars: { from: string; date?: string }) => `${key}|${vars.from}|${vars.date ?? ''}`;
+    const dated = buildYarnLibrary([line('a', 4, [['A', '1', '#000000', '']], { checkedOn: '2026-10-10', source: { kind: 'official-store', store: 'Wool Shop' } })]).lines[0]!;
+    expect(yarnSourceLine(dated, words, 'en-US')).toBe('yarn.source.checked|Wool Shop|Oct 10, 2026');
+    expect(yarnSourceLine(lib.findLine('red-heart-super-saver')!, words, 'en-US')).toBe('yarn.source.from|Brand|');
   });
 });
