@@ -1,15 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { assemblyRecipe, draftGarment, garmentTemplate, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
+import { familyHelpers } from './family-helpers';
+import { assemblyRecipe, draftGarment, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
 import { hoodCardiganGeometryOf, validateHoodCardigan } from '../../../src/garment/cardigan/validate';
 import { hoodPanelCounts } from '../../../src/garment/cardigan/pieces';
 
-const hooded = garmentTemplate('cardigan-mens-hood')!;
-const byId = (d: GarmentDraft, id: string) => d.pieces.find((p) => p.id === id)!;
-const defaults = (size: string, extra: Partial<GarmentInput> = {}): GarmentInput => ({ size, measurements: hooded.prefill(size), ...extra });
-const codes = (input: unknown) => {
-  const a = validateHoodCardigan(input);
-  return { errors: a.errors.map((e) => e.code), warnings: a.warnings.map((w) => w.code) };
-};
+const { template: hooded, byId, defaults, codes } = familyHelpers('cardigan-mens-hood', validateHoodCardigan);
 
 const GATE: [string, GarmentInput][] = [
   ...hooded.sizes.map((size): [string, GarmentInput] => [`${size} defaults`, defaults(size)]),

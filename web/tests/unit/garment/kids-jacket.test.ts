@@ -1,15 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { assemblyRecipe, draftGarment, garmentTemplate, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
+import { familyHelpers } from './family-helpers';
+import { assemblyRecipe, draftGarment, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
 import { kidsJacketGeometryOf, validateKidsJacket } from '../../../src/garment/kids/validate';
 import { ribStripesFor } from '../../../src/garment/kids/jacket-geometry';
 
-const jacket = garmentTemplate('varsity-jacket-kids')!;
-const byId = (d: GarmentDraft, id: string) => d.pieces.find((p) => p.id === id)!;
-const defaults = (size: string): GarmentInput => ({ size, measurements: jacket.prefill(size) });
-const codes = (input: unknown) => {
-  const a = validateKidsJacket(input);
-  return { errors: a.errors.map((e) => e.code), warnings: a.warnings.map((w) => w.code) };
-};
+const { template: jacket, byId, defaults, codes } = familyHelpers('varsity-jacket-kids', validateKidsJacket);
 
 const GATE: [string, GarmentInput][] = [
   ...jacket.sizes.map((size): [string, GarmentInput] => [`${size} defaults`, defaults(size)]),

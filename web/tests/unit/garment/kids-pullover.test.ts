@@ -1,15 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { assemblyRecipe, draftGarment, garmentTemplate, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
+import { familyHelpers } from './family-helpers';
+import { assemblyRecipe, draftGarment, garmentTemplate, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
 import { kidsPulloverGeometryOf, validateKidsPullover } from '../../../src/garment/kids/validate';
 import { kidsPulloverNeck, kidsSlopeRows } from '../../../src/garment/kids/geometry';
 
-const pullover = garmentTemplate('pullover-sweater-kids')!;
-const byId = (d: GarmentDraft, id: string) => d.pieces.find((p) => p.id === id)!;
-const defaults = (size: string): GarmentInput => ({ size, measurements: pullover.prefill(size) });
-const codes = (input: unknown) => {
-  const a = validateKidsPullover(input);
-  return { errors: a.errors.map((e) => e.code), warnings: a.warnings.map((w) => w.code) };
-};
+const { template: pullover, byId, defaults, codes } = familyHelpers('pullover-sweater-kids', validateKidsPullover);
 
 const GATE: [string, GarmentInput][] = [
   ...pullover.sizes.map((size): [string, GarmentInput] => [`${size} defaults`, defaults(size)]),
