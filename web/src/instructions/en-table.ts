@@ -363,6 +363,21 @@ const messages: Record<string, string> = {
   foundationStitch: 'foundation {name}',
 };
 
+
+/** Arrows read the same in every language; each table points at this one. */
+export const DIRECTION_ARROWS: LanguageTable['raw']['arrow'] = {
+  rightToLeft: '←',
+  leftToRight: '→',
+  upLeft: '↖',
+  upRight: '↗',
+  downLeft: '↙',
+  downRight: '↘',
+  bottomToTop: '↑',
+  topToBottom: '↓',
+  towardsFold: '↓↑',
+  awayFromFold: '↑↓',
+};
+
 export const EN_TABLE: LanguageTable = {
   _meta: {
     language: 'en',
@@ -392,18 +407,7 @@ export const EN_TABLE: LanguageTable = {
     rowListSeparator: ', ',
     listConjunction: ' and ',
     thenSeparator: ', then ',
-    arrow: {
-      rightToLeft: '←',
-      leftToRight: '→',
-      upLeft: '↖',
-      upRight: '↗',
-      downLeft: '↙',
-      downRight: '↘',
-      bottomToTop: '↑',
-      topToBottom: '↓',
-      towardsFold: '↓↑',
-      awayFromFold: '↑↓',
-    },
+    arrow: DIRECTION_ARROWS,
   },
   messages,
   abbreviations: {

@@ -1,5 +1,6 @@
 /** Spanish instructions (Spain), with Latin-American crochet words as a region. */
 import type { LanguageTable } from '../language-table';
+import { DIRECTION_ARROWS } from '../en-table';
 
 /** Spanish uses "one", "many" (a million and up) and "other". */
 const pl = (arg: string, one: string, other: string) => `{${arg}, plural, one {${one}} many {${other}} other {${other}}}`;
@@ -359,18 +360,7 @@ export const ES_TABLE: LanguageTable = {
     rowListSeparator: ', ',
     listConjunction: '',
     thenSeparator: ', luego ',
-    arrow: {
-      rightToLeft: '←',
-      leftToRight: '→',
-      upLeft: '↖',
-      upRight: '↗',
-      downLeft: '↙',
-      downRight: '↘',
-      bottomToTop: '↑',
-      topToBottom: '↓',
-      towardsFold: '↓↑',
-      awayFromFold: '↑↓',
-    },
+    arrow: DIRECTION_ARROWS,
   },
   messages,
   abbreviations: {

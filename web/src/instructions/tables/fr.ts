@@ -1,5 +1,6 @@
 /** French instructions. French typography puts a no-break space before a colon. */
 import type { LanguageTable } from '../language-table';
+import { DIRECTION_ARROWS } from '../en-table';
 
 /** French uses "one" (0 and 1), "many" (a million and up) and "other". */
 const pl = (arg: string, one: string, other: string) => `{${arg}, plural, one {${one}} many {${other}} other {${other}}}`;
@@ -361,18 +362,7 @@ export const FR_TABLE: LanguageTable = {
     rowListSeparator: ', ',
     listConjunction: '',
     thenSeparator: ', puis ',
-    arrow: {
-      rightToLeft: '←',
-      leftToRight: '→',
-      upLeft: '↖',
-      upRight: '↗',
-      downLeft: '↙',
-      downRight: '↘',
-      bottomToTop: '↑',
-      topToBottom: '↓',
-      towardsFold: '↓↑',
-      awayFromFold: '↑↓',
-    },
+    arrow: DIRECTION_ARROWS,
   },
   messages,
   abbreviations: {

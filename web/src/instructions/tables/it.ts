@@ -1,5 +1,6 @@
 /** Italian instructions. */
 import type { LanguageTable } from '../language-table';
+import { DIRECTION_ARROWS } from '../en-table';
 
 /** Italian uses "one", "many" (a million and up) and "other". */
 const pl = (arg: string, one: string, other: string) => `{${arg}, plural, one {${one}} many {${other}} other {${other}}}`;
@@ -357,18 +358,7 @@ export const IT_TABLE: LanguageTable = {
     rowListSeparator: ', ',
     listConjunction: '',
     thenSeparator: ', poi ',
-    arrow: {
-      rightToLeft: '←',
-      leftToRight: '→',
-      upLeft: '↖',
-      upRight: '↗',
-      downLeft: '↙',
-      downRight: '↘',
-      bottomToTop: '↑',
-      topToBottom: '↓',
-      towardsFold: '↓↑',
-      awayFromFold: '↑↓',
-    },
+    arrow: DIRECTION_ARROWS,
   },
   messages,
   abbreviations: {

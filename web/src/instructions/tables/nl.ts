@@ -1,5 +1,6 @@
 /** Dutch instructions. */
 import type { LanguageTable } from '../language-table';
+import { DIRECTION_ARROWS } from '../en-table';
 
 const pl = (arg: string, one: string, other: string) => `{${arg}, plural, one {${one}} other {${other}}}`;
 const st = (arg: string) => pl(arg, '# st', '# st');
@@ -356,18 +357,7 @@ export const NL_TABLE: LanguageTable = {
     rowListSeparator: ', ',
     listConjunction: '',
     thenSeparator: ', dan ',
-    arrow: {
-      rightToLeft: '←',
-      leftToRight: '→',
-      upLeft: '↖',
-      upRight: '↗',
-      downLeft: '↙',
-      downRight: '↘',
-      bottomToTop: '↑',
-      topToBottom: '↓',
-      towardsFold: '↓↑',
-      awayFromFold: '↑↓',
-    },
+    arrow: DIRECTION_ARROWS,
   },
   messages,
   abbreviations: {

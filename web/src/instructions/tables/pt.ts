@@ -1,5 +1,6 @@
 /** Portuguese instructions (Brazil), with the words of Portugal as a region. */
 import type { LanguageTable } from '../language-table';
+import { DIRECTION_ARROWS } from '../en-table';
 
 /** Portuguese uses "one", "many" (a million and up) and "other". */
 const pl = (arg: string, one: string, other: string) => `{${arg}, plural, one {${one}} many {${other}} other {${other}}}`;
@@ -359,18 +360,7 @@ export const PT_TABLE: LanguageTable = {
     rowListSeparator: ', ',
     listConjunction: '',
     thenSeparator: ', depois ',
-    arrow: {
-      rightToLeft: '←',
-      leftToRight: '→',
-      upLeft: '↖',
-      upRight: '↗',
-      downLeft: '↙',
-      downRight: '↘',
-      bottomToTop: '↑',
-      topToBottom: '↓',
-      towardsFold: '↓↑',
-      awayFromFold: '↑↓',
-    },
+    arrow: DIRECTION_ARROWS,
   },
   messages,
   abbreviations: {
