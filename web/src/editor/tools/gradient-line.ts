@@ -96,15 +96,19 @@ export function dragLineStop(ctl: ToolHost, base: GradientRecord, index: number,
   return !!removed;
 }
 
-/** Delete or Backspace on the selected stop; refused (false) at two stops. */
-export function removeSelectedStop(ctl: ToolHost): boolean {
-  const index = selectedStop(ctl);
-  if (index === null || !editingRecord(ctl)) return false;
+/** Removes a stop (the midpoints reset, so the result replaces the draft whole); refused (false) at two stops. */
+export function removeStopAt(ctl: ToolHost, index: number): boolean {
   const next = removeStop(draftOf(ctl), index);
   if (!next) return false;
   changeDraft(ctl, next, { replace: true });
   selectLineStop(ctl, null);
   return true;
+}
+
+/** Delete or Backspace on the line's selected stop. */
+export function removeSelectedStop(ctl: ToolHost): boolean {
+  const index = selectedStop(ctl);
+  return index !== null && !!editingRecord(ctl) && removeStopAt(ctl, index);
 }
 
 /** A click on the line: a stop there in the gradient's colour at that point, selected; the midpoints reset. */

@@ -71,6 +71,35 @@ try {
       eq(await ui('gradientEditorOpen'), false, 'closed');
     });
 
+    await test('the gradient line: an end dragged to a square, a click adding a stop, Delete, a palette colour on the selected stop', async () => {
+      const [layer] = await gradients();
+      const line = page.getByRole('group', { name: 'Gradient line' });
+      ok(await line.isVisible(), 'the line shows while the layer is edited');
+      const before = (await labels()).length;
+      const end = await line.getByRole('button', { name: 'Gradient end' }).boundingBox();
+      const to = await centre(12, 4);
+      await page.mouse.move(end.x + end.width / 2, end.y + end.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(to.x - 20, to.y + 3);
+      await page.mouse.move(to.x + 2, to.y + 2);
+      await page.mouse.up();
+      eq((await labels()).slice(before), ['Changed the gradient'], 'one step on release');
+      eq((await gradients()).find((l) => l.id === layer.id).gradient.end, { col: 12, row: 4 }, 'snapped to the square');
+      const a = await centre(2, 4);
+      await page.mouse.click((a.x + to.x) / 2, a.y);
+      eq((await ui('gradientDraft')).stops.length, 3, 'a click on the line adds a stop');
+      eq(await ui('gradientLineSelectedStop'), 1, 'and selects it');
+      const swatch = page.locator('.ql-swatch').nth(2);
+      const rgb = await swatch.locator('.ql-swatch__chip').evaluate((el) => getComputedStyle(el).backgroundColor);
+      await swatch.click();
+      const stop = (await gradients()).find((l) => l.id === layer.id).gradient.stops[1];
+      eq(`rgb(${stop.color.r}, ${stop.color.g}, ${stop.color.b})`, rgb, 'the palette colour went to the stop');
+      await line.getByRole('button', { name: /^Color stop 2,/ }).focus();
+      await page.keyboard.press('Delete');
+      eq((await ui('gradientDraft')).stops.length, 2, 'Delete removed it');
+      eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'and the layer follows');
+    });
+
     await test('colorways by keyboard: open, add, switch back, rename', async () => {
       const open = page.getByRole('button', { name: 'Colorways: Original' });
       await open.focus();
