@@ -66,12 +66,15 @@ export function selectedStop(ctl: ToolHost): number | null {
 
 /**
  * Moves one end of the line to a square: previewed while live, written on
- * release. An end dropped on the other end's square is not taken.
+ * release, kept on the chart. An end dropped on the other end's square is
+ * not taken.
  */
 export function moveLineEnd(ctl: ToolHost, which: 'start' | 'end', square: GradientSquare, live: boolean): boolean {
   const editing = editingRecord(ctl);
   if (!editing) return false;
-  const record = { ...editing.record, [which]: { col: square.col, row: square.row } };
+  const { cols, rows } = ctl.doc.pattern.grid;
+  const to = { col: Math.min(cols - 1, Math.max(0, Math.trunc(square.col))), row: Math.min(rows - 1, Math.max(0, Math.trunc(square.row))) };
+  const record = { ...editing.record, [which]: to };
   if (record.start.col === record.end.col && record.start.row === record.end.row) {
     if (!live) commitLayerGradient(ctl, editing.layerId, editing.record);
     return false;

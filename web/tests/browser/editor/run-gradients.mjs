@@ -98,6 +98,14 @@ try {
       await page.keyboard.press('Delete');
       eq((await ui('gradientDraft')).stops.length, 2, 'Delete removed it');
       eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'and the layer follows');
+      await page.mouse.click((a.x + to.x) / 2, a.y);
+      const dot = await line.getByRole('button', { name: /^Color stop 2,/ }).boundingBox();
+      await page.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(dot.x + dot.width / 2, dot.y + 40);
+      await page.mouse.move(dot.x + dot.width / 2, dot.y + 90);
+      await page.mouse.up();
+      eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'a stop dragged far off the line is removed');
     });
 
     await test('colorways by keyboard: open, add, switch back, rename', async () => {

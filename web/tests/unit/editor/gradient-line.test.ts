@@ -49,6 +49,9 @@ describe('the gradient line', () => {
     expect(moveLineEnd(r.ctl, 'end', { col: 0, row: 0 }, false)).toBe(false);
     expect(r.labels()).toHaveLength(2);
     expect(r.layer().gradient).toMatchObject({ end: { col: 4, row: 0 } });
+    // Off the chart (an arrow key at the edge): held to the nearest square on it.
+    moveLineEnd(r.ctl, 'start', { col: -1, row: 7 }, false);
+    expect(r.layer().gradient).toMatchObject({ start: { col: 0, row: 3 } });
   });
 
   it('adds a stop where the line is clicked, in the colour there, with midpoints reset; dragging keeps it inside its neighbours', () => {
@@ -83,8 +86,10 @@ describe('the gradient line', () => {
     selectLineStop(r.ctl, 0);
     expect(removeSelectedStop(r.ctl)).toBe(false);
     addLineStop(r.ctl, 0.3);
+    dragLineMidpoint(r.ctl, draftOf(r.ctl), 0, 0.1, false);
     expect(removeSelectedStop(r.ctl)).toBe(true);
     expect(r.layer().gradient.stops.map((s) => s.location)).toEqual([0, 1]);
+    expect(r.layer().gradient.midpoints).toBeUndefined();
   });
 
   it('recolours the selected stop from the palette strip, and not once Escape has cleared the selection', () => {
