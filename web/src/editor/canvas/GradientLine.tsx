@@ -153,7 +153,9 @@ export function GradientLine({ ctl }: { ctl: EditorController }) {
       window.removeEventListener('pointerup', onUp, true);
       if (Math.hypot(upEv.clientX - x, upEv.clientY - y) > CLICK_PX) return;
       const now = lineGeometry(ctl);
-      if (now) addLineStop(ctl, projectOnLine(now, x, y).p);
+      const index = now ? addLineStop(ctl, projectOnLine(now, x, y).p) : null;
+      // The new stop takes the focus, so Delete or the arrows act on it at once.
+      if (index !== null) requestAnimationFrame(() => root.current?.querySelector<HTMLElement>(`[data-part="stop-${index}"]`)?.focus());
     };
     window.addEventListener('pointerup', onUp, true);
   };

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The gradient tool and colorways in headless Chromium, used by mouse and
 // keys: a drag with Shift, a small drag that opens the gradient, Delete on a
-// stop in the gradient editor, and the colorways pop-over from the keyboard.
+// stop in the gradient editor, the gradient line on the chart, and the
+// colorways pop-over from the keyboard.
 // Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
@@ -99,6 +100,10 @@ try {
       eq((await ui('gradientDraft')).stops.length, 2, 'Delete removed it');
       eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'and the layer follows');
       await page.mouse.click((a.x + to.x) / 2, a.y);
+      await page.waitForFunction(() => document.activeElement?.getAttribute('data-part') === 'stop-1');
+      await page.keyboard.press('Backspace');
+      eq((await ui('gradientDraft')).stops.length, 2, 'Backspace right after the click removes the new stop');
+      await page.mouse.click((a.x + to.x) / 2, a.y);
       const dot = await line.getByRole('button', { name: /^Color stop 2,/ }).boundingBox();
       await page.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2);
       await page.mouse.down();
@@ -106,6 +111,9 @@ try {
       await page.mouse.move(dot.x + dot.width / 2, dot.y + 90);
       await page.mouse.up();
       eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'a stop dragged far off the line is removed');
+      await line.getByRole('button', { name: /^Color stop 1,/ }).dblclick();
+      eq([await ui('gradientEditorOpen'), await ui('gradientEditorFocusStop')], [true, 0], 'a double click opens the editor on the stop');
+      await page.getByRole('dialog', { name: 'Gradient Editor' }).getByRole('button', { name: 'Done' }).click();
     });
 
     await test('colorways by keyboard: open, add, switch back, rename', async () => {
