@@ -6,7 +6,7 @@
 import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import {
   addStopAt, clampSteps, GRADIENT_BLENDS, GRADIENT_TYPES, gradientColorAt, MAX_GRADIENT_STEPS, MIN_GRADIENT_STEPS, moveStop,
-  orderedPalette, removeStop, rgbToHex, parseHex, setMidpoint, sortedStops, type GradientRecord,
+  orderedPalette, rgbToHex, parseHex, setMidpoint, sortedStops, type GradientRecord,
 } from '../../core';
 import { gradientPresetsByFamily } from '../../motifs';
 import type { EditorController } from '../canvas/controller';
@@ -15,6 +15,7 @@ import {
   changeDraft, draftOf, gradientLayer, newGradient, savedGradientsOf, saveGradient, STOP_OFF_PX,
 } from '../tools/gradient';
 import { PanelHead, Segmented, Switch } from './ToolOptionsControls';
+import { removeStopAt } from '../tools/gradient-line';
 import { SizeDialogFrame } from './SizeDialogFrame';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
@@ -97,12 +98,7 @@ function GradientBar({ ctl, t, g, selected, select }: { ctl: EditorController; t
     const r = bar.current?.getBoundingClientRect();
     return r && r.width > 0 ? Math.min(1, Math.max(0, (clientX - r.left) / r.width)) : 0;
   };
-  const removeSelected = (i: number) => {
-    const next = removeStop(draftOf(ctl), i);
-    if (!next) return;
-    changeDraft(ctl, next);
-    select(null);
-  };
+  const removeSelected = (i: number) => removeStopAt(ctl, i);
   const onMove = (ev: PointerEvent<HTMLElement>) => {
     const d = drag.current;
     if (!d) return;
@@ -140,7 +136,7 @@ function GradientBar({ ctl, t, g, selected, select }: { ctl: EditorController; t
         onPointerDown={(ev) => {
           if (ev.target !== ev.currentTarget) return;
           const { record, index } = addStopAt(draftOf(ctl), fraction(ev.clientX));
-          changeDraft(ctl, record);
+          changeDraft(ctl, record, { replace: true });
           select(index);
         }}
         onPointerMove={onMove} onPointerUp={onUp}
@@ -213,13 +209,7 @@ function StopControls({ ctl, t, g, index, select }: { ctl: EditorController; t: 
           onChange={(ev) => Number.isFinite(ev.target.valueAsNumber) && changeDraft(ctl, moveStop(draftOf(ctl), index, ev.target.valueAsNumber / 100))} />
         <span className="ql-caption">%</span>
       </label>
-      <button type="button" disabled={sorted.stops.length <= 2} onClick={() => {
-        const next = removeStop(draftOf(ctl), index);
-        if (next) {
-          changeDraft(ctl, next);
-          select(null);
-        }
-      }}>{t('gradient.editor.removeStop')}</button>
+      <button type="button" disabled={sorted.stops.length <= 2} onClick={() => removeStopAt(ctl, index)}>{t('gradient.editor.removeStop')}</button>
     </div>
   );
 }

@@ -16,6 +16,7 @@ import { symbolById } from '../../render';
 import { HighlightColorPicker } from './HighlightColorPicker';
 import { libraryOf, linkedShade, ownedEntryOf, stashOf, yarnSummary } from '../yarn-ops';
 import { ColorwaysButton } from './ColorwaysPopover';
+import { recolorSelectedStop } from '../tools/gradient-line';
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -88,6 +89,11 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   };
 
   const press = (entry: PaletteEntry) => {
+    // With a gradient stop selected, the chosen colour goes to the stop.
+    if (recolorSelectedStop(ctl, entry.rgb)) {
+      ctl.selectColor(entry.key);
+      return;
+    }
     if (entry.key === s.currentKey && s.tool !== 'noStitch') openColor(ctl, entry.key);
     else ctl.selectColor(entry.key);
   };

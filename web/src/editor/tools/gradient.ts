@@ -320,7 +320,7 @@ export const gradientTool: ToolUnit = {
     });
     host.hooks.escape.push(() => {
       if (host.store.get().gradientLineSelectedStop === null) return false;
-      host.store.set({ gradientLineSelectedStop: null });
+      host.store.set({ gradientLineSelectedStop: null, gradientEditorFocusStop: null });
       return true;
     });
     host.hooks.contact.push((contact, hit) => {

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The gradient tool and colorways in headless Chromium, used by mouse and
 // keys: a drag with Shift, a small drag that opens the gradient, Delete on a
-// stop in the gradient editor, and the colorways pop-over from the keyboard.
+// stop in the gradient editor, the gradient line on the chart, and the
+// colorways pop-over from the keyboard.
 // Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
@@ -69,6 +70,50 @@ try {
       eq((await ui('gradientDraft')).stops.length, 2, 'two stay');
       await dialog.getByRole('button', { name: 'Done' }).click();
       eq(await ui('gradientEditorOpen'), false, 'closed');
+    });
+
+    await test('the gradient line: an end dragged to a square, a click adding a stop, Delete, a palette colour on the selected stop', async () => {
+      const [layer] = await gradients();
+      const line = page.getByRole('group', { name: 'Gradient line' });
+      ok(await line.isVisible(), 'the line shows while the layer is edited');
+      const before = (await labels()).length;
+      const end = await line.getByRole('button', { name: 'Gradient end' }).boundingBox();
+      const to = await centre(12, 4);
+      await page.mouse.move(end.x + end.width / 2, end.y + end.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(to.x - 20, to.y + 3);
+      await page.mouse.move(to.x + 2, to.y + 2);
+      await page.mouse.up();
+      eq((await labels()).slice(before), ['Changed the gradient'], 'one step on release');
+      eq((await gradients()).find((l) => l.id === layer.id).gradient.end, { col: 12, row: 4 }, 'snapped to the square');
+      const a = await centre(2, 4);
+      await page.mouse.click((a.x + to.x) / 2, a.y);
+      eq((await ui('gradientDraft')).stops.length, 3, 'a click on the line adds a stop');
+      eq(await ui('gradientLineSelectedStop'), 1, 'and selects it');
+      const swatch = page.locator('.ql-swatch').nth(2);
+      const rgb = await swatch.locator('.ql-swatch__chip').evaluate((el) => getComputedStyle(el).backgroundColor);
+      await swatch.click();
+      const stop = (await gradients()).find((l) => l.id === layer.id).gradient.stops[1];
+      eq(`rgb(${stop.color.r}, ${stop.color.g}, ${stop.color.b})`, rgb, 'the palette colour went to the stop');
+      await line.getByRole('button', { name: /^Color stop 2,/ }).focus();
+      await page.keyboard.press('Delete');
+      eq((await ui('gradientDraft')).stops.length, 2, 'Delete removed it');
+      eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'and the layer follows');
+      await page.mouse.click((a.x + to.x) / 2, a.y);
+      await page.waitForFunction(() => document.activeElement?.getAttribute('data-part') === 'stop-1');
+      await page.keyboard.press('Backspace');
+      eq((await ui('gradientDraft')).stops.length, 2, 'Backspace right after the click removes the new stop');
+      await page.mouse.click((a.x + to.x) / 2, a.y);
+      const dot = await line.getByRole('button', { name: /^Color stop 2,/ }).boundingBox();
+      await page.mouse.move(dot.x + dot.width / 2, dot.y + dot.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(dot.x + dot.width / 2, dot.y + 40);
+      await page.mouse.move(dot.x + dot.width / 2, dot.y + 90);
+      await page.mouse.up();
+      eq((await gradients()).find((l) => l.id === layer.id).gradient.stops.length, 2, 'a stop dragged far off the line is removed');
+      await line.getByRole('button', { name: /^Color stop 1,/ }).dblclick();
+      eq([await ui('gradientEditorOpen'), await ui('gradientEditorFocusStop')], [true, 0], 'a double click opens the editor on the stop');
+      await page.getByRole('dialog', { name: 'Gradient Editor' }).getByRole('button', { name: 'Done' }).click();
     });
 
     await test('colorways by keyboard: open, add, switch back, rename', async () => {
