@@ -3,7 +3,7 @@
  * written instructions, regenerated a moment after the chart changes, with
  * the current row marked on the chart and the keys to step and copy.
  */
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Pattern } from '../../core';
 import type { InstructionPiece, RowPlan } from '../../instructions';
 import type { EditorController } from '../canvas/controller';
@@ -12,6 +12,7 @@ import { renamePiece } from '../no-stitch-pieces';
 import { useUiState } from '../react-bindings';
 import { InstructionSettings } from './InstructionSettings';
 import { metaLine } from './instructions-meta';
+import { grown, spanAround, spanHolding, type RowSpan } from './row-window';
 import {
   currentIndex,
   hiddenLayerCount,
@@ -121,6 +122,8 @@ function RowEntry({ ctl, rows, index, current, select }: { ctl: EditorController
       aria-selected={current}
       className={`ql-instr__row${current ? ' ql-instr__row--current' : ''}`}
       data-row-index={index}
+      aria-posinset={index + 1}
+      aria-setsize={rows.plan.rows.length}
       onClick={() => select(index)}
     >
       {custom ? (
@@ -180,6 +183,40 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
   const plan = rows.plan;
   const pattern: Pattern = ctl.doc.pattern;
   const hidden = hiddenLayerCount(pattern);
+  const count = plan.rows.length;
+  const [span, setSpan] = useState<RowSpan>(() => spanAround(current, count));
+  const shown = spanHolding(span, current, count);
+  useEffect(() => {
+    if (shown !== span) setSpan(shown);
+  });
+  const beforeRef = useRef<HTMLLIElement>(null);
+  const afterRef = useRef<HTMLLIElement>(null);
+  // Rows put in above the first one shown must not move what the reader sees.
+  const anchor = useRef<{ row: HTMLElement; top: number } | null>(null);
+  useEffect(() => {
+    if (typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver((entries) => {
+      for (const entry of entries) {
+        if (!entry.isIntersecting) continue;
+        const side = entry.target === beforeRef.current ? 'before' : 'after';
+        if (side === 'before') {
+          const row = listRef.current?.querySelector<HTMLElement>(`[data-row-index="${shown.start}"]`);
+          if (row) anchor.current = { row, top: row.getBoundingClientRect().top };
+        }
+        setSpan((s) => grown(s, side, count));
+      }
+    }, { rootMargin: '400px 0px' });
+    if (beforeRef.current) observer.observe(beforeRef.current);
+    if (afterRef.current) observer.observe(afterRef.current);
+    return () => observer.disconnect();
+  }, [shown.start, shown.end, count]);
+  useLayoutEffect(() => {
+    const held = anchor.current;
+    anchor.current = null;
+    if (!held || !held.row.isConnected) return;
+    const moved = held.row.getBoundingClientRect().top - held.top;
+    if (moved !== 0) scrollParentOf(held.row)?.scrollBy(0, moved);
+  }, [shown.start]);
 
   const select = (i: number) => {
     const row = plan.rows[i];
@@ -284,9 +321,12 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
         {...{ [ROW_LIST_ATTRIBUTE]: '' }}
         onKeyDown={onKey}
       >
-        {plan.rows.map((row, i) => (
-          <RowGroup key={i} ctl={ctl} rows={rows} index={i} current={i === current} select={select} pieceFirst={pieces.length > 1 && row.piece !== undefined && firstRowOfPiece.get(row.piece) === i} />
-        ))}
+        {shown.start > 0 && <li ref={beforeRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
+        {plan.rows.slice(shown.start, shown.end).map((row, k) => {
+          const i = shown.start + k;
+          return <RowGroup key={i} ctl={ctl} rows={rows} index={i} current={i === current} select={select} pieceFirst={pieces.length > 1 && row.piece !== undefined && firstRowOfPiece.get(row.piece) === i} />;
+        })}
+        {shown.end < count && <li ref={afterRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
       </ol>
       <div className="ql-instr__step">
         <button type="button" onClick={() => stepInstructionRow(ctl, -1)}>{ctl.t('instr.prevRow')}</button>
@@ -342,4 +382,13 @@ export function InstructionsPanel(props: PanelProps) {
       {rows ? <RowList {...props} rows={rows} /> : <OutcomeText ctl={ctl} outcome={outcome as Exclude<InstructionsOutcome, { kind: 'rows' }>} />}
     </section>
   );
+}
+
+/** The nearest ancestor that scrolls up and down. */
+function scrollParentOf(el: HTMLElement): HTMLElement | null {
+  for (let at = el.parentElement; at; at = at.parentElement) {
+    const overflow = getComputedStyle(at).overflowY;
+    if ((overflow === 'auto' || overflow === 'scroll') && at.scrollHeight > at.clientHeight) return at;
+  }
+  return null;
 }

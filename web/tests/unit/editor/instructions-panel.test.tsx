@@ -22,8 +22,8 @@ afterEach(() => {
 });
 
 /** A 4 × 3 chart with two colours, its panel open and shown. */
-function openPanel(fill: 'two' | 'background' = 'two'): Rig & { el: HTMLElement; run: (id: string) => void } {
-  const pattern = chart({ cols: 4, rows: 3 });
+function openPanel(fill: 'two' | 'background' = 'two', rows = 3): Rig & { el: HTMLElement; run: (id: string) => void } {
+  const pattern = chart({ cols: 4, rows });
   pattern.cells.fill(1);
   if (fill === 'two') pattern.cells[0] = 2;
   const r = rig({ pattern, props: { instructionFormatDefault: undefined } });
@@ -48,6 +48,18 @@ function choose(s: HTMLSelectElement, value: string) {
 }
 
 describe('the written-instructions view', () => {
+  it('puts only a stretch of a long list in the page, always holding the current row', () => {
+    const p = openPanel('two', 1000);
+    const options = () => [...p.el.querySelectorAll<HTMLElement>('[role="option"]')];
+    expect(options().length).toBe(200);
+    expect(options()[0]!.getAttribute('aria-setsize')).toBe('1000');
+    act(() => p.run('instructions.prevRow'));
+    const current = p.el.querySelector<HTMLElement>('[role="option"][aria-selected="true"]')!;
+    expect(current.textContent).toMatch(/^Row 1000/);
+    expect(current.getAttribute('aria-posinset')).toBe('1000');
+    expect(options().length).toBe(200);
+  });
+
   it('writes the rows again once, 250 ms after the last of a burst of changes', () => {
     const p = openPanel();
     const before = text(p.el);
