@@ -2,7 +2,7 @@
 // charts, and what the wizard runs on every keystroke (validation plus the
 // geometry summary). Figures are printed, never asserted.
 import { bench, describe } from 'vitest';
-import { draftGarment, garmentTemplate, jacketGeometrySummary, validateJacket, type GarmentInput } from '../src/garment';
+import { draftGarment, garmentIllustration, garmentTemplate, jacketGeometrySummary, validateJacket, type GarmentInput } from '../src/garment';
 import { usedAfterGc } from './gc';
 
 const jacket = garmentTemplate('varsity-jacket-mens')!;
@@ -67,5 +67,21 @@ describe('garment pattern maker', () => {
     const input: GarmentInput = { size: 'L', cup: 'D', measurements: { bust } };
     womens.validate!(input);
     womens.finishedMeasurements!(input);
+  });
+
+  let hoodieChest = 36;
+  bench('zip hoodie validate + illustration per change', () => {
+    hoodieChest = hoodieChest >= 56 ? 36 : hoodieChest + 0.1;
+    const input: GarmentInput = { size: 'L', measurements: { ...hoodie.prefill('L'), chest: hoodieChest } };
+    hoodie.validate!(input);
+    garmentIllustration('zip-hood-hoodie', input);
+  });
+
+  let womensBust = 36;
+  bench("women's jacket validate + illustration per change", () => {
+    womensBust = womensBust >= 50 ? 36 : womensBust + 0.1;
+    const input: GarmentInput = { size: 'L', cup: 'D', measurements: { ...womens.prefill('L'), bust: womensBust } };
+    womens.validate!(input);
+    garmentIllustration('varsity-jacket-womens', input);
   });
 });

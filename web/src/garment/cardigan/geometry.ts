@@ -46,6 +46,7 @@ export const CARDIGAN = {
   buttonSpacing: 3,
   minButtons: 5,
   holeStitches: 2,
+  buttonDiameter: 0.625,
   dropMaxFraction: 0.16,
 } as const;
 
