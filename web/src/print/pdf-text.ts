@@ -1,0 +1,94 @@
+/**
+ * How values are spelled inside a PDF: numbers, colours, hexadecimal glyph
+ * strings, information strings, dates, the FNV-1a hash behind subset tags and
+ * file identifiers, and the ToUnicode maps that let readers copy text.
+ */
+
+export interface Rgb { r: number; g: number; b: number }
+
+/** To the nearest thousandth without trailing zeros; not finite → "0". */
+export function pdfNumber(value: number): string {
+  if (!Number.isFinite(value)) return '0';
+  const rounded = Math.round(value * 1000) / 1000;
+  if (rounded === 0) return '0';
+  return rounded.toFixed(3).replace(/0+$/, '').replace(/\.$/, '');
+}
+
+export function pdfColour(colour: Rgb): string {
+  return [colour.r, colour.g, colour.b].map((c) => pdfNumber(c / 255)).join(' ');
+}
+
+export const hex = (value: number, digits: number): string => value.toString(16).toUpperCase().padStart(digits, '0');
+
+/** A text as a UTF-16 string with its byte-order mark, in hexadecimal. */
+export function pdfInfoString(text: string): string {
+  let out = '<FEFF';
+  for (let i = 0; i < text.length; i++) out += hex(text.charCodeAt(i), 4);
+  return `${out}>`;
+}
+
+export function pdfDate(date: Date): string {
+  const two = (n: number) => String(n).padStart(2, '0');
+  const stamp = `${String(date.getUTCFullYear()).padStart(4, '0')}${two(date.getUTCMonth() + 1)}${two(date.getUTCDate())}`
+    + `${two(date.getUTCHours())}${two(date.getUTCMinutes())}${two(date.getUTCSeconds())}`;
+  return `(D:${stamp}Z)`;
+}
+
+/** Text drawn invisibly in the standard Helvetica: printable ASCII only, with the string delimiters escaped. */
+export function pdfLiteralString(text: string): string {
+  let out = '(';
+  for (const ch of text) {
+    const c = ch.codePointAt(0)!;
+    if (c < 0x20 || c > 0x7e) out += '?';
+    else if (ch === '\\' || ch === '(' || ch === ')') out += `\\${ch}`;
+    else out += ch;
+  }
+  return `${out})`;
+}
+
+export const FNV_OFFSET = 0x811c9dc5;
+const FNV_PRIME = 0x01000193;
+
+/** FNV-1a 32-bit over bytes, continuing from `state`. */
+export function fnv1aBytes(bytes: Uint8Array, state = FNV_OFFSET): number {
+  let h = state;
+  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], FNV_PRIME) >>> 0;
+  return h;
+}
+
+/** FNV-1a 32-bit over the UTF-16 code units of a text, continuing from `state`. */
+export function fnv1aUnits(text: string, state = FNV_OFFSET): number {
+  let h = state;
+  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), FNV_PRIME) >>> 0;
+  return h;
+}
+
+export const hex8 = (value: number) => value.toString(16).padStart(8, '0');
+
+/** A ToUnicode map from codes of 2 or 1 bytes to the characters they draw. */
+export function toUnicodeCMap(entries: readonly (readonly [number, string])[], codeBytes: 1 | 2): string {
+  const digits = codeBytes * 2;
+  const lines = [
+    '/CIDInit /ProcSet findresource begin',
+    '12 dict begin',
+    'begincmap',
+    '/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def',
+    '/CMapName /Adobe-Identity-UCS def',
+    '/CMapType 2 def',
+    '1 begincodespacerange',
+    codeBytes === 2 ? '<0000> <FFFF>' : '<00> <FF>',
+    'endcodespacerange',
+  ];
+  for (let i = 0; i < entries.length; i += 100) {
+    const block = entries.slice(i, i + 100);
+    lines.push(`${block.length} beginbfchar`);
+    for (const [code, text] of block) {
+      let units = '';
+      for (let k = 0; k < text.length; k++) units += hex(text.charCodeAt(k), 4);
+      lines.push(`<${hex(code, digits)}> <${units}>`);
+    }
+    lines.push('endbfchar');
+  }
+  lines.push('endcmap', 'CMapName currentdict /CMap defineresource pop', 'end', 'end');
+  return lines.join('\n');
+}
