@@ -26,7 +26,7 @@ export function subsetTrueType(font: PrintFont, glyphIds: Iterable<number>): Uin
     tables.set('post', cut);
   }
   for (const tag of COPIED_TABLES) if (font.tables.has(tag)) tables.set(tag, tableBytes(font, tag));
-  const file = assemble(tables);
+  const file = assembleSfnt(tables);
   const headAt = tableOffsetIn(file, 'head');
   new DataView(file.buffer).setUint32(headAt + 8, (0xb1b0afba - checksum(file)) >>> 0);
   return file;
@@ -91,7 +91,8 @@ function compareTags(a: string, b: string): number {
   return 0;
 }
 
-function assemble(tables: Map<string, Uint8Array>): Uint8Array {
+/** A TrueType file of these tables, sorted by tag behind their directory, each on a 4-byte boundary. */
+export function assembleSfnt(tables: Map<string, Uint8Array>): Uint8Array {
   const tags = [...tables.keys()].sort(compareTags);
   const count = tags.length;
   let power = 1;
