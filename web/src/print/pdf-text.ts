@@ -11,6 +11,8 @@ export function pdfNumber(value: number): string {
   if (!Number.isFinite(value)) return '0';
   const rounded = Math.round(value * 1000) / 1000;
   if (rounded === 0) return '0';
+  // toFixed switches to exponent form from 1e21 on, which PDF cannot read.
+  if (Math.abs(rounded) >= 1e21) return BigInt(rounded).toString();
   return rounded.toFixed(3).replace(/0+$/, '').replace(/\.$/, '');
 }
 
