@@ -3,12 +3,20 @@
  * stay as they are (dropped glyphs become empty), so text written with the
  * full font's ids addresses the subset unchanged.
  */
-import type { PrintFont } from './print-font';
+
+/** What subsetting reads of a font. */
+export interface SubsetSource {
+  readonly bytes: Uint8Array;
+  readonly numGlyphs: number;
+  readonly tables: ReadonlyMap<string, { offset: number; length: number }>;
+  glyphData(glyphId: number): Uint8Array;
+  components(glyphId: number): number[];
+}
 
 /** Tables copied as they stand; head, post, loca and glyf are rebuilt, the rest dropped. */
 const COPIED_TABLES = ['OS/2', 'cvt ', 'fpgm', 'hhea', 'hmtx', 'maxp', 'name', 'prep'];
 
-export function subsetTrueType(font: PrintFont, glyphIds: Iterable<number>): Uint8Array {
+export function subsetTrueType(font: SubsetSource, glyphIds: Iterable<number>): Uint8Array {
   const kept = keptGlyphs(font, glyphIds);
   const tables = new Map<string, Uint8Array>();
   const { glyf, loca } = glyphTables(font, kept);
@@ -33,7 +41,7 @@ export function subsetTrueType(font: PrintFont, glyphIds: Iterable<number>): Uin
 }
 
 /** Glyph 0, the asked-for glyphs inside the font and every component they are built from. */
-function keptGlyphs(font: PrintFont, glyphIds: Iterable<number>): number[] {
+function keptGlyphs(font: SubsetSource, glyphIds: Iterable<number>): number[] {
   const kept = new Set<number>([0]);
   const todo: number[] = [0];
   for (const id of glyphIds) {
@@ -47,7 +55,7 @@ function keptGlyphs(font: PrintFont, glyphIds: Iterable<number>): number[] {
   return [...kept].sort((a, b) => a - b);
 }
 
-function glyphTables(font: PrintFont, kept: number[]): { glyf: Uint8Array; loca: Uint8Array } {
+function glyphTables(font: SubsetSource, kept: number[]): { glyf: Uint8Array; loca: Uint8Array } {
   const keep = new Set(kept);
   let size = 0;
   for (const id of kept) size += padded(font.glyphData(id).length);
@@ -68,7 +76,7 @@ function glyphTables(font: PrintFont, kept: number[]): { glyf: Uint8Array; loca:
 
 const padded = (n: number) => (n + 3) & ~3;
 
-function tableBytes(font: PrintFont, tag: string): Uint8Array {
+function tableBytes(font: SubsetSource, tag: string): Uint8Array {
   const { offset, length } = font.tables.get(tag)!;
   return font.bytes.subarray(offset, offset + length);
 }

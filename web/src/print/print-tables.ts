@@ -5,13 +5,9 @@ import { FR_PRINT } from './tables/fr';
 import { IT_PRINT } from './tables/it';
 import { NL_PRINT } from './tables/nl';
 import { PT_PRINT } from './tables/pt';
+import type { PrintTable } from './print-table';
 
-export interface PrintTable {
-  _meta: { language: string; status: 'preview' };
-  strings: Readonly<Record<string, string>>;
-  /** Overrides by region id, for the regions other than the language's first. */
-  regions?: Readonly<Record<string, Readonly<Record<string, string>>>>;
-}
+export type { PrintTable } from './print-table';
 
 export const PRINT_TABLES = {
   es: ES_PRINT,

@@ -1,5 +1,5 @@
 // Printed patterns in German.
-import type { PrintTable } from '../print-tables';
+import type { PrintTable } from '../print-table';
 
 export const DE_PRINT: PrintTable = {
   _meta: { language: 'de', status: 'preview' },

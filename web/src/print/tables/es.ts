@@ -1,5 +1,5 @@
 // Printed patterns in Spanish (Spain first; Latin America overrides a few words).
-import type { PrintTable } from '../print-tables';
+import type { PrintTable } from '../print-table';
 
 export const ES_PRINT: PrintTable = {
   _meta: { language: 'es', status: 'preview' },

@@ -1,5 +1,5 @@
 // Printed patterns in French.
-import type { PrintTable } from '../print-tables';
+import type { PrintTable } from '../print-table';
 
 export const FR_PRINT: PrintTable = {
   _meta: { language: 'fr', status: 'preview' },

@@ -1,5 +1,5 @@
 // Printed patterns in Italian.
-import type { PrintTable } from '../print-tables';
+import type { PrintTable } from '../print-table';
 
 export const IT_PRINT: PrintTable = {
   _meta: { language: 'it', status: 'preview' },

@@ -1,5 +1,5 @@
 // Printed patterns in Dutch.
-import type { PrintTable } from '../print-tables';
+import type { PrintTable } from '../print-table';
 
 export const NL_PRINT: PrintTable = {
   _meta: { language: 'nl', status: 'preview' },

@@ -1,5 +1,5 @@
 // Printed patterns in Portuguese (Brazil first; Portugal overrides a few words).
-import type { PrintTable } from '../print-tables';
+import type { PrintTable } from '../print-table';
 
 export const PT_PRINT: PrintTable = {
   _meta: { language: 'pt', status: 'preview' },
