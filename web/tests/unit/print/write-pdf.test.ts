@@ -7,6 +7,7 @@ import { describe, expect, it } from 'vitest';
 import type { PageSurface, PrintPage } from '../../../src/print/page-surface';
 import { pdfNumber } from '../../../src/print/pdf-text';
 import { JobCancelled, writePdf, type WritePdfOptions } from '../../../src/print/write-pdf';
+import { cancellablePageProgress, exportInfo, exportPrintPdf, type ExportableDocument } from '../../../src/print/export-print-pdf';
 import { printFonts } from './print-fonts';
 
 const black = { r: 0, g: 0, b: 0 };
@@ -213,4 +214,38 @@ describe('writePdf structure', () => {
   it.each([
     [612, '612'], [0.5, '0.5'], [-0, '0'], [0.0004, '0'], [-1.23456, '-1.235'], [NaN, '0'], [Infinity, '0'], [1e21, '1000000000000000000000'],
   ])('formats %s as %s', (value, text) => expect(pdfNumber(value)).toBe(text));
+});
+
+describe('exportPrintPdf', () => {
+  const doc = (title: string, width: number, pageCount: number, extra: Partial<ExportableDocument> = {}): ExportableDocument => ({
+    title, designer: `${title} maker`, width, height: 700, pageCount, fonts: printFonts(), ...extra,
+  });
+  const mark = { token: 'tok-123', metadataXml: '<x:xmpmeta xmlns:x="adobe:ns:meta/"/>' };
+
+  it('writes every page of every document at its own size, titled by the first, with the first buyer mark', async () => {
+    const painted: string[] = [];
+    const bytes = await exportPrintPdf([doc('Fox', 500, 2), doc('Owl', 600, 1, { buyerMark: mark }), doc('Elk', 500, 1, { buyerMark: { ...mark, token: 'later' } })], {
+      paint: (d, index, surface) => { painted.push(`${d.title} ${index}`); surface.fillRect(0, 0, 1, 1, black); },
+      info: { ...exportInfo(new Date(0), 'de'), author: 'Override' },
+      deflate: null,
+    });
+    const pdf = latin1(bytes);
+    expect(painted).toEqual(['Fox 0', 'Fox 1', 'Owl 0', 'Elk 0']);
+    expect(find(pdf, '/Type /Page ').map((p) => /MediaBox \[0 0 (\d+) 700\]/.exec(p)![1])).toEqual(['500', '500', '600', '500']);
+    const info = find(pdf, '/CreationDate')[0];
+    expect(info).toContain(`/Title <FEFF0046006F0078>`);
+    expect(info).toContain('/Author <FEFF004F0076006500720072006900640065>');
+    expect(info).toContain('/QuilloraBuyerMark <FEFF0074006F006B002D003100320033>');
+    expect(find(pdf, '/Type /Metadata')[0]).toContain(mark.metadataXml);
+    expect(find(pdf, '/Catalog')[0]).toContain('/Lang (de)');
+  });
+
+  it('refuses an empty list, and stops between pages once the user cancels', async () => {
+    await expect(exportPrintPdf([], { paint: () => {}, info: { creationDate: new Date(0) } })).rejects.toThrow('Cannot export a PDF without a print document.');
+    const progress: string[] = [];
+    let cancel = false;
+    const onPage = cancellablePageProgress((done, total) => { progress.push(`${done}/${total}`); cancel = done === 2; }, () => cancel);
+    await expect(exportPrintPdf(doc('Fox', 500, 4), { paint: () => {}, info: { creationDate: new Date(0) }, onPage })).rejects.toBeInstanceOf(JobCancelled);
+    expect(progress).toEqual(['1/4', '2/4']);
+  });
 });
