@@ -7,13 +7,13 @@
 import {
   instructionLanguageInfo, instructionLocale, isInstructionLanguage, messageFormatter, wordingFor, type MessageArgs, type Wording,
 } from '../instructions';
+import type { Pattern } from '../core';
 import { printStrings } from '../strings/en-print';
+import { printInfo, type PrintInfo } from './print-info';
+import type { PrintTranslator } from './print-translator';
 import { PRINT_TABLES, type PrintTable } from './print-tables';
 
-export interface PrintTranslator {
-  readonly locale: string;
-  text(key: string, args?: MessageArgs): string;
-}
+export type { PrintTranslator } from './print-translator';
 
 /** An entry read from one key, or from a one/many pair chosen by whether first and last differ. */
 type EntryKeys = string | { one: string; many: string };
@@ -254,6 +254,7 @@ export function printTranslator(
 export interface DocumentWording {
   locale: string;
   wording: PrintWording;
+  info: PrintInfo;
   /** The language's own name and region, for the terms tag; empty for English. */
   languageTag: string;
   translator: PrintTranslator;
@@ -268,20 +269,24 @@ export interface DocumentWording {
  */
 export function documentWording(
   interfaceTranslator: PrintTranslator,
+  pattern: Pattern,
   choice: PrintLanguageChoice,
   onMissing?: (key: string) => void,
 ): DocumentWording {
   if (choice.lang === 'en' || !Object.hasOwn(PRINT_TABLES, choice.lang)) {
     return {
-      locale: interfaceTranslator.locale, wording: printWording(interfaceTranslator), languageTag: '',
-      translator: interfaceTranslator, algorithmWording: wordingFor('en'),
+      locale: interfaceTranslator.locale, wording: printWording(interfaceTranslator), info: printInfo(interfaceTranslator, pattern),
+      languageTag: '', translator: interfaceTranslator, algorithmWording: wordingFor('en'),
     };
   }
   const translator = printTranslator(choice, onMissing);
   const wording = printWording(translator);
   const languageTag = languageName(choice);
   wording.termsTag = () => languageTag;
-  return { locale: translator.locale, wording, languageTag, translator, algorithmWording: wordingFor(choice.lang, choice.region ?? undefined) };
+  return {
+    locale: translator.locale, wording, info: printInfo(translator, pattern, { languageTag }), languageTag, translator,
+    algorithmWording: wordingFor(choice.lang, choice.region ?? undefined),
+  };
 }
 
 function languageName(choice: PrintLanguageChoice): string {

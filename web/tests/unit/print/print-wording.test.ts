@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { createPattern } from '../../../src/core';
 import { messageArguments, parseMessage } from '../../../src/instructions';
 import { PRINT_TABLES } from '../../../src/print/print-tables';
 import {
@@ -7,6 +8,7 @@ import {
 import { printStrings } from '../../../src/strings/en-print';
 
 const english = printWording(englishPrintTranslator());
+const PATTERN = createPattern({ craft: 'graphghan', cols: 10, rows: 20 });
 const placeholders = (text: string) => {
   const { reads, prints } = messageArguments(parseMessage(text));
   return [...new Set([...reads, ...prints])].sort();
@@ -44,8 +46,8 @@ describe('print wording', () => {
     expect(english.metersFine(1.5)).toBe('1.50 m');
     expect(english.backstitchCell(3)).toBe('3.0');
     expect(english.licensedTo({ name: 'Ana' })).toBe('Licensed to Ana');
-    const spain = documentWording(englishPrintTranslator(), { lang: 'es', region: 'ES' });
-    const mexico = documentWording(englishPrintTranslator(), { lang: 'es', region: '419' });
+    const spain = documentWording(englishPrintTranslator(), PATTERN, { lang: 'es', region: 'ES' });
+    const mexico = documentWording(englishPrintTranslator(), PATTERN, { lang: 'es', region: '419' });
     expect(spain.locale).toBe('es-ES');
     expect(mexico.locale).toBe('es-419');
     expect(spain.wording.metersFine(1234.5)).toBe('1234,50 m');
@@ -65,12 +67,12 @@ describe('print wording', () => {
     expect(latin['print.doc.col.yarn']).toBe('Estambre');
     expect(latin['print.doc.colorKey']).toBe(first['print.doc.colorKey']);
     expect(printTableStrings(PRINT_TABLES.es, 'es', '__proto__')['print.doc.col.yarn']).toBe('Hilo');
-    const mexico = documentWording(englishPrintTranslator(), { lang: 'es', region: '419' });
+    const mexico = documentWording(englishPrintTranslator(), PATTERN, { lang: 'es', region: '419' });
     expect(mexico.wording.termsTag()).toMatch(/^Español \(.+\)$/);
     expect(mexico.wording.colYarn()).toBe('Estambre');
-    expect(documentWording(englishPrintTranslator(), { lang: 'pt', region: 'PT' }).wording.rowsRange({ first: 2, last: 5 })).toBe('Fileiras 2–5');
-    expect(documentWording(englishPrintTranslator(), { lang: 'pt' }).wording.rowsRange({ first: 2, last: 5 })).toBe('Carreiras 2–5');
-    expect(documentWording(englishPrintTranslator(), { lang: 'en' }).wording.termsTag({ terms: 'uk' })).toBe('UK terms');
+    expect(documentWording(englishPrintTranslator(), PATTERN, { lang: 'pt', region: 'PT' }).wording.rowsRange({ first: 2, last: 5 })).toBe('Fileiras 2–5');
+    expect(documentWording(englishPrintTranslator(), PATTERN, { lang: 'pt' }).wording.rowsRange({ first: 2, last: 5 })).toBe('Carreiras 2–5');
+    expect(documentWording(englishPrintTranslator(), PATTERN, { lang: 'en' }).wording.termsTag({ terms: 'uk' })).toBe('UK terms');
   });
 
   it('prints English for a key the table lacks, and reports each missing key once', () => {
@@ -85,7 +87,7 @@ describe('print wording', () => {
   });
 
   it('rebuilds the record from the texts sent to the worker', () => {
-    const german = documentWording(englishPrintTranslator(), { lang: 'de' });
+    const german = documentWording(englishPrintTranslator(), PATTERN, { lang: 'de' });
     const texts = wordingTexts(german.translator);
     expect(texts.colorKeyTitle).toBe('Farblegende');
     expect(texts).not.toHaveProperty('pageOf');
