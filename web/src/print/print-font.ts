@@ -27,7 +27,7 @@ export interface TableRecord { offset: number; length: number }
 
 /** A composite glyph may nest this deep; deeper parts are left out. */
 const MAX_COMPOSITE_DEPTH = 8;
-/** Outline points one glyph may expand to through its components. */
+/** Outline points and components one glyph may expand to; a glyph beyond it is cut short. */
 const MAX_OUTLINE_POINTS = 1 << 20;
 /** Code points a cmap may map in all; more means a damaged table. */
 const MAX_CMAP_CODES = 0x110000;
@@ -133,7 +133,9 @@ export class PrintFont {
     }
     if (depth >= MAX_COMPOSITE_DEPTH) return;
     forEachComponent(r, (component) => {
-      if (component.glyphId >= this.numGlyphs) return;
+      // Every component counts against the budget, so parts repeated at every level cannot multiply the work.
+      budget.points -= 1;
+      if (budget.points < 0 || component.glyphId >= this.numGlyphs) return;
       this.appendOutline(out, component.glyphId, multiply(m, component.transform), depth + 1, budget);
     });
   }

@@ -7,7 +7,7 @@ import { checksum } from '../../../src/print/font-subset';
 import { FontError, PrintFont } from '../../../src/print/print-font';
 import { createPrintFontSet } from '../../../src/print/print-font-set';
 import { fontBytes, printFonts } from './print-fonts';
-import { nestedFont, squareGlyph, tinyFont } from './tiny-font';
+import { nestedFont, repeatedComposite, squareGlyph, tinyFont } from './tiny-font';
 
 const spoil = (bytes: Uint8Array, change: (view: DataView, tableAt: (tag: string) => number) => void) => {
   const copy = bytes.slice();
@@ -57,6 +57,17 @@ describe('PrintFont reading', () => {
     const firstMove = (id: number) => font.outline(id).find((c) => c.op === 'M');
     expect(firstMove(9)).toEqual({ op: 'M', x: 80, y: 0 });
     expect(font.outline(10)).toEqual([]);
+  });
+
+  it('cuts short a composite that repeats its parts at every level instead of multiplying them', () => {
+    // 64 copies at each of 8 levels would be 64^8 squares.
+    const glyphs = [new Uint8Array(0), squareGlyph()];
+    for (let k = 2; k <= 9; k++) glyphs.push(repeatedComposite(k - 1, 64));
+    const font = new PrintFont(tinyFont({ glyphs, cmap: [[0x41, 9]] }));
+    const outline = font.outline(9);
+    expect(outline.length).toBeGreaterThan(0);
+    expect(outline.length).toBeLessThan(2_000_000);
+    expect(new PrintFont(font.subset([9])).numGlyphs).toBe(10);
   });
 
   it('names a font without a name table "QuilloraFont"', () => {

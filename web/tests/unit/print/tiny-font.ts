@@ -27,6 +27,10 @@ export const squareGlyph = () => join(
 export const compositeGlyph = (component: number, dx: number, dy: number) =>
   join(u16(-1, 0, 0, 100, 100), u16(0x0003, component, dx, dy));
 
+/** A glyph made of the same other glyph many times over. */
+export const repeatedComposite = (component: number, times: number) =>
+  join(u16(-1, 0, 0, 100, 100), ...Array.from({ length: times }, (_, i) => u16(i + 1 < times ? 0x0023 : 0x0003, component, 0, 0)));
+
 export interface TinyFontOptions {
   /** Glyph outlines by id; glyph 0 is the first. */
   glyphs: Uint8Array[];

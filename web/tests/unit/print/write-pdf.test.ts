@@ -9,6 +9,8 @@ import { pdfNumber } from '../../../src/print/pdf-text';
 import { JobCancelled, writePdf, type WritePdfOptions } from '../../../src/print/write-pdf';
 import { cancellablePageProgress, exportInfo, exportPrintPdf, type ExportableDocument } from '../../../src/print/export-print-pdf';
 import { printFonts } from './print-fonts';
+import { squareGlyph, tinyFont } from './tiny-font';
+import { PrintFont } from '../../../src/print/print-font';
 
 const black = { r: 0, g: 0, b: 0 };
 const red = { r: 255, g: 0, b: 0 };
@@ -115,6 +117,13 @@ describe('writePdf structure', () => {
     const cmap = find(pdf, 'beginbfchar')[0];
     expect(cmap).toContain(`1 beginbfchar\n<${glyphA}> <0041>\nendbfchar`);
     expect(find(pdf, '/CIDFontType2')[0]).toMatch(/\/W \[0 \[\d+/);
+  });
+
+  it('embeds a font without a name table under its tag and "QuilloraFont"', async () => {
+    const nameless = new PrintFont(tinyFont({ glyphs: [new Uint8Array(0), squareGlyph()], cmap: [[0x41, 1]] }));
+    const pdf = latin1(await writePdf([page((s) => s.text('A', 0, 10, 'mono', 10, black))], { ...printFonts(), mono: nameless }, options()));
+    expect(find(pdf, '/Type0')[0]).toMatch(/\/BaseFont \/[A-Z]{6}\+QuilloraFont /);
+    expect(find(pdf, '/CIDFontType2')[0]).toContain('/W [1 [510]]');
   });
 
   it('writes colours, widths and dashes only when they change, and keeps transparency apart', async () => {
