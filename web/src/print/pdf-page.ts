@@ -44,8 +44,8 @@ export class PdfResources {
   font(key: PrintFontKey): FontUse | null {
     let use = this.fonts.get(key);
     if (!use) {
+      if (!Object.hasOwn(this.printFonts, key)) return null;
       const font = this.printFonts[key];
-      if (!font) return null;
       use = { font, glyphs: new Map(), objectNumber: UNALLOCATED };
       this.fonts.set(key, use);
     }

@@ -142,6 +142,7 @@ describe('PrintFont subsets', () => {
       'import sys, json',
       'from fontTools.ttLib import TTFont',
       'f = TTFont(sys.argv[1], checkChecksums=2)',
+      'for tag in f.keys(): f[tag]',
       'g = f["glyf"]',
       'ids = [int(a) for a in sys.argv[2:]]',
       'names = [f.getGlyphName(i) for i in ids]',
