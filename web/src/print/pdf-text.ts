@@ -13,11 +13,33 @@ export function pdfNumber(value: number): string {
   if (rounded === 0) return '0';
   // toFixed switches to exponent form from 1e21 on, which PDF cannot read.
   if (Math.abs(rounded) >= 1e21) return BigInt(rounded).toString();
-  return rounded.toFixed(3).replace(/0+$/, '').replace(/\.$/, '');
+  if (Number.isInteger(rounded)) return String(rounded);
+  const fixed = rounded.toFixed(3);
+  let end = fixed.length;
+  while (fixed.charCodeAt(end - 1) === 48) end--;
+  return fixed.slice(0, end);
 }
 
+/**
+ * Colours repeat on every page; their spelled forms are kept by value. A cache
+ * of values computed from their keys alone: filling it changes no output.
+ */
+const COLOUR_TEXT = new Map<number, string>();
+const COLOUR_CACHE_LIMIT = 4096;
+
 export function pdfColour(colour: Rgb): string {
-  return [colour.r, colour.g, colour.b].map((c) => pdfNumber(c / 255)).join(' ');
+  const { r, g, b } = colour;
+  const packed = Number.isInteger(r) && Number.isInteger(g) && Number.isInteger(b) && r >= 0 && g >= 0 && b >= 0 && r < 256 && g < 256 && b < 256
+    ? (r << 16) | (g << 8) | b : -1;
+  let text = packed >= 0 ? COLOUR_TEXT.get(packed) : undefined;
+  if (text === undefined) {
+    text = `${pdfNumber(r / 255)} ${pdfNumber(g / 255)} ${pdfNumber(b / 255)}`;
+    if (packed >= 0) {
+      if (COLOUR_TEXT.size >= COLOUR_CACHE_LIMIT) COLOUR_TEXT.clear();
+      COLOUR_TEXT.set(packed, text);
+    }
+  }
+  return text;
 }
 
 export const hex = (value: number, digits: number): string => value.toString(16).toUpperCase().padStart(digits, '0');
