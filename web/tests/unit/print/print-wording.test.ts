@@ -73,6 +73,9 @@ describe('print wording', () => {
     expect(documentWording(englishPrintTranslator(), PATTERN, { lang: 'pt', region: 'PT' }).wording.rowsRange({ first: 2, last: 5 })).toBe('Fileiras 2–5');
     expect(documentWording(englishPrintTranslator(), PATTERN, { lang: 'pt' }).wording.rowsRange({ first: 2, last: 5 })).toBe('Carreiras 2–5');
     expect(documentWording(englishPrintTranslator(), PATTERN, { lang: 'en' }).wording.termsTag({ terms: 'uk' })).toBe('UK terms');
+    for (const lang of ['__proto__', 'constructor', 'xx']) {
+      expect(documentWording(englishPrintTranslator(), PATTERN, { lang, region: '__proto__' }).wording.colorKeyTitle()).toBe('Color key');
+    }
   });
 
   it('prints English for a key the table lacks, and reports each missing key once', () => {
