@@ -16,6 +16,7 @@ import { tabStrings } from './en-tabs';
 import { startStrings } from './en-start';
 import { importStrings } from './en-imports';
 import { voiceStrings } from './en-voice';
+import { photoStrings } from './en-photo';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -33,6 +34,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...reportStrings,
   ...importStrings,
   ...voiceStrings,
+  ...photoStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
