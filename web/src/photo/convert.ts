@@ -145,12 +145,14 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
   if (s.mode === 'lines' && passes.lineDrawing) return yield* passes.lineDrawing(picture, s);
   const photo = s.mode !== 'pixelArt';
   const brightness = clampTone(s.brightness), contrast = clampTone(s.contrast);
-  const source = brightness === 0 && contrast === 0 ? picture : yield* adjust(picture, brightness, contrast);
+  const toned = !(brightness === 0 && contrast === 0);
+  const source = toned ? yield* adjust(picture, brightness, contrast) : picture;
 
   // B, C: sampling, into the placed rectangle when the picture fills only part of the chart.
   const place = s.place && !(s.place.col === 0 && s.place.row === 0 && s.place.cols === s.cols && s.place.rows === s.rows) ? s.place : null;
   const sampleCols = place ? place.cols : s.cols, sampleRows = place ? place.rows : s.rows;
-  yield progress('sample', 0);
+  // Progress only rises: after a tone adjustment sampling starts where it ended.
+  yield progress('sample', toned ? 0.05 : 0);
   const sampled = photo ? yield* samplePhoto(source, s.crop, sampleCols, sampleRows) : samplePixelArt(source, s.crop, sampleCols, sampleRows);
 
   // D, E: kept details and dark outlines.
