@@ -352,3 +352,32 @@ export class PictureEngine {
 export function createPictureEngine(options: PictureEngineOptions = {}): PictureEngine {
   return new PictureEngine(options);
 }
+
+/** Whether a failed load was the picture's or the design's own fault (no other engine would do better). */
+function pictureFault(error: unknown): boolean {
+  const name = error instanceof Error ? error.name : '';
+  return name === 'PhotoDecodeError' || name === 'EmbroideryReadError';
+}
+
+/**
+ * Loads the first picture; when that fails in worker mode for another reason
+ * than the picture itself (a time-out included), logs it, closes the engine
+ * and loads again with one on this thread. Answers the engine in use.
+ */
+export async function loadFirstPicture(
+  engine: PictureEngine,
+  image: RgbaPicture,
+  options: { log?: (event: string, fields?: Record<string, unknown>) => void; createLocal?: () => PictureEngine } = {},
+): Promise<{ engine: PictureEngine; analysis: PictureAnalysis }> {
+  // The worker takes the pixels; keep a copy for a second try.
+  const spare = engine.mode === 'worker' ? { width: image.width, height: image.height, data: new Uint8ClampedArray(image.data) } : image;
+  try {
+    return { engine, analysis: await engine.load(image, 1) };
+  } catch (err) {
+    if (engine.mode !== 'worker' || pictureFault(err)) throw err;
+    options.log?.('photo.workerFailed', { message: err instanceof Error ? err.message : String(err) });
+    engine.dispose();
+    const local = options.createLocal?.() ?? new PictureEngine({ createWorker: null });
+    return { engine: local, analysis: await local.load(spare, 1) };
+  }
+}

@@ -15,7 +15,7 @@ export interface PhotoProgress {
 export type Work<T> = Generator<PhotoProgress | null, T, void>;
 
 /** Runs a step to its end without pauses (tests and callers that need no slicing). */
-export function finish<T>(work: Work<T>): T {
+export function finish<T>(work: Generator<unknown, T, void>): T {
   for (;;) {
     const next = work.next();
     if (next.done) return next.value;
