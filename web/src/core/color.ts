@@ -469,14 +469,7 @@ export function shades(rgb: Rgb): Shade[] {
 
 /** OKLab of an 8-bit sRGB colour into `out` as [L (0 to 1), a, b]; channels are rounded and clamped first. */
 export function rgbToOklab(r: number, g: number, b: number, out: Float64Array | Float32Array | number[] = [0, 0, 0]): typeof out {
-  const lr = channelToLinear(r), lg = channelToLinear(g), lb = channelToLinear(b);
-  const l = Math.cbrt(0.4122214708 * lr + 0.5363325363 * lg + 0.0514459929 * lb);
-  const m = Math.cbrt(0.2119034982 * lr + 0.6806995451 * lg + 0.1073969566 * lb);
-  const s = Math.cbrt(0.0883024619 * lr + 0.2817188376 * lg + 0.6299787005 * lb);
-  out[0] = 0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s;
-  out[1] = 1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s;
-  out[2] = 0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s;
-  return out;
+  return linearToOklab(channelToLinear(r), channelToLinear(g), channelToLinear(b), out);
 }
 
 /** The 8-bit sRGB colour of an OKLab colour, each linear channel clamped to 0…1. */

@@ -7,7 +7,7 @@
 import { rgbToOklab, type Rgb } from '../core';
 import { floodBorderColour, lassoIsValid, outsideLasso, subjectBackground } from './background';
 import { assignNearest, ditherAssign, nearestPaletteIndex, reducePalette, squaresToOklab } from './colour-reduction';
-import { checkPicture, type RgbaPicture } from './picture-checks';
+import { checkPicture, toneSteps, type RgbaPicture } from './picture-checks';
 import { checkRunSettings, type CheckedSettings, type PhotoRunSettings } from './run-settings';
 import { samplePhoto, samplePixelArt, type SampledGrid } from './sampling';
 import { progress, type Work } from './work';
@@ -85,27 +85,6 @@ export interface ConvertOptions {
   passes?: PhotoPasses;
 }
 
-const clampTone = (v: unknown) => {
-  const n = typeof v === 'number' && Number.isFinite(v) ? v : 0;
-  return n < -100 ? -100 : n > 100 ? 100 : n;
-};
-
-/** Brightness and contrast in 65,536-byte chunks, reporting "sample" up to 0.05. */
-function* adjust(p: RgbaPicture, brightness: number, contrast: number): Work<RgbaPicture> {
-  const C = contrast * 2.55;
-  const k = (259 * (C + 255)) / (255 * (259 - C));
-  const offset = k * (brightness * 2.55 - 128) + 128;
-  const table = new Uint8Array(256);
-  for (let v = 0; v < 256; v++) table[v] = Math.round(Math.min(255, Math.max(0, v * k + offset)));
-  const src = p.data, out = new Uint8ClampedArray(src.length);
-  for (let start = 0; start < src.length; start += 65_536) {
-    const end = Math.min(src.length, start + 65_536);
-    for (let i = start; i < end; i++) out[i] = (i & 3) === 3 ? src[i]! : table[src[i]!]!;
-    yield progress('sample', 0.05 * (end / src.length));
-  }
-  return { width: p.width, height: p.height, data: out };
-}
-
 /** The commonest 12-bit colour among the edge squares passing `take`, its members averaged; null when none pass. */
 function frameColourAmong(grid: SampledGrid, take: (i: number) => boolean): Rgb | null {
   const { cols, rows, rgb } = grid;
@@ -144,9 +123,16 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
   const s = checkRunSettings(raw);
   if (s.mode === 'lines' && passes.lineDrawing) return yield* passes.lineDrawing(picture, s);
   const photo = s.mode !== 'pixelArt';
-  const brightness = clampTone(s.brightness), contrast = clampTone(s.contrast);
-  const toned = !(brightness === 0 && contrast === 0);
-  const source = toned ? yield* adjust(picture, brightness, contrast) : picture;
+  let source = picture;
+  const toning = toneSteps(picture, s);
+  for (let step = toning.next(); ; step = toning.next()) {
+    if (step.done) {
+      source = step.value;
+      break;
+    }
+    yield progress('sample', 0.05 * step.value);
+  }
+  const toned = source !== picture;
 
   // B, C: sampling, into the placed rectangle when the picture fills only part of the chart.
   const place = s.place && !(s.place.col === 0 && s.place.row === 0 && s.place.cols === s.cols && s.place.rows === s.rows) ? s.place : null;
