@@ -155,3 +155,10 @@ describe('progress', () => {
     expect(step.value.colors.length).toBeLessThanOrEqual(6);
   });
 });
+
+describe('the shared scene', () => {
+  it('gives the cells the browser and the real window must also give', async () => {
+    const { cellsDigest, scenePicture, SCENE_DIGEST, SCENE_SETTINGS } = await import('../../browser/photo/scene');
+    expect(cellsDigest(finish(convertPhotoToChart(scenePicture(), SCENE_SETTINGS)).cells)).toBe(SCENE_DIGEST);
+  });
+});
