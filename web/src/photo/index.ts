@@ -14,7 +14,7 @@ export { matchCatalogueColours, matchPaletteToCatalog, recommendColourCount, cat
 export { craftPhotoDefaults, type CraftPhotoDefaults } from './craft-defaults';
 export { detectPixelArt, analysePicture, type PictureAnalysis } from './picture-ops';
 export { arrange, composedSize, type Arrangement, type ComposePlan } from './compose';
-export { PictureEngine, createPictureEngine, loadFirstPicture, type PictureWorker, type RunOptions } from './engine-client';
+export { PictureEngine, createPictureEngine, loadFirstPicture, type PictureWorker, type PictureEngineOptions, type RunOptions } from './engine-client';
 export { PictureSession } from './session';
 export { finish, type PhotoProgress, type PhotoStage } from './work';
 export { openPhotoToChart, type PhotoFlowContext } from './open-flow';
