@@ -63,6 +63,9 @@ export interface CheckedSettings extends PhotoRunSettings {
   cleanup: number;
 }
 
+/** Points of a freehand outline; a hand drawing one makes a few thousand. */
+export const MAX_LASSO_POINTS = 100_000;
+
 const WHOLE: Crop = { x: 0, y: 0, width: 1, height: 1 };
 
 function integerIn(name: string, value: unknown, min: number, max: number): number {
@@ -112,6 +115,8 @@ export function checkRunSettings(raw: PhotoRunSettings): CheckedSettings {
     if (typeof t !== 'number' || !(t >= 0 && t <= 1)) throw new RangeError('subjectThreshold must be 0..1.');
   }
   if (raw.lasso !== undefined && raw.lasso !== null) {
+    // Every row of squares crosses every edge three times: a hostile outline of millions of points would run for hours.
+    if (Array.isArray(raw.lasso) && raw.lasso.length > MAX_LASSO_POINTS) throw new RangeError(`lasso has more than ${MAX_LASSO_POINTS} points.`);
     const ok = Array.isArray(raw.lasso) && raw.lasso.every((p) => Array.isArray(p) && p.length === 2 && Number.isFinite(p[0]) && Number.isFinite(p[1]));
     if (!ok) throw new RangeError('lasso points must be [x, y] finite numbers.');
   }

@@ -31,6 +31,11 @@ describe('settings checks', () => {
     expect(() => convert(p, settings as Partial<PhotoRunSettings>)).toThrow(message);
   });
 
+  it('refuses an outline of more points than a hand draws, before tracing it', () => {
+    const lasso = Array.from({ length: 100_001 }, (_, k) => [k / 100_001, (k % 2) / 2] as const);
+    expect(() => convert(p, { lasso })).toThrow('lasso has more than 100000 points.');
+  });
+
   it('checks the picture first', () => {
     expect(() => finish(convertPhotoToChart({ width: 2, height: 2, data: new Uint8Array(3) }, base))).toThrow(
       'Image data length 3 does not equal width*height*4 (16).',
