@@ -38,6 +38,35 @@ export function arrange(kind: Arrangement, aspects: readonly number[]): { places
   return { places: aspects.map(() => ({ x: 0, y: 0, width: 1, height: 1 })), aspect: aspects[0]! };
 }
 
+export interface ArrangedLayer {
+  width: number;
+  height: number;
+  place: Place;
+  opacity: number;
+  autoFaded?: boolean;
+}
+
+/**
+ * Layers put in an arrangement: each its place; in a stack every picture after
+ * the first above half opacity fades to half (marked), and leaving the stack
+ * brings the faded ones back to full.
+ */
+export function arrangeLayers<L extends ArrangedLayer>(kind: Arrangement, layers: readonly L[]): { layers: L[]; aspect: number } {
+  const { places, aspect } = arrange(kind, layers.map((l) => l.width / l.height));
+  const out = layers.map((l, k) => {
+    const next: L = { ...l, place: places[k]! };
+    if (kind === 'stack' && k > 0 && l.opacity > 0.5) {
+      next.opacity = 0.5;
+      next.autoFaded = true;
+    } else if (kind !== 'stack' && l.autoFaded) {
+      next.opacity = 1;
+      delete next.autoFaded;
+    }
+    return next;
+  });
+  return { layers: out, aspect };
+}
+
 /** Pixel size of the composed picture for aspect A and pictures of the given sizes in their places. */
 export function composedSize(aspect: number, layers: readonly { width: number; height: number; place: Place }[]): { width: number; height: number } {
   let r = 1;

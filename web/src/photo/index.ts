@@ -13,7 +13,7 @@ export { checkRunSettings, type PhotoRunSettings, type PhotoMode, type Placement
 export { matchCatalogueColours, matchPaletteToCatalog, recommendColourCount, catalogOfYarnLine, type ColourCatalog, type CatalogEntry } from './yarn-matching';
 export { craftPhotoDefaults, type CraftPhotoDefaults } from './craft-defaults';
 export { detectPixelArt, analysePicture, type PictureAnalysis } from './picture-ops';
-export { arrange, composedSize, type Arrangement, type ComposePlan } from './compose';
+export { arrange, arrangeLayers, composedSize, type Arrangement, type ArrangedLayer, type ComposePlan } from './compose';
 export { PictureEngine, createPictureEngine, loadFirstPicture, type PictureWorker, type PictureEngineOptions, type RunOptions } from './engine-client';
 export { PictureSession } from './session';
 export { finish, type PhotoProgress, type PhotoStage } from './work';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { arrange, composedSize, craftPhotoDefaults, detectPixelArt, analysePicture } from '../../../src/photo';
+import { arrange, arrangeLayers, composedSize, type ArrangedLayer, craftPhotoDefaults, detectPixelArt, analysePicture } from '../../../src/photo';
 import { composePictures } from '../../../src/photo/compose';
 import { inpaintPicture } from '../../../src/photo/inpaint';
 import { enlargeFactor, enlargePicture, turnPicture } from '../../../src/photo/picture-ops';
@@ -17,6 +17,15 @@ describe('composition', () => {
     out.places.forEach((p, k) => {
       for (const key of ['x', 'y', 'width', 'height'] as const) expect(p[key]).toBeCloseTo(places[k]![key], 9);
     });
+  });
+
+  it('fades the stacked pictures after the first to half, and brings them back when the stack is left', () => {
+    const whole = { x: 0, y: 0, width: 1, height: 1 };
+    const layers: ArrangedLayer[] = [0.9, 0.8, 0.3].map((opacity) => ({ width: 10, height: 10, place: whole, opacity }));
+    const stacked = arrangeLayers('stack', layers).layers;
+    expect(stacked.map((l) => [l.opacity, l.autoFaded ?? false])).toEqual([[0.9, false], [0.5, true], [0.3, false]]);
+    const row = arrangeLayers('row', stacked).layers;
+    expect(row.map((l) => [l.opacity, l.autoFaded ?? false])).toEqual([[0.9, false], [1, false], [0.3, false]]);
   });
 
   it('sizes the composed picture so no picture is shrunk, within 3,000', () => {
