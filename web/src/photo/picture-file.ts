@@ -70,6 +70,8 @@ export interface DecodedPicture {
 export interface DecodedPhoto extends DecodedPicture {
   name: string;
   big: boolean;
+  /** A first picture small enough to offer sharpening for. */
+  sharpenable?: boolean;
 }
 
 /** The size that fits `maxSide` on the longer side, never enlarged, at least 1. */
@@ -163,11 +165,13 @@ export async function readPictureFile(
     const scaled = fitSize(size.width, size.height, ADDED_WORK_MAX_SIDE);
     if (set.workingPixels + scaled.width * scaled.height > MAX_SET_PIXELS) throw new PhotoDecodeError('setTooBig');
   }
-  return decodePhoto(bytes, name, {
+  const photo = await decodePhoto(bytes, name, {
     workMaxSide: set ? ADDED_WORK_MAX_SIDE : WORK_MAX_SIDE,
     displayMaxSide: set ? ADDED_DISPLAY_MAX_SIDE : DISPLAY_MAX_SIDE,
     ...(decoder ? { decoder } : {}),
   });
+  if (!set && Math.max(photo.originalWidth, photo.originalHeight) <= SHARPEN_MAX_SIDE) photo.sharpenable = true;
+  return photo;
 }
 
 export type Platform = 'windows' | 'macos' | 'linux' | string;

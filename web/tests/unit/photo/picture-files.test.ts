@@ -102,7 +102,9 @@ describe('decoding and sets', () => {
     const photo = await decodePhoto(png(6000, 4000), 'a.png', { decoder: decoder(6000, 4000) });
     expect([photo.image.width, photo.image.height, photo.big, photo.name]).toEqual([3000, 2000, true, 'a.png']);
     const added = await readPictureFile(png(4000, 1000), 'b.png', { count: 1, workingPixels: 0 }, decoder(4000, 1000));
-    expect([added.image.width, added.big]).toEqual([2000, false]);
+    expect([added.image.width, added.big, added.sharpenable]).toEqual([2000, false, undefined]);
+    expect((await readPictureFile(png(512, 300), 'c.png', null, decoder(512, 300))).sharpenable).toBe(true);
+    expect((await readPictureFile(png(513, 300), 'c.png', null, decoder(513, 300))).sharpenable).toBeUndefined();
   });
 
   it('turns a decoder failure into heic or unreadable', async () => {
