@@ -49,25 +49,29 @@ const base: PhotoRunSettings = { cols: 200, rows: 200, maxColors: 30, mode: 'pho
 
 async function measure(engine: PictureEngine, side: number, extra: Partial<PhotoRunSettings>, recommend: boolean) {
   await engine.load(photo(side));
-  // Before the first progress: the turned copy and the start of sampling.
-  const marks: [string, number][] = [['prepare', 0]];
+  // The client passes on only the fraction; each stage ends with the last record at or below its share.
+  const ends: [string, number][] = [['sample', 0.27], ['background', 0.3], ['palette', 0.5], ['assign', 0.85], ['cleanup', 0.97], ['finish', 1]];
+  const lastAt = new Map<string, number>();
   const t0 = performance.now();
-  let stage = 'prepare';
-  // The client passes on only the fraction; the stage is read from where the fraction lies.
-  const stageOf = (f: number) => (f < 0.3 ? 'sample' : f < 0.35 ? 'background' : f < 0.5 ? 'palette' : f < 0.85 ? 'assign' : f < 1 ? 'cleanup' : 'finish');
   const rssBefore = process.resourceUsage().maxRSS;
   await engine.run({ ...base, ...extra }, {
     recommend,
     onProgress: (f) => {
-      const s = stageOf(f);
-      if (s !== stage) {
-        stage = s;
-        marks.push([s, performance.now() - t0]);
-      }
+      const stage = ends.find(([, end]) => f <= end)![0];
+      lastAt.set(stage, performance.now() - t0);
     },
   }).done;
   const total = performance.now() - t0;
-  const stages = marks.map(([s, at], k) => `${s} ${((marks[k + 1]?.[1] ?? total) - at).toFixed(0)} ms`).join(', ');
+  let previous = 0;
+  const stages = ends
+    .filter(([stage]) => lastAt.has(stage))
+    .map(([stage]) => {
+      const at = lastAt.get(stage)!;
+      const line = `${stage} ${(at - previous).toFixed(0)} ms`;
+      previous = at;
+      return line;
+    })
+    .join(', ');
   const peak = Math.max(0, process.resourceUsage().maxRSS - rssBefore) / 1024;
   return { total, stages, peak };
 }

@@ -207,6 +207,8 @@ export class PictureSession {
   private turn(rotation: number): Picture {
     if (!this.image) throw new Error(NO_PICTURE);
     const r = ((Math.trunc(Number(rotation) || 0) % 4) + 4) % 4;
+    // Nothing writes into a turned copy, so the unturned picture serves as its own.
+    if (r === 0) return this.image;
     if (this.turned?.rotation !== r) this.turned = { rotation: r, picture: turnPicture(this.image, r) };
     return this.turned.picture;
   }
