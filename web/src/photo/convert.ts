@@ -60,8 +60,14 @@ export interface RunGrid {
 
 /** The passes of edges, outlines, kept details and line drawings; each is optional. */
 export interface PhotoPasses {
-  /** Kept details: protected squares, sharpening, smoothing, catch-lights (photo mode). */
-  keepDetails?(grid: SampledGrid, settings: CheckedSettings): void;
+  /** Kept details: protected squares, sharpening, smoothing, catch-lights (photo mode); may answer palette weights a square. */
+  keepDetails?(grid: SampledGrid, settings: CheckedSettings): Float32Array | void;
+  /** Squares the stray cleanup may merge beyond `cleanup` (kept details simplify). */
+  cleanupExtra?(settings: CheckedSettings): number;
+  /** Portrait preparation: replaces the source picture before the conversion. */
+  preparePortrait?(picture: RgbaPicture, settings: CheckedSettings): RgbaPicture;
+  /** Portrait extras added to the finished result. */
+  finishPortrait?(result: PhotoChartResult, settings: CheckedSettings): void;
   /** Thin dark lines marked and given the line colour (photo mode, unless `closeLines` is false). */
   findLines?(grid: SampledGrid, settings: CheckedSettings): void;
   /** Edge cleaning; may set `weights` and `stats.edgeCells`. */
@@ -142,7 +148,7 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
   const sampled = photo ? yield* samplePhoto(source, s.crop, sampleCols, sampleRows) : samplePixelArt(source, s.crop, sampleCols, sampleRows);
 
   // D, E: kept details and dark outlines.
-  if (photo) passes.keepDetails?.(sampled, s);
+  let weights: Float32Array | null = (photo && passes.keepDetails?.(sampled, s)) || null;
   if (photo && s.closeLines !== false && passes.findLines) {
     passes.findLines(sampled, s);
     yield progress('sample', 0.2);
@@ -185,6 +191,7 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
     frame = frameColourAmong(sampled, (i) => opaque[i] === 1) ?? frameColourAmong(sampled, (i) => sampled.alpha[i]! >= 128) ?? { r: 255, g: 255, b: 255 };
     const n = s.cols * s.rows;
     const rgb = new Uint8Array(n * 3), alpha = new Uint8Array(n), placedOpaque = new Uint8Array(n), placedLab = new Float32Array(n * 3);
+    const placedWeights = weights ? new Float32Array(n).fill(1) : null;
     outside = new Uint8Array(n).fill(1);
     const frameLab = rgbToOklab(frame.r, frame.g, frame.b);
     for (let i = 0; i < n; i++) {
@@ -201,6 +208,7 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
         placedLab.set(lab.subarray(from * 3, from * 3 + 3), to * 3);
         alpha[to] = sampled.alpha[from]!;
         placedOpaque[to] = opaque[from]!;
+        if (placedWeights) placedWeights[to] = weights![from]!;
         outside[to] = 0;
       }
     }
@@ -208,11 +216,12 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
     grid = { cols: s.cols, rows: s.rows, rgb, alpha };
     opaque = placedOpaque;
     lab = placedLab;
+    weights = placedWeights;
   }
 
   const run: RunGrid = {
     settings: s, cols: grid.cols, rows: grid.rows, rgb: grid.rgb, alpha: grid.alpha, lab, opaque,
-    weights: null, palette: [], keys: new Uint16Array(grid.cols * grid.rows), stats,
+    weights, palette: [], keys: new Uint16Array(grid.cols * grid.rows), stats,
   };
 
   // K: edge cleaning.
@@ -267,8 +276,9 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
 
   // N, O: outline repair and stray squares.
   passes.repairOutlines?.(run, 1);
-  if (photo && s.cleanup > 0 && run.palette.length > 1 && passes.strayCleanup) {
-    stats.confettiCells += passes.strayCleanup(run, s.cleanup);
+  const largestIsland = s.cleanup + (passes.cleanupExtra?.(s) ?? 0);
+  if (photo && largestIsland > 0 && run.palette.length > 1 && passes.strayCleanup) {
+    stats.confettiCells += passes.strayCleanup(run, largestIsland);
     yield progress('cleanup', 0.9);
     if (s.cleanEdges !== false && !s.dither) passes.mergeRareColours?.(run);
   }

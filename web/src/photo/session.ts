@@ -11,7 +11,7 @@ import { convertPhotoToChart, type PhotoPasses } from './convert';
 import { inpaintPicture } from './inpaint';
 import { checkPicture, type RgbaPicture } from './picture-checks';
 import { analysePicture, enlargeFactor, enlargePicture, patchPicture, scaledCopy, turnPicture, type Picture } from './picture-ops';
-import type { PhotoRunSettings } from './run-settings';
+import { checkRunSettings, type PhotoRunSettings } from './run-settings';
 import type { PostAnswer, SessionRequest } from './session-messages';
 
 /** Length of a run's time slice. */
@@ -286,7 +286,10 @@ export class PictureSession {
 
   private async runJob(job: Job): Promise<void> {
     const settings = this.completed(job.settings);
-    const work = convertPhotoToChart(this.source(settings), settings, {
+    const passes = this.options.passes;
+    let source = this.source(settings);
+    if (settings.portrait && passes?.preparePortrait) source = passes.preparePortrait(source, checkRunSettings(settings));
+    const work = convertPhotoToChart(source, settings, {
       recommend: job.recommend,
       recommendCap: RECOMMEND_CAP,
       ...(this.options.passes ? { passes: this.options.passes } : {}),
@@ -296,6 +299,7 @@ export class PictureSession {
       const step = work.next();
       if (step.done) {
         const result = step.value;
+        if (settings.portrait) passes?.finishPortrait?.(result, checkRunSettings(settings));
         this.post({ type: 'result', job: job.job, result }, [result.cells.buffer as ArrayBuffer]);
         return;
       }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { convertPhotoToChart, finish, type PhotoProgress, type PhotoRunSettings } from '../../../src/photo';
+import { convertPhotoToChart, finish, type PhotoPasses, type PhotoProgress, type PhotoRunSettings } from '../../../src/photo';
 import { cellRows, gradient, picture } from './fixtures/pictures';
 
 const base: PhotoRunSettings = { cols: 4, rows: 4, maxColors: 8, mode: 'pixelArt' };
@@ -165,5 +165,41 @@ describe('the shared scene', () => {
   it('gives the cells the browser and the real window must also give', async () => {
     const { cellsDigest, scenePicture, SCENE_DIGEST, SCENE_SETTINGS } = await import('../../browser/photo/scene');
     expect(cellsDigest(finish(convertPhotoToChart(scenePicture(), SCENE_SETTINGS)).cells)).toBe(SCENE_DIGEST);
+  });
+});
+
+describe('passes plugged into the run', () => {
+  it('calls each in its place, and uses what they answer', () => {
+    const calls: string[] = [];
+    const passes: PhotoPasses = {
+      keepDetails: () => {
+        calls.push('keepDetails');
+        return new Float32Array(6).fill(1);
+      },
+      findLines: () => void calls.push('findLines'),
+      cleanEdges: (run) => {
+        calls.push('cleanEdges');
+        run.stats.edgeCells = 2;
+      },
+      bandAndNotch: () => void calls.push('bandAndNotch'),
+      repairOutlines: (_run, pass) => void calls.push(`repairOutlines ${pass}`),
+      cleanupExtra: () => 1,
+      strayCleanup: (_run, largest) => {
+        calls.push(`strayCleanup ${largest}`);
+        return 3;
+      },
+      mergeRareColours: () => void calls.push('mergeRareColours'),
+    };
+    const r = finish(convertPhotoToChart(picture(['RGB', 'KWY']), { cols: 3, rows: 2, maxColors: 4, mode: 'photo' }, { passes }));
+    expect(calls).toEqual(['keepDetails', 'findLines', 'cleanEdges', 'bandAndNotch', 'repairOutlines 1', 'strayCleanup 1', 'mergeRareColours', 'repairOutlines 2']);
+    expect(r.stats).toMatchObject({ confettiCells: 3, edgeCells: 2 });
+  });
+
+  it('leaves out the photo passes in pixel-art mode, and edges and lines when they are turned off', () => {
+    const calls: string[] = [];
+    const passes: PhotoPasses = { findLines: () => void calls.push('findLines'), cleanEdges: () => void calls.push('cleanEdges'), keepDetails: () => void calls.push('keepDetails') };
+    finish(convertPhotoToChart(picture(['RG']), { cols: 2, rows: 1, maxColors: 2, mode: 'pixelArt' }, { passes }));
+    finish(convertPhotoToChart(picture(['RG']), { cols: 2, rows: 1, maxColors: 2, closeLines: false, cleanEdges: false }, { passes }));
+    expect(calls).toEqual(['keepDetails']);
   });
 });
