@@ -12,12 +12,13 @@ export interface Mask {
 }
 
 /** Throws unless a mask's size is whole and positive and its data holds one byte a pixel. */
-export function checkMask(mask: Mask, what = 'Subject'): void {
+export function checkMask(mask: Mask): void {
+  if (!mask || typeof mask !== 'object') throw new RangeError('Subject mask data does not match its size.');
   const { width, height } = mask;
   if (!(Number.isInteger(width) && Number.isInteger(height) && width >= 1 && height >= 1)) {
-    throw new RangeError(`${what} mask must be at least 1x1 (got ${String(width)}x${String(height)}).`);
+    throw new RangeError(`Subject mask must be at least 1x1 (got ${String(width)}x${String(height)}).`);
   }
-  if (!mask.data || mask.data.length !== width * height) throw new RangeError(`${what} mask data does not match its size.`);
+  if (!mask.data || mask.data.length !== width * height) throw new RangeError('Subject mask data does not match its size.');
 }
 
 /**

@@ -58,6 +58,7 @@ export function patchPicture(p: Picture, rotation: number, x: number, y: number,
 
 /** A copy scaled to fit `maxSide` (never enlarged): area average in linear light, colour weighted by alpha. */
 export function scaledCopy(p: RgbaPicture, maxSide: number): Picture {
+  if (!(typeof maxSide === 'number' && maxSide >= 1)) throw new RangeError(`maxSide must be a number of at least 1 (got ${String(maxSide)}).`);
   const f = Math.min(1, maxSide / Math.max(p.width, p.height));
   const w = Math.max(1, Math.round(p.width * f)), h = Math.max(1, Math.round(p.height * f));
   const out = new Uint8ClampedArray(w * h * 4);

@@ -5,7 +5,7 @@
  * a turn between them so a newer run or a cancel is seen.
  */
 import { designInfo, drawDesignChecked, embroideryErrorText, EmbroideryReadError, readEmbroideryDesign } from '../imports';
-import { checkMask, type Mask } from './background';
+import type { Mask } from './background';
 import { composePictures } from './compose';
 import { convertPhotoToChart, type PhotoPasses } from './convert';
 import { inpaintPicture } from './inpaint';
@@ -148,17 +148,17 @@ export class PictureSession {
       }
       case 'subjectMask':
         this.subjects.delete(m.id);
+        // Masks are checked by the run that uses them: an error here would name no request.
         if (m.mask) {
-          checkMask(m.mask);
           this.subjects.set(m.id, m.mask);
           while (this.subjects.size > MAX_SUBJECT_MASKS) this.subjects.delete(this.subjects.keys().next().value!);
         }
         return;
       case 'protect':
-        this.protect = m.mask ? (checkMask(m.mask, 'Protect'), { id: m.id, mask: m.mask, eyes: m.eyes }) : null;
+        this.protect = m.mask ? { id: m.id, mask: m.mask, eyes: m.eyes } : null;
         return;
       case 'edgeMask':
-        this.edges = m.mask ? (checkMask(m.mask, 'Edge'), { id: m.id, mask: m.mask }) : null;
+        this.edges = m.mask ? { id: m.id, mask: m.mask } : null;
         return;
       case 'inpaint': {
         checkPicture(m.image);

@@ -169,3 +169,18 @@ describe('picture engine client', () => {
     await expect(run.done).rejects.toThrow('The picture worker stopped.');
   });
 });
+
+describe('hostile requests', () => {
+  it('answers a bad mask through the run that uses it, and a bad size with its own text', async () => {
+    const { session, answers } = slicedSession();
+    session.receive({ type: 'load', image: picture(['RG', 'GR']) });
+    session.receive({ type: 'subjectMask', id: 1, mask: { width: 1e9, height: 1e9, data: new Uint8Array(4) } });
+    session.receive({ type: 'picture', id: 3, rotation: 0, maxSide: Number.NaN });
+    session.receive({ type: 'run', job: 1, settings: { cols: 2, rows: 2, maxColors: 2, removeBackground: true, backgroundMethod: 'subject', subjectMaskId: 1 } });
+    await settle(answers, (a) => ofJob(a, 1).length > 0);
+    expect(answers.filter((a) => a.type === 'error')).toEqual([
+      { type: 'error', picture: 3, message: 'maxSide must be a number of at least 1 (got NaN).' },
+      { type: 'error', job: 1, message: 'Subject mask data does not match its size.' },
+    ]);
+  });
+});
