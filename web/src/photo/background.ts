@@ -3,7 +3,7 @@
  * commonest border colour, a subject mask, and a freehand outline.
  */
 import type { Crop } from './sampling';
-import { cropRect, squareSpan } from './sampling';
+import { clampedCrop, cropRect, squareSpan } from './sampling';
 
 export interface Mask {
   width: number;
@@ -190,10 +190,7 @@ export function lassoIsValid(points: readonly LassoPoint[] | undefined | null): 
 /** The squares outside a valid outline (1): fewer than 5 of each square's 9 probes fall inside. */
 export function outsideLasso(points: readonly LassoPoint[], crop: Crop, cols: number, rows: number): Uint8Array {
   const inside = new Uint8Array(cols * rows);
-  const cw = Math.min(1, Math.max(0.001, Number.isFinite(crop.width) ? crop.width : 0));
-  const ch = Math.min(1, Math.max(0.001, Number.isFinite(crop.height) ? crop.height : 0));
-  const cx = Math.min(1 - cw, Math.max(0, Number.isFinite(crop.x) ? crop.x : 0));
-  const cy = Math.min(1 - ch, Math.max(0, Number.isFinite(crop.y) ? crop.y : 0));
+  const { x: cx, y: cy, width: cw, height: ch } = clampedCrop(crop);
   const crossings: number[] = [];
   for (let r = 0; r < rows; r++) {
     for (let k = 0; k < 3; k++) {

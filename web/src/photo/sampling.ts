@@ -36,10 +36,15 @@ const LINEAR = Float64Array.from({ length: 256 }, (_, v) => channelToLinear(v));
 const clamp = (v: number, lo: number, hi: number) => (v < lo ? lo : v > hi ? hi : v);
 const finiteOr0 = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
+/** The crop kept inside the picture: sides 0.001..1 (not finite counts as 0), the corner where the sides fit. */
+export function clampedCrop(crop: Crop): Crop {
+  const width = clamp(finiteOr0(crop.width), 0.001, 1), height = clamp(finiteOr0(crop.height), 0.001, 1);
+  return { x: clamp(finiteOr0(crop.x), 0, 1 - width), y: clamp(finiteOr0(crop.y), 0, 1 - height), width, height };
+}
+
 /** The crop as whole pixels of a W × H picture, never empty. */
 export function cropRect(crop: Crop, W: number, H: number): PixelRect {
-  const w = clamp(finiteOr0(crop.width), 0.001, 1), h = clamp(finiteOr0(crop.height), 0.001, 1);
-  const x = clamp(finiteOr0(crop.x), 0, 1 - w), y = clamp(finiteOr0(crop.y), 0, 1 - h);
+  const { x, y, width: w, height: h } = clampedCrop(crop);
   const left = clamp(Math.round(x * W), 0, W - 1), top = clamp(Math.round(y * H), 0, H - 1);
   const right = Math.max(left + 1, Math.min(W, Math.round((x + w) * W)));
   const bottom = Math.max(top + 1, Math.min(H, Math.round((y + h) * H)));
