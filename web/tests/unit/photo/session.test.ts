@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { PictureEngine, PictureSession, loadFirstPicture, type PhotoRunSettings, type PictureWorker } from '../../../src/photo';
+import { PictureEngine, PictureSession, loadFirstPicture, openPhotoToChart, type PhotoRunSettings, type PictureWorker } from '../../../src/photo';
 import type { SessionAnswer, SessionRequest } from '../../../src/photo/session-messages';
 import { gradient, picture } from './fixtures/pictures';
 
@@ -182,5 +182,24 @@ describe('hostile requests', () => {
       { type: 'error', picture: 3, message: 'maxSide must be a number of at least 1 (got NaN).' },
       { type: 'error', job: 1, message: 'Subject mask data does not match its size.' },
     ]);
+  });
+});
+
+describe('designs and the photo flow', () => {
+  it('turns a refused design back into its kind on the client, and a newer file replaces a waiting one', async () => {
+    const engine = new PictureEngine({ createWorker: null });
+    const older = engine.loadEmbroidery('a.dst', new Uint8Array(10));
+    const newer = engine.loadEmbroidery('notes.txt', new TextEncoder().encode('not a design'));
+    await expect(older).rejects.toThrow('Replaced by a newer file.');
+    await expect(newer).rejects.toMatchObject({ name: 'EmbroideryReadError', kind: 'unknownFormat' });
+    engine.dispose();
+  });
+
+  it('opens the photo screens where they are, else the start tab on its photo step', () => {
+    const seen: string[] = [];
+    const file = { name: 'cat.png', bytes: new Uint8Array(1) };
+    openPhotoToChart({ openPhotoFlow: (p) => seen.push(`flow ${p.name}`), overlays: { setStartIntent: (i) => seen.push(`start ${i}`) } }, file);
+    openPhotoToChart({ overlays: { setStartIntent: (i) => seen.push(`start ${i}`) } }, file);
+    expect(seen).toEqual(['flow cat.png', 'start photo']);
   });
 });
