@@ -3,16 +3,15 @@
  * quarter turns, scaled copies, Keys bicubic enlargement, writing a patch
  * back, and the analysis of colours, transparency and pixel-art blocks.
  */
-import { channelToLinear, linearToChannel } from '../core';
 import type { RgbaPicture } from './picture-checks';
+import { samplePhoto } from './sampling';
+import { finish } from './work';
 
 export interface Picture {
   width: number;
   height: number;
   data: Uint8ClampedArray;
 }
-
-const LINEAR = Float64Array.from({ length: 256 }, (_, v) => channelToLinear(v));
 
 /** The picture turned `rotation` quarter turns clockwise (turns 1 and 3 swap the sides). */
 export function turnPicture(p: RgbaPicture, rotation: number): Picture {
@@ -56,34 +55,18 @@ export function patchPicture(p: Picture, rotation: number, x: number, y: number,
   }
 }
 
-/** A copy scaled to fit `maxSide` (never enlarged): area average in linear light, colour weighted by alpha. */
+/** A copy scaled to fit `maxSide` (never enlarged): the photo sampling over the whole picture. */
 export function scaledCopy(p: RgbaPicture, maxSide: number): Picture {
   if (!(typeof maxSide === 'number' && maxSide >= 1)) throw new RangeError(`maxSide must be a number of at least 1 (got ${String(maxSide)}).`);
   const f = Math.min(1, maxSide / Math.max(p.width, p.height));
   const w = Math.max(1, Math.round(p.width * f)), h = Math.max(1, Math.round(p.height * f));
+  const grid = finish(samplePhoto(p, { x: 0, y: 0, width: 1, height: 1 }, w, h));
   const out = new Uint8ClampedArray(w * h * 4);
-  for (let r = 0; r < h; r++) {
-    const y0 = Math.floor((r * p.height) / h), y1 = Math.max(y0 + 1, Math.floor(((r + 1) * p.height) / h));
-    for (let c = 0; c < w; c++) {
-      const x0 = Math.floor((c * p.width) / w), x1 = Math.max(x0 + 1, Math.floor(((c + 1) * p.width) / w));
-      let sr = 0, sg = 0, sb = 0, sa = 0;
-      for (let y = y0; y < Math.min(y1, p.height); y++) {
-        for (let x = x0; x < Math.min(x1, p.width); x++) {
-          const at = (y * p.width + x) * 4, a = p.data[at + 3]!;
-          sr += LINEAR[p.data[at]!]! * a;
-          sg += LINEAR[p.data[at + 1]!]! * a;
-          sb += LINEAR[p.data[at + 2]!]! * a;
-          sa += a;
-        }
-      }
-      const o = (r * w + c) * 4;
-      out[o + 3] = Math.round(sa / ((y1 - y0) * (x1 - x0)));
-      if (sa > 0) {
-        out[o] = linearToChannel(sr / sa);
-        out[o + 1] = linearToChannel(sg / sa);
-        out[o + 2] = linearToChannel(sb / sa);
-      }
-    }
+  for (let i = 0; i < w * h; i++) {
+    out[i * 4] = grid.rgb[i * 3]!;
+    out[i * 4 + 1] = grid.rgb[i * 3 + 1]!;
+    out[i * 4 + 2] = grid.rgb[i * 3 + 2]!;
+    out[i * 4 + 3] = grid.alpha[i]!;
   }
   return { width: w, height: h, data: out };
 }

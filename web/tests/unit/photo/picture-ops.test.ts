@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { arrange, arrangeLayers, composedSize, type ArrangedLayer, craftPhotoDefaults, detectPixelArt, analysePicture } from '../../../src/photo';
 import { composePictures } from '../../../src/photo/compose';
 import { inpaintPicture } from '../../../src/photo/inpaint';
-import { enlargeFactor, enlargePicture, turnPicture } from '../../../src/photo/picture-ops';
+import { enlargeFactor, enlargePicture, scaledCopy, turnPicture } from '../../../src/photo/picture-ops';
 import { gradient, picture } from './fixtures/pictures';
 
 describe('composition', () => {
@@ -74,6 +74,12 @@ describe('inpainting', () => {
 });
 
 describe('pictures', () => {
+  it('scales copies down in linear light, colour weighted by alpha, never up', () => {
+    expect([...scaledCopy(picture(['KW']), 1).data]).toEqual([188, 188, 188, 255]);
+    expect([...scaledCopy(picture(['R.']), 1).data]).toEqual([220, 30, 40, 128]);
+    expect(scaledCopy(picture(['RG']), 50)).toEqual(picture(['RG']));
+  });
+
   it('turns a quarter clockwise', () => {
     const turned = turnPicture(picture(['RG', 'BY', 'KW']), 1);
     expect([turned.width, turned.height]).toEqual([3, 2]);
