@@ -81,7 +81,7 @@ export class PictureEngine {
   private jobCounter = 0;
   private requestCounter = 0;
   private readonly kindCounters = { subjectInput: 0 };
-  /** The waiting load-like requests by their sequence number. */
+  /** The waiting loads, compositions, designs and layers, by their sequence number. */
   private readonly single = new Map<number, Waiting & { kind: 'load' | 'compose' | 'loadEmbroidery' | 'addLayer'; layer?: number }>();
   private readonly runs = new Map<number, RunWaiting>();
   private readonly requests = new Map<number, Waiting & { kind: 'subjectInput' | 'picture' | 'patch' }>();
@@ -133,7 +133,7 @@ export class PictureEngine {
     else w.resolve(outcome.value as never);
   }
 
-  private single_<T>(kind: 'load' | 'compose' | 'loadEmbroidery' | 'addLayer', message: SessionRequest, transfer: ArrayBuffer[], layer?: number, timeoutMs?: number): Promise<T> {
+  private waitFor<T>(kind: 'load' | 'compose' | 'loadEmbroidery' | 'addLayer', message: SessionRequest, transfer: ArrayBuffer[], layer?: number, timeoutMs?: number): Promise<T> {
     return new Promise<T>((resolve, reject) => {
       if (this.closed) {
         reject(new Error(CLOSED));
@@ -155,12 +155,12 @@ export class PictureEngine {
   load(image: RgbaPicture, layerId?: number): Promise<PictureAnalysis> {
     this.replace('load', REPLACED_PICTURE);
     const message: SessionRequest = { type: 'load', image, ...(layerId !== undefined ? { layerId } : {}) };
-    return this.single_('load', message, this.worker ? [bufferOf(image)] : [], undefined, this.loadTimeoutMs);
+    return this.waitFor('load', message, this.worker ? [bufferOf(image)] : [], undefined, this.loadTimeoutMs);
   }
 
   addLayer(id: number, image: RgbaPicture): Promise<void> {
     this.replace('addLayer', REPLACED_PICTURE, id);
-    return this.single_('addLayer', { type: 'addLayer', id, image }, this.worker ? [bufferOf(image)] : [], id);
+    return this.waitFor('addLayer', { type: 'addLayer', id, image }, this.worker ? [bufferOf(image)] : [], id);
   }
 
   dropLayer(id: number): void {
@@ -170,12 +170,12 @@ export class PictureEngine {
 
   compose(plan: ComposePlan): Promise<{ analysis: PictureAnalysis; width: number; height: number }> {
     this.replace('compose', REPLACED_ARRANGEMENT);
-    return this.single_('compose', { type: 'compose', plan }, []);
+    return this.waitFor('compose', { type: 'compose', plan }, []);
   }
 
   loadEmbroidery(name: string, bytes: Uint8Array): Promise<LoadedEmbroidery> {
     this.replace('loadEmbroidery', REPLACED_FILE);
-    return this.single_('loadEmbroidery', { type: 'loadEmbroidery', name, bytes }, []);
+    return this.waitFor('loadEmbroidery', { type: 'loadEmbroidery', name, bytes }, []);
   }
 
   /** Starts a run; `done` gives the result, or null when it was cancelled or the client closed. */
