@@ -17,6 +17,7 @@ import { startStrings } from './en-start';
 import { importStrings } from './en-imports';
 import { voiceStrings } from './en-voice';
 import { printStrings } from './en-print';
+import { photoStrings } from './en-photo';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -35,6 +36,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...importStrings,
   ...voiceStrings,
   ...printStrings,
+  ...photoStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
