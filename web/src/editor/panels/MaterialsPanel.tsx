@@ -377,8 +377,8 @@ function TimeFields({ ctl, t, currency, rate }: { ctl: EditorController; t: T; c
         <input inputMode="decimal" value={text} disabled={!canEdit} aria-invalid={invalid || undefined}
           onChange={(ev) => setText(ev.target.value)} onBlur={commit} onKeyDown={onEnter(commit)} />
       </label>
-      <button type="button" disabled={!canEdit || !hours} aria-label={t('materials.time.less')} onClick={() => step(-1)}>−</button>
-      <button type="button" disabled={!canEdit || (hours ?? 0) >= 100_000} aria-label={t('materials.time.more')} onClick={() => step(1)}>+</button>
+      <button type="button" disabled={!canEdit} aria-label={t('materials.time.less')} onClick={() => step(-1)}>−</button>
+      <button type="button" disabled={!canEdit} aria-label={t('materials.time.more')} onClick={() => step(1)}>+</button>
       {invalid && <span className="ql-materials__error" role="alert">{t('materials.time.invalid')}</span>}
       <span className="ql-materials__rate">
         <span>{t('materials.time.at')}</span>

@@ -75,7 +75,7 @@ export function lengthText(t: T, yards: number, pattern: Pick<Pattern, 'units' |
 export function perCellText(t: T, yardsPerCell: number, pattern: Pick<Pattern, 'units'>): string {
   const metric = metricOf(pattern);
   const value = metric ? yardsPerCell * METERS_PER_YARD : yardsPerCell;
-  return t(metric ? 'materials.perCell.m' : 'materials.perCell.yd', { n: Number(value.toPrecision(3)) });
+  return t(metric ? 'materials.perCell.m' : 'materials.perCell.yd', { n: String(Number(value.toPrecision(3))) });
 }
 
 /** A row's name: the colour's, "Unknown color" for a key without one, the filet row's own. */
