@@ -42,7 +42,8 @@ export function useMaterialsPlan(ctl: EditorController) {
   const book = useSyncExternalStore((l) => prices.subscribe(l), () => prices.get());
   const locale = interfaceLocale();
   const codes = useMemo(() => supportedCurrencies(), []);
-  const currency = book.currency ?? defaultCurrency(regionOf(locale), codes);
+  // The region is the browser's (the system's), not the interface language's.
+  const currency = book.currency ?? defaultCurrency(regionOf(typeof navigator !== 'undefined' ? navigator.language : locale), codes);
   const plan = useMemo(
     () => planFor(ctl, s.materialsSource, stashSnap, book, currency),
     // eslint-disable-next-line react-hooks/exhaustive-deps
