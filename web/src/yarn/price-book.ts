@@ -9,6 +9,7 @@ import type { PersonFileLog, PersonFileParse, PersonFileStorage } from '../stora
 import { readPersonFile } from '../storage/person-file';
 import type { Price } from './cost';
 import { MAX_MONEY } from './money';
+import { PersonFileStore, storeFor } from './person-file-store';
 
 export const PRICES_FILE = 'prices.json';
 export const MAX_PRICE_KEY = 400;
@@ -90,7 +91,6 @@ export interface PriceBookSnapshot extends PriceBook {
   saveFailed: boolean;
 }
 
-const brief = (error: unknown): string => (error instanceof Error ? error.message : String(error)).slice(0, 120);
 const two = (n: number) => String(n).padStart(2, '0');
 const today = (now: number) => {
   const d = new Date(now);
@@ -99,41 +99,27 @@ const today = (now: number) => {
 
 type Change = (book: PriceBook) => PriceBook;
 
-export class PriceBookStore {
-  private snapshot: PriceBookSnapshot;
-  private readonly listeners = new Set<() => void>();
-  private queue: Promise<void> = Promise.resolve();
+export class PriceBookStore extends PersonFileStore<PriceBookSnapshot> {
   private loading: Promise<void> | null = null;
   /** Changes made before the file was read, replayed over it. */
   private early: Change[] = [];
+  /** Set once a damaged file could not be copied aside: this run never writes over it. */
   private writable: boolean;
 
   constructor(
-    private readonly storage: PersonFileStorage | null,
-    private readonly log: PersonFileLog | null = null,
+    storage: PersonFileStorage | null,
+    log: PersonFileLog | null = null,
     private readonly now: () => number = Date.now,
   ) {
+    super(storage, log, PRICES_FILE, 'prices.saveFailed', { ...EMPTY_PRICE_BOOK, prices: new Map(), loaded: storage === null, problem: null, saveFailed: false });
     this.writable = storage !== null;
-    this.snapshot = { ...EMPTY_PRICE_BOOK, prices: new Map(), loaded: storage === null, problem: null, saveFailed: false };
   }
 
-  get(): PriceBookSnapshot {
-    return this.snapshot;
-  }
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  }
-
+  /** Loads the file once; changes made meanwhile are replayed over it and saved when it ends. */
   load(): Promise<void> {
     if (!this.storage) return Promise.resolve();
     this.loading ??= this.readFile(this.storage);
     return this.loading;
-  }
-
-  flush(): Promise<void> {
-    return this.queue;
   }
 
   priceOf(entry: Pick<PaletteEntry, 'name' | 'yarn'>): PriceEntry | null {
@@ -193,27 +179,7 @@ export class PriceBookStore {
   }
 
   private save(): void {
-    const storage = this.storage;
-    if (!storage || !this.writable) return;
-    const text = priceBookText(this.snapshot);
-    this.queue = this.queue.then(async () => {
-      try {
-        await storage.writeText('config', PRICES_FILE, text);
-        if (this.snapshot.saveFailed) this.set({ saveFailed: false });
-      } catch (error) {
-        this.log?.error('prices.saveFailed', { message: brief(error) });
-        this.set({ saveFailed: true });
-      }
-    });
-  }
-
-  private set(patch: Partial<PriceBookSnapshot>): void {
-    this.snapshot = { ...this.snapshot, ...patch };
-    this.notify();
-  }
-
-  private notify(): void {
-    for (const listener of [...this.listeners]) listener();
+    if (this.writable) this.write(priceBookText(this.snapshot));
   }
 }
 
@@ -221,12 +187,5 @@ const stores = new WeakMap<object, PriceBookStore>();
 
 /** The price book of one services record, made and loaded on first use. */
 export function priceBookStore(services: { storage: PersonFileStorage } | null, log: PersonFileLog | null = null): PriceBookStore {
-  if (!services) return new PriceBookStore(null, log);
-  let store = stores.get(services);
-  if (!store) {
-    store = new PriceBookStore(services.storage, log);
-    stores.set(services, store);
-    void store.load();
-  }
-  return store;
+  return storeFor(stores, services, (storage) => new PriceBookStore(storage, log));
 }
