@@ -296,7 +296,8 @@ function YarnRow({ ctl, row, plan, t, currency, locale }: { ctl: EditorControlle
   const code = entry?.yarn?.colorCode;
   const warning = lotWarning(t, row, locale);
   const otherCurrency = row.price && currency && row.price.currency !== currency;
-  const openSkeinSize = () => ctl.store.set({ materialsOpen: false, colorOpenKey: row.key, colorFocusField: 'yardsPerSkein' });
+  // The colour's view lies over this one: Back returns here.
+  const openSkeinSize = () => ctl.store.set({ colorOpenKey: row.key, colorFocusField: 'yardsPerSkein' });
   return (
     <li className="ql-materials__row">
       <span className="ql-swatch__chip" style={chip(entry?.rgb ?? null)} aria-hidden="true" />

@@ -32,7 +32,8 @@ function usedBefore(palette: readonly PaletteEntry[], field: 'brand' | 'line'): 
 }
 
 export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: number }) {
-  const [typing, setTyping] = useState(false);
+  // Opened to add the skein size, the typed details show at once.
+  const [typing, setTyping] = useState(() => ctl.store.get().colorFocusField !== null);
   const [choosingLine, setChoosingLine] = useState(false);
   const stash = stashOf(ctl);
   const owned = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());

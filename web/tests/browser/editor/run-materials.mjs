@@ -38,6 +38,16 @@ try {
       ok((await view.innerText()).includes('Add a price for each yarn to see what it costs.'), 'no prices yet');
     });
 
+    await test('"add the skein size ›" opens the colour\'s yarn fields in the skein-size field; Back returns', async () => {
+      await press(view.getByRole('button', { name: 'Add the skein size of Cream' }));
+      eq(await focused(), 'Yards per skein', 'the field has the focus');
+      await page.keyboard.type('100');
+      await page.keyboard.press('Enter');
+      await press(panel.getByRole('button', { name: 'Back', exact: true }));
+      const cream = view.getByRole('list', { name: 'Yarn for each color' }).getByRole('listitem').filter({ hasText: 'Cream' });
+      ok((await cream.innerText()).includes('1 skein · to buy'), 'the skeins counted');
+    });
+
     await test('"Match all colors" makes the two blues one shade in one undoable step', async () => {
       const before = (await labels()).length;
       await press(view.getByRole('button', { name: 'Match all colors' }));
