@@ -51,15 +51,13 @@ export function regionOf(locale: string): string | null {
   }
 }
 
-/** "{display name} ({code})" for the chooser. */
-export function currencyLabel(code: string, locale: string): string {
-  let name = code;
+/** The platform's display name of a currency (its code when it has none). */
+export function currencyName(code: string, locale: string): string {
   try {
-    name = new Intl.DisplayNames([locale], { type: 'currency' }).of(code) ?? code;
+    return new Intl.DisplayNames([locale], { type: 'currency' }).of(code) ?? code;
   } catch {
-    name = code;
+    return code;
   }
-  return `${name} (${code})`;
 }
 
 /** An amount in a currency as the locale writes money. */

@@ -7,7 +7,7 @@ import { useEffect, useId, useMemo, useState, useSyncExternalStore, type Keyboar
 import type { CommandRecord } from '../../commands';
 import { orderedPalette, setFiletYarnAmount, setGauge } from '../../core';
 import {
-  currencyLabel, defaultCurrency, formatMoney, fromMinor, moneyFieldText, projectHours, readMoney, regionOf, setProjectHours,
+  currencyName, defaultCurrency, formatMoney, fromMinor, moneyFieldText, projectHours, readMoney, regionOf, setProjectHours,
   supportedCurrencies, type MaterialsPlan, type PlanRow, type Price,
 } from '../../yarn';
 import type { EditorController } from '../canvas/controller';
@@ -125,7 +125,7 @@ function SwatchForm({ ctl, plan, t }: { ctl: EditorController; plan: MaterialsPl
   const [unit, setUnit] = useState<'yd' | 'm'>(pattern.units === 'metric' ? 'm' : 'yd');
   const [invalid, setInvalid] = useState(false);
   const canEdit = ctl.canEdit();
-  const squares = t(pattern.craft === 'c2c' || pattern.craft === 'crossStitch' ? `materials.swatch.squares.${pattern.craft}` : 'materials.swatch.squares');
+  const squares = t(`noun.cellsPlural.${pattern.craft}`);
   const commit = () => {
     if (amount.trim() === '' || count.trim() === '') return;
     const perCell = swatchYardsPerCell(amount, unit, count);
@@ -379,8 +379,8 @@ function TimeFields({ ctl, t, currency, rate }: { ctl: EditorController; t: T; c
         <input inputMode="decimal" value={text} disabled={!canEdit} aria-invalid={invalid || undefined}
           onChange={(ev) => setText(ev.target.value)} onBlur={commit} onKeyDown={onEnter(commit)} />
       </label>
-      <button type="button" disabled={!canEdit} aria-label={t('materials.time.less')} onClick={() => step(-1)}>−</button>
-      <button type="button" disabled={!canEdit} aria-label={t('materials.time.more')} onClick={() => step(1)}>+</button>
+      <button type="button" disabled={!canEdit} aria-label={t('materials.time.less')} onClick={() => step(-1)}>{t('materials.time.lessSign')}</button>
+      <button type="button" disabled={!canEdit} aria-label={t('materials.time.more')} onClick={() => step(1)}>{t('materials.time.moreSign')}</button>
       {invalid && <span className="ql-materials__error" role="alert">{t('materials.time.invalid')}</span>}
       <span className="ql-materials__rate">
         <span>{t('materials.time.at')}</span>
@@ -396,7 +396,8 @@ function TimeFields({ ctl, t, currency, rate }: { ctl: EditorController; t: T; c
 function CurrencyLine({ ctl, t, currency, codes, locale }: { ctl: EditorController; t: T; currency: string | null; codes: readonly string[]; locale: string }) {
   const [choosing, setChoosing] = useState(false);
   const prices = priceBookOf(ctl);
-  const options = useMemo(() => codes.map((c) => ({ code: c, label: currencyLabel(c, locale) })), [codes, locale]);
+  const label = (code: string) => t('materials.currency.option', { name: currencyName(code, locale), code });
+  const options = useMemo(() => codes.map((c) => ({ code: c, label: label(c) })), [codes, locale]); // eslint-disable-line react-hooks/exhaustive-deps
   const chooser = (
     <label className="ql-materials__field">
       {t('materials.currency.chooser')}
@@ -425,7 +426,7 @@ function CurrencyLine({ ctl, t, currency, codes, locale }: { ctl: EditorControll
   return (
     <div className="ql-materials__currency">
       <p>
-        {t('materials.currency.line', { currency: currencyLabel(currency, locale) })}{' '}
+        {t('materials.currency.line', { currency: label(currency) })}{' '}
         {!choosing && <button type="button" onClick={() => setChoosing(true)}>{t('materials.currency.change')}</button>}
       </p>
       {choosing && chooser}
@@ -445,11 +446,11 @@ function CostSection({ ctl, plan, t, currency, rate, codes, locale }: {
       {!anyPrice && <p>{t('materials.cost.noPrices')}</p>}
       {anyPrice && cost && (
         <>
-          <p>{t('materials.cost.yarn')}: <strong>{money(cost.yarnMinor)}</strong></p>
+          <p>{t('materials.cost.amount', { label: t('materials.cost.yarn'), amount: money(cost.yarnMinor) })}</p>
           <p className="ql-caption">{t('materials.cost.wholeSkeins')}</p>
           {cost.spendMinor !== null && (
             <>
-              <p>{t('materials.cost.spend')}: <strong>{money(cost.spendMinor)}</strong></p>
+              <p>{t('materials.cost.amount', { label: t('materials.cost.spend'), amount: money(cost.spendMinor) })}</p>
               <p className="ql-caption">{t('materials.cost.rest')}</p>
             </>
           )}
@@ -459,7 +460,7 @@ function CostSection({ ctl, plan, t, currency, rate, codes, locale }: {
         </>
       )}
       <TimeFields ctl={ctl} t={t} currency={currency} rate={rate} />
-      {cost && cost.labourMinor !== null && <p>{t('materials.total')}: <strong>{money(cost.totalMinor)}</strong></p>}
+      {cost && cost.labourMinor !== null && <p>{t('materials.cost.amount', { label: t('materials.total'), amount: money(cost.totalMinor) })}</p>}
       {cost?.labourOtherCurrency && <p className="ql-caption">{t('materials.rateOther')}</p>}
       <CurrencyLine ctl={ctl} t={t} currency={currency} codes={codes} locale={locale} />
     </section>
