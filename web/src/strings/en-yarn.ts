@@ -6,7 +6,7 @@ export const yarnStrings: Readonly<Record<string, string>> = Object.freeze({
   "materials.title": "Materials and cost",
   "materials.empty": "Add some color to your chart and the yarn will be counted here.",
   "materials.countsOnly.list": "Colors and counts",
-  "materials.countsOnly.count": "{count, plural, one {# square} other {# squares}}",
+  "materials.countsOnly.count": "{count, plural, one {# {cell}} other {# {cells}}}",
   "materials.aboutGrams": "about {n} g",
   "materials.beadSizeHint": "Set a bead size (11/0, 8/0…) to see about how many grams too.",
   "materials.howMuch": "How much yarn",

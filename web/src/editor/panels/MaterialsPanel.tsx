@@ -108,7 +108,7 @@ function CountsOnly({ ctl, plan, t }: { ctl: EditorController; plan: MaterialsPl
           <li key={r.key} className="ql-materials__row">
             <span className="ql-swatch__chip" style={chip(r.entry?.rgb ?? null)} aria-hidden="true" />
             <span className="ql-materials__name">{rowName(t, r, plan.craft)}</span>
-            <span>{t('materials.countsOnly.count', { count: r.squares })}</span>
+            <span>{t('materials.countsOnly.count', { count: r.squares, cell: t(`noun.cell.${plan.craft}`), cells: t(`noun.cellsPlural.${plan.craft}`) })}</span>
             {r.grams !== null && <span>{t('materials.aboutGrams', { n: Math.max(1, Math.round(r.grams)) })}</span>}
           </li>
         ))}

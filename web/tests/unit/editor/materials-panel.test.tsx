@@ -52,7 +52,7 @@ describe('Materials and cost', () => {
 
   it('lists beads with their counts, and asks for a bead size when none is set', () => {
     const { text } = view('beadLoom', [color(1, 'Seed')], [[1, 12]]);
-    expect(text).toContain('Seed12 squares');
+    expect(text).toContain('Seed12 beads');
     expect(text).toContain('Set a bead size (11/0, 8/0…) to see about how many grams too.');
     expect(text).not.toContain('Yarn needed');
   });
