@@ -8,3 +8,6 @@ export { artLayout, STAMP_LIMIT, type ArtLayout } from './art-layout';
 export { resolveArtColours, type ArtPaletteEntry, type ResolvedArtColour } from './art-colours';
 export { artToChart, artToChartSteps, opaqueBounds, NO_OPAQUE_PIXELS, type ArtResult, type ArtTarget, type ArtOptions, type ArtColour, type ArtStats } from './art-to-chart';
 export { clipArtConverter, CONVERSION_FAILED, CONVERTER_CLOSED, WORKER_UNAVAILABLE, type ArtConverter, type ArtWorker } from './art-converter';
+export { GraphicImportError, importKindOf, conversionKindOf, type GraphicImportKind } from './import-errors';
+export { cleanSvg, type CleanSvg } from './svg-clean';
+export { readGraphicFile, extensionOf, GRAPHIC_ACCEPT, GRAPHIC_SIZE, MAX_GRAPHIC_BYTES } from './import-graphic';
