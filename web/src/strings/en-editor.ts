@@ -14,6 +14,7 @@ import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
+import { clipArtStrings } from './en-clip-art';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -96,4 +97,5 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   "layers.why.photo": "A tracing photo never becomes stitches.",
   "layers.why.top": "Already at the top.",
   "toast.trackingLocked": "Track progress is on — leave it to edit",
+  ...clipArtStrings,
 });

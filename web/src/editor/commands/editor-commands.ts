@@ -20,6 +20,7 @@ import { layerCommands } from './layer-commands';
 import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
+import { clipArtCommands } from './clip-art-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -305,5 +306,6 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   }
   list.push(...instructionsCommands(ctl));
   list.push(...materialsCommands(ctl, () => host.panelForm?.() ?? 'docked'));
+  list.push(...clipArtCommands(ctl));
   return list;
 }

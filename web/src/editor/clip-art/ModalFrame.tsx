@@ -1,0 +1,80 @@
+/**
+ * The clip-art dialogs' modal frame: focus moves in on opening and back on
+ * closing, Escape closes (unless `busy`), Tab and Shift+Tab stay inside.
+ */
+import { useEffect, useId, useRef, type DragEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { restoreFocus, tabbables } from '../../overlays/focus';
+
+export interface ModalFrameProps {
+  title: string;
+  kind: string;
+  closeLabel: string;
+  onClose: () => void;
+  busy?: boolean;
+  children: ReactNode;
+  onDropFiles?: (files: File[]) => void;
+}
+
+export function ModalFrame(props: ModalFrameProps) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  const titleId = useId();
+  const latest = useRef(props);
+  latest.current = props;
+
+  useEffect(() => {
+    const had = document.activeElement;
+    const dialog = ref.current;
+    (dialog?.querySelector<HTMLElement>('[data-autofocus]') ?? dialog)?.focus({ preventScroll: true });
+    return () => restoreFocus(had);
+  }, []);
+
+  const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>) => {
+    if (ev.nativeEvent.isComposing) return;
+    if (ev.key === 'Escape') {
+      ev.preventDefault();
+      ev.stopPropagation();
+      if (!latest.current.busy) latest.current.onClose();
+    } else if (ev.key === 'Tab' && ref.current) {
+      const controls = tabbables(ref.current);
+      ev.preventDefault();
+      if (!controls.length) return;
+      const at = controls.indexOf(document.activeElement as HTMLElement);
+      const next = ev.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : at < 0 || at === controls.length - 1 ? 0 : at + 1;
+      controls[next]!.focus();
+    }
+    // Keys typed here are the dialog's, never the editor's shortcuts.
+    ev.stopPropagation();
+  };
+  const onDragOver = (ev: DragEvent) => {
+    if (props.onDropFiles && ev.dataTransfer.types.includes('Files')) ev.preventDefault();
+  };
+  const onDrop = (ev: DragEvent) => {
+    if (!props.onDropFiles) return;
+    ev.preventDefault();
+    ev.stopPropagation();
+    props.onDropFiles([...ev.dataTransfer.files]);
+  };
+
+  return (
+    <div className="ql-clipart-backdrop">
+      <div
+        ref={ref}
+        className="ql-clipart"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        data-kind={props.kind}
+        tabIndex={-1}
+        onKeyDown={onKeyDown}
+        onDragOver={onDragOver}
+        onDrop={onDrop}
+      >
+        <div className="ql-clipart__head">
+          <h2 id={titleId} className="ql-panel__title">{props.title}</h2>
+          <button type="button" className="ql-clipart__close" aria-label={props.closeLabel} disabled={props.busy} onClick={props.onClose}>×</button>
+        </div>
+        {props.children}
+      </div>
+    </div>
+  );
+}
