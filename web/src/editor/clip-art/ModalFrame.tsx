@@ -28,6 +28,12 @@ export function ModalFrame(props: ModalFrameProps) {
     return () => restoreFocus(had);
   }, []);
 
+  // A view that replaced the focused control leaves the keyboard inside the dialog.
+  useEffect(() => {
+    const dialog = ref.current;
+    if (dialog && !dialog.contains(document.activeElement)) (dialog.querySelector<HTMLElement>('[data-autofocus]') ?? dialog).focus({ preventScroll: true });
+  });
+
   const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>) => {
     if (ev.nativeEvent.isComposing) return;
     if (ev.key === 'Escape') {
