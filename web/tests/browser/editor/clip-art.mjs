@@ -87,6 +87,37 @@ export async function clipArtChecks(page, { test, eq, ok }) {
     await page.keyboard.press('Escape');
   });
 
+  await test('paste picture: a dropped picture goes in through the menu and the dialog, by keys', async () => {
+    const canvas = page.getByRole('application').first();
+    await canvas.evaluate(async (el) => {
+      const c = document.createElement('canvas');
+      c.width = 8;
+      c.height = 8;
+      const g = c.getContext('2d');
+      g.fillStyle = '#1040c0';
+      g.fillRect(0, 0, 8, 8);
+      const blob = await new Promise((resolve) => c.toBlob(resolve, 'image/png'));
+      const data = new DataTransfer();
+      data.items.add(new File([blob], 'blue.png', { type: 'image/png' }));
+      const box = el.getBoundingClientRect();
+      el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 20 }));
+    });
+    const item = page.getByRole('menuitem', { name: 'Paste into this chart' });
+    await item.waitFor();
+    await item.focus();
+    await page.keyboard.press('Enter');
+    const paste = page.getByRole('dialog', { name: 'Paste picture' });
+    await paste.waitFor();
+    eq(await paste.getByRole('slider', { name: 'Width' }).getAttribute('aria-valuetext'), '13 blocks wide', 'a third of 40 columns');
+    await paste.getByRole('img', { name: 'Preview' }).locator('rect').first().waitFor({ timeout: 20_000 });
+    const button = paste.getByRole('button', { name: 'Paste' });
+    await button.focus();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.__editor.floating() === 'paste', null, { timeout: 20_000 });
+    eq(await paste.count(), 0, 'the dialog closes');
+    eq((await layers()).at(-1), 'stitch:Pasted picture 1', 'the landed layer');
+    await page.keyboard.press('Escape');
+  });
   await test('clip art: at the layer limit Insert shows the toast and leaves the chart as it was', async () => {
     for (let n = (await layers()).length; n < 50; n++) await page.evaluate(() => window.__editor.run('layers.new'));
     eq((await layers()).length, 50, 'fifty layers');
@@ -105,4 +136,5 @@ export async function clipArtChecks(page, { test, eq, ok }) {
       await page.evaluate(() => window.__editor.run('edit.undo'));
     }
   });
+
 }
