@@ -104,3 +104,16 @@ export function clipArtPrefs(storage: PersonFileStorage | null, onError: (error:
     flush: () => writes,
   };
 }
+
+const perServices = new WeakMap<object, ClipArtPrefs>();
+
+/** The favourites and recent store of one services record, loaded on first use; failures logged as "clipart.prefs.failed". */
+export function clipArtPrefsFor(services: { storage: PersonFileStorage }, log: PersonFileLog): ClipArtPrefs {
+  let prefs = perServices.get(services);
+  if (!prefs) {
+    prefs = clipArtPrefs(services.storage, (error) => log.warn('clipart.prefs.failed', { message: error.message.slice(0, 120) }), log);
+    perServices.set(services, prefs);
+    void prefs.load();
+  }
+  return prefs;
+}

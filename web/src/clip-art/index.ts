@@ -3,7 +3,7 @@
 export * from './catalogue';
 export { silhouetteSvg } from './silhouette';
 export { rasterizeClipArt, rasterSize, RASTER_FAILED, NO_2D_CONTEXT } from './rasterize';
-export { clipArtPrefs, parseClipArtPrefs, CLIP_ART_PREFS_FILE, type ClipArtPrefs, type ClipArtPrefsState } from './clip-art-prefs';
+export { clipArtPrefs, clipArtPrefsFor, parseClipArtPrefs, CLIP_ART_PREFS_FILE, type ClipArtPrefs, type ClipArtPrefsState } from './clip-art-prefs';
 export { artLayout, STAMP_LIMIT, type ArtLayout } from './art-layout';
 export { resolveArtColours, type ArtPaletteEntry, type ResolvedArtColour } from './art-colours';
 export { artToChart, artToChartSteps, opaqueBounds, NO_OPAQUE_PIXELS, type ArtResult, type ArtTarget, type ArtOptions, type ArtColour, type ArtStats } from './art-to-chart';

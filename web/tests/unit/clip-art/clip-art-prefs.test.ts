@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clipArtPrefs, CLIP_ART_PREFS_FILE } from '../../../src/clip-art/clip-art-prefs';
+import { clipArtPrefs, clipArtPrefsFor, CLIP_ART_PREFS_FILE } from '../../../src/clip-art/clip-art-prefs';
 import type { PersonFileStorage } from '../../../src/storage/person-file';
 
 function memory(files: Record<string, string> = {}, failWrites = false) {
@@ -68,5 +68,18 @@ describe('clipArtPrefs', () => {
     expect(prefs.getState().favourites).toEqual(['a']);
     expect(seen).toEqual([1]);
     expect(errors).toEqual(['clipart-prefs.json could not be read.', 'disk full']);
+  });
+
+  it("logs failures of the services' store as clipart.prefs.failed, cut to 120 characters", async () => {
+    const { storage } = memory({}, true);
+    const warnings: [string, unknown][] = [];
+    const log = { info() {}, error() {}, warn: (event: string, data: unknown) => warnings.push([event, data]) };
+    const services = { storage: { ...storage, writeText: async () => { throw new Error('x'.repeat(300)); } } as PersonFileStorage };
+    const prefs = clipArtPrefsFor(services, log as never);
+    expect(clipArtPrefsFor(services, log as never)).toBe(prefs);
+    await prefs.load();
+    prefs.used('a');
+    await prefs.flush();
+    expect(warnings).toEqual([['clipart.prefs.failed', { message: 'x'.repeat(120) }]]);
   });
 });
