@@ -3,7 +3,7 @@
  * closing, Escape closes (unless `busy`), Tab and Shift+Tab stay inside.
  */
 import { useEffect, useId, useRef, type DragEvent, type KeyboardEvent, type ReactNode } from 'react';
-import { restoreFocus, tabbables } from '../../overlays/focus';
+import { keepTabInside, useDialogFocus } from '../dialog-focus';
 
 export interface ModalFrameProps {
   title: string;
@@ -21,12 +21,7 @@ export function ModalFrame(props: ModalFrameProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  useEffect(() => {
-    const had = document.activeElement;
-    const dialog = ref.current;
-    (dialog?.querySelector<HTMLElement>('[data-autofocus]') ?? dialog)?.focus({ preventScroll: true });
-    return () => restoreFocus(had);
-  }, []);
+  useDialogFocus(ref);
 
   // A view that replaced the focused control leaves the keyboard inside the dialog.
   useEffect(() => {
@@ -41,12 +36,7 @@ export function ModalFrame(props: ModalFrameProps) {
       ev.stopPropagation();
       if (!latest.current.busy) latest.current.onClose();
     } else if (ev.key === 'Tab' && ref.current) {
-      const controls = tabbables(ref.current);
-      ev.preventDefault();
-      if (!controls.length) return;
-      const at = controls.indexOf(document.activeElement as HTMLElement);
-      const next = ev.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : at < 0 || at === controls.length - 1 ? 0 : at + 1;
-      controls[next]!.focus();
+      keepTabInside(ev, ref.current);
     }
     // Keys typed here are the dialog's, never the editor's shortcuts.
     ev.stopPropagation();
