@@ -12,6 +12,7 @@ import { HistoryPanel } from './HistoryPanel';
 import { InstructionsPanel } from './InstructionsPanel';
 import { LayersPanel } from './LayersPanel';
 import { OutlinePanel } from './OutlinePanel';
+import { CloseLinesPanel } from './CloseLinesPanel';
 import { PiecePanel } from './PiecePanel';
 import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
@@ -138,6 +139,7 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
+      {view === 'closeLines' && <CloseLinesPanel ctl={ctl} run={props.run} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (
