@@ -1,7 +1,7 @@
 // The chart tools' English strings: close lines, tidy rows and colors, and the colour check.
 
 export const chartToolStrings: Readonly<Record<string, string>> = Object.freeze({
-  "cmd.chart.closeLines": "Close lines…",
+  "cmd.chart.closeLines": "C&lose lines…",
   "cmd.chart.closeLines.hint": "Mend small breaks in outlines",
   "cmd.chart.closeLines.apply": "Apply close lines",
   "cmd.chart.closeLines.cancel": "Leave close lines",

@@ -2,6 +2,7 @@
  * The side panel's close-lines view: where, the outline colour, dark
  * colours, backstitch or squares, what the preview would change, and Apply.
  */
+import { useEffect, useRef } from 'react';
 import { orderedPalette, paletteEntry, isEmptySelection } from '../../core';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
@@ -17,6 +18,15 @@ export interface CloseLinesPanelProps {
 export function CloseLinesPanel({ ctl, run }: CloseLinesPanelProps) {
   useDocumentRevision(ctl.doc);
   const review = useUiState(ctl.store, (s) => s.closeLines) as CloseLinesReview | null;
+  const applyRef = useRef<HTMLButtonElement | null>(null);
+  const focused = useRef(false);
+  const ready = !!review?.plan && !review.busy;
+  // Once the first preview is ready, Apply takes the focus, as a dialog's default button would.
+  useEffect(() => {
+    if (!ready || focused.current || !applyRef.current || applyRef.current.disabled) return;
+    focused.current = true;
+    applyRef.current.focus();
+  }, [ready]);
   if (!review) return null;
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const pattern = ctl.doc.pattern;
@@ -83,7 +93,7 @@ export function CloseLinesPanel({ ctl, run }: CloseLinesPanelProps) {
       <p className="ql-caption">{t('tools.closeLines.note')}</p>
       {pattern.craft === 'c2c' && <p className="ql-caption">{t('tools.closeLines.cornerNote')}</p>}
       <div className="ql-opt__row ql-opt__footer">
-        <button type="button" className="ql-opt__primary" disabled={!canApply} onClick={() => run('chart.closeLines.apply')}>{t('tools.closeLines.apply')}</button>
+        <button ref={applyRef} type="button" className="ql-opt__primary" disabled={!canApply} onClick={() => run('chart.closeLines.apply')}>{t('tools.closeLines.apply')}</button>
         <button type="button" onClick={() => run('chart.closeLines.cancel')}>{t('tools.closeLines.leave')}</button>
       </div>
     </section>
