@@ -1,12 +1,23 @@
-/** The chart tools' commands: close lines (and, joining later, the other chart tools). */
+/** The chart tools' commands: tidy rows and colors with its review, and close lines. */
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { applyCloseLines, cancelCloseLines, reviewOf, startCloseLines } from '../tools/close-lines';
+import { applyEnhanceReview, cancelEnhance, putBackEnhancePlace, startEnhance, stepEnhancePlace, tidyReviewOf } from '../tools/tidy-review';
 
 export function chartToolCommands(ctl: EditorController): CommandRecord[] {
   const canEdit = () => ctl.canEdit();
   const blocked = () => (canEdit() ? null : ctl.editBlockedReasonKey());
+  const reviewing = () => tidyReviewOf(ctl) !== null;
   return [
+    {
+      id: 'chart.enhance', labelKey: 'cmd.chart.enhance', group: 'chart', contexts: ['canvas', 'selection'],
+      isEnabled: canEdit, disabledReasonKey: blocked, run: () => void startEnhance(ctl),
+    },
+    { id: 'chart.enhance.apply', labelKey: 'cmd.chart.enhance.apply', group: 'chart', hidden: true, isEnabled: reviewing, run: () => void applyEnhanceReview(ctl) },
+    { id: 'chart.enhance.cancel', labelKey: 'cmd.chart.enhance.cancel', group: 'chart', hidden: true, isEnabled: () => reviewing() || ctl.store.get().enhanceBusy, run: () => cancelEnhance(ctl) },
+    { id: 'chart.enhance.nextPlace', labelKey: 'cmd.chart.enhance.nextPlace', group: 'chart', hidden: true, isEnabled: reviewing, run: () => stepEnhancePlace(ctl, 1) },
+    { id: 'chart.enhance.prevPlace', labelKey: 'cmd.chart.enhance.prevPlace', group: 'chart', hidden: true, isEnabled: reviewing, run: () => stepEnhancePlace(ctl, -1) },
+    { id: 'chart.enhance.putBack', labelKey: 'cmd.chart.enhance.putBack', group: 'chart', hidden: true, isEnabled: reviewing, run: () => putBackEnhancePlace(ctl) },
     {
       id: 'chart.closeLines', labelKey: 'cmd.chart.closeLines', hintKey: 'cmd.chart.closeLines.hint', group: 'chart', contexts: ['canvas', 'selection'],
       isEnabled: canEdit, disabledReasonKey: blocked, run: () => void startCloseLines(ctl),

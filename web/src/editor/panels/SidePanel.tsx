@@ -13,6 +13,7 @@ import { InstructionsPanel } from './InstructionsPanel';
 import { LayersPanel } from './LayersPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { CloseLinesPanel } from './CloseLinesPanel';
+import { TidyPanel } from './TidyPanel';
 import { PiecePanel } from './PiecePanel';
 import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
@@ -140,6 +141,7 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
       {view === 'closeLines' && <CloseLinesPanel ctl={ctl} run={props.run} />}
+      {view === 'enhance' && <TidyPanel ctl={ctl} run={props.run} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (

@@ -14,6 +14,7 @@ import { pieceOf } from './floats';
 import { noStitchTool } from './no-stitch';
 import { outlineTool } from './outline';
 import { closeLinesTool } from './close-lines';
+import { tidyTool } from './tidy-review';
 import { pickTool } from './pick';
 import { piecesTool } from './pieces';
 import { selectTool } from './selection';
@@ -25,7 +26,7 @@ import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host'
 /** In the order they join an editor (the order their steps run in). */
 export const EDITOR_TOOLS: readonly ToolUnit[] = [
   piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool, gradientTool,
-  closeLinesTool,
+  closeLinesTool, tidyTool,
 ];
 
 /** The tools plugged into one editor. */
