@@ -58,27 +58,6 @@ export const EIGHT: readonly (readonly [number, number])[] = [
 
 const luma = (c: Rgb) => 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
 
-/** Share of a colour's cells with a neighbour (of 8) outside the chart or of another key. */
-export function edgeShare(cells: ArrayLike<number>, cols: number, rows: number, key: number): { count: number; share: number } {
-  let count = 0;
-  let edge = 0;
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) {
-      if (cells[r * cols + c] !== key) continue;
-      count++;
-      for (const [dr, dc] of EIGHT) {
-        const rr = r + dr;
-        const cc = c + dc;
-        if (rr < 0 || cc < 0 || rr >= rows || cc >= cols || cells[rr * cols + cc] !== key) {
-          edge++;
-          break;
-        }
-      }
-    }
-  }
-  return { count, share: count ? edge / count : 0 };
-}
-
 function keyCounts(cells: ArrayLike<number>): Map<number, number> {
   const counts = new Map<number, number>();
   for (let i = 0; i < cells.length; i++) {
@@ -88,16 +67,37 @@ function keyCounts(cells: ArrayLike<number>): Map<number, number> {
   return counts;
 }
 
+/** For every key, its cell count and how many of its cells touch another key or the edge (one pass over the chart). */
+function edgeCounts(cells: ArrayLike<number>, cols: number, rows: number): { count: Map<number, number>; edge: Map<number, number> } {
+  const count = new Map<number, number>();
+  const edge = new Map<number, number>();
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      const key = cells[r * cols + c]!;
+      if (!key) continue;
+      count.set(key, (count.get(key) ?? 0) + 1);
+      let touches = r === 0 || c === 0 || r === rows - 1 || c === cols - 1;
+      for (let k = 0; k < 8 && !touches; k++) {
+        const [dr, dc] = EIGHT[k]!;
+        if (cells[(r + dr) * cols + c + dc] !== key) touches = true;
+      }
+      if (touches) edge.set(key, (edge.get(key) ?? 0) + 1);
+    }
+  }
+  return { count, edge };
+}
+
 /** The darkest line-like colour with enough cells, or key 0 with confidence 0. */
 export function findOutlineColor(grid: CloseLinesGrid, palette: readonly CloseLinesColor[]): { key: number; confidence: number } {
-  const counts = keyCounts(grid.cells);
+  const { count, edge } = edgeCounts(grid.cells, grid.cols, grid.rows);
   let stitched = 0;
-  for (const n of counts.values()) stitched += n;
+  for (const n of count.values()) stitched += n;
   const least = Math.max(6, 0.005 * stitched);
   let best: { key: number; confidence: number; luma: number } | null = null;
   for (const e of palette) {
-    if ((counts.get(e.key) ?? 0) < least) continue;
-    const { share } = edgeShare(grid.cells, grid.cols, grid.rows, e.key);
+    const n = count.get(e.key) ?? 0;
+    if (n < least) continue;
+    const share = (edge.get(e.key) ?? 0) / n;
     if (share < 0.6) continue;
     const l = luma(e.rgb);
     if (!best || l < best.luma) best = { key: e.key, confidence: share, luma: l };
@@ -133,8 +133,8 @@ export function protectedHoles(cells: ArrayLike<number>, cols: number, rows: num
       }
     }
     if (border) continue;
-    const inRegion = new Set(region);
-    const open = (i: number) => inRegion.has(i);
+    for (const i of region) out[i] = 2;
+    const open = (i: number) => out[i] === 2;
     const hasBlock = region.some((i) => {
       const c = i % cols;
       return c < cols - 1 && open(i + 1) && open(i + cols) && open(i + cols + 1);
@@ -144,6 +144,7 @@ export function protectedHoles(cells: ArrayLike<number>, cols: number, rows: num
         out[i] = 1;
         continue;
       }
+      out[i] = 0;
       const r = (i / cols) | 0;
       const c = i - r * cols;
       const isLine = (j: number, ok: boolean) => ok && cells[j] === outline;
