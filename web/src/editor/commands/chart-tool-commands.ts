@@ -1,7 +1,8 @@
-/** The chart tools' commands: tidy rows and colors with its review, and close lines. */
+/** The chart tools' commands: tidy rows and colors with its review, close lines, and the colour check. */
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { applyCloseLines, cancelCloseLines, reviewOf, startCloseLines } from '../tools/close-lines';
+import { colorCheckOf, openColorCheck } from '../color-check-state';
 import { applyEnhanceReview, cancelEnhance, putBackEnhancePlace, startEnhance, stepEnhancePlace, tidyReviewOf } from '../tools/tidy-review';
 
 export function chartToolCommands(ctl: EditorController): CommandRecord[] {
@@ -9,6 +10,7 @@ export function chartToolCommands(ctl: EditorController): CommandRecord[] {
   const blocked = () => (canEdit() ? null : ctl.editBlockedReasonKey());
   const reviewing = () => tidyReviewOf(ctl) !== null;
   return [
+    { id: 'color.check', labelKey: 'cmd.color.check', group: 'palette', isChecked: () => colorCheckOf(ctl).get().open, run: () => openColorCheck(ctl) },
     {
       id: 'chart.enhance', labelKey: 'cmd.chart.enhance', group: 'chart', contexts: ['canvas', 'selection'],
       isEnabled: canEdit, disabledReasonKey: blocked, run: () => void startEnhance(ctl),

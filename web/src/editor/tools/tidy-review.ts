@@ -253,6 +253,11 @@ export const tidyTool: ToolUnit = {
       // Close lines, shading or the outline opening closes the review.
       const other = (next.closeLines && !prev.closeLines) || (next.outline && !prev.outline) || (next.regionShading && !prev.regionShading);
       if (other && (next.enhance || next.enhanceBusy || prev.enhance || prev.enhanceBusy)) closeReview(host);
+      else if ((prev.enhance || prev.enhanceBusy) && !next.enhance && !next.enhanceBusy) {
+        // Closed from outside (the colour check, a closed panel): its plan and preview go too.
+        plannerOf(host).cancel();
+        host.renderer?.setGhost(null);
+      }
     });
     host.hooks.escape.unshift(() => {
       if (!tidyReviewOf(host) && !host.store.get().enhanceBusy) return false;
