@@ -8,3 +8,4 @@ export * from './color-vision';
 export * from './color-check';
 export * from './jobs';
 export * from './planner';
+export * from './shade';
