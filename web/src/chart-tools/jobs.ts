@@ -8,6 +8,7 @@ import { traceBackstitch, type TracedLine } from './backstitch-trace';
 import { tidy, type TidyRequest, type TidyResult } from './tidy';
 import { checkColors, type CheckColor, type CheckResult, type ColorCheckSettings } from './color-check';
 import type { OffsetLayout } from './grid-patches';
+import { shade, type ShadeGrid, type ShadeOptions, type ShadeSelection, type ShadingPlan } from './shade';
 
 export interface CloseLinesRequest {
   id: number;
@@ -58,12 +59,22 @@ export function answerColorCheck(req: ColorCheckRequest): { id: number; result: 
   return { id: req.id, result: checkColors(req, req.palette, req.settings, req.offset, new Set(req.dismissed)) };
 }
 
+export interface ShadingRequest {
+  id: number;
+  cells: Uint16Array;
+  grid: Omit<ShadeGrid, 'cells'>;
+  selection: ShadeSelection;
+  options: ShadeOptions;
+}
+
 export type ChartToolJob =
+  | { kind: 'shade'; request: ShadingRequest }
   | { kind: 'closeLines'; request: CloseLinesRequest }
   | { kind: 'tidy'; request: TidyRequest }
   | { kind: 'colorCheck'; request: ColorCheckRequest };
 
 export type ChartToolAnswer =
+  | { kind: 'shade'; id: number; answer: ShadingPlan }
   | { kind: 'closeLines'; id: number; answer: CloseLinesAnswer }
   | { kind: 'tidy'; id: number; answer: TidyResult }
   | { kind: 'colorCheck'; id: number; answer: { id: number; result: CheckResult } }
@@ -71,6 +82,8 @@ export type ChartToolAnswer =
 
 export function runJob(job: ChartToolJob): ChartToolAnswer {
   switch (job.kind) {
+    case 'shade':
+      return { kind: 'shade', id: job.request.id, answer: shade({ ...job.request.grid, cells: job.request.cells }, job.request.selection, job.request.options) };
     case 'closeLines':
       return { kind: 'closeLines', id: job.request.id, answer: answerCloseLines(job.request) };
     case 'tidy':
@@ -84,5 +97,6 @@ export function runJob(job: ChartToolJob): ChartToolAnswer {
 export function answerTransfers(answer: ChartToolAnswer): ArrayBuffer[] {
   if (answer.kind === 'tidy') return [answer.answer.indices.buffer, answer.answer.before.buffer, answer.answer.after.buffer] as ArrayBuffer[];
   if (answer.kind === 'closeLines') return [answer.answer.cells.buffer as ArrayBuffer];
+  if (answer.kind === 'shade') return [answer.answer.source.cells.buffer as ArrayBuffer];
   return [];
 }

@@ -1,8 +1,9 @@
-/** The chart tools' commands: tidy rows and colors with its review, close lines, and the colour check. */
+/** The chart tools' commands: tidy rows and colors with its review, Enhance, close lines, and the colour check. */
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { applyCloseLines, cancelCloseLines, reviewOf, startCloseLines } from '../tools/close-lines';
 import { colorCheckOf, openColorCheck } from '../color-check-state';
+import { applyRegionShading, cancelRegionShading, shadingOf, startRegionShading } from '../tools/region-shading';
 import { applyEnhanceReview, cancelEnhance, putBackEnhancePlace, startEnhance, stepEnhancePlace, tidyReviewOf } from '../tools/tidy-review';
 
 export function chartToolCommands(ctl: EditorController): CommandRecord[] {
@@ -10,6 +11,12 @@ export function chartToolCommands(ctl: EditorController): CommandRecord[] {
   const blocked = () => (canEdit() ? null : ctl.editBlockedReasonKey());
   const reviewing = () => tidyReviewOf(ctl) !== null;
   return [
+    {
+      id: 'chart.shade', labelKey: 'cmd.chart.shade', group: 'chart', contexts: ['selection'],
+      isEnabled: canEdit, disabledReasonKey: blocked, run: () => void startRegionShading(ctl),
+    },
+    { id: 'chart.shade.apply', labelKey: 'cmd.chart.shade.apply', group: 'chart', hidden: true, isEnabled: () => shadingOf(ctl)?.plan != null, run: () => void applyRegionShading(ctl) },
+    { id: 'chart.shade.cancel', labelKey: 'cmd.chart.shade.cancel', group: 'chart', hidden: true, isEnabled: () => shadingOf(ctl) !== null, run: () => cancelRegionShading(ctl) },
     { id: 'color.check', labelKey: 'cmd.color.check', group: 'palette', isChecked: () => colorCheckOf(ctl).get().open, run: () => openColorCheck(ctl) },
     {
       id: 'chart.enhance', labelKey: 'cmd.chart.enhance', group: 'chart', contexts: ['canvas', 'selection'],

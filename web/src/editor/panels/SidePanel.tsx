@@ -14,6 +14,7 @@ import { LayersPanel } from './LayersPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { CloseLinesPanel } from './CloseLinesPanel';
 import { TidyPanel } from './TidyPanel';
+import { ShadingPanel } from './ShadingPanel';
 import { ColorCheckPanel } from './ColorCheckPanel';
 import { colorCheckOf } from '../color-check-state';
 import { PiecePanel } from './PiecePanel';
@@ -146,6 +147,7 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
       {view === 'closeLines' && <CloseLinesPanel ctl={ctl} run={props.run} />}
       {view === 'enhance' && <TidyPanel ctl={ctl} run={props.run} />}
+      {view === 'shading' && <ShadingPanel ctl={ctl} run={props.run} />}
       {view === 'colorcheck' && <ColorCheckPanel ctl={ctl} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
