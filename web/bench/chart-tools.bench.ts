@@ -1,4 +1,5 @@
-// The chart tools' whole-chart passes on 2000 × 2000 squares with 200 colours,
+// The chart tools' whole-chart passes on 2000 × 2000 squares with 200 colours
+// (Enhance on a 1000 × 1000 selection),
 // each measured once (the work the worker does) with its peak memory, as a
 // ratio to the anchor: one fill of a 4,000,000-square region in the editor.
 import { bench, describe } from 'vitest';
@@ -6,7 +7,7 @@ import { loadavg } from 'node:os';
 import { ChartDocument, createPattern } from '../src/core';
 import { EditorController } from '../src/editor';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
-import { checkColors, planCloseLines, tidy, tidySettingsFor } from '../src/chart-tools';
+import { checkColors, planCloseLines, shade, START_SHADE_OPTIONS, tidy, tidySettingsFor } from '../src/chart-tools';
 
 const SIZE = 2000;
 const COLORS = 200;
@@ -61,6 +62,11 @@ function measure(label: string, work: () => unknown, anchor: number): void {
   measure('tidy (gentle) of 2000 × 2000, 200 colours', () => tidy({ id: 1, ...grid, cells: cells.slice(), palette, settings: tidySettingsFor('gentle'), craft: 'tapestry' }), anchor);
   measure('close lines of 2000 × 2000, 200 colours', () => planCloseLines(grid, palette, {}), anchor);
   measure('colour check of 2000 × 2000, 200 colours', () => checkColors(grid, palette), anchor);
+  const side = 1000;
+  const small = new Uint16Array(side * side);
+  for (let r = 0; r < side; r++) for (let c = 0; c < side; c++) small[r * side + c] = cells[r * SIZE + c]!;
+  const selection = { col: 0, row: 0, cols: side, rows: side, mask: new Uint8Array(side * side).fill(1) };
+  measure('Enhance of a 1000 × 1000 selection, 200 colours', () => shade({ grid: { cols: side, rows: side }, cells: small, palette }, selection, START_SHADE_OPTIONS), anchor);
 }
 
 describe('chart tools on 4,000,000 squares', () => {
