@@ -5,16 +5,9 @@
  * palette colours or become new entries. Pure: chart in, plan out.
  */
 import { deltaE2000, labToRgb, rgbToLab, type Lab } from '../core/color';
-import type { Rgb } from '../core/model';
+import type { PaletteEntry } from '../core/model';
 
-export interface ShadeColor {
-  key: number;
-  name: string;
-  abbrev: string;
-  rgb: Rgb;
-  symbolId: string;
-  order: number;
-}
+export type ShadeColor = Pick<PaletteEntry, 'key' | 'name' | 'abbrev' | 'rgb' | 'symbolId' | 'order'>;
 
 export interface ShadeGrid {
   grid: { cols: number; rows: number; cellAspect?: number };

@@ -5,7 +5,7 @@
  */
 import { deltaE2000, rgbToLab, type Lab } from '../core/color';
 import type { Rgb } from '../core/model';
-import { labelPatches, workedLines, type OffsetLayout, type StartCorner } from './grid-patches';
+import { forEachNeighbour, labelPatches, workedLines, type OffsetLayout, type StartCorner } from './grid-patches';
 import type { TidySettings } from './tidy-settings';
 
 export interface TidyColor {
@@ -313,7 +313,7 @@ function speckPass(ctx: Ctx, start: Uint16Array, work: Uint16Array, frozen: Set<
     patch.push(first);
     inPatch.add(first);
     for (let p = 0; p < patch.length && patch.length <= max; p++) {
-      eachEdge(patch[p]!, cols, rows, (j) => {
+      forEachNeighbour(patch[p]!, cols, rows, null, (j) => {
         if (work[j] === key && !inPatch.has(j)) {
           inPatch.add(j);
           patch.push(j);
@@ -325,7 +325,7 @@ function speckPass(ctx: Ctx, start: Uint16Array, work: Uint16Array, frozen: Set<
     const around = new Map<number, number>();
     const touched = new Set<number>();
     for (const i of patch) {
-      eachEdge(i, cols, rows, (j) => {
+      forEachNeighbour(i, cols, rows, null, (j) => {
         if (inPatch.has(j) || touched.has(j)) return;
         touched.add(j);
         const k = work[j]!;
@@ -354,15 +354,6 @@ function better(ctx: Ctx, from: number, a: number, b: number): boolean {
   const ob = ctx.order.get(b) ?? b;
   if (oa !== ob) return oa < ob;
   return a < b;
-}
-
-function eachEdge(i: number, cols: number, rows: number, visit: (j: number) => void): void {
-  const r = (i / cols) | 0;
-  const c = i - r * cols;
-  if (r > 0) visit(i - cols);
-  if (r < rows - 1) visit(i + cols);
-  if (c > 0) visit(i - 1);
-  if (c < cols - 1) visit(i + 1);
 }
 
 function retire(ctx: Ctx, work: Uint16Array, frozen: Set<number>, recolored: Uint8Array, out: TidyResult['retirements']): void {

@@ -7,6 +7,7 @@ import { orderedPalette, paletteEntry, isEmptySelection } from '../../core';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { Segmented } from './ToolOptionsControls';
+import { ColorSwatchGroup } from './ColorSwatchGroup';
 import { updateCloseLines, type CloseLinesReview } from '../tools/close-lines';
 import './option-panels.css';
 
@@ -53,24 +54,14 @@ export function CloseLinesPanel({ ctl, run }: CloseLinesPanelProps) {
         ]}
         onChange={(scope) => updateCloseLines(ctl, { scope })}
       />
-      <div className="ql-opt__field">
-        <span className="ql-opt__label" id="ql-close-lines-color">{t('tools.closeLines.outlineColor')}</span>
-        <div className="ql-outline__swatches" role="radiogroup" aria-labelledby="ql-close-lines-color">
-          {colors.map((e) => (
-            <button
-              key={e.key}
-              type="button"
-              role="radio"
-              aria-checked={review.outlineKey === e.key}
-              aria-label={t('tools.closeLines.colorName', { name: e.name, letter: e.abbrev })}
-              title={t('tools.closeLines.colorName', { name: e.name, letter: e.abbrev })}
-              className="ql-outline__swatch"
-              style={{ background: `rgb(${e.rgb.r}, ${e.rgb.g}, ${e.rgb.b})` }}
-              onClick={() => updateCloseLines(ctl, { outlineKey: e.key })}
-            />
-          ))}
-        </div>
-      </div>
+      <ColorSwatchGroup
+        id="ql-close-lines-color"
+        label={t('tools.closeLines.outlineColor')}
+        colors={colors}
+        checkedKey={review.outlineKey}
+        nameOf={(e) => t('tools.closeLines.colorName', { name: e.name, letter: e.abbrev })}
+        onPick={(outlineKey) => updateCloseLines(ctl, { outlineKey })}
+      />
       <label className="ql-opt__check">
         <input type="checkbox" checked={review.mergeDarks} onChange={(ev) => updateCloseLines(ctl, { mergeDarks: ev.target.checked })} />
         {t('tools.closeLines.mergeDarks')}

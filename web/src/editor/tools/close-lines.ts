@@ -5,7 +5,8 @@
  * on cross stitch.
  */
 import { addBackstitch, backstitchOf, layerStackOf, noStitchOf, planEdit, selectionAsMask, isEmptySelection } from '../../core';
-import { ChartToolPlanner, type CloseLinesAnswer, type TracedLine } from '../../chart-tools';
+import type { CloseLinesAnswer, TracedLine } from '../../chart-tools';
+import { plannerFor, sameCells } from './chart-tool-host';
 import type { ToolHost, ToolUnit } from './tool-host';
 import type { EditorUiState } from '../ui-store';
 
@@ -27,14 +28,7 @@ export const INLINE_LIMIT = 20_000;
 
 export const reviewOf = (ctl: ToolHost): CloseLinesReview | null => (ctl.store.get().closeLines as CloseLinesReview | null) ?? null;
 
-function plannerOf(ctl: ToolHost): ChartToolPlanner {
-  let p = ctl.toolMemory.get('closeLines.planner') as ChartToolPlanner | undefined;
-  if (!p) {
-    p = new ChartToolPlanner({ inlineAfterFailure: true });
-    ctl.toolMemory.set('closeLines.planner', p);
-  }
-  return p;
-}
+const plannerOf = (ctl: ToolHost) => plannerFor(ctl, 'closeLines', true);
 
 /** Squares the tool must leave: no-stitch marks and squares hidden under a higher layer. */
 function frozenSquares(ctl: ToolHost): Uint8Array {
@@ -110,12 +104,6 @@ function plan(ctl: ToolHost): void {
     ctl.store.set({ closeLines: { ...now, plan: answer.answer, outlineKey: answer.answer.outlineKey, busy: false } });
     showPreview(ctl);
   });
-}
-
-function sameCells(a: ArrayLike<number>, b: ArrayLike<number>): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
 }
 
 function showPreview(ctl: ToolHost): void {

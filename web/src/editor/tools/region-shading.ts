@@ -4,7 +4,8 @@
  * and applies the plan, new colours included, as one "Enhance" edit.
  */
 import { addPaletteEntry, enhanceEdit, isEmptySelection, noStitchOf, selectionAsMask, type PaletteEntry } from '../../core';
-import { ChartToolPlanner, START_SHADE_OPTIONS, type ShadeOptions, type ShadingPlan } from '../../chart-tools';
+import { START_SHADE_OPTIONS, type ChartToolPlanner, type ShadeOptions, type ShadingPlan } from '../../chart-tools';
+import { plannerFor, sameCells } from './chart-tool-host';
 import type { ToolHost, ToolUnit } from './tool-host';
 import { BACKGROUND_KEY } from '../paint-colors';
 import { closeColorCheck } from '../color-check-state';
@@ -35,7 +36,7 @@ interface Runner {
 function runnerOf(ctl: ToolHost): Runner {
   let r = ctl.toolMemory.get('shading.runner') as Runner | undefined;
   if (!r) {
-    r = { planner: new ChartToolPlanner({ inlineAfterFailure: false }), seq: 0, inFlight: false, again: false, timer: null };
+    r = { planner: plannerFor(ctl, 'shading', false), seq: 0, inFlight: false, again: false, timer: null };
     ctl.toolMemory.set('shading.runner', r);
   }
   return r;
@@ -172,8 +173,6 @@ export function cancelRegionShading(ctl: ToolHost): void {
   runner.seq++;
   ctl.store.set({ regionShading: null });
 }
-
-const sameCells = (a: ArrayLike<number>, b: ArrayLike<number>) => a.length === b.length && Array.prototype.every.call(a, (v: number, i: number) => v === b[i]);
 
 export function applyRegionShading(ctl: ToolHost): boolean {
   const review = shadingOf(ctl);

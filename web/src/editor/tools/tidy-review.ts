@@ -6,11 +6,12 @@
  */
 import { isEmptySelection, planEdit, selectionAsMask } from '../../core';
 import {
-  ChartToolPlanner, remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
+  remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
 } from '../../chart-tools';
 import type { ToolHost, ToolUnit } from './tool-host';
 import { keyGroups } from './gradient';
 import { offerToReopen } from './reopen-offer';
+import { plannerFor, sameCells } from './chart-tool-host';
 import { BACKGROUND_KEY } from '../paint-colors';
 
 export interface TidyReview {
@@ -28,14 +29,7 @@ export const INLINE_LIMIT = 20_000;
 
 export const tidyReviewOf = (ctl: ToolHost): TidyReview | null => (ctl.store.get().enhance as TidyReview | null) ?? null;
 
-function plannerOf(ctl: ToolHost): ChartToolPlanner {
-  let p = ctl.toolMemory.get('tidy.planner') as ChartToolPlanner | undefined;
-  if (!p) {
-    p = new ChartToolPlanner({ inlineAfterFailure: false });
-    ctl.toolMemory.set('tidy.planner', p);
-  }
-  return p;
-}
+const plannerOf = (ctl: ToolHost) => plannerFor(ctl, 'tidy', false);
 
 /** What the next plan starts from while the review waits: the places put back and the layer. */
 interface Pending {
@@ -197,12 +191,6 @@ function closeReview(ctl: ToolHost): void {
 export function cancelEnhance(ctl: ToolHost): void {
   closeReview(ctl);
 }
-
-const sameCells = (a: ArrayLike<number>, b: ArrayLike<number>) => {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-};
 
 export function applyEnhanceReview(ctl: ToolHost): boolean {
   const review = tidyReviewOf(ctl);
