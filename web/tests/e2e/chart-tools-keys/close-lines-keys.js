@@ -1,7 +1,8 @@
 // Close lines in the real window with real key presses (sent by the layer
 // script with xdotool once this page prints its marks): Alt+T opens the
 // Tools menu, L picks "Close lines…", Enter applies the previewed repair of
-// a broken outline, and Ctrl+Z puts the break back.
+// a broken outline, and Ctrl+Z puts the break back. Then Tidy on a chart
+// big enough for the worker.
 const focusedName = () => {
   const el = document.activeElement;
   return el ? (el.id || el.getAttribute('aria-label') || el.textContent || el.tagName).trim() : null;
@@ -57,5 +58,22 @@ run(async () => {
   await test('Ctrl+Z puts the break back', async () => {
     assert(await waitFor(() => doc().pattern.cells[3 * 20 + 9] === 2, 15000), `not undone; focus on ${focusedName()}`);
     eq(Array.from(doc().pattern.cells), broken);
+  });
+
+  await test('on a chart of 22,500 squares Tidy plans in the worker and applies as one step', async () => {
+    const big = chart.createPattern({ craft: 'graphghan', cols: 150, rows: 150, palette });
+    big.cells.fill(2);
+    for (let i = 75; i < big.cells.length; i += 151) big.cells[i] = 1;
+    const bigId = await docs.createChart({ pattern: big, baseName: 'Specks' });
+    const bigDoc = () => docs.getSnapshot().tabs.find((x) => x.id === bigId).doc;
+    assert(await waitFor(() => document.querySelector('#panel-' + bigId + ' canvas'), 15000), 'no canvas');
+    await sleep(500);
+    await window.__quilloraCore.registry.execute('chart.enhance');
+    const review = () => document.querySelector('#panel-' + bigId + ' .ql-tidy');
+    assert(await waitFor(() => review() && /would change/.test(review().textContent), 20000), `review: ${review()?.textContent}`);
+    await window.__quilloraCore.registry.execute('chart.enhance.apply');
+    assert(await waitFor(() => bigDoc().history.position === 1, 10000), 'not applied');
+    eq(bigDoc().history.entries[0].label, 'Tidied rows and colors');
+    eq(Array.from(bigDoc().pattern.cells).filter((k) => k === 1).length, 0, 'every speck tidied');
   });
 });
