@@ -4,9 +4,9 @@
  * chart, and applied as one "Close lines" edit: squares, or backstitch lines
  * on cross stitch.
  */
-import { addBackstitch, backstitchOf, layerStackOf, noStitchOf, planEdit, selectionAsMask, isEmptySelection } from '../../core';
+import { addBackstitch, backstitchOf, noStitchOf, planEdit, selectionAsMask, isEmptySelection } from '../../core';
 import type { CloseLinesAnswer, TracedLine } from '../../chart-tools';
-import { plannerFor, sameCells } from './chart-tool-host';
+import { hiddenUnderHigherLayer, plannerFor, sameCells } from './chart-tool-host';
 import type { ToolHost, ToolUnit } from './tool-host';
 import type { EditorUiState } from '../ui-store';
 
@@ -37,9 +37,8 @@ function frozenSquares(ctl: ToolHost): Uint8Array {
   const frozen = new Uint8Array(n);
   const marks = noStitchOf(pattern);
   if (marks) for (const i of marks.marked()) if (i < n) frozen[i] = 1;
-  const stack = layerStackOf(pattern);
-  const at = stack && ctl.doc.activeLayerId ? stack.indexOf(ctl.doc.activeLayerId) : -1;
-  if (stack && at >= 0) for (let i = 0; i < n; i++) if (stack.sourceIndexAt(i) > at) frozen[i] = 1;
+  const hidden = hiddenUnderHigherLayer(ctl);
+  for (let i = 0; i < n; i++) if (hidden(i)) frozen[i] = 1;
   return frozen;
 }
 

@@ -11,7 +11,7 @@ import {
 import type { ToolHost, ToolUnit } from './tool-host';
 import { keyGroups } from './gradient';
 import { offerToReopen } from './reopen-offer';
-import { plannerFor, sameCells } from './chart-tool-host';
+import { hiddenUnderHigherLayer, plannerFor, sameCells } from './chart-tool-host';
 import { BACKGROUND_KEY } from '../paint-colors';
 
 export interface TidyReview {
@@ -120,7 +120,7 @@ function showReview(ctl: ToolHost): void {
   const after = new Uint16Array(ctl.doc.pattern.cells.length);
   plan.indices.forEach((i, k) => { after[i] = plan.after[k]!; });
   const place = plan.places[review.place];
-  ctl.renderer?.setGhost({ key: 0, groups: keyGroups(after), ...(place ? { rects: [{ col: place.col, row: place.row, cols: place.cols, rows: place.rows }] } : {}) });
+  ctl.renderer?.setGhost({ key: 0, groups: keyGroups(after, hiddenUnderHigherLayer(ctl)), ...(place ? { rects: [{ col: place.col, row: place.row, cols: place.cols, rows: place.rows }] } : {}) });
 }
 
 export function setEnhanceShow(ctl: ToolHost, show: 'before' | 'after'): void {
