@@ -395,7 +395,7 @@ export function shade(grid: ShadeGrid, selection: ShadeSelection, options: Shade
 }
 
 /** Puts changes back until no changed cell, or cell next to one, stands alone in its colour. */
-function repairLoneStitches(start: Uint16Array, final: Uint16Array, cols: number, rows: number, changed: number[]): void {
+export function repairLoneStitches(start: Uint16Array, final: Uint16Array, cols: number, rows: number, changed: number[]): void {
   const edges = (i: number) => {
     const r = (i / cols) | 0;
     const c = i - r * cols;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { shade, START_SHADE_OPTIONS, type ShadeColor, type ShadeOptions } from '../../../src/chart-tools/shade';
+import { repairLoneStitches, shade, START_SHADE_OPTIONS, type ShadeColor, type ShadeOptions } from '../../../src/chart-tools/shade';
 import { labToRgb, rgbToLab } from '../../../src/core/color';
 
 const color = (key: number, name: string, r: number, g: number, b: number): ShadeColor => ({ key, name, abbrev: String.fromCharCode(64 + key), rgb: { r, g, b }, symbolId: '', order: key });
@@ -96,5 +96,18 @@ describe('shade', () => {
     const before = s.grid.cells.slice();
     expect(() => run(s)).toThrow(new RangeError(message));
     expect(s.grid.cells).toEqual(before);
+  });
+});
+
+describe('lone-stitch repair', () => {
+  it.each([
+    ['a changed square left alone in its new colour goes back', [1, 1, 1, 1, 1], [1, 1, 4, 1, 1], [2], [1, 1, 1, 1, 1]],
+    ['a square whose only neighbour of its colour changed gets that neighbour back', [1, 1, 2, 2, 2], [1, 4, 2, 2, 2], [1], [1, 1, 2, 2, 2]],
+    ['a square stranded at the end pulls its neighbour back, and that one\'s partner follows', [1, 1, 1, 1, 1], [1, 4, 4, 1, 1], [1, 2], [1, 1, 1, 1, 1]],
+    ['changes that keep company stay', [1, 1, 1, 1, 1, 1], [1, 1, 4, 4, 1, 1], [2, 3], [1, 1, 4, 4, 1, 1]],
+  ])('%s', (_name, start, planned, changed, want) => {
+    const final = Uint16Array.from(planned);
+    repairLoneStitches(Uint16Array.from(start), final, start.length, 1, changed);
+    expect(Array.from(final)).toEqual(want);
   });
 });
