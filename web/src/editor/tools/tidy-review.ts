@@ -4,7 +4,7 @@
  * review with its places in the UI store, and writes every change as one
  * "Tidied rows and colors" edit.
  */
-import { isEmptySelection, planEdit, selectionAsMask } from '../../core';
+import { isEmptySelection, layerStackOf, planEdit, selectionAsMask } from '../../core';
 import {
   remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
 } from '../../chart-tools';
@@ -61,6 +61,17 @@ function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): Uint8Array | nu
   return locked;
 }
 
+/** The colours other layers show in the chart: the colour passes must keep them. */
+function colorsOfOtherLayers(ctl: ToolHost): number[] {
+  const stack = layerStackOf(ctl.doc.pattern);
+  const at = stack && ctl.doc.activeLayerId ? stack.indexOf(ctl.doc.activeLayerId) : -1;
+  if (!stack || at < 0) return [];
+  const shown = stack.composite(null);
+  const keys = new Set<number>();
+  for (let i = 0; i < shown.length; i++) if (shown[i] && stack.sourceIndexAt(i) !== at) keys.add(shown[i]!);
+  return [...keys];
+}
+
 export function planEnhance(ctl: ToolHost, putBack: TidyPlace[]): void {
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
@@ -82,6 +93,7 @@ export function planEnhance(ctl: ToolHost, putBack: TidyPlace[]): void {
     craft: pattern.craft,
     offset: pattern.grid.offset ?? null,
     backgroundKey: typeof background === 'number' && background > 0 ? background : null,
+    keepColorKeys: colorsOfOtherLayers(ctl),
   };
   const pending: Pending = { putBack, layerId: ctl.doc.activeLayerId };
   const revision = ctl.doc.revision;
