@@ -132,6 +132,12 @@ export class RunsChange implements ChangeRecord {
     readonly newValue: number,
     readonly cols: number,
     readonly dirty: Rect,
+    /**
+     * What the chart showed on every square of the runs before, when that was
+     * one value (a fill's region is one shown value); null when it was not, or
+     * when the cells written are the chart's own.
+     */
+    readonly shownBefore: number | null = null,
   ) {}
 
   /** Number of squares in the runs. */
@@ -191,11 +197,16 @@ export function writeRuns(
   const total = runSquareCount(runs, squares);
   if (total === 0) return null;
   const written = new SquareRuns(cols, squares / cols);
-  // Kept by the history: one value per changed square.
-  const olds = new Uint16Array(total);
+  // Kept by the history once the old values differ: one value per changed square.
+  let olds: Uint16Array | null = null;
   let count = 0;
   let oneOld = -1;
-  let mixed = false;
+  // Any bit set: some old value differs from the first; the same for the values shown.
+  let differ = 0;
+  let oneSeen = -1;
+  let seenDiffer = 0;
+  // Without a chart shown over the cells, the cells are what is shown.
+  const seen = shown ?? cells;
   let at = 0;
   for (let k = 0; k + 1 < runs.length; k += 2) {
     const from = runs[k]!;
@@ -206,24 +217,51 @@ export function writeRuns(
     at += to - from;
     let i = from;
     while (i < to) {
-      while (i < to && (cells[i] === value || (skip !== null && skip[i + shift] !== 0) || (shown !== null && shown[i] === value))) i++;
+      // A stretch of squares to leave, then one to write.
+      if (skip === null) {
+        while (i < to && (cells[i] === value || seen[i] === value)) i++;
+      } else {
+        while (i < to && (cells[i] === value || seen[i] === value || skip[i + shift] !== 0)) i++;
+      }
+      if (i === to) break;
       const start = i;
-      while (i < to && cells[i] !== value && (skip === null || skip[i + shift] === 0) && (shown === null || shown[i] !== value)) {
-        const old = cells[i]!;
-        if (oneOld < 0) oneOld = old;
-        else if (old !== oneOld) mixed = true;
-        olds[count++] = old;
-        i++;
+      if (oneOld < 0) {
+        oneOld = cells[start]!;
+        oneSeen = seen[start]!;
       }
-      if (i > start) {
-        cells.fill(value, start, i);
-        written.add(start, i);
+      if (skip === null) {
+        while (i < to) {
+          const c = cells[i]!, v = seen[i]!;
+          if (c === value || v === value) break;
+          differ |= c ^ oneOld;
+          seenDiffer |= v ^ oneSeen;
+          i++;
+        }
+      } else {
+        while (i < to) {
+          const c = cells[i]!, v = seen[i]!;
+          if (c === value || v === value || skip[i + shift] !== 0) break;
+          differ |= c ^ oneOld;
+          seenDiffer |= v ^ oneSeen;
+          i++;
+        }
       }
+      if (differ !== 0) {
+        if (olds === null) {
+          olds = new Uint16Array(total);
+          olds.fill(oneOld, 0, count);
+        }
+        olds.set(cells.subarray(start, i), count);
+      }
+      count += i - start;
+      cells.fill(value, start, i);
+      written.add(start, i);
     }
   }
   if (count === 0) return null;
-  const oldValues: CellValues = mixed ? (count === olds.length ? olds : olds.slice(0, count)) : oneOld;
-  return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds());
+  const oldValues: CellValues = olds === null ? oneOld : count === olds.length ? olds : olds.slice(0, count);
+  const shownBefore = shown !== null && seenDiffer === 0 ? oneSeen : null;
+  return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds(), shownBefore);
 }
 
 /**
