@@ -148,23 +148,11 @@ export class RunsChange implements ChangeRecord {
   }
 
   revert(state: EditState): void {
-    const cells = state.pattern.cells;
-    const { runs, oldValues } = this;
-    if (typeof oldValues === 'number') {
-      for (let k = 0; k < runs.length; k += 2) cells.fill(oldValues, runs[k]!, runs[k + 1]!);
-      return;
-    }
-    let at = 0;
-    for (let k = 0; k < runs.length; k += 2) {
-      const length = runs[k + 1]! - runs[k]!;
-      cells.set(oldValues.subarray(at, at + length), runs[k]!);
-      at += length;
-    }
+    writeRunValues(state.pattern.cells, this.runs, this.oldValues);
   }
 
   reapply(state: EditState): void {
-    const cells = state.pattern.cells;
-    for (let k = 0; k < this.runs.length; k += 2) cells.fill(this.newValue, this.runs[k]!, this.runs[k + 1]!);
+    writeRunValues(state.pattern.cells, this.runs, this.newValue);
   }
 
   describe(notices: ChangeNotice[]): void {
@@ -175,6 +163,122 @@ export class RunsChange implements ChangeRecord {
   forEachSquare(visit: (index: number) => void): void {
     for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
   }
+}
+
+/** Writes values into [start, end) runs: one per square of the runs in their order, or one for all. */
+function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
+  if (typeof values === 'number') {
+    for (let k = 0; k < runs.length; k += 2) cells.fill(values, runs[k]!, runs[k + 1]!);
+    return;
+  }
+  let at = 0;
+  for (let k = 0; k < runs.length; k += 2) {
+    const length = runs[k + 1]! - runs[k]!;
+    cells.set(values.subarray(at, at + length), runs[k]!);
+    at += length;
+  }
+}
+
+/**
+ * Squares written in runs with values of their own (a pasted block): the runs
+ * as [start, end) pairs, and the values before and after, one per square of
+ * the runs in their order (or one number when all were alike). A pasted
+ * million squares keep four bytes each and eight per changed stretch.
+ */
+export class RunValuesChange implements ChangeRecord {
+  readonly kind = 'cellRunValues';
+  readonly structural = false;
+
+  constructor(
+    /** [start, end) pairs, never overlapping. */
+    readonly runs: Uint32Array,
+    readonly oldValues: CellValues,
+    readonly newValues: CellValues,
+    readonly cols: number,
+    readonly dirty: Rect,
+  ) {}
+
+  revert(state: EditState): void {
+    writeRunValues(state.pattern.cells, this.runs, this.oldValues);
+  }
+
+  reapply(state: EditState): void {
+    writeRunValues(state.pattern.cells, this.runs, this.newValues);
+  }
+
+  describe(notices: ChangeNotice[]): void {
+    notices.push({ kind: 'cells', dirty: { ...this.dirty } });
+  }
+
+  /** Calls `visit` with every square index of the runs. */
+  forEachSquare(visit: (index: number) => void): void {
+    for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
+  }
+}
+
+/** A packed list of up to `most` values; all alike is told apart as it goes. */
+class PackedValues {
+  values: Uint16Array;
+  length = 0;
+  private first = -1;
+  private differ = 0;
+
+  constructor(most: number) {
+    // Room for every square at once: a large paste changes most of its squares.
+    this.values = new Uint16Array(most);
+  }
+
+  push(from: Uint16Array): void {
+    const n = from.length;
+    this.values.set(from, this.length);
+    if (this.first < 0) this.first = from[0]!;
+    if (this.differ === 0) {
+      let differ = 0;
+      for (let i = 0; i < n; i++) differ |= from[i]! ^ this.first;
+      this.differ = differ;
+    }
+    this.length += n;
+  }
+
+  /** One number when every value was the same, else the values. */
+  finish(): CellValues {
+    if (this.differ === 0) return this.first;
+    return this.length === this.values.length ? this.values : this.values.slice(0, this.length);
+  }
+}
+
+/**
+ * Writes a rectangle of values (row-major, `rect.cols` wide) over the same
+ * rectangle of a cells array, row by row, and records the stretches that
+ * really changed. The rectangle must lie on the grid.
+ */
+export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: Uint16Array): RunValuesChange | null {
+  const rows = cells.length / cols;
+  if (rect.col < 0 || rect.row < 0 || rect.cols < 0 || rect.rows < 0 || rect.col + rect.cols > cols || rect.row + rect.rows > rows || values.length < rect.cols * rect.rows) {
+    throw new CoreError('INVALID_ARGUMENT', 'The rectangle written is not on the chart.');
+  }
+  const written = new SquareRuns(cols, rows);
+  // Kept by the history: the values before and after of every changed square.
+  const olds = new PackedValues(rect.cols * rect.rows);
+  const news = new PackedValues(rect.cols * rect.rows);
+  for (let r = 0; r < rect.rows; r++) {
+    const base = (rect.row + r) * cols + rect.col;
+    const src = r * rect.cols;
+    let c = 0;
+    while (c < rect.cols) {
+      while (c < rect.cols && cells[base + c] === values[src + c]) c++;
+      if (c === rect.cols) break;
+      const start = c;
+      while (c < rect.cols && cells[base + c] !== values[src + c]) c++;
+      const fresh = values.subarray(src + start, src + c);
+      olds.push(cells.subarray(base + start, base + c));
+      news.push(fresh);
+      cells.set(fresh, base + start);
+      written.add(base + start, base + c);
+    }
+  }
+  if (written.length === 0) return null;
+  return new RunValuesChange(written.pairs(), olds.finish(), news.finish(), cols, written.bounds());
 }
 
 /**

@@ -307,18 +307,14 @@ export class LayerStack implements LiveSource {
     const c1 = Math.min(cols, rect ? rect.col + rect.cols : cols), r1 = Math.min(rows, rect ? rect.row + rect.rows : rows);
     if (c1 <= c0 || r1 <= r0) return;
     for (let r = r0; r < r1; r++) target.fill(0, r * cols + c0, r * cols + c1);
+    const targetWords = squarePairsOf(target);
     const stop = belowId === null ? this.layers.length : this.indexOf(belowId);
     for (let li = 0; li < (stop < 0 ? this.layers.length : stop); li++) {
       const l = this.layers[li]!;
       if (!composites(l)) continue;
       if (l.kind === 'stitch') {
-        const src = l.cells;
-        for (let r = r0; r < r1; r++) {
-          for (let i = r * cols + c0, end = r * cols + c1; i < end; i++) {
-            const v = src[i]!;
-            if (v !== 0) target[i] = v;
-          }
-        }
+        const srcWords = squarePairsOf(l.cells);
+        for (let r = r0; r < r1; r++) paintNonZero(l.cells, srcWords, target, targetWords, r * cols + c0, r * cols + c1, 0);
       } else {
         const t = l.text, s = t.render.stamp;
         const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
