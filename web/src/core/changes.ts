@@ -248,6 +248,18 @@ class PackedValues {
 }
 
 /**
+ * The first column from `c` (before `end`) where the row of `cells` from
+ * `base` and the row of `values` from `src` stop being alike (`alike`) or
+ * different. A small function of its own, so that it is compiled for speed
+ * after a few rows rather than after a few whole writes.
+ */
+function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean): number {
+  if (alike) while (c < end && cells[base + c] === values[src + c]) c++;
+  else while (c < end && cells[base + c] !== values[src + c]) c++;
+  return c;
+}
+
+/**
  * Writes a rectangle of values (row-major, `rect.cols` wide) over the same
  * rectangle of a cells array, row by row, and records the stretches that
  * really changed. The rectangle must lie on the grid.
@@ -266,10 +278,10 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
     const src = r * rect.cols;
     let c = 0;
     while (c < rect.cols) {
-      while (c < rect.cols && cells[base + c] === values[src + c]) c++;
+      c = stretchEnd(cells, base, values, src, c, rect.cols, true);
       if (c === rect.cols) break;
       const start = c;
-      while (c < rect.cols && cells[base + c] !== values[src + c]) c++;
+      c = stretchEnd(cells, base, values, src, c, rect.cols, false);
       const fresh = values.subarray(src + start, src + c);
       olds.push(cells.subarray(base + start, base + c));
       news.push(fresh);
