@@ -116,55 +116,6 @@ export class CellsChange implements ChangeRecord {
   }
 }
 
-/**
- * Squares set to one value in runs: the runs as [start, end) index pairs, and
- * the values before, one per square (or one number when all were equal). A
- * fill of a million squares keeps two bytes per square and eight per run.
- */
-export class RunsChange implements ChangeRecord {
-  readonly kind = 'cellRuns';
-  readonly structural = false;
-
-  constructor(
-    /** [start, end) pairs, never overlapping. */
-    readonly runs: Uint32Array,
-    readonly oldValues: CellValues,
-    readonly newValue: number,
-    readonly cols: number,
-    readonly dirty: Rect,
-    /**
-     * What the chart showed on every square of the runs before, when that was
-     * one value (a fill's region is one shown value); null when it was not, or
-     * when the cells written are the chart's own.
-     */
-    readonly shownBefore: number | null = null,
-  ) {}
-
-  /** Number of squares in the runs. */
-  get size(): number {
-    let n = 0;
-    for (let k = 0; k < this.runs.length; k += 2) n += this.runs[k + 1]! - this.runs[k]!;
-    return n;
-  }
-
-  revert(state: EditState): void {
-    writeRunValues(state.pattern.cells, this.runs, this.oldValues);
-  }
-
-  reapply(state: EditState): void {
-    writeRunValues(state.pattern.cells, this.runs, this.newValue);
-  }
-
-  describe(notices: ChangeNotice[]): void {
-    notices.push({ kind: 'cells', dirty: { ...this.dirty } });
-  }
-
-  /** Calls `visit` with every square index of the runs. */
-  forEachSquare(visit: (index: number) => void): void {
-    for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
-  }
-}
-
 /** Writes values into [start, end) runs: one per square of the runs in their order, or one for all. */
 function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
   if (typeof values === 'number') {
@@ -186,7 +137,7 @@ function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValue
  * million squares keep four bytes each and eight per changed stretch.
  */
 export class RunValuesChange implements ChangeRecord {
-  readonly kind = 'cellRunValues';
+  readonly kind: string = 'cellRunValues';
   readonly structural = false;
 
   constructor(
@@ -197,6 +148,13 @@ export class RunValuesChange implements ChangeRecord {
     readonly cols: number,
     readonly dirty: Rect,
   ) {}
+
+  /** Number of squares in the runs. */
+  get size(): number {
+    let n = 0;
+    for (let k = 0; k < this.runs.length; k += 2) n += this.runs[k + 1]! - this.runs[k]!;
+    return n;
+  }
 
   revert(state: EditState): void {
     writeRunValues(state.pattern.cells, this.runs, this.oldValues);
@@ -213,6 +171,31 @@ export class RunValuesChange implements ChangeRecord {
   /** Calls `visit` with every square index of the runs. */
   forEachSquare(visit: (index: number) => void): void {
     for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
+  }
+}
+
+/**
+ * Squares set to one value in runs: the runs as [start, end) index pairs, and
+ * the values before, one per square (or one number when all were equal). A
+ * fill of a million squares keeps two bytes per square and eight per run.
+ */
+export class RunsChange extends RunValuesChange {
+  override readonly kind: string = 'cellRuns';
+
+  constructor(
+    runs: Uint32Array,
+    oldValues: CellValues,
+    readonly newValue: number,
+    cols: number,
+    dirty: Rect,
+    /**
+     * What the chart showed on every square of the runs before, when that was
+     * one value (a fill's region is one shown value); null when it was not, or
+     * when the cells written are the chart's own.
+     */
+    readonly shownBefore: number | null = null,
+  ) {
+    super(runs, oldValues, newValue, cols, dirty);
   }
 }
 

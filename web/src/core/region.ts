@@ -158,6 +158,14 @@ export function runSquareCount(runs: ArrayLike<number>, squares: number): number
   return n;
 }
 
+/** The walk's stack, doubled when it has no room for `size` entries. */
+function withRoom(stack: Int32Array<ArrayBuffer>, size: number): Int32Array<ArrayBuffer> {
+  if (size <= stack.length) return stack;
+  const next = new Int32Array(stack.length * 2);
+  next.set(stack);
+  return next;
+}
+
 /** Whether square (c, r) lies in the limit (always, without one). */
 function inLimit(limit: RegionLimit | null, c: number, r: number): boolean {
   if (limit === null) return true;
@@ -218,11 +226,7 @@ export function walkRegion(values: ArrayLike<number>, col: number, row: number, 
           x++;
           continue;
         }
-        if (sp + 2 > stack.length) {
-          const next = new Int32Array(stack.length * 2);
-          next.set(stack);
-          stack = next;
-        }
+        stack = withRoom(stack, sp + 2);
         stack[sp++] = x;
         stack[sp++] = nr;
         while (x <= to && open(values, taken, cols, x, nr, value, limit)) x++;
@@ -291,11 +295,7 @@ function walkUnlimited(values: ArrayLike<number>, start: number, value: number, 
           while (e < base + cols && values[e] === value) e++;
           starts[s >>> 5] |= 1 << (s & 31);
           into.add(s, e);
-          if (sp + 4 > stack.length) {
-            const next = new Int32Array(stack.length * 2);
-            next.set(stack);
-            stack = next;
-          }
+          stack = withRoom(stack, sp + 4);
           stack[sp++] = s;
           stack[sp++] = e;
           stack[sp++] = runStart;

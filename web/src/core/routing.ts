@@ -395,7 +395,7 @@ function cleanUpLettering(edit: Edit, state: EditState, record: ChangeRecord | n
     else if (r instanceof LayerCellsChange) visit(r.inner, r.layerId);
     else if (r instanceof NoStitchGuardChange) visit(r.inner, layerId);
     else if (r instanceof CellsChange && layerId !== null) for (const i of r.indices) squares.push({ index: i, layerId });
-    else if ((r instanceof RunsChange || r instanceof RunValuesChange) && layerId !== null) r.forEachSquare((index) => squares.push({ index, layerId }));
+    else if (r instanceof RunValuesChange && layerId !== null) r.forEachSquare((index) => squares.push({ index, layerId }));
   };
   visit(record, layered ? null : DEFAULT_LAYER_ID);
   const dropped = dropHandPaintedMarks(marks, squares);
