@@ -3,7 +3,8 @@
 // rectangles, shaped by a mask, with empty squares kept or let through) and
 // places (partly off the chart).
 import { describe, expect, it } from 'vitest';
-import { layerStackOf, pasteBlock, type ChartBlock } from '../../../src/core';
+import { CoreError, layerStackOf, pasteBlock, type ChartBlock } from '../../../src/core';
+import { writeRect } from '../../../src/core/changes';
 import { KEYS, layerCells, randomChart } from './region-reference';
 
 const cases = Array.from({ length: 40 }, (_, n) => ({ seed: 5000 + n, layered: n % 2 === 0, masked: n % 4 < 2, transparentEmpty: n % 3 === 0 }));
@@ -61,5 +62,16 @@ describe('paste against a per-square reference', () => {
     doc.redo();
     expect(Array.from(doc.pattern.cells)).toEqual(wantFlat);
     expect(layerCells(doc.pattern)).toEqual(wantLayers);
+  });
+
+  it.each([
+    { name: 'left of the chart', rect: { col: -1, row: 0, cols: 2, rows: 2 } },
+    { name: 'past the right edge', rect: { col: 3, row: 0, cols: 2, rows: 1 } },
+    { name: 'past the bottom', rect: { col: 0, row: 2, cols: 1, rows: 2 } },
+    { name: 'more squares than values', rect: { col: 0, row: 0, cols: 4, rows: 3 } },
+  ])('a rectangle write $name is refused and writes nothing', ({ rect }) => {
+    const cells = Uint16Array.from({ length: 12 }, (_, i) => i);
+    expect(() => writeRect(cells, 4, rect, new Uint16Array(8).fill(9))).toThrow(CoreError);
+    expect(Array.from(cells)).toEqual(Array.from({ length: 12 }, (_, i) => i));
   });
 });
