@@ -258,6 +258,12 @@ function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: numbe
   const { cols, rows } = pattern.grid;
   const area = clipRect(unionRect({ col, row, cols: block.cols, rows: block.rows }, clear ?? { col: 0, row: 0, cols: 0, rows: 0 }), cols, rows);
   if (isEmptyRect(area)) return { changes: null, mask: null };
+  // A whole rectangle landing as it is, all on the chart, is written straight from the block.
+  const wholeBlock = !clear && !block.mask && !transparentEmpty && !covered && col >= 0 && row >= 0 && col + block.cols <= cols && row + block.rows <= rows;
+  if (wholeBlock) {
+    const changes = writeRect(pattern.cells, cols, { col, row, cols: block.cols, rows: block.rows }, block.cells);
+    return { changes, mask: { col, row, cols: block.cols, rows: block.rows, mask: new Uint8Array(block.cols * block.rows).fill(1) } };
+  }
   const copy = new Uint16Array(area.cols * area.rows);
   for (let r = 0; r < area.rows; r++) copy.set(pattern.cells.subarray((area.row + r) * cols + area.col, (area.row + r) * cols + area.col + area.cols), r * area.cols);
   if (clear) {
