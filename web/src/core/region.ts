@@ -105,6 +105,10 @@ export class SquareRuns {
 
   /** The runs as [start, end) pairs, sorted by start (the walk hands them out in its own order). */
   sorted(): Uint32Array {
+    // A walk down a plain region hands its runs out in order already.
+    let ordered = true;
+    for (let k = 1; k < this.n && ordered; k++) ordered = this.data[k * 2]! > this.data[k * 2 - 2]!;
+    if (ordered) return this.pairs();
     // Runs never overlap, so sorting by start alone orders them; start and
     // length share one exact number (a chart has far fewer than 2^26 squares).
     const keys = new Float64Array(this.n);
