@@ -23,6 +23,7 @@ const LAYERS = [
     name: 'areas',
     folders: [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
+      'print',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
