@@ -16,6 +16,8 @@ export const SYMBOL_FILL = 0.78;
 const MINOR_LINE_MIN_CELL = 2.5;
 const NUMBER_SIZE = 6;
 const NUMBER_STEPS = [1, 5, 10, 20, 50, 100, 200, 500];
+/** A colour the key does not list. */
+const UNKNOWN: Rgb = { r: 158, g: 158, b: 158 };
 
 export interface TileInput {
   fonts: PrintFonts;
@@ -96,7 +98,7 @@ export function paintChartTile(surface: PageSurface, input: TileInput): TileBox 
         surface.fillRect(x, y, w, ch, input.noStitch === 'shaded' ? INK.noStitchShade : INK.white);
         if (input.noStitch === 'shaded') hatchRect(surface, x, y, w, ch, hatch, hatchWidth, INK.noStitchHatch);
       } else if (key !== 0 && input.style !== 'symbols') {
-        surface.fillRect(x, y, w, ch, rowsByKey.get(key)?.rgb ?? { r: 158, g: 158, b: 158 });
+        surface.fillRect(x, y, w, ch, rowsByKey.get(key)?.rgb ?? UNKNOWN);
       }
       c = end;
     }
@@ -105,6 +107,8 @@ export function paintChartTile(surface: PageSurface, input: TileInput): TileBox 
   // Symbols or letters.
   if (input.style !== 'blocks' && small >= 4.5) {
     const size = SYMBOL_FILL * small;
+    // Black or white against each colour, worked out once per colour.
+    const inks = new Map<number, Rgb>();
     for (let r = 0; r < tile.rows; r++) {
       const chartRow = tile.row + r;
       for (let c = 0; c < tile.cols; c++) {
@@ -112,8 +116,11 @@ export function paintChartTile(surface: PageSurface, input: TileInput): TileBox 
         const key = cells[index] ?? 0;
         if (key === 0 || marked(index)) continue;
         const row = rowsByKey.get(key);
-        const colour = row?.rgb ?? { r: 158, g: 158, b: 158 };
-        const ink = input.style === 'symbols' ? row?.entry?.printSymbolColor ?? INK.black : inkFor(colour);
+        let ink = inks.get(key);
+        if (!ink) {
+          ink = input.style === 'symbols' ? row?.entry?.printSymbolColor ?? INK.black : inkFor(row?.rgb ?? UNKNOWN);
+          inks.set(key, ink);
+        }
         const x = cellX(c, chartRow);
         const y = cellY(r, tile.col + c);
         if (row && row.symbolIndex >= 0) {
@@ -161,7 +168,7 @@ export function paintChartTile(surface: PageSurface, input: TileInput): TileBox 
 }
 
 /** Lines running up to the right across the rectangle, clipped to it. */
-function hatchRect(surface: PageSurface, x: number, y: number, w: number, h: number, spacing: number, width: number, colour: Rgb): void {
+export function hatchRect(surface: PageSurface, x: number, y: number, w: number, h: number, spacing: number, width: number, colour: Rgb): void {
   // Each line is x' - x + (y + h - y') = t: from the bottom-left corner outwards.
   for (let t = spacing / 2; t < w + h; t += spacing) {
     const x1 = x + Math.max(0, t - h);

@@ -8,7 +8,7 @@ import type { InstructionPage } from './instruction-pages';
 import { INSTRUCTIONS } from './instruction-pages';
 import type { PageSurface, Rgb } from './page-surface';
 import { CHART_PAGE, FILL_PAGE_MARGIN } from './page-geometry';
-import { gridWeights, paintChartTile, SYMBOL_FILL, tileBox } from './paint-chart-tile';
+import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-chart-tile';
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
 import type { ChartPage, MaterialsPage, NotesPage, PrintDocument, TermsPage } from './print-document';
 import { INK } from './print-ink';
@@ -185,10 +185,7 @@ function paintNoStitchChip(surface: PageSurface, document: PrintDocument, x: num
     return;
   }
   surface.fillRect(x, y, size, size, INK.noStitchShade);
-  const spacing = Math.max(1.6, size / 4);
-  for (let t = spacing / 2; t < 2 * size; t += spacing) {
-    surface.line(x + Math.max(0, t - size), y + size - Math.min(t, size), x + Math.min(size, t), y + size - Math.max(0, t - size), INK.noStitchHatch, 0.35);
-  }
+  hatchRect(surface, x, y, size, size, Math.max(1.6, size / 4), 0.35, INK.noStitchHatch);
   surface.strokeRect(x, y, size, size, INK.major, 0.5);
 }
 

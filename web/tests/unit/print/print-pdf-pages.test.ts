@@ -91,7 +91,7 @@ describe('printed documents through the PDF writer', () => {
       }
     }
     expect(inked).toBeGreaterThan(500);
-    if (process.env.QUILLORA_DUMP) { writeFileSync('/tmp/canvas.png', (canvas as unknown as ReturnType<typeof createCanvas>).toBuffer('image/png')); writeFileSync('/tmp/pdf.png', readFileSync(`${out}.png`)); }
+    if (process.env.QUILLORA_DUMP) { writeFileSync('/tmp/canvas.png', (canvas as unknown as { toBuffer(kind: 'image/png'): Buffer }).toBuffer('image/png')); writeFileSync('/tmp/pdf.png', readFileSync(`${out}.png`)); }
     expect(differing / blocks).toBeLessThan(0.02);
   });
 
