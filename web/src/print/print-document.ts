@@ -254,6 +254,15 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     ? wording.bwSheetRef({ page: pageNumber(bwPages[0]!), first: pageNumber(bwPages[0]!), last: pageNumber(bwPages.at(-1)!) })
     : '';
   for (const page of chartPages) page.refs = [bwRef, writtenRef].filter(Boolean);
+  const written = pages.slice(firstInstructions, firstInstructions + instructionCount).filter((p): p is InstructionPage => p.kind === 'instructions');
+  if (written.length > 1) {
+    const rowsRef = (page: InstructionPage) => wording.rowsOnPageRef({ row: page.range!.first, first: page.range!.first, last: page.range!.last, page: pageNumber(page) });
+    written.forEach((page, i) => {
+      const before = written.slice(0, i).reverse().find((p) => p.range);
+      const after = written.slice(i + 1).find((p) => p.range);
+      page.refs = [before, after].filter((p): p is InstructionPage => !!p).map(rowsRef);
+    });
+  }
   for (const page of bwPages) page.refs = [writtenRef].filter(Boolean);
 
   return {

@@ -31,6 +31,16 @@ describe('print page list', () => {
     expect(bw.kind === 'chart' && [bw.style, bw.refs]).toEqual(['symbols', [`Written rows: page ${instructionsPage}.`]]);
   });
 
+  it('each written-instructions page refers to the previous and the next page with rows', () => {
+    const document = documentFor(stripedChart('graphghan', 10, 10), { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false } }, { instructions: written(150) });
+    const pages = document.pages.filter((p) => p.kind === 'instructions');
+    expect(pages.length).toBeGreaterThan(2);
+    const ranges = pages.map((p) => p.kind === 'instructions' && p.range!);
+    const ref = (i: number) => { const r = ranges[i] as { first: number; last: number }; return `Rows ${r.first}–${r.last}: page ${i + 1}.`; };
+    expect(pages[0]!.kind === 'instructions' && pages[0]!.refs).toEqual([ref(1)]);
+    expect(pages[1]!.kind === 'instructions' && pages[1]!.refs).toEqual([ref(0), ref(2)]);
+  });
+
   it('turning every section off gives no pages; the chart section alone gives the chart pages', () => {
     const off = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false };
     expect(documentFor(stripedChart('graphghan', 10, 10), { sections: off }).pages).toEqual([]);
