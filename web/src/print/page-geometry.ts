@@ -6,7 +6,7 @@
 import type { CraftId } from '../core';
 import type { PrintFonts } from './pdf-page';
 import type { MarginSize, Orientation, PaperSize } from './print-settings';
-import { fitText, wrapText } from './print-text';
+import { fitText, MAX_LINE_CHARS, wrapText } from './print-text';
 
 export interface Box { x: number; y: number; w: number; h: number }
 
@@ -39,7 +39,8 @@ export function pageSize(paper: PaperSize, orientation: Orientation) {
 
 /** Collapsed, wrapped to the page width within the margins; a third line and more fold into the second, cut with "…". */
 export function noticeLines(fonts: PrintFonts, notice: string, width: number): string[] {
-  const text = notice.replace(/\s+/g, ' ').trim();
+  // Two lines never show more than two lines' worth of characters.
+  const text = notice.slice(0, 4 * MAX_LINE_CHARS).replace(/\s+/g, ' ').trim();
   if (!text) return [];
   const lines = wrapText(fonts, text, 'sans', FRAME.noticeSize, width);
   if (lines.length <= FRAME.noticeMaxLines) return lines.map((l) => l.text);

@@ -12,7 +12,7 @@ import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-cha
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
 import type { ChartPage, MaterialsPage, NotesPage, PrintDocument, TermsPage } from './print-document';
 import { INK } from './print-ink';
-import { drawText, fitText, wrapText } from './print-text';
+import { drawText, fitText, MAX_LINE_CHARS, wrapText } from './print-text';
 
 export function paintPrintPage(document: PrintDocument, pageIndex: number, surface: PageSurface): void {
   const page = document.pages[pageIndex];
@@ -100,8 +100,10 @@ function paintCover(surface: PageSurface, document: PrintDocument): void {
   }
   if (info.kicker) { drawText(surface, fonts, fitText(fonts, info.kicker, 'mono', 7.5, content.w), content.x, y + 8, 'mono', 7.5, INK.muted); y += 18; }
   let size = 26;
-  let lines = wrapText(fonts, info.title, 'sansBold', size, content.w);
-  if (lines.length > 2) { size = 20; lines = wrapText(fonts, info.title, 'sansBold', size, content.w); }
+  // Three lines never hold more than a line's worth of characters each.
+  const title = info.title.slice(0, 3 * MAX_LINE_CHARS);
+  let lines = wrapText(fonts, title, 'sansBold', size, content.w);
+  if (lines.length > 2) { size = 20; lines = wrapText(fonts, title, 'sansBold', size, content.w); }
   const shown = lines.slice(0, 3).map((l) => l.text);
   if (lines.length > 3) shown[2] = fitText(fonts, `${shown[2]} ${lines.slice(3).map((l) => l.text).join(' ')}`, 'sansBold', size, content.w, true);
   for (const line of shown) { y += 1.12 * size; drawText(surface, fonts, line, content.x, y, 'sansBold', size, INK.ink); }

@@ -13,6 +13,7 @@ const PARTNER: Readonly<Record<PrintFontKey, PrintFontKey>> = { sans: 'mono', mo
 /** A paragraph that starts with this invisible separator prints bold. */
 export const BOLD_PARAGRAPH = '\u2063';
 const ELLIPSIS = '…';
+export const MAX_LINE_CHARS = 4096;
 
 export interface TextRun { text: string; fontKey: PrintFontKey }
 
@@ -31,9 +32,17 @@ export function textRuns(fonts: PrintFonts, text: string, fontKey: PrintFontKey)
 }
 
 export function measureText(fonts: PrintFonts, text: string, fontKey: PrintFontKey, size: number): number {
-  let width = 0;
-  for (const run of textRuns(fonts, text, fontKey)) width += fonts[run.fontKey].measure(run.text, size);
-  return width;
+  const main = fonts[fontKey];
+  const partner = fonts[PARTNER[fontKey]];
+  let mainUnits = 0;
+  let partnerUnits = 0;
+  for (const ch of text) {
+    const code = ch.codePointAt(0)!;
+    const id = main.glyphId(code);
+    if (id === 0 && !main.hasGlyph(code) && partner.hasGlyph(code)) partnerUnits += partner.advance(partner.glyphId(code));
+    else mainUnits += main.advance(id);
+  }
+  return (mainUnits * size) / main.metrics.unitsPerEm + (partnerUnits * size) / partner.metrics.unitsPerEm;
 }
 
 /** Draws the text with its baseline at y, aligned on x; returns its width. */
@@ -52,10 +61,11 @@ export function drawText(
   return total;
 }
 
-/** The text, or its longest start that fits with "…" after it; empty when not one character fits. */
+/** The text, or its longest start that fits (a text too long for any line is always cut) with "…" after it; empty when not one character fits. */
 export function fitText(fonts: PrintFonts, text: string, fontKey: PrintFontKey, size: number, width: number, forceEllipsis = false): string {
-  if (!forceEllipsis && measureText(fonts, text, fontKey, size) <= width) return text;
-  const chars = Array.from(text);
+  if (!forceEllipsis && text.length <= MAX_LINE_CHARS && measureText(fonts, text, fontKey, size) <= width) return text;
+  // No printed line holds more characters than this; the rest of a longer text never shows.
+  const chars = Array.from(text.slice(0, MAX_LINE_CHARS));
   const fits = (n: number) => measureText(fonts, chars.slice(0, n).join('').trimEnd() + ELLIPSIS, fontKey, size) <= width;
   let lo = 0;
   let hi = forceEllipsis ? chars.length : chars.length - 1;
@@ -68,7 +78,11 @@ export function fitText(fonts: PrintFonts, text: string, fontKey: PrintFontKey, 
 
 export interface WrappedLine { text: string; indent: number; bold: boolean }
 
-/** Lines for the width: paragraphs at line breaks, words at white space, over-wide words between characters; continuation lines indented. */
+/**
+ * Lines for the width: paragraphs at line breaks, words at white space,
+ * over-wide words between characters; continuation lines indented. Widths
+ * add up glyph by glyph, so each character is measured once.
+ */
 export function wrapText(fonts: PrintFonts, text: string, fontKey: PrintFontKey, size: number, width: number, indent = 0): WrappedLine[] {
   const lines: WrappedLine[] = [];
   for (const raw of text.split('\n')) {
@@ -77,18 +91,22 @@ export function wrapText(fonts: PrintFonts, text: string, fontKey: PrintFontKey,
     const key: PrintFontKey = bold ? (fontKey === 'mono' ? 'monoBold' : 'sansBold') : fontKey;
     const words = paragraph.split(/\s+/).filter(Boolean);
     if (words.length === 0) { lines.push({ text: '', indent: 0, bold }); continue; }
-    let line = '';
     const start = lines.length;
+    const space = measureText(fonts, ' ', key, size);
     const room = () => (lines.length > start ? width - indent : width);
-    const push = () => { lines.push({ text: line, indent: lines.length > start ? indent : 0, bold }); line = ''; };
+    let line = '';
+    let lineWidth = 0;
+    const push = () => { lines.push({ text: line, indent: lines.length > start ? indent : 0, bold }); line = ''; lineWidth = 0; };
     for (const word of words) {
-      const joined = line ? `${line} ${word}` : word;
-      if (measureText(fonts, joined, key, size) <= room()) { line = joined; continue; }
+      const wordWidth = measureText(fonts, word, key, size);
+      if (line && lineWidth + space + wordWidth <= room()) { line += ` ${word}`; lineWidth += space + wordWidth; continue; }
       if (line) push();
-      if (measureText(fonts, word, key, size) <= room()) { line = word; continue; }
+      if (wordWidth <= room()) { line = word; lineWidth = wordWidth; continue; }
       for (const ch of word) {
-        if (line && measureText(fonts, line + ch, key, size) > room()) push();
+        const chWidth = measureText(fonts, ch, key, size);
+        if (line && lineWidth + chWidth > room()) push();
         line += ch;
+        lineWidth += chWidth;
       }
     }
     if (line) push();

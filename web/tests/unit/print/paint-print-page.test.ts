@@ -175,6 +175,18 @@ describe('printed pages', () => {
     expect(nothing.calls).toHaveLength(0);
   });
 
+  it('cuts a megabyte title and notice to what the page shows', () => {
+    const pattern = stripedChart('graphghan', 10, 10, 3, { title: `Harbour ${'T'.repeat(1_000_000)}` });
+    const document = documentFor(pattern, {}, { noticeLine: 'Not for resale. '.repeat(60_000) });
+    expect(document.noticeLines).toHaveLength(2);
+    expect(document.noticeLines[1]).toMatch(/…$/);
+    const s = recordingSurface();
+    paintPrintPage(document, 1, s);
+    const head = s.texts().find((t) => t.startsWith('Harbour'))!;
+    expect(head).toMatch(/…$/);
+    expect(head.length).toBeLessThan(200);
+  });
+
   it('paints every page kind without throwing, within the page', () => {
     const pattern = stripedChart('crossStitch', 60, 70, 4);
     const mask = NoStitchMask.empty(60, 70);
