@@ -207,11 +207,17 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   if (sections.cover) pages.push({ kind: 'cover' });
 
   // Notes: each page holds as many wrapped lines as fit below its heading.
+  // Mosaic charts cannot be read without their conventions, so those print whatever the sections say.
   const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
-  if (sections.notes && info.notes.trim()) {
-    const lines = wrapText(fonts, info.notes, 'sans', NOTES_SIZE, content.w).map((l) => l.text);
+  const mosaic = pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
+  const noteTexts = [
+    ...(mosaic ? [wording.mosaicDisclosure(), wording.mosaicConventions()] : []),
+    ...(sections.notes && info.notes.trim() ? [info.notes] : []),
+  ];
+  if (noteTexts.length) {
+    const lines = wrapText(fonts, noteTexts.join('\n\n'), 'sans', NOTES_SIZE, content.w).map((l) => l.text);
     for (let i = 0; i < lines.length; i += notesPerPage) {
-      pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: false });
+      pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: mosaic });
     }
   }
 

@@ -47,6 +47,15 @@ describe('print page list', () => {
     expect(kinds(documentFor(stripedChart('graphghan', 10, 10), { sections: { ...off, chart: true } }))).toEqual(['chart']);
   });
 
+  it('mosaic charts always carry their conventions on a notes page, even with the notes section off', () => {
+    const off = { cover: false, notes: false, materials: false, chart: true, instructions: false, terms: false };
+    const document = documentFor(stripedChart('mosaicOverlay', 10, 10), { sections: off });
+    const notes = document.pages[0]!;
+    expect(notes.kind === 'notes' && notes.mandatory).toBe(true);
+    expect(notes.kind === 'notes' && notes.lines.join(' ')).toContain('Mosaic knitting works one color in each row');
+    expect(kinds(documentFor(stripedChart('graphghan', 10, 10), { sections: off }))).toEqual(['chart']);
+  });
+
   it('prints blocks when cells are smaller than symbols need, and then adds no black-and-white sheet', () => {
     const document = documentFor(stripedChart('crossStitch', 40, 40), { mode: 'symbols', cellMm: 1.5, bwSheet: true, fillChartPages: false });
     expect(document.pagination.cellWidth).toBeLessThan(SYMBOL_MIN_CELL);
