@@ -10,7 +10,7 @@ import type { PageSurface, Rgb } from './page-surface';
 import { CHART_PAGE, FILL_PAGE_MARGIN } from './page-geometry';
 import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-chart-tile';
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
-import type { ChartPage, MaterialsPage, NotesPage, PrintDocument, TermsPage } from './print-document';
+import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
 import { drawText, fitText, MAX_LINE_CHARS, wrapText } from './print-text';
 
@@ -311,12 +311,9 @@ function tileInput(document: PrintDocument, page: ChartPage, compact: boolean) {
 function paintStartMark(surface: PageSurface, document: PrintDocument, page: ChartPage, box: { x: number; y: number; w: number; h: number }): void {
   const corner = document.startCorner;
   if (!corner) return;
-  const { tile } = page;
-  const { cols, rows } = page.pattern.grid;
+  if (!tileHoldsCorner(page.tile, page.pattern.grid.cols, page.pattern.grid.rows, corner)) return;
   const top = corner.startsWith('top');
   const left = corner.endsWith('Left');
-  const holds = (top ? tile.row === 0 : tile.row + tile.rows === rows) && (left ? tile.col === 0 : tile.col + tile.cols === cols);
-  if (!holds) return;
   const side = Math.min(document.pagination.cellWidth, document.pagination.cellHeight);
   const arm = Math.max(6, Math.min(CHART_PAGE.startArmMax, 1.2 * side));
   const x = left ? box.x - 3 : box.x + box.w + 3;

@@ -5,6 +5,7 @@
  * needs. Documents are values, laid out again whenever an input changes.
  */
 import { noStitchOf, type CraftId, type Pattern } from '../core';
+import { EN_WORDING, type Wording } from '../instructions';
 import { buildColourKey, type ColourKey, type KeyYarnLookup } from './colour-key';
 import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
 import {
@@ -52,6 +53,8 @@ export interface PrintDocumentInput {
   fonts: PrintFonts;
   wording: PrintWording;
   info: PrintInfo;
+  /** The written-instruction words of the writing language (corner names); English when absent. */
+  algorithmWording?: Wording;
   brand?: PrintBrand | null;
   buyerMark?: PrintBuyerMark | null;
   coverPicture?: PrintPicture | null;
@@ -229,14 +232,14 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
     if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
     if (sections.chart && cols > 0 && rows > 0) {
-      const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName);
+      const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
       pages.push(...tilePages);
       chartPages.push(...tilePages);
     }
   }
   const bwPages: ChartPage[] = [];
   if (sections.chart && cols > 0 && rows > 0 && bwSheets && chartMode !== 'symbols') {
-    bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null));
+    bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null, startCorner));
     pages.push(...bwPages);
   }
 
@@ -289,8 +292,19 @@ function pickColorways(list: readonly PrintColorway[] | undefined, choice: strin
   return [list.find((c) => c.id === choice) ?? active];
 }
 
-function chartTilePages(input: PrintDocumentInput, pattern: Pattern, legend: ColourKey, pagination: ChartPagination, style: ChartMode, colorwayName: string | null): ChartPage[] {
+/** Whether the tile holds the chart's start corner. */
+export function tileHoldsCorner(tile: ChartTile, cols: number, rows: number, corner: NonNullable<PrintDocument['startCorner']>): boolean {
+  const top = corner.startsWith('top');
+  const left = corner.endsWith('Left');
+  return (top ? tile.row === 0 : tile.row + tile.rows === rows) && (left ? tile.col === 0 : tile.col + tile.cols === cols);
+}
+
+function chartTilePages(
+  input: PrintDocumentInput, pattern: Pattern, legend: ColourKey, pagination: ChartPagination, style: ChartMode,
+  colorwayName: string | null, startCorner: PrintDocument['startCorner'],
+): ChartPage[] {
   const { wording, info } = input;
+  const corners = input.algorithmWording ?? EN_WORDING;
   const { cols, rows } = pattern.grid;
   const styleName = style === 'blocks' ? wording.chartStyleBlocks() : style === 'symbols' ? wording.chartStyleSymbols() : wording.chartStyleBoth();
   const sheets = pagination.tiles.length;
@@ -302,9 +316,12 @@ function chartTilePages(input: PrintDocumentInput, pattern: Pattern, legend: Col
       rows: rangeText(wording, 'rowsRange', firstRow, lastRow),
       cols: rangeText(wording, 'colsRange', tile.col + 1, tile.col + tile.cols),
     };
-    const lede = sheets === 1
+    const whole = sheets === 1
       ? wording.chartLedeFull({ size: info.gridText || `${cols} × ${rows}`, cell: info.cellNoun })
       : wording.chartLedeSheet({ range: `${lineRange.rows} · ${lineRange.cols}`, cell: info.cellNoun });
+    const start = startCorner && tileHoldsCorner(tile, cols, rows, startCorner)
+      ? wording.chartStartAt({ corner: corners.msg(`corner.${startCorner}`) }) : '';
+    const lede = start ? `${whole} ${start}` : whole;
     return {
       kind: 'chart', tile, sheet: tile.index + 1, sheets, style, tag: wording.chartTag({ style: styleName, sheet: tile.index + 1, total: sheets }),
       lede, refs: [], mandatory: false, colorwayName, pattern, legend, lineRange,

@@ -47,6 +47,18 @@ describe('print page list', () => {
     expect(kinds(documentFor(stripedChart('graphghan', 10, 10), { sections: { ...off, chart: true } }))).toEqual(['chart']);
   });
 
+  it('names the start corner in the lede of the tile that holds it, and not for crafts without a worked direction', () => {
+    const pattern = stripedChart('graphghan', 120, 150);
+    pattern.instructions.startCorner = 'bottomRight';
+    const document = documentFor(pattern, { fillChartPages: false });
+    const holding = document.pages.filter((p) => p.kind === 'chart' && p.lede.endsWith('Start at the bottom right corner.'));
+    expect(holding).toHaveLength(1);
+    const tile = holding[0]!.kind === 'chart' && holding[0]!.tile;
+    expect(tile && [tile.col + tile.cols, tile.row + tile.rows]).toEqual([120, 150]);
+    const cross = documentFor(stripedChart('crossStitch', 20, 20));
+    expect(cross.pages.some((p) => p.kind === 'chart' && p.lede.includes('Start at'))).toBe(false);
+  });
+
   it('mosaic charts always carry their conventions on a notes page, even with the notes section off', () => {
     const off = { cover: false, notes: false, materials: false, chart: true, instructions: false, terms: false };
     const document = documentFor(stripedChart('mosaicOverlay', 10, 10), { sections: off });
