@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cutInstructionBlocks, InstructionBlockCache, instructionPages, type WrittenInstructions } from '../../../src/print/instruction-pages';
 import { SYMBOL_MIN_CELL } from '../../../src/print/print-document';
+import { writtenInstructions } from '../../../src/print/written-instructions';
 import { documentFor, stripedChart, wording } from './print-fixtures';
 import { printFonts } from './print-fonts';
 
@@ -130,6 +131,17 @@ describe('written instructions over pages', () => {
     const chunked = instructionPages(long, { fonts, wording, width: 400, height: 300, colours: 0 });
     expect(chunked.length).toBeGreaterThan(1);
     expect(chunked.flatMap((p) => p.blocks.flatMap((b) => b.lines)).length).toBe(300);
+  });
+
+  it('cuts generated instructions at every row; a craft without written rows is unavailable, not a failure', () => {
+    const generated = writtenInstructions(stripedChart('graphghan', 12, 8));
+    expect(generated.state).toBe('included');
+    expect(generated.rows.map((r) => r.number)).toEqual([1, 2, 3, 4, 5, 6, 7, 8]);
+    const blocks = cutInstructionBlocks(fonts, wording, generated, 400);
+    expect(blocks.filter((b) => b.row !== null)).toHaveLength(8);
+    const unavailable = writtenInstructions(stripedChart('diamondPainting', 5, 5));
+    expect(unavailable.state).toBe('unavailable');
+    expect(unavailable.reason).toMatch(/no written instructions/);
   });
 
   it('keeps the six most recent cuttings', () => {
