@@ -248,6 +248,18 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
     drawText(surface, fonts, String(legend.noStitchCells), countRight, y + 12, 'mono', 7.5, INK.ink, 'right');
     y += 18;
   }
+  if (document.pieces.length >= 2) {
+    y += 14 + 16;
+    drawText(surface, fonts, wording.piecesTitle(), content.x, y, 'sansBold', 11, INK.ink);
+    y += 6;
+    for (const piece of document.pieces) {
+      const right = [wording.rowsRange({ first: piece.firstRow, last: piece.lastRow }), wording.pieceStitches({ count: piece.stitches })].join(' · ');
+      const rightWidth = drawText(surface, fonts, right, content.x + content.w, y + 11, 'mono', 7.5, INK.muted, 'right');
+      const tagWidth = drawText(surface, fonts, piece.tag, content.x, y + 11, 'monoBold', 8, INK.ink);
+      drawText(surface, fonts, fitText(fonts, piece.name, 'sans', 8.5, content.w - tagWidth - rightWidth - 16), content.x + tagWidth + 6, y + 11, 'sans', 8.5, INK.ink);
+      y += 16;
+    }
+  }
   y += 14;
   y += paintSpecTable(surface, document, specCells(document), content.x, y, content.w);
   y += 10;

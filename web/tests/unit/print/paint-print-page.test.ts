@@ -175,6 +175,21 @@ describe('printed pages', () => {
     expect(nothing.calls).toHaveLength(0);
   });
 
+  it('lists two or more pieces on the last materials page with their rows and stitches', () => {
+    const pieces = [
+      { tag: 'A', name: 'Front', col: 0, cols: 5, firstRow: 1, lastRow: 10, stitches: 50 },
+      { tag: 'B', name: 'Back', col: 5, cols: 5, firstRow: 1, lastRow: 8, stitches: 1 },
+    ];
+    const document = documentFor(stripedChart('graphghan', 10, 10), { sections: { cover: false, notes: false, materials: true, chart: false, instructions: false, terms: false } }, { pieces });
+    const s = recordingSurface();
+    paintPrintPage(document, 0, s);
+    expect(s.texts()).toEqual(expect.arrayContaining(['Pieces', 'Front', 'Rows 1–10 · 50 stitches', 'Rows 1–8 · 1 stitch']));
+    const alone = documentFor(stripedChart('graphghan', 10, 10), { sections: { cover: false, notes: false, materials: true, chart: false, instructions: false, terms: false } }, { pieces: pieces.slice(0, 1) });
+    const one = recordingSurface();
+    paintPrintPage(alone, 0, one);
+    expect(one.texts()).not.toContain('Pieces');
+  });
+
   it('cuts a megabyte title and notice to what the page shows', () => {
     const pattern = stripedChart('graphghan', 10, 10, 3, { title: `Harbour ${'T'.repeat(1_000_000)}` });
     const document = documentFor(pattern, {}, { noticeLine: 'Not for resale. '.repeat(60_000) });
