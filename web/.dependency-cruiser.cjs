@@ -23,6 +23,8 @@ const LAYERS = [
     name: 'areas',
     folders: [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
+      // Stitch fonts, effects, borders, motifs and the stamp builder, without a screen.
+      'lettering',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
