@@ -11,3 +11,4 @@ export * from './words';
 export * from './stamp-spec';
 export * from './stamp-builder';
 export * from './rasterizer';
+export * from './library-store';

@@ -16,6 +16,9 @@ import { PiecePanel } from './PiecePanel';
 import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
 import { ToolOptions } from './ToolOptions';
+import { BorderPanel } from './BorderPanel';
+import { DraftBar } from './DraftBar';
+import { LibraryPanel } from './LibraryPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -132,6 +135,7 @@ export function SidePanel(props: SidePanelProps) {
         )}
       </div>
       <BigActions {...props} view={view} />
+      <DraftBar ctl={ctl} run={props.run} enabled={props.enabled} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
@@ -139,6 +143,8 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'default' && <BorderPanel ctl={ctl} />}
+      {view === 'library' && <LibraryPanel ctl={ctl} run={props.run} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (
         <SelectionPanel ctl={ctl} run={props.run} enabled={props.enabled} exists={(id) => props.commandOf(id) !== undefined} />

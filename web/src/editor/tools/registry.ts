@@ -18,12 +18,14 @@ import { piecesTool } from './pieces';
 import { selectTool } from './selection';
 import { shapesTool } from './shapes';
 import { backstitchTool, fractionalTool } from './stitches';
+import { borderTool } from './border';
 import { strokeTool } from './stroke';
 import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host';
 
 /** In the order they join an editor (the order their steps run in). */
 export const EDITOR_TOOLS: readonly ToolUnit[] = [
   piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool, gradientTool,
+  borderTool,
 ];
 
 /** The tools plugged into one editor. */

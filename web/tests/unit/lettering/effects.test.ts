@@ -15,12 +15,12 @@ describe('applyEffects', () => {
     { name: 'center width 2', effects: outline({ position: 'center', width: 2 }), rows: ['2222', '2222', '2222', '2222'], dx: -1, dy: -1 },
     {
       name: 'shadow south-east by 2',
-      effects: { shadow: { enabled: true, key: 3, direction: 'se', distance: 2, soft: false, softKey: 0 } },
+      effects: { shadow: { enabled: true, key: 3, direction: 'se' as const, distance: 2, soft: false, softKey: 0 } },
       rows: ['11..', '11..', '..33', '..33'], dx: 0, dy: 0,
     },
     {
       name: 'shadow north-west moves the top-left',
-      effects: { shadow: { enabled: true, key: 3, direction: 'nw', distance: 1, soft: false, softKey: 0 } },
+      effects: { shadow: { enabled: true, key: 3, direction: 'nw' as const, distance: 1, soft: false, softKey: 0 } },
       rows: ['33.', '311', '.11'], dx: -1, dy: -1,
     },
   ])('$name', ({ effects, rows, dx, dy }) => {
