@@ -85,6 +85,15 @@ async function saveUserItems(host: ToolHost): Promise<boolean> {
   }
 }
 
+/** Adds or replaces one of the user's items and saves; answers whether the file was written. */
+export async function putLibraryItem(host: ToolHost, item: LibraryEntry): Promise<boolean> {
+  await ensureLibrary(host);
+  const state = stateOf(host);
+  state.user = [item, ...state.user.filter((i) => i.id !== item.id)];
+  relist(host);
+  return saveUserItems(host);
+}
+
 /** Saves the selection's box (else the whole chart) as a motif; answers the new item's id. */
 export async function saveSelectionAsMotif(host: ToolHost, name: string): Promise<string | null> {
   if (!host.canEdit()) {

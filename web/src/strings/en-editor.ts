@@ -14,7 +14,7 @@ import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
-import { letteringStrings } from './en-lettering';
+import { fontLabStrings, letteringStrings } from './en-lettering';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -31,6 +31,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorGradientStrings,
   ...editorInstructionStrings,
   ...letteringStrings,
+  ...fontLabStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -19,6 +19,7 @@ import { ToolOptions } from './ToolOptions';
 import { BorderPanel } from './BorderPanel';
 import { DraftBar } from './DraftBar';
 import { LibraryPanel } from './LibraryPanel';
+import { FontLabPanel } from './FontLabPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -136,6 +137,7 @@ export function SidePanel(props: SidePanelProps) {
       </div>
       <BigActions {...props} view={view} />
       <DraftBar ctl={ctl} run={props.run} enabled={props.enabled} />
+      <FontLabPanel ctl={ctl} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}

@@ -4,7 +4,7 @@
 // its name and Return, and stamped by Return on its card and on "Place it".
 // The layer script presses the keys when this page prints its marks.
 run(async () => {
-  const { docs, id } = await openNewChart('Lettering');
+  const { docs, id } = await openCrossStitchChart('Lettering');
   await sleep(800);
   const core = window.__quilloraCore;
   const panel = document.querySelector('#panel-' + id);

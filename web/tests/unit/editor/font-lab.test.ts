@@ -1,0 +1,88 @@
+import { describe, expect, it } from 'vitest';
+import { memoryLibraryStore, type LibraryStore } from '../../../src/lettering';
+import {
+  beginStroke, closeFontLab, currentGlyph, editFont, endStroke, fontLabOf, moveCursor, newFont, paintCell, redoFontLab, saveFont, toggleAtCursor,
+  undoFontLab, updateFontLab, availableFonts, changeFont,
+} from '../../../src/editor/font-lab';
+import { libraryList } from '../../../src/editor/library-ops';
+import { renameFont } from '../../../src/lettering';
+import { chart, rig } from './harness';
+
+function labRig(store: LibraryStore = memoryLibraryStore()) {
+  return rig({ pattern: chart({ craft: 'crossStitch' }), props: { library: store } });
+}
+const row0 = (r: ReturnType<typeof labRig>) => currentGlyph(fontLabOf(r.ctl)!).rows[0];
+
+describe('the font maker', () => {
+  it('starts a 7-row font named "My font", counted as saved, and closes without asking', async () => {
+    const r = labRig();
+    await newFont(r.ctl);
+    const lab = fontLabOf(r.ctl)!;
+    expect([lab.font.name, lab.font.height, lab.char, lab.pen, lab.saved === lab.font]).toEqual(['My font', 7, 'A', 'main', true]);
+    expect(currentGlyph(lab).width).toBe(5);
+    closeFontLab(r.ctl);
+    expect(fontLabOf(r.ctl)).toBeNull();
+  });
+
+  it('makes one undo step per stroke; a stroke starting on a main cell erases what it passes', async () => {
+    const r = labRig();
+    await newFont(r.ctl);
+    beginStroke(r.ctl, 0, 0);
+    paintCell(r.ctl, 1, 0, 1);
+    paintCell(r.ctl, 2, 0, 1);
+    endStroke(r.ctl);
+    expect(row0(r)).toBe('###..');
+    expect(fontLabOf(r.ctl)!.past).toHaveLength(1);
+    const value = beginStroke(r.ctl, 1, 0);
+    expect(value).toBe(0);
+    paintCell(r.ctl, 2, 0, value);
+    endStroke(r.ctl);
+    expect(row0(r)).toBe('#....');
+    undoFontLab(r.ctl);
+    expect(row0(r)).toBe('###..');
+    undoFontLab(r.ctl);
+    expect(Object.keys(fontLabOf(r.ctl)!.font.glyphs)).toEqual([]);
+    redoFontLab(r.ctl);
+    expect(row0(r)).toBe('###..');
+  });
+
+  it('answers the keys: arrows move the cursor inside the glyph, Space toggles with the pen', async () => {
+    const r = labRig();
+    await newFont(r.ctl);
+    moveCursor(r.ctl, 10, -3);
+    expect(fontLabOf(r.ctl)!.cursor).toEqual({ col: 4, row: 0 });
+    updateFontLab(r.ctl, { pen: 'accent' });
+    toggleAtCursor(r.ctl);
+    expect(row0(r)).toBe('....o');
+    toggleAtCursor(r.ctl);
+    expect(row0(r)).toBe('.....');
+  });
+
+  it('refuses to save without a name, then saves an alphabet item and makes it the text font', async () => {
+    const r = labRig();
+    await newFont(r.ctl);
+    paintCell(r.ctl, 0, 0, 1);
+    changeFont(r.ctl, (f) => renameFont(f, '  '));
+    expect(await saveFont(r.ctl)).toBe(false);
+    expect(r.toasts.at(-1)!.message).toBe('Give this font a name first.');
+    changeFont(r.ctl, (f) => renameFont(f, 'Blocky'));
+    expect(await saveFont(r.ctl)).toBe(true);
+    expect(r.toasts.at(-1)!.message).toBe('Saved “Blocky” for this session only.');
+    const lab = fontLabOf(r.ctl)!;
+    const item = libraryList(r.ctl).find((i) => i.id === lab.itemId)!;
+    expect([item.kind, item.category, item.tags]).toEqual(['alphabet', 'Fonts', ['font', 'text']]);
+    expect(r.ctl.store.get().textSpec.alphabetId).toBe(lab.font.id);
+    expect(availableFonts(r.ctl)[0]!.id).toBe(lab.font.id);
+  });
+
+  it('asks before closing unsaved changes, and a built-in font opens as a named copy', async () => {
+    const r = labRig();
+    await editFont(r.ctl, 'ql.tiny-sans');
+    const lab = fontLabOf(r.ctl)!;
+    expect([lab.font.name, lab.font.id === 'ql.tiny-sans', lab.saved]).toEqual(['Tiny Sans copy', false, null]);
+    closeFontLab(r.ctl);
+    expect(fontLabOf(r.ctl)!.closing).toBe(true);
+    closeFontLab(r.ctl, true);
+    expect(fontLabOf(r.ctl)).toBeNull();
+  });
+});
