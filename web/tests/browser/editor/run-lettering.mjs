@@ -106,6 +106,42 @@ try {
       ok(await library.getByText('Included with Quillora').first().isVisible(), 'built-ins show the lock');
     });
 
+    await test('the font maker by mouse and keys: draw, undo, save and the closing question', async () => {
+      await page.evaluate(() => window.__editor.run('objects.newFont'));
+      const lab = panel.getByRole('region', { name: 'Make a font' });
+      ok(await lab.isVisible(), 'the font maker opened');
+      const grid = lab.getByRole('grid', { name: 'Drawing grid for A' });
+      const box = await grid.boundingBox();
+      const cell = (c, r) => ({ x: box.x + c * 18 + 9, y: box.y + r * 18 + 9 });
+      const a = cell(0, 0), b = cell(2, 0);
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      await page.mouse.move(b.x, b.y, { steps: 4 });
+      await page.mouse.up();
+      const glyphRow = () => page.evaluate(() => window.__editor.ui('fontLab').font.glyphs.A?.rows[0] ?? '');
+      eq(await glyphRow(), '###..', 'a drag paints three squares');
+      await grid.focus();
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Space');
+      eq(await page.evaluate(() => window.__editor.ui('fontLab').font.glyphs.A.rows[1]), '#....', 'Space fills at the cursor');
+      await page.keyboard.press('Control+z');
+      eq(await page.evaluate(() => window.__editor.ui('fontLab').font.glyphs.A.rows[1]), '.....', 'Ctrl+Z in the grid undoes it');
+      await lab.getByLabel('Font name').fill('Blocky');
+      await lab.getByRole('button', { name: 'Save font' }).click();
+      ok((await page.evaluate(() => window.__editor.toasts)).includes('Saved “Blocky” for this session only.'), 'saved for the session');
+      await grid.focus();
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Enter');
+      await lab.getByRole('button', { name: 'Close', exact: true }).click();
+      const question = lab.getByRole('alertdialog', { name: 'Unsaved changes' });
+      ok(await question.isVisible(), 'the closing question');
+      await question.getByRole('button', { name: 'Cancel' }).click();
+      ok(await lab.isVisible(), 'Cancel keeps it open');
+      await lab.getByRole('button', { name: 'Close', exact: true }).click();
+      await question.getByRole('button', { name: 'Save font' }).click();
+      await page.waitForFunction(() => window.__editor.ui('fontLab') === null);
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
