@@ -89,8 +89,10 @@ export function rasterContext(host: ToolHost, spec: StampSpec, anchor?: { col: n
 
 function take(host: ToolHost, result: StampResult): void {
   const state = stateOf(host);
+  const opening = state.draft === null;
   state.draft = result;
-  host.store.set({ draftOpen: true, draftPos: `${result.col},${result.row}` });
+  // The draft bar lives in the side panel: a new draft shows it.
+  host.store.set({ draftOpen: true, draftPos: `${result.col},${result.row}`, ...(opening ? { inspectorOpen: true, inspectorHidden: false } : {}) });
   showDraftGhost(host);
   changed(host);
 }

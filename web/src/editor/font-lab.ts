@@ -3,6 +3,7 @@
  * (one step per stroke), kept in the UI store's `fontLab` while it is open
  * and saved as an alphabet item of the objects library.
  */
+import { fontFileName, readFontFile, writeFontFile, type FontShareService } from '../lettering';
 import { libraryItemId, readChartFonts, stitchFontId, uniqueName, CHAR_GROUPS, type CharGroup, type StitchFont, type StitchGlyph } from '../lettering';
 import {
   blankGlyph, checkStitchFont, deleteGlyph, glyphOf, newStitchFont, setGlyph, stitchFonts, usualWidth, cellValue,
@@ -254,4 +255,62 @@ export function closeFontLab(host: ToolHost, discard = false): void {
 /** "Save font" in the closing question: save, then close when saving worked. */
 export async function saveAndClose(host: ToolHost): Promise<void> {
   if (await saveFont(host)) closeFontLab(host, true);
+}
+
+function shareService(host: ToolHost): FontShareService | null {
+  const fonts = host.props.fonts as Partial<FontShareService> | null | undefined;
+  return fonts && typeof fonts.write === 'function' && typeof fonts.read === 'function' ? (fonts as FontShareService) : null;
+}
+
+/** "Save a font to share": the font maker's font, else the current one. */
+export async function exportFont(host: ToolHost): Promise<void> {
+  const service = shareService(host);
+  if (!service) {
+    host.toast(host.t('font.share.unavailable'));
+    return;
+  }
+  const lab = fontLabOf(host);
+  const id = host.store.get().textSpec.alphabetId;
+  const font = lab?.font ?? availableFonts(host).find((f) => f.id === id) ?? availableFonts(host)[0];
+  if (!font) return;
+  try {
+    if (await service.write(fontFileName(font), writeFontFile(font, new Date(host.now())))) {
+      host.toast(host.t('font.share.saved', { name: font.name }));
+    }
+  } catch {
+    host.toast(host.t('font.share.saveFailed'));
+  }
+}
+
+/** "Open a font someone shared": read, check, and add to the library under a unique name (a new id when its id is taken). */
+export async function importFont(host: ToolHost): Promise<void> {
+  if (!host.canEdit()) return;
+  const service = shareService(host);
+  if (!service) {
+    host.toast(host.t('font.share.unavailable'));
+    return;
+  }
+  let text: string | null;
+  try {
+    text = await service.read();
+  } catch {
+    host.toast(host.t('font.share.readFailed'));
+    return;
+  }
+  if (text === null) return;
+  const read = readFontFile(text);
+  if (!read.ok) {
+    host.toast(host.t(`font.share.${read.reason}`));
+    return;
+  }
+  await ensureLibrary(host);
+  const taken = libraryList(host).some((i) => i.kind === 'alphabet' && (i as unknown as { alphabet: StitchFont }).alphabet.id === read.font.id);
+  const font = { ...read.font, id: taken ? stitchFontId(host.now()) : read.font.id, name: uniqueName(read.font.name, takenNames(host)) };
+  const now = new Date(host.now()).toISOString();
+  await putLibraryItem(host, {
+    id: libraryItemId('alphabet', host.now()), kind: 'alphabet', name: font.name, category: 'Fonts', tags: ['font', 'text'],
+    createdAt: now, updatedAt: now, builtIn: false, alphabet: font,
+  });
+  host.store.set({ textSpec: { ...host.store.get().textSpec, alphabetId: font.id } });
+  host.toast(host.t('font.share.added', { name: font.name }));
 }

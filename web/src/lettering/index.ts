@@ -12,3 +12,4 @@ export * from './stamp-spec';
 export * from './stamp-builder';
 export * from './rasterizer';
 export * from './library-store';
+export * from './font-share';

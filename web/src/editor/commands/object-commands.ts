@@ -3,7 +3,7 @@ import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { cancelDraft, commitDraft, currentDraft, draftIsEmpty } from '../drafts';
 import { saveSelectionAsMotif, toggleLibrary } from '../library-ops';
-import { availableFonts, closeFontLab, editFont, fontLabOf, newFont, redoFontLab, saveFont, undoFontLab } from '../font-lab';
+import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, undoFontLab } from '../font-lab';
 
 export function objectCommands(ctl: EditorController): CommandRecord[] {
   const s = () => ctl.store.get();
@@ -64,6 +64,14 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
     {
       id: 'objects.redoFont', labelKey: 'cmd.objects.redoFont', group: 'edit', shortcuts: [], advanced: true,
       isEnabled: () => (lab()?.future.length ?? 0) > 0, run: () => void redoFontLab(ctl),
+    },
+    {
+      id: 'objects.exportFont', labelKey: 'cmd.objects.exportFont', group: 'edit', shortcuts: [], advanced: true,
+      isEnabled: () => lab() !== null || textFont() !== null, run: () => void exportFont(ctl),
+    },
+    {
+      id: 'objects.importFont', labelKey: 'cmd.objects.importFont', group: 'edit', shortcuts: [],
+      isEnabled: () => ctl.canEdit(), run: () => void importFont(ctl),
     },
   ];
 }

@@ -86,3 +86,35 @@ describe('the font maker', () => {
     expect(fontLabOf(r.ctl)).toBeNull();
   });
 });
+
+describe('opening a shared font', () => {
+  it('keeps both fonts when the shared one has an id already in the library', async () => {
+    const { writeFontFile } = await import('../../../src/lettering');
+    const { importFont } = await import('../../../src/editor/font-lab');
+    const r = rig({ pattern: chart({ craft: 'crossStitch' }), props: { library: memoryLibraryStore() } });
+    await newFont(r.ctl);
+    paintCell(r.ctl, 0, 0, 1);
+    await saveFont(r.ctl);
+    const mine = fontLabOf(r.ctl)!.font;
+    const text = writeFontFile(mine, new Date(0));
+    const r2 = r;
+    (r2.ctl.props as { fonts?: unknown }).fonts = { write: async () => true, read: async () => text };
+    await importFont(r2.ctl);
+    const fonts = libraryList(r.ctl).filter((i) => i.kind === 'alphabet' && !i.builtIn).map((i) => (i as unknown as { alphabet: { id: string; name: string } }).alphabet);
+    expect(fonts).toHaveLength(2);
+    expect(new Set(fonts.map((f) => f.id)).size).toBe(2);
+    expect(fonts.map((f) => f.name).sort()).toEqual(['My font', 'My font 2']);
+    expect(r.toasts.at(-1)!.message).toBe('Added “My font 2” to your fonts.');
+  });
+
+  it.each([
+    { text: 'nope', message: 'That is not a Quillora font file.' },
+    { text: '{"format":"quillora-font","version":2}', message: 'That font was made in a newer Quillora. Update, then open it again.' },
+    { text: '{"format":"quillora-font","version":1,"font":{}}', message: 'That font file is damaged, so nothing was added.' },
+  ])('says what is wrong with $text', async ({ text, message }) => {
+    const { importFont } = await import('../../../src/editor/font-lab');
+    const r = rig({ pattern: chart({ craft: 'crossStitch' }), props: { library: memoryLibraryStore(), fonts: { write: async () => true, read: async () => text } } });
+    await importFont(r.ctl);
+    expect(r.toasts.at(-1)!.message).toBe(message);
+  });
+});
