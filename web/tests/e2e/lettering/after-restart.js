@@ -1,7 +1,7 @@
 // After a restart the motif saved in the first run is in the library panel
 // beside the built-in borders.
 run(async () => {
-  const { id } = await openCrossStitchChart('Lettering again');
+  const { id } = await openNewChart('Lettering again', 'crossStitch');
   await sleep(800);
   const panel = document.querySelector('#panel-' + id);
   await waitFor(() => window.__quilloraCore.registry.get('objects.library'), 10000);

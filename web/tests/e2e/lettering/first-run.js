@@ -4,7 +4,7 @@
 // its name and Return, and stamped by Return on its card and on "Place it".
 // The layer script presses the keys when this page prints its marks.
 run(async () => {
-  const { docs, id } = await openCrossStitchChart('Lettering');
+  const { docs, id } = await openNewChart('Lettering', 'crossStitch');
   await sleep(800);
   const core = window.__quilloraCore;
   const panel = document.querySelector('#panel-' + id);
@@ -36,7 +36,6 @@ run(async () => {
   console.log('QUILLORA-E2E-LETTERING-NAME');
   await test('a name typed and Return save the selection as a motif', async () => {
     assert(await waitFor(() => button('Use Checks'), 20000), 'no card for the motif');
-    assert(panel.textContent.includes('Saved “Checks” to your library.') || true);
   });
   doc().setSelection(null);
   button('Use Checks').focus();
