@@ -47,6 +47,8 @@ export const letteringStrings: Readonly<Record<string, string>> = Object.freeze(
   "objects.library.builtIn": "Included with Quillora",
   "objects.library.delete": "Delete {name}",
   "objects.library.deleteShort": "Delete",
+  "objects.library.change": "Change",
+  "objects.library.changeFont": "Change {name}",
   "objects.library.use": "Use {name}",
   "objects.library.kindName.motif": "Motif",
   "objects.library.kindName.alphabet": "Font",

@@ -12,6 +12,7 @@ import {
   deleteLibraryItem, ensureLibrary, libraryList, libraryPersistent, libraryRevision, saveSelectionAsMotif, subscribeLibrary, useLibraryItem,
 } from '../library-ops';
 import { useDocumentRevision, useUiState } from '../react-bindings';
+import { editFont } from '../font-lab';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 
 const KINDS: readonly LibraryKind[] = ['all', 'motif', 'alphabet', 'border'];
@@ -114,6 +115,11 @@ export function LibraryPanel({ ctl, run }: { ctl: EditorController; run: (id: st
                   <span className="ql-library__name">{itemName}</span>
                   <span className="ql-caption">{t(`objects.library.kindName.${String(item.kind)}`)}</span>
                 </button>
+                {item.kind === 'alphabet' && (
+                  <button type="button" aria-label={t('objects.library.changeFont', { name: itemName })} onClick={() => void editFont(ctl, (item as unknown as { alphabet: { id: string } }).alphabet.id)}>
+                    {t('objects.library.change')}
+                  </button>
+                )}
                 {item.builtIn ? (
                   <span className="ql-caption">{t('objects.library.builtIn')}</span>
                 ) : (
