@@ -314,3 +314,26 @@ export async function importFont(host: ToolHost): Promise<void> {
   host.store.set({ textSpec: { ...host.store.get().textSpec, alphabetId: font.id } });
   host.toast(host.t('font.share.added', { name: font.name }));
 }
+
+/** Fonts the chart carries that the user's library does not have. */
+export function chartOnlyFonts(host: ToolHost): StitchFont[] {
+  const mine = new Set(
+    libraryList(host).filter((i) => i.kind === 'alphabet').map((i) => (i as unknown as { alphabet: StitchFont }).alphabet.id),
+  );
+  return readChartFonts(host.doc.pattern.extensions[FONTS_KEY]).filter((f) => !mine.has(f.id) && !stitchFonts.byId(f.id));
+}
+
+/** "Keep this font": adds a font the chart carries to the library under a unique name. */
+export async function keepChartFont(host: ToolHost, fontId: string): Promise<boolean> {
+  await ensureLibrary(host);
+  const font = chartOnlyFonts(host).find((f) => f.id === fontId);
+  if (!font || checkStitchFont(font).length > 0) return false;
+  const name = uniqueName(font.name, takenNames(host));
+  const now = new Date(host.now()).toISOString();
+  const written = await putLibraryItem(host, {
+    id: libraryItemId('alphabet', host.now()), kind: 'alphabet', name, category: 'Fonts', tags: ['font', 'text'],
+    createdAt: now, updatedAt: now, builtIn: false, alphabet: { ...font, name },
+  });
+  host.toast(host.t(written ? 'font.share.added' : 'objects.library.saveFailed', { name }));
+  return written;
+}

@@ -48,6 +48,8 @@ export const letteringStrings: Readonly<Record<string, string>> = Object.freeze(
   "objects.library.delete": "Delete {name}",
   "objects.library.deleteShort": "Delete",
   "objects.library.change": "Change",
+  "objects.library.chartFont": "This chart was lettered with “{name}”, which is not in your fonts.",
+  "objects.library.keepFont": "Keep this font",
   "objects.library.changeFont": "Change {name}",
   "objects.library.use": "Use {name}",
   "objects.library.kindName.motif": "Motif",

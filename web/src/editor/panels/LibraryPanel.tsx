@@ -12,7 +12,7 @@ import {
   deleteLibraryItem, ensureLibrary, libraryList, libraryPersistent, libraryRevision, saveSelectionAsMotif, subscribeLibrary, useLibraryItem,
 } from '../library-ops';
 import { useDocumentRevision, useUiState } from '../react-bindings';
-import { editFont } from '../font-lab';
+import { chartOnlyFonts, editFont, keepChartFont } from '../font-lab';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 
 const KINDS: readonly LibraryKind[] = ['all', 'motif', 'alphabet', 'border'];
@@ -86,6 +86,12 @@ export function LibraryPanel({ ctl, run }: { ctl: EditorController; run: (id: st
         onChange={(v) => ctl.store.set({ libraryKind: v })}
       />
       <button type="button" onClick={() => run('edit.clipArt')}>{t('objects.library.clipArt')}</button>
+      {chartOnlyFonts(ctl).map((font) => (
+        <div key={font.id} className="ql-library__keep" role="group" aria-label={font.name}>
+          <p className="ql-caption">{t('objects.library.chartFont', { name: font.name })}</p>
+          <button type="button" onClick={() => void keepChartFont(ctl, font.id)}>{t('objects.library.keepFont')}</button>
+        </div>
+      ))}
       {saving && (
         <form
           className="ql-library__save"

@@ -118,3 +118,22 @@ describe('opening a shared font', () => {
     expect(r.toasts.at(-1)!.message).toBe(message);
   });
 });
+
+describe('fonts carried by the chart', () => {
+  it('offers a carried font the library lacks and keeps it under a unique name once', async () => {
+    const { chartOnlyFonts, keepChartFont } = await import('../../../src/editor/font-lab');
+    const { carryFont } = await import('../../../src/core');
+    const { stitchFonts: fonts } = await import('../../../src/lettering');
+    const r = labRig();
+    const carried = { ...structuredClone(fonts.list[1]!), id: 'font.carried', name: 'My font', glyphs: { ...fonts.list[1]!.glyphs } };
+    r.doc.execute(carryFont(carried as never));
+    await newFont(r.ctl);
+    paintCell(r.ctl, 0, 0, 1);
+    await saveFont(r.ctl);
+    expect(chartOnlyFonts(r.ctl).map((f) => f.id)).toEqual(['font.carried']);
+    expect(await keepChartFont(r.ctl, 'font.carried')).toBe(true);
+    expect(r.toasts.at(-1)!.message).toBe('Added “My font 2” to your fonts.');
+    expect(chartOnlyFonts(r.ctl)).toEqual([]);
+    expect(await keepChartFont(r.ctl, 'font.carried')).toBe(false);
+  });
+});
