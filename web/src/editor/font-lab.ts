@@ -85,7 +85,7 @@ export async function newFont(host: ToolHost, templateId?: string | null): Promi
   await ensureLibrary(host);
   const template = templateId ? (availableFonts(host).find((f) => f.id === templateId) ?? null) : null;
   const name = uniqueName(host.t('font.lab.defaultName'), takenNames(host));
-  const font = newStitchFont(stitchFontId(host.now()), name, template?.height ?? 7, template?.baseline, template);
+  const font = newStitchFont(stitchFontId(Date.now()), name, template?.height ?? 7, template?.baseline, template);
   openFontLab(host, freshState(font, null, template ? null : font));
 }
 
@@ -102,7 +102,7 @@ export async function editFont(host: ToolHost, fontId: string): Promise<void> {
     return;
   }
   const name = uniqueName(host.t('font.lab.copyName', { name: font.name }), takenNames(host));
-  openFontLab(host, freshState({ ...structuredClone(font), id: stitchFontId(host.now()), name }, null, null));
+  openFontLab(host, freshState({ ...structuredClone(font), id: stitchFontId(Date.now()), name }, null, null));
 }
 
 /** A change of the font: history by stroke (only a stroke's first change is a step). */
@@ -220,9 +220,9 @@ export async function saveFont(host: ToolHost): Promise<boolean> {
     return false;
   }
   await ensureLibrary(host);
-  const now = new Date(host.now()).toISOString();
+  const now = new Date(Date.now()).toISOString();
   const existing = lab.itemId ? libraryList(host).find((i) => i.id === lab.itemId) : undefined;
-  const itemId = lab.itemId ?? libraryItemId('alphabet', host.now());
+  const itemId = lab.itemId ?? libraryItemId('alphabet', Date.now());
   const item = {
     id: itemId, kind: 'alphabet' as const, name: lab.font.name, category: 'Fonts', tags: ['font', 'text'],
     createdAt: typeof existing?.createdAt === 'string' ? existing.createdAt : now, updatedAt: now, builtIn: false, alphabet: lab.font,
@@ -274,7 +274,7 @@ export async function exportFont(host: ToolHost): Promise<void> {
   const font = lab?.font ?? availableFonts(host).find((f) => f.id === id) ?? availableFonts(host)[0];
   if (!font) return;
   try {
-    if (await service.write(fontFileName(font), writeFontFile(font, new Date(host.now())))) {
+    if (await service.write(fontFileName(font), writeFontFile(font, new Date(Date.now())))) {
       host.toast(host.t('font.share.saved', { name: font.name }));
     }
   } catch {
@@ -305,10 +305,10 @@ export async function importFont(host: ToolHost): Promise<void> {
   }
   await ensureLibrary(host);
   const taken = libraryList(host).some((i) => i.kind === 'alphabet' && (i as unknown as { alphabet: StitchFont }).alphabet.id === read.font.id);
-  const font = { ...read.font, id: taken ? stitchFontId(host.now()) : read.font.id, name: uniqueName(read.font.name, takenNames(host)) };
-  const now = new Date(host.now()).toISOString();
+  const font = { ...read.font, id: taken ? stitchFontId(Date.now()) : read.font.id, name: uniqueName(read.font.name, takenNames(host)) };
+  const now = new Date(Date.now()).toISOString();
   await putLibraryItem(host, {
-    id: libraryItemId('alphabet', host.now()), kind: 'alphabet', name: font.name, category: 'Fonts', tags: ['font', 'text'],
+    id: libraryItemId('alphabet', Date.now()), kind: 'alphabet', name: font.name, category: 'Fonts', tags: ['font', 'text'],
     createdAt: now, updatedAt: now, builtIn: false, alphabet: font,
   });
   host.store.set({ textSpec: { ...host.store.get().textSpec, alphabetId: font.id } });
@@ -329,9 +329,9 @@ export async function keepChartFont(host: ToolHost, fontId: string): Promise<boo
   const font = chartOnlyFonts(host).find((f) => f.id === fontId);
   if (!font || checkStitchFont(font).length > 0) return false;
   const name = uniqueName(font.name, takenNames(host));
-  const now = new Date(host.now()).toISOString();
+  const now = new Date(Date.now()).toISOString();
   const written = await putLibraryItem(host, {
-    id: libraryItemId('alphabet', host.now()), kind: 'alphabet', name, category: 'Fonts', tags: ['font', 'text'],
+    id: libraryItemId('alphabet', Date.now()), kind: 'alphabet', name, category: 'Fonts', tags: ['font', 'text'],
     createdAt: now, updatedAt: now, builtIn: false, alphabet: { ...font, name },
   });
   host.toast(host.t(written ? 'font.share.added' : 'objects.library.saveFailed', { name }));

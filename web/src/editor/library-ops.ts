@@ -94,6 +94,7 @@ export async function putLibraryItem(host: ToolHost, item: LibraryEntry): Promis
   return saveUserItems(host);
 }
 
+// Library items carry wall-clock times (ids and dates), not the editor's own clock.
 /** Saves the selection's box (else the whole chart) as a motif; answers the new item's id. */
 export async function saveSelectionAsMotif(host: ToolHost, name: string): Promise<string | null> {
   if (!host.canEdit()) {
@@ -109,8 +110,8 @@ export async function saveSelectionAsMotif(host: ToolHost, name: string): Promis
   const state = stateOf(host);
   const wanted = name.trim() || host.t('objects.library.defaultName');
   const unique = uniqueName(wanted, state.list.map((i) => String(i.name)));
-  const now = new Date(host.now()).toISOString();
-  const motif = motifFromStamp(stamp, pattern.palette, { id: libraryItemId('motif', host.now()), name: unique, now });
+  const now = new Date(Date.now()).toISOString();
+  const motif = motifFromStamp(stamp, pattern.palette, { id: libraryItemId('motif', Date.now()), name: unique, now });
   state.user = [motif, ...state.user];
   relist(host);
   const saved = await saveUserItems(host);

@@ -14,10 +14,13 @@ run(async () => {
 
   const border = await waitFor(() => [...panel.querySelectorAll('[role=toolbar] button')].find((b) => b.getAttribute('aria-label') === 'Border'), 15000);
   assert(border, 'no Border button on the rail');
+  // The opening animation takes the first key to skip itself: wait until it has gone.
+  assert(await waitFor(() => !document.querySelector('.ql-splash'), 30000), 'the opening animation never ended');
   border.focus();
   console.log('QUILLORA-E2E-LETTERING-BORDER');
   await test('Return on the Border button opens a border draft with "Place it"', async () => {
-    assert(await waitFor(() => button('Place it') && !button('Place it').disabled, 20000), 'no draft bar');
+    assert(await waitFor(() => button('Place it') && !button('Place it').disabled, 20000),
+      `no draft bar; Border pressed ${border.getAttribute('aria-pressed')}; focus ${document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.tagName}`);
   });
   button('Place it').focus();
   console.log('QUILLORA-E2E-LETTERING-PLACE');
