@@ -23,6 +23,7 @@ const LAYERS = [
     name: 'areas',
     folders: [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
+      'print',
       // Stitch fonts, effects, borders, motifs and the stamp builder, without a screen.
       'lettering',
     ],

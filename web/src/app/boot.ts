@@ -2,6 +2,7 @@
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
 import { createLetteringServices } from '../fonts/letteringServices';
+import { createPictureEngine } from '../photo';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -129,6 +130,7 @@ export async function boot<S extends CoreServices>(
     pictures,
     templates,
     lettering,
+    pictureEngine: createPictureEngine,
   };
   return { core, menuApi, appVersion };
 }

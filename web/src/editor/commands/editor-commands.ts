@@ -16,6 +16,7 @@ import { toolCommands } from './tool-commands';
 import { moveColor } from '../palette-ops';
 import { colorTarget, numberArg } from './command-args';
 import { paletteCommands } from './palette-commands';
+import { materialsCommands } from './materials-commands';
 import { layerCommands } from './layer-commands';
 import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
@@ -304,6 +305,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
     });
   }
   list.push(...instructionsCommands(ctl));
+  list.push(...materialsCommands(ctl, () => host.panelForm?.() ?? 'docked'));
   list.push(...objectCommands(ctl));
   return list;
 }

@@ -11,11 +11,13 @@ import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { InstructionsPanel } from './InstructionsPanel';
 import { LayersPanel } from './LayersPanel';
+import { MaterialsPanel } from './MaterialsPanel';
 import { OutlinePanel } from './OutlinePanel';
 import { PiecePanel } from './PiecePanel';
 import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
 import { ToolOptions } from './ToolOptions';
+import { YarnNeededRow } from './YarnNeededRow';
 import { BorderPanel } from './BorderPanel';
 import { DraftBar } from './DraftBar';
 import { LibraryPanel } from './LibraryPanel';
@@ -154,6 +156,8 @@ export function SidePanel(props: SidePanelProps) {
       {(view === 'default' || piece) && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'chart' && <ChartSection ctl={ctl} form={form} run={props.run} commandOf={props.commandOf} enabled={props.enabled} />}
       {view === 'default' && <ChartRow ctl={ctl} form={form} />}
+      {view === 'materials' && <MaterialsPanel ctl={ctl} run={props.run} commandOf={props.commandOf} />}
+      {view === 'default' && <YarnNeededRow ctl={ctl} form={form} />}
     </aside>
   );
 }
