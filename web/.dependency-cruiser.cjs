@@ -24,6 +24,7 @@ const LAYERS = [
     folders: [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
       'print',
+      'chart-tools',
       // Stitch fonts, effects, borders, motifs and the stamp builder, without a screen.
       'lettering',
     ],
