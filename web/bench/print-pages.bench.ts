@@ -2,8 +2,6 @@
 // colours with symbols, laid out with the default settings, then painted and
 // written to PDF at 10, 20 and 40 chart pages. Time, memory kept and file
 // size; time per page should stay flat as pages grow (goal: 40 pages in 2 s).
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { bench, describe } from 'vitest';
 import { zlibSync } from 'fflate';
 import { createPattern, type PaletteEntry } from '../src/core';
@@ -11,21 +9,14 @@ import { CHART_SYMBOLS } from '../src/render/symbols';
 import { exportPrintPdf } from '../src/print/export-print-pdf';
 import { paintPrintPage } from '../src/print/paint-print-page';
 import { layoutPrintDocument, type PrintDocument } from '../src/print/print-document';
-import { PrintFont } from '../src/print/print-font';
 import { printInfo } from '../src/print/print-info';
 import { defaultPrintSettings } from '../src/print/print-settings';
 import { englishPrintTranslator, printWording } from '../src/print/print-wording';
 import { medianMsAsync } from './anchor';
+import { benchPrintFonts } from './print-bench-fonts';
 import { usedAfterGc } from './gc';
 
-const font = (pkg: string, dir: string, file: string) =>
-  new PrintFont(new Uint8Array(readFileSync(join(__dirname, '../node_modules/@expo-google-fonts', pkg, dir, file))));
-const fonts = {
-  sans: font('schibsted-grotesk', '400Regular', 'SchibstedGrotesk_400Regular.ttf'),
-  sansBold: font('schibsted-grotesk', '600SemiBold', 'SchibstedGrotesk_600SemiBold.ttf'),
-  mono: font('ibm-plex-mono', '400Regular', 'IBMPlexMono_400Regular.ttf'),
-  monoBold: font('ibm-plex-mono', '700Bold', 'IBMPlexMono_700Bold.ttf'),
-};
+const fonts = benchPrintFonts();
 const translator = englishPrintTranslator();
 const wording = printWording(translator);
 const COLOURS = 60;
