@@ -82,6 +82,7 @@ const lastRunWidth = (p: GarmentPiece | undefined) => {
 };
 
 const VARSITY = new Set(['varsity-jacket-mens', 'varsity-jacket-womens']);
+const HAT_RECIPES = new Set(['beanie-hat', 'slouchy-hat', 'earflap-hat']);
 
 /** The varsity jackets' steps (men's and women's share the adult base). */
 function varsityRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
@@ -208,6 +209,32 @@ function hoodieRecipe(draft: GarmentDraft, wording: GarmentWording, metadata: bo
   return { steps, materials: [] };
 }
 
+/** The hats: crown, then the brim (folded when worked taller than it shows) or the earflaps and their edge round. */
+function hatRecipe(draft: GarmentDraft): RecipeParts {
+  const body = piece(draft, 'hat_body');
+  const brim = piece(draft, 'hat_brim');
+  const flap = piece(draft, 'hat_earflap');
+  const edging = piece(draft, 'hat_edging');
+  const steps: RecipeParts['steps'] = [{ key: 'assembly.hatCrown' }];
+  if (brim) {
+    steps.push({ key: 'assembly.hatBrim', params: { edge: brim.join?.edgeStitches ?? 0, rows: brim.rows, schedule: (brim.join?.advances ?? []).join(', ') } });
+    if ((brim.finished.height_worked ?? 0) > (brim.finished.height_visible ?? 0)) steps.push({ key: 'assembly.hatFold' });
+  }
+  if (flap && edging) {
+    const m = flap.matchPoints as Record<string, number>;
+    steps.push({
+      key: 'assembly.hatFlaps',
+      params: { N: body?.counts.body_sts ?? 0, first: m.first ?? 0, last: m.last ?? 0, mirrorFirst: m.mirror_first ?? 0, mirrorLast: m.mirror_last ?? 0, width: flap.baseStitches },
+    });
+    steps.push({
+      key: 'assembly.hatEdge',
+      params: { total: edging.baseStitches, body: edging.counts.body_sts ?? 0, side: edging.counts.side_sts ?? 0, schedule: ((edging.matchPoints.side_advances as number[] | undefined) ?? []).join(', ') },
+    });
+  }
+  steps.push({ key: 'assembly.hatFinish' });
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -224,6 +251,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (draft.garmentId === 'pullover-sweater-kids') parts = kidsPulloverRecipe(draft, wording);
   else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
   else if (draft.garmentId === 'zip-hood-hoodie') parts = hoodieRecipe(draft, wording, metadata);
+  else if (HAT_RECIPES.has(draft.garmentId)) parts = hatRecipe(draft);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

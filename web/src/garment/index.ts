@@ -41,6 +41,10 @@ export { UnknownSizeError } from './sizes';
 export { GARMENT_TEXT_US } from './texts-us';
 export { draftHoodie } from './hoodie/draft';
 export { validateHoodie, hoodieGeometryOf } from './hoodie/validate';
+export { draftHat } from './hat/draft';
+export { validateHat, hatGeometryOf, hatGeometryFault } from './hat/validate';
+export { crownCounts, hatGeometry, hatFitsOffered, BEANIE_ID, SLOUCHY_ID, EARFLAP_ID, HAT_IDS, type HatGeometry } from './hat/geometry';
+export { attachedRows, centredRows } from './hat/pieces';
 export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illustrate';
 export type {
   Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,

@@ -21,6 +21,9 @@ import { validateWomensJacket, womensGeometryOf } from './womens/validate';
 import { draftHoodie } from './hoodie/draft';
 import { HOODIE_ID } from './hoodie/geometry';
 import { hoodieGeometryOf, validateHoodie } from './hoodie/validate';
+import { draftHat } from './hat/draft';
+import { HAT_IDS } from './hat/geometry';
+import { hatGeometryOf, validateHat } from './hat/validate';
 
 interface Engine {
   validate: NonNullable<GarmentTemplate['validate']>;
@@ -38,6 +41,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   [KIDS_PULLOVER_ID]: { validate: validateKidsPullover, geometry: kidsPulloverGeometryOf, draft: draftKidsPullover },
   [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
   [HOODIE_ID]: { validate: validateHoodie, geometry: hoodieGeometryOf, draft: draftHoodie },
+  ...Object.fromEntries(HAT_IDS.map((id) => [id, { validate: validateHat(id), geometry: hatGeometryOf(id), draft: draftHat(id) }])),
 };
 
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {

@@ -45,13 +45,15 @@ export const geometryOf = (input: GarmentInput): JacketGeometry => {
  * The first stages of every family's validation: the common check, then the size.
  * Gives the answer to return at once, or the list to go on with.
  */
-export function beginValidation(raw: unknown, wording: GarmentWording | undefined, offers: (size: string) => boolean): ValidationAnswer | { list: IssueList; input: GarmentInput } {
+export function beginValidation(
+  raw: unknown, wording: GarmentWording | undefined, offers: (size: string) => boolean, unknownSizeCode = 'unknownSize',
+): ValidationAnswer | { list: IssueList; input: GarmentInput } {
   const common = commonCheckIssue(raw, wording);
   if (common) return { errors: [common], warnings: [] };
   const list = new IssueList(wording);
   const input = raw as GarmentInput;
   if (!offers(input.size)) {
-    list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
+    list.error({ code: unknownSizeCode, fields: ['size'], params: { size: String(input.size) } });
     return list.answer();
   }
   return { list, input };
