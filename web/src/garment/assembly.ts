@@ -83,6 +83,7 @@ const lastRunWidth = (p: GarmentPiece | undefined) => {
 
 const VARSITY = new Set(['varsity-jacket-mens', 'varsity-jacket-womens']);
 const HAT_RECIPES = new Set(['beanie-hat', 'slouchy-hat', 'earflap-hat']);
+const SCARF_RECIPES = new Set(['scarf', 'infinity', 'wrap']);
 
 /** The varsity jackets' steps (men's and women's share the adult base). */
 function varsityRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
@@ -235,6 +236,20 @@ function hatRecipe(draft: GarmentDraft): RecipeParts {
   return { steps, materials: [] };
 }
 
+/** The scarves: block, close the loop, knot the fringe, weave in. */
+function scarfRecipe(draft: GarmentDraft): RecipeParts {
+  const body = draft.pieces[0];
+  const fringe = (body?.matchPoints.fringe_stitches as number[] | undefined) ?? [];
+  const m = draft.measurements;
+  const steps: RecipeParts['steps'] = [{ key: 'assembly.scarfBlock', params: { width: roundTo(draft.finished.A ?? 0, 2), length: roundTo(draft.finished.B ?? 0, 2) } }];
+  if (draft.garmentId === 'infinity') steps.push({ key: 'assembly.scarfLoop', params: { stitches: body?.cols ?? 0 } });
+  if (fringe.length > 0) {
+    steps.push({ key: 'assembly.scarfFringe', params: { tassels: m.tassels ?? fringe.length, cut: m.cutStrand ?? 0, fringe: m.fringe ?? 0, positions: fringe.join(', ') } });
+  }
+  steps.push({ key: 'assembly.scarfEnds' });
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -252,6 +267,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
   else if (draft.garmentId === 'zip-hood-hoodie') parts = hoodieRecipe(draft, wording, metadata);
   else if (HAT_RECIPES.has(draft.garmentId)) parts = hatRecipe(draft);
+  else if (SCARF_RECIPES.has(draft.garmentId)) parts = scarfRecipe(draft);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

@@ -45,6 +45,9 @@ export { draftHat } from './hat/draft';
 export { validateHat, hatGeometryOf, hatGeometryFault } from './hat/validate';
 export { crownCounts, hatGeometry, hatFitsOffered, BEANIE_ID, SLOUCHY_ID, EARFLAP_ID, HAT_IDS, type HatGeometry } from './hat/geometry';
 export { attachedRows, centredRows } from './hat/pieces';
+export { draftScarf, SCARF_NOTES } from './scarf/draft';
+export { validateScarf, scarfGeometryOf } from './scarf/validate';
+export { oddCount, scarfFringe, scarfGeometry, scarfZones, SCARF_IDS, type ScarfGeometry } from './scarf/geometry';
 export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illustrate';
 export type {
   Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,

@@ -24,6 +24,9 @@ import { hoodieGeometryOf, validateHoodie } from './hoodie/validate';
 import { draftHat } from './hat/draft';
 import { HAT_IDS } from './hat/geometry';
 import { hatGeometryOf, validateHat } from './hat/validate';
+import { draftScarf } from './scarf/draft';
+import { SCARF_IDS } from './scarf/geometry';
+import { scarfGeometryOf, validateScarf } from './scarf/validate';
 
 interface Engine {
   validate: NonNullable<GarmentTemplate['validate']>;
@@ -42,6 +45,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
   [HOODIE_ID]: { validate: validateHoodie, geometry: hoodieGeometryOf, draft: draftHoodie },
   ...Object.fromEntries(HAT_IDS.map((id) => [id, { validate: validateHat(id), geometry: hatGeometryOf(id), draft: draftHat(id) }])),
+  ...Object.fromEntries(SCARF_IDS.map((id) => [id, { validate: validateScarf(id), geometry: scarfGeometryOf(id), draft: draftScarf(id) }])),
 };
 
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {
