@@ -40,7 +40,8 @@ export const STEP_PIECES: Readonly<Record<string, readonly string[]>> = {
   'assembly.hatCrown': ['hat_body'], 'assembly.hatBrim': ['hat_body', 'hat_brim'], 'assembly.hatFold': ['hat_brim'],
   'assembly.hatFlaps': ['hat_body', 'hat_earflap'], 'assembly.hatEdge': ['hat_body', 'hat_earflap', 'hat_edging'],
   'assembly.ponchoShoulders': ['front_panel', 'back_panel'], 'assembly.ponchoEdging': ['front_panel', 'back_panel', 'neck_edging'],
-  'assembly.ponchoBand': ['body', 'neck_band'],
+  // The circle's piece is circle_body; 'body' stays for records that name it so.
+  'assembly.ponchoBand': ['body', 'circle_body', 'neck_band'],
   'assembly.pantsSeams': LEGS, 'assembly.pantsCasing': [...LEGS, 'casing'], 'assembly.pantsCuffs': [...LEGS, 'cuff'], 'assembly.pantsCord': ['casing', 'drawstring'],
   'assembly.dressWaist': ['dress_front', 'dress_back', 'skirt_front', 'skirt_back'], 'assembly.dressSeams': ['dress_front', 'dress_back', 'skirt_front', 'skirt_back'],
   'assembly.dressBands': ['dress_front', 'dress_back', 'dress_neckband', 'dress_armband'],
@@ -250,6 +251,27 @@ function scarfRecipe(draft: GarmentDraft): RecipeParts {
   return { steps, materials: [] };
 }
 
+/** The ponchos: block, then the shoulders and neck edging, or the circle's neck band. */
+function ponchoRecipe(draft: GarmentDraft): RecipeParts {
+  const front = piece(draft, 'front_panel');
+  const edging = piece(draft, 'neck_edging');
+  const band = piece(draft, 'neck_band');
+  const steps: RecipeParts['steps'] = [{ key: 'assembly.block' }];
+  if (front) {
+    steps.push({ key: 'assembly.ponchoShoulders', params: { shoulder: front.counts.shoulder_sts ?? 0 } });
+    steps.push({ key: 'assembly.ponchoEdging', params: { edging: edging?.baseStitches ?? 0 } });
+  }
+  if (band) {
+    const c = band.counts;
+    steps.push({
+      key: 'assembly.ponchoBand',
+      params: { edge: band.join?.edgeStitches ?? 0, pairs: band.join?.rowPairs ?? 0, low: c.join_low ?? 0, high: c.join_high ?? 0, lowCount: c.join_low_count ?? 0, highCount: c.join_high_count ?? 0 },
+    });
+  }
+  steps.push({ key: 'assembly.ponchoFinish' });
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -268,6 +290,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (draft.garmentId === 'zip-hood-hoodie') parts = hoodieRecipe(draft, wording, metadata);
   else if (HAT_RECIPES.has(draft.garmentId)) parts = hatRecipe(draft);
   else if (SCARF_RECIPES.has(draft.garmentId)) parts = scarfRecipe(draft);
+  else if (draft.garmentId.startsWith('poncho-')) parts = ponchoRecipe(draft);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

@@ -48,6 +48,9 @@ export { attachedRows, centredRows } from './hat/pieces';
 export { draftScarf, SCARF_NOTES } from './scarf/draft';
 export { validateScarf, scarfGeometryOf } from './scarf/validate';
 export { oddCount, scarfFringe, scarfGeometry, scarfZones, SCARF_IDS, type ScarfGeometry } from './scarf/geometry';
+export { draftPoncho } from './poncho/draft';
+export { validatePoncho, ponchoGeometryOf } from './poncho/validate';
+export { circleCounts, neckGap, ponchoArea, ponchoGeometry, ponchoId, PONCHO_IDS, type PonchoGeometry } from './poncho/geometry';
 export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illustrate';
 export type {
   Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,
