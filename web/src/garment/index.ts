@@ -18,6 +18,7 @@ export * from './chart';
 export * from './written-check';
 export * from './assembly';
 export * from './draft-garment';
+export * from './yarn-estimate';
 export * from './summary';
 export { validateJacket, chartSizes } from './jacket/validate';
 export { draftJacket, jacketPieces } from './jacket/draft';
