@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DraftError, draftGarment, estimateYarn, garmentTemplate, outlineArea, resolveColours, yarnFamily, type GarmentInput } from '../../../src/garment';
+import { DraftError, draftGarment, estimateYarn, garmentTemplate, outlineArea, resolveColours, yarnFamily, type GarmentDraft, type GarmentInput } from '../../../src/garment';
 
 const drafted = (id: string, input: Partial<GarmentInput> & { size: string }, yarn?: unknown) => {
   const t = garmentTemplate(id)!;
@@ -15,8 +15,9 @@ describe('yarn estimate', () => {
     // A colour whose high estimate is 200 yd (0.55 of a skein) and one at 230 yd (0.63).
     for (const [high, extra] of [[200, 0], [230, 1]] as const) {
       const body = draft.pieces.find((p) => p.id === 'back')!;
-      const one = { ...draft, pieces: [{ ...body, qty: 1, profile: [[[0, Math.round(stitchesFor(high))]]], sectionByColumn: [], sectionByCell: undefined, bustShaping: undefined }] };
-      const c = estimateYarn(one as typeof draft, colours).perColor.find((p) => p.color === key)!;
+      const profile: [number, number][][] = [[[0, Math.round(stitchesFor(high))]]];
+      const one: GarmentDraft = { ...draft, pieces: [{ ...body, qty: 1, profile, sectionByColumn: [], sectionByCell: undefined, bustShaping: undefined }] };
+      const c = estimateYarn(one, colours).perColor.find((p) => p.color === key)!;
       expect(c.yardsHigh).toBeCloseTo(high, 0);
       expect(c.skeinsToBuy - c.skeinsAtLeast).toBe(extra);
     }
