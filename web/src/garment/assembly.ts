@@ -272,6 +272,34 @@ function ponchoRecipe(draft: GarmentDraft): RecipeParts {
   return { steps, materials: [] };
 }
 
+/** The skirts: seams with the zip opening and slit, the tiers, the waist gather, band and zip. */
+function skirtRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const back = piece(draft, 'skirt_back');
+  const band = piece(draft, 'skirt_waistband');
+  const bm = (band?.matchPoints ?? {}) as Record<string, unknown>;
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.skirtSeams', params: { opening: Number(back?.matchPoints.zip_from_top_rows ?? 0), slit: Number(back?.matchPoints.slit_from_bottom_rows ?? 0) } },
+  ];
+  for (const tier of draft.pieces.filter((p) => p.id.startsWith('skirt_tier'))) {
+    const schedule = (tier.matchPoints.gather_schedule as number[] | undefined) ?? [];
+    steps.push({
+      key: 'assembly.skirtTier',
+      params: { name: wording.text(`piece.${tier.id}`), lower: tier.cols, upper: Number(tier.matchPoints.gather_to ?? 0), schedule: schedule.join(', ') },
+      pieceIds: [tier.id, tier.id === 'skirt_tier2' ? 'skirt_front' : 'skirt_tier2', ...(tier.id === 'skirt_tier2' ? ['skirt_back'] : [])],
+    });
+  }
+  const edge = Number(bm.body_edge_stitches ?? 0);
+  const target = Number(bm.waist_target_stitches ?? 0);
+  if (Array.isArray(bm.waist_gather_schedule)) {
+    steps.push({ key: 'assembly.skirtWaistGather', params: { lower: edge / 4, upper: target / 4, schedule: (bm.waist_gather_schedule as number[]).join(', ') } });
+  }
+  steps.push({ key: 'assembly.skirtBand', params: { rows: band?.rows ?? 0, edge: target, height: roundTo(band?.finished.height ?? 0, 2) } });
+  steps.push({ key: 'assembly.skirtZip', params: { length: roundTo(draft.finished.zipLength ?? 0, 2) } });
+  steps.push({ key: 'assembly.skirtFinish' });
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -291,6 +319,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (HAT_RECIPES.has(draft.garmentId)) parts = hatRecipe(draft);
   else if (SCARF_RECIPES.has(draft.garmentId)) parts = scarfRecipe(draft);
   else if (draft.garmentId.startsWith('poncho-')) parts = ponchoRecipe(draft);
+  else if (draft.garmentId.startsWith('skirt-')) parts = skirtRecipe(draft, wording);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

@@ -52,6 +52,9 @@ export { oddCount, scarfFringe, scarfGeometry, scarfZones, SCARF_IDS, type Scarf
 export { draftPoncho } from './poncho/draft';
 export { validatePoncho, ponchoGeometryOf } from './poncho/validate';
 export { circleCounts, neckGap, ponchoArea, ponchoGeometry, ponchoId, PONCHO_IDS, type PonchoGeometry } from './poncho/geometry';
+export { draftSkirt } from './skirt/draft';
+export { validateSkirt, skirtGeometryOf } from './skirt/validate';
+export { skirtGeometry, skirtFault, SKIRT_IDS, type SkirtGeometry } from './skirt/geometry';
 export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illustrate';
 export type {
   Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,

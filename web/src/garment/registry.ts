@@ -27,6 +27,9 @@ import { hatGeometryOf, validateHat } from './hat/validate';
 import { draftScarf } from './scarf/draft';
 import { SCARF_IDS } from './scarf/geometry';
 import { scarfGeometryOf, validateScarf } from './scarf/validate';
+import { draftSkirt } from './skirt/draft';
+import { SKIRT_IDS } from './skirt/geometry';
+import { skirtGeometryOf, validateSkirt } from './skirt/validate';
 import { draftPoncho } from './poncho/draft';
 import { PONCHO_IDS } from './poncho/geometry';
 import { ponchoGeometryOf, validatePoncho } from './poncho/validate';
@@ -48,6 +51,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
   [HOODIE_ID]: { validate: validateHoodie, geometry: hoodieGeometryOf, draft: draftHoodie },
   ...Object.fromEntries(HAT_IDS.map((id) => [id, { validate: validateHat(id), geometry: hatGeometryOf(id), draft: draftHat(id) }])),
+  ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { validate: validateSkirt(id), geometry: skirtGeometryOf(id), draft: draftSkirt(id) }])),
   ...Object.fromEntries(PONCHO_IDS.map((id) => [id, { validate: validatePoncho(id), geometry: ponchoGeometryOf(id), draft: draftPoncho(id) }])),
   ...Object.fromEntries(SCARF_IDS.map((id) => [id, { validate: validateScarf(id), geometry: scarfGeometryOf(id), draft: draftScarf(id) }])),
 };
