@@ -25,6 +25,8 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     { templateId: 'wrap', input: { size: 'adult-s' } },
     { templateId: 'poncho-two-rectangle-womens', input: { size: 'L', lengthAdjust: 1.5 } },
     { templateId: 'poncho-circular-kids', input: { size: '8' } },
+    { templateId: 'skirt-womens', input: { size: 'L', skirtStyle: 'tiered' } },
+    { templateId: 'skirt-girls', input: { size: '10', skirtStyle: 'pencil', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
   ];
 }
 
