@@ -37,7 +37,11 @@ export interface SkirtGeometry {
 }
 
 export const skirtStyleOf = (input: GarmentInput): string => input.skirtStyle ?? 'aLine';
-export const skirtLengthOf = (input: GarmentInput): string => input.skirtLength ?? SKIRT_SHARED.defaultLength[skirtStyleOf(input) as SkirtStyle] ?? 'knee';
+export function skirtLengthOf(input: GarmentInput): string {
+  if (input.skirtLength !== undefined) return input.skirtLength;
+  const style = skirtStyleOf(input);
+  return Object.hasOwn(SKIRT_SHARED.defaultLength, style) ? SKIRT_SHARED.defaultLength[style as SkirtStyle] : 'knee';
+}
 
 export function skirtMeasurements(girls: boolean, input: GarmentInput): Record<string, unknown> {
   const out: Record<string, unknown> = { ...rowOf(girls ? SKIRT_GIRLS_BODY : SKIRT_WOMENS_BODY, input.size) };

@@ -42,6 +42,8 @@ describe('skirts', () => {
 
   it.each([
     ['an unknown style', { skirtStyle: 'bubble' }, ['skirtStyle']],
+    ['a style named like an inherited field', { skirtStyle: 'constructor' }, ['skirtStyle']],
+    ['a size named like an inherited field', { size: '__proto__' }, ['unknownSize']],
     ['an unknown length', { skirtLength: 'ankle' }, ['skirtLength']],
     ['an absurd hip depth', { measurements: { hipDepth: 21 } }, ['absurd']],
     ['a gauge outside 8-40', { gauge: { stitchesPer4in: 41, rowsPer4in: 16 } }, ['skirtGauge']],
