@@ -18,6 +18,10 @@ import { pulloverGeometryOf } from '../pullover/validate';
 import { draftWomensJacket } from '../womens/draft';
 import { WOMENS_ID } from '../womens/geometry';
 import { womensGeometryOf } from '../womens/validate';
+import { draftHat } from '../hat/draft';
+import { HAT_IDS } from '../hat/geometry';
+import { hatGeometryOf } from '../hat/validate';
+import { hatPicture } from './hats';
 import type { IllustrationAnswer, IllustrationOptions, IllustrationRefusal } from './model';
 import { hoodiePicture } from './hoodie';
 import { cardiganPicture, kidsJacketPicture, kidsPulloverPicture, pulloverPicture } from './tops';
@@ -36,6 +40,7 @@ const PICTURES: Readonly<Record<string, { draft: (input: GarmentInput, wording: 
     draft: draftWomensJacket,
     picture: (input, draft, o) => womensPicture(womensGeometryOf(input), draft, input, o.view === 'back' ? 'back' : 'front', o.sleeveAngle ?? SLEEVE_ANGLE.preset),
   },
+  ...Object.fromEntries(HAT_IDS.map((id) => [id, { draft: draftHat(id), picture: (input: GarmentInput, draft: GarmentDraft) => hatPicture(hatGeometryOf(id)(input), draft) }])),
 };
 
 /** The templates that have a picture. */

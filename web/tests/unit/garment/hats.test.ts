@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  DraftError, assemblyRecipe, attachedRows, crownCounts, draftGarment, garmentTemplate, hatFitOffered, hatGeometry, renderAssembly, validateHat, writtenVersusDrafted,
+  DraftError, assemblyRecipe, garmentIllustration, attachedRows, crownCounts, draftGarment, garmentTemplate, hatFitOffered, hatGeometry, renderAssembly, validateHat, writtenVersusDrafted,
   type GarmentDraft, type GarmentInput,
 } from '../../../src/garment';
 
@@ -155,6 +155,23 @@ describe('hats', () => {
     for (const input of [{ size: '__proto__' }, { size: 'constructor' }, { size: 'M', crown: 'constructor' }, { size: 'M', measurements: { headCircumference: Number.NaN } }]) {
       expect(validateHat('beanie-hat')(input).errors.length).toBeGreaterThan(0);
     }
+  });
+
+  it.each([
+    ['a ribbed beanie', 'beanie-hat', {}, ['body', 'brim'], 1],
+    ['a folded beanie, with its fold line', 'beanie-hat', { brim: 'folded' }, ['body', 'brim'], 2],
+    ['an earflap hat', 'earflap-hat', {}, ['body', 'flap_-1', 'flap_1', 'edging'], 2],
+  ] as const)('pictures %s in inches from its finished sizes', (_n, id, extra, regions, seams) => {
+    const picture = garmentIllustration(id, { size: 'M', ...extra });
+    if (picture.status !== 'illustration' || !('regions' in picture)) throw new Error('no picture');
+    expect(picture.regions.map((r) => r.id)).toEqual(regions);
+    expect(picture.seams).toHaveLength(seams);
+    const { draft } = draftGarment(garmentTemplate(id)!, { size: 'M', ...extra });
+    // A flat crown lies flat: the side view stands as high as the straight rounds and the brim.
+    const body = draft.pieces.find((p) => p.id === 'hat_body')!;
+    expect(picture.bounds.maxY).toBeCloseTo((body.counts.rounds_total! - body.counts.crown_rounds!) / 4 + draft.finished.D!, 3);
+    expect(picture.bounds.maxX).toBeGreaterThanOrEqual(draft.finished.B! / (2 * Math.PI) - 0.001);
+    if (id === 'earflap-hat') expect(picture.bounds.minY).toBeCloseTo(-draft.finished.I!, 3);
   });
 
   it('its assembly recipe in metadata mode ties each step to its pieces', () => {
