@@ -22,6 +22,9 @@ import { draftHat } from '../hat/draft';
 import { HAT_IDS } from '../hat/geometry';
 import { hatGeometryOf } from '../hat/validate';
 import { hatPicture } from './hats';
+import { draftSkirt } from '../skirt/draft';
+import { SKIRT_IDS } from '../skirt/geometry';
+import { skirtPicture } from './skirts';
 import type { IllustrationAnswer, IllustrationOptions, IllustrationRefusal } from './model';
 import { hoodiePicture } from './hoodie';
 import { cardiganPicture, kidsJacketPicture, kidsPulloverPicture, pulloverPicture } from './tops';
@@ -40,6 +43,7 @@ const PICTURES: Readonly<Record<string, { draft: (input: GarmentInput, wording: 
     draft: draftWomensJacket,
     picture: (input, draft, o) => womensPicture(womensGeometryOf(input), draft, input, o.view === 'back' ? 'back' : 'front', o.sleeveAngle ?? SLEEVE_ANGLE.preset),
   },
+  ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { draft: draftSkirt(id), picture: (_i: GarmentInput, draft: GarmentDraft, o: IllustrationOptions) => skirtPicture(draft, o.view === 'back' ? 'back' : 'front') }])),
   ...Object.fromEntries(HAT_IDS.map((id) => [id, { draft: draftHat(id), picture: (input: GarmentInput, draft: GarmentDraft) => hatPicture(hatGeometryOf(id)(input), draft) }])),
 };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { SKIRT_IDS, draftGarment, garmentTemplate, renderAssembly, skirtGeometry, validateSkirt, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
+import { SKIRT_IDS, draftGarment, garmentIllustration, garmentTemplate, renderAssembly, skirtGeometry, validateSkirt, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
 
 const byId = (d: GarmentDraft, id: string) => d.pieces.find((p) => p.id === id)!;
 const codes = (id: string, input: unknown) => {
@@ -51,6 +51,20 @@ describe('skirts', () => {
     ['a chart over 1000 rows', { skirtLength: 'maxi', lengthAdjust: 6, gauge: { stitchesPer4in: 40, rowsPer4in: 40 }, measurements: { waist: 80, hip: 80 } }, ['skirtGrid']],
   ])('refuses %s', (_n, extra, errors) => {
     expect(codes('skirt-womens', { size: 'M', ...extra }).errors).toEqual(errors);
+  });
+
+  it('pictures the skirt front and back in inches, with its landmarks and, from the back, the slit top', () => {
+    const input = { size: 'M', skirtStyle: 'pencil' };
+    const { draft } = draftGarment(garmentTemplate('skirt-womens')!, input);
+    const front = garmentIllustration('skirt-womens', input);
+    const back = garmentIllustration('skirt-womens', input, { view: 'back' });
+    if (!('regions' in front) || !('regions' in back) || front.status !== 'illustration' || back.status !== 'illustration') throw new Error('no picture');
+    expect(front.regions.map((r) => [r.id, r.pieceId])).toEqual([['body', 'skirt_front'], ['waistband', 'skirt_waistband']]);
+    expect(back.regions[0]!.pieceId).toBe('skirt_back');
+    expect(front.bounds.maxY).toBeCloseTo(draft.finished.length!, 9);
+    expect(front.bounds.maxX).toBeCloseTo(draft.finished.hipCircumference! / 4, 3);
+    expect(front.landmarks!.map((l) => l.id)).toEqual(['waist', 'hip', 'bandBottom']);
+    expect(back.landmarks!.map((l) => l.id)).toEqual(['waist', 'hip', 'bandBottom', 'slitTop']);
   });
 
   it('warns when the hip is below the waist', () => {
