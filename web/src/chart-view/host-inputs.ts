@@ -15,6 +15,7 @@ import { priceBookStore, stashStore } from '../yarn';
 import { yarnCorrectionUrl } from '../remote-config/readers';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
+import { libraryStoreFor } from '../lettering';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -112,5 +113,8 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     openUrl: (url) => {
       void core.services.shell.openUrl(url);
     },
+    // The objects library ("library.json"), shared by every chart tab.
+    library: libraryStoreFor(core.services, core.log),
+    objectEffectsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'object-effects'),
   };
 }
