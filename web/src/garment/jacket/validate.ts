@@ -114,10 +114,11 @@ export function checkFitAndStitch(list: IssueList, entry: Pick<(typeof CATALOGUE
 }
 
 /** Each field a positive finite number no larger than `max`; true when any is not. */
-export function checkMeasurementValues(list: IssueList, m: Record<string, unknown>, fields: readonly string[], max: number): boolean {
+export function checkMeasurementValues(list: IssueList, m: Record<string, unknown>, fields: readonly string[], maxOf: number | Readonly<Record<string, number>>): boolean {
   let failed = false;
   for (const f of fields) {
     const v = m[f];
+    const max = typeof maxOf === 'number' ? maxOf : maxOf[f]!;
     if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
     else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
     else if (v > max) list.error({ code: 'absurd', fields: [f], params: { value: v, max } });

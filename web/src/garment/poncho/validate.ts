@@ -3,7 +3,7 @@ import type { IssueList } from '../issues';
 import type { GarmentInput, GarmentWording, ValidationAnswer } from '../model';
 import { roundTo } from '../numeric';
 import { PONCHO_BODY, PONCHO_PARAMETERS as P, ponchoWindow } from '../sizes';
-import { beginValidation, geometryStage } from '../jacket/validate';
+import { beginValidation, checkMeasurementValues, geometryStage } from '../jacket/validate';
 import { EDGING_GAUGE, PONCHO_FIELDS, ponchoArea, ponchoGeometry, ponchoKind, ponchoMeasurements, type PonchoField, type PonchoGeometry } from './geometry';
 
 const MAX: Readonly<Record<PonchoField, number>> = { head: 36, crossBack: 32, neckToWrist: 55, backWaistLength: 45, chest: 90 };
@@ -30,12 +30,7 @@ export function validatePoncho(garmentId: string) {
     const stitch = input.stitch ?? 'dc';
     if (stitch !== 'dc') list.error({ code: 'stitchUnavailable', fields: ['stitch'], params: { stitch } });
     const m = ponchoMeasurements(shape, input);
-    for (const f of PONCHO_FIELDS) {
-      const v = m[f];
-      if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
-      else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
-      else if (v > MAX[f]) list.error({ code: 'absurd', fields: [f], params: { value: v, max: MAX[f] } });
-    }
+    checkMeasurementValues(list, m, PONCHO_FIELDS, MAX);
     if (input.gauge !== undefined) {
       const { stitchesPer4in: s, rowsPer4in: r } = input.gauge as unknown as Record<string, unknown>;
       if (!finite(s) || !finite(r) || s < GAUGE_LIMITS.sLo || s > GAUGE_LIMITS.sHi || r < GAUGE_LIMITS.rLo || r > GAUGE_LIMITS.rHi) {

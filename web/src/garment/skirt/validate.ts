@@ -2,7 +2,7 @@
 import { CATALOGUE } from '../catalogue';
 import type { GarmentInput, GarmentWording, ValidationAnswer } from '../model';
 import { SKIRT_GIRLS_BODY, SKIRT_SHARED, SKIRT_WOMENS_BODY } from '../sizes';
-import { beginValidation, checkFitAndStitch, geometryStage } from '../jacket/validate';
+import { beginValidation, checkFitAndStitch, checkMeasurementValues, geometryStage } from '../jacket/validate';
 import { SKIRT_FIELDS, SKIRT_LENGTHS, skirtFault, skirtGeometry, skirtLengthOf, skirtMeasurements, skirtStyleOf, type SkirtGeometry } from './geometry';
 
 const MAX: Readonly<Record<(typeof SKIRT_FIELDS)[number], number>> = { waist: 80, hip: 80, hipDepth: 20 };
@@ -23,12 +23,7 @@ export function validateSkirt(garmentId: string) {
     if (!(SKIRT_SHARED.styles as readonly string[]).includes(skirtStyleOf(input))) list.error({ code: 'skirtStyle', fields: ['skirtStyle'] });
     if (!(SKIRT_LENGTHS as readonly string[]).includes(skirtLengthOf(input))) list.error({ code: 'skirtLength', fields: ['skirtLength'] });
     const m = skirtMeasurements(garmentId === 'skirt-girls', input);
-    for (const f of SKIRT_FIELDS) {
-      const v = m[f];
-      if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
-      else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
-      else if (v > MAX[f]) list.error({ code: 'absurd', fields: [f], params: { value: v, max: MAX[f] } });
-    }
+    checkMeasurementValues(list, m, SKIRT_FIELDS, MAX);
     if (input.gauge !== undefined) {
       const { stitchesPer4in: s, rowsPer4in: r } = input.gauge as unknown as Record<string, unknown>;
       if (!finite(s) || !finite(r) || s < GAUGE.lo || s > GAUGE.hi || r < GAUGE.lo || r > GAUGE.hi) list.error({ code: 'skirtGauge', fields: ['gauge'] });
