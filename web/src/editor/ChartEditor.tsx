@@ -3,6 +3,7 @@
  * and gestures, the keyboard cursor keys, and the editor's own toast and menu
  * for hosts that offer none.
  */
+import { ProgressSession } from './progress-session';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
@@ -60,9 +61,12 @@ export function ChartEditor(props: ChartEditorProps) {
   const announce = useUiState(ctl.store, (s) => s.announce);
   const t = props.t;
 
+  const progress = useMemo(() => new ProgressSession(ctl), [ctl]);
   useEffect(() => {
-    ctl.setProps(props);
+    ctl.setProps(props.progress ? props : { ...props, progress });
   });
+  useEffect(() => progress.connect(), [progress]);
+  useEffect(() => progress.rebind(), [progress, props.progressSubject?.key, props.progressSubject?.name]);
 
   useEffect(() => {
     ctl.connect();

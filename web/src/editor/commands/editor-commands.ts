@@ -19,6 +19,7 @@ import { layerCommands } from './layer-commands';
 import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
+import { progressCommands } from './progress-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -303,5 +304,6 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
     });
   }
   list.push(...instructionsCommands(ctl));
+  list.push(...progressCommands(ctl, host));
   return list;
 }
