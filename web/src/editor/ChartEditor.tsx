@@ -4,6 +4,7 @@
  * for hosts that offer none.
  */
 import { ProgressSession } from './progress-session';
+import { linkPieceTags } from './canvas/piece-tags';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
@@ -66,6 +67,9 @@ export function ChartEditor(props: ChartEditorProps) {
     ctl.setProps(props.progress ? props : { ...props, progress });
   });
   useEffect(() => progress.connect(), [progress]);
+  // Piece tags wait for the renderer: linked again once it exists.
+  const [rendererReady, setRendererReady] = useState(false);
+  useEffect(() => (rendererReady ? linkPieceTags(ctl) : undefined), [ctl, rendererReady]);
   useEffect(() => progress.rebind(), [progress, props.progressSubject?.key, props.progressSubject?.name]);
 
   useEffect(() => {
@@ -171,6 +175,8 @@ export function ChartEditor(props: ChartEditorProps) {
     const renderer = new ChartRenderer({ canvas, source: sourceOf(doc.pattern), theme: props.renderTheme, lowLatency: true });
     rendererRef.current = renderer;
     ctl.attachRenderer(renderer);
+    setRendererReady(true);
+    progress.applyOverlay();
     ctl.menuReturnFocus = canvas;
     const gestures = new CanvasGestures(ctl, canvas);
     const detach = gestures.attach(canvas);

@@ -12,7 +12,7 @@ import type { ProgressOverlay, StartCorner } from '../render';
 import type { EditorController } from './canvas/controller';
 import type { HostProgress } from './host';
 import { followEdit, type LineMapping } from './progress-follow';
-import { instructionsOutcome, type InstructionRows, type InstructionsOutcome } from './panels/instructions-view';
+import { instructionsOutcome, outcomeNow, type InstructionRows, type InstructionsOutcome } from './panels/instructions-view';
 
 /** How long after the last change the rows are written again. */
 export const PROGRESS_REGENERATE_MS = 250;
@@ -372,6 +372,11 @@ export class ProgressSession implements HostProgress {
     return record;
   }
 
+  /** The rows marked done for this chart, whether or not the view is open. */
+  doneRows(): ReadonlySet<number> {
+    return new Set(this.currentRecord()?.done ?? []);
+  }
+
   private putRecord(record: ProgressRecord): void {
     const subject = this.subject;
     const store = this.store;
@@ -394,7 +399,7 @@ export class ProgressSession implements HostProgress {
     const before = this.currentRecord();
     const knownRows = this.known;
     if (!before || isBlank(before) || !knownRows) return;
-    const outcome = instructionsOutcome(this.ctl.doc, this.ctl.props.instructionFormatDefault);
+    const outcome = outcomeNow(pattern, this.ctl.props.instructionFormatDefault);
     const afterRows = outcome.kind === 'rows' ? outcome.rows.plan.rows : [];
     const lines = linesOf(record, 'do');
     const answer = followEdit({
