@@ -113,7 +113,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     },
     // Progress tracking: the store of worked rows, the chart's key there (its path, its id before the first save) and the remote switch.
     progressStore: progressStore(core.services, core.log),
-    progressSubject: { key: tab.path ?? tab.id, name: doc.pattern.meta.title || tab.id },
+    progressSubject: { key: tab.path ?? tab.id, name: doc.pattern.meta?.title || tab.id },
     trackProgressCharts: core.remoteConfig ? trackProgressCharts(core.remoteConfig.config()) : true,
   };
 }

@@ -11,6 +11,8 @@ type Settled = Map<string, number>;
 
 interface Frozen {
   thaw(): void;
+  /** The tab is gone: its worked rows may change again (when it is opened anew). */
+  releaseProgress(): void;
 }
 
 interface Parked {
@@ -58,7 +60,7 @@ export class DocumentManager extends DocumentsRecovering {
         h.doc.setReadOnly(h.wasReadOnly || self.chartTab(h.tabId)?.readOnly != null);
       }
     }
-    return { thaw: thawAll };
+    return { thaw: thawAll, releaseProgress: () => progressRelease?.() };
   }
 
   // -------------------------------------------------------------------------
@@ -142,6 +144,7 @@ export class DocumentManager extends DocumentsRecovering {
       throw err;
     }
     this.dropTab(id);
+    frozen.releaseProgress();
     return true;
   }
 

@@ -9,6 +9,8 @@ import { NotesMergeKeys, writeNotes } from '../../../src/editor/panels/NotesPane
 import { progressCommands } from '../../../src/editor/commands/progress-commands';
 import { ProgressSession } from '../../../src/editor/progress-session';
 import { ProgressStore } from '../../../src/progress';
+import { columnTag } from '../../../src/editor/canvas/surroundings';
+import { pieceTagOf } from '../../../src/editor/canvas/piece-tags';
 import { chart, rig, type Rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -194,5 +196,31 @@ describe('chart notes', () => {
     type('!', 10);
     expect(r.labels()).toHaveLength(2);
     expect(writeNotes(r.ctl, 'x'.repeat(262145), keys.next())).toBe(false);
+  });
+});
+
+describe('marks around the chart', () => {
+  const view = { zoom: 10, originX: 50, originY: 40, width: 300, height: 200, rotation: 0 };
+  const box = { cols: 20, rows: 10, aspect: 1, numbering: { rows: 'topDown', cols: 'leftToRight' } as const };
+
+  it.each([
+    ['over the middle of its column, 4 px above the chart', view, box, 3, { n: 4, x: 85, y: 36 }],
+    ['never nearer the view top than 22 px', { ...view, originY: 10 }, box, 0, { n: 1, x: 55, y: 22 }],
+    ['numbered from the right for knitting', view, { ...box, numbering: { rows: 'bottomUp', cols: 'rightToLeft' } as const }, 0, { n: 20, x: 55, y: 36 }],
+    ['none outside the chart', view, box, 20, null],
+    ['none off screen', { ...view, originX: -200 }, box, 2, null],
+    ['none while the view is turned', { ...view, rotation: 1 }, box, 2, null],
+    ['none without a column', view, box, null, null],
+  ])('column tag: %s', (_name, v, chartBox, col, expected) => {
+    expect(columnTag(v, chartBox as never, col)).toEqual(expected);
+  });
+
+  it('puts a piece tag over its top span, or below its bottom span when it divides, marking the current piece', () => {
+    const piece = (children: number[]) => ({
+      index: 0, tag: 'A', name: 'Left', spans: [{ chartRow: 5, lo: 2, hi: 6 }, { chartRow: 3, lo: 0, hi: 4 }, { chartRow: 8, lo: 1, hi: 1 }], children,
+    }) as never;
+    expect(pieceTagOf(piece([]), false, true)).toEqual({ col: 2, row: 3, tag: 'A', name: 'Left', current: true });
+    expect(pieceTagOf(piece([1, 2]), false, false)).toEqual({ col: 1, row: 8, tag: 'A', name: 'Left', below: true });
+    expect(pieceTagOf(piece([]), true, false)).toEqual({ col: 3, row: 2, tag: 'A', name: 'Left' });
   });
 });
