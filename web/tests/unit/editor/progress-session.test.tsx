@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { insertRows, setCraft } from '../../../src/core';
+import { insertRows, noStitchMark, setCraft } from '../../../src/core';
 import { ProgressPanel } from '../../../src/editor/panels/ProgressPanel';
 import { outcomeNow } from '../../../src/editor/panels/instructions-view';
 import { NotesMergeKeys, writeNotes } from '../../../src/editor/panels/NotesPanel';
@@ -10,7 +10,7 @@ import { progressCommands } from '../../../src/editor/commands/progress-commands
 import { ProgressSession } from '../../../src/editor/progress-session';
 import { ProgressStore } from '../../../src/progress';
 import { columnTag } from '../../../src/editor/canvas/surroundings';
-import { pieceTagOf } from '../../../src/editor/canvas/piece-tags';
+import { linkPieceTags, PIECE_TAGS_DELAY_MS, pieceTagOf } from '../../../src/editor/canvas/piece-tags';
 import { chart, rig, type Rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -222,5 +222,30 @@ describe('marks around the chart', () => {
     expect(pieceTagOf(piece([]), false, true)).toEqual({ col: 2, row: 3, tag: 'A', name: 'Left', current: true });
     expect(pieceTagOf(piece([1, 2]), false, false)).toEqual({ col: 1, row: 8, tag: 'A', name: 'Left', below: true });
     expect(pieceTagOf(piece([]), true, false)).toEqual({ col: 3, row: 2, tag: 'A', name: 'Left' });
+  });
+});
+
+describe('piece tags on the chart', () => {
+  it('tags each piece a moment after the marks change, and marks the piece of the current instructions row', () => {
+    const pattern = chart({ cols: 7, rows: 4 });
+    pattern.cells.fill(1);
+    pattern.cells[0] = 2;
+    const r = rig({ pattern, props: { instructionFormatDefault: undefined } });
+    const tags: unknown[] = [];
+    (r.renderer as unknown as { setPieceTags: (t: unknown) => void }).setPieceTags = (t) => tags.push(t);
+    const stop = linkPieceTags(r.ctl);
+    expect(tags.at(-1)).toBeNull();
+    // A marked row splits the chart into a top and a bottom piece.
+    r.doc.execute(noStitchMark([14, 15, 16, 17, 18, 19, 20]));
+    expect(tags.at(-1)).toBeNull();
+    vi.advanceTimersByTime(PIECE_TAGS_DELAY_MS);
+    expect((tags.at(-1) as { tags: { tag: string; current?: boolean }[] }).tags.map((t) => [t.tag, !!t.current])).toEqual([['A', false], ['B', false]]);
+
+    const outcome = outcomeNow(r.doc.pattern);
+    if (outcome.kind !== 'rows') throw new Error('no rows');
+    const rowOfB = outcome.rows.plan.rows.findIndex((row) => row.piece === 1);
+    r.ctl.store.set({ instructionsOpen: true, instructionsRow: outcome.rows.positions[rowOfB]! });
+    expect((tags.at(-1) as { tags: { tag: string; current?: boolean }[] }).tags.map((t) => [t.tag, !!t.current])).toEqual([['A', false], ['B', true]]);
+    stop();
   });
 });
