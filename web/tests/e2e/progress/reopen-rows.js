@@ -4,11 +4,6 @@
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const docs = window.__quilloraCore.documents;
-  const need = async (what, probe, ms = 15000) => {
-    const v = await waitFor(probe, ms);
-    if (!v) throw new Error('timed out waiting for ' + what);
-    return probe();
-  };
   await test('the start screen shows the chart at 30% done', async () => {
     await need('the percent on the start screen', () => document.querySelector('.ql-shome')?.textContent.includes('30% done'));
   });
