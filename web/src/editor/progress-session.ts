@@ -111,6 +111,7 @@ export class ProgressSession implements HostProgress {
   private readonly edits = new WeakMap<ChangeRecord, EditRecords>();
   /** The rows as they stood when the record was last known to match them, for following the next edit. */
   private known: { rows: readonly RowPlan[]; craft: string; direction: unknown } | null = null;
+  private knownStale = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private stops: (() => void)[] = [];
   private storeStop: (() => void) | null = null;
@@ -210,6 +211,10 @@ export class ProgressSession implements HostProgress {
   }
 
   private docChanged(): void {
+    if (this.knownStale && !this.ctl.doc.inTransaction) {
+      this.knownStale = false;
+      this.known = this.shapeNow();
+    }
     if (this.timer) clearTimeout(this.timer);
     this.timer = null;
     if (!this.open || this.ctl.doc.inTransaction) return;
@@ -387,12 +392,12 @@ export class ProgressSession implements HostProgress {
 
   private edited(record: ChangeRecord, phase: 'do' | 'redo' | 'undo'): void {
     const pattern = this.ctl.doc.pattern;
-    if (phase !== 'do') {
-      const kept = this.edits.get(record);
-      if (kept) {
-        this.putRecord(phase === 'undo' ? kept.before : kept.after);
-        this.known = null;
-      }
+    const kept = phase === 'do' ? undefined : this.edits.get(record);
+    if (kept) {
+      this.putRecord(phase === 'undo' ? kept.before : kept.after);
+      // The rows are read again once the undo or redo has finished, not while it is being told.
+      this.known = null;
+      this.knownStale = true;
       return;
     }
     if (!touchesRows(record, pattern.craft)) return;
@@ -401,7 +406,7 @@ export class ProgressSession implements HostProgress {
     if (!before || isBlank(before) || !knownRows) return;
     const outcome = outcomeNow(pattern, this.ctl.props.instructionFormatDefault);
     const afterRows = outcome.kind === 'rows' ? outcome.rows.plan.rows : [];
-    const lines = linesOf(record, 'do');
+    const lines = linesOf(record, phase);
     const answer = followEdit({
       record: before,
       before: knownRows.rows,
@@ -415,11 +420,18 @@ export class ProgressSession implements HostProgress {
     if (answer.kind === 'keep') return;
     const unit: ProgressUnit = pattern.craft === 'c2c' ? 'diagonals' : 'rows';
     const after = answer.kind === 'remap' ? answer.record : { ...emptyRecord(before.unit === unit ? before.unit : unit, Math.min(afterRows.length, MAX_PROGRESS_TOTAL)), updatedAt: Date.now() };
-    this.edits.set(record, { before, after });
+    if (phase === 'do') this.edits.set(record, { before, after });
     this.putRecord(after);
-    if (answer.kind === 'clear') {
+    if (answer.kind === 'clear' && phase === 'do') {
       this.ctl.toast(this.ctl.t('progress.resetByEdit'), { label: this.ctl.t('progress.undo'), run: () => void this.ctl.doc.undo() });
     }
+  }
+
+  /** The rows of the chart as it stands this moment. */
+  private shapeNow(): { rows: readonly RowPlan[]; craft: string; direction: unknown } {
+    const pattern = this.ctl.doc.pattern;
+    const outcome = outcomeNow(pattern, this.ctl.props.instructionFormatDefault);
+    return { rows: outcome.kind === 'rows' ? outcome.rows.plan.rows : [], craft: pattern.craft, direction: pattern.instructions.workDirection };
   }
 
   /** Before the first edit: the rows of the chart as it opened, when a record exists for it. */

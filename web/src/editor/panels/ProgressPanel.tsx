@@ -56,13 +56,15 @@ export function meterText(ctl: EditorController, rows: InstructionRows, record: 
 }
 
 function RowList({ ctl, session, rows, record }: { ctl: EditorController; session: ProgressSession; rows: InstructionRows; record: ProgressRecord }) {
-  const current = place(record) ?? -1;
-  const [focus, setFocus] = useState(Math.max(0, current));
   const count = rows.count;
+  // The record may reach past rows written a moment ago; the list stays inside its rows.
+  const current = Math.min(place(record) ?? -1, count - 1);
+  const [focusAt, setFocus] = useState(Math.max(0, current));
+  const focus = Math.min(focusAt, count - 1);
   const [span, setSpan] = useState<RowSpan>(() => spanAround(focus, count));
   const shown = spanHolding(span, focus, count);
   useEffect(() => {
-    if (shown !== span) setSpan(shown);
+    if (shown.start !== span.start || shown.end !== span.end) setSpan(shown);
   });
   useEffect(() => setFocus(Math.max(0, current)), [current]);
   const list = useRef<HTMLOListElement>(null);

@@ -153,6 +153,12 @@ describe('progress following chart edits', () => {
     expect(p.store.get('/c.qlc')).toMatchObject({ total: 4, done: before.done });
     act(() => void p.doc.redo());
     expect(p.store.get('/c.qlc')).toMatchObject({ total: 5, done: after.done });
+    // The next edit after an undo and redo still carries the record.
+    act(() => {
+      p.doc.execute(insertRows(5));
+    });
+    expect(p.store.get('/c.qlc')).toMatchObject({ total: 6, done: after.done.map((i) => i + 1) });
+    expect(chartRowsDone()).toEqual(workedRows);
   });
 
   it('clears tracking when the craft changes, with the toast whose Undo restores both', () => {
