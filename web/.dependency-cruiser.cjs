@@ -23,6 +23,8 @@ const LAYERS = [
     name: 'areas',
     folders: [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
+      'print',
+      'chart-tools',
       // Progress tracking: the worked-rows record, its store and tracker.
       'progress',
     ],

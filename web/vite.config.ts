@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { homePictures } from './scripts/home-pictures';
 import { shippedFonts } from './scripts/ship-fonts';
+import { printFonts } from './scripts/ship-print-fonts';
 
 // The maker's web host: one build setting for both halves (the Makefile passes
 // the same value to CMake). Help links, remote configuration and the API use it.
@@ -15,6 +16,7 @@ export default defineConfig({
     react(),
     homePictures(fileURLToPath(new URL('./src/start/pictures', import.meta.url))),
     shippedFonts({ root: fileURLToPath(new URL('.', import.meta.url)), factsFile: fileURLToPath(new URL('./src/fonts/shippedFontFiles.json', import.meta.url)) }),
+    printFonts(fileURLToPath(new URL('.', import.meta.url))),
   ],
   build: {
     outDir: 'dist',

@@ -24,8 +24,10 @@ inline constexpr int kLeadChunks = 2;
 inline constexpr double kLeadOverFloor = 1.5;
 inline constexpr int kTrailChunks = 5;
 // Of the quiet chunks that end a stretch, the decoder hears this many: enough
-// to close the last word, too few to make words of the noise after it.
-inline constexpr int kFedTrailChunks = 2;
+// to close the last word, too few to make words of the noise after it. With
+// two (200 ms) in quiet pink noise the decoder often split the end of the
+// last word into a second one ("row" heard as "row oh").
+inline constexpr int kFedTrailChunks = 1;
 
 double chunk_level(const std::vector<std::int16_t>& samples);
 

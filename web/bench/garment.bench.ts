@@ -2,7 +2,7 @@
 // charts, and what the wizard runs on every keystroke (validation plus the
 // geometry summary). Figures are printed, never asserted.
 import { bench, describe } from 'vitest';
-import { draftGarment, garmentTemplate, jacketGeometrySummary, validateJacket, type GarmentInput } from '../src/garment';
+import { draftGarment, garmentIllustration, garmentTemplate, jacketGeometrySummary, validateJacket, type GarmentInput } from '../src/garment';
 import { usedAfterGc } from './gc';
 
 const jacket = garmentTemplate('varsity-jacket-mens')!;
@@ -12,6 +12,8 @@ const womens = garmentTemplate('varsity-jacket-womens')!;
 const womensCupD: GarmentInput = { size: '4X', cup: 'D', gauge: { stitchesPer4in: 40, rowsPer4in: 48 } };
 const pullover = garmentTemplate('pullover-sweater-mens')!;
 const pulloverFinest: GarmentInput = { size: '5X', gauge: { stitchesPer4in: 60, rowsPer4in: 60 } };
+const hoodie = garmentTemplate('zip-hood-hoodie')!;
+const hoodieFinest: GarmentInput = { size: '5X', gauge: { stitchesPer4in: 30, rowsPer4in: 30 }, letterChest: 'ABC', letterSleeve: '7' };
 
 // One draft measured on its own: time and the peak of memory held while it runs.
 function measureOnce(label: string, run: () => ReturnType<typeof draftGarment>): void {
@@ -31,6 +33,7 @@ function measureOnce(label: string, run: () => ReturnType<typeof draftGarment>):
 measureOnce('5X jacket at 40 x 48', () => draftGarment(jacket, finest));
 measureOnce("4X women's jacket cup D at 40 x 48", () => draftGarment(womens, womensCupD));
 measureOnce('5X pullover at 60 x 60', () => draftGarment(pullover, pulloverFinest));
+measureOnce('5X zip hoodie at 30 x 30', () => draftGarment(hoodie, hoodieFinest));
 
 describe('garment pattern maker', () => {
   bench('draftGarment: 5X jacket at 40 x 48 stitches and rows, to charts', () => {
@@ -43,6 +46,10 @@ describe('garment pattern maker', () => {
 
   bench('draftGarment: 5X pullover at 60 x 60, to charts', () => {
     draftGarment(pullover, pulloverFinest);
+  }, { iterations: 5 });
+
+  bench('draftGarment: 5X zip hoodie at 30 x 30, to charts', () => {
+    draftGarment(hoodie, hoodieFinest);
   }, { iterations: 5 });
 
   // Each keystroke changes a number, so every call misses the geometry cache as a typed value would.
@@ -60,5 +67,21 @@ describe('garment pattern maker', () => {
     const input: GarmentInput = { size: 'L', cup: 'D', measurements: { bust } };
     womens.validate!(input);
     womens.finishedMeasurements!(input);
+  });
+
+  let hoodieChest = 36;
+  bench('zip hoodie validate + illustration per change', () => {
+    hoodieChest = hoodieChest >= 56 ? 36 : hoodieChest + 0.1;
+    const input: GarmentInput = { size: 'L', measurements: { ...hoodie.prefill('L'), chest: hoodieChest } };
+    hoodie.validate!(input);
+    garmentIllustration('zip-hood-hoodie', input);
+  });
+
+  let womensBust = 36;
+  bench("women's jacket validate + illustration per change", () => {
+    womensBust = womensBust >= 50 ? 36 : womensBust + 0.1;
+    const input: GarmentInput = { size: 'L', cup: 'D', measurements: { ...womens.prefill('L'), bust: womensBust } };
+    womens.validate!(input);
+    garmentIllustration('varsity-jacket-womens', input);
   });
 });

@@ -7,6 +7,9 @@ out=$1
 mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The same files on every build: sox's noise and its dither take fixed random
+# numbers (-R), so a failure can be repeated.
+sox() { command sox -R "$@"; }
 say() {  # say NAME WORDS
   espeak-ng -v en-us -s 175 -w "$work/$1.raw.wav" "$2"
   sox "$work/$1.raw.wav" -r 16000 -c 1 -b 16 -e signed-integer "$work/$1.wav"

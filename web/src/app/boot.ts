@@ -3,6 +3,7 @@ import { progressStore } from '../progress';
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
 import { createLetteringServices } from '../fonts/letteringServices';
+import { createPictureEngine } from '../photo';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -130,6 +131,7 @@ export async function boot<S extends CoreServices>(
     pictures,
     templates,
     lettering,
+    pictureEngine: createPictureEngine,
   };
   return { core, menuApi, appVersion };
 }

@@ -11,7 +11,7 @@ import type { Density } from '../theme';
 import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './contract';
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
-import { stashStore } from '../yarn';
+import { priceBookStore, stashStore } from '../yarn';
 import { trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers';
 import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
@@ -104,6 +104,8 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
     stash: stashStore(core.services, core.log),
     stashSettings: core.remoteConfig?.config().flags.stash,
+    // The price book (prices.json), shared by every chart.
+    materials: priceBookStore(core.services, core.log),
     yarnCorrectionUrl: core.remoteConfig ? yarnCorrectionUrl(core.remoteConfig.config(), WEB_HOST) : `https://${WEB_HOST}/contact`,
     // The remote switches for gradients and colorways; the editor host re-renders when the configuration changes.
     gradientsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'gradients'),

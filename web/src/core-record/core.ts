@@ -16,6 +16,7 @@ import type { Lookup } from '../strings';
 import type { TextStorage } from '../storage/types';
 import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
 import type { TemplatesStore } from '../start/templates/store';
+import type { PictureEngine, PictureEngineOptions } from '../photo';
 
 export type OsWord = 'macos' | 'windows' | 'linux';
 
@@ -78,6 +79,8 @@ export interface Core<S extends CoreServices = CoreServices> {
   templates?: TemplatesStore;
   /** Fonts for lettering: shipped, installed, downloaded and the user's own. */
   lettering?: LetteringServices;
+  /** Makes the picture engine of a photo screen (a worker where one can start). */
+  pictureEngine?: (options?: PictureEngineOptions) => PictureEngine;
 }
 
 export interface MenuApi {

@@ -469,14 +469,7 @@ export function shades(rgb: Rgb): Shade[] {
 
 /** OKLab of an 8-bit sRGB colour into `out` as [L (0 to 1), a, b]; channels are rounded and clamped first. */
 export function rgbToOklab(r: number, g: number, b: number, out: Float64Array | Float32Array | number[] = [0, 0, 0]): typeof out {
-  const lr = channelToLinear(r), lg = channelToLinear(g), lb = channelToLinear(b);
-  const l = Math.cbrt(0.4122214708 * lr + 0.5363325363 * lg + 0.0514459929 * lb);
-  const m = Math.cbrt(0.2119034982 * lr + 0.6806995451 * lg + 0.1073969566 * lb);
-  const s = Math.cbrt(0.0883024619 * lr + 0.2817188376 * lg + 0.6299787005 * lb);
-  out[0] = 0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s;
-  out[1] = 1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s;
-  out[2] = 0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s;
-  return out;
+  return linearToOklab(channelToLinear(r), channelToLinear(g), channelToLinear(b), out);
 }
 
 /** The 8-bit sRGB colour of an OKLab colour, each linear channel clamped to 0…1. */
@@ -490,4 +483,23 @@ export function oklabToRgb(L: number, a: number, b: number): Rgb {
     g: ch(-1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s),
     b: ch(-0.0041960863 * l - 0.7034186147 * m + 1.707614701 * s),
   };
+}
+
+// ---------------------------------------------------------------------------
+// OKLab from and to linear light (the photo conversion's palette work)
+
+/** OKLab of a linear-light sRGB colour into `out` as [L, a, b]; channels are taken as they are. */
+export function linearToOklab(lr: number, lg: number, lb: number, out: Float64Array | Float32Array | number[] = [0, 0, 0]): typeof out {
+  const l = Math.cbrt(0.4122214708 * lr + 0.5363325363 * lg + 0.0514459929 * lb);
+  const m = Math.cbrt(0.2119034982 * lr + 0.6806995451 * lg + 0.1073969566 * lb);
+  const s = Math.cbrt(0.0883024619 * lr + 0.2817188376 * lg + 0.6299787005 * lb);
+  out[0] = 0.2104542553 * l + 0.793617785 * m - 0.0040720468 * s;
+  out[1] = 1.9779984951 * l - 2.428592205 * m + 0.4505937099 * s;
+  out[2] = 0.0259040371 * l + 0.7827717662 * m - 0.808675766 * s;
+  return out;
+}
+
+/** 8-bit sRGB channel of a linear value: clamped to 0…1, encoded, rounded. */
+export function linearToChannel(v: number): number {
+  return Math.round(fromLinear(clamp(Number.isFinite(v) ? v : 0, 0, 1)) * 255);
 }

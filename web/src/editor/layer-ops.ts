@@ -10,7 +10,7 @@ import {
   type Layer,
 } from '../core';
 import type { EditorController } from './canvas/controller';
-import { checkPicture } from './picture-header';
+import { checkTracingPicture } from './picture-header';
 
 /** A yes-or-no question: a title, what it is about, and the two answers' labels. */
 export interface Question { title: string; detail?: string; yes: string; no: string; danger?: boolean }
@@ -295,7 +295,7 @@ const PHOTO_TYPES: Readonly<Record<string, string>> = { png: 'image/png', webp: 
 /** Adds a tracing photo from a file's bytes: checked, scaled, placed, locked and on top. */
 export async function addTracingPhoto(ctl: EditorController, file: { name: string; bytes: Uint8Array }, decode: PhotoDecoder = canvasPhotoDecoder): Promise<boolean> {
   if (ctl.blockedEdit()) return false;
-  const check = checkPicture(file.bytes);
+  const check = checkTracingPicture(file.bytes);
   if (!check.ok) {
     ctl.toast(ctl.t(check.reason === 'unreadable' ? 'layers.photo.unreadable' : 'layers.photo.tooBig'));
     return false;

@@ -8,7 +8,8 @@ import { layerStackOf, type ChartBlock } from '../core';
 import type { MenuSourceEntry } from '../menus';
 import type { EditorController } from './canvas/controller';
 import { addTracingPhoto } from './layer-ops';
-import { checkPicture, MAX_PICTURE_FILE_BYTES } from './picture-header';
+import { checkPictureHeader } from '../photo';
+import { MAX_PICTURE_FILE_BYTES } from './picture-header';
 import { pasteArea, startFloatingPiece } from './tools/pieces';
 import type { EditorMenuItem } from './ui-store';
 
@@ -34,12 +35,13 @@ export function systemPictureOf(ctl: EditorController): SystemPictureService {
 /** The header bytes read to tell whether a file is a picture (JPEG's may sit behind large metadata). */
 const HEADER_BYTES = 262_144;
 
-/** Whether a file is a picture the reader accepts: not too many bytes, a known header, a size it can take. */
+/** Whether a file is a picture the photo tools accept: not too many bytes, a known header, not too many pixels. */
 export async function isPictureFile(file: Blob): Promise<boolean> {
   if (!(file.size > 0) || file.size > MAX_PICTURE_FILE_BYTES) return false;
   try {
     const head = new Uint8Array(await file.slice(0, HEADER_BYTES).arrayBuffer());
-    return checkPicture(head).ok;
+    checkPictureHeader(head, '', file.size);
+    return true;
   } catch {
     return false;
   }

@@ -125,6 +125,10 @@ export interface EditorUiState {
   historyOpen: boolean;
   libraryOpen: boolean;
   materialsOpen: boolean;
+  /** The materials view's "Typical" / "My swatch" choice; null until the user picks. */
+  materialsSource: 'typical' | 'swatch' | null;
+  /** A yarn field the colour panel opens on with the focus in it. */
+  colorFocusField: 'yardsPerSkein' | null;
   layersOpen: boolean;
   colorOpenKey: number | null;
   replaceFor: number | null;
@@ -208,7 +212,7 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     spotlightOn: false, spotlightPickerOpen: false, tinyBlocksDismissed: false,
     cursor: null, marginPreview: null, insertionPreview: null, floating: null, toolOverSelection: false,
     instructionsOpen: false, progressOpen: false, testerNotesOpen: false, notesOpen: false, historyOpen: false,
-    libraryOpen: false, materialsOpen: false, layersOpen: false,
+    libraryOpen: false, materialsOpen: false, layersOpen: false, materialsSource: null, colorFocusField: null,
     colorOpenKey: null, replaceFor: null, mergeFor: null, shadePickFor: null, shadePickTarget: null, chartFocus: null,
     inspectorOpen: false, inspectorPinned: true, inspectorHidden: false, sheetDetent: 'medium',
     instructionsRow: null,

@@ -162,8 +162,8 @@ export function defaultLine(pattern: Pattern, library: YarnLibrary): YarnLine | 
   return [...library.lines].filter((l) => l.matchable.length).sort((a, b) => a.fullName.localeCompare(b.fullName))[0] ?? null;
 }
 
-/** Matches every colour to its nearest shade of one line; colours landing on one shade become one. */
-export function matchAllToLine(ctl: EditorController, lineId: string): boolean {
+/** Matches every colour to its nearest shade of one line; colours landing on one shade become one. `say` hears the toast's text too. */
+export function matchAllToLine(ctl: EditorController, lineId: string, say?: (text: string) => void): boolean {
   const library = libraryOf(ctl);
   const line = library.findLine(lineId);
   const pattern = ctl.doc.pattern;
@@ -188,7 +188,9 @@ export function matchAllToLine(ctl: EditorController, lineId: string): boolean {
       && !!shade.rgb && e.rgb.r === shade.rgb.r && e.rgb.g === shade.rgb.g && e.rgb.b === shade.rgb.b;
   });
   if (unchanged) {
-    ctl.toast(ctl.t('yarn.toast.alreadyClosest', { line: line.fullName }));
+    const text = ctl.t('yarn.toast.alreadyClosest', { line: line.fullName });
+    ctl.toast(text);
+    say?.(text);
     return false;
   }
   const was = ctl.store.get();
@@ -211,7 +213,9 @@ export function matchAllToLine(ctl: EditorController, lineId: string): boolean {
   const moved = (k: number | null) => (k !== null && follow.has(k) ? follow.get(k)! : k);
   ctl.store.set({ currentKey: moved(was.currentKey) ?? 0, colorOpenKey: moved(was.colorOpenKey) });
   const matched = plan.length;
-  ctl.undoToast(ctl.t('yarn.toast.matchedAll', { count: matched, line: line.fullName }) + (merged ? ` ${ctl.t('yarn.toast.merged', { count: merged })}` : ''));
+  const text = ctl.t('yarn.toast.matchedAll', { count: matched, line: line.fullName }) + (merged ? ` ${ctl.t('yarn.toast.merged', { count: merged })}` : '');
+  ctl.undoToast(text);
+  say?.(text);
   return true;
 }
 

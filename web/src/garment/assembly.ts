@@ -66,12 +66,12 @@ const NOT_SEWING: ReadonlySet<string> = new Set(
     'scarfBlock', 'scarfFringe', 'scarfEnds',
   ].map((k) => `assembly.${k}`),
 );
-const SEWING_WITHOUT_ENTRY: ReadonlySet<string> = new Set(['assembly.scarfLoop', 'assembly.skirtTier', 'assembly.hoodieLetters']);
+const SEWING_WITHOUT_ENTRY: ReadonlySet<string> = new Set(['assembly.scarfLoop', 'assembly.skirtTier', 'assembly.hoodieLetters', 'assembly.appliquePatch']);
 const sews = (key: string) => (Object.hasOwn(STEP_PIECES, key) && !NOT_SEWING.has(key)) || SEWING_WITHOUT_ENTRY.has(key);
 
 type Params = Record<string, string | number>;
 interface RecipeParts {
-  steps: { key: string; params?: Params }[];
+  steps: { key: string; params?: Params; pieceIds?: string[] }[];
   materials: { name: string; qty: number; requires: string[] }[];
 }
 
@@ -181,6 +181,41 @@ function cardiganRecipe(draft: GarmentDraft, wording: GarmentWording): RecipePar
   return { steps, materials: [{ name: wording.text('material.buttons'), qty: buttons, requires: ['front_neck_band'] }] };
 }
 
+/** The zip hoodie: raglans, pockets, bands, head, zip, then its letter patches (one step each in metadata mode). */
+function hoodieRecipe(draft: GarmentDraft, wording: GarmentWording, metadata: boolean): RecipeParts {
+  const letters = draft.pieces.filter((p) => p.id.startsWith('hoodie_letter_'));
+  const letterSteps: RecipeParts['steps'] = metadata
+    ? letters.map((p) => {
+      const zone = p.matchPoints.letter as { area: string; character: string };
+      const targets = LETTER_TARGETS[zone.area] ?? [];
+      return {
+        key: 'assembly.appliquePatch',
+        pieceIds: [p.id, ...targets],
+        params: { character: zone.character, target: targets.map((id) => wording.text(`piece.${id}`)).join(', '), area: areaName(zone.area) },
+      };
+    })
+    : letters.length > 0 ? [{ key: 'assembly.hoodieLetters' }] : [];
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.hoodieRaglan' },
+    { key: 'assembly.hoodiePocket' },
+    { key: 'assembly.hoodieBands' },
+    { key: 'assembly.hoodieHead' },
+    { key: 'assembly.hoodieZip', params: { length: roundTo(draft.finished.zipLength ?? 0, 2), buy: draft.finished.zipBuyLength ?? 0 } },
+    ...letterSteps,
+    { key: 'assembly.hoodieCheck' },
+  ];
+  return { steps, materials: [] };
+}
+
+/** The pieces each lettering area's patches are sewn on. */
+const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
+  chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
+};
+
+/** "hoodBack" → "hood back". */
+const areaName = (area: string): string => area.replace(/([a-z0-9])([A-Z])/g, '$1 $2').toLowerCase();
+
 export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US_GARMENT_WORDING, metadata = false): AssemblyRecipe {
   let parts: RecipeParts;
   if (VARSITY.has(draft.garmentId)) parts = varsityRecipe(draft, wording);
@@ -188,6 +223,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (draft.garmentId === 'varsity-jacket-kids') parts = kidsJacketRecipe(draft, wording);
   else if (draft.garmentId === 'pullover-sweater-kids') parts = kidsPulloverRecipe(draft, wording);
   else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
+  else if (draft.garmentId === 'zip-hood-hoodie') parts = hoodieRecipe(draft, wording, metadata);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });
@@ -198,7 +234,8 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   const steps: AssemblyStep[] = parts.steps.map((s) => {
     const step: AssemblyStep = { key: s.key, params: { ...(s.params ?? {}) } };
     if (metadata) {
-      step.pieceIds = Object.hasOwn(STEP_PIECES, s.key) ? STEP_PIECES[s.key]!.filter((id) => present.includes(id)) : [...present];
+      if (s.pieceIds) step.pieceIds = s.pieceIds.filter((id) => present.includes(id));
+      else step.pieceIds = Object.hasOwn(STEP_PIECES, s.key) ? STEP_PIECES[s.key]!.filter((id) => present.includes(id)) : [...present];
       if (sews(s.key)) step.sewnPieceIds = [...step.pieceIds];
     }
     return step;

@@ -39,3 +39,9 @@ export { cardiganBandOf } from './cardigan/pieces';
 export * as sizes from './sizes';
 export { UnknownSizeError } from './sizes';
 export { GARMENT_TEXT_US } from './texts-us';
+export { draftHoodie } from './hoodie/draft';
+export { validateHoodie, hoodieGeometryOf } from './hoodie/validate';
+export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illustrate';
+export type {
+  Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,
+} from './illustration/model';

@@ -18,6 +18,9 @@ import { pulloverGeometryOf, validatePullover } from './pullover/validate';
 import { draftWomensJacket } from './womens/draft';
 import { WOMENS_ID } from './womens/geometry';
 import { validateWomensJacket, womensGeometryOf } from './womens/validate';
+import { draftHoodie } from './hoodie/draft';
+import { HOODIE_ID } from './hoodie/geometry';
+import { hoodieGeometryOf, validateHoodie } from './hoodie/validate';
 
 interface Engine {
   validate: NonNullable<GarmentTemplate['validate']>;
@@ -34,6 +37,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   [HOOD_CARDIGAN_ID]: { validate: validateHoodCardigan, geometry: hoodCardiganGeometryOf, draft: draftHoodCardigan },
   [KIDS_PULLOVER_ID]: { validate: validateKidsPullover, geometry: kidsPulloverGeometryOf, draft: draftKidsPullover },
   [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
+  [HOODIE_ID]: { validate: validateHoodie, geometry: hoodieGeometryOf, draft: draftHoodie },
 };
 
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {

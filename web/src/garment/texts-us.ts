@@ -332,6 +332,7 @@ export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
   'issue.cellSectionsInvalid': 'The colors of the {piece} do not match its chart.',
 
   // Notes
+  'illustration.sleeveAngle': 'Sleeve hang angle must be between 30 and 80 degrees.',
   'note.terms': 'US terms (in UK terms, sc is dc).',
   'note.chTurn':
     'Turn your work at the end of every row. Every row then starts with ch 1, which does not count as a stitch, so the first sc goes in the first stitch.',

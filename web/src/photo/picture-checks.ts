@@ -39,8 +39,18 @@ function toneValue(v: unknown): number {
  * With both 0 the same picture comes back; otherwise a new one, alpha kept.
  */
 export function adjustPicture(p: RgbaPicture, tone: Tone, onProgress?: (fraction: number) => void): RgbaPicture {
+  const adjusting = toneSteps(p, tone);
+  for (;;) {
+    const step = adjusting.next();
+    if (step.done) return step.value;
+    onProgress?.(step.value);
+  }
+}
+
+/** The colour bytes' table for a tone, or null when it changes nothing. */
+function toneTable(tone: Tone): Uint8Array | null {
   const brightness = toneValue(tone.brightness), contrast = toneValue(tone.contrast);
-  if (brightness === 0 && contrast === 0) return p;
+  if (brightness === 0 && contrast === 0) return null;
   const C = contrast * 2.55;
   const k = (259 * (C + 255)) / (255 * (259 - C));
   const offset = k * (brightness * 2.55 - 128) + 128;
@@ -49,11 +59,18 @@ export function adjustPicture(p: RgbaPicture, tone: Tone, onProgress?: (fraction
     const t = v * k + offset;
     table[v] = Math.round(t < 0 ? 0 : t > 255 ? 255 : t);
   }
+  return table;
+}
+
+/** `adjustPicture` in chunks of 65,536 bytes, yielding the share done after each. */
+export function* toneSteps(p: RgbaPicture, tone: Tone): Generator<number, RgbaPicture, void> {
+  const table = toneTable(tone);
+  if (!table) return p;
   const src = p.data, out = new Uint8ClampedArray(src.length);
   for (let start = 0; start < src.length; start += CHUNK_BYTES) {
     const end = Math.min(src.length, start + CHUNK_BYTES);
-    for (let i = start; i < end; i++) out[i] = (i & 3) === 3 ? src[i] : table[src[i]];
-    onProgress?.(end / src.length);
+    for (let i = start; i < end; i++) out[i] = (i & 3) === 3 ? src[i]! : table[src[i]!]!;
+    yield end / src.length;
   }
   return { width: p.width, height: p.height, data: out };
 }

@@ -14,6 +14,7 @@ import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
+import { chartToolStrings } from './en-chart-tools';
 import { editorProgressStrings } from './en-editor-progress';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -30,6 +31,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorGarmentLabelStrings,
   ...editorGradientStrings,
   ...editorInstructionStrings,
+  ...chartToolStrings,
   ...editorProgressStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",

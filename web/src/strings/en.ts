@@ -16,6 +16,9 @@ import { tabStrings } from './en-tabs';
 import { startStrings } from './en-start';
 import { importStrings } from './en-imports';
 import { voiceStrings } from './en-voice';
+import { printStrings } from './en-print';
+import { photoStrings } from './en-photo';
+import { yarnStrings } from './en-yarn';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -33,6 +36,8 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...reportStrings,
   ...importStrings,
   ...voiceStrings,
+  ...printStrings,
+  ...photoStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
@@ -155,7 +160,6 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   "history.revert": "Went back to the opened version",
   "layers.status.hidden": "{count} hidden",
   "layers.status.on": "{tool} · on {name}",
-  "materials.leftOut.noPrice": "{count, plural, one {# color has no price, so it's left out.} other {# colors have no price, so they're left out.}}",
   "menu.noRecent": "Open or save a pattern to see it here.",
   "menu.seeColorsAs": "See colors as",
   "menu.textEditFailed": "This text action is unavailable here. Use its keyboard shortcut.",
@@ -314,6 +318,6 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   "version.label.rc": "{version} Release candidate {number}",
   "zoom.percent": "{percent}%",
   "zoom.presets": "Zoom presets",
-  "materials.lotWarn.short": "Buy every skein from {same, select, yes {the same lot} other {lot {lot}}}.",
   "palette.summary": "{colors, plural, one {# color} other {# colors}} in this chart",
+  ...yarnStrings,
 });

@@ -10,3 +10,6 @@ export * from './cost';
 export * from './dye-lots';
 export * from './stash-entries';
 export * from './stash-store';
+export * from './materials-plan';
+export * from './money';
+export * from './price-book';

@@ -6,6 +6,7 @@
  */
 import type { PersonFileLog, PersonFileStorage } from '../storage/person-file';
 import { parseEntryList, readPersonFile } from '../storage/person-file';
+import { PersonFileStore, storeFor } from './person-file-store';
 import {
   MAX_COUNT, canStepDown, isCount, readStashEntry, stepCountDown, stepCountUp, withLots,
   type OwnStashEntry, type StashCount, type StashEntry,
@@ -26,7 +27,6 @@ export interface StashServices {
   storage: PersonFileStorage;
 }
 
-const brief = (error: unknown): string => (error instanceof Error ? error.message : String(error)).slice(0, 120);
 const parseStash = parseEntryList(readStashEntry, (e) => e.id);
 
 export interface Removed {
@@ -34,30 +34,18 @@ export interface Removed {
   index: number;
 }
 
-export class StashStore {
-  private snapshot: StashSnapshot;
-  private readonly listeners = new Set<() => void>();
-  private queue: Promise<void> = Promise.resolve();
+export class StashStore extends PersonFileStore<StashSnapshot> {
   private loading: Promise<void> | null = null;
   /** Set once a damaged file could not be copied aside: this run never writes over it. */
   private writable: boolean;
 
   constructor(
-    private readonly storage: PersonFileStorage | null,
-    private readonly log: PersonFileLog | null = null,
+    storage: PersonFileStorage | null,
+    log: PersonFileLog | null = null,
     private readonly now: () => number = Date.now,
   ) {
+    super(storage, log, STASH_FILE, 'stash.saveFailed', { loaded: storage === null, entries: [], problem: null, persistent: storage !== null, saveFailed: false });
     this.writable = storage !== null;
-    this.snapshot = { loaded: storage === null, entries: [], problem: null, persistent: storage !== null, saveFailed: false };
-  }
-
-  get(): StashSnapshot {
-    return this.snapshot;
-  }
-
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
   }
 
   /** Loads the file once; entries added meanwhile follow the loaded ones and are saved when it ends. */
@@ -84,11 +72,6 @@ export class StashStore {
     this.snapshot = { ...this.snapshot, loaded: true, entries, problem, persistent: this.writable };
     this.notify();
     if (early.length > 0) this.save();
-  }
-
-  /** Waits for every queued write. */
-  flush(): Promise<void> {
-    return this.queue;
   }
 
   entries(): readonly StashEntry[] {
@@ -206,27 +189,8 @@ export class StashStore {
   }
 
   private save(): void {
-    const storage = this.storage;
-    if (!storage || !this.writable) return;
-    const text = JSON.stringify({ version: 1, entries: this.snapshot.entries }, null, 2);
-    this.queue = this.queue.then(async () => {
-      try {
-        await storage.writeText('config', STASH_FILE, text);
-        if (this.snapshot.saveFailed) this.set({ saveFailed: false });
-      } catch (error) {
-        this.log?.error('stash.saveFailed', { message: brief(error) });
-        this.set({ saveFailed: true });
-      }
-    });
-  }
-
-  private set(patch: Partial<StashSnapshot>): void {
-    this.snapshot = { ...this.snapshot, ...patch };
-    this.notify();
-  }
-
-  private notify(): void {
-    for (const listener of [...this.listeners]) listener();
+    if (!this.writable) return;
+    this.write(JSON.stringify({ version: 1, entries: this.snapshot.entries }, null, 2));
   }
 }
 
@@ -240,12 +204,5 @@ const stores = new WeakMap<object, StashStore>();
 
 /** The store of one services record, made and loaded on first use. */
 export function stashStore(services: StashServices | null, log: PersonFileLog | null = null): StashStore {
-  if (!services) return new StashStore(null, log);
-  let store = stores.get(services);
-  if (!store) {
-    store = new StashStore(services.storage, log);
-    stores.set(services, store);
-    void store.load();
-  }
-  return store;
+  return storeFor(stores, services, (storage) => new StashStore(storage, log));
 }

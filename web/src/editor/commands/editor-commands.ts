@@ -15,10 +15,12 @@ import { toolCommands } from './tool-commands';
 import { moveColor } from '../palette-ops';
 import { colorTarget, numberArg } from './command-args';
 import { paletteCommands } from './palette-commands';
+import { materialsCommands } from './materials-commands';
 import { layerCommands } from './layer-commands';
 import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
+import { chartToolCommands } from './chart-tool-commands';
 import { progressCommands } from './progress-commands';
 
 /** What the editor's commands need from around the controller. */
@@ -295,6 +297,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       id: 'canvas.apply', labelKey: 'cmd.canvas.apply', group: 'tool', shortcuts: [key('Enter')], hidden: true, contexts: ['canvas'],
       isEnabled: () => focused() && ctl.float === null, run: () => ctl.applyAtCursor(),
     },
+    ...chartToolCommands(ctl),
   ];
   for (let n = 1; n <= 10; n++) {
     list.push({
@@ -304,6 +307,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
     });
   }
   list.push(...instructionsCommands(ctl));
+  list.push(...materialsCommands(ctl, () => host.panelForm?.() ?? 'docked'));
   list.push(...progressCommands(ctl, host));
   return list;
 }

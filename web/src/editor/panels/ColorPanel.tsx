@@ -22,7 +22,8 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   const s = useUiState(ctl.store);
   const key = s.colorOpenKey;
   const entry = key !== null ? paletteEntry(ctl.doc.pattern, key) : undefined;
-  const [tab, setTab] = useState<Tab>('edit');
+  // Asked to focus a yarn field, the panel opens on the Yarn tab.
+  const [tab, setTab] = useState<Tab>(s.colorFocusField ? 'yarn' : 'edit');
   const [letterError, setLetterError] = useState<string | null>(null);
   const [picking, setPicking] = useState(false);
   if (!entry || key === null) return null;

@@ -32,7 +32,8 @@ function usedBefore(palette: readonly PaletteEntry[], field: 'brand' | 'line'): 
 }
 
 export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: number }) {
-  const [typing, setTyping] = useState(false);
+  // Opened to add the skein size, the typed details show at once.
+  const [typing, setTyping] = useState(() => ctl.store.get().colorFocusField !== null);
   const [choosingLine, setChoosingLine] = useState(false);
   const stash = stashOf(ctl);
   const owned = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());
@@ -56,6 +57,12 @@ export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: nu
   const yardsShown = typeof yarn.yardsPerSkein === 'number'
     ? String(metric ? Math.round(yarn.yardsPerSkein * METERS_PER_YARD) : yarn.yardsPerSkein) : '';
   const weight = typeof yarn.weight === 'number' ? yarn.weight : null;
+  // Opened to add the skein size: the focus goes to that field once.
+  const focusYards = (input: HTMLInputElement | null) => {
+    if (!input || ctl.store.get().colorFocusField !== 'yardsPerSkein') return;
+    ctl.store.set({ colorFocusField: null });
+    input.focus();
+  };
 
   const fields = (
     <div className="ql-yarn__fields">
@@ -88,7 +95,7 @@ export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: nu
       <label>
         {t(metric ? 'colorPanel.yarn.meters' : 'colorPanel.yarn.yards')}
         <input key={`y${yardsShown}`} inputMode="decimal" defaultValue={yardsShown} disabled={!canEdit}
-          onBlur={(ev) => commit('yardsPerSkein', ev.target.value)} onKeyDown={onEnter('yardsPerSkein')} />
+          ref={focusYards} onBlur={(ev) => commit('yardsPerSkein', ev.target.value)} onKeyDown={onEnter('yardsPerSkein')} />
       </label>
       <label>
         {t('colorPanel.yarn.grams')}

@@ -6,6 +6,7 @@ import type { FinishedRecord, GarmentGauge, GarmentInput } from '../model';
 import { polylineLength, quarterArc, roundCount, roundHalfEven, type Point } from '../numeric';
 import { MENS_CARDIGAN_BODY, MENS_CARDIGAN_GRADE, MENS_SIZES, mensDefaults, rowOf } from '../sizes';
 import { JACKET, JACKET_FIELDS, armholeFitter, capCurve, jacketGauge, withOverrides, type JacketGeometry, type JacketMeasurements } from '../jacket/geometry';
+import { droppedShoulder } from '../shoulder';
 
 export const CARDIGAN_ID = 'cardigan-mens';
 export const HOOD_CARDIGAN_ID = 'cardigan-mens-hood';
@@ -45,6 +46,7 @@ export const CARDIGAN = {
   buttonSpacing: 3,
   minButtons: 5,
   holeStitches: 2,
+  buttonDiameter: 0.625,
   dropMaxFraction: 0.16,
 } as const;
 
@@ -89,9 +91,7 @@ export function cardiganGeometry(req: CardiganRequest): CardiganGeometry {
   const D2 = circumference / 4;
   const E2 = D2;
   const D = 2 * D2;
-  const dropCap = Math.floor((CARDIGAN.dropMaxFraction * (m.neckToWrist - m.crossBack / 2)) / 0.125) * 0.125;
-  const drop = Math.min((D - m.crossBack) / 2, dropCap);
-  const C = m.crossBack + 2 * drop;
+  const { drop, dropCap, C } = droppedShoulder(D, m.crossBack, CARDIGAN.dropMaxFraction, m.neckToWrist - m.crossBack / 2);
   const A = grade.neckWidth[index]!;
   const C2 = C / 2;
   const A2 = A / 2;

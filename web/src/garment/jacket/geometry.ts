@@ -6,6 +6,7 @@
 import type { FinishedRecord, GarmentGauge, GarmentInput, StripeEntry } from '../model';
 import { bisect, cosDeg, evenCount, inverseSmoothstep, pointAtDistance, polylineLength, quarterArc, roundCount, roundTo, sinDeg, type Point } from '../numeric';
 import { MENS_JACKET_BODY, MENS_JACKET_GRADE, MENS_SIZES, mensDefaults, rowOf } from '../sizes';
+import { droppedShoulder } from '../shoulder';
 
 export const JACKET_ID = 'varsity-jacket-mens';
 
@@ -137,9 +138,7 @@ export function finishedOf(m: JacketMeasurements, index: number, ease: number, l
   const band = JACKET.snapBandWidth;
   const D = (m.chest + ease) / 2;
   const E = D - 0.5;
-  const dropCap = Math.floor((JACKET.dropMaxFraction * (m.neckToWrist - m.crossBack / 2)) / 0.125) * 0.125;
-  const drop = Math.min((D - m.crossBack) / 2, dropCap);
-  const C = m.crossBack + 2 * drop;
+  const { drop, dropCap, C } = droppedShoulder(D, m.crossBack, JACKET.dropMaxFraction, m.neckToWrist - m.crossBack / 2);
   const A = MENS_JACKET_GRADE.neckWidth[index]!;
   const J = MENS_JACKET_GRADE.length[index]! + lengthAdjust;
   const L = MENS_JACKET_GRADE.pocketLength[index]!;

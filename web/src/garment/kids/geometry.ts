@@ -7,6 +7,7 @@ import type { FinishedRecord, GarmentGauge, GarmentInput } from '../model';
 import { cosDeg, polylineLength, quarterArc, roundHalfEven, roundHalfUpTolerant, roundToHalfUp, sinDeg, type Point } from '../numeric';
 import { KIDS_AGE_MONTHS, KIDS_BLOCKS, KIDS_BODY, KIDS_EASE, KIDS_FIELDS, KIDS_GROUP, KIDS_GROUP_DIMENSIONS, KIDS_HEAD_OPENING_FLOOR, KIDS_LENGTHS, kidsDefaults, rowOf, type KidsGroup } from '../sizes';
 import { armholeFitter, halfCapSeamFor, jacketGauge, withOverrides, type JacketGauge } from '../jacket/geometry';
+import { droppedShoulder } from '../shoulder';
 
 export const KIDS_PULLOVER_ID = 'pullover-sweater-kids';
 
@@ -148,9 +149,7 @@ export function kidsBody(req: KidsRequest, kind: 'jacket' | 'pullover', neckWidt
   const D = circumference / 2;
   const E = Math.max(D, quarter((m.hips + 0.5) / 2));
   const Cneck = quarter(Math.max(block.shoulderRatio * D, m.crossBack + 2 * block.minDrop));
-  const dropCap = Math.floor((block.dropMax * (m.sleeveToUnderarm + m.armholeDepth)) / 0.125) * 0.125;
-  const drop = Math.min((D - m.crossBack) / 2, dropCap);
-  const C = m.crossBack + 2 * drop;
+  const { drop, dropCap, C } = droppedShoulder(D, m.crossBack, block.dropMax, m.sleeveToUnderarm + m.armholeDepth);
   const D2 = D / 2;
   const E2 = E / 2;
   const C2 = C / 2;

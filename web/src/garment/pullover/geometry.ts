@@ -6,6 +6,7 @@ import type { FinishedRecord, GarmentGauge, GarmentInput } from '../model';
 import { cosDeg, polylineLength, quarterArc, roundHalfEven, roundHalfUp, roundToHalfUp, sinDeg, type Point } from '../numeric';
 import { MENS_PULLOVER_GRADE, MENS_SIZES } from '../sizes';
 import { armholeFitter, halfCapSeamFor, jacketGauge, jacketMeasurements, type JacketGauge, type JacketMeasurements } from '../jacket/geometry';
+import { droppedShoulder } from '../shoulder';
 
 export const PULLOVER_ID = 'pullover-sweater-mens';
 
@@ -103,9 +104,7 @@ export function pulloverGeometry(req: PulloverRequest): PulloverGeometry {
   const D2 = circumference / 4;
   const E2 = D2;
   const D = 2 * D2;
-  const dropCap = Math.floor((PULLOVER.dropMaxFraction * (m.neckToWrist - m.crossBack / 2)) / 0.125) * 0.125;
-  const drop = Math.min((D - m.crossBack) / 2, dropCap);
-  const C = m.crossBack + 2 * drop;
+  const { drop, dropCap, C } = droppedShoulder(D, m.crossBack, PULLOVER.dropMaxFraction, m.neckToWrist - m.crossBack / 2);
   const A = MENS_PULLOVER_GRADE.neckWidth[index]!;
   const C2 = C / 2;
   const A2 = A / 2;

@@ -7,6 +7,7 @@ import type { FinishedRecord, GarmentGauge, GarmentInput, StripeEntry } from '..
 import { clamp, cosDeg, polylineLength, quarterArc, roundHalfUp, roundToHalfUp, sinDeg, type Point } from '../numeric';
 import { WOMENS_GRADE, WOMENS_POINTS, WOMENS_RANGES, WOMENS_SIZES, WOMENS_STYLE, rowOf, womensDefaults } from '../sizes';
 import { JACKET, armholeFitter, capCurve, jacketGauge, withOverrides, type JacketGeometry } from '../jacket/geometry';
+import { droppedShoulder } from '../shoulder';
 
 export const WOMENS_ID = 'varsity-jacket-womens';
 
@@ -48,9 +49,7 @@ export function womensGeometry(req: WomensRequest): WomensGeometry {
 
   const D = (m.bust + req.ease) / 2;
   const E = D - 0.5;
-  const dropCap = Math.floor((style.block.dropMax * (m.neckToWrist - m.crossBack / 2)) / 0.125) * 0.125;
-  const drop = Math.min((D - m.crossBack) / 2, dropCap);
-  const C = m.crossBack + 2 * drop;
+  const { drop, dropCap, C } = droppedShoulder(D, m.crossBack, style.block.dropMax, m.neckToWrist - m.crossBack / 2);
   const A = WOMENS_GRADE.neckWidth[index]!;
   const J = roundToStep(m.backWaistLength + 3 / rpi + 6, 0.5) + req.lengthAdjust;
   const G = roundToStep(m.neckToWrist + 1 - C / 2, 0.25) + req.sleeveAdjust;

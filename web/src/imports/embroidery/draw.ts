@@ -6,7 +6,15 @@ import { designExtent } from './read';
 export interface DrawOptions {
   longEdge?: number;
   threadWidthUnits?: number;
+  /** Most pixels the brush may touch in all; a design needing more is refused as too big. */
+  maxWork?: number;
 }
+
+/**
+ * Enough for a dense full-size design; a hostile one (long stitches under a
+ * brush widened by a tiny extent) stops here instead of running for hours.
+ */
+export const DRAW_WORK_BUDGET = 400_000_000;
 
 export interface DesignPicture {
   width: number;
@@ -50,11 +58,18 @@ export function drawDesign(design: Pick<EmbroideryDesign, 'stitches' | 'threads'
   }
   const radius = diameter / 2;
   const r2 = radius * radius;
+  // Dabs along a stitch sit a pixel apart for a fine brush; a wide one steps a quarter of its radius, which leaves the
+  // stroke's edge within a pixel of a continuous one at a fraction of the work.
+  const spacing = Math.max(1, radius / 4);
+  const budget = options.maxWork ?? DRAW_WORK_BUDGET;
+  let work = 0;
   const dab = (cx: number, cy: number, rgb: Rgb) => {
     const x0 = Math.max(0, Math.floor(cx - radius));
     const x1 = Math.min(width - 1, Math.ceil(cx + radius));
     const y0 = Math.max(0, Math.floor(cy - radius));
     const y1 = Math.min(height - 1, Math.ceil(cy + radius));
+    work += 1 + Math.max(0, x1 - x0 + 1) * Math.max(0, y1 - y0 + 1);
+    if (work > budget) throw new EmbroideryReadError('tooBig', `drawing the design would touch over ${budget} pixels`);
     for (let y = y0; y <= y1; y++) {
       const dy = y + 0.5 - cy;
       for (let x = x0; x <= x1; x++) {
@@ -87,7 +102,7 @@ export function drawDesign(design: Pick<EmbroideryDesign, 'stitches' | 'threads'
       const rgb = colours[block]!;
       if (lifted) dab(x, y, rgb);
       else {
-        const dabs = Math.max(1, Math.ceil(Math.hypot(x - lastX, y - lastY))) + 1;
+        const dabs = Math.max(1, Math.ceil(Math.hypot(x - lastX, y - lastY) / spacing)) + 1;
         for (let k = 0; k < dabs; k++) {
           const f = dabs === 1 ? 1 : k / (dabs - 1);
           dab(lastX + (x - lastX) * f, lastY + (y - lastY) * f, rgb);

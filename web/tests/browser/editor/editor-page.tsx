@@ -21,7 +21,23 @@ declare global {
 // With ?garment the page edits a garment piece charted as worn instead: the snap band of a jacket.
 const garmentPiece = () => draftGarment(garmentTemplate('varsity-jacket-mens')!, { size: 'M' }, {}, { asWorn: true, now: new Date(0) })
   .patterns.pieces.find((p) => p.pattern.meta.title.endsWith('Snap band'))!.pattern;
-const pattern = new URLSearchParams(location.search).has('garment') ? garmentPiece() : createPattern({
+// With ?materials a 20 × 10 chart of two near-identical blues and a cream, and a library with a blue line: the materials view's page.
+const forMaterials = new URLSearchParams(location.search).has('materials');
+function materialsChart() {
+  const p = createPattern({
+    craft: 'graphghan', cols: 20, rows: 10, id: 'browser-chart', now: new Date(0),
+    palette: [
+      { key: 1, name: 'Blue', abbrev: 'A', rgb: { r: 30, g: 60, b: 200 }, symbolId: '', order: 0 },
+      { key: 2, name: 'Blue too', abbrev: 'B', rgb: { r: 32, g: 62, b: 198 }, symbolId: '', order: 1 },
+      { key: 3, name: 'Cream', abbrev: 'C', rgb: { r: 250, g: 245, b: 230 }, symbolId: '', order: 2 },
+    ],
+  });
+  p.cells.fill(1, 0, 50);
+  p.cells.fill(2, 50, 80);
+  p.cells.fill(3, 80, 200);
+  return p;
+}
+const pattern = forMaterials ? materialsChart() : new URLSearchParams(location.search).has('garment') ? garmentPiece() : createPattern({
   craft: 'graphghan',
   cols: 40,
   rows: 30,
@@ -39,6 +55,9 @@ const yarnLibrary = buildYarnLibrary([
   { id: 'knotty-soft', brand: 'Knotty', line: 'Soft', weight: 4, yards: 200, grams: 100, shades: [
     ['Rose', '12', '#A02050', ''], ['Fern', '13', '#3C7832', ''], ['Milk', '14', '#FAF5E6', ''], ['Old Rose', '15', '#B06070', 'd'],
   ] },
+  ...(forMaterials ? [{ id: 'knotty-blues', brand: 'Knotty', line: 'Blues', weight: 4, yards: 200, grams: 100, shades: [
+    ['Sky', '21', '#1F3DC7', ''], ['Milk', '22', '#FAF5E6', ''],
+  ] }] : []),
 ]);
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 // Worked rows, kept in memory for the page's one chart.

@@ -16,6 +16,7 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     { templateId: 'pullover-sweater-kids', input: { size: '2T', gauge: { stitchesPer4in: 17, rowsPer4in: 19 } } },
     { templateId: 'cardigan-mens-hood', input: { size: 'S', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
     { templateId: 'varsity-jacket-kids', input: { size: '12M', smallPockets: true, childClosure: { count: 4 } } },
+    { templateId: 'zip-hood-hoodie', input: { size: 'L', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, letterChest: 'QZ', letterSleeve: '8' } },
   ];
 }
 

@@ -4,7 +4,8 @@ import {
   addDrawingLayer, addTracingPhoto, copyName, deleteLayerAsked, duplicate, mergeAll, mergeDown, moveLayer, renameLayerTo,
   makeIntoStitches, selectLayerContents, toggleVisible, tracingPhotoPlacement, tracingPhotoSize,
 } from '../../../src/editor/layer-ops';
-import { checkPicture, pictureSize } from '../../../src/editor/picture-header';
+import { checkTracingPicture } from '../../../src/editor/picture-header';
+import { pictureSize } from '../../../src/photo';
 import { rig } from './harness';
 
 const names = (r: ReturnType<typeof rig>) => layerStackOf(r.doc.pattern)?.layers.map((l) => l.name) ?? [];
@@ -152,9 +153,9 @@ describe('tracing photos', () => {
 
   it('reads sizes from headers and refuses huge ones before decoding', async () => {
     expect(pictureSize(pngHeader(640, 480))).toEqual({ width: 640, height: 480 });
-    expect(checkPicture(pngHeader(20000, 20000))).toEqual({ ok: false, reason: 'tooLarge' });
-    expect(checkPicture(pngHeader(5000, 4000))).toEqual({ ok: false, reason: 'tooLarge' });
-    expect(checkPicture(new Uint8Array([1, 2, 3]))).toEqual({ ok: false, reason: 'unreadable' });
+    expect(checkTracingPicture(pngHeader(20000, 20000))).toEqual({ ok: false, reason: 'tooLarge' });
+    expect(checkTracingPicture(pngHeader(5000, 4000))).toEqual({ ok: false, reason: 'tooLarge' });
+    expect(checkTracingPicture(new Uint8Array([1, 2, 3]))).toEqual({ ok: false, reason: 'unreadable' });
     // A JPEG whose segment lengths run in circles or past the end gives no size.
     expect(pictureSize(new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x00, 0, 0, 0, 0, 0, 0]))).toBeNull();
     const jpeg = new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x04, 0, 0, 0xff, 0xc0, 0x00, 0x11, 8, 0x01, 0x2c, 0x02, 0x58, 3, 0, 0]);

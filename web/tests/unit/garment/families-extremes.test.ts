@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { DraftError, draftGarment, garmentTemplate, type GarmentInput } from '../../../src/garment';
+import { DraftError, draftGarment, garmentIllustration, garmentTemplate, ILLUSTRATED_TEMPLATES, type GarmentInput } from '../../../src/garment';
 
-const FAMILIES = ['pullover-sweater-mens', 'varsity-jacket-womens', 'cardigan-mens'];
+const FAMILIES = ['pullover-sweater-mens', 'varsity-jacket-womens', 'cardigan-mens', 'zip-hood-hoodie'];
 const field = (id: string) => (id === 'varsity-jacket-womens' ? 'bust' : 'chest');
 
 /** Requests at and past the edges of what the checks allow. */
@@ -14,6 +14,8 @@ const extremes = (id: string): GarmentInput[] => [
   { size: 'S', cup: 'D', measurements: { bustPointSpacing: 0.1 } },
   { size: '__proto__' },
   { size: 'constructor', cup: '__proto__' },
+  { size: 'XL', measurements: { headCircumference: 26, maskHeight: 12, eyeGap: 3 }, gauge: { stitchesPer4in: 30, rowsPer4in: 8 }, letterChest: 'W', letterHood: 'M' },
+  { size: '5X', measurements: JSON.parse('{"__proto__": {"chest": 1}, "constructor": 3, "backWaistLength": 100}') as Record<string, number> },
 ];
 
 describe('the new families at the edges', () => {
@@ -28,6 +30,16 @@ describe('the new families at the edges', () => {
         expect(e, JSON.stringify(input)).toBeInstanceOf(DraftError);
         expect((e as DraftError).message.length).toBeGreaterThan(10);
       }
+    }
+  });
+});
+
+describe('the pictures at the edges', () => {
+  it.each(ILLUSTRATED_TEMPLATES)('%s pictures or refuses with a clear error, never a crash', (id) => {
+    for (const input of extremes(id)) {
+      const picture = garmentIllustration(id, input, { sleeveAngle: 80, hoodUp: true });
+      if (picture.status === 'error') expect(picture.message.length, JSON.stringify(input)).toBeGreaterThan(10);
+      else expect(Object.values(picture.bounds).every(Number.isFinite), JSON.stringify(input)).toBe(true);
     }
   });
 });

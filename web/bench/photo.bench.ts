@@ -1,0 +1,99 @@
+// A photo to a chart in the picture worker: 3000 × 3000 and 2000 × 2000
+// photos to a 200 × 200 chart of 30 colours, `run` to `result`, with the
+// time of each stage and the peak memory; each total also against the anchor
+// "fill a 4,000,000-square region" measured in the same run.
+import { bench, describe } from 'vitest';
+import { ChartDocument, createPattern } from '../src/core';
+import { EditorController } from '../src/editor';
+import { PictureEngine, type PhotoRunSettings } from '../src/photo';
+import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { medianMs } from './anchor';
+import { pictureThreadFactory } from './photo-thread';
+
+/** A photo-like picture: smooth gradients with noise and a few hard shapes. */
+function photo(side: number): { width: number; height: number; data: Uint8ClampedArray } {
+  const data = new Uint8ClampedArray(side * side * 4);
+  let seed = 7;
+  for (let y = 0; y < side; y++) {
+    for (let x = 0; x < side; x++) {
+      seed = (seed * 1_103_515_245 + 12_345) >>> 0;
+      const noise = (seed >>> 24) % 24;
+      const disc = (x - side / 2) ** 2 + (y - side / 2) ** 2 < (side / 4) ** 2;
+      const at = (y * side + x) * 4;
+      data[at] = disc ? 200 + noise : (x * 255) / side + noise;
+      data[at + 1] = disc ? 60 + noise : (y * 255) / side;
+      data[at + 2] = ((x + y) * 127) / side + noise;
+      data[at + 3] = 255;
+    }
+  }
+  return { width: side, height: side, data };
+}
+
+function fillAnchorMs(): number {
+  const t = createLookup(mergeTables(editorStrings, shellStrings));
+  const palette = [1, 2, 3].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));
+  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: 2000, rows: 2000, palette }));
+  const ctl = new EditorController(doc, {
+    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
+  }, { requestFrame: () => {} });
+  ctl.connect();
+  let key = 2;
+  return medianMs(() => {
+    key = key === 2 ? 3 : 2;
+    ctl.selectColor(key);
+    ctl.fillAt(0, 0, false);
+  }, 3);
+}
+
+const base: PhotoRunSettings = { cols: 200, rows: 200, maxColors: 30, mode: 'photo' };
+
+async function measure(engine: PictureEngine, side: number, extra: Partial<PhotoRunSettings>, recommend: boolean) {
+  await engine.load(photo(side));
+  // The client passes on only the fraction; each stage ends with the last record at or below its share.
+  const ends: [string, number][] = [['sample', 0.27], ['background', 0.3], ['palette', 0.5], ['assign', 0.85], ['cleanup', 0.97], ['finish', 1]];
+  const lastAt = new Map<string, number>();
+  const t0 = performance.now();
+  const rssBefore = process.resourceUsage().maxRSS;
+  await engine.run({ ...base, ...extra }, {
+    recommend,
+    onProgress: (f) => {
+      const stage = ends.find(([, end]) => f <= end)![0];
+      lastAt.set(stage, performance.now() - t0);
+    },
+  }).done;
+  const total = performance.now() - t0;
+  let previous = 0;
+  const stages = ends
+    .filter(([stage]) => lastAt.has(stage))
+    .map(([stage]) => {
+      const at = lastAt.get(stage)!;
+      const line = `${stage} ${(at - previous).toFixed(0)} ms`;
+      previous = at;
+      return line;
+    })
+    .join(', ');
+  const peak = Math.max(0, process.resourceUsage().maxRSS - rssBefore) / 1024;
+  return { total, stages, peak };
+}
+
+describe('photo to chart in the picture worker', async () => {
+  const engine = new PictureEngine({ createWorker: await pictureThreadFactory() });
+  const anchor = fillAnchorMs();
+  const cases: [string, number, Partial<PhotoRunSettings>, boolean][] = [
+    ['3000 × 3000 → 200 × 200, 30 colours', 3000, {}, false],
+    ['3000 × 3000 → 200 × 200, 30 colours, dithered, recommended count', 3000, { dither: true }, true],
+    ['2000 × 2000 → 200 × 200, 30 colours', 2000, {}, false],
+    ['2000 × 2000 → 200 × 200, 30 colours, dithered, recommended count', 2000, { dither: true }, true],
+  ];
+  for (const [label, side, extra, recommend] of cases) {
+    const r = await measure(engine, side, extra, recommend);
+    console.log(
+      `[bench] ${label}: run to result ${r.total.toFixed(0)} ms (goal under 1000 ms); ${r.stages}; peak memory +${r.peak.toFixed(0)} MiB; ` +
+        `anchor (fill a 4,000,000-square region) ${anchor.toFixed(0)} ms; ratio ${(r.total / Math.max(anchor, 1e-6)).toFixed(2)}×`,
+    );
+  }
+  bench('3000 × 3000 → 200 × 200 in the worker', async () => {
+    await engine.load(photo(3000));
+    await engine.run(base).done;
+  }, { iterations: 2 });
+});
