@@ -5,6 +5,7 @@
  */
 import { ProgressSession } from './progress-session';
 import { linkPieceTags } from './canvas/piece-tags';
+import { spaceMarksDone } from './commands/progress-commands';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
@@ -234,7 +235,7 @@ export function ChartEditor(props: ChartEditorProps) {
   }, [props.renderTheme]);
 
   const onKeyDown = (ev: KeyboardEvent<HTMLCanvasElement>) => {
-    if (canvasKey(ctl, ev)) ev.preventDefault();
+    if (canvasKey(ctl, ev) || spaceMarksDone(ctl, ev)) ev.preventDefault();
   };
 
   return (

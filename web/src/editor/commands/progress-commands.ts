@@ -59,9 +59,21 @@ export function progressCommands(ctl: EditorController, host: { isCanvasFocused:
         toggleProgress(ctl, Number.isInteger(row) ? (row as number) : 0);
       },
     },
-    mover('progress.next', ['ArrowRight', 'ArrowDown', 'PageDown', ' '], () => session()?.next()),
+    // Space is taken on the canvas and in the view themselves (spaceMarksDone): as a window shortcut it would keep Space from every switch.
+    mover('progress.next', ['ArrowRight', 'ArrowDown', 'PageDown'], () => session()?.next()),
     mover('progress.back', ['ArrowLeft', 'ArrowUp', 'PageUp'], () => session()?.back()),
     mover('progress.first', ['Home'], () => session()?.first()),
     mover('progress.last', ['End'], () => session()?.last()),
   ];
+}
+
+/** Space on the canvas or in the progress view (not on one of its controls) marks the place done while tracking. */
+export function spaceMarksDone(ctl: EditorController, ev: { key: string; target: EventTarget | null; ctrlKey: boolean; metaKey: boolean; altKey: boolean; shiftKey: boolean }): boolean {
+  if (ev.key !== ' ' || ev.ctrlKey || ev.metaKey || ev.altKey || ev.shiftKey || !ctl.trackingHolds()) return false;
+  const target = ev.target;
+  if (target instanceof Element && target.matches('button, input, textarea, select, [role="listbox"], [role="option"], [role="switch"], a[href]')) return false;
+  const session = progressSessionOf(ctl);
+  if (!session?.tracker) return false;
+  session.next();
+  return true;
 }

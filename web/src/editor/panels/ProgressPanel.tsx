@@ -6,7 +6,7 @@
 import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { complete, percent, place, type ProgressRecord } from '../../progress';
 import type { EditorController } from '../canvas/controller';
-import { PROGRESS_VIEW_ATTRIBUTE } from '../commands/progress-commands';
+import { PROGRESS_VIEW_ATTRIBUTE, spaceMarksDone } from '../commands/progress-commands';
 import { progressSessionOf, type ProgressSession } from '../progress-session';
 import type { InstructionRows, InstructionsOutcome } from './instructions-view';
 import { spanHolding, spanAround, type RowSpan } from './row-window';
@@ -145,7 +145,14 @@ function ProgressView({ ctl, run, enabled, session }: PanelProps & { session: Pr
   const at = record ? place(record) : null;
   const finished = record ? complete(record) : false;
   return (
-    <section className="ql-progress" aria-labelledby="ql-progress-title" {...{ [PROGRESS_VIEW_ATTRIBUTE]: '' }}>
+    <section
+      className="ql-progress"
+      aria-labelledby="ql-progress-title"
+      {...{ [PROGRESS_VIEW_ATTRIBUTE]: '' }}
+      onKeyDown={(ev) => {
+        if (spaceMarksDone(ctl, ev)) ev.preventDefault();
+      }}
+    >
       <div className="ql-progress__head">
         <h2 id="ql-progress-title" className="ql-panel__title">{ctl.t('progress.title')}</h2>
         {rows && <span className="ql-progress__count">{ctl.t(`progress.count.${unit}`, { count: rows.count })}</span>}

@@ -23,7 +23,7 @@ try {
     const panel = page.getByRole('complementary', { name: 'Side panel' });
     const canvas = page.getByRole('application', { name: /chart, 40 by 30 blocks$/ });
 
-    await test('tracking by keys on the canvas: Right marks rows, Left steps back, Home and End, Ctrl+Z undoes', async () => {
+    await test('tracking by keys on the canvas: Right marks rows, Left steps back, Home and End, Ctrl+Z undoes, Space moves on', async () => {
       await canvas.focus();
       await page.keyboard.press('d');
       await drag([2, 29], [8, 29]);
@@ -46,6 +46,8 @@ try {
       eq((await record()).done, [0, 1, 2], 'Ctrl+Z undoes the last step');
       await page.keyboard.press('Control+Shift+z');
       eq((await record()).done, [0, 1], 'Ctrl+Shift+Z redoes it');
+      await page.keyboard.press('Space');
+      eq([(await record()).done, (await record()).current], [[0, 1, 2], 3], 'Space marks the place done and moves on');
       eq(await page.evaluate(() => window.__editor.cells().filter((k) => k !== 0).length), 7, 'the chart stayed as it was');
     });
 
