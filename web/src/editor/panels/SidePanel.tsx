@@ -25,6 +25,10 @@ import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
 import { ToolOptions } from './ToolOptions';
 import { YarnNeededRow } from './YarnNeededRow';
+import { BorderPanel } from './BorderPanel';
+import { DraftBar } from './DraftBar';
+import { LibraryPanel } from './LibraryPanel';
+import { FontLabPanel } from './FontLabPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -142,6 +146,8 @@ export function SidePanel(props: SidePanelProps) {
         )}
       </div>
       <BigActions {...props} view={view} />
+      <DraftBar ctl={ctl} run={props.run} enabled={props.enabled} />
+      <FontLabPanel ctl={ctl} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
@@ -155,6 +161,8 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'shading' && <ShadingPanel ctl={ctl} run={props.run} />}
       {view === 'colorcheck' && <ColorCheckPanel ctl={ctl} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'default' && <BorderPanel ctl={ctl} />}
+      {view === 'library' && <LibraryPanel ctl={ctl} run={props.run} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (
         <SelectionPanel ctl={ctl} run={props.run} enabled={props.enabled} exists={(id) => props.commandOf(id) !== undefined} />
