@@ -22,6 +22,7 @@ import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
+import { reopenCharts, updateControllerFor } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 
 export interface RootProps {
@@ -119,37 +120,6 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     [core, openPaths],
   );
 
-  // Files and links handed over by the desktop, then the reopen list of a restart.
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let cancelled = false;
-    const onRequest = (request: OpenRequest) => {
-      if (request.kind === 'link') {
-        core.diagnostics.setLastLink(request.url);
-        core.log.info('open.link');
-        return;
-      }
-      core.diagnostics.addOpenedFiles(request.paths);
-      core.log.info('open.request', { count: request.paths.length, source: request.source });
-      openCharts(request.paths, request.source);
-    };
-    core.services.openRequests
-      .start(onRequest)
-      .then((end) => {
-        if (cancelled) end();
-        else stop = end;
-      })
-      .catch(() => undefined);
-    void takeReopenList(core.services.storage, Date.now()).then((paths) => {
-      if (!cancelled && paths.length) openCharts(paths, 'reopen');
-      if (!cancelled && core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
-    });
-    return () => {
-      cancelled = true;
-      stop?.();
-    };
-  }, [core, openCharts]);
-
   // Closing and quitting wait for the user's choices to be saved; when they
   // cannot be, the user is asked and may close anyway.
   const leave = useLeaveQuestion(core.t);
@@ -191,6 +161,51 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       endClose();
     };
   }, [core, leaving]);
+
+  // Start-up: files and links handed over by the desktop are listened for
+  // first, then the charts of a restart after a failed update are reopened
+  // (none twice), then the start tab when nothing opened.
+  const [chartsSettled, setChartsSettled] = useState(false);
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let cancelled = false;
+    const requested: string[] = [];
+    const onRequest = (request: OpenRequest) => {
+      if (request.kind === 'link') {
+        core.diagnostics.setLastLink(request.url);
+        core.log.info('open.link');
+        return;
+      }
+      requested.push(...request.paths);
+      core.diagnostics.addOpenedFiles(request.paths);
+      core.log.info('open.request', { count: request.paths.length, source: request.source });
+      openCharts(request.paths, request.source);
+    };
+    const openAtStart = async () => {
+      try {
+        const end = await core.services.openRequests.start(onRequest);
+        if (cancelled) end();
+        else stop = end;
+      } catch {
+        // Without the desktop's hand-over the charts of the last run still open.
+      }
+      if (cancelled) return;
+      const paths = await takeReopenList(core.services.storage, Date.now());
+      if (cancelled) return;
+      if (paths.length) {
+        core.log.info('open.request', { count: paths.length, source: 'restart' });
+        await reopenCharts(core.documents, paths, requested);
+      }
+      if (cancelled) return;
+      if (core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
+      setChartsSettled(true);
+    };
+    void openAtStart();
+    return () => {
+      cancelled = true;
+      stop?.();
+    };
+  }, [core, openCharts]);
 
   // Pictures pasted outside text fields or dropped outside every claimant.
   useEffect(() => {
@@ -287,7 +302,11 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core]);
 
-  useRecoveryOffer(core, ready);
+  useRecoveryOffer(core, ready && chartsSettled);
+  // The first background update check waits until the charts and the recovery offer are dealt with.
+  useEffect(() => {
+    if (ready && chartsSettled) updateControllerFor(core).markStartupSettled();
+  }, [core, ready, chartsSettled]);
   const recovered = useRecoveredWork(core);
 
   const variant = markVariant(active.theme);

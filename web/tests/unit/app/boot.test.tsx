@@ -205,6 +205,32 @@ describe('reopen list', () => {
     expect(storage.files.has(`local:${REOPEN_FILE}`)).toBe(false);
   });
 
+  it('opens a chart both handed over at launch and listed once, after the launch request', async () => {
+    const { services, storage } = fakeServices();
+    services.openRequests.start = async (fn) => {
+      fn({ kind: 'files', paths: ['/c/given.quillora'], source: 'launch' });
+      return () => undefined;
+    };
+    storage.files.set(`local:${REOPEN_FILE}`, JSON.stringify({ at: Date.now(), paths: ['/c/given.quillora', '/c/other.quillora'] }));
+    const log = new Log();
+    const { core, menuApi } = await boot(services, log);
+    const openPath = vi.spyOn(core.documents, 'openPath').mockResolvedValue(null);
+    const openPaths = vi.fn();
+    await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" openPaths={openPaths} />
+      </CoreProvider>,
+    );
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+    expect(openPaths).toHaveBeenCalledWith(['/c/given.quillora'], 'launch');
+    expect(openPath.mock.calls).toEqual([['/c/other.quillora', { source: 'restart' }]]);
+    expect(log.recent().filter((l) => l.includes('open.request')).map((l) => l.replace(/^\S+ /, ''))).toEqual([
+      'INFO open.request count=1 source="launch"',
+      'INFO open.request count=2 source="restart"',
+    ]);
+    expect(storage.files.has(`local:${REOPEN_FILE}`)).toBe(false);
+  });
+
   it('a damaged list opens nothing', async () => {
     const storage = new MemoryStorage();
     storage.files.set(`local:${REOPEN_FILE}`, '{');
