@@ -22,7 +22,7 @@ import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
-import { reopenCharts, updateControllerFor } from './updates';
+import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 
 export interface RootProps {
@@ -49,6 +49,7 @@ const DIALOG_VIEWS: DialogViews = {
   yesNo: YesNoDialog,
   chartImportRefused: ChartImportRefusedDialog,
   chartImportReport: ChartImportReportDialog,
+  [UPDATE_DIALOG]: UpdateDialog,
 };
 
 function useSystemDark(): boolean {
@@ -237,6 +238,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
+  // Updates exist only where the services record has an updater (not in a browser preview).
+  const hasUpdater = Boolean((core.services as UpdateServices).updater);
+  useEffect(() => (hasUpdater ? core.registry.register(updateCommands(core.overlays)) : undefined), [core, hasUpdater]);
 
   // The shell's commands live as long as the root view.
   useEffect(
@@ -313,7 +317,15 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
   // The active tab's notice: above the start page, or in the chart's own view.
-  const notice = <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />;
+  const notice = (
+    <DocumentNotice
+      documents={core.documents}
+      recents={core.recents}
+      t={core.t}
+      os={core.platform}
+      {...(hasUpdater ? { checkForUpdates: () => core.overlays.openDialog({ kind: UPDATE_DIALOG }) } : {})}
+    />
+  );
   return (
     <>
       <div
@@ -338,6 +350,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           <header className="ql-chrome">
             <MenuBar menuApi={menuApi} />
             <ConfigBanners appVersion={appVersion} />
+            {hasUpdater && <UpdateBanner />}
           </header>
           <main className="ql-views">
             <Workspace
