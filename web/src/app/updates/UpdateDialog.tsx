@@ -1,6 +1,6 @@
 // The update dialog: the release on offer with its notes, the progress of a
 // download and install, and what went wrong.
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import './updates.css';
 import { WEB_HOST } from '../../help/links';
 import { DialogFrame, type DialogViewProps } from '../../overlays';
@@ -27,6 +27,13 @@ export function UpdateDialog({ close }: DialogViewProps) {
   const buttons = dialogButtons(state);
   const notes = offer?.notes.trim() ? offer.notes : null;
 
+  // The keyboard lands on what the dialog now offers to do.
+  const primary = useRef<HTMLButtonElement | null>(null);
+  useEffect(() => {
+    const button = primary.current;
+    if (button && !button.disabled) button.focus({ preventScroll: true });
+  }, [buttons]);
+
   return (
     <DialogFrame
       kind={UPDATE_DIALOG}
@@ -36,7 +43,7 @@ export function UpdateDialog({ close }: DialogViewProps) {
       buttons={
         buttons === 'failed' ? (
           <>
-            <button type="button" className="ql-button ql-button--primary" disabled={state.recovering} onClick={() => void controller.retry()}>
+            <button ref={primary} type="button" className="ql-button ql-button--primary" disabled={state.recovering} onClick={() => void controller.retry()}>
               {t('update.failure.retry')}
             </button>
             <button type="button" className="ql-button" onClick={close}>
@@ -45,7 +52,7 @@ export function UpdateDialog({ close }: DialogViewProps) {
           </>
         ) : buttons === 'offer' ? (
           <>
-            <button type="button" className="ql-button ql-button--primary" disabled={busy} onClick={() => void controller.install()}>
+            <button ref={primary} type="button" className="ql-button ql-button--primary" disabled={busy} onClick={() => void controller.install()}>
               {t('update.dialog.install')}
             </button>
             <button type="button" className="ql-button" onClick={close}>
@@ -59,7 +66,7 @@ export function UpdateDialog({ close }: DialogViewProps) {
                 {t('update.dialog.checkAgain')}
               </button>
             )}
-            <button type="button" className="ql-button ql-button--primary" onClick={close}>
+            <button ref={primary} type="button" className="ql-button ql-button--primary" onClick={close}>
               {t('action.close')}
             </button>
           </>

@@ -1,0 +1,47 @@
+// Updates as a person meets them in the real window, with real key presses
+// sent by the layer script (xdotool) once this page prints its marks.
+// UPDATES_TEST (the port and, for the run with a bad signature, `badSignature`)
+// is put in front by the layer.
+const dialogText = () => document.querySelector('[role="dialog"][data-kind="update"]')?.textContent ?? '';
+const focusedName = () => {
+  const el = document.activeElement;
+  return el ? (el.getAttribute('aria-label') || el.textContent || el.tagName).trim() : null;
+};
+
+run(async () => {
+  await test('the interface shows its menu bar', async () => {
+    assert(await waitFor(() => document.querySelector('[role="menubar"] [role="menuitem"]'), 15000), 'no menu bar');
+  });
+  const { docs, id } = UPDATES_TEST.badSignature ? { docs: null, id: null } : await openNewChart('Unsaved');
+  document.activeElement?.blur();
+  await sleep(500);
+  console.log('QUILLORA-E2E-UPDATES-READY');
+
+  await test('Help ▸ "Check for updates…" by keys shows the offered version and its notes', async () => {
+    assert(await waitFor(() => dialogText().includes('Update to version 1.0.3'), 20000), `dialog: "${dialogText()}"; focus on ${focusedName()}`);
+    assert(dialogText().includes('channel stable, from '), dialogText());
+    assert(dialogText().includes('published January 2, 2026'), dialogText());
+    assert(await waitFor(() => focusedName() === 'Install and restart', 5000), `focus on ${focusedName()}`);
+  });
+  console.log('QUILLORA-E2E-UPDATES-OFFER');
+
+  if (!UPDATES_TEST.badSignature) {
+    await test('"Install and restart" with an unsaved chart asks about it first', async () => {
+      assert(await waitFor(() => document.querySelector('[role="dialog"][data-kind="saveChanges"]'), 20000), `focus on ${focusedName()}`);
+    });
+    console.log('QUILLORA-E2E-UPDATES-ASKED');
+    await test('Cancel keeps the offer and the chart, unsaved', async () => {
+      assert(await waitFor(() => !document.querySelector('[data-kind="saveChanges"]'), 15000), 'the question stayed');
+      assert(await waitFor(() => dialogText().includes('Install and restart'), 5000), dialogText());
+      const tab = docs.getSnapshot().tabs.find((t) => t.id === id);
+      eq([tab.path, docs.isShutDownForQuit()], [null, false]);
+    });
+    return;
+  }
+
+  await test('an archive whose signature fails ends in the failure banner', async () => {
+    const banner = () => document.querySelector('[role="region"][aria-label="Update"]')?.textContent ?? '';
+    assert(await waitFor(() => banner().includes('The update file could not be verified. Try downloading it again.'), 30000), banner());
+    assert(dialogText().includes('Support details: install/signature'), dialogText());
+  });
+});
