@@ -327,16 +327,9 @@ export class UpdateController {
     return update !== null && channel !== null && channel !== this.currentChannel();
   }
 
+  /** Back to no offer and no failure; the dismissed version and the last check stay. */
   dropOffer(): void {
-    this.set({
-      phase: 'idle',
-      update: null,
-      channel: null,
-      progress: null,
-      error: null,
-      failureCategory: null,
-      failedOp: null,
-      failureDismissed: false,
-    });
+    const { phase, update, channel, progress, error, failureCategory, failedOp, failureDismissed } = INITIAL_UPDATE_STATE;
+    this.set({ phase, update, channel, progress, error, failureCategory, failedOp, failureDismissed });
   }
 }

@@ -192,6 +192,28 @@ describe('boot failure', () => {
   });
 });
 
+describe('updates in the root view', () => {
+  it('"Check for updates" on a chart of a newer format opens the update dialog', async () => {
+    const { services } = fakeServices();
+    Object.assign(services, { updater: { check: async () => null }, relaunch: async () => undefined });
+    const { core, menuApi } = await boot(services, new Log());
+    const el = await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" />
+      </CoreProvider>,
+    );
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+    expect(core.registry.get('help.checkUpdates')).toBeTruthy();
+    const tabId = core.documents.getSnapshot().activeId!;
+    await act(async () =>
+      core.documents.setNotice(tabId, { kind: 'openFailed', reason: 'newerCraft', name: 'Rug', ext: 'quillora', path: '/c/Rug.quillora', backup: null }),
+    );
+    const button = [...el.querySelectorAll('button')].find((b) => b.textContent === core.t('documents.action.checkUpdates'));
+    await act(async () => button!.click());
+    expect(core.overlays.isDialogOpen('update')).toBe(true);
+  });
+});
+
 describe('reopen list', () => {
   it.each([
     [-1_000, ['/x.quillora'], 'fresh'],
