@@ -24,6 +24,7 @@ const LAYERS = [
     folders: [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
       'print',
+      'chart-tools',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

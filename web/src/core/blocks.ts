@@ -4,8 +4,8 @@
  * through a cell recorder.
  */
 import {
-  CellsRecorder,
   PaletteListChange,
+  writeRect,
   SelectionChange,
   combineChanges,
   type ChangeRecord,
@@ -258,6 +258,12 @@ function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: numbe
   const { cols, rows } = pattern.grid;
   const area = clipRect(unionRect({ col, row, cols: block.cols, rows: block.rows }, clear ?? { col: 0, row: 0, cols: 0, rows: 0 }), cols, rows);
   if (isEmptyRect(area)) return { changes: null, mask: null };
+  // A whole rectangle landing as it is, all on the chart, is written straight from the block.
+  const wholeBlock = !clear && !block.mask && !transparentEmpty && !covered && col >= 0 && row >= 0 && col + block.cols <= cols && row + block.rows <= rows;
+  if (wholeBlock) {
+    const changes = writeRect(pattern.cells, cols, { col, row, cols: block.cols, rows: block.rows }, block.cells);
+    return { changes, mask: { col, row, cols: block.cols, rows: block.rows, mask: new Uint8Array(block.cols * block.rows).fill(1) } };
+  }
   const copy = new Uint16Array(area.cols * area.rows);
   for (let r = 0; r < area.rows; r++) copy.set(pattern.cells.subarray((area.row + r) * cols + area.col, (area.row + r) * cols + area.col + area.cols), r * area.cols);
   if (clear) {
@@ -295,12 +301,9 @@ function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: numbe
       copy[at] = v;
     }
   }
-  const recorder = new CellsRecorder(pattern, copy.length);
-  for (let r = 0; r < area.rows; r++) {
-    for (let c = 0; c < area.cols; c++) recorder.set((area.row + r) * cols + area.col + c, copy[r * area.cols + c]!);
-  }
+  const changes = writeRect(pattern.cells, cols, area, copy);
   const sel = normalizeSelection({ col, row, cols: block.cols, rows: block.rows, mask: selMask }, cols, rows);
-  return { changes: recorder.finish(), mask: isEmptySelection(sel) ? null : sel };
+  return { changes, mask: isEmptySelection(sel) ? null : sel };
 }
 
 function selectionChange(state: EditState, after: Selection | null): ChangeRecord | null {
@@ -539,7 +542,8 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     for (let r = 0; r < block.rows; r++) {
       const y = at.row + r;
       if (y < 0 || y >= rows) continue;
-      for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (inBlock(block, k)) needed[block.cells[k]!] = 1;
+      const { cells: source, mask } = block;
+      for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
     }
     needed[0] = 0;
     // Palette merge by colour and name; entries added here are matched by later ones
@@ -575,8 +579,9 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     // Key by key through a table: unknown keys and 0 land as 0.
     const toKey = new Uint16Array(0x10000);
     for (const [from, to] of keyMap) if (from > 0 && from < 0x10000) toKey[from] = to;
-    const mapped = new Uint16Array(block.cells.length);
-    for (let i = 0; i < mapped.length; i++) mapped[i] = toKey[block.cells[i]!]!;
+    const source = block.cells;
+    const mapped = new Uint16Array(source.length);
+    for (let i = 0; i < mapped.length; i++) mapped[i] = toKey[source[i]!]!;
     let paletteChange: ChangeRecord | null = null;
     if (added.length) {
       paletteChange = new PaletteListChange(pattern.palette, [...pattern.palette, ...added]);

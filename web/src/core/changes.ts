@@ -116,20 +116,35 @@ export class CellsChange implements ChangeRecord {
   }
 }
 
+/** Writes values into [start, end) runs: one per square of the runs in their order, or one for all. */
+function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
+  if (typeof values === 'number') {
+    for (let k = 0; k < runs.length; k += 2) cells.fill(values, runs[k]!, runs[k + 1]!);
+    return;
+  }
+  let at = 0;
+  for (let k = 0; k < runs.length; k += 2) {
+    const length = runs[k + 1]! - runs[k]!;
+    cells.set(values.subarray(at, at + length), runs[k]!);
+    at += length;
+  }
+}
+
 /**
- * Squares set to one value in runs: the runs as [start, end) index pairs, and
- * the values before, one per square (or one number when all were equal). A
- * fill of a million squares keeps two bytes per square and eight per run.
+ * Squares written in runs with values of their own (a pasted block): the runs
+ * as [start, end) pairs, and the values before and after, one per square of
+ * the runs in their order (or one number when all were alike). A pasted
+ * million squares keep four bytes each and eight per changed stretch.
  */
-export class RunsChange implements ChangeRecord {
-  readonly kind = 'cellRuns';
+export class RunValuesChange implements ChangeRecord {
+  readonly kind: string = 'cellRunValues';
   readonly structural = false;
 
   constructor(
     /** [start, end) pairs, never overlapping. */
     readonly runs: Uint32Array,
     readonly oldValues: CellValues,
-    readonly newValue: number,
+    readonly newValues: CellValues,
     readonly cols: number,
     readonly dirty: Rect,
   ) {}
@@ -142,23 +157,11 @@ export class RunsChange implements ChangeRecord {
   }
 
   revert(state: EditState): void {
-    const cells = state.pattern.cells;
-    const { runs, oldValues } = this;
-    if (typeof oldValues === 'number') {
-      for (let k = 0; k < runs.length; k += 2) cells.fill(oldValues, runs[k]!, runs[k + 1]!);
-      return;
-    }
-    let at = 0;
-    for (let k = 0; k < runs.length; k += 2) {
-      const length = runs[k + 1]! - runs[k]!;
-      cells.set(oldValues.subarray(at, at + length), runs[k]!);
-      at += length;
-    }
+    writeRunValues(state.pattern.cells, this.runs, this.oldValues);
   }
 
   reapply(state: EditState): void {
-    const cells = state.pattern.cells;
-    for (let k = 0; k < this.runs.length; k += 2) cells.fill(this.newValue, this.runs[k]!, this.runs[k + 1]!);
+    writeRunValues(state.pattern.cells, this.runs, this.newValues);
   }
 
   describe(notices: ChangeNotice[]): void {
@@ -169,6 +172,108 @@ export class RunsChange implements ChangeRecord {
   forEachSquare(visit: (index: number) => void): void {
     for (let k = 0; k < this.runs.length; k += 2) for (let i = this.runs[k]!; i < this.runs[k + 1]!; i++) visit(i);
   }
+}
+
+/**
+ * Squares set to one value in runs: the runs as [start, end) index pairs, and
+ * the values before, one per square (or one number when all were equal). A
+ * fill of a million squares keeps two bytes per square and eight per run.
+ */
+export class RunsChange extends RunValuesChange {
+  override readonly kind: string = 'cellRuns';
+
+  constructor(
+    runs: Uint32Array,
+    oldValues: CellValues,
+    readonly newValue: number,
+    cols: number,
+    dirty: Rect,
+    /**
+     * What the chart showed on every square of the runs before, when that was
+     * one value (a fill's region is one shown value); null when it was not, or
+     * when the cells written are the chart's own.
+     */
+    readonly shownBefore: number | null = null,
+  ) {
+    super(runs, oldValues, newValue, cols, dirty);
+  }
+}
+
+/** A packed list of up to `most` values; all alike is told apart as it goes. */
+class PackedValues {
+  values: Uint16Array;
+  length = 0;
+  private first = -1;
+  private differ = 0;
+
+  constructor(most: number) {
+    // Room for every square at once: a large paste changes most of its squares.
+    this.values = new Uint16Array(most);
+  }
+
+  push(from: Uint16Array): void {
+    const n = from.length;
+    this.values.set(from, this.length);
+    if (this.first < 0) this.first = from[0]!;
+    if (this.differ === 0) {
+      let differ = 0;
+      for (let i = 0; i < n; i++) differ |= from[i]! ^ this.first;
+      this.differ = differ;
+    }
+    this.length += n;
+  }
+
+  /** One number when every value was the same, else the values. */
+  finish(): CellValues {
+    if (this.differ === 0) return this.first;
+    return this.length === this.values.length ? this.values : this.values.slice(0, this.length);
+  }
+}
+
+/**
+ * The first column from `c` (before `end`) where the row of `cells` from
+ * `base` and the row of `values` from `src` stop being alike (`alike`) or
+ * different. A small function of its own, so that it is compiled for speed
+ * after a few rows rather than after a few whole writes.
+ */
+function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean): number {
+  if (alike) while (c < end && cells[base + c] === values[src + c]) c++;
+  else while (c < end && cells[base + c] !== values[src + c]) c++;
+  return c;
+}
+
+/**
+ * Writes a rectangle of values (row-major, `rect.cols` wide) over the same
+ * rectangle of a cells array, row by row, and records the stretches that
+ * really changed. The rectangle must lie on the grid.
+ */
+export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: Uint16Array): RunValuesChange | null {
+  const rows = cells.length / cols;
+  if (rect.col < 0 || rect.row < 0 || rect.cols < 0 || rect.rows < 0 || rect.col + rect.cols > cols || rect.row + rect.rows > rows || values.length < rect.cols * rect.rows) {
+    throw new CoreError('INVALID_ARGUMENT', 'The rectangle written is not on the chart.');
+  }
+  const written = new SquareRuns(cols, rows);
+  // Kept by the history: the values before and after of every changed square.
+  const olds = new PackedValues(rect.cols * rect.rows);
+  const news = new PackedValues(rect.cols * rect.rows);
+  for (let r = 0; r < rect.rows; r++) {
+    const base = (rect.row + r) * cols + rect.col;
+    const src = r * rect.cols;
+    let c = 0;
+    while (c < rect.cols) {
+      c = stretchEnd(cells, base, values, src, c, rect.cols, true);
+      if (c === rect.cols) break;
+      const start = c;
+      c = stretchEnd(cells, base, values, src, c, rect.cols, false);
+      const fresh = values.subarray(src + start, src + c);
+      olds.push(cells.subarray(base + start, base + c));
+      news.push(fresh);
+      cells.set(fresh, base + start);
+      written.add(base + start, base + c);
+    }
+  }
+  if (written.length === 0) return null;
+  return new RunValuesChange(written.pairs(), olds.finish(), news.finish(), cols, written.bounds());
 }
 
 /**
@@ -191,11 +296,16 @@ export function writeRuns(
   const total = runSquareCount(runs, squares);
   if (total === 0) return null;
   const written = new SquareRuns(cols, squares / cols);
-  // Kept by the history: one value per changed square.
-  const olds = new Uint16Array(total);
+  // Kept by the history once the old values differ: one value per changed square.
+  let olds: Uint16Array | null = null;
   let count = 0;
   let oneOld = -1;
-  let mixed = false;
+  // Any bit set: some old value differs from the first; the same for the values shown.
+  let differ = 0;
+  let oneSeen = -1;
+  let seenDiffer = 0;
+  // Without a chart shown over the cells, the cells are what is shown.
+  const seen = shown ?? cells;
   let at = 0;
   for (let k = 0; k + 1 < runs.length; k += 2) {
     const from = runs[k]!;
@@ -206,24 +316,51 @@ export function writeRuns(
     at += to - from;
     let i = from;
     while (i < to) {
-      while (i < to && (cells[i] === value || (skip !== null && skip[i + shift] !== 0) || (shown !== null && shown[i] === value))) i++;
+      // A stretch of squares to leave, then one to write.
+      if (skip === null) {
+        while (i < to && (cells[i] === value || seen[i] === value)) i++;
+      } else {
+        while (i < to && (cells[i] === value || seen[i] === value || skip[i + shift] !== 0)) i++;
+      }
+      if (i === to) break;
       const start = i;
-      while (i < to && cells[i] !== value && (skip === null || skip[i + shift] === 0) && (shown === null || shown[i] !== value)) {
-        const old = cells[i]!;
-        if (oneOld < 0) oneOld = old;
-        else if (old !== oneOld) mixed = true;
-        olds[count++] = old;
-        i++;
+      if (oneOld < 0) {
+        oneOld = cells[start]!;
+        oneSeen = seen[start]!;
       }
-      if (i > start) {
-        cells.fill(value, start, i);
-        written.add(start, i);
+      if (skip === null) {
+        while (i < to) {
+          const c = cells[i]!, v = seen[i]!;
+          if (c === value || v === value) break;
+          differ |= c ^ oneOld;
+          seenDiffer |= v ^ oneSeen;
+          i++;
+        }
+      } else {
+        while (i < to) {
+          const c = cells[i]!, v = seen[i]!;
+          if (c === value || v === value || skip[i + shift] !== 0) break;
+          differ |= c ^ oneOld;
+          seenDiffer |= v ^ oneSeen;
+          i++;
+        }
       }
+      if (differ !== 0) {
+        if (olds === null) {
+          olds = new Uint16Array(total);
+          olds.fill(oneOld, 0, count);
+        }
+        olds.set(cells.subarray(start, i), count);
+      }
+      count += i - start;
+      cells.fill(value, start, i);
+      written.add(start, i);
     }
   }
   if (count === 0) return null;
-  const oldValues: CellValues = mixed ? (count === olds.length ? olds : olds.slice(0, count)) : oneOld;
-  return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds());
+  const oldValues: CellValues = olds === null ? oneOld : count === olds.length ? olds : olds.slice(0, count);
+  const shownBefore = shown !== null && seenDiffer === 0 ? oneSeen : null;
+  return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds(), shownBefore);
 }
 
 /**

@@ -182,6 +182,50 @@ export function textLayerCells(t: LayerText, cols: number, rows: number): Uint16
 export const composites = (layer: Layer): layer is StitchLayer | TextLayer =>
   layer.visible && (layer.kind === 'stitch' || layer.kind === 'text');
 
+/** Whether two-byte squares read as 32-bit words put the lower index in the low half. */
+const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
+/** Two-byte squares read two at a time, where the array's place in its buffer allows; else null. */
+function squarePairsOf(cells: Uint16Array): Uint32Array | null {
+  return LITTLE_ENDIAN && cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+}
+
+/**
+ * Copies the non-zero squares [from, to) of `src` into `target` at index +
+ * `shift`. Layers are mostly empty, so squares are read two at a time as one
+ * word (`srcWords`, the same memory) and a zero word is passed over at once;
+ * a word of two set squares goes over in one write where `targetWords` lines up.
+ */
+function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Uint16Array, targetWords: Uint32Array | null, from: number, to: number, shift: number): void {
+  let i = from;
+  if (srcWords !== null && to - from > 8) {
+    if (i % 2 === 1) {
+      const v = src[i]!;
+      if (v !== 0) target[i + shift] = v;
+      i++;
+    }
+    const wordEnd = to >> 1;
+    const whole = targetWords !== null && shift % 2 === 0;
+    const wordShift = shift >> 1;
+    for (let w = i >> 1; w < wordEnd; w++) {
+      const pair = srcWords[w]!;
+      if (pair === 0) continue;
+      const lo = pair & 0xffff, hi = pair >>> 16;
+      if (whole && lo !== 0 && hi !== 0) {
+        targetWords[w + wordShift] = pair;
+        continue;
+      }
+      if (lo !== 0) target[2 * w + shift] = lo;
+      if (hi !== 0) target[2 * w + 1 + shift] = hi;
+    }
+    i = wordEnd * 2;
+  }
+  for (; i < to; i++) {
+    const v = src[i]!;
+    if (v !== 0) target[i + shift] = v;
+  }
+}
+
 export class LayerStack implements LiveSource {
   revision = 0;
   nextId: number;
@@ -263,18 +307,14 @@ export class LayerStack implements LiveSource {
     const c1 = Math.min(cols, rect ? rect.col + rect.cols : cols), r1 = Math.min(rows, rect ? rect.row + rect.rows : rows);
     if (c1 <= c0 || r1 <= r0) return;
     for (let r = r0; r < r1; r++) target.fill(0, r * cols + c0, r * cols + c1);
+    const targetWords = squarePairsOf(target);
     const stop = belowId === null ? this.layers.length : this.indexOf(belowId);
     for (let li = 0; li < (stop < 0 ? this.layers.length : stop); li++) {
       const l = this.layers[li]!;
       if (!composites(l)) continue;
       if (l.kind === 'stitch') {
-        const src = l.cells;
-        for (let r = r0; r < r1; r++) {
-          for (let i = r * cols + c0, end = r * cols + c1; i < end; i++) {
-            const v = src[i]!;
-            if (v !== 0) target[i] = v;
-          }
-        }
+        const srcWords = squarePairsOf(l.cells);
+        for (let r = r0; r < r1; r++) paintNonZero(l.cells, srcWords, target, targetWords, r * cols + c0, r * cols + c1, 0);
       } else {
         const t = l.text, s = t.render.stamp;
         const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
@@ -322,8 +362,10 @@ export class LayerStack implements LiveSource {
   private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array, packed = false): void {
     const cols = this.cols;
     const squares = cols * this.rows;
+    const targetWords = squarePairsOf(target);
     for (const l of layers) {
       if (!composites(l)) continue;
+      const srcWords = l.kind === 'stitch' ? squarePairsOf(l.cells) : null;
       let at = 0;
       for (let k = 0; k < runs.length; k += 2) {
         const from = runs[k]!, to = Math.min(runs[k + 1]!, squares);
@@ -332,11 +374,7 @@ export class LayerStack implements LiveSource {
         const shift = packed ? at - from : 0;
         at += to - from;
         if (l.kind === 'stitch') {
-          const src = l.cells;
-          for (let i = from; i < to; i++) {
-            const v = src[i]!;
-            if (v !== 0) target[i + shift] = v;
-          }
+          paintNonZero(l.cells, srcWords, target, targetWords, from, to, shift);
           continue;
         }
         const t = l.text, s = t.render.stamp;

@@ -46,10 +46,30 @@ export class SquareRuns {
     readonly rows: number,
   ) {}
 
-  /** The mark bytes, made on first use (a plain run list needs none). */
+  /**
+   * Kept while walking without a limit: one bit per square, set at the first
+   * square of each run taken (such runs are whole row stretches of one value).
+   */
+  private starts: Uint32Array | null = null;
+
+  /** The mark bytes, made on first use (a plain run list needs none); runs already taken are marked. */
   taken(): Uint8Array {
-    this.marks ??= new Uint8Array(this.cols * this.rows);
+    if (this.marks === null) {
+      this.marks = new Uint8Array(this.cols * this.rows);
+      for (let k = 0; k < this.n; k++) this.marks.fill(1, this.data[k * 2]!, this.data[k * 2 + 1]!);
+    }
     return this.marks;
+  }
+
+  /** Whether the walk by run starts may go on: no walk has marked single squares yet. */
+  get marksRunStarts(): boolean {
+    return this.marks === null;
+  }
+
+  /** The run-start bits, made on first use. */
+  runStarts(): Uint32Array {
+    this.starts ??= new Uint32Array(Math.ceil((this.cols * this.rows) / 32));
+    return this.starts;
   }
 
   /** Adds the squares [start, end) of one row. */
@@ -85,6 +105,10 @@ export class SquareRuns {
 
   /** The runs as [start, end) pairs, sorted by start (the walk hands them out in its own order). */
   sorted(): Uint32Array {
+    // A walk down a plain region hands its runs out in order already.
+    let ordered = true;
+    for (let k = 1; k < this.n && ordered; k++) ordered = this.data[k * 2]! > this.data[k * 2 - 2]!;
+    if (ordered) return this.pairs();
     // Runs never overlap, so sorting by start alone orders them; start and
     // length share one exact number (a chart has far fewer than 2^26 squares).
     const keys = new Float64Array(this.n);
@@ -138,6 +162,14 @@ export function runSquareCount(runs: ArrayLike<number>, squares: number): number
   return n;
 }
 
+/** The walk's stack, doubled when it has no room for `size` entries. */
+function withRoom(stack: Int32Array<ArrayBuffer>, size: number): Int32Array<ArrayBuffer> {
+  if (size <= stack.length) return stack;
+  const next = new Int32Array(stack.length * 2);
+  next.set(stack);
+  return next;
+}
+
 /** Whether square (c, r) lies in the limit (always, without one). */
 function inLimit(limit: RegionLimit | null, c: number, r: number): boolean {
   if (limit === null) return true;
@@ -162,17 +194,17 @@ export function walkRegion(values: ArrayLike<number>, col: number, row: number, 
   const limit = options.limit ?? null;
   const value = values[row * cols + col]!;
   if (!inLimit(limit, col, row)) return;
+  const reach = options.diagonals ? 1 : 0;
+  if (limit === null && !options.everywhere && into.marksRunStarts) {
+    walkUnlimited(values, row * cols + col, value, reach, into.runStarts(), into);
+    return;
+  }
   const taken = into.taken();
   if (options.everywhere) {
     takeEverywhere(values, value, limit, taken, into);
     return;
   }
   if (!open(values, taken, cols, col, row, value, limit)) return;
-  const reach = options.diagonals ? 1 : 0;
-  if (limit === null) {
-    walkUnlimited(values, row * cols + col, value, reach, taken, into);
-    return;
-  }
   let stack = new Int32Array(512);
   let sp = 0;
   stack[sp++] = col;
@@ -198,11 +230,7 @@ export function walkRegion(values: ArrayLike<number>, col: number, row: number, 
           x++;
           continue;
         }
-        if (sp + 2 > stack.length) {
-          const next = new Int32Array(stack.length * 2);
-          next.set(stack);
-          stack = next;
-        }
+        stack = withRoom(stack, sp + 2);
         stack[sp++] = x;
         stack[sp++] = nr;
         while (x <= to && open(values, taken, cols, x, nr, value, limit)) x++;
@@ -213,45 +241,71 @@ export function walkRegion(values: ArrayLike<number>, col: number, row: number, 
 
 /**
  * The walk without a limit, on square indices only: the common case (no
- * selection), kept to plain typed-array reads so a million squares cost a few
- * passes over memory.
+ * selection). Every run it takes is a whole row stretch of the value, so only
+ * its first square is marked, and neighbour rows are scanned on the values
+ * alone, looking at the marks once per stretch found. A run found from
+ * a parent run never scans back over the parent's own stretch (those squares
+ * are the parent), so a square is read about twice in all.
  */
-function walkUnlimited(values: ArrayLike<number>, start: number, value: number, reach: number, taken: Uint8Array, into: SquareRuns): void {
+function walkUnlimited(values: ArrayLike<number>, start: number, value: number, reach: number, starts: Uint32Array, into: SquareRuns): void {
   const { cols, rows } = into;
+  // Spans waiting to be looked around: [left, right) as square indices, then
+  // the columns [from, to) of their parent's run, or -1 for the seed.
   let stack = new Int32Array(512);
   let sp = 0;
-  stack[sp++] = start;
+  const r0 = (start / cols) | 0;
+  let left = start;
+  let right = start + 1;
+  while (left > r0 * cols && values[left - 1] === value) left--;
+  while (right < r0 * cols + cols && values[right] === value) right++;
+  if ((starts[left >>> 5]! >>> (left & 31)) & 1) return;
+  starts[left >>> 5] |= 1 << (left & 31);
+  into.add(left, right);
+  stack[sp++] = left;
+  stack[sp++] = right;
+  stack[sp++] = -1;
+  stack[sp++] = -1;
   while (sp > 0) {
-    const at = stack[--sp]!;
-    if (taken[at] !== 0 || values[at] !== value) continue;
-    const r = (at / cols) | 0;
+    const parentTo = stack[--sp]!;
+    const parentFrom = stack[--sp]!;
+    const runEnd = stack[--sp]!;
+    const runStart = stack[--sp]!;
+    const r = (runStart / cols) | 0;
     const rowStart = r * cols;
-    const rowEnd = rowStart + cols;
-    let left = at;
-    let right = at + 1;
-    while (left > rowStart && taken[left - 1] === 0 && values[left - 1] === value) left--;
-    while (right < rowEnd && taken[right] === 0 && values[right] === value) right++;
-    taken.fill(1, left, right);
-    into.add(left, right);
-    const from = Math.max(left - reach, rowStart) - rowStart;
-    const to = Math.min(right + reach, rowEnd) - rowStart;
+    const from = Math.max(runStart - rowStart - reach, 0);
+    const to = Math.min(runEnd - rowStart + reach, cols);
     for (let nr = r - 1; nr <= r + 1; nr += 2) {
       if (nr < 0 || nr >= rows) continue;
       const base = nr * cols;
-      let i = base + from;
-      const end = base + to;
-      while (i < end) {
-        if (taken[i] !== 0 || values[i] !== value) {
-          i++;
-          continue;
+      // Toward the parent only the stretches beside its run are new.
+      const parentRow = parentFrom >= 0 && ((parentFrom / cols) | 0) === nr;
+      const skipFrom = parentRow ? parentFrom - base : to;
+      const skipTo = parentRow ? parentTo - base : to;
+      for (let part = 0; part < 2; part++) {
+        let i = base + (part === 0 ? from : Math.max(from, skipTo));
+        const end = base + (part === 0 ? Math.min(to, skipFrom) : to);
+        while (i < end) {
+          if (values[i] !== value) {
+            i++;
+            continue;
+          }
+          let s = i;
+          if (s === base + from || (part === 1 && s === base + Math.max(from, skipTo))) while (s > base && values[s - 1] === value) s--;
+          if ((starts[s >>> 5]! >>> (s & 31)) & 1) {
+            while (i < end && values[i] === value) i++;
+            continue;
+          }
+          let e = i + 1;
+          while (e < base + cols && values[e] === value) e++;
+          starts[s >>> 5] |= 1 << (s & 31);
+          into.add(s, e);
+          stack = withRoom(stack, sp + 4);
+          stack[sp++] = s;
+          stack[sp++] = e;
+          stack[sp++] = runStart;
+          stack[sp++] = runEnd;
+          i = e;
         }
-        if (sp === stack.length) {
-          const next = new Int32Array(stack.length * 2);
-          next.set(stack);
-          stack = next;
-        }
-        stack[sp++] = i;
-        while (i < end && taken[i] === 0 && values[i] === value) i++;
       }
     }
   }

@@ -9,6 +9,7 @@ import {
   CellsRecorder,
   CompoundChange,
   RunsChange,
+  RunValuesChange,
   combineChanges,
   writeRuns,
   type ChangeNotice,
@@ -133,19 +134,35 @@ export class LayerCellsChange implements ChangeRecord {
     this.dirty = cellsRect(inner);
   }
 
-  private run(state: EditState, step: (s: EditState) => void): void {
+  /**
+   * Runs a step on the layer's cells and repaints the chart: squares written
+   * by runs take back what the chart showed before, or the value written
+   * (nothing above covered them, and the history puts every other layer back
+   * as it was then); anything else is composited again.
+   */
+  private run(state: EditState, step: (s: EditState) => void, undoing: boolean): void {
     const { stack, cells } = layerCells(state.pattern, this.layerId);
     step(onCells(state, cells));
     stack.touch();
-    if (this.inner instanceof RunsChange) stack.compositeRuns(state.pattern.cells, this.inner.runs);
-    else stack.compositeInto(state.pattern.cells, this.dirty);
+    const inner = this.inner;
+    if (!(inner instanceof RunsChange)) {
+      stack.compositeInto(state.pattern.cells, this.dirty);
+      return;
+    }
+    const shown = undoing ? inner.shownBefore : inner.newValue !== 0 ? inner.newValue : null;
+    if (shown === null) {
+      stack.compositeRuns(state.pattern.cells, inner.runs);
+      return;
+    }
+    const target = state.pattern.cells;
+    for (let k = 0; k < inner.runs.length; k += 2) target.fill(shown, inner.runs[k]!, inner.runs[k + 1]!);
   }
 
   revert(state: EditState): void {
-    this.run(state, (s) => this.inner.revert(s));
+    this.run(state, (s) => this.inner.revert(s), true);
   }
   reapply(state: EditState): void {
-    this.run(state, (s) => this.inner.reapply(s));
+    this.run(state, (s) => this.inner.reapply(s), false);
   }
   describe(notices: ChangeNotice[]): void {
     this.inner.describe(notices);
@@ -378,7 +395,7 @@ function cleanUpLettering(edit: Edit, state: EditState, record: ChangeRecord | n
     else if (r instanceof LayerCellsChange) visit(r.inner, r.layerId);
     else if (r instanceof NoStitchGuardChange) visit(r.inner, layerId);
     else if (r instanceof CellsChange && layerId !== null) for (const i of r.indices) squares.push({ index: i, layerId });
-    else if (r instanceof RunsChange && layerId !== null) r.forEachSquare((index) => squares.push({ index, layerId }));
+    else if (r instanceof RunValuesChange && layerId !== null) r.forEachSquare((index) => squares.push({ index, layerId }));
   };
   visit(record, layered ? null : DEFAULT_LAYER_ID);
   const dropped = dropHandPaintedMarks(marks, squares);

@@ -14,6 +14,7 @@ import { editorChartStrings } from './en-editor-chart';
 import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
+import { chartToolStrings } from './en-chart-tools';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -29,6 +30,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorGarmentLabelStrings,
   ...editorGradientStrings,
   ...editorInstructionStrings,
+  ...chartToolStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -20,6 +20,7 @@ import { layerCommands } from './layer-commands';
 import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
+import { chartToolCommands } from './chart-tool-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -295,6 +296,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
       id: 'canvas.apply', labelKey: 'cmd.canvas.apply', group: 'tool', shortcuts: [key('Enter')], hidden: true, contexts: ['canvas'],
       isEnabled: () => focused() && ctl.float === null, run: () => ctl.applyAtCursor(),
     },
+    ...chartToolCommands(ctl),
   ];
   for (let n = 1; n <= 10; n++) {
     list.push({

@@ -9,6 +9,7 @@ import type { EditorController } from '../canvas/controller';
 import { clampThickness, reviewOutline, type Line } from './outline-panel';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { Segmented } from './ToolOptionsControls';
+import { ColorSwatchGroup } from './ColorSwatchGroup';
 import { draftOf, updateOutline, type OutlineDraft } from '../tools/outline';
 import './option-panels.css';
 
@@ -111,36 +112,27 @@ export function OutlinePanel({ ctl, run }: OutlinePanelProps) {
         </div>
       </div>
 
-      <div className="ql-opt__field">
-        <span className="ql-opt__label" id="ql-outline-color">{t('opt.outline.color')}</span>
-        <div className="ql-outline__swatches" role="radiogroup" aria-labelledby="ql-outline-color">
-          {others.map((e) => (
-            <button
-              key={e.key}
-              type="button"
-              role="radio"
-              aria-checked={draft.key === e.key}
-              aria-label={t('opt.outline.colorName', { name: e.name, letter: e.abbrev })}
-              title={t('opt.outline.colorName', { name: e.name, letter: e.abbrev })}
-              className="ql-outline__swatch"
-              style={{ background: `rgb(${e.rgb.r}, ${e.rgb.g}, ${e.rgb.b})` }}
-              onClick={() => update({ key: e.key })}
-            />
-          ))}
-          <button
-            type="button"
-            className="ql-outline__swatch ql-outline__swatch--add"
-            aria-label={t('opt.outline.addColor')}
-            title={t('opt.outline.addColor')}
-            onClick={() => {
-              knownKeys.current = new Set(pattern.palette.map((e) => e.key));
-              ctl.store.set({ addColorOpen: true, addColorSeed: null });
-            }}
-          >
-            +
-          </button>
-        </div>
-      </div>
+      <ColorSwatchGroup
+        id="ql-outline-color"
+        label={t('opt.outline.color')}
+        colors={others}
+        checkedKey={draft.key}
+        nameOf={(e) => t('opt.outline.colorName', { name: e.name, letter: e.abbrev })}
+        onPick={(key) => update({ key })}
+      >
+        <button
+          type="button"
+          className="ql-outline__swatch ql-outline__swatch--add"
+          aria-label={t('opt.outline.addColor')}
+          title={t('opt.outline.addColor')}
+          onClick={() => {
+            knownKeys.current = new Set(pattern.palette.map((e) => e.key));
+            ctl.store.set({ addColorOpen: true, addColorSeed: null });
+          }}
+        >
+          +
+        </button>
+      </ColorSwatchGroup>
 
       {draft.scope !== 'shapes' && (
         <Segmented

@@ -3,7 +3,7 @@
  * small screens. It shows one view at a time under the big actions; the views
  * arrive with their features.
  */
-import { useRef, type PointerEvent } from 'react';
+import { useRef, useSyncExternalStore, type PointerEvent } from 'react';
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { ChartRow, ChartSection } from './ChartSection';
@@ -13,6 +13,11 @@ import { InstructionsPanel } from './InstructionsPanel';
 import { LayersPanel } from './LayersPanel';
 import { MaterialsPanel } from './MaterialsPanel';
 import { OutlinePanel } from './OutlinePanel';
+import { CloseLinesPanel } from './CloseLinesPanel';
+import { TidyPanel } from './TidyPanel';
+import { ShadingPanel } from './ShadingPanel';
+import { ColorCheckPanel } from './ColorCheckPanel';
+import { colorCheckOf } from '../color-check-state';
 import { PiecePanel } from './PiecePanel';
 import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
@@ -86,7 +91,9 @@ export function SidePanel(props: SidePanelProps) {
   const dragFrom = useRef<number | null>(null);
   const dragged = useRef(false);
   useSelectionTick(ctl);
-  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft, selectionView: showsSelectionView(s, selectionExists(ctl)) });
+  const colorCheck = colorCheckOf(ctl);
+  const colorCheckOpen = useSyncExternalStore(colorCheck.subscribe, () => colorCheck.get().open);
+  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft, colorCheckOpen, selectionView: showsSelectionView(s, selectionExists(ctl)) });
   const piece = view === 'selection' && s.floating === 'paste';
   if (!sidePanelShown(form, s)) return null;
   const t = (key: string) => ctl.t(key);
@@ -140,6 +147,10 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
+      {view === 'closeLines' && <CloseLinesPanel ctl={ctl} run={props.run} />}
+      {view === 'enhance' && <TidyPanel ctl={ctl} run={props.run} />}
+      {view === 'shading' && <ShadingPanel ctl={ctl} run={props.run} />}
+      {view === 'colorcheck' && <ColorCheckPanel ctl={ctl} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (

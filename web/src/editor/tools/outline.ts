@@ -11,6 +11,7 @@ import {
 import type { ToolHost, ToolUnit } from './tool-host';
 import { BACKGROUND_KEY, hasBackgroundColor } from '../paint-colors';
 import { SIDE_PANEL_KEYS, type EditorUiState } from '../ui-store';
+import { offerToReopen } from './reopen-offer';
 
 export interface OutlineDraft {
   scope: OutlineScope;
@@ -25,8 +26,6 @@ export interface OutlineDraft {
   layerId: string | null;
   editingLayerId: string | null;
 }
-
-const REOPEN_MS = 30_000;
 
 export const draftOf = (ctl: ToolHost): OutlineDraft | null => (ctl.store.get().outline as OutlineDraft | null) ?? null;
 
@@ -218,17 +217,10 @@ export function closeOutlineForTool(ctl: ToolHost): void {
   if (!draft) return;
   const { cols, rows } = ctl.doc.pattern.grid;
   closeDraft(ctl);
-  ctl.toast(ctl.t('tools.toast.outlineClosed'), {
-    label: ctl.t('tools.action.openAgain'),
-    run: () => {
-      if (!draftStillFits(ctl, draft, { cols, rows })) {
-        ctl.toast(ctl.t('opt.outline.noLongerFits'));
-        return;
-      }
-      ctl.store.set({ outline: draft });
-      showPreview(ctl);
-    },
-  }, { durationMs: REOPEN_MS });
+  offerToReopen(ctl, ctl.t('tools.toast.outlineClosed'), () => draftStillFits(ctl, draft, { cols, rows }), () => {
+    ctl.store.set({ outline: draft });
+    showPreview(ctl);
+  }, ctl.t('opt.outline.noLongerFits'));
 }
 
 /** A closed draft fits while the chart keeps its size and the draft's layer is still the one it was planned on. */

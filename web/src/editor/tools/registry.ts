@@ -13,6 +13,9 @@ import { gradientTool } from './gradient';
 import { pieceOf } from './floats';
 import { noStitchTool } from './no-stitch';
 import { outlineTool } from './outline';
+import { closeLinesTool } from './close-lines';
+import { tidyTool } from './tidy-review';
+import { regionShadingTool } from './region-shading';
 import { pickTool } from './pick';
 import { piecesTool } from './pieces';
 import { selectTool } from './selection';
@@ -24,6 +27,7 @@ import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host'
 /** In the order they join an editor (the order their steps run in). */
 export const EDITOR_TOOLS: readonly ToolUnit[] = [
   piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool, gradientTool,
+  closeLinesTool, tidyTool, regionShadingTool,
 ];
 
 /** The tools plugged into one editor. */

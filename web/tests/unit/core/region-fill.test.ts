@@ -3,7 +3,7 @@
 // layered, with and without a selection) and starting squares.
 import { describe, expect, it } from 'vitest';
 import { ChartDocument, magicWand, selectionIndices, setCellRuns, SquareRuns, walkRegion } from '../../../src/core';
-import { smallChart } from './helpers';
+import { seededRandom, smallChart } from './helpers';
 import { KEYS, layerCells, randomChart, randomLimit, referenceFill, referenceRegion } from './region-reference';
 
 const cases = Array.from({ length: 60 }, (_, n) => ({ seed: 1000 + n, layered: n % 2 === 1 }));
@@ -57,5 +57,54 @@ describe('region walk, fill by runs and wand against a per-square reference', ()
     };
     expect(record.oldValues).toBe(3);
     expect(record.runs.byteLength).toBeLessThanOrEqual(200 * 8);
+  });
+
+  // Shapes where a run is reached from several others or the walk turns back
+  // on itself: combs open up and down, a spiral, a one-wide maze of two values,
+  // a checkerboard (only corners touch) and a grid full of one value.
+  const shapes: { name: string; cols: number; rows: number; at: (c: number, r: number, random: () => number) => number }[] = [
+    { name: 'comb open at the top', cols: 31, rows: 17, at: (c, r) => (r === 16 || c % 4 === 0 || (r === 0 && c % 8 === 2) ? 3 : 4) },
+    { name: 'comb open at the bottom', cols: 31, rows: 17, at: (c, r) => (r === 0 || c % 4 === 0 ? 3 : 4) },
+    { name: 'spiral', cols: 21, rows: 21, at: (c, r) => {
+      const ring = Math.min(c, r, 20 - c, 20 - r);
+      return ring % 2 === 0 && !(c === ring + 1 && r === ring && ring < 10) ? 3 : 4;
+    } },
+    { name: 'two-value maze', cols: 40, rows: 25, at: (_c, _r, random) => (random() < 0.45 ? 3 : 4) },
+    { name: 'checkerboard', cols: 12, rows: 9, at: (c, r) => ((c + r) % 2 === 0 ? 3 : 4) },
+    { name: 'one value', cols: 50, rows: 7, at: () => 3 },
+  ];
+  const shapeCases = shapes.flatMap((shape) => [false, true].map((diagonals) => ({ ...shape, diagonals })));
+
+  it.each(shapeCases)('$name (corners: $diagonals): every square and several seeds into one run list', ({ cols, rows, at, diagonals }) => {
+    const random = seededRandom(cols * 1000 + rows);
+    const values = new Uint16Array(cols * rows);
+    for (let r = 0; r < rows; r++) for (let c = 0; c < cols; c++) values[r * cols + c] = at(c, r, random);
+    const options = { everywhere: false, diagonals, limit: null };
+    for (let i = 0; i < values.length; i += 7) {
+      const runs = new SquareRuns(cols, rows);
+      walkRegion(values, i % cols, Math.floor(i / cols), options, runs);
+      expect(Array.from(runs.indices())).toEqual(referenceRegion(values, cols, rows, i % cols, Math.floor(i / cols), options));
+    }
+    // Seeds walked into one list take each square once: the union of their regions.
+    const runs = new SquareRuns(cols, rows);
+    const union = new Set<number>();
+    for (const i of [0, values.length - 1, Math.floor(values.length / 2), 1]) {
+      walkRegion(values, i % cols, Math.floor(i / cols), options, runs);
+      for (const k of referenceRegion(values, cols, rows, i % cols, Math.floor(i / cols), options)) union.add(k);
+    }
+    expect(Array.from(runs.indices())).toEqual([...union].sort((a, b) => a - b));
+    expect(runs.size).toBe(union.size);
+
+    // Walks of other kinds into the same list, before or after, still take each square once.
+    const last = values.length - 1;
+    const everywhere = { ...options, everywhere: true };
+    const expected = [...new Set([...referenceRegion(values, cols, rows, 0, 0, everywhere), ...referenceRegion(values, cols, rows, last % cols, Math.floor(last / cols), options)])].sort((a, b) => a - b);
+    for (const order of [[options, everywhere], [everywhere, options]]) {
+      const mixed = new SquareRuns(cols, rows);
+      walkRegion(values, order[0] === options ? last % cols : 0, order[0] === options ? Math.floor(last / cols) : 0, order[0]!, mixed);
+      walkRegion(values, order[1] === options ? last % cols : 0, order[1] === options ? Math.floor(last / cols) : 0, order[1]!, mixed);
+      expect(Array.from(mixed.indices())).toEqual(expected);
+      expect(mixed.size).toBe(expected.length);
+    }
   });
 });

@@ -1,0 +1,144 @@
+/**
+ * The colour check's own state for one editor: whether its panel is open,
+ * the latest answer, the pair being shown and the expansions. The dismissals
+ * live in the chart (`quillora.colorCheck`).
+ */
+import { extensionEdit, type Pattern } from '../core';
+import {
+  activeDismissals, ChartToolPlanner, colorCheckSettings, COLOR_CHECK_RECORD, pairCode, readDismissals, touchingCells, withDismissal, withoutDismissal,
+  type CheckPair, type CheckResult, type OffsetLayout,
+} from '../chart-tools';
+import type { ToolHost } from './tools/tool-host';
+import { layerStackOf } from '../core';
+
+export interface ColorCheckView {
+  open: boolean;
+  result: CheckResult | null;
+  busy: boolean;
+  showing: CheckPair | null;
+  more: boolean;
+  dismissedOpen: boolean;
+  requestKey: string | null;
+}
+
+const CLOSED: ColorCheckView = { open: false, result: null, busy: false, showing: null, more: false, dismissedOpen: false, requestKey: null };
+
+export class ColorCheckState {
+  private view: ColorCheckView = CLOSED;
+  private readonly listeners = new Set<() => void>();
+  readonly planner = new ChartToolPlanner({ inlineAfterFailure: true });
+
+  get = (): ColorCheckView => this.view;
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+  set(patch: Partial<ColorCheckView>): void {
+    this.view = { ...this.view, ...patch };
+    for (const l of this.listeners) l();
+  }
+  close(): void {
+    this.planner.cancel();
+    this.view = { ...CLOSED };
+    for (const l of this.listeners) l();
+  }
+}
+
+export function colorCheckOf(ctl: ToolHost): ColorCheckState {
+  let s = ctl.toolMemory.get('colorCheck') as ColorCheckState | undefined;
+  if (!s) {
+    s = new ColorCheckState();
+    ctl.toolMemory.set('colorCheck', s);
+  }
+  return s;
+}
+
+/** The chart as shown: every layer together. */
+function shownCells(pattern: Pattern): Uint16Array {
+  const stack = layerStackOf(pattern);
+  return stack ? stack.composite(null) : pattern.cells.slice();
+}
+
+export function dismissalsOf(pattern: Pattern) {
+  return activeDismissals(readDismissals(pattern.extensions[COLOR_CHECK_RECORD]), pattern.palette);
+}
+
+/** Asks for a check unless the same chart revision and settings were already asked for. */
+export function refreshColorCheck(ctl: ToolHost): void {
+  const state = colorCheckOf(ctl);
+  if (!state.get().open) return;
+  const settings = colorCheckSettings(ctl.props.colorCheck);
+  const key = `${ctl.doc.revision}:${settings.minDeltaE}:${settings.minSharedEdges}`;
+  if (state.get().requestKey === key) return;
+  const pattern = ctl.doc.pattern;
+  const { cols, rows } = pattern.grid;
+  const id = state.planner.takeId();
+  const request = {
+    id, cols, rows, cells: shownCells(pattern), palette: pattern.palette.map((e) => ({ key: e.key, rgb: e.rgb, symbolId: e.symbolId })),
+    settings, offset: (pattern.grid.offset ?? null) as OffsetLayout | null, dismissed: dismissalsOf(pattern).map((d) => pairCode(d.a, d.b)),
+  };
+  state.set({ busy: true, requestKey: key });
+  const inline = pattern.palette.length < 100 && cols * rows < 250_000;
+  state.planner.request({ kind: 'colorCheck', request }, inline, (answer) => {
+    if (!state.get().open || state.get().requestKey !== key) return;
+    state.set({ busy: false, result: answer.kind === 'colorCheck' ? answer.answer.result : null });
+  });
+}
+
+export function openColorCheck(ctl: ToolHost): void {
+  const state = colorCheckOf(ctl);
+  ctl.store.set({
+    enhance: null, enhanceBusy: false, colorOpenKey: null, chartFocus: null, historyOpen: false, libraryOpen: false, materialsOpen: false,
+    layersOpen: false, notesOpen: false, instructionsOpen: false, progressOpen: false, testerNotesOpen: false, inspectorOpen: true, inspectorHidden: false,
+  });
+  state.set({ open: true, requestKey: null });
+  refreshColorCheck(ctl);
+}
+
+export function closeColorCheck(ctl: ToolHost): void {
+  ctl.renderer?.setGhost(null);
+  colorCheckOf(ctl).close();
+}
+
+/** "Show me": marks where the pair touches, with its bounding box; again hides it. */
+export function toggleShowPair(ctl: ToolHost, pair: CheckPair): void {
+  const state = colorCheckOf(ctl);
+  const current = state.get().showing;
+  if (current && current.a === pair.a && current.b === pair.b) {
+    ctl.renderer?.setGhost(null);
+    state.set({ showing: null });
+    return;
+  }
+  const pattern = ctl.doc.pattern;
+  const { cols, rows } = pattern.grid;
+  const cells = touchingCells(shownCells(pattern), cols, rows, pair.a, pair.b, (pattern.grid.offset ?? null) as OffsetLayout | null);
+  let c0 = cols, r0 = rows, c1 = -1, r1 = -1;
+  for (const i of cells) {
+    const c = i % cols;
+    const r = Math.floor(i / cols);
+    c0 = Math.min(c0, c); r0 = Math.min(r0, r); c1 = Math.max(c1, c); r1 = Math.max(r1, r);
+  }
+  ctl.renderer?.setGhost(cells.length ? { key: 0, cells, rects: [{ col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 }] } : null);
+  state.set({ showing: pair });
+}
+
+export function dismissPair(ctl: ToolHost, a: number, b: number): boolean {
+  const label = ctl.t('colorCheck.history.fine');
+  const done = ctl.perform(extensionEdit('dismissColorPair', label, (pattern) => {
+    const record = withDismissal(dismissalsOf(pattern), pattern.palette, a, b);
+    return { [COLOR_CHECK_RECORD]: record };
+  }), label);
+  if (done) ctl.undoToast(ctl.t('colorCheck.dismissed', { a: ctl.colorName(a), b: ctl.colorName(b) }));
+  refreshColorCheck(ctl);
+  return done;
+}
+
+export function restorePair(ctl: ToolHost, a: number, b: number): boolean {
+  const label = ctl.t('colorCheck.history.again');
+  const done = ctl.perform(extensionEdit('restoreColorPair', label, (pattern) => {
+    const record = withoutDismissal(readDismissals(pattern.extensions[COLOR_CHECK_RECORD]), a, b);
+    return { [COLOR_CHECK_RECORD]: record ?? undefined };
+  }), label);
+  refreshColorCheck(ctl);
+  return done;
+}

@@ -1,0 +1,102 @@
+/**
+ * The side panel's colour-check view: the touching pairs that are hard to
+ * tell apart for some eyes, where they touch, changing one of them, and the
+ * pairs the maker said are fine.
+ */
+import { useEffect, useSyncExternalStore } from 'react';
+import type { EditorController } from '../canvas/controller';
+import { useDocumentRevision } from '../react-bindings';
+import {
+  closeColorCheck, colorCheckOf, dismissalsOf, dismissPair, refreshColorCheck, restorePair, toggleShowPair,
+} from '../color-check-state';
+import type { CheckPair, VisionKind } from '../../chart-tools';
+import './option-panels.css';
+
+export interface ColorCheckPanelProps {
+  ctl: EditorController;
+}
+
+const FIRST = 5;
+
+export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
+  const revision = useDocumentRevision(ctl.doc);
+  const state = colorCheckOf(ctl);
+  const view = useSyncExternalStore(state.subscribe, state.get);
+  useEffect(() => refreshColorCheck(ctl), [ctl, revision, view.open]);
+  if (!view.open) return null;
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+  const name = (key: number) => ctl.colorName(key);
+  const list = (kinds: VisionKind[]) => {
+    const words = kinds.map((k) => t(`colorCheck.kind.${k}`));
+    return words.length === 1 ? words[0]! : words.length === 2 ? t('colorCheck.list2', { a: words[0]!, b: words[1]! }) : t('colorCheck.list3', { a: words[0]!, b: words[1]!, c: words[2]! });
+  };
+  const verdict = (pair: CheckPair) => {
+    const eyes = pair.kinds.filter((k) => k !== 'gray');
+    const gray = pair.kinds.includes('gray');
+    if (!eyes.length) return t('colorCheck.hardGray');
+    return t(gray ? 'colorCheck.hardForAndGray' : 'colorCheck.hardFor', { list: list(eyes) });
+  };
+  const result = view.result;
+  const pairs = result?.pairs ?? [];
+  const shown = view.more ? pairs : pairs.slice(0, FIRST);
+  const fine = dismissalsOf(ctl.doc.pattern);
+  return (
+    <section className="ql-opt ql-colorcheck" aria-labelledby="ql-colorcheck-title">
+      <div className="ql-opt__row">
+        <h2 id="ql-colorcheck-title" className="ql-panel__title">{t('colorCheck.title')}</h2>
+        <button type="button" onClick={() => closeColorCheck(ctl)}>{t('colorCheck.close')}</button>
+      </div>
+      <div role="status" className="ql-caption">
+        {view.busy || !result
+          ? t('colorCheck.checking')
+          : result.colorsUsed <= 1
+            ? t('colorCheck.oneColor')
+            : pairs.length === 0 ? t('colorCheck.none') : t('colorCheck.pairs', { count: pairs.length })}
+      </div>
+      {result && pairs.length > 0 && (
+        <ul className="ql-colorcheck__pairs">
+          {shown.map((pair) => {
+            const partner = pair.change === pair.a ? pair.b : pair.a;
+            const showing = view.showing?.a === pair.a && view.showing?.b === pair.b;
+            return (
+              <li key={`${pair.a}-${pair.b}`} className="ql-colorcheck__pair">
+                <p className="ql-opt__label">{t('colorCheck.pair', { a: name(partner), b: name(pair.change) })}</p>
+                <p className="ql-caption">{verdict(pair)}</p>
+                <p className="ql-caption">{t('colorCheck.places', { count: pair.sharedEdges })}</p>
+                <div className="ql-opt__row">
+                  <button type="button" aria-pressed={showing} onClick={() => toggleShowPair(ctl, pair)}>{t('colorCheck.showMe')}</button>
+                  <button type="button" onClick={() => ctl.store.set({ colorOpenKey: pair.change })}>{t('colorCheck.change', { name: name(pair.change) })}</button>
+                  <button type="button" onClick={() => dismissPair(ctl, pair.a, pair.b)}>{t('colorCheck.fine')}</button>
+                </div>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      {pairs.length > FIRST && (
+        <button type="button" className="ql-opt__link" aria-expanded={view.more} onClick={() => state.set({ more: !view.more })}>
+          {view.more ? t('colorCheck.fewer') : t('colorCheck.more', { count: pairs.length - FIRST })}
+        </button>
+      )}
+      {view.showing && (
+        <div className="ql-opt__row" role="status">
+          <span>{t('colorCheck.showing', { a: name(view.showing.a), b: name(view.showing.b) })}</span>
+          <button type="button" onClick={() => toggleShowPair(ctl, view.showing!)}>{t('colorCheck.done')}</button>
+        </div>
+      )}
+      {fine.length > 0 && (
+        <details open={view.dismissedOpen} onToggle={(ev) => state.set({ dismissedOpen: (ev.target as HTMLDetailsElement).open })}>
+          <summary>{t('colorCheck.saidFine', { count: fine.length })}</summary>
+          <ul>
+            {fine.map((d) => (
+              <li key={`${d.a}-${d.b}`}>
+                {t('colorCheck.pair', { a: name(d.a), b: name(d.b) })}{' '}
+                <button type="button" onClick={() => restorePair(ctl, d.a, d.b)}>{t('colorCheck.checkAgain')}</button>
+              </li>
+            ))}
+          </ul>
+        </details>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env node
+// The chart tools in headless Chromium, by keyboard: Tidy rows and colors from
+// the chart section (places, "Not this one", Apply, Ctrl+Z) and the colour
+// check's panel. Prints "N passed, N failed".
+import { withPage } from '../render/harness.mjs';
+import { checks } from '../checks.mjs';
+import { editorPointer } from './pointer.mjs';
+
+const { test, eq, fail, finish } = checks();
+function ok(value, what) {
+  if (!value) throw new Error(what);
+}
+
+/** Tabs forward until the focused element's accessible text starts with the name; at most 80 presses. */
+async function tabTo(page, name) {
+  for (let i = 0; i < 80; i++) {
+    await page.keyboard.press('Tab');
+    const here = await page.evaluate(() => {
+      const el = document.activeElement;
+      return (el?.getAttribute('aria-label') || el?.textContent || '').trim();
+    });
+    if (here.startsWith(name)) return;
+  }
+  throw new Error(`Tab never reached ${name}`);
+}
+
+try {
+  await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
+    const { centre, drag } = editorPointer(page);
+    const ui = (key) => page.evaluate((k) => window.__editor.ui(k), key);
+    const labels = () => page.evaluate(() => window.__editor.labels());
+    const cells = () => page.evaluate(() => window.__editor.cells());
+    const canvas = page.getByRole('application', { name: /chart, 40 by 30 blocks$/ });
+    const panel = page.getByRole('complementary', { name: 'Side panel' });
+    const pick = async (key) => {
+      for (let i = 0; i < 5 && (await ui('currentKey')) !== key; i++) await page.keyboard.press(']');
+      eq(await ui('currentKey'), key, 'colour chosen');
+    };
+
+    // Two Berry rows with one Moss square between them: tidying it joins the rows.
+    await page.evaluate(() => window.__editor.run('view.inspector'));
+    await canvas.focus();
+    await page.keyboard.press('d');
+    await pick(2);
+    await drag([0, 10], [39, 10]);
+    await drag([0, 12], [39, 12]);
+    await pick(3);
+    const at = await centre(20, 11);
+    await page.mouse.click(at.x, at.y);
+    const drawn = await cells();
+    eq(drawn[11 * 40 + 20], 3, 'the speck is drawn');
+    const steps = (await labels()).length;
+
+    await test('Tidy from the chart section by keys: one place to look at, and "Not this one" puts it back', async () => {
+      await panel.getByRole('button', { name: /^Chart settings:/ }).focus();
+      await page.keyboard.press('Enter');
+      await tabTo(page, 'Tidy rows and colors');
+      await page.keyboard.press('Enter');
+      const review = panel.getByRole('region', { name: 'Tidy rows and colors' });
+      await review.getByText('1 place needs a look — here is the first one.').waitFor();
+      ok(await review.getByText('Place 1 of 1').first().isVisible(), 'place count shown');
+      await review.getByRole('button', { name: 'Not this one' }).focus();
+      await page.keyboard.press('Enter');
+      await review.getByText('1 place put back.').waitFor();
+      ok(await review.getByText('This chart is already tidy. Nothing to change.').isVisible(), 'nothing left to change');
+      eq(await review.getByRole('button', { name: 'Apply' }).isDisabled(), true, 'Apply disabled');
+      await tabTo(page, 'Leave it');
+      await page.keyboard.press('Enter');
+      eq(await ui('enhance'), null, 'closed');
+    });
+
+    await test('Next place goes to it and says where; Apply writes one step; Ctrl+Z restores the chart', async () => {
+      await tabTo(page, 'Tidy rows and colors');
+      await page.keyboard.press('Enter');
+      const review = panel.getByRole('region', { name: 'Tidy rows and colors' });
+      await review.getByText('1 place needs a look — here is the first one.').waitFor();
+      await review.getByRole('button', { name: 'Next place' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.announced()), 'Place 1 of 1, row 12, column 21', 'spoken');
+      await tabTo(page, 'Apply');
+      await page.keyboard.press('Enter');
+      eq((await labels()).slice(steps), ['Tidied rows and colors'], 'one step');
+      eq((await cells())[11 * 40 + 20], 2, 'the speck became Berry');
+      await page.keyboard.press('Control+z');
+      eq(await cells(), drawn, 'undone');
+    });
+
+    await test('Check colors: Berry beside Moss is hard in gray, and "Show me" toggles where they touch by keys', async () => {
+      await page.evaluate(() => window.__editor.run('color.check'));
+      const check = panel.getByRole('region', { name: 'Check colors' });
+      await check.getByRole('status').first().waitFor();
+      await page.waitForFunction(() => !document.querySelector('.ql-colorcheck [role=status]')?.textContent?.startsWith('Checking'));
+      eq(await check.getByRole('status').first().innerText(), '1 pair to look at', 'Berry beside Moss is listed');
+      ok(await check.getByText('Hard in gray (photocopies, dim light).').isVisible(), 'its verdict');
+      const show = check.getByRole('button', { name: 'Show me' });
+      {
+        await show.first().focus();
+        await page.keyboard.press('Enter');
+        eq(await show.first().getAttribute('aria-pressed'), 'true', 'shown');
+        ok(await check.getByText(/^Showing where .* touch$/).isVisible(), 'the pill says which pair');
+        await page.keyboard.press('Enter');
+        eq(await show.first().getAttribute('aria-pressed'), 'false', 'hidden again');
+      }
+      await check.getByRole('button', { name: 'Close' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await check.count(), 0, 'closed');
+    });
+
+    await test('the page logged no errors', async () => {
+      eq(errors, [], 'page errors');
+    });
+  }, { viewport: { width: 1100, height: 760 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
+} catch (e) {
+  fail('the editor page', e);
+}
+finish();

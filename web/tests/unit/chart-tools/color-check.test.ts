@@ -1,0 +1,95 @@
+import { describe, expect, it } from 'vitest';
+import {
+  activeDismissals, checkColors, pairClear, pairCode, readDismissals, suggestShades, withDismissal, withoutDismissal, worstKind,
+} from '../../../src/chart-tools/color-check';
+import { lensPalette, simulateRgb } from '../../../src/chart-tools/color-vision';
+import { deltaE2000Rgb } from '../../../src/core/color';
+import { gridFrom } from './grid-art';
+
+const RED = { r: 200, g: 60, b: 40 };
+const GREEN = { r: 110, g: 120, b: 40 };
+const BLUE = { r: 30, g: 60, b: 200 };
+const palette = [
+  { key: 1, rgb: RED, symbolId: 'x' },
+  { key: 2, rgb: GREEN, symbolId: 'o' },
+  { key: 3, rgb: BLUE },
+  { key: 4, rgb: { r: 203, g: 62, b: 42 } },
+];
+const K = { r: 1, g: 2, b: 3, s: 4 };
+
+describe('checkColors', () => {
+  it('lists red beside green as hard for green-weak eyes, suggesting the smaller colour for change', () => {
+    const result = checkColors(gridFrom('rrrg\nrrrg', K), palette);
+    expect(result.pairs).toHaveLength(1);
+    const pair = result.pairs[0]!;
+    expect(pair).toMatchObject({ a: 1, b: 2, sharedEdges: 2, change: 2, symbolsDiffer: true });
+    expect(pair.kinds).toContain('deutan');
+    expect(pair.normalDeltaE).toBeGreaterThanOrEqual(10);
+    expect(worstKind(pair)).not.toBe('gray');
+  });
+
+  it.each([
+    ['colours close for everyone', 'rrss\nrrss', {}],
+    ['hard colours that never touch', 'rbg\nrbg', {}],
+    ['a pair touching in 4 places when 5 are asked for', 'rg\nrg\nrg\nrg', { minSharedEdges: 5 }],
+  ])('does not list %s', (_name, art, settings) => {
+    expect(checkColors(gridFrom(art, K), palette, { minDeltaE: 10, minSharedEdges: 1, ...settings }).pairs).toEqual([]);
+  });
+
+  it('counts squares diagonally next to each other on the offset side of an offset grid as touching', () => {
+    const grid = gridFrom('r.\n.g', K);
+    expect(checkColors(grid, palette).pairs).toEqual([]);
+    expect(checkColors(grid, palette, undefined, 'rows').pairs).toHaveLength(0);
+    expect(checkColors(gridFrom('.r\ng.', K), palette, undefined, 'rows').pairs).toHaveLength(1);
+  });
+
+  it('skips a dismissed pair while both colours stay, and brings it back when one changes', () => {
+    const grid = gridFrom('rg', K);
+    const record = withDismissal([], palette, 2, 1);
+    const active = activeDismissals(readDismissals(record), palette);
+    const skipped = checkColors(grid, palette, undefined, null, new Set(active.map((d) => pairCode(d.a, d.b))));
+    expect(skipped).toMatchObject({ pairs: [], dismissedCount: 1 });
+    const changed = palette.map((e) => (e.key === 2 ? { ...e, rgb: { r: 112, g: 120, b: 40 } } : e));
+    expect(activeDismissals(readDismissals(record), changed)).toEqual([]);
+    expect(withoutDismissal(record.dismissed, 1, 2)).toBeNull();
+  });
+
+  it.each([
+    ['the same key twice', 1, 1],
+    ['a key not in the palette', 1, 9],
+  ])('refuses to dismiss %s', (_name, a, b) => {
+    expect(() => withDismissal([], palette, a, b)).toThrow(/1 and/);
+  });
+
+  it('ignores record entries that break the rules, including inherited names', () => {
+    const record = JSON.parse('{"version":1,"dismissed":[{"a":2,"b":1,"rgbA":0,"rgbB":0},{"a":1,"b":70000,"rgbA":0,"rgbB":0},{"__proto__":{"a":1}},{"a":1,"b":2,"rgbA":1,"rgbB":2}]}');
+    expect(readDismissals(record)).toEqual([{ a: 1, b: 2, rgbA: 1, rgbB: 2 }]);
+  });
+
+  it('says how many colours are in use, so a one-colour chart is told apart from a clean one', () => {
+    expect(checkColors(gridFrom('rr', K), palette).colorsUsed).toBe(1);
+  });
+});
+
+describe('shade suggestions', () => {
+  it('offers shades close to the colour that are clear of the partner and of the neighbours it was clear of', () => {
+    const out = suggestShades(GREEN, RED, [BLUE], null);
+    expect(out.length).toBeGreaterThan(0);
+    expect(out.length).toBeLessThanOrEqual(8);
+    for (const s of out) {
+      expect(pairClear(s.rgb, RED).clear).toBe(true);
+      expect(pairClear(s.rgb, BLUE).clear).toBe(true);
+      expect(s.shift).toBeLessThanOrEqual(30);
+    }
+    expect(out.map((s) => s.shift)).toEqual([...out.map((s) => s.shift)].sort((a, b) => a - b));
+  });
+});
+
+describe('lens', () => {
+  it('leaves the palette alone for normal eyes and simulates every colour otherwise', () => {
+    expect(lensPalette(palette, 'normal')).toBe(palette);
+    const gray = lensPalette(palette, 'gray');
+    for (const e of gray) expect(e.rgb.r === e.rgb.g && e.rgb.g === e.rgb.b).toBe(true);
+    expect(deltaE2000Rgb(simulateRgb(RED, 'deutan'), simulateRgb(GREEN, 'deutan'))).toBeLessThan(10);
+  });
+});

@@ -1,0 +1,80 @@
+import { describe, expect, it } from 'vitest';
+import { createPattern, setCells } from '../../../src/core';
+import { applyEnhanceReview, putBackEnhancePlace, setEnhanceStrength, startEnhance, tidyReviewOf } from '../../../src/editor/tools/tidy-review';
+import { startCloseLines } from '../../../src/editor/tools/close-lines';
+import { cellsOf, rig } from './harness';
+
+function drawn(rows: string[]) {
+  const pattern = createPattern({
+    craft: 'graphghan', cols: rows[0]!.length, rows: rows.length, id: 'chart', now: new Date(0),
+    palette: [[30, 60, 200], [210, 30, 30], [35, 62, 198]].map(([r, g, b], i) => ({ key: i + 1, name: ['Blue', 'Red', 'Navy'][i]!, abbrev: 'ABC'[i]!, rgb: { r: r!, g: g!, b: b! }, symbolId: '', order: i })),
+  });
+  rows.forEach((line, r) => [...line].forEach((ch, c) => { pattern.cells[r * line.length + c] = Number(ch); }));
+  return pattern;
+}
+
+const SPECKS = ['1111111111111111', '1111111111111111', '2223232222222322', '1111111111111111'];
+
+describe('tidy rows and colors in the editor', () => {
+  it('reviews the specks with their places, applies them as one edit with its toast, and undo restores the chart', () => {
+    const r = rig({ pattern: drawn(SPECKS) });
+    const before = cellsOf(r.doc);
+    startEnhance(r.ctl);
+    const review = tidyReviewOf(r.ctl)!;
+    expect(review.plan.indices.length).toBe(4);
+    expect(review.place).toBe(0);
+    expect(applyEnhanceReview(r.ctl)).toBe(true);
+    expect(r.labels()).toEqual(['Tidied rows and colors']);
+    expect(r.toasts.at(-1)?.message).toMatch(/^Tidied\. /);
+    r.ctl.undo();
+    expect(cellsOf(r.doc)).toEqual(before);
+  });
+
+  it('"Not this one" plans again with the place\'s box locked', () => {
+    const r = rig({ pattern: drawn(SPECKS) });
+    startEnhance(r.ctl);
+    const first = tidyReviewOf(r.ctl)!.plan.places[0]!;
+    putBackEnhancePlace(r.ctl);
+    const again = tidyReviewOf(r.ctl)!;
+    expect(again.putBack).toEqual([first]);
+    const cols = 16;
+    for (const i of again.plan.indices) {
+      const c = i % cols;
+      const row = Math.floor(i / cols);
+      expect(c >= first.col && c < first.col + first.cols && row >= first.row && row < first.row + first.rows).toBe(false);
+    }
+  });
+
+  it('writes nothing when the chart changed before Apply, and says so', () => {
+    const r = rig({ pattern: drawn(SPECKS) });
+    startEnhance(r.ctl);
+    r.ctl.perform(setCells([0], 2), 'Draw');
+    expect(applyEnhanceReview(r.ctl)).toBe(false);
+    expect(r.labels()).toEqual(['Draw']);
+    expect(r.toasts.at(-1)?.message).toBe('Your chart changed while Tidy rows and colors was looking. Nothing was written — press Tidy rows and colors again.');
+  });
+
+  it('a stronger strength plans again; close lines starting closes the review', () => {
+    const r = rig({ pattern: drawn(SPECKS) });
+    startEnhance(r.ctl);
+    const gentle = tidyReviewOf(r.ctl)!.plan;
+    setEnhanceStrength(r.ctl, 'medium');
+    expect(r.ctl.store.get().enhanceStrength).toBe('medium');
+    expect(tidyReviewOf(r.ctl)!.plan).not.toBe(gentle);
+    expect(tidyReviewOf(r.ctl)!.plan.id).toBeGreaterThan(gentle.id);
+    startCloseLines(r.ctl);
+    expect(tidyReviewOf(r.ctl)).toBeNull();
+  });
+
+  it('choosing another tool closes it with "Open it again", which brings it back while the chart is unchanged', () => {
+    const r = rig({ pattern: drawn(SPECKS) });
+    startEnhance(r.ctl);
+    r.ctl.setTool('fill');
+    expect(tidyReviewOf(r.ctl)).toBeNull();
+    const toast = r.toasts.at(-1)!;
+    expect(toast.message).toBe('Tidy rows and colors closed');
+    expect(toast.action?.label).toBe('Open it again');
+    toast.action!.run();
+    expect(tidyReviewOf(r.ctl)).not.toBeNull();
+  });
+});
