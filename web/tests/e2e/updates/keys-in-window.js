@@ -18,8 +18,10 @@ run(async () => {
     const core = await window.__quilloraModules.core();
     docs.getSnapshot().tabs.find((t) => t.id === id).doc.execute(core.setCells([3], 1));
   }
+  // The splash hands the keyboard to the page when it ends; the keys come after it.
+  await waitFor(() => !document.querySelector('.ql-app[aria-hidden]'), 15000);
   document.activeElement?.blur();
-  await sleep(500);
+  await sleep(1000);
   console.log('QUILLORA-E2E-UPDATES-READY');
 
   await test('Help ▸ "Check for updates…" by keys shows the offered version and its notes', async () => {
