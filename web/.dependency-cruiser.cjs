@@ -25,6 +25,10 @@ const LAYERS = [
       'documents', 'garment', 'instructions', 'photo', 'chart-reader', 'fonts', 'yarn', 'store', 'recovery', 'settings', 'commands', 'overlays', 'voice',
       'print',
       'chart-tools',
+      // Stitch fonts, effects, borders, motifs and the stamp builder, without a screen.
+      'lettering',
+      // Progress tracking: the worked-rows record, its store and tracker.
+      'progress',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

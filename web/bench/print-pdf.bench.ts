@@ -1,24 +1,15 @@
 // writePdf of 10, 20 and 40 pages of a chart sheet's recorded operations
 // (60 colours with their symbols) in Node: time, memory kept while writing,
 // file size, and time per page, which should stay flat as pages grow.
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { bench, describe } from 'vitest';
 import { zlibSync } from 'fflate';
-import { PrintFont } from '../src/print/print-font';
 import { writePdf } from '../src/print/write-pdf';
 import { medianMsAsync } from './anchor';
+import { benchPrintFonts } from './print-bench-fonts';
 import { usedAfterGc } from './gc';
 import { PAGE_COUNTS, workloadPages } from './print-pdf-work';
 
-const font = (pkg: string, dir: string, file: string) =>
-  new PrintFont(new Uint8Array(readFileSync(join(__dirname, '../node_modules/@expo-google-fonts', pkg, dir, file))));
-const fonts = {
-  sans: font('schibsted-grotesk', '400Regular', 'SchibstedGrotesk_400Regular.ttf'),
-  sansBold: font('schibsted-grotesk', '600SemiBold', 'SchibstedGrotesk_600SemiBold.ttf'),
-  mono: font('ibm-plex-mono', '400Regular', 'IBMPlexMono_400Regular.ttf'),
-  monoBold: font('ibm-plex-mono', '700Bold', 'IBMPlexMono_700Bold.ttf'),
-};
+const fonts = benchPrintFonts();
 const options = { info: { creationDate: new Date(0) }, deflate: (d: Uint8Array) => zlibSync(d) };
 
 console.log('writePdf, chart sheets of 3,000 squares in 60 colours with symbols (Node)');

@@ -40,6 +40,9 @@ export const APP_MENUS: readonly AppMenuSpec[] = [
     items: [
       'tool.draw', 'tool.fill', 'tool.erase', 'tool.noStitch', 'tool.select', 'tool.shapes', 'tool.pick', 'tool.text', '-',
       'tool.toggleEraser', 'color.swapLastTwo', 'color.showPickerAtPoint', 'tool.mirror', 'tool.straightLines', 'chart.closeLines',
+      // Borders, the objects library and stitch fonts.
+      '-', 'tool.border', 'objects.library', 'objects.saveMotif', 'objects.newFont', 'objects.editFont', 'objects.exportFont',
+      'objects.importFont',
     ],
   },
   {

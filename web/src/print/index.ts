@@ -1,5 +1,5 @@
-// Printed patterns: the print fonts, the PDF writer, the colour key and the
-// print wording.
+// Printed patterns: the print fonts, the PDF writer, the colour key, the
+// print wording, the print settings, the page plan and the page painter.
 export { FontError, PrintFont, type PrintFontMetrics } from './print-font';
 export { createPrintFontSet, PRINT_FONT_FILES, printFontUrl, type PrintFontSet } from './print-font-set';
 export { PRINT_FONT_KEYS, type PageSurface, type PrintFontKey, type PrintPage, type Rgb } from './page-surface';
@@ -20,3 +20,17 @@ export {
 } from './print-wording';
 export { printInfo, type PrintInfo, type PrintInfoOptions } from './print-info';
 export { PRINT_TABLES, type PrintTable } from './print-tables';
+export {
+  CELL_MM, COLS_PER_PAGE, defaultPaper, defaultPrintSettings, OVERLAP, PRINT_SECTIONS, PRINT_SETTINGS_KEY, readPrintSettings,
+  type ChartMode, type ChartSizing, type MarginSize, type NoStitchStyle, type Orientation, type PaperSize, type PrintSection, type PrintSettings,
+} from './print-settings';
+export { fillChartPagination, paginateChart, type ChartPagination, type ChartTile, type PaginateInput } from './paginate-chart';
+export {
+  brandShown, layoutPrintDocument,
+  type PrintBrand, type PrintBuyerMark, type PrintColorway, type PrintDocument, type PrintDocumentInput, type PrintPageSpec, type PrintPicture, type PrintPiece,
+} from './print-document';
+export { InstructionBlockCache, type WrittenInstructions, type WrittenRow } from './instruction-pages';
+export { describePrintPage, paintPrintPage } from './paint-print-page';
+export { CanvasSurface, renderPrintPage, type RenderPageOptions } from './canvas-surface';
+export { drawText, fitText, measureText, wrapText } from './print-text';
+export { writtenInstructions } from './written-instructions';

@@ -15,6 +15,8 @@ import { editorGarmentLabelStrings } from './en-editor-garment-labels';
 import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
 import { chartToolStrings } from './en-chart-tools';
+import { fontLabStrings, letteringStrings } from './en-lettering';
+import { editorProgressStrings } from './en-editor-progress';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -31,6 +33,9 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorGradientStrings,
   ...editorInstructionStrings,
   ...chartToolStrings,
+  ...letteringStrings,
+  ...fontLabStrings,
+  ...editorProgressStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -45,13 +45,13 @@ async function run(body) {
   }
   await window.__quilloraTest.done(__results);
 }
-// A new 20 × 20 crochet chart in its own view; answers its tab id and the editor's canvas.
-async function openNewChart(baseName) {
+// A new 20 × 20 chart (crochet unless another craft is given) in its own view; answers its tab id and the editor's canvas.
+async function openNewChart(baseName, craft = 'graphghan') {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const docs = window.__quilloraCore.documents;
   const chart = await window.__quilloraModules.core();
   const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
-  const id = await docs.createChart({ pattern: chart.createPattern({ craft: 'graphghan', cols: 20, rows: 20, palette }), baseName });
+  const id = await docs.createChart({ pattern: chart.createPattern({ craft, cols: 20, rows: 20, palette }), baseName });
   let canvas = null;
   for (let t = 0; t < 10000 && !canvas; t += 100) {
     canvas = document.querySelector('#panel-' + id + ' canvas');

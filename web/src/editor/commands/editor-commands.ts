@@ -7,6 +7,7 @@
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
 import type { DisplayMode } from '../../render';
 import { wordList } from '../../strings';
+import { objectCommands } from './object-commands';
 import type { EditorController } from '../canvas/controller';
 import { BRUSH_SIZES } from '../canvas/controller';
 import { SIDE_PANEL_KEYS, type MirrorMode, type ToolId } from '../ui-store';
@@ -21,6 +22,7 @@ import type { Confirm } from '../layer-ops';
 import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
 import { chartToolCommands } from './chart-tool-commands';
+import { progressCommands } from './progress-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -307,5 +309,7 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   }
   list.push(...instructionsCommands(ctl));
   list.push(...materialsCommands(ctl, () => host.panelForm?.() ?? 'docked'));
+  list.push(...objectCommands(ctl));
+  list.push(...progressCommands(ctl, host));
   return list;
 }

@@ -10,6 +10,8 @@ import { ChartRow, ChartSection } from './ChartSection';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { InstructionsPanel } from './InstructionsPanel';
+import { NotesPanel } from './NotesPanel';
+import { ProgressPanel } from './ProgressPanel';
 import { LayersPanel } from './LayersPanel';
 import { MaterialsPanel } from './MaterialsPanel';
 import { OutlinePanel } from './OutlinePanel';
@@ -23,6 +25,10 @@ import { SelectionPanel, useSelectionTick } from './SelectionPanel';
 import { selectionExists, showsSelectionView } from './tool-options';
 import { ToolOptions } from './ToolOptions';
 import { YarnNeededRow } from './YarnNeededRow';
+import { BorderPanel } from './BorderPanel';
+import { DraftBar } from './DraftBar';
+import { LibraryPanel } from './LibraryPanel';
+import { FontLabPanel } from './FontLabPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -132,8 +138,7 @@ export function SidePanel(props: SidePanelProps) {
         />
       )}
       <div className="ql-side__bar">
-        {/* Notes get their own way out once their view is built; until then Back leaves it. */}
-        {(hasBackButton(view) || view === 'notes') && (
+        {hasBackButton(view) && (
           <button type="button" onClick={() => ctl.store.set(backFrom(view, ctl.store.get()))}>{t('panel.back')}</button>
         )}
         {form !== 'docked' && (
@@ -141,9 +146,13 @@ export function SidePanel(props: SidePanelProps) {
         )}
       </div>
       <BigActions {...props} view={view} />
+      <DraftBar ctl={ctl} run={props.run} enabled={props.enabled} />
+      <FontLabPanel ctl={ctl} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'progress' && <ProgressPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'notes' && <NotesPanel ctl={ctl} onClose={() => ctl.store.set(backFrom(view, ctl.store.get()))} />}
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}
@@ -152,6 +161,8 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'shading' && <ShadingPanel ctl={ctl} run={props.run} />}
       {view === 'colorcheck' && <ColorCheckPanel ctl={ctl} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'default' && <BorderPanel ctl={ctl} />}
+      {view === 'library' && <LibraryPanel ctl={ctl} run={props.run} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (
         <SelectionPanel ctl={ctl} run={props.run} enabled={props.enabled} exists={(id) => props.commandOf(id) !== undefined} />

@@ -14,6 +14,7 @@ import {
 import { ColorRow, PanelHead, Segmented, Switch, type Choice } from './ToolOptionsControls';
 import { endBackstitchChain } from '../tools/stitches';
 import { GradientPanel } from './GradientPanel';
+import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { noStitchCount } from '../tools/no-stitch';
 import { documentPieces, renamePiece } from '../no-stitch-pieces';
 import type { EditorUiState } from '../ui-store';
@@ -122,6 +123,7 @@ function GeneralOptions({ ctl }: ToolOptionsProps) {
           <Switch label={t('opt.shape.keepEven')} checked={s.shapeKeepEven} onChange={(v) => set('shapeKeepEven', v)} />
           {s.shapeKind !== 'line' && <Switch label={t('opt.shape.fromCenter')} checked={s.shapeFromCenter} onChange={(v) => set('shapeFromCenter', v)} />}
           <MirrorOptions ctl={ctl} s={s} />
+          <ObjectEffectsBlock ctl={ctl} value={s.shapeEffects} fillKey={s.currentKey} onChange={(effects) => ctl.store.set({ shapeEffects: effects })} />
         </>
       )}
     </>

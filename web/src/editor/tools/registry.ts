@@ -21,6 +21,7 @@ import { piecesTool } from './pieces';
 import { selectTool } from './selection';
 import { shapesTool } from './shapes';
 import { backstitchTool, fractionalTool } from './stitches';
+import { borderTool } from './border';
 import { strokeTool } from './stroke';
 import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host';
 
@@ -28,6 +29,7 @@ import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host'
 export const EDITOR_TOOLS: readonly ToolUnit[] = [
   piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool, gradientTool,
   closeLinesTool, tidyTool, regionShadingTool,
+  borderTool,
 ];
 
 /** The tools plugged into one editor. */

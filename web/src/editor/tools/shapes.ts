@@ -1,5 +1,6 @@
 /** The shapes tool: lines, rectangles and ovals between two squares, drawn live and applied as one step. */
-import { relabelEdit, setCells } from '../../core';
+import { relabelEdit, setCells, stampCells, type Edit } from '../../core';
+import { effectsOn, readEffects, stampWithEffects } from '../../lettering';
 import type { ToolHost, ToolUnit } from './tool-host';
 import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 import { bresenham, mirrorImages } from '../canvas/stroke-collector';
@@ -110,6 +111,28 @@ function shapeLabel(ctl: ToolHost, kind: ShapeKind, key: number): string {
   return ctl.t('tools.history.drewShape', { shape: ctl.t(`tools.shape.${kind}`), color: ctl.colorName(key) });
 }
 
+/**
+ * The finished shape as one edit: with object effects chosen (and switched on
+ * for this build) the shape and its effects are one stamp, else plain squares.
+ */
+export function shapeEdit(ctl: ToolHost, squares: readonly number[], key: number, label: string): Edit {
+  const effects = ctl.props.objectEffectsEnabled ? readEffects(ctl.store.get().shapeEffects) : null;
+  if (!effects || !effectsOn(effects)) return relabelEdit(setCells([...squares], key), label);
+  const { cols, cellAspect } = ctl.doc.pattern.grid;
+  let c0 = Infinity, r0 = Infinity, c1 = -1, r1 = -1;
+  for (const i of squares) {
+    const c = i % cols, r = Math.floor(i / cols);
+    c0 = Math.min(c0, c); c1 = Math.max(c1, c); r0 = Math.min(r0, r); r1 = Math.max(r1, r);
+  }
+  const block = { cols: c1 - c0 + 1, rows: r1 - r0 + 1, cells: new Uint16Array((c1 - c0 + 1) * (r1 - r0 + 1)) };
+  for (const i of squares) block.cells[(Math.floor(i / cols) - r0) * block.cols + (i % cols) - c0] = key;
+  const { stamp, dx, dy } = stampWithEffects(block, effects, { cellAspect: cellAspect || 1 });
+  // An effect whose colour has left the palette since it was chosen draws the plain shape.
+  const known = new Set(ctl.doc.pattern.palette.map((e) => e.key));
+  if (Array.from(stamp.cells).some((k) => k !== 0 && !known.has(k))) return relabelEdit(setCells([...squares], key), label);
+  return stampCells(stamp, c0 + dx, r0 + dy, label);
+}
+
 /** Runs inside the paint transaction the controller opened for the press. */
 export function startShape(ctl: ToolHost, contact: Contact, press: SquareHit): PointerSession | null {
   const key = ctl.store.get().currentKey;
@@ -139,7 +162,7 @@ export function startShape(ctl: ToolHost, contact: Contact, press: SquareHit): P
       ctl.doc.cancel();
       const squares = shapeCells(start, end, options);
       const label = shapeLabel(ctl, options.kind, key);
-      if (squares.length) ctl.doc.execute(relabelEdit(setCells(squares, key), label));
+      if (squares.length) ctl.doc.execute(shapeEdit(ctl, squares, key, label));
       ctl.doc.retitleTransaction(label);
     },
     cancel() {
@@ -164,7 +187,7 @@ export function shapeAtCursor(ctl: ToolHost, marked: { start: Square | null }, c
   const squares = shapeCells(start, { col, row }, options);
   const label = shapeLabel(ctl, options.kind, key);
   ctl.run(label, 'setCells', () => {
-    if (ctl.routeForPainting() && squares.length) ctl.doc.execute(relabelEdit(setCells(squares, key), label));
+    if (ctl.routeForPainting() && squares.length) ctl.doc.execute(shapeEdit(ctl, squares, key, label));
   });
 }
 

@@ -72,7 +72,7 @@ describe('application menus', () => {
     );
     const menus = buildAppMenus(ctx, null);
     expect(menus.map((m) => [m.menuId, m.label, m.mnemonic])).toEqual([['tools', 'Tools', 't'], ['view', 'View', 'v'], ['help', 'Help', 'h']]);
-    expect(shape(menus[0].items)).toEqual(['tool.draw#0', '-', 'a16']);
+    expect(shape(menus[0].items)).toEqual(['tool.draw#0', '-', 'a24']);
     const hint = menus[0].items[2] as Extract<ResolvedMenuEntry, { type: 'item' }>;
     expect(hint.label).toBe('Turn on Advanced mode for more tools…');
     hint.onSelect();

@@ -1,0 +1,398 @@
+/**
+ * The print page plan: a chart and its print settings turned into a
+ * document of pages (cover, notes, materials, chart pages, black-and-white
+ * sheets, written instructions, terms), each carrying what the painter
+ * needs. Documents are values, laid out again whenever an input changes.
+ */
+import { noStitchOf, type CraftId, type Pattern } from '../core';
+import { EN_WORDING, type Wording } from '../instructions';
+import { buildColourKey, type ColourKey, type KeyYarnLookup } from './colour-key';
+import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
+import {
+  CHART_PAGE, chartGeometry, contentBox, fillChartGeometry, FRAME, MARGIN, noticeLines, pageSize,
+  type Box, type ChartGeometry, type StartMark,
+} from './page-geometry';
+import { fillChartPagination, paginateChart, type ChartPagination, type ChartTile } from './paginate-chart';
+import type { PrintFonts } from './pdf-page';
+import type { PrintInfo } from './print-info';
+import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
+import { wrapText } from './print-text';
+import type { PrintWording } from './print-wording';
+
+/** Symbols are drawn only when both cell sides are at least this many points. */
+export const SYMBOL_MIN_CELL = 4.5;
+const NOTES_HEADING = 34;
+const NOTES_LEADING = 13.5;
+const NOTES_SIZE = 9.5;
+const MATERIALS = { heading: 34, tableHeader: 16, row: 18, ledeLeading: 12, ledeGap: 8, ledeSize: 8.5, footLeading: 10, specRow: 32, specGap: 14, pieceGap: 14, pieceHeading: 22, pieceRow: 16 } as const;
+const TERMS = { leadSize: 10.5, leading: 13.5, size: 9.5, closing: 22 } as const;
+
+export interface PrintPicture { width: number; height: number; rgba: Uint8Array }
+export interface PrintBrand {
+  name: string;
+  logo?: PrintPicture | null;
+  /** Every page, the first page only, or nowhere. */
+  scope: 'every' | 'first' | 'none';
+}
+export type BuyerMarkPlacement = 'top' | 'bottom' | 'firstPage' | 'hidden';
+export interface PrintBuyerMark {
+  token: string;
+  /** 41 values of 0 or 1 that move the minor grid lines. */
+  gridBits: readonly number[];
+  /** The visible licence line; empty when hidden. */
+  line: string;
+  placement: BuyerMarkPlacement;
+  metadataXml: string;
+}
+export interface PrintColorway { id: string; name: string; pattern: Pattern; active: boolean }
+export interface PrintPiece { tag: string; name: string; col: number; cols: number; firstRow: number; lastRow: number; stitches: number }
+
+export interface PrintDocumentInput {
+  pattern: Pattern;
+  settings: PrintSettings;
+  fonts: PrintFonts;
+  wording: PrintWording;
+  info: PrintInfo;
+  /** The written-instruction words of the writing language (corner names); English when absent. */
+  algorithmWording?: Wording;
+  brand?: PrintBrand | null;
+  buyerMark?: PrintBuyerMark | null;
+  coverPicture?: PrintPicture | null;
+  noticeLine?: string;
+  /** The chart's colorways in their list order; without them the chart prints as it is. */
+  colorways?: readonly PrintColorway[];
+  yarnLookup?: KeyYarnLookup;
+  /** The written instructions, worked out by the caller; absent or "off" prints none. */
+  instructions?: WrittenInstructions | null;
+  pieces?: readonly PrintPiece[];
+  /** The designer's terms of use. */
+  terms?: string;
+  /** Instruction blocks kept between layouts of the same dialog. */
+  instructionCache?: InstructionBlockCache;
+  pageOffset?: number;
+  totalPages?: number;
+}
+
+export interface CoverPage { kind: 'cover' }
+export interface NotesPage { kind: 'notes'; lines: string[]; continued: boolean; mandatory: boolean }
+export interface MaterialsPage {
+  kind: 'materials'; rows: number[]; continued: boolean; last: boolean; noStitch: boolean;
+  footnotes: string[]; legend: ColourKey; colorwayName: string | null;
+}
+export interface ChartPage {
+  kind: 'chart'; tile: ChartTile; sheet: number; sheets: number; style: ChartMode; tag: string; lede: string;
+  refs: string[]; mandatory: boolean; colorwayName: string | null; pattern: Pattern; legend: ColourKey;
+  lineRange: { rows: string; cols: string };
+}
+export interface TermsPage { kind: 'terms'; lead: string; lines: string[]; last: boolean; continued: boolean }
+export type PrintPageSpec = CoverPage | NotesPage | MaterialsPage | ChartPage | InstructionPage | TermsPage;
+
+export interface PrintDocument {
+  width: number;
+  height: number;
+  margin: number;
+  content: Box;
+  pages: PrintPageSpec[];
+  pageOffset: number;
+  totalPages: number;
+  legend: ColourKey;
+  pagination: ChartPagination;
+  chart: ChartGeometry;
+  fill: boolean;
+  info: PrintInfo;
+  wording: PrintWording;
+  settings: PrintSettings;
+  chartMode: ChartMode;
+  keyMode: ChartMode;
+  brand: PrintBrand | null;
+  brandHeight: number;
+  buyerMark: PrintBuyerMark | null;
+  buyerMarkHeight: number;
+  coverPicture: PrintPicture | null;
+  noticeLines: string[];
+  noticeHeight: number;
+  headName: string;
+  pattern: Pattern;
+  fonts: PrintFonts;
+  picture: { cols: number; rows: number; scale: number; rgb: Uint8Array };
+  rowsBottomUp: boolean;
+  colsRightToLeft: boolean;
+  noStitch: NoStitchStyle;
+  noStitchMask: Uint8Array | null;
+  pieces: readonly PrintPiece[];
+  startCorner: 'topLeft' | 'topRight' | 'bottomLeft' | 'bottomRight' | null;
+}
+
+const NO_WORKED_DIRECTION: ReadonlySet<CraftId> = new Set(['crossStitch', 'diamondPainting']);
+const SHADE = { r: 228, g: 228, b: 228 };
+
+export function brandShown(brand: PrintBrand | null | undefined): boolean {
+  if (!brand || brand.scope === 'none') return false;
+  const logo = brand.logo;
+  const logoOk = !!logo && logo.width > 0 && logo.height > 0 && logo.rgba.length >= logo.width * logo.height * 4;
+  return logoOk || brand.name.trim() !== '';
+}
+
+function startCornerOf(pattern: Pattern): PrintDocument['startCorner'] {
+  if (NO_WORKED_DIRECTION.has(pattern.craft)) return null;
+  const { instructions } = pattern;
+  if (pattern.craft === 'knitStranded' || pattern.craft === 'knitIntarsia') {
+    return instructions.rowNumbering === 'topDown' ? 'topRight' : 'bottomRight';
+  }
+  return instructions.startCorner;
+}
+
+/** The chart sampled to at most 600 cells on its long side; shaded no-stitch cells grey, empty cells white. */
+export function chartThumbnail(pattern: Pattern, legend: ColourKey, mask: Uint8Array | null, noStitch: NoStitchStyle) {
+  const { cols, rows } = pattern.grid;
+  const long = Math.max(1, cols, rows);
+  const step = Math.max(1, long / 600);
+  const outCols = Math.max(1, Math.round(cols / step));
+  const outRows = Math.max(1, Math.round(rows / step));
+  const colours = new Map(legend.rows.map((r) => [r.key, r.rgb]));
+  const rgb = new Uint8Array(outCols * outRows * 3).fill(255);
+  for (let y = 0; y < outRows; y++) {
+    const row = Math.min(rows - 1, Math.floor(y * step));
+    for (let x = 0; x < outCols; x++) {
+      const index = row * cols + Math.min(cols - 1, Math.floor(x * step));
+      const colour = mask?.[index] ? (noStitch === 'shaded' ? SHADE : null) : colours.get(pattern.cells[index] ?? 0);
+      if (!colour) continue;
+      rgb.set([colour.r, colour.g, colour.b], (y * outCols + x) * 3);
+    }
+  }
+  return { cols: outCols, rows: outRows, scale: Math.max(1, Math.floor(900 / long)), rgb };
+}
+
+const rangeText = (wording: PrintWording, kind: 'rowsRange' | 'colsRange', first: number, last: number) => wording[kind]({ first, last });
+
+export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
+  const { pattern, settings, fonts, wording, info } = input;
+  const { cols, rows } = pattern.grid;
+  const { width, height } = pageSize(settings.paper, settings.orientation);
+  const fill = settings.fillChartPages === true;
+  const margin = MARGIN[settings.margin];
+  const brand = input.brand ?? null;
+  const shown = brandShown(brand);
+  const buyerMark = input.buyerMark ?? null;
+  const notice = noticeLines(fonts, input.noticeLine ?? '', width - 2 * margin);
+  const frame = contentBox({ width, height, margin, brandShown: shown, buyerPlacement: buyerMark?.placement ?? null, noticeLineCount: notice.length });
+  const { content } = frame;
+  const mask = noStitchOf(pattern)?.mask ?? null;
+  const legend = buildColourKey(pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
+  const rowsBottomUp = pattern.instructions.rowNumbering === 'bottomUp';
+  const colsRightToLeft = false;
+  const startCorner = startCornerOf(pattern);
+  const startMark: StartMark = startCorner ? (startCorner.startsWith('top') ? 'top' : 'bottom') : null;
+  const pieces = input.pieces ?? [];
+  const instructions = settings.sections.instructions ? input.instructions ?? null : null;
+  const wantsBw = settings.bwSheet && settings.mode !== 'symbols';
+  const refs = wantsBw || instructions?.state === 'included';
+  const keyItems = legend.rows.length + (legend.noStitchCells > 0 ? 1 : 0);
+  const geometry = fill
+    ? fillChartGeometry({ width, height }, { fonts, craft: pattern.craft, cols, rows, asWorn: false, refs: false })
+    : chartGeometry(content, {
+      fonts, craft: pattern.craft, cols, rows, asWorn: false, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
+      keyItems, pieceNames: settings.pieceNames, refs, pieceCount: pieces.length, keyOnChartPages: settings.keyOnChartPages,
+    });
+  const paginate = fill ? fillChartPagination : paginateChart;
+  const pagination = paginate({
+    cols, rows, cellAspect: pattern.grid.cellAspect, areaWidth: geometry.area.w, areaHeight: geometry.area.h,
+    sizing: settings.sizing, cellMm: settings.cellMm, colsPerPage: settings.colsPerPage, overlap: settings.overlap,
+    ...(pattern.grid.offset ? { offset: pattern.grid.offset } : {}), rowsBottomUp, colsRightToLeft,
+  });
+  const symbolsFit = Math.min(pagination.cellWidth, pagination.cellHeight) >= SYMBOL_MIN_CELL;
+  const chartMode: ChartMode = symbolsFit ? settings.mode : 'blocks';
+  const bwSheets = wantsBw && symbolsFit;
+  const keyMode: ChartMode = bwSheets && chartMode !== 'symbols' ? 'symbols' : chartMode;
+
+  const pages: PrintPageSpec[] = [];
+  const { sections } = settings;
+  if (sections.cover) pages.push({ kind: 'cover' });
+
+  // Notes: each page holds as many wrapped lines as fit below its heading.
+  // Mosaic charts cannot be read without their conventions, so those print whatever the sections say.
+  const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
+  const mosaic = pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
+  const noteTexts = [
+    ...(mosaic ? [wording.mosaicDisclosure(), wording.mosaicConventions()] : []),
+    ...(sections.notes && info.notes.trim() ? [info.notes] : []),
+  ];
+  if (noteTexts.length) {
+    const lines = wrapText(fonts, noteTexts.join('\n\n'), 'sans', NOTES_SIZE, content.w).map((l) => l.text);
+    for (let i = 0; i < lines.length; i += notesPerPage) {
+      pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: mosaic });
+    }
+  }
+
+  // Materials and chart pages per colorway, interleaved.
+  const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);
+  const chartPages: ChartPage[] = [];
+  for (const colorway of colorways) {
+    const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
+    const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
+    if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
+    if (sections.chart && cols > 0 && rows > 0) {
+      const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
+      pages.push(...tilePages);
+      chartPages.push(...tilePages);
+    }
+  }
+  const bwPages: ChartPage[] = [];
+  if (sections.chart && cols > 0 && rows > 0 && bwSheets && chartMode !== 'symbols') {
+    bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null, startCorner));
+    pages.push(...bwPages);
+  }
+
+  const firstInstructions = pages.length;
+  if (instructions && (instructions.state === 'included' || instructions.state === 'refused')) {
+    pages.push(...instructionPages(instructions, {
+      fonts, wording, width: content.w, height: content.h, colours: keyItems, ...(input.instructionCache ? { cache: input.instructionCache } : {}),
+    }));
+  }
+  const instructionCount = pages.length - firstInstructions;
+
+  if (sections.terms && (info.copyright.trim() || termsText(input))) pages.push(...termsPages(input, content));
+
+  // References, counting pages from 1 plus the offset.
+  const offset = input.pageOffset ?? 0;
+  const pageNumber = (spec: PrintPageSpec) => pages.indexOf(spec) + 1 + offset;
+  const writtenRef = instructions?.state === 'included' && instructionCount > 0
+    ? wording.writtenRowsRef({ page: firstInstructions + 1 + offset, first: firstInstructions + 1 + offset, last: firstInstructions + instructionCount + offset })
+    : '';
+  const bwRef = bwPages.length
+    ? wording.bwSheetRef({ page: pageNumber(bwPages[0]!), first: pageNumber(bwPages[0]!), last: pageNumber(bwPages.at(-1)!) })
+    : '';
+  for (const page of chartPages) page.refs = [bwRef, writtenRef].filter(Boolean);
+  const written = pages.slice(firstInstructions, firstInstructions + instructionCount).filter((p): p is InstructionPage => p.kind === 'instructions');
+  if (written.length > 1) {
+    const rowsRef = (page: InstructionPage) => wording.rowsOnPageRef({ row: page.range!.first, first: page.range!.first, last: page.range!.last, page: pageNumber(page) });
+    written.forEach((page, i) => {
+      const before = written.slice(0, i).reverse().find((p) => p.range);
+      const after = written.slice(i + 1).find((p) => p.range);
+      page.refs = [before, after].filter((p): p is InstructionPage => !!p).map(rowsRef);
+    });
+  }
+  for (const page of bwPages) page.refs = [writtenRef].filter(Boolean);
+
+  return {
+    width, height, margin, content, pages, pageOffset: offset, totalPages: input.totalPages ?? pages.length + offset,
+    legend, pagination, chart: geometry, fill, info, wording, settings, chartMode, keyMode,
+    brand, brandHeight: frame.brandHeight, buyerMark, buyerMarkHeight: frame.buyerMarkHeight,
+    coverPicture: input.coverPicture ?? null, noticeLines: notice, noticeHeight: frame.noticeHeight,
+    headName: info.designer.trim() || (brand && brand.scope === 'every' ? brand.name.trim() : ''),
+    pattern, fonts, picture: chartThumbnail(pattern, legend, mask, settings.noStitch),
+    rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, startCorner,
+  };
+}
+
+function pickColorways(list: readonly PrintColorway[] | undefined, choice: string, pattern: Pattern): PrintColorway[] {
+  const active = list?.find((c) => c.active) ?? { id: 'active', name: '', pattern, active: true };
+  if (!list || list.length === 0) return [active];
+  if (choice === 'all') return [...list];
+  return [list.find((c) => c.id === choice) ?? active];
+}
+
+/** Whether the tile holds the chart's start corner. */
+export function tileHoldsCorner(tile: ChartTile, cols: number, rows: number, corner: NonNullable<PrintDocument['startCorner']>): boolean {
+  const top = corner.startsWith('top');
+  const left = corner.endsWith('Left');
+  return (top ? tile.row === 0 : tile.row + tile.rows === rows) && (left ? tile.col === 0 : tile.col + tile.cols === cols);
+}
+
+function chartTilePages(
+  input: PrintDocumentInput, pattern: Pattern, legend: ColourKey, pagination: ChartPagination, style: ChartMode,
+  colorwayName: string | null, startCorner: PrintDocument['startCorner'],
+): ChartPage[] {
+  const { wording, info } = input;
+  const corners = input.algorithmWording ?? EN_WORDING;
+  const { cols, rows } = pattern.grid;
+  const styleName = style === 'blocks' ? wording.chartStyleBlocks() : style === 'symbols' ? wording.chartStyleSymbols() : wording.chartStyleBoth();
+  const sheets = pagination.tiles.length;
+  const bottomUp = pattern.instructions.rowNumbering === 'bottomUp';
+  return pagination.tiles.map((tile) => {
+    const firstRow = bottomUp ? rows - (tile.row + tile.rows) + 1 : tile.row + 1;
+    const lastRow = firstRow + tile.rows - 1;
+    const lineRange = {
+      rows: rangeText(wording, 'rowsRange', firstRow, lastRow),
+      cols: rangeText(wording, 'colsRange', tile.col + 1, tile.col + tile.cols),
+    };
+    const whole = sheets === 1
+      ? wording.chartLedeFull({ size: info.gridText || `${cols} × ${rows}`, cell: info.cellNoun })
+      : wording.chartLedeSheet({ range: `${lineRange.rows} · ${lineRange.cols}`, cell: info.cellNoun });
+    const start = startCorner && tileHoldsCorner(tile, cols, rows, startCorner)
+      ? wording.chartStartAt({ corner: corners.msg(`corner.${startCorner}`) }) : '';
+    const lede = start ? `${whole} ${start}` : whole;
+    return {
+      kind: 'chart', tile, sheet: tile.index + 1, sheets, style, tag: wording.chartTag({ style: styleName, sheet: tile.index + 1, total: sheets }),
+      lede, refs: [], mandatory: false, colorwayName, pattern, legend, lineRange,
+    } satisfies ChartPage;
+  });
+}
+
+function materialsFootnotes(input: PrintDocumentInput, legend: ColourKey): string[] {
+  const { wording } = input;
+  const notes: string[] = [];
+  if (legend.hasInvalidStrands) notes.push(wording.invalidStrands());
+  if (input.pattern.craft === 'crossStitch' && legend.hasEstimate) notes.push(wording.crossScope());
+  if (input.pattern.craft === 'filet') notes.push(wording.filetScope());
+  if (legend.hasSkeins) notes.push(wording.skeinNote({ amount: legend.yardsPerCell }), wording.countsFromChart());
+  else if (legend.hasEstimate) notes.push(wording.estimateNote({ waste: legend.wastePercent }));
+  if (input.settings.dyeLots && legend.rows.some((r) => r.lot !== '' || r.entry?.yarn)) notes.push(wording.lotNote());
+  if (legend.noStitchCells > 0) notes.push(wording.noStitchNote());
+  if (legend.hasEstimate || legend.hasSkeins) notes.push(wording.approximateNote());
+  if (legend.emptyCells > 0 && input.pattern.craft !== 'crossStitch') notes.push(`${wording.emptyCells()}: ${legend.emptyCells}`);
+  if (legend.hasFractional) notes.push(wording.fractionalNote());
+  if (legend.hasBackstitch) notes.push(wording.backstitchNote());
+  return notes;
+}
+
+/** The ledes' and footnotes' wrapped line counts decide how many key rows fit. */
+function materialsPages(input: PrintDocumentInput, legend: ColourKey, content: Box, colorwayName: string | null, pieceCount: number): MaterialsPage[] {
+  const { fonts, wording, info } = input;
+  const lede = wrapText(fonts, wording.materialsLede({ title: info.title }), 'sans', MATERIALS.ledeSize, content.w).length * MATERIALS.ledeLeading + MATERIALS.ledeGap;
+  const footnotes = materialsFootnotes(input, legend);
+  const footLines = footnotes.reduce((n, note) => n + wrapText(fonts, note, 'sans', 7.5, content.w).length, 0);
+  const perPage = Math.max(1, Math.floor((content.h - MATERIALS.heading - lede - MATERIALS.tableHeader) / MATERIALS.row));
+  const noStitch = legend.noStitchCells > 0;
+  const specRows = 1;
+  const tail = MATERIALS.specGap + specRows * MATERIALS.specRow
+    + (footnotes.length ? 10 + footLines * MATERIALS.footLeading : 0)
+    + (noStitch ? MATERIALS.row : 0)
+    + (pieceCount >= 2 ? MATERIALS.pieceGap + MATERIALS.pieceHeading + pieceCount * MATERIALS.pieceRow : 0);
+  const indices = legend.rows.map((_, i) => i);
+  const pages: MaterialsPage[] = [];
+  for (let i = 0; i === 0 || i < indices.length; i += perPage) {
+    pages.push({ kind: 'materials', rows: indices.slice(i, i + perPage), continued: i > 0, last: false, noStitch: false, footnotes: [], legend, colorwayName });
+  }
+  const last = pages.at(-1)!;
+  const roomForRows = Math.max(0, Math.floor((content.h - MATERIALS.heading - lede - MATERIALS.tableHeader - tail) / MATERIALS.row));
+  if (last.rows.length > roomForRows) {
+    const moved = last.rows.splice(roomForRows);
+    pages.push({ kind: 'materials', rows: moved, continued: true, last: false, noStitch: false, footnotes: [], legend, colorwayName });
+  }
+  const final = pages.at(-1)!;
+  Object.assign(final, { last: true, noStitch, footnotes });
+  return pages;
+}
+
+const termsText = (input: PrintDocumentInput) => input.terms?.trim() ?? '';
+
+function termsPages(input: PrintDocumentInput, content: Box): TermsPage[] {
+  const { fonts, info } = input;
+  const lead = info.copyright.trim();
+  const head = NOTES_HEADING + (lead ? TERMS.leadSize + 12 : 0);
+  const perPage = Math.max(1, Math.floor((content.h - head) / TERMS.leading));
+  const lines = wrapText(fonts, termsText(input), 'sans', TERMS.size, content.w).map((l) => l.text);
+  const definitions = 2 * MATERIALS.specRow + TERMS.closing;
+  const pages: TermsPage[] = [];
+  for (let i = 0; i === 0 || i < lines.length; i += perPage) {
+    pages.push({ kind: 'terms', lead, lines: lines.slice(i, i + perPage), last: false, continued: i > 0 });
+  }
+  const last = pages.at(-1)!;
+  const room = Math.max(0, Math.floor((content.h - head - definitions) / TERMS.leading));
+  if (last.lines.length > room) pages.push({ kind: 'terms', lead, lines: last.lines.splice(room), last: false, continued: true });
+  pages.at(-1)!.last = true;
+  return pages;
+}
+
+export { CHART_PAGE, FRAME };

@@ -1,0 +1,152 @@
+#!/usr/bin/env node
+// Borders, motif drafts and the objects library in headless Chromium, used
+// by keys and mouse: the border tool from the rail, its panel by keys, the
+// draft dragged and placed, Ctrl+Z, and a motif saved and used from the
+// library panel. Prints "N passed, N failed".
+import { withPage } from '../render/harness.mjs';
+import { checks } from '../checks.mjs';
+import { editorPointer } from './pointer.mjs';
+
+const { test, eq, fail, finish } = checks();
+function ok(value, what) {
+  if (!value) throw new Error(what);
+}
+
+try {
+  await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
+    const { drag } = editorPointer(page);
+    const ui = (key) => page.evaluate((k) => window.__editor.ui(k), key);
+    const labels = () => page.evaluate(() => window.__editor.labels());
+    const cells = () => page.evaluate(() => window.__editor.cells());
+    const panel = page.getByRole('complementary', { name: 'Side panel' });
+    const bar = panel.getByRole('region', { name: 'Placing' });
+
+    await test('the border tool from the rail by keys opens a draft with its size, hint and buttons', async () => {
+      await page.evaluate(() => window.__editor.run('view.inspector'));
+      const rail = page.getByRole('toolbar', { name: 'Tools' });
+      await rail.getByRole('button', { name: 'Border', exact: true }).focus();
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.tool()), 'border', 'Enter on Border');
+      eq(await ui('draftOpen'), true, 'a draft is open');
+      eq(await ui('draftPos'), '1,1', 'at the margin');
+      ok(await bar.getByText('38 × 28').isVisible(), 'the size shows');
+      ok(await bar.getByText('Drag it into place. Esc cancels.').isVisible(), 'the hint shows');
+      ok(await bar.getByRole('button', { name: 'Place it' }).isEnabled(), 'Place it is enabled');
+    });
+
+    await test('the border panel by keys: Fitting, Space inside and the pattern redraw the draft', async () => {
+      const options = panel.getByRole('region', { name: 'Border' }).or(panel.locator('section[data-tool="border"]'));
+      await options.getByRole('radio', { name: 'Whole repeats' }).or(options.getByRole('button', { name: 'Whole repeats' })).first().focus();
+      await page.keyboard.press('ArrowRight');
+      eq((await ui('borderSpec')).fit, 'crop', 'Fill the edge by arrow');
+      const margin = options.getByLabel('Space inside');
+      await margin.focus();
+      await page.keyboard.press('ArrowUp');
+      eq((await ui('borderSpec')).margin, 2, 'margin up by arrow');
+      eq(await ui('draftPos'), '2,2', 'the draft followed');
+      await margin.fill('20');
+      ok(await bar.getByText('This chart is too small for that border. It needs at least 44 squares across.').isVisible(), 'too small warning');
+      ok(await bar.getByRole('button', { name: 'Place it' }).isDisabled(), 'nothing to place');
+      await margin.fill('1');
+      await options.getByLabel('Pattern').selectOption({ label: 'Chain Link' });
+      eq((await ui('borderSpec')).borderId, 'ql.chain-link', 'the pattern');
+      ok(await options.getByText('3 cells thick · linked squares, repeat of 4').isVisible(), 'its description');
+    });
+
+    await test('the draft dragged by mouse, placed with "Place it", and taken back with Ctrl+Z', async () => {
+      const before = await cells();
+      await drag([1, 1], [3, 2]);
+      eq(await ui('draftPos'), '3,2', 'dragged two across and one down');
+      await bar.getByRole('button', { name: 'Place it' }).click();
+      eq((await labels()).at(-1), 'Added a border', 'one step');
+      eq(await ui('draftOpen'), false, 'the draft closed');
+      ok((await cells()).some((v, i) => v !== before[i]), 'the chart changed');
+      await page.locator('canvas').first().focus();
+      await page.keyboard.press('Control+z');
+      eq(await cells(), before, 'Ctrl+Z took it back');
+    });
+
+    await test('Esc cancels a draft and leaving the tool cancels it too', async () => {
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      await page.evaluate(() => window.__editor.run('tool.border'));
+      eq(await ui('draftOpen'), true, 'open again');
+      await page.locator('canvas').first().focus();
+      await page.keyboard.press('Escape');
+      eq(await ui('draftOpen'), false, 'Esc');
+      await page.keyboard.press('Enter');
+      eq(await ui('draftOpen'), true, 'Enter starts one with the border tool');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      eq(await ui('draftOpen'), false, 'choosing Draw cancelled it');
+    });
+
+    await test('the library panel: save the selection as a motif, find it, use it and place it', async () => {
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      await drag([5, 5], [7, 5]);
+      await page.evaluate(() => window.__editor.run('tool.select'));
+      await drag([5, 5], [7, 6]);
+      await page.evaluate(() => window.__editor.run('objects.library'));
+      const library = panel.getByRole('region', { name: 'Library' });
+      ok(await library.isVisible(), 'the panel opened');
+      await library.getByLabel('Name').fill('Stripe');
+      await library.getByRole('button', { name: 'Save selection' }).click();
+      ok(await library.getByText('Saved for this session only.').isVisible(), 'session only without a library file');
+      await library.getByLabel('Search the library').fill('stri');
+      eq(await library.getByRole('listitem').count(), 1, 'the search finds it alone');
+      await library.getByLabel('Search the library').fill('zzz');
+      ok(await library.getByText('Nothing here yet.').isVisible(), 'an empty list says so');
+      await library.getByLabel('Search the library').fill('stripe');
+      await library.getByRole('button', { name: 'Use Stripe' }).click();
+      eq(await ui('draftOpen'), true, 'a motif draft');
+      const before = (await labels()).length;
+      await bar.getByRole('button', { name: 'Place it' }).click();
+      eq((await labels()).slice(before), ['Added a motif'], 'placed as one step');
+      await library.getByRole('radio', { name: 'Borders' }).or(library.getByRole('button', { name: 'Borders' })).first().click();
+      await library.getByLabel('Search the library').fill('');
+      ok(await library.getByRole('button', { name: 'Use Sawtooth' }).isVisible(), 'borders by kind');
+      ok(await library.getByText('Included with Quillora').first().isVisible(), 'built-ins show the lock');
+    });
+
+    await test('the font maker by mouse and keys: draw, undo, save and the closing question', async () => {
+      await page.evaluate(() => window.__editor.run('objects.newFont'));
+      const lab = panel.getByRole('region', { name: 'Make a font' });
+      ok(await lab.isVisible(), 'the font maker opened');
+      const grid = lab.getByRole('grid', { name: 'Drawing grid for A' });
+      const box = await grid.boundingBox();
+      const cell = (c, r) => ({ x: box.x + c * 18 + 9, y: box.y + r * 18 + 9 });
+      const a = cell(0, 0), b = cell(2, 0);
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      await page.mouse.move(b.x, b.y, { steps: 4 });
+      await page.mouse.up();
+      const glyphRow = () => page.evaluate(() => window.__editor.ui('fontLab').font.glyphs.A?.rows[0] ?? '');
+      eq(await glyphRow(), '###..', 'a drag paints three squares');
+      await grid.focus();
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Space');
+      eq(await page.evaluate(() => window.__editor.ui('fontLab').font.glyphs.A.rows[1]), '#....', 'Space fills at the cursor');
+      await page.keyboard.press('Control+z');
+      eq(await page.evaluate(() => window.__editor.ui('fontLab').font.glyphs.A.rows[1]), '.....', 'Ctrl+Z in the grid undoes it');
+      await lab.getByLabel('Font name').fill('Blocky');
+      await lab.getByRole('button', { name: 'Save font' }).click();
+      ok((await page.evaluate(() => window.__editor.toasts)).includes('Saved “Blocky” for this session only.'), 'saved for the session');
+      await grid.focus();
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Enter');
+      await lab.getByRole('button', { name: 'Close', exact: true }).click();
+      const question = lab.getByRole('alertdialog', { name: 'Unsaved changes' });
+      ok(await question.isVisible(), 'the closing question');
+      await question.getByRole('button', { name: 'Cancel' }).click();
+      ok(await lab.isVisible(), 'Cancel keeps it open');
+      await lab.getByRole('button', { name: 'Close', exact: true }).click();
+      await question.getByRole('button', { name: 'Save font' }).click();
+      await page.waitForFunction(() => window.__editor.ui('fontLab') === null);
+    });
+
+    await test('the page logged no errors', async () => {
+      eq(errors, [], 'page errors');
+    });
+  }, { viewport: { width: 1100, height: 800 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
+} catch (error) {
+  fail('the lettering page', error);
+}
+finish();

@@ -1,0 +1,53 @@
+// Borders and motifs in the real window with real key presses (xdotool): the
+// Border button on the tool rail chosen by Return, the draft placed by
+// Return on "Place it"; then a motif saved from the library panel by typing
+// its name and Return, and stamped by Return on its card and on "Place it".
+// The layer script presses the keys when this page prints its marks.
+run(async () => {
+  const { docs, id } = await openNewChart('Lettering', 'crossStitch');
+  await sleep(800);
+  const core = window.__quilloraCore;
+  const panel = document.querySelector('#panel-' + id);
+  const doc = () => docs.getSnapshot().tabs.find((x) => x.id === id).doc;
+  const labels = () => doc().history.entries.slice(0, doc().history.position).map((e) => e.label);
+  const button = (name) => [...panel.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === name);
+
+  const border = await waitFor(() => [...panel.querySelectorAll('[role=toolbar] button')].find((b) => b.getAttribute('aria-label') === 'Border'), 15000);
+  assert(border, 'no Border button on the rail');
+  // The opening animation takes the first key to skip itself: wait until it has gone.
+  assert(await waitFor(() => !document.querySelector('.ql-splash'), 30000), 'the opening animation never ended');
+  border.focus();
+  console.log('QUILLORA-E2E-LETTERING-BORDER');
+  await test('Return on the Border button opens a border draft with "Place it"', async () => {
+    assert(await waitFor(() => button('Place it') && !button('Place it').disabled, 20000),
+      `no draft bar; Border pressed ${border.getAttribute('aria-pressed')}; focus ${document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.tagName}`);
+  });
+  button('Place it').focus();
+  console.log('QUILLORA-E2E-LETTERING-PLACE');
+  await test('Return on "Place it" adds the border in one step', async () => {
+    assert(await waitFor(() => labels().at(-1) === 'Added a border', 20000), `steps: ${labels().join(', ')}`);
+    const cells = [...doc().pattern.cells];
+    eq(cells.filter((v) => v !== 0).length > 0, true, 'stitches on the chart');
+  });
+
+  const chart = await window.__quilloraModules.core();
+  doc().setSelection(chart.selectRect(4, 1, 6, 2, 20, 20));
+  core.registry.execute('objects.library');
+  const nameField = await waitFor(() => [...panel.querySelectorAll('label')].find((l) => l.textContent === 'Name'), 15000);
+  assert(nameField, 'no library panel');
+  document.getElementById(nameField.htmlFor).focus();
+  console.log('QUILLORA-E2E-LETTERING-NAME');
+  await test('a name typed and Return save the selection as a motif', async () => {
+    assert(await waitFor(() => button('Use Checks'), 20000), 'no card for the motif');
+  });
+  doc().setSelection(null);
+  button('Use Checks').focus();
+  console.log('QUILLORA-E2E-LETTERING-USE');
+  await test('Return on its card starts a motif draft, and Return on "Place it" stamps it', async () => {
+    assert(await waitFor(() => button('Place it') && !button('Place it').disabled, 20000), 'no motif draft');
+    button('Place it').focus();
+    console.log('QUILLORA-E2E-LETTERING-STAMP');
+    assert(await waitFor(() => labels().at(-1) === 'Added a motif', 20000), `steps: ${labels().join(', ')}`);
+  });
+  await sleep(1000);
+});
