@@ -27,6 +27,8 @@ const LAYERS = [
       'chart-tools',
       // Stitch fonts, effects, borders, motifs and the stamp builder, without a screen.
       'lettering',
+      // Progress tracking: the worked-rows record, its store and tracker.
+      'progress',
       'clip-art',
     ],
   },

@@ -22,6 +22,7 @@ import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
+import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 
 export interface RootProps {
@@ -48,6 +49,7 @@ const DIALOG_VIEWS: DialogViews = {
   yesNo: YesNoDialog,
   chartImportRefused: ChartImportRefusedDialog,
   chartImportReport: ChartImportReportDialog,
+  [UPDATE_DIALOG]: UpdateDialog,
 };
 
 function useSystemDark(): boolean {
@@ -119,37 +121,6 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     [core, openPaths],
   );
 
-  // Files and links handed over by the desktop, then the reopen list of a restart.
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let cancelled = false;
-    const onRequest = (request: OpenRequest) => {
-      if (request.kind === 'link') {
-        core.diagnostics.setLastLink(request.url);
-        core.log.info('open.link');
-        return;
-      }
-      core.diagnostics.addOpenedFiles(request.paths);
-      core.log.info('open.request', { count: request.paths.length, source: request.source });
-      openCharts(request.paths, request.source);
-    };
-    core.services.openRequests
-      .start(onRequest)
-      .then((end) => {
-        if (cancelled) end();
-        else stop = end;
-      })
-      .catch(() => undefined);
-    void takeReopenList(core.services.storage, Date.now()).then((paths) => {
-      if (!cancelled && paths.length) openCharts(paths, 'reopen');
-      if (!cancelled && core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
-    });
-    return () => {
-      cancelled = true;
-      stop?.();
-    };
-  }, [core, openCharts]);
-
   // Closing and quitting wait for the user's choices to be saved; when they
   // cannot be, the user is asked and may close anyway.
   const leave = useLeaveQuestion(core.t);
@@ -192,6 +163,51 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core, leaving]);
 
+  // Start-up: files and links handed over by the desktop are listened for
+  // first, then the charts of a restart after a failed update are reopened
+  // (none twice), then the start tab when nothing opened.
+  const [chartsSettled, setChartsSettled] = useState(false);
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let cancelled = false;
+    const requested: string[] = [];
+    const onRequest = (request: OpenRequest) => {
+      if (request.kind === 'link') {
+        core.diagnostics.setLastLink(request.url);
+        core.log.info('open.link');
+        return;
+      }
+      requested.push(...request.paths);
+      core.diagnostics.addOpenedFiles(request.paths);
+      core.log.info('open.request', { count: request.paths.length, source: request.source });
+      openCharts(request.paths, request.source);
+    };
+    const openAtStart = async () => {
+      try {
+        const end = await core.services.openRequests.start(onRequest);
+        if (cancelled) end();
+        else stop = end;
+      } catch {
+        // Without the desktop's hand-over the charts of the last run still open.
+      }
+      if (cancelled) return;
+      const paths = await takeReopenList(core.services.storage, Date.now());
+      if (cancelled) return;
+      if (paths.length) {
+        core.log.info('open.request', { count: paths.length, source: 'restart' });
+        await reopenCharts(core.documents, paths, requested);
+      }
+      if (cancelled) return;
+      if (core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
+      setChartsSettled(true);
+    };
+    void openAtStart();
+    return () => {
+      cancelled = true;
+      stop?.();
+    };
+  }, [core, openCharts]);
+
   // Pictures pasted outside text fields or dropped outside every claimant.
   useEffect(() => {
     const onPaste = (e: ClipboardEvent) => core.pictures.handlePaste(e);
@@ -222,6 +238,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
+  // Updates exist only where the services record has an updater (not in a browser preview).
+  const hasUpdater = Boolean((core.services as UpdateServices).updater);
+  useEffect(() => (hasUpdater ? core.registry.register(updateCommands(core.overlays)) : undefined), [core, hasUpdater]);
 
   // The shell's commands live as long as the root view.
   useEffect(
@@ -287,14 +306,26 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core]);
 
-  useRecoveryOffer(core, ready);
+  useRecoveryOffer(core, ready && chartsSettled);
+  // The first background update check waits until the charts and the recovery offer are dealt with.
+  useEffect(() => {
+    if (ready && chartsSettled) updateControllerFor(core).markStartupSettled();
+  }, [core, ready, chartsSettled]);
   const recovered = useRecoveredWork(core);
 
   const variant = markVariant(active.theme);
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
   // The active tab's notice: above the start page, or in the chart's own view.
-  const notice = <DocumentNotice documents={core.documents} recents={core.recents} t={core.t} os={core.platform} />;
+  const notice = (
+    <DocumentNotice
+      documents={core.documents}
+      recents={core.recents}
+      t={core.t}
+      os={core.platform}
+      {...(hasUpdater ? { checkForUpdates: () => core.overlays.openDialog({ kind: UPDATE_DIALOG }) } : {})}
+    />
+  );
   return (
     <>
       <div
@@ -319,6 +350,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           <header className="ql-chrome">
             <MenuBar menuApi={menuApi} />
             <ConfigBanners appVersion={appVersion} />
+            {hasUpdater && <UpdateBanner />}
           </header>
           <main className="ql-views">
             <Workspace

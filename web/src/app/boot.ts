@@ -1,4 +1,5 @@
 // Boot: builds the core record in a fixed order before the first render.
+import { progressStore } from '../progress';
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
 import { createLetteringServices } from '../fonts/letteringServices';
@@ -64,7 +65,7 @@ export async function boot<S extends CoreServices>(
     fetchAsset: env.fetchAsset ?? ((url) => fetch(url)),
     log,
   });
-  const { documents, recents } = await startDocuments(services, t, log);
+  const { documents, recents } = await startDocuments(services, t, log, progressStore(services, log));
   // Stopped sessions are looked for before this session's heartbeat starts.
   const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows', services.instances);
   // A command that throws reaches the user as a toast, never as an exception.

@@ -12,7 +12,8 @@ import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './co
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
 import { priceBookStore, stashStore } from '../yarn';
-import { yarnCorrectionUrl } from '../remote-config/readers';
+import { trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers';
+import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
 import { libraryStoreFor } from '../lettering';
@@ -116,5 +117,9 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     // The objects library ("library.json"), shared by every chart tab.
     library: libraryStoreFor(core.services, core.log),
     objectEffectsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'object-effects'),
+    // Progress tracking: the store of worked rows, the chart's key there (its path, its id before the first save) and the remote switch.
+    progressStore: progressStore(core.services, core.log),
+    progressSubject: { key: tab.path ?? tab.id, name: doc.pattern.meta?.title || tab.id },
+    trackProgressCharts: core.remoteConfig ? trackProgressCharts(core.remoteConfig.config()) : true,
   };
 }

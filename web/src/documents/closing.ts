@@ -11,6 +11,8 @@ type Settled = Map<string, number>;
 
 interface Frozen {
   thaw(): void;
+  /** The tab is gone: its worked rows may change again (when it is opened anew). */
+  releaseProgress(): void;
 }
 
 interface Parked {
@@ -35,6 +37,8 @@ export class DocumentManager extends DocumentsRecovering {
   /** Stops every change to the tabs' documents; the answer gives each back its state. */
   protected freeze(tabs: readonly ChartTab[]): Frozen {
     const held: { doc: ChartDocument; release: () => void; wasReadOnly: boolean; tabId: string }[] = [];
+    // Worked rows hold still too: a step taken while the tab goes would be lost with it.
+    const progressRelease = this.progress?.freezeMutations(tabs.flatMap((tab) => (tab.path ? [tab.path, tab.id] : [tab.id]))) ?? null;
     try {
       for (const tab of tabs) {
         for (const doc of this.docsOf(tab)) {
@@ -50,12 +54,13 @@ export class DocumentManager extends DocumentsRecovering {
     }
     const self = this;
     function thawAll() {
+      progressRelease?.();
       for (const h of held.splice(0)) {
         h.release();
         h.doc.setReadOnly(h.wasReadOnly || self.chartTab(h.tabId)?.readOnly != null);
       }
     }
-    return { thaw: thawAll };
+    return { thaw: thawAll, releaseProgress: () => progressRelease?.() };
   }
 
   // -------------------------------------------------------------------------
@@ -139,6 +144,7 @@ export class DocumentManager extends DocumentsRecovering {
       throw err;
     }
     this.dropTab(id);
+    frozen.releaseProgress();
     return true;
   }
 

@@ -1,5 +1,6 @@
 // The document manager's state: the published tabs, the per-chart runtimes,
 // file keys, the chains that serialise its steps, and what counts as unsaved.
+import { fraction, type ProgressStore } from '../progress';
 import type { ChartDocument, ChangeNotice, Pattern } from '../core';
 import type { ChartReadResult, SerializeRequest, SerializeResult } from '../format';
 import type { FilesService } from '../services/files';
@@ -92,6 +93,8 @@ export interface DocumentManagerOptions {
   t: Lookup;
   log: DocumentsLog;
   recents?: RecentsStore | null;
+  /** The store of worked rows: records follow a chart saved under another name and hold still while it closes. */
+  progress?: ProgressStore | null;
   serializer: Serializer;
   recovery?: RecoveryKeeper | null;
   locks?: LeaseKeeper | null;
@@ -175,6 +178,7 @@ export class DocumentsBase {
   protected readonly t: Lookup;
   protected readonly log: DocumentsLog;
   protected readonly recents: RecentsStore | null;
+  protected readonly progress: ProgressStore | null;
   protected readonly serializer: Serializer;
   protected recovery: RecoveryKeeper | null;
   protected locks: LeaseKeeper | null = null;
@@ -192,6 +196,11 @@ export class DocumentsBase {
     this.t = options.t;
     this.log = options.log;
     this.recents = options.recents ?? null;
+    this.progress = options.progress ?? null;
+    // The start screen's "{percent}% done" follows each chart's record.
+    this.progress?.subscribe((key, entry) => {
+      if (!key.includes('#piece=')) this.recents?.patch(key, { progress: entry ? fraction(entry) : undefined });
+    });
     this.serializer = options.serializer;
     this.recovery = options.recovery ?? null;
     this.revert = options.revert ?? null;

@@ -493,6 +493,7 @@ export class DocumentsOpening extends DocumentsBase {
       await this.moveLease(id, this.tabKeys.get(id), newKey);
       this.tabKeys.set(id, newKey);
       this.recents?.move(tab.path, path, name);
+      this.progress?.move(tab.path, path, name);
       void this.files.forgetAccess([tab.path]).catch(() => undefined);
       void this.files.rememberAccess([path]).catch(() => undefined);
       // The file was only moved: the time remembered from the last read or

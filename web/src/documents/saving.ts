@@ -1,6 +1,7 @@
 // Saving charts to their files: the per-chart save queue, placement in the
 // charts folder without replacing anyone's file, the conflict test by
 // modification time, save as, and what a failure leaves on screen.
+import { fraction } from '../progress';
 import { ChartDocument } from '../core';
 import type { ChartReadResult } from '../format';
 import { CHART_EXTENSION } from '../services/files';
@@ -464,6 +465,9 @@ export class DocumentsSaving extends DocumentsOpening {
       readOnly: keptReason,
       notice: keptReason ? tab.notice : null,
     });
+    // Worked rows go with the chart to its new name; back again if the save fails.
+    const progressFrom = before.path ?? id;
+    this.progress?.move(progressFrom, path, name);
     if (!keptReason) {
       for (const doc of this.docsOf(tab)) if (doc.readOnly) doc.setReadOnly(false);
       runtime.scheduler.resume();
@@ -481,6 +485,7 @@ export class DocumentsSaving extends DocumentsOpening {
     if (outcome !== 'saved' && outcome !== 'changed') {
       if (destination.leased && !sameFile) void this.locks?.release(key);
       runtime.leased = wasLeased;
+      this.progress?.move(path, progressFrom, before.name);
       const now = this.chartTab(id);
       if (now) {
         const raised = now.notice?.kind === 'saveFailed' || now.notice?.kind === 'folderBlocked' || now.notice?.kind === 'conflict';
@@ -504,6 +509,8 @@ export class DocumentsSaving extends DocumentsOpening {
       return false;
     }
     if (!sameFile && wasLeased && before.key !== undefined) void this.locks?.release(before.key);
+    const worked = this.progress?.get(path);
+    if (worked) this.recents?.patch(path, { progress: fraction(worked) });
     if (destination.reason === 'lockUnavailable') this.leaveReadOnly(id, 'lockUnavailable');
     void this.files.rememberAccess([path]).catch(() => undefined);
     this.log.info('chart.savedAs');

@@ -1,5 +1,6 @@
 // The boot step of the open charts: the recent list is read, then the
 // document manager is made with the serialiser's worker.
+import type { ProgressStore } from '../progress';
 import { SerializerClient } from '../format';
 import type { FilesService } from '../services/files';
 import type { Os } from '../services/shellServices';
@@ -19,6 +20,7 @@ export async function startDocuments(
   services: DocumentsServices,
   t: Lookup,
   log: DocumentsLog,
+  progress: ProgressStore | null = null,
 ): Promise<{ documents: DocumentManager; recents: RecentsStore }> {
   const recents = new RecentsStore(services.storage, {
     onSetAside: (name) => log.warn('recents.setAside', { name }),
@@ -31,6 +33,7 @@ export async function startDocuments(
     t,
     log,
     recents,
+    progress,
     serializer: new SerializerClient(),
   });
   return { documents, recents };

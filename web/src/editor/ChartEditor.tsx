@@ -3,6 +3,9 @@
  * and gestures, the keyboard cursor keys, and the editor's own toast and menu
  * for hosts that offer none.
  */
+import { ProgressSession } from './progress-session';
+import { linkPieceTags } from './canvas/piece-tags';
+import { spaceMarksDone } from './commands/progress-commands';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
@@ -62,9 +65,15 @@ export function ChartEditor(props: ChartEditorProps) {
   const announce = useUiState(ctl.store, (s) => s.announce);
   const t = props.t;
 
+  const progress = useMemo(() => new ProgressSession(ctl), [ctl]);
   useEffect(() => {
-    ctl.setProps(props);
+    ctl.setProps(props.progress ? props : { ...props, progress });
   });
+  useEffect(() => progress.connect(), [progress]);
+  // Piece tags wait for the renderer: linked again once it exists.
+  const [rendererReady, setRendererReady] = useState(false);
+  useEffect(() => (rendererReady ? linkPieceTags(ctl) : undefined), [ctl, rendererReady]);
+  useEffect(() => progress.rebind(), [progress, props.progressSubject?.key, props.progressSubject?.name]);
 
   useEffect(() => {
     ctl.connect();
@@ -171,6 +180,8 @@ export function ChartEditor(props: ChartEditorProps) {
     const renderer = new ChartRenderer({ canvas, source: sourceOf(doc.pattern), theme: props.renderTheme, lowLatency: true });
     rendererRef.current = renderer;
     ctl.attachRenderer(renderer);
+    setRendererReady(true);
+    progress.applyOverlay();
     ctl.menuReturnFocus = canvas;
     const gestures = new CanvasGestures(ctl, canvas);
     const detach = gestures.attach(canvas);
@@ -228,7 +239,7 @@ export function ChartEditor(props: ChartEditorProps) {
   }, [props.renderTheme]);
 
   const onKeyDown = (ev: KeyboardEvent<HTMLCanvasElement>) => {
-    if (canvasKey(ctl, ev)) ev.preventDefault();
+    if (canvasKey(ctl, ev) || spaceMarksDone(ctl, ev)) ev.preventDefault();
   };
 
   return (

@@ -3,6 +3,7 @@
  * these in; the editor never reaches the shell's core record itself. Inputs
  * that belong to later features are typed loosely here and narrowed by them.
  */
+import type { ProgressStore } from '../progress';
 import type { CommandRegistry } from '../commands';
 import type { ChartDocument } from '../core';
 import type { MenuSourceEntry } from '../menus';
@@ -77,6 +78,9 @@ export interface EditorHostInputs {
   onTrackingLockChange?: (locked: boolean) => void;
   progress?: HostProgress;
   trackProgressCharts?: boolean;
+  /** Where worked rows are kept, and the chart's key and name there (its path, or its id before the first save). */
+  progressStore?: ProgressStore;
+  progressSubject?: { key: string; name: string };
   // Menus and toasts
   showContextMenu?: (menu: HostContextMenu) => void;
   selectionMenu?: readonly string[];

@@ -40,7 +40,8 @@ export const STEP_PIECES: Readonly<Record<string, readonly string[]>> = {
   'assembly.hatCrown': ['hat_body'], 'assembly.hatBrim': ['hat_body', 'hat_brim'], 'assembly.hatFold': ['hat_brim'],
   'assembly.hatFlaps': ['hat_body', 'hat_earflap'], 'assembly.hatEdge': ['hat_body', 'hat_earflap', 'hat_edging'],
   'assembly.ponchoShoulders': ['front_panel', 'back_panel'], 'assembly.ponchoEdging': ['front_panel', 'back_panel', 'neck_edging'],
-  'assembly.ponchoBand': ['body', 'neck_band'],
+  // The circle's piece is circle_body; 'body' stays for records that name it so.
+  'assembly.ponchoBand': ['body', 'circle_body', 'neck_band'],
   'assembly.pantsSeams': LEGS, 'assembly.pantsCasing': [...LEGS, 'casing'], 'assembly.pantsCuffs': [...LEGS, 'cuff'], 'assembly.pantsCord': ['casing', 'drawstring'],
   'assembly.dressWaist': ['dress_front', 'dress_back', 'skirt_front', 'skirt_back'], 'assembly.dressSeams': ['dress_front', 'dress_back', 'skirt_front', 'skirt_back'],
   'assembly.dressBands': ['dress_front', 'dress_back', 'dress_neckband', 'dress_armband'],
@@ -82,6 +83,8 @@ const lastRunWidth = (p: GarmentPiece | undefined) => {
 };
 
 const VARSITY = new Set(['varsity-jacket-mens', 'varsity-jacket-womens']);
+const HAT_RECIPES = new Set(['beanie-hat', 'slouchy-hat', 'earflap-hat']);
+const SCARF_RECIPES = new Set(['scarf', 'infinity', 'wrap']);
 
 /** The varsity jackets' steps (men's and women's share the adult base). */
 function varsityRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
@@ -208,6 +211,95 @@ function hoodieRecipe(draft: GarmentDraft, wording: GarmentWording, metadata: bo
   return { steps, materials: [] };
 }
 
+/** The hats: crown, then the brim (folded when worked taller than it shows) or the earflaps and their edge round. */
+function hatRecipe(draft: GarmentDraft): RecipeParts {
+  const body = piece(draft, 'hat_body');
+  const brim = piece(draft, 'hat_brim');
+  const flap = piece(draft, 'hat_earflap');
+  const edging = piece(draft, 'hat_edging');
+  const steps: RecipeParts['steps'] = [{ key: 'assembly.hatCrown' }];
+  if (brim) {
+    steps.push({ key: 'assembly.hatBrim', params: { edge: brim.join?.edgeStitches ?? 0, rows: brim.rows, schedule: (brim.join?.advances ?? []).join(', ') } });
+    if ((brim.finished.height_worked ?? 0) > (brim.finished.height_visible ?? 0)) steps.push({ key: 'assembly.hatFold' });
+  }
+  if (flap && edging) {
+    const m = flap.matchPoints as Record<string, number>;
+    steps.push({
+      key: 'assembly.hatFlaps',
+      params: { N: body?.counts.body_sts ?? 0, first: m.first ?? 0, last: m.last ?? 0, mirrorFirst: m.mirror_first ?? 0, mirrorLast: m.mirror_last ?? 0, width: flap.baseStitches },
+    });
+    steps.push({
+      key: 'assembly.hatEdge',
+      params: { total: edging.baseStitches, body: edging.counts.body_sts ?? 0, side: edging.counts.side_sts ?? 0, schedule: ((edging.matchPoints.side_advances as number[] | undefined) ?? []).join(', ') },
+    });
+  }
+  steps.push({ key: 'assembly.hatFinish' });
+  return { steps, materials: [] };
+}
+
+/** The scarves: block, close the loop, knot the fringe, weave in. */
+function scarfRecipe(draft: GarmentDraft): RecipeParts {
+  const body = draft.pieces[0];
+  const fringe = (body?.matchPoints.fringe_stitches as number[] | undefined) ?? [];
+  const m = draft.measurements;
+  const steps: RecipeParts['steps'] = [{ key: 'assembly.scarfBlock', params: { width: roundTo(draft.finished.A ?? 0, 2), length: roundTo(draft.finished.B ?? 0, 2) } }];
+  if (draft.garmentId === 'infinity') steps.push({ key: 'assembly.scarfLoop', params: { stitches: body?.cols ?? 0 } });
+  if (fringe.length > 0) {
+    steps.push({ key: 'assembly.scarfFringe', params: { tassels: m.tassels ?? fringe.length, cut: m.cutStrand ?? 0, fringe: m.fringe ?? 0, positions: fringe.join(', ') } });
+  }
+  steps.push({ key: 'assembly.scarfEnds' });
+  return { steps, materials: [] };
+}
+
+/** The ponchos: block, then the shoulders and neck edging, or the circle's neck band. */
+function ponchoRecipe(draft: GarmentDraft): RecipeParts {
+  const front = piece(draft, 'front_panel');
+  const edging = piece(draft, 'neck_edging');
+  const band = piece(draft, 'neck_band');
+  const steps: RecipeParts['steps'] = [{ key: 'assembly.block' }];
+  if (front) {
+    steps.push({ key: 'assembly.ponchoShoulders', params: { shoulder: front.counts.shoulder_sts ?? 0 } });
+    steps.push({ key: 'assembly.ponchoEdging', params: { edging: edging?.baseStitches ?? 0 } });
+  }
+  if (band) {
+    const c = band.counts;
+    steps.push({
+      key: 'assembly.ponchoBand',
+      params: { edge: band.join?.edgeStitches ?? 0, pairs: band.join?.rowPairs ?? 0, low: c.join_low ?? 0, high: c.join_high ?? 0, lowCount: c.join_low_count ?? 0, highCount: c.join_high_count ?? 0 },
+    });
+  }
+  steps.push({ key: 'assembly.ponchoFinish' });
+  return { steps, materials: [] };
+}
+
+/** The skirts: seams with the zip opening and slit, the tiers, the waist gather, band and zip. */
+function skirtRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts {
+  const back = piece(draft, 'skirt_back');
+  const band = piece(draft, 'skirt_waistband');
+  const bm = (band?.matchPoints ?? {}) as Record<string, unknown>;
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.skirtSeams', params: { opening: Number(back?.matchPoints.zip_from_top_rows ?? 0), slit: Number(back?.matchPoints.slit_from_bottom_rows ?? 0) } },
+  ];
+  for (const tier of draft.pieces.filter((p) => p.id.startsWith('skirt_tier'))) {
+    const schedule = (tier.matchPoints.gather_schedule as number[] | undefined) ?? [];
+    steps.push({
+      key: 'assembly.skirtTier',
+      params: { name: wording.text(`piece.${tier.id}`), lower: tier.cols, upper: Number(tier.matchPoints.gather_to ?? 0), schedule: schedule.join(', ') },
+      pieceIds: [tier.id, tier.id === 'skirt_tier2' ? 'skirt_front' : 'skirt_tier2', ...(tier.id === 'skirt_tier2' ? ['skirt_back'] : [])],
+    });
+  }
+  const edge = Number(bm.body_edge_stitches ?? 0);
+  const target = Number(bm.waist_target_stitches ?? 0);
+  if (Array.isArray(bm.waist_gather_schedule)) {
+    steps.push({ key: 'assembly.skirtWaistGather', params: { lower: edge / 4, upper: target / 4, schedule: (bm.waist_gather_schedule as number[]).join(', ') } });
+  }
+  steps.push({ key: 'assembly.skirtBand', params: { rows: band?.rows ?? 0, edge: target, height: roundTo(band?.finished.height ?? 0, 2) } });
+  steps.push({ key: 'assembly.skirtZip', params: { length: roundTo(draft.finished.zipLength ?? 0, 2) } });
+  steps.push({ key: 'assembly.skirtFinish' });
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -224,6 +316,10 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (draft.garmentId === 'pullover-sweater-kids') parts = kidsPulloverRecipe(draft, wording);
   else if (draft.garmentId.startsWith('cardigan')) parts = cardiganRecipe(draft, wording);
   else if (draft.garmentId === 'zip-hood-hoodie') parts = hoodieRecipe(draft, wording, metadata);
+  else if (HAT_RECIPES.has(draft.garmentId)) parts = hatRecipe(draft);
+  else if (SCARF_RECIPES.has(draft.garmentId)) parts = scarfRecipe(draft);
+  else if (draft.garmentId.startsWith('poncho-')) parts = ponchoRecipe(draft);
+  else if (draft.garmentId.startsWith('skirt-')) parts = skirtRecipe(draft, wording);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

@@ -5,6 +5,7 @@
  */
 import type { BodyWorksheet, FitOption, GarmentGauge, GarmentTemplate, SectionDef, Shape, StitchOption } from './model';
 import { HAT_FIT_EASE, HAT_RULES, HAT_SIZES, KIDS_EASE, KIDS_SIZES, hatFitsFor } from './sizes';
+import { BEANIE_ID, hatFitsOffered } from './hat/geometry';
 
 /** A template's data without its operations. */
 export type CatalogueEntry = Omit<GarmentTemplate, 'prefill' | 'validate' | 'finishedMeasurements' | 'draft'>;
@@ -65,7 +66,9 @@ const hatFits = (): FitOption[] => [
 ];
 
 export const HAT_SIZES_OFFERED = HAT;
-export const hatFitOffered = (size: string, fitId: string): boolean => (hatFitsFor(size) as string[]).includes(fitId);
+/** Whether a hat offers a fit at a size (the earflap hat also needs room for the gap at the back). */
+export const hatFitOffered = (size: string, fitId: string, templateId = BEANIE_ID): boolean =>
+  (hatFitsOffered(templateId, size, hatFitsFor(size)) as string[]).includes(fitId);
 /** Hat sizes known to the size table but never offered. */
 export const HAT_SIZES_HELD = HAT_SIZES.map((h) => h.code).filter((c) => !(HAT as readonly string[]).includes(c));
 

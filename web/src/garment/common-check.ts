@@ -9,6 +9,8 @@ import { US_GARMENT_WORDING } from './wording';
 
 export const MAX_RECORD_KEYS = 64;
 export const MAX_MEASUREMENT = 120;
+/** The one measurement whose 0 means \"none\". */
+const NO_FRINGE_FIELD = 'fringe';
 export const MAX_ADJUST = 6;
 export const MAX_STRIPES = 32;
 export const MAX_LETTERS = 32;
@@ -53,7 +55,8 @@ export function commonCheckIssue(input: unknown, wording: GarmentWording = US_GA
     for (const field of Object.keys(m)) {
       const v = m[field];
       if (!finite(v)) return fail('notANumber', [field]);
-      if (v <= 0) return fail('notPositive', [field]);
+      // A fringe of 0 is the scarves' own "no fringe" choice, offered at every size.
+      if (v < 0 || (v === 0 && field !== NO_FRINGE_FIELD)) return fail('notPositive', [field]);
       if (v > MAX_MEASUREMENT) return fail('absurd', [field], { value: v, max: MAX_MEASUREMENT });
     }
   }

@@ -7,6 +7,7 @@ import { cleanRequest, commonCheckIssue } from './common-check';
 import { DraftError, type ColourChoice, type GarmentDraft, type GarmentInput, type GarmentPatternSet, type GarmentPiece, type GarmentTemplate, type GarmentWording } from './model';
 import { applyPieceOptions } from './options';
 import { US_GARMENT_WORDING } from './wording';
+import { estimateYarn, readYarnOverrides, type GarmentYarnEstimate } from './yarn-estimate';
 
 export interface DraftGarmentOptions {
   wording?: GarmentWording;
@@ -15,15 +16,14 @@ export interface DraftGarmentOptions {
   title?: string;
   idFor?: (pieceId: string) => string;
   now?: Date;
-  /** Yarn estimate overrides; the estimate itself is not built yet. */
+  /** Yarn estimate overrides: allowances per stitch, waste and skein. */
   yarn?: unknown;
 }
 
 export interface DraftedGarment {
   draft: GarmentDraft;
   patterns: GarmentPatternSet;
-  /** The yarn estimate; null until it is built. */
-  yarn: null;
+  yarn: GarmentYarnEstimate;
 }
 
 /** The construction direction stays on the piece in memory but out of its serialised form. */
@@ -54,6 +54,7 @@ export function draftGarment(
   const common = commonCheckIssue(input, wording);
   if (common) throw new DraftError(common.code, common.message, common.fields, [common]);
   if (!template.draft) throw new Error(`No draft for ${template.id}`);
+  const yarnOverrides = readYarnOverrides(options.yarn);
   const asWorn = options.asWorn ?? false;
   const request: GarmentInput = cleanRequest(input);
   if (asWorn) request.chartOrientation = 'asWorn';
@@ -74,7 +75,7 @@ export function draftGarment(
     return { piece, pattern: pieceToChart(draft, piece, palette, chartOptions), ...(bust ? { bust } : {}) };
   });
   const patterns: GarmentPatternSet = { colors: palette, assembly: assemblyRecipe(draft, wording, exportMetadata), pieces };
-  return { draft, patterns, yarn: null };
+  return { draft, patterns, yarn: estimateYarn(draft, palette, yarnOverrides) };
 }
 
 export function draftGarmentAsWorn(

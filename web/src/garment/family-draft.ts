@@ -1,6 +1,6 @@
 /** The draft every shaped family makes the same way: validation first, then the pieces from one geometry. */
 import { CATALOGUE } from './catalogue';
-import { measurementFields } from './finished-fields';
+import { measurementFields, type LetterNames } from './finished-fields';
 import { makeIssue } from './issues';
 import { DraftError, RowCollapseError, type FinishedRecord, type GarmentDraft, type GarmentInput, type GarmentPiece, type GarmentWording, type ValidationAnswer } from './model';
 
@@ -18,6 +18,10 @@ export interface FamilyDraftSpec<G extends FamilyGeometry> {
   measurements(geo: G): Record<string, number>;
   /** The fit a request without one drafts at. */
   defaultFit?: string;
+  /** The family's own names for its finished letters. */
+  letters?: LetterNames;
+  /** Keep only the sections the pieces use. */
+  sectionsOfPiecesOnly?: boolean;
 }
 
 /** Throws the first validation error with the whole list; a row with no stitches becomes `rowsCollapse`. */
@@ -47,11 +51,11 @@ export function draftFamily<G extends FamilyGeometry>(spec: FamilyDraftSpec<G>, 
     finished: { ...geo.fin },
     pieces,
     pieceCount: pieces.reduce((s, p) => s + p.qty, 0),
-    sections: entry.sections.map((s) => ({ ...s })),
+    sections: entry.sections.filter((s) => !spec.sectionsOfPiecesOnly || pieces.some((p) => p.section === s.id)).map((s) => ({ ...s })),
     warnings: answer.warnings,
     noteCodes: [...spec.notes],
     measurements: spec.measurements(geo),
   };
-  if (input.exportMetadata) draft.measurementFields = measurementFields(draft.finished);
+  if (input.exportMetadata) draft.measurementFields = measurementFields(draft.finished, spec.letters);
   return draft;
 }

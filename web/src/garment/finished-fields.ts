@@ -45,7 +45,10 @@ export function labelFromKey(key: string): string {
   return words.charAt(0).toUpperCase() + words.slice(1);
 }
 
-export function measurementFields(finished: FinishedRecord): MeasurementField[] {
+/** A family's own names for its letters: meaning, label and whether the field is for drafting only. */
+export type LetterNames = Readonly<Record<string, readonly [meaning: string, label: string, draftingOnly?: boolean]>>;
+
+export function measurementFields(finished: FinishedRecord, familyLetters?: LetterNames): MeasurementField[] {
   const out: MeasurementField[] = [];
   const seen = new Set<string>();
   for (const [field, value] of Object.entries(finished)) {
@@ -53,6 +56,13 @@ export function measurementFields(finished: FinishedRecord): MeasurementField[] 
     let meaning = field;
     let labelKey = `print.sizes.finished.${field}`;
     let label = labelFromKey(field);
+    if (familyLetters && Object.hasOwn(familyLetters, field)) {
+      const [m, l, draftingOnly] = familyLetters[field]!;
+      if (seen.has(m)) continue;
+      seen.add(m);
+      out.push({ field, meaning: m, label: l, labelKey: `print.sizes.finished.${field}`, visibility: draftingOnly ? 'drafting' : 'finished', value });
+      continue;
+    }
     if (Object.hasOwn(LETTERS, field)) {
       [meaning, label] = LETTERS[field]!;
       labelKey = `print.sizes.finished.${field}`;

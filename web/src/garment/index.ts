@@ -18,6 +18,7 @@ export * from './chart';
 export * from './written-check';
 export * from './assembly';
 export * from './draft-garment';
+export * from './yarn-estimate';
 export * from './summary';
 export { validateJacket, chartSizes } from './jacket/validate';
 export { draftJacket, jacketPieces } from './jacket/draft';
@@ -41,6 +42,19 @@ export { UnknownSizeError } from './sizes';
 export { GARMENT_TEXT_US } from './texts-us';
 export { draftHoodie } from './hoodie/draft';
 export { validateHoodie, hoodieGeometryOf } from './hoodie/validate';
+export { draftHat } from './hat/draft';
+export { validateHat, hatGeometryOf, hatGeometryFault } from './hat/validate';
+export { crownCounts, hatGeometry, hatFitsOffered, BEANIE_ID, SLOUCHY_ID, EARFLAP_ID, HAT_IDS, type HatGeometry } from './hat/geometry';
+export { attachedRows, centredRows } from './hat/pieces';
+export { draftScarf, SCARF_NOTES } from './scarf/draft';
+export { validateScarf, scarfGeometryOf } from './scarf/validate';
+export { oddCount, scarfFringe, scarfGeometry, scarfZones, SCARF_IDS, type ScarfGeometry } from './scarf/geometry';
+export { draftPoncho } from './poncho/draft';
+export { validatePoncho, ponchoGeometryOf } from './poncho/validate';
+export { circleCounts, neckGap, ponchoArea, ponchoGeometry, ponchoId, PONCHO_IDS, type PonchoGeometry } from './poncho/geometry';
+export { draftSkirt } from './skirt/draft';
+export { validateSkirt, skirtGeometryOf } from './skirt/validate';
+export { skirtGeometry, skirtFault, SKIRT_IDS, type SkirtGeometry } from './skirt/geometry';
 export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illustrate';
 export type {
   Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,

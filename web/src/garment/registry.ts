@@ -21,6 +21,18 @@ import { validateWomensJacket, womensGeometryOf } from './womens/validate';
 import { draftHoodie } from './hoodie/draft';
 import { HOODIE_ID } from './hoodie/geometry';
 import { hoodieGeometryOf, validateHoodie } from './hoodie/validate';
+import { draftHat } from './hat/draft';
+import { HAT_IDS } from './hat/geometry';
+import { hatGeometryOf, validateHat } from './hat/validate';
+import { draftScarf } from './scarf/draft';
+import { SCARF_IDS } from './scarf/geometry';
+import { scarfGeometryOf, validateScarf } from './scarf/validate';
+import { draftSkirt } from './skirt/draft';
+import { SKIRT_IDS } from './skirt/geometry';
+import { skirtGeometryOf, validateSkirt } from './skirt/validate';
+import { draftPoncho } from './poncho/draft';
+import { PONCHO_IDS } from './poncho/geometry';
+import { ponchoGeometryOf, validatePoncho } from './poncho/validate';
 
 interface Engine {
   validate: NonNullable<GarmentTemplate['validate']>;
@@ -38,6 +50,10 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   [KIDS_PULLOVER_ID]: { validate: validateKidsPullover, geometry: kidsPulloverGeometryOf, draft: draftKidsPullover },
   [KIDS_JACKET_ID]: { validate: validateKidsJacket, geometry: kidsJacketGeometryOf, draft: draftKidsJacket },
   [HOODIE_ID]: { validate: validateHoodie, geometry: hoodieGeometryOf, draft: draftHoodie },
+  ...Object.fromEntries(HAT_IDS.map((id) => [id, { validate: validateHat(id), geometry: hatGeometryOf(id), draft: draftHat(id) }])),
+  ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { validate: validateSkirt(id), geometry: skirtGeometryOf(id), draft: draftSkirt(id) }])),
+  ...Object.fromEntries(PONCHO_IDS.map((id) => [id, { validate: validatePoncho(id), geometry: ponchoGeometryOf(id), draft: draftPoncho(id) }])),
+  ...Object.fromEntries(SCARF_IDS.map((id) => [id, { validate: validateScarf(id), geometry: scarfGeometryOf(id), draft: draftScarf(id) }])),
 };
 
 function template(entry: (typeof CATALOGUE)[number]): GarmentTemplate {

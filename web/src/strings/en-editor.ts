@@ -16,6 +16,7 @@ import { editorGradientStrings } from './en-editor-gradients';
 import { editorInstructionStrings } from './en-editor-instructions';
 import { chartToolStrings } from './en-chart-tools';
 import { fontLabStrings, letteringStrings } from './en-lettering';
+import { editorProgressStrings } from './en-editor-progress';
 import { clipArtStrings } from './en-clip-art';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -35,6 +36,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...chartToolStrings,
   ...letteringStrings,
   ...fontLabStrings,
+  ...editorProgressStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

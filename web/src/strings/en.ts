@@ -19,6 +19,7 @@ import { voiceStrings } from './en-voice';
 import { printStrings } from './en-print';
 import { photoStrings } from './en-photo';
 import { yarnStrings } from './en-yarn';
+import { updateStrings } from './en-updates';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -320,4 +321,5 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   "zoom.presets": "Zoom presets",
   "palette.summary": "{colors, plural, one {# color} other {# colors}} in this chart",
   ...yarnStrings,
+  ...updateStrings,
 });

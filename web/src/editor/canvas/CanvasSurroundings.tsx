@@ -7,9 +7,10 @@ import { isValidElement, useEffect, useRef, useState, type KeyboardEvent, type R
 import { isWorkedInRows, rowColumnNumbering } from '../../core';
 import type { EditorController } from './controller';
 import { ConstructionLabels } from './ConstructionLabels';
+import { progressSessionOf } from '../progress-session';
 import type { LayoutSize } from '../layout';
 import { useUiState, useViewTick } from '../react-bindings';
-import { parseZoomText, rowGutter, tinySquaresNotice, zoomAtFraction, zoomSliderFraction, type ViewBox } from './surroundings';
+import { columnTag, parseZoomText, rowGutter, tinySquaresNotice, zoomAtFraction, zoomSliderFraction, type ViewBox } from './surroundings';
 
 function viewOf(ctl: EditorController): ViewBox | null {
   const vp = ctl.renderer?.getViewport();
@@ -55,9 +56,38 @@ export function RowGutterView({ ctl }: { ctl: EditorController }) {
         </span>
       ))}
     </div>
+    <ColumnTagView ctl={ctl} />
     {/* Above the gutter: a garment piece's construction labels (not in a finished look). */}
     <ConstructionLabels ctl={ctl} />
     </>
+  );
+}
+
+/** The chart column being worked, for the column tag: the progress place's, else the instructions row's. */
+function workedColumn(ctl: EditorController, s: { progressOpen: boolean; instructionsOpen: boolean; instructionsRow: number | null }): number | null {
+  const pattern = ctl.doc.pattern;
+  if (!isWorkedInRows(pattern.craft)) return null;
+  if (s.progressOpen && ctl.trackingHolds()) return progressSessionOf(ctl)?.placeRow()?.chartCol ?? null;
+  return s.instructionsOpen && pattern.instructions.workDirection === 'sideToSide' ? s.instructionsRow : null;
+}
+
+/** "Col {n}" above the column being worked. */
+function ColumnTagView({ ctl }: { ctl: EditorController }) {
+  useViewTick(ctl);
+  const s = useUiState(ctl.store);
+  const [, setTick] = useState(0);
+  const session = progressSessionOf(ctl);
+  useEffect(() => session?.subscribe(() => setTick((n) => n + 1)), [session]);
+  const view = viewOf(ctl);
+  if (!view) return null;
+  const pattern = ctl.doc.pattern;
+  const chart = { cols: pattern.grid.cols, rows: pattern.grid.rows, aspect: pattern.grid.cellAspect || 1, numbering: rowColumnNumbering(pattern) };
+  const tag = columnTag(view, chart, workedColumn(ctl, s));
+  if (!tag) return null;
+  return (
+    <span className="ql-column-tag" style={{ left: tag.x, top: tag.y }}>
+      {ctl.t('progress.columnTag', { n: tag.n })}
+    </span>
   );
 }
 

@@ -4,7 +4,7 @@
  * turn handle's angle, the piece bar's placement and the too-small notice.
  * Pure functions of the view; the components only draw what these answer.
  */
-import { shownRowNumber, type RowColumnNumbering } from '../../core';
+import { shownColumnNumber, shownRowNumber, type RowColumnNumbering } from '../../core';
 
 /** The part of the renderer's viewport the overlays follow (CSS pixels). */
 export interface ViewBox {
@@ -278,3 +278,32 @@ export function tinySquaresNotice(squarePx: number, options: { renderer: boolean
   if (options.layout !== 'regular') return { key: 'editor.tiny.compact', px };
   return { key: squarePx < 1 ? 'editor.tiny.underPixel' : 'editor.tiny.small', px };
 }
+
+// ---------------------------------------------------------------------------
+// Column tag
+
+/** The tag's bottom edge sits this far above the chart, and never closer to the view's top than the floor. */
+const TAG_GAP_PX = 4;
+const TAG_TOP_FLOOR_PX = 22;
+
+export interface ColumnTag {
+  /** The displayed column number. */
+  n: number;
+  /** The column's middle on screen. */
+  x: number;
+  /** The tag's bottom edge on screen. */
+  y: number;
+}
+
+/** "Col {n}" over a chart column; null when rotated, outside the chart or off screen. */
+export function columnTag(view: ViewBox, chart: ChartBox, col: number | null | undefined): ColumnTag | null {
+  if (col === null || col === undefined || !Number.isInteger(col) || col < 0 || col >= chart.cols) return null;
+  const z = view.zoom;
+  if (!(z > 0) || !Number.isFinite(z) || view.rotation % 4 !== 0) return null;
+  const squareW = z * (chart.aspect > 0 ? chart.aspect : 1);
+  const x = view.originX + (col + 0.5) * squareW;
+  if (x < 0 || x > view.width) return null;
+  const y = Math.max(view.originY - TAG_GAP_PX, TAG_TOP_FLOOR_PX);
+  return { n: shownColumnNumber(chart.numbering, chart.cols, col), x, y };
+}
+

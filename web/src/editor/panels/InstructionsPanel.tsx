@@ -9,6 +9,7 @@ import type { InstructionPiece, RowPlan } from '../../instructions';
 import type { EditorController } from '../canvas/controller';
 import { ROW_LIST_ATTRIBUTE, stepInstructionRow } from '../commands/instructions-commands';
 import { renamePiece } from '../no-stitch-pieces';
+import { progressSessionOf } from '../progress-session';
 import { useUiState } from '../react-bindings';
 import { InstructionSettings } from './InstructionSettings';
 import { metaLine } from './instructions-meta';
@@ -110,7 +111,7 @@ function rowsText(ctl: EditorController, span: { from: number; to: number }): st
 }
 
 /** A row's entry: its head and runs, the count check, and the lines that go with it. */
-function RowEntry({ ctl, rows, index, current, select }: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void }) {
+function RowEntry({ ctl, rows, index, current, select, done }: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; done: boolean }) {
   const row = rows.plan.rows[index]!;
   const f = rows.formatter;
   const custom = rows.format.preset === 'custom';
@@ -139,6 +140,7 @@ function RowEntry({ ctl, rows, index, current, select }: { ctl: EditorController
       <span className="ql-instr__check" title={ctl.t('instr.row.checked')}>
         ✓ {ctl.t('instr.row.total', { total: row.total, expected: row.expectedTotal })}
       </span>
+      {done && <span className="ql-instr__done">✓ {ctl.t('progress.badge.done')}</span>}
       {(row.colorChanges ?? 0) > 0 && <span className="ql-instr__note">{ctl.t('instr.row.colorChanges', { count: row.colorChanges! })}</span>}
       {row.returnRuns && (
         <span className="ql-instr__note">
@@ -176,10 +178,23 @@ function PieceName({ ctl, piece }: { ctl: EditorController; piece: InstructionPi
   );
 }
 
+/** The rows this chart has marked done (progress tracking), kept up to date. */
+function useDoneRows(ctl: EditorController): ReadonlySet<number> {
+  const session = progressSessionOf(ctl);
+  const [done, setDone] = useState<ReadonlySet<number>>(() => session?.doneRows() ?? new Set());
+  useEffect(() => {
+    if (!session) return;
+    setDone(session.doneRows());
+    return session.subscribe(() => setDone(session.doneRows()));
+  }, [session]);
+  return done;
+}
+
 function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRows }) {
   const s = useUiState(ctl.store);
   const listRef = useRef<HTMLOListElement>(null);
   const current = currentIndex(rows, s.instructionsRow);
+  const done = useDoneRows(ctl);
   const plan = rows.plan;
   const pattern: Pattern = ctl.doc.pattern;
   const hidden = hiddenLayerCount(pattern);
@@ -324,20 +339,23 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
         {shown.start > 0 && <li ref={beforeRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
         {plan.rows.slice(shown.start, shown.end).map((row, k) => {
           const i = shown.start + k;
-          return <RowGroup key={i} ctl={ctl} rows={rows} index={i} current={i === current} select={select} pieceFirst={pieces.length > 1 && row.piece !== undefined && firstRowOfPiece.get(row.piece) === i} />;
+          return <RowGroup key={i} ctl={ctl} rows={rows} index={i} current={i === current} select={select} done={done.has(i)} pieceFirst={pieces.length > 1 && row.piece !== undefined && firstRowOfPiece.get(row.piece) === i} />;
         })}
         {shown.end < count && <li ref={afterRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
       </ol>
       <div className="ql-instr__step">
         <button type="button" onClick={() => stepInstructionRow(ctl, -1)}>{ctl.t('instr.prevRow')}</button>
         <button type="button" onClick={() => stepInstructionRow(ctl, 1)}>{ctl.t('instr.nextRow')}</button>
+        <button type="button" disabled={current < 0 || !enabled('progress.trackFromHere')} onClick={() => run('progress.trackFromHere', { row: current })}>
+          {ctl.t('progress.trackFromHere')}
+        </button>
       </div>
       <p className="ql-instr__closing">{ctl.t(pieces.length > 1 ? 'instr.closingPieces' : 'instr.closing')}</p>
     </section>
   );
 }
 
-function RowGroup(props: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; pieceFirst: boolean }) {
+function RowGroup(props: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; pieceFirst: boolean; done: boolean }) {
   const row = props.rows.plan.rows[props.index]!;
   const piece = props.pieceFirst && row.piece !== undefined ? props.rows.plan.pieces?.[row.piece] : undefined;
   return (

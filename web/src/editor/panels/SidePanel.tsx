@@ -10,6 +10,8 @@ import { ChartRow, ChartSection } from './ChartSection';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { InstructionsPanel } from './InstructionsPanel';
+import { NotesPanel } from './NotesPanel';
+import { ProgressPanel } from './ProgressPanel';
 import { LayersPanel } from './LayersPanel';
 import { MaterialsPanel } from './MaterialsPanel';
 import { OutlinePanel } from './OutlinePanel';
@@ -136,8 +138,7 @@ export function SidePanel(props: SidePanelProps) {
         />
       )}
       <div className="ql-side__bar">
-        {/* Notes get their own way out once their view is built; until then Back leaves it. */}
-        {(hasBackButton(view) || view === 'notes') && (
+        {hasBackButton(view) && (
           <button type="button" onClick={() => ctl.store.set(backFrom(view, ctl.store.get()))}>{t('panel.back')}</button>
         )}
         {form !== 'docked' && (
@@ -150,6 +151,8 @@ export function SidePanel(props: SidePanelProps) {
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'progress' && <ProgressPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
+      {view === 'notes' && <NotesPanel ctl={ctl} onClose={() => ctl.store.set(backFrom(view, ctl.store.get()))} />}
       {view === 'color' && <ColorPanel ctl={ctl} run={props.run} />}
       {view === 'layers' && <LayersPanel ctl={ctl} run={props.run} enabled={props.enabled} full />}
       {view === 'outline' && <OutlinePanel ctl={ctl} run={props.run} />}

@@ -163,6 +163,9 @@ function rowsOf(pattern: Pattern, userDefault: unknown): InstructionsOutcome {
  */
 const memo = new WeakMap<ChartDocument, { revision: number; userDefault: unknown; outcome: InstructionsOutcome }>();
 
+/** The outcome for the chart as it stands this moment, past the memo (an edit being told about has not moved the revision yet). */
+export const outcomeNow = (pattern: Pattern, userDefault?: unknown): InstructionsOutcome => rowsOf(pattern, userDefault);
+
 export function instructionsOutcome(doc: ChartDocument, userDefault?: unknown): InstructionsOutcome {
   const kept = memo.get(doc);
   if (kept && kept.revision === doc.revision && kept.userDefault === userDefault) return kept.outcome;

@@ -18,6 +18,13 @@ import { pulloverGeometryOf } from '../pullover/validate';
 import { draftWomensJacket } from '../womens/draft';
 import { WOMENS_ID } from '../womens/geometry';
 import { womensGeometryOf } from '../womens/validate';
+import { draftHat } from '../hat/draft';
+import { HAT_IDS } from '../hat/geometry';
+import { hatGeometryOf } from '../hat/validate';
+import { hatPicture } from './hats';
+import { draftSkirt } from '../skirt/draft';
+import { SKIRT_IDS } from '../skirt/geometry';
+import { skirtPicture } from './skirts';
 import type { IllustrationAnswer, IllustrationOptions, IllustrationRefusal } from './model';
 import { hoodiePicture } from './hoodie';
 import { cardiganPicture, kidsJacketPicture, kidsPulloverPicture, pulloverPicture } from './tops';
@@ -36,6 +43,8 @@ const PICTURES: Readonly<Record<string, { draft: (input: GarmentInput, wording: 
     draft: draftWomensJacket,
     picture: (input, draft, o) => womensPicture(womensGeometryOf(input), draft, input, o.view === 'back' ? 'back' : 'front', o.sleeveAngle ?? SLEEVE_ANGLE.preset),
   },
+  ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { draft: draftSkirt(id), picture: (_i: GarmentInput, draft: GarmentDraft, o: IllustrationOptions) => skirtPicture(draft, o.view === 'back' ? 'back' : 'front') }])),
+  ...Object.fromEntries(HAT_IDS.map((id) => [id, { draft: draftHat(id), picture: (input: GarmentInput, draft: GarmentDraft) => hatPicture(hatGeometryOf(id)(input), draft) }])),
 };
 
 /** The templates that have a picture. */

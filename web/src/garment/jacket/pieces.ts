@@ -226,9 +226,9 @@ export function draftSleeve(geo: SleeveShape, round: (x: number) => number = rou
 // Bands
 
 /** The rib join of a band of R rows onto an edge of N stitches. */
-export function ribJoin(edgeStitches: number, ribRows: number): RibJoin {
+export function ribJoin(edgeStitches: number, ribRows: number, rounding: (x: number) => number = roundCount): RibJoin {
   const rowPairs = Math.floor(ribRows / 2);
-  const advances = distributeEvenly(edgeStitches, rowPairs);
+  const advances = distributeEvenly(edgeStitches, rowPairs, rounding);
   return {
     edgeStitches, ribRows, rowPairs,
     advance1: advances.filter((a) => a === 1).length,

@@ -45,13 +45,15 @@ export const geometryOf = (input: GarmentInput): JacketGeometry => {
  * The first stages of every family's validation: the common check, then the size.
  * Gives the answer to return at once, or the list to go on with.
  */
-export function beginValidation(raw: unknown, wording: GarmentWording | undefined, offers: (size: string) => boolean): ValidationAnswer | { list: IssueList; input: GarmentInput } {
+export function beginValidation(
+  raw: unknown, wording: GarmentWording | undefined, offers: (size: string) => boolean, unknownSizeCode = 'unknownSize',
+): ValidationAnswer | { list: IssueList; input: GarmentInput } {
   const common = commonCheckIssue(raw, wording);
   if (common) return { errors: [common], warnings: [] };
   const list = new IssueList(wording);
   const input = raw as GarmentInput;
   if (!offers(input.size)) {
-    list.error({ code: 'unknownSize', fields: ['size'], params: { size: String(input.size) } });
+    list.error({ code: unknownSizeCode, fields: ['size'], params: { size: String(input.size) } });
     return list.answer();
   }
   return { list, input };
@@ -112,10 +114,11 @@ export function checkFitAndStitch(list: IssueList, entry: Pick<(typeof CATALOGUE
 }
 
 /** Each field a positive finite number no larger than `max`; true when any is not. */
-export function checkMeasurementValues(list: IssueList, m: Record<string, unknown>, fields: readonly string[], max: number): boolean {
+export function checkMeasurementValues(list: IssueList, m: Record<string, unknown>, fields: readonly string[], maxOf: number | Readonly<Record<string, number>>): boolean {
   let failed = false;
   for (const f of fields) {
     const v = m[f];
+    const max = typeof maxOf === 'number' ? maxOf : maxOf[f]!;
     if (!finite(v)) list.error({ code: 'notANumber', fields: [f] });
     else if (v <= 0) list.error({ code: 'notPositive', fields: [f] });
     else if (v > max) list.error({ code: 'absurd', fields: [f], params: { value: v, max } });

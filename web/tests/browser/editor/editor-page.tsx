@@ -1,5 +1,6 @@
 // The chart editor mounted on its own with stand-in host inputs, for the
 // browser tests: a 40 × 30 crochet chart, toasts and status kept in lists.
+import { ProgressStore } from '../../../src/progress';
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
@@ -59,6 +60,8 @@ const yarnLibrary = buildYarnLibrary([
   ] }] : []),
 ]);
 const t = createLookup(mergeTables(editorStrings, shellStrings));
+// Worked rows, kept in memory for the page's one chart.
+const progress = new ProgressStore(null);
 const toasts: string[] = [];
 // The last toast's button (Undo and the like), pressed by the tests as a person would.
 let lastToastAction: { run: () => void } | null = null;
@@ -111,6 +114,8 @@ window.__editor = {
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
   gradientLayers: () => (layerStackOf(doc.pattern)?.layers ?? []).flatMap((l) => (l.kind === 'stitch' && l.gradient ? [{ id: l.id, gradient: l.gradient }] : [])),
   extension: (key: string) => doc.pattern.extensions[key] ?? null,
+  progress: () => progress.get('/charts/browser.quillora'),
+  notes: () => doc.pattern.meta.notes,
 };
 
 // Remote switches a runner turns on through the page's address (#gradients,colorways).
@@ -137,6 +142,8 @@ function Host() {
       yarnLibrary={yarnLibrary}
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
+      progressStore={progress}
+      progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}
       spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
       onController={(c) => {
         controller = c;

@@ -17,14 +17,24 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     { templateId: 'cardigan-mens-hood', input: { size: 'S', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
     { templateId: 'varsity-jacket-kids', input: { size: '12M', smallPockets: true, childClosure: { count: 4 } } },
     { templateId: 'zip-hood-hoodie', input: { size: 'L', gauge: { stitchesPer4in: 15, rowsPer4in: 17 }, letterChest: 'QZ', letterSleeve: '8' } },
+    { templateId: 'beanie-hat', input: { size: 'M', crown: 'domed', brim: 'folded', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
+    { templateId: 'earflap-hat', input: { size: 'L', fit: 'roomy' } },
+    { templateId: 'slouchy-hat', input: { size: '5Y' } },
+    { templateId: 'scarf', input: { size: 'teen', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
+    { templateId: 'infinity', input: { size: 'adult-l' } },
+    { templateId: 'wrap', input: { size: 'adult-s' } },
+    { templateId: 'poncho-two-rectangle-womens', input: { size: 'L', lengthAdjust: 1.5 } },
+    { templateId: 'poncho-circular-kids', input: { size: '8' } },
+    { templateId: 'skirt-womens', input: { size: 'L', skirtStyle: 'tiered' } },
+    { templateId: 'skirt-girls', input: { size: '10', skirtStyle: 'pencil', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
   ];
 }
 
-/** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly and colours. */
+/** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly, colours and yarn estimate. */
 export function draftAsJson(templateId: string, input: GarmentInput, asWorn: boolean): string {
-  const { draft, patterns } = draftGarment(garmentTemplate(templateId)!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
+  const { draft, patterns, yarn } = draftGarment(garmentTemplate(templateId)!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
   const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
-  return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors });
+  return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn });
 }
 
 export function draftJson(): { name: string; templateId: string; input: GarmentInput; asWorn: boolean; json: string }[] {

@@ -192,6 +192,28 @@ describe('boot failure', () => {
   });
 });
 
+describe('updates in the root view', () => {
+  it('"Check for updates" on a chart of a newer format opens the update dialog', async () => {
+    const { services } = fakeServices();
+    Object.assign(services, { updater: { check: async () => null }, relaunch: async () => undefined });
+    const { core, menuApi } = await boot(services, new Log());
+    const el = await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" />
+      </CoreProvider>,
+    );
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+    expect(core.registry.get('help.checkUpdates')).toBeTruthy();
+    const tabId = core.documents.getSnapshot().activeId!;
+    await act(async () =>
+      core.documents.setNotice(tabId, { kind: 'openFailed', reason: 'newerCraft', name: 'Rug', ext: 'quillora', path: '/c/Rug.quillora', backup: null }),
+    );
+    const button = [...el.querySelectorAll('button')].find((b) => b.textContent === core.t('documents.action.checkUpdates'));
+    await act(async () => button!.click());
+    expect(core.overlays.isDialogOpen('update')).toBe(true);
+  });
+});
+
 describe('reopen list', () => {
   it.each([
     [-1_000, ['/x.quillora'], 'fresh'],
@@ -202,6 +224,32 @@ describe('reopen list', () => {
     const now = 10_000_000;
     storage.files.set(`local:${REOPEN_FILE}`, JSON.stringify({ at: now + offset, paths: ['/x.quillora', 7] }));
     expect(await takeReopenList(storage, now)).toEqual(expected);
+    expect(storage.files.has(`local:${REOPEN_FILE}`)).toBe(false);
+  });
+
+  it('opens a chart both handed over at launch and listed once, after the launch request', async () => {
+    const { services, storage } = fakeServices();
+    services.openRequests.start = async (fn) => {
+      fn({ kind: 'files', paths: ['/c/given.quillora'], source: 'launch' });
+      return () => undefined;
+    };
+    storage.files.set(`local:${REOPEN_FILE}`, JSON.stringify({ at: Date.now(), paths: ['/c/given.quillora', '/c/other.quillora'] }));
+    const log = new Log();
+    const { core, menuApi } = await boot(services, log);
+    const openPath = vi.spyOn(core.documents, 'openPath').mockResolvedValue(null);
+    const openPaths = vi.fn();
+    await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" openPaths={openPaths} />
+      </CoreProvider>,
+    );
+    await act(async () => new Promise((r) => setTimeout(r, 20)));
+    expect(openPaths).toHaveBeenCalledWith(['/c/given.quillora'], 'launch');
+    expect(openPath.mock.calls).toEqual([['/c/other.quillora', { source: 'restart' }]]);
+    expect(log.recent().filter((l) => l.includes('open.request')).map((l) => l.replace(/^\S+ /, ''))).toEqual([
+      'INFO open.request count=1 source="launch"',
+      'INFO open.request count=2 source="restart"',
+    ]);
     expect(storage.files.has(`local:${REOPEN_FILE}`)).toBe(false);
   });
 

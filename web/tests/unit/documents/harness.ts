@@ -1,5 +1,6 @@
 // A document manager on the in-page services record: files in memory, the
 // serialiser on this thread, and scripted answers to its questions.
+import type { ProgressStore } from '../../../src/progress';
 import { createPattern, setCells, type Pattern } from '../../../src/core';
 import { DocumentManager, type DocumentsUi, type ToastRequest } from '../../../src/documents';
 import { ChartLocks, RecoveryJournal, RevertCopies, type LivenessCheck } from '../../../src/recovery';
@@ -44,7 +45,7 @@ export interface Harness {
 export const INSTANCE = 'instance-1';
 
 export function harness(
-  o: { recovery?: boolean; services?: FakeServices; instanceId?: string; now?: () => number; liveness?: LivenessCheck } = {},
+  o: { recovery?: boolean; services?: FakeServices; instanceId?: string; now?: () => number; liveness?: LivenessCheck; progress?: ProgressStore } = {},
 ): Harness {
   const services = o.services ?? createFakeServices();
   const toasts: ToastRequest[] = [];
@@ -93,6 +94,7 @@ export function harness(
     t: createLookup(shellStrings),
     log: { info: log('info'), warn: log('warn'), error: log('error') },
     recents,
+    progress: o.progress ?? null,
     serializer: new SerializerClient({ createWorker: null }),
     recovery: o.recovery === false ? null : journal,
     locks: o.recovery === false ? null : locks,

@@ -167,7 +167,7 @@ describe('assembly', () => {
     expect(recipe.sewnPieceIds).toEqual(['back', 'front_left', 'front_right', 'sleeve', 'collar', 'cuff', 'waistband', 'snap_band', 'pocket_welt']);
     expect(recipe.pieces.at(-1)).toEqual({ name: 'Snap pairs', qty: 7, requiresPieceIds: ['snap_band'] });
     expect(recipe.pieces[0]).toEqual({ name: 'Back', qty: 1, pieceId: 'back' });
-    expect(() => assemblyRecipe({ ...draft, garmentId: 'scarf' })).toThrow('No assembly recipe for scarf');
+    expect(() => assemblyRecipe({ ...draft, garmentId: 'no-such-garment' })).toThrow('No assembly recipe for no-such-garment');
   });
 
   it('renders numbered steps after the heading and the inventory', () => {

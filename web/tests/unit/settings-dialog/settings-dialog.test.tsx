@@ -21,6 +21,12 @@ describe('version label', () => {
     ['2.0.0-beta.3', '2.0.0 Beta 3'],
     ['1.0.2', '1.0.2'],
     ['1.0-rc.1', '1.0-rc.1'],
+    ['1.4.0-beta.2', '1.4.0 Beta 2'],
+    ['1.4.0-rc.1+build.7', '1.4.0 Release candidate 1'],
+    ['1.4.0+abc', '1.4.0'],
+    ['1.4.0-alpha.1', '1.4.0-alpha.1'],
+    ['  1.4.0-beta.2 ', '1.4.0 Beta 2'],
+    ['1.4.0+a+b', '1.4.0+a'],
   ])('%s → %s', (version, shown) => expect(versionLabel(version, t)).toBe(shown));
 });
 
