@@ -1,4 +1,4 @@
-/** What a stamp is made from (the spec) and where (the raster context), with the draft result and its warnings. */
+/** What a stamp is made from (its `StampSpec`) and where it lands (the raster context), with the draft result and its warnings. */
 import type { Stamp } from '../core';
 import type { EdgesSetting } from '../fonts/letteringEdges';
 import type { LetteringAlign } from '../fonts/renderLettering';
