@@ -168,4 +168,7 @@ export const fontLabStrings: Readonly<Record<string, string>> = Object.freeze({
   "font.share.newerVersion": "That font was made in a newer Quillora. Update, then open it again.",
   "font.share.damaged": "That font file is damaged, so nothing was added.",
   "font.share.added": "Added “{name}” to your fonts.",
+  "font.share.allFiles": "All files",
+  "font.start.nothing": "Start from nothing",
+  "font.start.from": "Start from “{name}”",
 });

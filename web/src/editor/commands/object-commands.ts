@@ -3,7 +3,7 @@ import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { cancelDraft, commitDraft, currentDraft, draftIsEmpty } from '../drafts';
 import { saveSelectionAsMotif, toggleLibrary } from '../library-ops';
-import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, undoFontLab } from '../font-lab';
+import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, showFontStart, undoFontLab } from '../font-lab';
 
 export function objectCommands(ctl: EditorController): CommandRecord[] {
   const s = () => ctl.store.get();
@@ -39,7 +39,13 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
     },
     {
       id: 'objects.newFont', labelKey: 'cmd.objects.newFont', group: 'edit', shortcuts: [], advanced: true,
-      isEnabled: () => ctl.canEdit(), run: (args) => void newFont(ctl, stringArg(args, 'template')),
+      isEnabled: () => ctl.canEdit(),
+      run: (args) => {
+        // Asked with a starting font it opens at once; otherwise the start panel offers where to begin.
+        const template = stringArg(args, 'template');
+        if (template) void newFont(ctl, template);
+        else showFontStart(ctl);
+      },
     },
     {
       id: 'objects.editFont', labelKey: 'cmd.objects.editFont', group: 'edit', shortcuts: [], advanced: true,

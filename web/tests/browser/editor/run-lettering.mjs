@@ -109,7 +109,15 @@ try {
     await test('the font maker by mouse and keys: draw, undo, save and the closing question', async () => {
       await page.evaluate(() => window.__editor.run('objects.newFont'));
       const lab = panel.getByRole('region', { name: 'Make a font' });
-      ok(await lab.isVisible(), 'the font maker opened');
+      const fromNothing = lab.getByRole('button', { name: 'Start from nothing' });
+      ok(await fromNothing.isVisible(), 'the start panel');
+      ok(await lab.getByRole('button', { name: /^Start from “/ }).first().isVisible(), 'a start from a built-in font');
+      await page.keyboard.press('Escape');
+      eq(await page.evaluate(() => window.__editor.ui('fontStartOpen')), false, 'Escape closes the start panel');
+      await page.evaluate(() => window.__editor.run('objects.newFont'));
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Start from nothing');
+      await page.keyboard.press('Enter');
+      ok(await lab.getByRole('grid', { name: 'Drawing grid for A' }).isVisible(), 'Enter on "Start from nothing" opens the font maker');
       const grid = lab.getByRole('grid', { name: 'Drawing grid for A' });
       const box = await grid.boundingBox();
       const cell = (c, r) => ({ x: box.x + c * 18 + 9, y: box.y + r * 18 + 9 });
