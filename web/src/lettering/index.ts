@@ -13,3 +13,4 @@ export * from './stamp-builder';
 export * from './rasterizer';
 export * from './library-store';
 export * from './font-share';
+export * from './text-rules';
