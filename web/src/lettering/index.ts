@@ -14,3 +14,4 @@ export * from './rasterizer';
 export * from './library-store';
 export * from './font-share';
 export * from './text-rules';
+export * from './text-relay';
