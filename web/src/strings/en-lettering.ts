@@ -171,4 +171,9 @@ export const fontLabStrings: Readonly<Record<string, string>> = Object.freeze({
   "font.share.allFiles": "All files",
   "font.start.nothing": "Start from nothing",
   "font.start.from": "Start from “{name}”",
+  "text.history.added": "Added text",
+  "text.history.changed": "Changed text",
+  "text.history.removed": "Removed text",
+  "text.fontFile": "Font file",
+  "text.words.limit": "Up to {max} letters at a time.",
 });

@@ -3,6 +3,7 @@ import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { cancelDraft, commitDraft, currentDraft, draftIsEmpty } from '../drafts';
 import { saveSelectionAsMotif, toggleLibrary } from '../library-ops';
+import { commitTextDraft } from '../text-place';
 import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, showFontStart, undoFontLab } from '../font-lab';
 
 export function objectCommands(ctl: EditorController): CommandRecord[] {
@@ -23,7 +24,7 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
       id: 'objects.placeDraft', labelKey: 'cmd.objects.placeDraft', group: 'edit', shortcuts: [],
       isEnabled: () => open() && ctl.canEdit() && !draftIsEmpty(currentDraft(ctl)),
       disabledReasonKey: () => (!ctl.canEdit() ? ctl.editBlockedReasonKey() : null),
-      run: () => void commitDraft(ctl),
+      run: () => void (currentDraft(ctl)?.spec.kind === 'text' ? commitTextDraft(ctl) : commitDraft(ctl)),
     },
     {
       id: 'objects.cancelDraft', labelKey: 'cmd.objects.cancelDraft', group: 'edit', shortcuts: [],

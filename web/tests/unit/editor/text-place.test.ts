@@ -1,0 +1,81 @@
+import { describe, expect, it } from 'vitest';
+import { FONTS_KEY, layerStackOf } from '../../../src/core';
+import { memoryLibraryStore, stitchFonts } from '../../../src/lettering';
+import { ensureLibrary, putLibraryItem } from '../../../src/editor/library-ops';
+import { currentDraft } from '../../../src/editor/drafts';
+import { commitTextDraft, editTextLayer, removeTextLayer, startTextDraft, updateTextSpec } from '../../../src/editor/text-place';
+import { chart, rig } from './harness';
+
+const block = stitchFonts.list.find((f) => f.height === 7)!;
+const textLayers = (r: ReturnType<typeof rig>) => (layerStackOf(r.doc.pattern)?.layers ?? []).filter((l) => l.kind === 'text');
+
+async function wordsRig(fontId: string) {
+  const r = rig({ pattern: chart({ craft: 'crossStitch', cols: 60, rows: 30 }), props: { library: memoryLibraryStore() } });
+  await ensureLibrary(r.ctl);
+  const now = new Date(0).toISOString();
+  await putLibraryItem(r.ctl, {
+    id: 'alphabet.mine', kind: 'alphabet', name: 'Mine', category: 'Fonts', tags: ['font', 'text'], createdAt: now, updatedAt: now, builtIn: false,
+    alphabet: { ...structuredClone(block), id: 'font.mine', name: 'Mine' },
+  } as never);
+  const key = r.doc.pattern.palette[0]!.key;
+  r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: fontId, text: 'HI', key, sizeRows: 7 } });
+  startTextDraft(r.ctl, { col: 3, row: 4 });
+  await new Promise((done) => setTimeout(done, 0));
+  return r;
+}
+
+describe('placing words', () => {
+  it('puts a user stitch font into the chart with the new text layer in one undo step, then resets the words', async () => {
+    const r = await wordsRig('font.mine');
+    expect(currentDraft(r.ctl)?.stamp.rows).toBeGreaterThan(0);
+    expect(commitTextDraft(r.ctl)).toBe(true);
+    expect(r.labels().at(-1)).toBe('Added text');
+    const [layer] = textLayers(r);
+    expect(layer && layer.kind === 'text' && layer.text.font).toEqual({ source: 'yours', id: 'font.mine', family: 'Mine' });
+    expect((r.doc.pattern.extensions[FONTS_KEY] as { fonts: { id: string }[] }).fonts.map((f) => f.id)).toEqual(['font.mine']);
+    expect([r.ctl.store.get().textSpec.text, currentDraft(r.ctl)]).toEqual(['', null]);
+    r.doc.undo();
+    expect([textLayers(r).length, r.doc.pattern.extensions[FONTS_KEY]]).toEqual([0, undefined]);
+  });
+
+  it('a built-in font is named by its source and carries nothing; changing and removing are their own steps', async () => {
+    const r = await wordsRig(block.id);
+    commitTextDraft(r.ctl);
+    const id = textLayers(r)[0]!.id;
+    expect(r.doc.pattern.extensions[FONTS_KEY]).toBeUndefined();
+
+    expect(editTextLayer(r.ctl, id)).toBe(true);
+    expect([r.ctl.store.get().tool, r.ctl.store.get().textSpec.text, r.ctl.store.get().textSpec.layerId]).toEqual(['text', 'HI', id]);
+    expect(currentDraft(r.ctl)?.anchor).toEqual({ col: 3, row: 4 });
+    updateTextSpec(r.ctl, { text: 'HO' });
+    await new Promise((done) => setTimeout(done, 0));
+    expect(commitTextDraft(r.ctl)).toBe(true);
+    expect(r.labels().slice(-2)).toEqual(['Added text', 'Changed text']);
+    const changed = textLayers(r);
+    expect([changed.length, changed[0]!.kind === 'text' && changed[0]!.text.settings.text]).toEqual([1, 'HO']);
+
+    expect(removeTextLayer(r.ctl, id)).toBe(true);
+    expect([r.labels().at(-1), textLayers(r).length]).toEqual(['Removed text', 0]);
+  });
+});
+
+describe('changing the text spec', () => {
+  it.each([
+    { name: 'a 7-row font chosen at 10 snaps to 7', from: 10, patch: { alphabetId: 'BLOCK' }, want: 7 },
+    { name: 'at 11 to 14', from: 11, patch: { alphabetId: 'BLOCK' }, want: 14 },
+    { name: 'a scale of 2 without a size', from: 7, patch: { scale: 2 }, want: 14 },
+  ])('$name', async ({ from, patch, want }) => {
+    const r = await wordsRig('font.mine');
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: 'font.mine', sizeRows: from } });
+    const p = { ...patch, ...(patch.alphabetId ? { alphabetId: block.id } : {}) };
+    expect(updateTextSpec(r.ctl, p).sizeRows).toBe(want);
+  });
+
+  it('keeps the first 400 units of 10,000 pasted characters, an emoji at the cut whole, and says so', async () => {
+    const r = await wordsRig(block.id);
+    const pasted = 'a'.repeat(399) + '😀' + 'b'.repeat(9_600);
+    const spec = updateTextSpec(r.ctl, { text: pasted });
+    expect([spec.text.length, spec.text.endsWith('a')]).toEqual([399, true]);
+    expect(r.toasts.at(-1)!.message).toBe('Up to 400 letters at a time.');
+  });
+});
