@@ -3,7 +3,7 @@ import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { cancelDraft, commitDraft, currentDraft, draftIsEmpty } from '../drafts';
 import { saveSelectionAsMotif, toggleLibrary } from '../library-ops';
-import { commitTextDraft } from '../text-place';
+import { commitTextDraft, editTextLayer } from '../text-place';
 import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, showFontStart, undoFontLab } from '../font-lab';
 
 export function objectCommands(ctl: EditorController): CommandRecord[] {
@@ -79,6 +79,14 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
     {
       id: 'objects.importFont', labelKey: 'cmd.objects.importFont', group: 'edit', shortcuts: [],
       isEnabled: () => ctl.canEdit(), run: () => void importFont(ctl),
+    },
+    {
+      id: 'text.editWords', labelKey: 'layers.menu.changeWords', group: 'edit', shortcuts: [],
+      isEnabled: () => ctl.canEdit(),
+      run: (args) => {
+        const id = stringArg(args, 'layerId');
+        if (id) editTextLayer(ctl, id);
+      },
     },
   ];
 }

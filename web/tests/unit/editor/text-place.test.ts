@@ -79,3 +79,36 @@ describe('changing the text spec', () => {
     expect(r.toasts.at(-1)!.message).toBe('Up to 400 letters at a time.');
   });
 });
+
+describe('the text tool', () => {
+  it('Esc places words; leaving the tool places them too; blank words are cancelled', async () => {
+    const { currentDraft: draftOf } = await import('../../../src/editor/drafts');
+    const r = await wordsRig(block.id);
+    r.ctl.setTool('text');
+    r.ctl.escape();
+    expect([r.labels().at(-1), draftOf(r.ctl)]).toEqual(['Added text', null]);
+
+    startTextDraft(r.ctl, { col: 20, row: 4 });
+    updateTextSpec(r.ctl, { text: 'HO' });
+    await new Promise((done) => setTimeout(done, 0));
+    r.ctl.setTool('draw');
+    expect(r.labels().slice(-2)).toEqual(['Added text', 'Added text']);
+
+    r.ctl.setTool('text');
+    startTextDraft(r.ctl, { col: 30, row: 4 });
+    updateTextSpec(r.ctl, { text: '   ' });
+    r.ctl.escape();
+    expect([r.labels().length, draftOf(r.ctl)]).toEqual([2, null]);
+  });
+
+  it('words of a cancelled draft come back when the text tool is chosen again', async () => {
+    const { cancelTextDraft } = await import('../../../src/editor/tools/text');
+    const r = await wordsRig(block.id);
+    r.ctl.setTool('text');
+    cancelTextDraft(r.ctl);
+    expect(r.ctl.store.get().textSpec.text).toBe('');
+    r.ctl.setTool('draw');
+    r.ctl.setTool('text');
+    expect(r.ctl.store.get().textSpec.text).toBe('HI');
+  });
+});
