@@ -15,3 +15,4 @@ export * from './library-store';
 export * from './font-share';
 export * from './text-rules';
 export * from './text-relay';
+export * from './font-list';

@@ -176,4 +176,7 @@ export const fontLabStrings: Readonly<Record<string, string>> = Object.freeze({
   "text.history.removed": "Removed text",
   "text.fontFile": "Font file",
   "text.words.limit": "Up to {max} letters at a time.",
+  "fonts.list.note.builtIn": "Quillora · {a}, {b}…",
+  "fonts.list.note.made": "made by you",
+  "fonts.list.note.file": "file · {file}",
 });
