@@ -141,5 +141,6 @@ export function updateTextSpec(host: ToolHost, patch: Partial<TextSpec>): TextSp
   host.store.set({ textSpec: clamped as unknown as Record<string, unknown>, ...(fontChanged ? { fontLoading: null } : {}) });
   const draft = currentDraft(host);
   if (draft?.spec.kind === 'text') startDraft(host, clamped, draft.anchor ?? { col: draft.col, row: draft.row });
+  else if (!draft && host.store.get().tool === 'text' && clamped.text !== '') startDraft(host, clamped);
   return clamped;
 }

@@ -179,4 +179,12 @@ export const fontLabStrings: Readonly<Record<string, string>> = Object.freeze({
   "fonts.list.note.builtIn": "Quillora · {a}, {b}…",
   "fonts.list.note.made": "made by you",
   "fonts.list.note.file": "file · {file}",
+  "text.hint.click": "Click the chart where your words should go, then type.",
+  "text.panel.words": "Words on the chart",
+  "text.panel.font": "Font",
+  "text.panel.size": "Size: {size} rows",
+  "text.panel.smaller": "Smaller",
+  "text.panel.bigger": "Bigger",
+  "text.panel.done": "Done",
+  "text.missing.stitch": "This font has no “{chars}”, so it was left out. You can draw it in the font maker.",
 });
