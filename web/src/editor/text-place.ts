@@ -77,6 +77,7 @@ export function commitTextDraft(host: ToolHost): boolean {
     return false;
   }
   if (!done) return false;
+  host.toolMemory.delete(STEPS_KEY);
   cancelDraft(host);
   host.store.set({ textSpec: { ...textSpecOf(host), layerId: null, text: '', effects: undefined } as unknown as Record<string, unknown> });
   return true;
@@ -93,6 +94,7 @@ export function editTextLayer(host: ToolHost, layerId: string): boolean {
   spec.quarterTurns = turn.quarterTurns;
   spec.angle = turn.angle;
   if (currentDraft(host)) cancelDraft(host);
+  host.toolMemory.delete(STEPS_KEY);
   host.store.set({ textSpec: spec as unknown as Record<string, unknown> });
   host.setTool('text');
   const result: StampResult = {
@@ -115,9 +117,65 @@ export function removeTextLayer(host: ToolHost, layerId: string): boolean {
   }
 }
 
-/** Starts a text draft of the current spec at a square. */
+/** Starts a text draft of the current spec at a square; the steps of an earlier draft are let go. */
 export function startTextDraft(host: ToolHost, at: { col: number; row: number }): void {
+  host.toolMemory.delete(STEPS_KEY);
   startDraft(host, textSpecOf(host), at);
+}
+
+// ---------------------------------------------------------------------------
+// Text steps: while a text draft is open, each change of its settings is a
+// step of its own that undo and redo go through before the chart's history.
+
+const STEPS_KEY = 'text.steps';
+export const MAX_TEXT_STEPS = 500;
+
+interface TextStep { spec: TextSpec; at: { col: number; row: number } }
+interface TextSteps { past: TextStep[]; future: TextStep[] }
+
+function stepsOf(host: ToolHost): TextSteps {
+  let steps = host.toolMemory.get(STEPS_KEY) as TextSteps | undefined;
+  if (!steps) host.toolMemory.set(STEPS_KEY, (steps = { past: [], future: [] }));
+  return steps;
+}
+
+/** Whether a patch changes a setting (the words and the layer being changed are not settings). */
+function settingsChange(before: TextSpec, patch: Partial<TextSpec>): boolean {
+  return Object.entries(patch).some(([k, v]) => k !== 'text' && k !== 'layerId' && JSON.stringify((before as unknown as Record<string, unknown>)[k]) !== JSON.stringify(v));
+}
+
+function draftAt(host: ToolHost): { col: number; row: number } | null {
+  const draft = currentDraft(host);
+  return draft?.spec.kind === 'text' ? { ...(draft.anchor ?? { col: draft.col, row: draft.row }) } : null;
+}
+
+function recordTextStep(host: ToolHost, before: TextSpec): void {
+  const at = draftAt(host);
+  if (!at) return;
+  const steps = stepsOf(host);
+  steps.past = [...steps.past, { spec: before, at }].slice(-MAX_TEXT_STEPS);
+  steps.future = [];
+}
+
+/** The number of text steps undo and redo can go through. */
+export function textStepCounts(host: ToolHost): { undo: number; redo: number } {
+  const steps = host.toolMemory.get(STEPS_KEY) as TextSteps | undefined;
+  return { undo: steps?.past.length ?? 0, redo: steps?.future.length ?? 0 };
+}
+
+/** Undo (or redo) one text step: the settings and the position come back, the words and the layer stay. */
+export function stepText(host: ToolHost, direction: 'undo' | 'redo'): boolean {
+  const at = draftAt(host);
+  const steps = host.toolMemory.get(STEPS_KEY) as TextSteps | undefined;
+  const from = direction === 'undo' ? steps?.past : steps?.future;
+  if (!at || !steps || !from || from.length === 0) return false;
+  const step = from.pop()!;
+  const current = textSpecOf(host);
+  (direction === 'undo' ? steps.future : steps.past).push({ spec: current, at });
+  const spec: TextSpec = { ...step.spec, text: current.text, layerId: current.layerId };
+  host.store.set({ textSpec: spec as unknown as Record<string, unknown> });
+  startDraft(host, spec, step.at);
+  return true;
 }
 
 /**
@@ -126,8 +184,9 @@ export function startTextDraft(host: ToolHost, at: { col: number; row: number })
  * the open text draft again where it stands. Words over the limit are cut,
  * never inside a surrogate pair, and the user is told.
  */
-export function updateTextSpec(host: ToolHost, patch: Partial<TextSpec>): TextSpec {
+export function updateTextSpec(host: ToolHost, patch: Partial<TextSpec>, options: { step?: boolean } = {}): TextSpec {
   const before = textSpecOf(host);
+  if (options.step !== false && settingsChange(before, patch)) recordTextStep(host, before);
   const next: TextSpec = { ...before, ...patch, kind: 'text' };
   if (patch.text !== undefined) {
     next.text = cutWords(patch.text);

@@ -6,7 +6,7 @@
  * a cancelled draft are remembered and come back with the tool.
  */
 import { cancelDraft, currentDraft, draftCovers } from '../drafts';
-import { commitTextDraft, startTextDraft, textSpecOf } from '../text-place';
+import { commitTextDraft, startTextDraft, stepText, textSpecOf } from '../text-place';
 import type { ToolHost, ToolUnit } from './tool-host';
 
 const REMEMBERED_KEY = 'text.rememberedWords';
@@ -50,6 +50,9 @@ export const textTool: ToolUnit = {
         }
       }
     });
+
+    host.hooks.undo.unshift(() => stepText(host, 'undo'));
+    host.hooks.redo.unshift(() => stepText(host, 'redo'));
 
     // In front of the drafts' own Esc, which would cancel the words.
     host.hooks.escape.unshift(() => {

@@ -112,3 +112,32 @@ describe('the text tool', () => {
     expect(r.ctl.store.get().textSpec.text).toBe('HI');
   });
 });
+
+describe('text steps', () => {
+  it('undo goes through the draft’s settings before the chart’s history, keeping the words; a new change empties redo', async () => {
+    const { stepText, textStepCounts } = await import('../../../src/editor/text-place');
+    const r = await wordsRig(block.id);
+    r.ctl.setTool('text');
+    const historyBefore = r.labels().length;
+    updateTextSpec(r.ctl, { sizeRows: 14 });
+    updateTextSpec(r.ctl, { text: 'HEY' });
+    updateTextSpec(r.ctl, { letterSpacing: 2 });
+    expect(textStepCounts(r.ctl)).toEqual({ undo: 2, redo: 0 });
+    r.ctl.undo();
+    expect([r.ctl.store.get().textSpec.letterSpacing, r.ctl.store.get().textSpec.text]).toEqual([0, 'HEY']);
+    r.ctl.undo();
+    expect(r.ctl.store.get().textSpec.sizeRows).toBe(7);
+    expect(r.labels().length).toBe(historyBefore);
+    expect(stepText(r.ctl, 'redo')).toBe(true);
+    expect(r.ctl.store.get().textSpec.sizeRows).toBe(14);
+    updateTextSpec(r.ctl, { bold: true });
+    expect(textStepCounts(r.ctl)).toEqual({ undo: 2, redo: 0 });
+  });
+
+  it('keeps at most 500 steps', async () => {
+    const { textStepCounts } = await import('../../../src/editor/text-place');
+    const r = await wordsRig(block.id);
+    for (let i = 0; i < 520; i++) updateTextSpec(r.ctl, { letterSpacing: i % 2 });
+    expect(textStepCounts(r.ctl).undo).toBe(500);
+  });
+});
