@@ -4,7 +4,7 @@
  * turning, the one outline control over its two stored forms, the empty
  * box of a draft without words, and word boundaries for a double press.
  */
-import type { ObjectEffects, OutlineCorners, OutlinePosition } from './effects';
+import { effectsOn, type ObjectEffects, type OutlineCorners, type OutlinePosition } from './effects';
 import { textSpecLimits, type TextSpec } from './stamp-spec';
 
 const [MIN_SIZE, MAX_SIZE] = textSpecLimits.sizeRows;
@@ -130,7 +130,7 @@ export function applyOutlineControl<S extends OutlineFields>(
 
 /** Effects turned on while a plain outline is set: the outline moves into the effects as width 1, outside, square. */
 export function movePlainOutlineIntoEffects<S extends OutlineFields>(spec: S): S {
-  if (!spec.outlineKey || !spec.effects) return spec;
+  if (!spec.outlineKey || !effectsOn(spec.effects)) return spec;
   return { ...spec, outlineKey: null, effects: { ...spec.effects, outline: { enabled: true, key: spec.outlineKey, width: 1, position: 'outside', corners: 'square' } } };
 }
 

@@ -4,20 +4,22 @@
  * font left out, and "Done" or "Cancel" for the open draft.
  */
 import { useEffect, useId, useRef, useSyncExternalStore, type KeyboardEvent } from 'react';
-import { MAX_WORDS_UNITS, stepSize } from '../../lettering';
+import { orderedPalette } from '../../core';
+import { applyOutlineControl, MAX_WORDS_UNITS, movePlainOutlineIntoEffects, outlineControl, stepSize, type OutlineCorners, type OutlinePosition } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { currentDraft, draftRevision, stitchFontById, subscribeDraft } from '../drafts';
 import { availableFonts } from '../font-lab';
 import { useUiState } from '../react-bindings';
 import { textSpecOf, updateTextSpec } from '../text-place';
 import { cancelTextDraft, finishTextDraft } from '../tools/text';
+import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { PanelHead } from './ToolOptionsControls';
 
 export function TextPanel({ ctl }: { ctl: EditorController }) {
   const tool = useUiState(ctl.store, (s) => s.tool);
   useUiState(ctl.store, (s) => s.textSpec);
   useSyncExternalStore((listener) => subscribeDraft(ctl, listener), () => draftRevision(ctl));
-  const ids = { words: useId(), font: useId(), size: useId() };
+  const ids = { words: useId(), font: useId(), size: useId(), outline: useId(), outlineColor: useId(), outlineWidth: useId(), position: useId(), corners: useId() };
   const words = useRef<HTMLTextAreaElement>(null);
   const draftOpen = tool === 'text' && currentDraft(ctl)?.spec.kind === 'text';
   // A new text draft takes the typing: the words go where the chart was clicked.
@@ -61,6 +63,16 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
         <button type="button" onClick={() => updateTextSpec(ctl, { sizeRows: stepSize(spec.sizeRows, -1, stitch?.height ?? null) })}>{t('text.panel.smaller')}</button>
         <button type="button" onClick={() => updateTextSpec(ctl, { sizeRows: stepSize(spec.sizeRows, 1, stitch?.height ?? null) })}>{t('text.panel.bigger')}</button>
       </div>
+      <OutlineControl ctl={ctl} ids={ids} />
+      <ObjectEffectsBlock
+        ctl={ctl}
+        value={spec.effects}
+        fillKey={spec.key || ctl.store.get().currentKey}
+        onChange={(effects) => {
+          const moved = movePlainOutlineIntoEffects({ outlineKey: spec.outlineKey, effects });
+          updateTextSpec(ctl, { outlineKey: moved.outlineKey, effects: moved.effects });
+        }}
+      />
       {textDraft?.warning && <p className="ql-caption" role="status">{t(textDraft.warning.key, textDraft.warning.vars)}</p>}
       {textDraft && textDraft.missing.length > 0 && (
         <p className="ql-caption" role="status">{t('text.missing.stitch', { chars: textDraft.missing.join('') })}</p>
@@ -72,5 +84,45 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
         </div>
       )}
     </section>
+  );
+}
+
+/** One outline control over the plain one-square ring and the styled outline of the effects. */
+function OutlineControl({ ctl, ids }: { ctl: EditorController; ids: { outline: string; outlineColor: string; outlineWidth: string; position: string; corners: string } }) {
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+  const spec = textSpecOf(ctl);
+  const control = outlineControl(spec);
+  const palette = orderedPalette(ctl.doc.pattern);
+  const set = (change: Parameters<typeof applyOutlineControl>[1]) => {
+    const next = applyOutlineControl(spec, change, ctl.store.get().currentKey);
+    updateTextSpec(ctl, { outlineKey: next.outlineKey, effects: next.effects });
+  };
+  return (
+    <div className="ql-opt__field" role="group" aria-label={t('objects.effects.outline')}>
+      <label>
+        <input id={ids.outline} type="checkbox" checked={control.on} onChange={(e) => set({ on: e.target.checked })} /> {t('objects.effects.outline')}
+      </label>
+      {control.on && (
+        <>
+          <label className="ql-opt__label" htmlFor={ids.outlineColor}>{t('objects.effects.color')}</label>
+          <select id={ids.outlineColor} value={control.key ?? 0} onChange={(e) => set({ on: true, key: Number(e.target.value) })}>
+            {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
+          </select>
+          <label className="ql-opt__label" htmlFor={ids.outlineWidth}>{t('objects.effects.thickness')}</label>
+          <input id={ids.outlineWidth} type="number" min={1} max={5} step={1} value={control.width} onChange={(e) => {
+            const n = Number(e.target.value);
+            if (e.target.value !== '' && Number.isFinite(n)) set({ on: true, width: n });
+          }} />
+          <label className="ql-opt__label" htmlFor={ids.position}>{t('objects.effects.position')}</label>
+          <select id={ids.position} value={control.position} onChange={(e) => set({ on: true, position: e.target.value as OutlinePosition })}>
+            {(['outside', 'inside', 'center'] as const).map((p) => <option key={p} value={p}>{t(`objects.effects.position.${p}`)}</option>)}
+          </select>
+          <label className="ql-opt__label" htmlFor={ids.corners}>{t('objects.effects.corners')}</label>
+          <select id={ids.corners} value={control.corners} onChange={(e) => set({ on: true, corners: e.target.value as OutlineCorners })}>
+            {(['square', 'rounded'] as const).map((c) => <option key={c} value={c}>{t(`objects.effects.corners.${c}`)}</option>)}
+          </select>
+        </>
+      )}
+    </div>
   );
 }

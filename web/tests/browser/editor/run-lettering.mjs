@@ -169,6 +169,12 @@ try {
       eq(await words.inputValue(), 'HI\nYOU', 'Enter starts a new line');
       await text.getByRole('button', { name: 'Bigger' }).click();
       eq((await ui('textSpec')).sizeRows, 14, 'Bigger by the font height');
+      const outline = text.getByRole('group', { name: 'Outline' });
+      await outline.getByRole('checkbox', { name: 'Outline' }).check();
+      ok((await ui('textSpec')).outlineKey > 0, 'a plain outline is the outline key');
+      await outline.getByLabel('Thickness').fill('2');
+      const styled = await ui('textSpec');
+      eq([styled.outlineKey, styled.effects.outline.enabled, styled.effects.outline.width], [null, true, 2], 'width 2 is a styled outline');
       const before = await cells();
       await words.focus();
       await page.keyboard.press('Control+Enter');
