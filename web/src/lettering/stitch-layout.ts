@@ -226,6 +226,11 @@ export function caretGeometry(font: StitchFont, scale: number, settings: StitchL
   return out;
 }
 
+/** A stitch font's rows from one line to the next at a size, with no added line spacing. */
+export function naturalLeading(font: Pick<StitchFont, 'height' | 'leading'>, sizeRows: number): number {
+  return font.height * Math.max(1, Math.round(finite(sizeRows) / font.height)) + font.leading;
+}
+
 /** A stitch font as a source of the lettering engine. */
 export function stitchSource(font: StitchFont): StitchLetteringSource {
   return {

@@ -5,7 +5,7 @@
  */
 import { useEffect, useId, useRef, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { orderedPalette } from '../../core';
-import { applyOutlineControl, MAX_WORDS_UNITS, movePlainOutlineIntoEffects, outlineControl, stepSize, type OutlineCorners, type OutlinePosition } from '../../lettering';
+import { applyOutlineControl, lineSpacingForLeading, MAX_WORDS_UNITS, naturalLeading, movePlainOutlineIntoEffects, outlineControl, stepSize, type OutlineCorners, type OutlinePosition } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { currentDraft, draftRevision, stitchFontById, subscribeDraft } from '../drafts';
 import { availableFonts } from '../font-lab';
@@ -19,7 +19,7 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
   const tool = useUiState(ctl.store, (s) => s.tool);
   useUiState(ctl.store, (s) => s.textSpec);
   useSyncExternalStore((listener) => subscribeDraft(ctl, listener), () => draftRevision(ctl));
-  const ids = { words: useId(), font: useId(), size: useId(), outline: useId(), outlineColor: useId(), outlineWidth: useId(), position: useId(), corners: useId() };
+  const ids = { words: useId(), font: useId(), size: useId(), leading: useId(), outline: useId(), outlineColor: useId(), outlineWidth: useId(), position: useId(), corners: useId() };
   const words = useRef<HTMLTextAreaElement>(null);
   const draftOpen = tool === 'text' && currentDraft(ctl)?.spec.kind === 'text';
   // A new text draft takes the typing: the words go where the chart was clicked.
@@ -63,6 +63,15 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
         <button type="button" onClick={() => updateTextSpec(ctl, { sizeRows: stepSize(spec.sizeRows, -1, stitch?.height ?? null) })}>{t('text.panel.smaller')}</button>
         <button type="button" onClick={() => updateTextSpec(ctl, { sizeRows: stepSize(spec.sizeRows, 1, stitch?.height ?? null) })}>{t('text.panel.bigger')}</button>
       </div>
+      {stitch && (
+        <div className="ql-opt__field">
+          <label className="ql-opt__label" htmlFor={ids.leading}>{t('text.panel.leading')}</label>
+          <input id={ids.leading} type="number" step={1} value={naturalLeading(stitch, spec.sizeRows) + spec.lineSpacing} onChange={(e) => {
+            const n = Number(e.target.value);
+            if (e.target.value !== '' && Number.isFinite(n)) updateTextSpec(ctl, { lineSpacing: lineSpacingForLeading(n, naturalLeading(stitch, spec.sizeRows)) });
+          }} />
+        </div>
+      )}
       <OutlineControl ctl={ctl} ids={ids} />
       <ObjectEffectsBlock
         ctl={ctl}

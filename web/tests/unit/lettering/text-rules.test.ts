@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   applyOutlineControl, cornerHandleAt, emptyTextBox, lineSpacingForLeading, movePlainOutlineIntoEffects, outlineControl, sizeFromScale,
-  snapToStitchHeight, stepSize, turnByKey, turnFromAngle, wordAt, type ObjectEffects,
+  naturalLeading, snapToStitchHeight, stepSize, turnByKey, turnFromAngle, wordAt, type ObjectEffects,
 } from '../../../src/lettering';
 
 describe('sizes with a stitch font', () => {
@@ -30,6 +30,10 @@ describe('leading', () => {
     { above: -5, want: -2 },
   ])('$above rows above the natural one store $want', ({ above, want }) => {
     expect(lineSpacingForLeading(9 + above, 9)).toBe(want);
+  });
+
+  it('the natural leading of a 7-row font with leading 2 is 9 at 7 rows and 16 at 14', () => {
+    expect([naturalLeading({ height: 7, leading: 2 }, 7), naturalLeading({ height: 7, leading: 2 }, 14)]).toEqual([9, 16]);
   });
 });
 
