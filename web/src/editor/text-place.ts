@@ -117,6 +117,28 @@ export function removeTextLayer(host: ToolHost, layerId: string): boolean {
   }
 }
 
+/**
+ * "Delete" on words being changed: asks "Delete this text?" with the words
+ * (through the host's question), then removes the layer as "Removed text"
+ * and closes the draft.
+ */
+export async function deleteChangingText(host: ToolHost): Promise<boolean> {
+  const spec = textSpecOf(host);
+  const layer = spec.layerId ? layerStackOf(host.doc.pattern)?.layers.find((l) => l.id === spec.layerId) : undefined;
+  if (!layer || layer.kind !== 'text') return false;
+  const words = typeof layer.text.settings.text === 'string' ? layer.text.settings.text : '';
+  const ask = host.props.ask;
+  const question = {
+    title: host.t('layers.deleteText.title'), detail: host.t('layers.deleteText.words', { words }), yes: host.t('layers.deleteYes'), no: host.t('layers.deleteNo'), danger: true,
+  };
+  if (!ask || !(await ask(question))) return false;
+  if (!removeTextLayer(host, layer.id)) return false;
+  host.toolMemory.delete(STEPS_KEY);
+  cancelDraft(host);
+  host.store.set({ textSpec: { ...textSpecOf(host), layerId: null, text: '' } as unknown as Record<string, unknown> });
+  return true;
+}
+
 /** Starts a text draft of the current spec at a square; the steps of an earlier draft are let go. */
 export function startTextDraft(host: ToolHost, at: { col: number; row: number }): void {
   host.toolMemory.delete(STEPS_KEY);

@@ -10,7 +10,7 @@ import type { EditorController } from '../canvas/controller';
 import { currentDraft, draftRevision, stitchFontById, subscribeDraft } from '../drafts';
 import { availableFonts } from '../font-lab';
 import { useUiState } from '../react-bindings';
-import { textSpecOf, updateTextSpec } from '../text-place';
+import { deleteChangingText, textSpecOf, updateTextSpec } from '../text-place';
 import { cancelTextDraft, finishTextDraft } from '../tools/text';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { PanelHead } from './ToolOptionsControls';
@@ -90,6 +90,7 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
         <div className="ql-draft-bar__buttons">
           <button type="button" onClick={() => finishTextDraft(ctl)}>{t('text.panel.done')}</button>
           <button type="button" onClick={() => cancelTextDraft(ctl)}>{t('objects.draft.cancel')}</button>
+          {spec.layerId && <button type="button" onClick={() => void deleteChangingText(ctl)}>{t('text.panel.delete')}</button>}
         </div>
       )}
     </section>

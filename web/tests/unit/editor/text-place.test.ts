@@ -141,3 +141,21 @@ describe('text steps', () => {
     expect(textStepCounts(r.ctl).undo).toBe(500);
   });
 });
+
+describe('deleting words being changed', () => {
+  it('asks with the words; No keeps them, Yes removes the layer as "Removed text"', async () => {
+    const { deleteChangingText } = await import('../../../src/editor/text-place');
+    const r = await wordsRig(block.id);
+    commitTextDraft(r.ctl);
+    const id = textLayers(r)[0]!.id;
+    const asked: string[] = [];
+    let answer = false;
+    (r.ctl.props as { ask?: unknown }).ask = async (q: { title: string; detail: string }) => (asked.push(`${q.title} ${q.detail}`), answer);
+    editTextLayer(r.ctl, id);
+    expect(await deleteChangingText(r.ctl)).toBe(false);
+    expect([asked, textLayers(r).length]).toEqual([['Delete this text? “HI”'], 1]);
+    answer = true;
+    expect(await deleteChangingText(r.ctl)).toBe(true);
+    expect([r.labels().at(-1), textLayers(r).length, currentDraft(r.ctl)]).toEqual(['Removed text', 0, null]);
+  });
+});
