@@ -300,6 +300,32 @@ function skirtRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts 
   return { steps, materials: [] };
 }
 
+/** The lounge pants: seams, the casing with its elastic, the cuffs and the drawstring. */
+function pantsRecipe(draft: GarmentDraft): RecipeParts {
+  const casing = piece(draft, 'casing');
+  const cuff = piece(draft, 'cuff');
+  const cm = (casing?.matchPoints ?? {}) as Record<string, number>;
+  const um = (cuff?.matchPoints ?? {}) as Record<string, number>;
+  const two = (x: number) => roundTo(x, 2);
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.pantsSeams' },
+    {
+      key: 'assembly.pantsCasing',
+      params: {
+        n: casing?.cols ?? 0, rounds: casing?.rows ?? 0, fold: (casing?.rows ?? 0) / 2, front: cm.front_pickup ?? 0, back: cm.back_pickup ?? 0,
+        width: two(casing?.finished.elastic_width ?? 0), cut: two(cm.elastic_cut ?? 0), loop: two(draft.finished.A ?? 0),
+      },
+    },
+    {
+      key: 'assembly.pantsCuffs',
+      params: { rows: cuff?.rows ?? 0, side: um.side_seam_row ?? 0, front: um.front_edge_stitches ?? 0, back: um.back_edge_stitches ?? 0, fp: um.front_pairs ?? 0, bp: um.back_pairs ?? 0 },
+    },
+  ];
+  if (piece(draft, 'drawstring')) steps.push({ key: 'assembly.pantsCord' });
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -320,6 +346,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (SCARF_RECIPES.has(draft.garmentId)) parts = scarfRecipe(draft);
   else if (draft.garmentId.startsWith('poncho-')) parts = ponchoRecipe(draft);
   else if (draft.garmentId.startsWith('skirt-')) parts = skirtRecipe(draft, wording);
+  else if (draft.garmentId.startsWith('lounge-pants-')) parts = pantsRecipe(draft);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

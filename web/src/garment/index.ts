@@ -52,6 +52,9 @@ export { oddCount, scarfFringe, scarfGeometry, scarfZones, SCARF_IDS, type Scarf
 export { draftPoncho } from './poncho/draft';
 export { validatePoncho, ponchoGeometryOf } from './poncho/validate';
 export { circleCounts, neckGap, ponchoArea, ponchoGeometry, ponchoId, PONCHO_IDS, type PonchoGeometry } from './poncho/geometry';
+export { draftPants } from './pants/draft';
+export { validatePants, pantsGeometryOf } from './pants/validate';
+export { pantsGeometry, pantsFinished, pantsMemoSize, PANTS_IDS, type PantsGeometry } from './pants/geometry';
 export { draftSkirt } from './skirt/draft';
 export { validateSkirt, skirtGeometryOf } from './skirt/validate';
 export { skirtGeometry, skirtFault, SKIRT_IDS, type SkirtGeometry } from './skirt/geometry';

@@ -30,6 +30,9 @@ import { scarfGeometryOf, validateScarf } from './scarf/validate';
 import { draftSkirt } from './skirt/draft';
 import { SKIRT_IDS } from './skirt/geometry';
 import { skirtGeometryOf, validateSkirt } from './skirt/validate';
+import { draftPants } from './pants/draft';
+import { PANTS_IDS } from './pants/geometry';
+import { pantsGeometryOf, validatePants } from './pants/validate';
 import { draftPoncho } from './poncho/draft';
 import { PONCHO_IDS } from './poncho/geometry';
 import { ponchoGeometryOf, validatePoncho } from './poncho/validate';
@@ -53,6 +56,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   ...Object.fromEntries(HAT_IDS.map((id) => [id, { validate: validateHat(id), geometry: hatGeometryOf(id), draft: draftHat(id) }])),
   ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { validate: validateSkirt(id), geometry: skirtGeometryOf(id), draft: draftSkirt(id) }])),
   ...Object.fromEntries(PONCHO_IDS.map((id) => [id, { validate: validatePoncho(id), geometry: ponchoGeometryOf(id), draft: draftPoncho(id) }])),
+  ...Object.fromEntries(PANTS_IDS.map((id) => [id, { validate: validatePants(id), geometry: pantsGeometryOf(id), draft: draftPants(id) }])),
   ...Object.fromEntries(SCARF_IDS.map((id) => [id, { validate: validateScarf(id), geometry: scarfGeometryOf(id), draft: draftScarf(id) }])),
 };
 
