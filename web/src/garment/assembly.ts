@@ -326,6 +326,18 @@ function pantsRecipe(draft: GarmentDraft): RecipeParts {
   return { steps, materials: [] };
 }
 
+/** The dress: the waist seam, side seams with the zip opening, the bands. */
+function dressRecipe(draft: GarmentDraft): RecipeParts {
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.dressWaist', params: { stitches: piece(draft, 'dress_front')?.baseStitches ?? 0 } },
+    { key: 'assembly.dressSeams', params: { zip: roundTo(draft.finished.zipLength ?? 0, 2) } },
+    { key: 'assembly.dressBands', params: { neck: piece(draft, 'dress_neckband')?.baseStitches ?? 0, arm: piece(draft, 'dress_armband')?.baseStitches ?? 0 } },
+    { key: 'assembly.dressFinish' },
+  ];
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -347,6 +359,7 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (draft.garmentId.startsWith('poncho-')) parts = ponchoRecipe(draft);
   else if (draft.garmentId.startsWith('skirt-')) parts = skirtRecipe(draft, wording);
   else if (draft.garmentId.startsWith('lounge-pants-')) parts = pantsRecipe(draft);
+  else if (draft.garmentId.startsWith('fit-flare-dress-')) parts = dressRecipe(draft);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

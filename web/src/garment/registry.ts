@@ -30,6 +30,9 @@ import { scarfGeometryOf, validateScarf } from './scarf/validate';
 import { draftSkirt } from './skirt/draft';
 import { SKIRT_IDS } from './skirt/geometry';
 import { skirtGeometryOf, validateSkirt } from './skirt/validate';
+import { draftDress } from './dress/draft';
+import { DRESS_IDS } from './dress/geometry';
+import { dressGeometryOf, validateDress } from './dress/validate';
 import { draftPants } from './pants/draft';
 import { PANTS_IDS } from './pants/geometry';
 import { pantsGeometryOf, validatePants } from './pants/validate';
@@ -57,6 +60,7 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { validate: validateSkirt(id), geometry: skirtGeometryOf(id), draft: draftSkirt(id) }])),
   ...Object.fromEntries(PONCHO_IDS.map((id) => [id, { validate: validatePoncho(id), geometry: ponchoGeometryOf(id), draft: draftPoncho(id) }])),
   ...Object.fromEntries(PANTS_IDS.map((id) => [id, { validate: validatePants(id), geometry: pantsGeometryOf(id), draft: draftPants(id) }])),
+  ...Object.fromEntries(DRESS_IDS.map((id) => [id, { validate: validateDress(id), geometry: dressGeometryOf(id), draft: draftDress(id) }])),
   ...Object.fromEntries(SCARF_IDS.map((id) => [id, { validate: validateScarf(id), geometry: scarfGeometryOf(id), draft: draftScarf(id) }])),
 };
 
