@@ -11,7 +11,7 @@ const three = (x: number) => roundTo(x, 3);
 const DRAWSTRING_GAUGE = { stitchesPer4in: 16, rowsPer4in: 16 };
 export const DRAWSTRING_EXTRA = 28;
 
-type LegId = 'front_right' | 'front_left' | 'back_left' | 'back_right';
+export type LegId = 'front_right' | 'front_left' | 'back_left' | 'back_right';
 const NOTCH_KINDS = ['knee_side', 'knee_inseam', 'hip_side'] as const;
 
 function legPiece(geo: PantsGeometry, back: boolean): GarmentPiece {
@@ -65,7 +65,7 @@ function legPiece(geo: PantsGeometry, back: boolean): GarmentPiece {
 }
 
 /** The mirrored leg: runs reflected across the first row's end, the outline's x negated. */
-function mirrorLeg(of: GarmentPiece, id: LegId, partner: LegId): GarmentPiece {
+export function mirrorLeg(of: GarmentPiece, id: LegId, partner: LegId): GarmentPiece {
   const base = of.profile[0]![0]![1];
   const { piece } = buildPiece({ id, section: of.section, construction: 'shaped', worked: 'bottomUp', gauge: of.gauge, rows: mirrorRows(of.profile, base) });
   const shift = piece.profile[0]![0]![0] - (base - of.profile[0]![0]![1]);
