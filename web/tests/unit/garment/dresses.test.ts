@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DRESS_IDS, draftGarment, garmentTemplate, renderAssembly, skirtQuarterWidth, validateDress, writtenVersusDrafted, type DressBust, type GarmentInput } from '../../../src/garment';
+import { DRESS_IDS, draftGarment, garmentIllustration, garmentTemplate, renderAssembly, skirtQuarterWidth, validateDress, writtenVersusDrafted, type DressBust, type GarmentInput } from '../../../src/garment';
 import { seriesExp, seriesLn } from '../../../src/garment/numeric';
 import { familyHelpers } from './family-helpers';
 
@@ -72,5 +72,21 @@ describe('fit-and-flare dresses', () => {
 
   it('warns when a circumference is far from the size’s own', () => {
     expect(womens.codes({ size: 'M', measurements: { waist: 36 } }).warnings).toEqual(['unlikelyAbsolute']);
+  });
+
+  it('pictures the dress front and back in inches: bodice over skirt, bands, the waist seam', () => {
+    const input = womens.defaults('M');
+    const { draft } = draftGarment(womens.template, input);
+    for (const view of ['front', 'back'] as const) {
+      const p = garmentIllustration('fit-flare-dress-womens', input, { view });
+      if (p.status !== 'illustration' || 'layers' in p) throw new Error('no picture');
+      expect(p.regions.map((r) => [r.id, r.pieceId])).toEqual([
+        ['bodice', view === 'back' ? 'dress_back' : 'dress_front'], ['skirt', view === 'back' ? 'skirt_back' : 'skirt_front'], ['neckband', 'dress_neckband'],
+        ['armband_-1', 'dress_armband'], ['armband_1', 'dress_armband'],
+      ]);
+      expect(p.bounds.maxX).toBeCloseTo(draft.finished.hemCircumference! / 4, 3);
+      expect(p.seams[0]![0]![1]).toBeCloseTo(draft.finished.skirtLength!, 3);
+      expect(p.landmarks!.map((l) => l.id)).toEqual(['waist', 'bust', 'underarm', 'hip', 'top']);
+    }
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { OVERALLS_IDS, draftGarment, ellipseOf, garmentTemplate, overallsGeometry, validateOveralls, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
+import { OVERALLS_IDS, draftGarment, garmentIllustration, ellipseOf, garmentTemplate, overallsGeometry, validateOveralls, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
 import { familyHelpers } from './family-helpers';
 
 const adult = familyHelpers('overalls-adult', validateOveralls('overalls-adult'));
@@ -56,5 +56,17 @@ describe('overalls', () => {
     ['a size named like an inherited field', { size: 'constructor' }, ['unknownSize']],
   ])('refuses %s', (_n, extra, errors) => {
     expect(adult.codes({ size: 'M', ...extra }).errors).toEqual(errors);
+  });
+
+  it('pictures the overalls front and back, with the bib pocket and buttons in front only', () => {
+    const input = adult.defaults('M');
+    const front = garmentIllustration('overalls-adult', input);
+    const back = garmentIllustration('overalls-adult', input, { view: 'back' });
+    if (front.status !== 'illustration' || 'layers' in front || back.status !== 'illustration' || 'layers' in back) throw new Error('no picture');
+    expect(front.regions.map((r) => r.id)).toEqual(['body', 'waistband', 'bib_front', 'bib_pocket', 'hip_pocket_-1', 'hip_pocket_1', 'strap_-1', 'strap_1', 'cuff_-1', 'cuff_1']);
+    expect(back.regions.map((r) => r.id)).toEqual(['body', 'waistband', 'bib_back', 'hip_pocket_-1', 'hip_pocket_1', 'strap_-1', 'strap_1', 'cuff_-1', 'cuff_1']);
+    expect(front.buttons).toHaveLength(4);
+    expect(back.buttons).toBeUndefined();
+    expect(front.landmarks!.map((l) => l.id)).toEqual(['top', 'waist', 'hip', 'fork', 'thigh', 'knee', 'ankle']);
   });
 });

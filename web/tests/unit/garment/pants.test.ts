@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { PANTS_IDS, draftGarment, garmentTemplate, isDraftError, pantsGeometry, pantsMemoSize, renderAssembly, validatePants, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
+import { PANTS_IDS, draftGarment, garmentIllustration, garmentTemplate, isDraftError, pantsGeometry, pantsMemoSize, renderAssembly, validatePants, writtenVersusDrafted, type GarmentInput } from '../../../src/garment';
 import { roundHalfEven } from '../../../src/garment/numeric';
 import { familyHelpers } from './family-helpers';
 
@@ -79,5 +79,21 @@ describe('lounge pants', () => {
     for (let i = 0; i < 17; i++) pantsGeometry('lounge-pants-adult', { size: 'M', measurements: { waist: 30 + i / 2 } });
     expect(pantsMemoSize()).toBe(16);
     expect(pantsGeometry('lounge-pants-adult', { size: 'M' }).front.rows).toEqual(first.front.rows);
+  });
+
+  it('pictures the pants in inches from the finished sizes, with the drawstring only when asked for', () => {
+    for (const drawstring of [false, true]) {
+      const input = adult.defaults('M', { drawstring });
+      const { draft } = draftGarment(adult.template, input);
+      const p = garmentIllustration('lounge-pants-adult', input);
+      if (p.status !== 'illustration' || 'layers' in p) throw new Error('no picture');
+      const ids = p.regions.map((r) => r.id);
+      expect(ids.slice(0, 4)).toEqual(['body', 'casing', 'cuff_-1', 'cuff_1']);
+      expect(ids.includes('drawstring_knot')).toBe(drawstring);
+      expect(p.bounds.maxY).toBeCloseTo(draft.finished.outseam!, 2);
+      expect(p.bounds.minY).toBe(0);
+      expect(p.landmarks!.map((l) => l.id)).toEqual(['top', 'waist', 'hip', 'fork', 'thigh', 'knee', 'ankle']);
+      expect(p.landmarks!.find((l) => l.id === 'fork')!.y).toBe(draft.finished.I_cuffed);
+    }
   });
 });
