@@ -118,6 +118,21 @@ export function pointAtDistance(points: readonly Point[], d: number): Point {
   return [last[0], last[1]];
 }
 
+/** A cubic Bézier sampled at steps + 1 evenly spaced parameters, both ends included. */
+export function cubicBezier(p0: Point, p1: Point, p2: Point, p3: Point, steps: number): Point[] {
+  const out: Point[] = [];
+  for (let i = 0; i <= steps; i++) {
+    const t = i / steps;
+    const s = 1 - t;
+    const a = s * s * s;
+    const b = 3 * s * s * t;
+    const c = 3 * s * t * t;
+    const d = t * t * t;
+    out.push([a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0], a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1]]);
+  }
+  return out;
+}
+
 export const QUARTER_ARC_POINTS = 61;
 
 /** An elliptical quarter, semi-axes a across and b down: (a·sin θ, −b·cos θ) for θ = π/2 · i/60. */

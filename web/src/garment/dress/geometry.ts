@@ -3,7 +3,7 @@
  * skirt outlines, and the rows cut from them by scan lines.
  */
 import type { GarmentInput, Run } from '../model';
-import { polylineLength, roundHalfEven, roundTo, seriesLn, seriesPow, type Point } from '../numeric';
+import { cubicBezier, polylineLength, roundHalfEven, roundTo, seriesLn, seriesPow, type Point } from '../numeric';
 import { DRESS_GIRLS_BODY, DRESS_STYLE, DRESS_WOMENS_BODY, rowOf } from '../sizes';
 
 export const DRESS_IDS: readonly string[] = ['fit-flare-dress-womens', 'fit-flare-dress-girls'];
@@ -47,20 +47,6 @@ export function dressMeasurements(girls: boolean, input: GarmentInput): Record<s
   const out: Record<string, unknown> = { ...rowOf(girls ? DRESS_GIRLS_BODY : DRESS_WOMENS_BODY, input.size) };
   const typed = input.measurements ?? {};
   for (const f of DRESS_FIELDS) if (Object.hasOwn(typed, f)) out[f] = typed[f];
-  return out;
-}
-
-function cubic(p0: Point, p1: Point, p2: Point, p3: Point, steps: number): Point[] {
-  const out: Point[] = [];
-  for (let i = 0; i <= steps; i++) {
-    const t = i / steps;
-    const s = 1 - t;
-    const a = s * s * s;
-    const b = 3 * s * s * t;
-    const c = 3 * s * t * t;
-    const d = t * t * t;
-    out.push([a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0], a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1]]);
-  }
   return out;
 }
 
@@ -141,14 +127,14 @@ export function dressGeometry(garmentId: string, input: GarmentInput): DressGeom
   const bustHeight = underarm - Math.min(1, underarm / 4);
   const slope = style.shoulderSlope;
   const inset = style.armholeInset;
-  const armhole = cubic([bust / 4, underarm], [shoulderHalf - inset, underarm + 0.5], [shoulderHalf - inset, height - slope - 1], [shoulderHalf, height - slope], ARMHOLE_STEPS);
+  const armhole = cubicBezier([bust / 4, underarm], [shoulderHalf - inset, underarm + 0.5], [shoulderHalf - inset, height - slope - 1], [shoulderHalf, height - slope], ARMHOLE_STEPS);
   const halfWidth = (y: number): number => {
     if (y <= bustHeight) return waist / 4 + (bust / 4 - waist / 4) * smoothstep(y / bustHeight);
     if (y <= underarm) return bust / 4;
     if (y <= height - slope) return xAtHeight(armhole, y);
     return shoulderHalf;
   };
-  const neckline = (depth: number) => cubic([-neckHalf, height], [-0.75 * neckHalf, height - 1.33 * depth], [0.75 * neckHalf, height - 1.33 * depth], [neckHalf, height], NECK_STEPS);
+  const neckline = (depth: number) => cubicBezier([-neckHalf, height], [-0.75 * neckHalf, height - 1.33 * depth], [0.75 * neckHalf, height - 1.33 * depth], [neckHalf, height], NECK_STEPS);
   const necklines = { front: neckline(style.frontNeck), back: neckline(style.backNeck) };
   const outline = (neck: Point[]): Point[] => {
     const side: Point[] = [];

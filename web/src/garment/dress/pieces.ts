@@ -2,7 +2,7 @@
 import type { GarmentPiece, Run } from '../model';
 import { roundHalfEven, roundTo } from '../numeric';
 import { buildPiece, rectangleRows } from '../piece-builder';
-import { bustNoteValues, passIntervals, type BustPass, type PassDirection } from '../womens/bust';
+import { bustNoteValues, passIntervals, type BustShaping, type PassDirection } from '../womens/bust';
 import { armholeLength, necklineLength, type DressGeometry } from './geometry';
 
 const half = roundHalfEven;
@@ -11,21 +11,8 @@ const width = ([a, b]: Run) => b - a;
 /** Every level stays this many stitches inside its row. */
 const LEVEL_MARGIN = 2;
 
-export interface DressBust {
-  cup: string;
-  shortRows: number;
-  rowsAfter: number;
-  apexStitch: number;
-  apexRow: number;
-  levels: Run[];
-  frontWidthStitches: number;
-  extraHeightIn: number;
-  fullRows: number;
-  detour: BustPass[];
-  leadStitches: number;
-  tailStitches: number;
-  extraStitches: number;
-}
+/** The dress's passes: the women's jacket's record without its first direction, plus the full rows before them. */
+export type DressBust = Omit<BustShaping, 'firstDirection'> & { fullRows: number };
 
 /** The bust passes of the front bodice (profile already shifted to start at 0), null without them, 'invalid' when they do not fit. */
 export function dressBustOf(geo: DressGeometry, profile: readonly (readonly Run[])[], cup: string | undefined): DressBust | null | 'invalid' {

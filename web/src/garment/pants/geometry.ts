@@ -3,7 +3,7 @@
  * curves, the solved split between front and back, and each leg's rows.
  */
 import type { GarmentInput, Run } from '../model';
-import { polylineLength, roundHalfEven, roundTo, type Point } from '../numeric';
+import { bisect, cubicBezier, polylineLength, roundHalfEven, roundTo, type Point } from '../numeric';
 import { PANTS_ADULT_BODY, PANTS_ADULT_CHECKS, PANTS_KIDS_BODY, rowOf } from '../sizes';
 
 export const PANTS_IDS: readonly string[] = ['lounge-pants-adult', 'lounge-pants-kids'];
@@ -98,16 +98,7 @@ function inseamEdgeLength(frame: Frame, from: number, to: number, samples = EDGE
   return polylineLength(pts);
 }
 
-function bisect60(lo: number, hi: number, tooSmall: (x: number) => boolean): number {
-  let a = lo;
-  let b = hi;
-  for (let i = 0; i < BISECT_STEPS; i++) {
-    const mid = (a + b) / 2;
-    if (tooSmall(mid)) a = mid;
-    else b = mid;
-  }
-  return (a + b) / 2;
-}
+const bisect60 = (lo: number, hi: number, tooSmall: (x: number) => boolean): number => bisect(lo, hi, tooSmall, BISECT_STEPS);
 
 /** The knee height at which the inseam edge from knee to crotch is half the inseam. */
 function kneeFor(f: PantsFinished, yc: number): number {
@@ -165,16 +156,7 @@ function crotchCurve(frame: Frame, w: Widths, G: number, rpi: number, depth: num
   const p1: Point = [l + (reach * dx) / len, yh + (reach * dy) / len];
   const p2: Point = [u - 0.55 * (u - l), frame.yc];
   const end: Point = [u, frame.yc];
-  const pts: Point[] = [start];
-  for (let i = 0; i <= BEZIER_STEPS; i++) {
-    const t = i / BEZIER_STEPS;
-    const s = 1 - t;
-    const a = s * s * s;
-    const b = 3 * s * s * t;
-    const c = 3 * s * t * t;
-    const d = t * t * t;
-    pts.push([a * hip[0] + b * p1[0] + c * p2[0] + d * end[0], a * hip[1] + b * p1[1] + c * p2[1] + d * end[1]]);
-  }
+  const pts: Point[] = [start, ...cubicBezier(hip, p1, p2, end, BEZIER_STEPS)];
   return pts;
 }
 
