@@ -81,7 +81,7 @@ function band(geo: DressGeometry, id: 'dress_neckband' | 'dress_armband', openin
   const rounds = half(geo.bandWidth * rpi);
   const neck = id === 'dress_neckband';
   const { piece } = buildPiece({
-    id, qty: neck ? 1 : 2, section: neck ? 'neckband' : 'armbands', construction: 'band', worked: 'inRound', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },
+    id, qty: neck ? 1 : 2, section: neck ? 'neckband' : 'armbands', construction: 'band', worked: 'round', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in },
     rows: rectangleRows(stitches, rounds),
   });
   piece.roundOpening = neck ? 'neckline' : 'armhole';

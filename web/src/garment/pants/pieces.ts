@@ -84,7 +84,7 @@ function casing(geo: PantsGeometry, front: GarmentPiece, drawstring: boolean): G
   const f = geo.f;
   const stitches = 2 * half((f.B * spi) / 2);
   const rounds = 2 * half(f.J * rpi);
-  const { piece } = buildPiece({ id: 'casing', section: 'casing', construction: 'band', worked: 'rounds', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in }, rows: rectangleRows(stitches, rounds) });
+  const { piece } = buildPiece({ id: 'casing', section: 'casing', construction: 'band', worked: 'round', gauge: { stitchesPer4in: geo.gauge.stitchesPer4in, rowsPer4in: geo.gauge.rowsPer4in }, rows: rectangleRows(stitches, rounds) });
   piece.constructionDirection = { kind: 'inRound', rowsFrom: 'bottom', startLabel: 'attach', endLabel: 'free', fold: { axis: 'rows', at: 0.5, visible: 'last', turn: false } };
   const c = front.rowCounts[front.rows - 1]!;
   const l = half(geo.topB * spi);
@@ -94,7 +94,7 @@ function casing(geo: PantsGeometry, front: GarmentPiece, drawstring: boolean): G
   piece.matchPoints = { front_pickup: frontPickup, back_pickup: stitches / 2 - frontPickup, elastic_cut: three(f.A + 1), elastic_loop: three(f.A) };
   piece.noteCodes = ['note.pantsCasing'];
   piece.landmarks = [{ id: 'fold', row: rounds / 2 }];
-  if (drawstring) piece.roundEyelets = { rounds: [3, 4] };
+  if (drawstring) piece.roundEyelets = [3, 4];
   return piece;
 }
 
@@ -111,7 +111,10 @@ function cuff(geo: PantsGeometry, frontBase: number, backBase: number): GarmentP
   piece.constructionDirection = sidewaysAt('top');
   piece.backLoopOnly = true;
   piece.ribAttachment = { edgeStitches: edge, advances };
-  piece.join = { ...ribJoin(edge, rows), advances };
+  piece.join = {
+    ...ribJoin(edge, rows), advances,
+    advance1: advances.filter((a) => a === 1).length, advance2: advances.filter((a) => a === 2).length, advance3plus: advances.filter((a) => a >= 3).length,
+  };
   piece.matchPoints = { front_pairs: h, back_pairs: pairs - h, side_seam_row: 2 * h, front_edge_stitches: frontBase, back_edge_stitches: backBase };
   piece.finished = { height: three(f.K), circumference_relaxed: three(f.H), circumference_stretched: three(1.25 * f.H) };
   piece.counts = { stitches, rows };

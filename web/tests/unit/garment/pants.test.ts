@@ -42,7 +42,7 @@ describe('lounge pants', () => {
     const casing = adult.byId(draft, 'casing');
     const text = renderAssembly(patterns.assembly);
     expect(text).toContain(`work the casing (${casing.cols} sts, ${casing.rows} rounds); fold it at round ${casing.rows / 2} over 1.5 in elastic cut 31 in long, for a 30 in waist.`);
-    expect(casing.roundEyelets).toEqual({ rounds: [3, 4] });
+    expect(casing.roundEyelets).toEqual([3, 4]);
     expect(adult.byId(draft, 'drawstring').cols).toBe(roundHalfEven(4 * (30 + 28)));
   });
 
