@@ -55,7 +55,7 @@ function legPiece(geo: PantsGeometry, back: boolean): GarmentPiece {
   const p = (x: number, y: number): Point => [three(x - t), three(y)];
   const curvePoints = leg.curve.filter((_, i) => i % 12 === 0);
   if (curvePoints[curvePoints.length - 1] !== leg.curve[leg.curve.length - 1]) curvePoints.push(leg.curve[leg.curve.length - 1]!);
-  const waistCorner = leg.side(back ? leg.top : leg.waistY);
+  const waistCorner = leg.side(leg.waistY);
   piece.outline = [
     p(leg.side(0), 0), p(leg.inseam(0), 0), p(leg.inseam(geo.yk), geo.yk), p(leg.inseam(geo.yc), geo.yc),
     ...[...curvePoints].reverse().map(([x, y]) => p(x, y)),

@@ -37,6 +37,20 @@ describe('lounge pants', () => {
     expect(patterns.assembly.steps.at(-1)!.key).toBe(input.drawstring ? 'assembly.pantsCord' : 'assembly.pantsCuffs');
   });
 
+  it('outlines each leg from the ankle up the inseam and crotch curve to the centre top, then down from the waist corner', () => {
+    const { draft } = draftGarment(adult.template, adult.defaults('L'));
+    for (const id of ['front_right', 'back_left']) {
+      const leg = adult.byId(draft, id);
+      const ys = leg.outline.map(([, y]) => y);
+      expect(Math.max(...ys)).toBeCloseTo(leg.finished.height_centre_line!, 3);
+      // After the curve's top comes the side's waist corner, at the side seam's height.
+      const top = ys.indexOf(Math.max(...ys));
+      expect(leg.outline[top + 1]![1]).toBeCloseTo(leg.finished.height_side_seam!, 3);
+      expect(leg.outline[0]![1]).toBe(0);
+    }
+    expect(adult.byId(draft, 'back_left').finished.height_centre_line! - adult.byId(draft, 'back_left').finished.height_side_seam!).toBeCloseTo(adult.byId(draft, 'back_left').finished.back_rise_higher_by!, 3);
+  });
+
   it('writes the casing and cuff steps with the drafted counts', () => {
     const { draft, patterns } = draftGarment(adult.template, adult.defaults('M', { drawstring: true }));
     const casing = adult.byId(draft, 'casing');
