@@ -201,3 +201,14 @@ export function wordAt(text: string, index: number, segmenter: Segmenter | null 
   while (inWord(end)) end++;
   return [start, end];
 }
+
+/**
+ * The download size on "Get {name} · {size}", as a string-table key and its
+ * figure: megabytes with one decimal from 1,048,576 bytes up, else
+ * kilobytes (at least 1); null while unknown.
+ */
+export function downloadSize(bytes: number | null | undefined): { key: 'text.download.mb' | 'text.download.kb'; vars: { size: string } } | null {
+  if (typeof bytes !== 'number' || !Number.isFinite(bytes) || bytes < 0) return null;
+  if (bytes >= 1_048_576) return { key: 'text.download.mb', vars: { size: (bytes / 1_048_576).toFixed(1) } };
+  return { key: 'text.download.kb', vars: { size: String(Math.max(1, Math.round(bytes / 1024))) } };
+}

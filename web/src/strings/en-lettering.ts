@@ -186,6 +186,8 @@ export const fontLabStrings: Readonly<Record<string, string>> = Object.freeze({
   "text.panel.smaller": "Smaller",
   "text.panel.bigger": "Bigger",
   "text.panel.done": "Done",
+  "text.download.mb": "{size} MB",
+  "text.download.kb": "{size} KB",
   "text.panel.delete": "Delete",
   "text.panel.leading": "Rows from line to line",
   "text.missing.stitch": "This font has no “{chars}”, so it was left out. You can draw it in the font maker.",

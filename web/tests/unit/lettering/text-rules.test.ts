@@ -1,8 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import {
-  applyOutlineControl, cornerHandleAt, emptyTextBox, lineSpacingForLeading, movePlainOutlineIntoEffects, outlineControl, sizeFromScale,
+  applyOutlineControl, cornerHandleAt, downloadSize, emptyTextBox, lineSpacingForLeading, movePlainOutlineIntoEffects, outlineControl, sizeFromScale,
   naturalLeading, snapToStitchHeight, stepSize, turnByKey, turnFromAngle, wordAt, type ObjectEffects,
 } from '../../../src/lettering';
+import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+
+const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en' });
 
 describe('sizes with a stitch font', () => {
   it.each([
@@ -118,5 +121,18 @@ describe('the word a double press selects', () => {
 
   it('by the platform segmenter when there is one', () => {
     expect(wordAt('Happy birthday, Ann', 8)).toEqual([6, 14]);
+  });
+});
+
+describe('the download size of "Get {name} · {size}"', () => {
+  it.each([
+    { bytes: 1_048_576, want: '1.0 MB' },
+    { bytes: 1_500_000, want: '1.4 MB' },
+    { bytes: 1_048_575, want: '1024 KB' },
+    { bytes: 10, want: '1 KB' },
+    { bytes: null, want: null },
+  ])('$bytes bytes', ({ bytes, want }) => {
+    const size = downloadSize(bytes);
+    expect(size && t(size.key, size.vars)).toBe(want);
   });
 });
