@@ -49,7 +49,7 @@ export interface PhotoRunSettings {
   keepSimplify?: number;
   keepSettings?: Record<string, unknown>;
   /** Attached by the session from `keepDetailsId`. */
-  keepDetails?: { mask: Mask; eyes: unknown; simplify: number; settings: Record<string, unknown> } | null;
+  keepDetails?: { mask: Mask; eyes: unknown; simplify: number; settings: Record<string, unknown>; tidyMayChange?: boolean } | null;
   portrait?: Record<string, unknown>;
 }
 

@@ -12,6 +12,7 @@ import { inpaintPicture } from './inpaint';
 import { checkPicture, type RgbaPicture } from './picture-checks';
 import { analysePicture, enlargeFactor, enlargePicture, patchPicture, scaledCopy, turnPicture, type Picture } from './picture-ops';
 import { checkRunSettings, type PhotoRunSettings } from './run-settings';
+import { photoPasses } from './run-passes';
 import type { PostAnswer, SessionRequest } from './session-messages';
 
 /** Length of a run's time slice. */
@@ -40,6 +41,7 @@ export function zeroDelay(): Promise<void> {
 }
 
 export interface SessionOptions {
+  /** The run's passes; all of them unless given. */
   passes?: PhotoPasses;
   now?: () => number;
   pause?: () => Promise<void>;
@@ -286,13 +288,13 @@ export class PictureSession {
 
   private async runJob(job: Job): Promise<void> {
     const settings = this.completed(job.settings);
-    const passes = this.options.passes;
+    const passes = this.options.passes ?? photoPasses;
     let source = this.source(settings);
     if (settings.portrait && passes?.preparePortrait) source = passes.preparePortrait(source, checkRunSettings(settings));
     const work = convertPhotoToChart(source, settings, {
       recommend: job.recommend,
       recommendCap: RECOMMEND_CAP,
-      ...(this.options.passes ? { passes: this.options.passes } : {}),
+      passes,
     });
     let sliceStart = this.now();
     for (;;) {

@@ -17,7 +17,8 @@ export function scenePicture(): { width: number; height: number; data: Uint8Clam
   return { width, height, data };
 }
 
-export const SCENE_SETTINGS: PhotoRunSettings = { cols: 45, rows: 30, maxColors: 7, mode: 'photo', dither: true, removeBackground: false };
+/** The photo screen's defaults: tidy 1, edge cleaning and close lines on (absent), no dithering. */
+export const SCENE_SETTINGS: PhotoRunSettings = { cols: 45, rows: 30, maxColors: 7, mode: 'photo', dither: false, cleanup: 1, removeBackground: false };
 
 /** FNV-1a of the cells, as eight hex digits. */
 export function cellsDigest(cells: Uint16Array): string {
@@ -29,4 +30,4 @@ export function cellsDigest(cells: Uint16Array): string {
   return (h >>> 0).toString(16).padStart(8, '0');
 }
 
-export const SCENE_DIGEST = 'c040d3e1';
+export const SCENE_DIGEST = '7cf2dcdb';

@@ -1,3 +1,3 @@
 // What the real-window case needs in Node: the shared scene and the conversion.
-export { convertPhotoToChart, finish } from '../../../src/photo';
+export { convertPhotoToChart, finish, photoPasses } from '../../../src/photo';
 export { cellsDigest, scenePicture, SCENE_SETTINGS } from '../../browser/photo/scene';

@@ -19,7 +19,7 @@ await bundle(`${root}/src/photo/picture-worker.ts`, `${work}/bundle-worker`);
 const engine = await import(pathToFileURL(`${work}/bundle-node/out.js`).href);
 
 const scene = engine.scenePicture();
-const digest = engine.cellsDigest(engine.finish(engine.convertPhotoToChart(scene, engine.SCENE_SETTINGS)).cells);
+const digest = engine.cellsDigest(engine.finish(engine.convertPhotoToChart(scene, engine.SCENE_SETTINGS, { passes: engine.photoPasses })).cells);
 
 // A plain RGBA PNG: every row with filter 0.
 const crcTable = Array.from({ length: 256 }, (_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
