@@ -39,6 +39,10 @@ export interface PhotoChartResult {
   colors: ChartColour[];
   stats: PhotoChartStats;
   recommendedColors?: number;
+  /** Portraits: 255 for each square tidying changed. */
+  portraitChanged?: Uint8Array;
+  /** Portraits: the direct conversion in this result's colours. */
+  portraitBefore?: PhotoChartResult;
 }
 
 /** The grid as the passes see and change it during a run. */
@@ -67,10 +71,8 @@ export interface PhotoPasses {
   keepDetails?(grid: SampledGrid, settings: CheckedSettings, picture: RgbaPicture): PassAnswer<Float32Array | void>;
   /** Squares the stray cleanup may merge beyond `cleanup` (kept details simplify). */
   cleanupExtra?(settings: CheckedSettings): number;
-  /** Portrait preparation: replaces the source picture before the conversion. */
-  preparePortrait?(picture: RgbaPicture, settings: CheckedSettings): RgbaPicture;
-  /** Portrait extras added to the finished result. */
-  finishPortrait?(result: PhotoChartResult, settings: CheckedSettings): void;
+  /** A portrait run as a whole: preparation, the conversion (through `convert`) and the portrait extras. */
+  portraitRun?(source: RgbaPicture, settings: PhotoRunSettings, convert: (picture: RgbaPicture, settings: PhotoRunSettings) => Work<PhotoChartResult>): Work<PhotoChartResult>;
   /** Thin dark lines marked and given the line colour (photo mode, unless `closeLines` is false). */
   findLines?(grid: SampledGrid, settings: CheckedSettings, picture: RgbaPicture): PassAnswer<void>;
   /** Edge cleaning; may set `weights` and `stats.edgeCells`. */

@@ -5,7 +5,7 @@
  * (protected squares, line squares, the outline colour, its pockets) is kept
  * for the later passes of the same run, keyed by the run's checked settings.
  */
-import { rgbToOklab } from '../core';
+import { rgbToOklab, type Rgb } from '../core';
 import type { PhotoPasses, RunGrid } from './convert';
 import { readEdgeSettings, type EdgeSettings } from './edges/edge-settings';
 import { cleanIslands } from './edges/islands';
@@ -17,6 +17,8 @@ import { findLineColour, markLineSquares } from './edges/thin-lines';
 import { readKeepSettings, simplifyStep } from './keep/keep-settings';
 import { catchlightSquares, protectedSquares, protectedWeight, readEyes, sharpenSquares, smoothSquares } from './keep/kept-details';
 import type { RgbaPicture } from './picture-checks';
+import { portraitAssign, portraitPalette, type PortraitPaletteAnswer } from './portrait/portrait-palette';
+import { portraitRun } from './portrait/portrait-run';
 import type { CheckedSettings } from './run-settings';
 import type { SampledGrid } from './sampling';
 import type { Work } from './work';
@@ -40,6 +42,7 @@ interface RunState {
 }
 
 const states = new WeakMap<CheckedSettings, RunState>();
+const portraitPalettes = new WeakMap<CheckedSettings, PortraitPaletteAnswer>();
 
 function stateOf(s: CheckedSettings, cols: number, rows: number): RunState {
   let st = states.get(s);
@@ -236,7 +239,19 @@ function finishRun(run: RunGrid): void {
   run.stats.keepDetails = { protectedCells, catchlights: st.catchlights, weight: st.weight };
 }
 
+function* palette(run: RunGrid): Work<Rgb[] | null> {
+  if (!run.settings.portrait) return null;
+  const answer = yield* portraitPalette(run);
+  portraitPalettes.set(run.settings, answer);
+  return answer.palette;
+}
+
+function afterAssign(run: RunGrid): void {
+  const answer = portraitPalettes.get(run.settings);
+  if (answer) portraitAssign(run, answer);
+}
+
 /** Every pass of a photo run, as the picture session plugs them in. */
 export const photoPasses: PhotoPasses = {
-  keepDetails, cleanupExtra, findLines, cleanEdges, bandAndNotch, repairOutlines, strayCleanup, mergeRareColours, finishRun, lineDrawing,
+  keepDetails, cleanupExtra, findLines, cleanEdges, palette, afterAssign, bandAndNotch, repairOutlines, strayCleanup, mergeRareColours, finishRun, lineDrawing, portraitRun,
 };

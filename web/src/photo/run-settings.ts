@@ -51,6 +51,8 @@ export interface PhotoRunSettings {
   /** Attached by the session from `keepDetailsId`. */
   keepDetails?: { mask: Mask; eyes: unknown; simplify: number; settings: Record<string, unknown>; tidyMayChange?: boolean } | null;
   portrait?: Record<string, unknown>;
+  /** Attached by the session for a portrait that softens its background. */
+  portraitSubject?: Mask | null;
 }
 
 /** The settings after their checks, with their defaults filled in. */

@@ -144,12 +144,12 @@ describe('outline colour', () => {
   const palette = [{ r: 240, g: 240, b: 230 }, { r: 20, g: 20, b: 30 }];
   it.each([[41, 0], [42, 2]])('a dark colour with %i strip squares (edge share just under / over 0.6) is outline key %i', (strip, key) => {
     const { keys, cols, rows } = chart(strip);
-    expect(outlineKeyOf(keys, cols, rows, palette, keys.map((k) => (k === 2 ? 1 : 0)) as Uint8Array)).toBe(key);
+    expect(outlineKeyOf(keys, cols, rows, palette, Uint8Array.from(keys, (k) => (k === 2 ? 1 : 0)))).toBe(key);
   });
 
   it('is never a light colour, however thin', () => {
     const { keys, cols, rows } = chart(42);
-    expect(outlineKeyOf(keys, cols, rows, [palette[0]!, { r: 200, g: 200, b: 200 }], keys.map((k) => (k === 2 ? 1 : 0)) as Uint8Array)).toBe(0);
+    expect(outlineKeyOf(keys, cols, rows, [palette[0]!, { r: 200, g: 200, b: 200 }], Uint8Array.from(keys, (k) => (k === 2 ? 1 : 0)))).toBe(0);
   });
 
   it('marks the squares an outline encloses as pockets', () => {
