@@ -16,6 +16,8 @@ export interface PortraitPaletteAnswer {
   palette: Rgb[];
   /** Palette indexes of the reserved skin colours. */
   skinColours: number[];
+  /** Palette indexes of the reserved dark-feature colours. */
+  darkColours: number[];
   /** Squares taken as skin. */
   skin: Uint8Array;
 }
@@ -52,7 +54,7 @@ export function* portraitPalette(run: RunGrid): Work<PortraitPaletteAnswer> {
   const n = run.settings.maxColors;
   const { cols, rows, rgb, lab, opaque } = run;
   const squares = cols * rows;
-  const none: PortraitPaletteAnswer = { palette: [], skinColours: [], skin: new Uint8Array(squares) };
+  const none: PortraitPaletteAnswer = { palette: [], skinColours: [], darkColours: [], skin: new Uint8Array(squares) };
   const exact = exactColours(rgb, opaque, n);
   if (exact) return { ...none, palette: exact };
 
@@ -78,6 +80,7 @@ export function* portraitPalette(run: RunGrid): Work<PortraitPaletteAnswer> {
 
   const reserved: Rgb[] = [];
   const skinColours: number[] = [];
+  const darkColours: number[] = [];
   const skin = new Uint8Array(squares);
   // The skin group nearest the face's centre.
   const label = new Int32Array(squares).fill(-1);
@@ -126,7 +129,12 @@ export function* portraitPalette(run: RunGrid): Work<PortraitPaletteAnswer> {
         anyDark = true;
       }
     }
-    if (anyDark && n >= 10) reserved.push(...(yield* reducePalette(rgb, lab, dark, 2, null)).palette);
+    if (anyDark && n >= 10) {
+      for (const c of (yield* reducePalette(rgb, lab, dark, 2, null)).palette) {
+        darkColours.push(reserved.length);
+        reserved.push(c);
+      }
+    }
   }
 
   // Accent hues, biggest sectors first.
@@ -165,7 +173,7 @@ export function* portraitPalette(run: RunGrid): Work<PortraitPaletteAnswer> {
   }
 
   const rest = (yield* reducePalette(rgb, lab, opaque, Math.max(1, n - reserved.length), weights)).palette;
-  return { palette: [...reserved, ...rest].slice(0, n), skinColours: skinColours.filter((k) => k < n), skin };
+  return { palette: [...reserved, ...rest].slice(0, n), skinColours: skinColours.filter((k) => k < n), darkColours: darkColours.filter((k) => k < n), skin };
 }
 
 /** Dark neutrals to the nearest neutral colour, skin squares to the nearest skin colour. */

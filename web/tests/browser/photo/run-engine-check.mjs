@@ -15,7 +15,7 @@ try {
     if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
     return { results, digest };
   });
-  check('the page decodes the PNG at its own size', JSON.stringify(r.decodedSize) === '[90,60]', r.decodedSize);
+  check('the page decodes the PNG at its own size', JSON.stringify(r.decodedSize) === '[60,80]', r.decodedSize);
   check('the engine runs in a worker and moves the picture to it', r.worker.mode === 'worker' && r.worker.sentLength === 0, r.worker);
   check('the worker gives the cells Node gives', r.worker.digest === digest, { worker: r.worker.digest, digest });
   check('the page thread gives the same cells', r.local.mode === 'local' && r.local.digest === digest, r.local);

@@ -22,6 +22,7 @@ describe('kept details in a run', () => {
     ['without protection the lone square is tidied away', {}, '11111', undefined],
     ['a protected square survives tidying and the rare-colour merge', keep(mask(5, 5, (x, y) => x === 2 && y === 2)), '11211', { protectedCells: 1, catchlights: 0 }],
     ['protection over everything gives weight 1', keep(mask(5, 5, () => true)), '11211', { protectedCells: 25, weight: 1 }],
+    ['a guessed protection (a portrait\'s fallback) may be tidied', { keepDetails: { mask: mask(5, 5, (x, y) => x === 2 && y === 2), eyes: [], simplify: 0, settings: { sharpen: 0 }, tidyMayChange: true } }, '11111', { protectedCells: 1 }],
     ['a mask of another size is read over the same crop', keep(mask(50, 50, (x, y) => x >= 20 && x < 30 && y >= 20 && y < 30)), '11211', { protectedCells: 1 }],
   ])('%s', (_name, extra, middleRow, stats) => {
     const r = run(extra);
