@@ -11,6 +11,41 @@ const BLOCK = 65_536;
 
 export const byteLuminance = (r: number, g: number, b: number) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
 
+const LITTLE_ENDIAN = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
+
+/** The 12-bit bins of a row read as whole pixels (R in the low byte, alpha in the high one); NONE where alpha is below 128. */
+function fillRowFromWords(bins: Uint16Array, to: number, words: Uint32Array, from: number, width: number): void {
+  for (let x = 0; x < width; x++) {
+    const v = words[from + x]!;
+    bins[to + x] = v >>> 24 >= 128 ? ((v & 0xf0) << 4) | ((v >>> 8) & 0xf0) | ((v >>> 20) & 0x0f) : NONE;
+  }
+}
+
+/** Counts one row of the crop into the bins; answers its opaque pixels. Kept out of the generator so it is compiled hot. */
+function countRow(
+  bins: Uint16Array, width: number, height: number, y: number, sx: number, sy: number, data: ArrayLike<number>, start: number,
+  count: Int32Array, thin: Int32Array, sumR: Float64Array, sumG: Float64Array, sumB: Float64Array,
+): number {
+  const rowUp = y - sy >= 0 ? (y - sy) * width : -1, rowDown = y + sy < height ? (y + sy) * width : -1, row = y * width;
+  let opaque = 0;
+  for (let x = 0, at = start; x < width; x++, at += 4) {
+    const bin = bins[row + x]!;
+    if (bin === NONE) continue;
+    opaque++;
+    count[bin]!++;
+    sumR[bin]! += data[at]!;
+    sumG[bin]! += data[at + 1]!;
+    sumB[bin]! += data[at + 2]!;
+    const xl = x - sx, xr = x + sx;
+    // Thin: one of the eight pixels half a square away is off the crop, transparent or of another bin.
+    if (rowUp < 0 || rowDown < 0 || xl < 0 || xr >= width ||
+      bins[rowUp + xl] !== bin || bins[rowUp + x] !== bin || bins[rowUp + xr] !== bin ||
+      bins[row + xl] !== bin || bins[row + xr] !== bin ||
+      bins[rowDown + xl] !== bin || bins[rowDown + x] !== bin || bins[rowDown + xr] !== bin) thin[bin]!++;
+  }
+  return opaque;
+}
+
 /** The line colour of the crop, or null when it has no thin dark strokes. Yields every 65,536 pixels. */
 export function* findLineColour(p: RgbaPicture, crop: Crop, cols: number, rows: number): Generator<null, { r: number; g: number; b: number } | null, void> {
   const rect = cropRect(crop, p.width, p.height);
@@ -18,42 +53,33 @@ export function* findLineColour(p: RgbaPicture, crop: Crop, cols: number, rows: 
   const bins = new Uint16Array(width * height);
   const data = p.data;
   let opaque = 0, lumSum = 0;
-  const count = new Float64Array(4096), thin = new Float64Array(4096), sum = new Float64Array(4096 * 3);
+  const count = new Int32Array(4096), thin = new Int32Array(4096), sum = new Float64Array(4096 * 3);
+  const words = LITTLE_ENDIAN && data.byteOffset % 4 === 0 ? new Uint32Array(data.buffer, data.byteOffset, p.width * p.height) : null;
   for (let y = 0; y < height; y++) {
-    let at = ((top + y) * p.width + left) * 4;
-    for (let x = 0; x < width; x++, at += 4) {
-      bins[y * width + x] = data[at + 3]! >= 128 ? ((data[at]! >> 4) << 8) | ((data[at + 1]! >> 4) << 4) | (data[at + 2]! >> 4) : NONE;
+    if (words) fillRowFromWords(bins, y * width, words, (top + y) * p.width + left, width);
+    else {
+      let at = ((top + y) * p.width + left) * 4;
+      for (let x = 0; x < width; x++, at += 4) {
+        bins[y * width + x] = data[at + 3]! >= 128 ? ((data[at]! >> 4) << 8) | ((data[at + 1]! >> 4) << 4) | (data[at + 2]! >> 4) : NONE;
+      }
     }
   }
   const sx = Math.max(1, Math.floor(width / cols / 2)), sy = Math.max(1, Math.floor(height / rows / 2));
+  const sumR = new Float64Array(4096), sumG = new Float64Array(4096), sumB = new Float64Array(4096);
   let done = 0;
   for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const i = y * width + x;
-      const bin = bins[i]!;
-      if (bin === NONE) continue;
-      const at = ((top + y) * p.width + left + x) * 4;
-      opaque++;
-      count[bin]!++;
-      sum[bin * 3]! += data[at]!;
-      sum[bin * 3 + 1]! += data[at + 1]!;
-      sum[bin * 3 + 2]! += data[at + 2]!;
-      lumSum += byteLuminance(data[at]!, data[at + 1]!, data[at + 2]!);
-      let isThin = false;
-      for (let dy = -1; dy <= 1 && !isThin; dy++) {
-        const yy = y + dy * sy;
-        for (let dx = -1; dx <= 1; dx++) {
-          if (!dx && !dy) continue;
-          const xx = x + dx * sx;
-          if (yy < 0 || xx < 0 || yy >= height || xx >= width || bins[yy * width + xx] !== bin) {
-            isThin = true;
-            break;
-          }
-        }
-      }
-      if (isThin) thin[bin]!++;
-      if (++done % BLOCK === 0) yield null;
+    opaque += countRow(bins, width, height, y, sx, sy, data, ((top + y) * p.width + left) * 4, count, thin, sumR, sumG, sumB);
+    done += width;
+    if (done >= BLOCK) {
+      done = 0;
+      yield null;
     }
+  }
+  for (let bin = 0; bin < 4096; bin++) {
+    sum[bin * 3] = sumR[bin]!;
+    sum[bin * 3 + 1] = sumG[bin]!;
+    sum[bin * 3 + 2] = sumB[bin]!;
+    lumSum += byteLuminance(sumR[bin]!, sumG[bin]!, sumB[bin]!);
   }
   if (!opaque) return null;
   const least = Math.max(6, 0.002 * opaque);
