@@ -13,6 +13,7 @@ import { lineDrawing } from './edges/line-drawing';
 import { outlineKeyOf, outlinePockets, repairOutline } from './edges/outline';
 import { rareColourMerge } from './edges/rare-merge';
 import { bandPass, notchPass, snapEdges } from './edges/snap-edges';
+import { resampleSubjectEdge } from './edges/subject-edge';
 import { findLineColour, markLineSquares } from './edges/thin-lines';
 import { readKeepSettings, simplifyStep } from './keep/keep-settings';
 import { catchlightSquares, protectedSquares, protectedWeight, readEyes, sharpenSquares, smoothSquares } from './keep/kept-details';
@@ -39,6 +40,8 @@ interface RunState {
   edgeCells: number;
   /** Tidying may change kept-detail squares (a portrait's guessed protection). */
   tidyKept: boolean;
+  /** The picture the run samples. */
+  picture: RgbaPicture | null;
 }
 
 const states = new WeakMap<CheckedSettings, RunState>();
@@ -47,7 +50,7 @@ const portraitPalettes = new WeakMap<CheckedSettings, PortraitPaletteAnswer>();
 function stateOf(s: CheckedSettings, cols: number, rows: number): RunState {
   let st = states.get(s);
   if (!st) {
-    st = { cols, rows, kept: null, catchlights: 0, weight: 1, guard: null, lines: null, pockets: null, outline: 0, edgeCells: 0, tidyKept: !!s.keepDetails?.tidyMayChange };
+    st = { cols, rows, kept: null, catchlights: 0, weight: 1, guard: null, lines: null, pockets: null, outline: 0, edgeCells: 0, tidyKept: !!s.keepDetails?.tidyMayChange, picture: null };
     states.set(s, st);
   }
   return st;
@@ -86,9 +89,10 @@ function outsideOf(run: RunGrid): Uint8Array | null {
 const guardWith = (st: RunState, n: number) => (st.guard ??= new Uint8Array(n));
 
 function keepDetails(grid: SampledGrid, s: CheckedSettings, picture: RgbaPicture): Float32Array | void {
+  const st = stateOf(s, grid.cols, grid.rows);
+  st.picture = picture;
   const record = s.keepDetails;
   if (!record || !record.mask) return;
-  const st = stateOf(s, grid.cols, grid.rows);
   const settings = readKeepSettings(record.settings);
   const step = simplifyStep(record.simplify, settings.simplifySmooth.length);
   const kept = protectedSquares(record.mask, s.crop, grid.cols, grid.rows);
@@ -133,10 +137,14 @@ function cleanEdges(run: RunGrid): void {
   if (!e) return;
   const st = runState(run);
   const n = run.cols * run.rows;
+  const s = run.settings;
+  let count = 0;
+  if (s.removeBackground && s.backgroundMethod === 'subject' && s.subjectMask && !placedRect(s) && st.picture) {
+    count += resampleSubjectEdge(st.picture, s.crop, s.subjectMask, run, st.guard);
+  }
   const state = new Uint8Array(n);
   for (let i = 0; i < n; i++) state[i] = run.opaque[i] ? 1 : run.alpha[i]! >= 128 ? 2 : 0;
   const changed = snapEdges({ cols: run.cols, rows: run.rows, rgb: run.rgb, lab: run.lab, state }, e, st.guard, run.settings.closeLines !== false);
-  let count = 0;
   for (let i = 0; i < n; i++) {
     if (!changed[i]) continue;
     run.weights ??= new Float32Array(n).fill(1);

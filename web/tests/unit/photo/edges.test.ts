@@ -240,3 +240,24 @@ describe('dark outlines in a run', () => {
     expect(r.cells[1 * 18 + 8]).not.toBe(black(r));
   });
 });
+
+describe('subject-edge resampling', () => {
+  // Red subject on white: the second square is half of each, the mask says which half is the subject.
+  const p = drawn(['RRRWWWWW', 'RRRWWWWW'], { R: { r: 220, g: 30, b: 40 }, W: { r: 255, g: 255, b: 255 } });
+  const data = new Uint8Array(16);
+  for (const y of [0, 1]) for (let x = 0; x < 3; x++) data[y * 8 + x] = 255;
+  const run = (cleanEdges?: false) => finish(convertPhotoToChart(p, {
+    cols: 4, rows: 1, maxColors: 4, mode: 'photo', closeLines: false, removeBackground: true, backgroundMethod: 'subject', subjectMask: { width: 8, height: 2, data }, ...(cleanEdges === false ? { cleanEdges } : {}),
+  }, { passes: photoPasses }));
+
+  it('samples a rim square again with the mask as weight, so it takes the subject colour', () => {
+    const r = run();
+    expect([...r.cells]).toEqual([1, 1, 0, 0]);
+    expect(r.colors).toEqual([{ rgb: { r: 220, g: 30, b: 40 }, count: 2 }]);
+    expect(r.stats.edgeCells).toBe(1);
+  });
+
+  it('leaves the mixed colour without edge cleaning', () => {
+    expect([...run(false).cells]).toEqual([1, 2, 0, 0]);
+  });
+});
