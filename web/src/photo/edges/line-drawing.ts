@@ -5,7 +5,7 @@
  */
 import { planCloseLines } from '../../chart-tools/close-lines';
 import type { Rgb } from '../../core';
-import { checkMask, lassoIsValid, outsideLasso, type Mask } from '../background';
+import { checkMask, lassoIsValid, maskCoverage, outsideLasso, type Mask } from '../background';
 import type { ChartColour, PhotoChartResult, PhotoChartStats } from '../convert';
 import type { RgbaPicture } from '../picture-checks';
 import type { CheckedSettings } from '../run-settings';
@@ -199,21 +199,8 @@ export function thicken(set: Uint8Array, cols: number, rows: number, thickness: 
 
 /** Subject squares of a subject mask (coverage at least 0.5 and opaque). */
 function subjectSquares(mask: Mask, crop: Crop, cols: number, rows: number, opaque: Uint8Array): Uint8Array {
-  const values = mask.data instanceof Uint8Array ? mask.data : new Uint8Array(mask.data);
-  const rect = cropRect(crop, mask.width, mask.height);
-  const out = new Uint8Array(cols * rows);
-  const xs = Array.from({ length: cols }, (_, c) => squareSpan(rect.left, rect.width, c, cols));
-  for (let r = 0; r < rows; r++) {
-    const [y0, y1] = squareSpan(rect.top, rect.height, r, rows);
-    for (let c = 0; c < cols; c++) {
-      const [x0, x1] = xs[c]!;
-      let sum = 0;
-      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) sum += values[y * mask.width + x]!;
-      const i = r * cols + c;
-      if (opaque[i] && sum / ((y1 - y0) * (x1 - x0) * 255) >= 0.5) out[i] = 1;
-    }
-  }
-  return out;
+  const coverage = maskCoverage(mask, crop, cols, rows);
+  return Uint8Array.from(coverage, (v, i) => (opaque[i] && v >= 0.5 ? 1 : 0));
 }
 
 /** The line-drawing conversion after the picture's tone: sampling, lines, background. */

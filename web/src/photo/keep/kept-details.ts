@@ -4,7 +4,7 @@
  * catch-lights get a square of their own.
  */
 import { channelToLinear, linearToChannel } from '../../core';
-import { checkMask, type Mask } from '../background';
+import { checkMask, maskCoverage, type Mask } from '../background';
 import type { RgbaPicture } from '../picture-checks';
 import { cropRect, squareSpan, type Crop, type SampledGrid } from '../sampling';
 import type { KeepSettings } from './keep-settings';
@@ -32,19 +32,7 @@ export function readEyes(raw: unknown): Eye[] {
 /** Squares whose mean mask value over their crop span is at least 0.4 of full. */
 export function protectedSquares(mask: Mask, crop: Crop, cols: number, rows: number): Uint8Array {
   checkMask(mask);
-  const rect = cropRect(crop, mask.width, mask.height);
-  const out = new Uint8Array(cols * rows);
-  const xs = Array.from({ length: cols }, (_, c) => squareSpan(rect.left, rect.width, c, cols));
-  for (let r = 0; r < rows; r++) {
-    const [y0, y1] = squareSpan(rect.top, rect.height, r, rows);
-    for (let c = 0; c < cols; c++) {
-      const [x0, x1] = xs[c]!;
-      let sum = 0;
-      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) sum += mask.data[y * mask.width + x]!;
-      if (sum / ((y1 - y0) * (x1 - x0) * 255) >= 0.4) out[r * cols + c] = 1;
-    }
-  }
-  return out;
+  return Uint8Array.from(maskCoverage(mask, crop, cols, rows), (v) => (v >= 0.4 ? 1 : 0));
 }
 
 const opaqueAt = (g: SampledGrid, i: number) => g.alpha[i]! >= 128;
