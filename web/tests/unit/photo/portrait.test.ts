@@ -122,3 +122,20 @@ describe('portrait runs in the session', () => {
     expect(answers.find((a) => a.type === 'error')).toMatchObject({ job: 1, message: BAD_DETAIL });
   });
 });
+
+describe('portrait progress', () => {
+  it('rises to 1 through the session, its step pauses never reported', async () => {
+    const answers: SessionAnswer[] = [];
+    let t = 0;
+    const session = new PictureSession((a) => answers.push(a), { now: () => (t += 5), pause: () => Promise.resolve() });
+    session.receive({ type: 'load', image: scenePicture() });
+    session.receive({ type: 'run', job: 1, settings: { ...base, portrait: { detail: 30, showChanged: true, compare: true }, cleanup: 2 } });
+    for (let k = 0; k < 500 && !answers.some((a) => a.type === 'result'); k++) await new Promise((r) => setTimeout(r, 0));
+    const fractions = answers.flatMap((a) => (a.type === 'progress' ? [a.fraction] : []));
+    expect(fractions.length).toBeGreaterThan(3);
+    expect(fractions.every((f, k) => k === 0 || f >= fractions[k - 1]!)).toBe(true);
+    expect(fractions.at(-1)).toBe(1);
+    const result = answers.find((a) => a.type === 'result');
+    expect(result && result.type === 'result' && result.result.portraitBefore).toBeTruthy();
+  });
+});
