@@ -132,7 +132,7 @@ function* findLines(grid: SampledGrid, s: CheckedSettings, picture: RgbaPicture)
 
 const edgesOf = (run: RunGrid): EdgeSettings | null => (run.settings.cleanEdges === false ? null : readEdgeSettings(run.settings.cleanEdges ?? {}));
 
-function cleanEdges(run: RunGrid): void {
+function* cleanEdges(run: RunGrid): Work<void> {
   const e = edgesOf(run);
   if (!e) return;
   const st = runState(run);
@@ -144,7 +144,7 @@ function cleanEdges(run: RunGrid): void {
   }
   const state = new Uint8Array(n);
   for (let i = 0; i < n; i++) state[i] = run.opaque[i] ? 1 : run.alpha[i]! >= 128 ? 2 : 0;
-  const changed = snapEdges({ cols: run.cols, rows: run.rows, rgb: run.rgb, lab: run.lab, state }, e, st.guard, run.settings.closeLines !== false);
+  const changed = yield* snapEdges({ cols: run.cols, rows: run.rows, rgb: run.rgb, lab: run.lab, state }, e, st.guard, run.settings.closeLines !== false);
   for (let i = 0; i < n; i++) {
     if (!changed[i]) continue;
     run.weights ??= new Float32Array(n).fill(1);
@@ -167,9 +167,9 @@ function* bandAndNotch(run: RunGrid): Work<void> {
   if (!e) return;
   const st = runState(run);
   let changed = 0;
-  if (e.bands) changed += bandPass({ cols: run.cols, rows: run.rows, keys: run.keys, lab: run.lab, paletteLab: paletteLabs(run) }, e, st.guard);
+  if (e.bands) changed += yield* bandPass({ cols: run.cols, rows: run.rows, keys: run.keys, lab: run.lab, paletteLab: paletteLabs(run) }, e, st.guard);
   yield null;
-  if (e.notches) changed += notchPass(run.keys, run.cols, run.rows, st.guard);
+  if (e.notches) changed += yield* notchPass(run.keys, run.cols, run.rows, st.guard);
   st.edgeCells += changed;
   run.stats.edgeCells = st.edgeCells;
 }

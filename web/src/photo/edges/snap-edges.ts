@@ -18,6 +18,9 @@ export interface SnapGrid {
   state: Uint8Array;
 }
 
+/** Rows of squares worked between two pauses: about 65,536 squares. */
+const blockRows = (cols: number) => Math.max(1, Math.floor(65_536 / Math.max(1, cols)));
+
 const dist2 = (lab: ArrayLike<number>, i: number, j: number) => {
   const dl = lab[i * 3]! - lab[j * 3]!, da = lab[i * 3 + 1]! - lab[j * 3 + 1]!, db = lab[i * 3 + 2]! - lab[j * 3 + 2]!;
   return dl * dl + da * da + db * db;
@@ -28,17 +31,19 @@ const dist2 = (lab: ArrayLike<number>, i: number, j: number) => {
  * use the colours before the pass. `guard` marks squares never changed;
  * `outlines` keeps squares between an opaque and a transparent one.
  */
-export function snapEdges(grid: SnapGrid, e: EdgeSettings, guard: Uint8Array | null, outlines: boolean): Uint8Array {
+export function* snapEdges(grid: SnapGrid, e: EdgeSettings, guard: Uint8Array | null, outlines: boolean): Generator<null, Uint8Array, void> {
   const { cols, rows, state } = grid;
   const n = cols * rows;
   const lab = Float32Array.from(grid.lab);
   const rgb = Uint8Array.from(grid.rgb);
   const changed = new Uint8Array(n);
+  const rowsPerBlock = blockRows(cols);
   const mc2 = e.minContrast * e.minContrast;
   const half2 = mc2 / 4;
   const off2 = e.maxOffLine * e.maxOffLine;
   const on = (r: number, c: number) => r >= 0 && c >= 0 && r < rows && c < cols;
   for (let r = 0; r < rows; r++) {
+    if (r > 0 && r % rowsPerBlock === 0) yield null;
     for (let c = 0; c < cols; c++) {
       const i = r * cols + c;
       if (state[i] !== 1 || (guard && guard[i])) continue;
@@ -133,9 +138,10 @@ export interface KeyGrid {
  * between two flat neighbouring keys takes the key of the side nearer its own
  * colour. Answers the squares changed.
  */
-export function bandPass(g: KeyGrid, e: EdgeSettings, guard: Uint8Array | null): number {
+export function* bandPass(g: KeyGrid, e: EdgeSettings, guard: Uint8Array | null): Generator<null, number, void> {
   const { cols, rows, paletteLab: pl } = g;
   const before = Uint16Array.from(g.keys);
+  const rowsPerBlock = blockRows(cols);
   const mc2 = e.minContrast * e.minContrast, off2 = e.maxOffLine * e.maxOffLine;
   const at = (r: number, c: number) => (r < 0 || c < 0 || r >= rows || c >= cols ? 0 : before[r * cols + c]!);
   const pd2 = (a: number, b: number) => {
@@ -144,6 +150,7 @@ export function bandPass(g: KeyGrid, e: EdgeSettings, guard: Uint8Array | null):
   };
   let changed = 0;
   for (let r = 0; r < rows; r++) {
+    if (r > 0 && r % rowsPerBlock === 0) yield null;
     for (let c = 0; c < cols; c++) {
       const i = r * cols + c;
       const own = before[i]!;
@@ -200,10 +207,12 @@ export function bandPass(g: KeyGrid, e: EdgeSettings, guard: Uint8Array | null):
  * The notch pass: an inner square with three neighbours of one other key takes
  * that key, unless it is the end of a one-square line. Answers the squares changed.
  */
-export function notchPass(keys: Uint16Array, cols: number, rows: number, guard: Uint8Array | null): number {
+export function* notchPass(keys: Uint16Array, cols: number, rows: number, guard: Uint8Array | null): Generator<null, number, void> {
   const before = Uint16Array.from(keys);
+  const rowsPerBlock = blockRows(cols);
   let changed = 0;
   for (let r = 1; r < rows - 1; r++) {
+    if (r % rowsPerBlock === 0) yield null;
     for (let c = 1; c < cols - 1; c++) {
       const i = r * cols + c;
       const own = before[i]!;

@@ -50,20 +50,20 @@ describe('edge snapping', () => {
     ['a transition square between two flat areas joins the nearer side', ['AAAMYYY', 'AAAMYYY', 'AAAMYYY'], { A: BLUE, M: between(BLUE, YELLOW, 0.4), Y: YELLOW }, {}, true, [3, 10, 17]],
   ])('%s', (_name, rows, legend, settings, outlines, changedAt) => {
     const grid = snapGrid(rows, legend);
-    const changed = snapEdges(grid, { ...EDGE_DEFAULTS, ...settings }, null, outlines);
+    const changed = finish(snapEdges(grid, { ...EDGE_DEFAULTS, ...settings }, null, outlines));
     expect([...changed.keys()].filter((i) => changed[i])).toEqual(changedAt);
   });
 
   it('leaves a smooth gradient alone, its sides not being flat; without the flatness test it snaps', () => {
     // The middle row: near the chart's corners a diagonal's outer squares are off the chart and count as flat.
-    const middle = (flatness: number) => [...snapEdges(snapGrid(Array(5).fill('0123456789'), ramp), { ...EDGE_DEFAULTS, flatness }, null, true).subarray(20, 30)];
+    const middle = (flatness: number) => [...finish(snapEdges(snapGrid(Array(5).fill('0123456789'), ramp), { ...EDGE_DEFAULTS, flatness }, null, true)).subarray(20, 30)];
     expect(middle(0.3)).toEqual([0, 0, 0, 0, 0, 0, 0, 0, 0, 0]);
     expect(middle(0)).toEqual([0, 1, 1, 1, 1, 1, 1, 1, 1, 0]);
   });
 
   it('never changes a guarded square', () => {
     const grid = snapGrid(['AAAMYYY'], { A: BLUE, M: between(BLUE, YELLOW, 0.4), Y: YELLOW });
-    expect([...snapEdges(grid, EDGE_DEFAULTS, Uint8Array.from([0, 0, 0, 1, 0, 0, 0]), true)]).toEqual([0, 0, 0, 0, 0, 0, 0]);
+    expect([...finish(snapEdges(grid, EDGE_DEFAULTS, Uint8Array.from([0, 0, 0, 1, 0, 0, 0]), true))]).toEqual([0, 0, 0, 0, 0, 0, 0]);
   });
 });
 
@@ -106,7 +106,7 @@ describe('notch pass', () => {
   ])('%s', (_name, rows, expected) => {
     const cols = rows[0]!.length;
     const keys = Uint16Array.from(rows.join(''), Number);
-    notchPass(keys, cols, rows.length, null);
+    finish(notchPass(keys, cols, rows.length, null));
     expect(cellRows(keys, cols)).toEqual(expected);
   });
 });
