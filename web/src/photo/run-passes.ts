@@ -88,7 +88,7 @@ function outsideOf(run: RunGrid): Uint8Array | null {
 
 const guardWith = (st: RunState, n: number) => (st.guard ??= new Uint8Array(n));
 
-function keepDetails(grid: SampledGrid, s: CheckedSettings, picture: RgbaPicture): Float32Array | void {
+function* keepDetails(grid: SampledGrid, s: CheckedSettings, picture: RgbaPicture): Work<Float32Array | void> {
   const st = stateOf(s, grid.cols, grid.rows);
   st.picture = picture;
   const record = s.keepDetails;
@@ -98,7 +98,8 @@ function keepDetails(grid: SampledGrid, s: CheckedSettings, picture: RgbaPicture
   const kept = protectedSquares(record.mask, s.crop, grid.cols, grid.rows);
   sharpenSquares(grid, kept, settings.sharpen);
   smoothSquares(grid, kept, settings.simplifySmooth[step]!);
-  const lights = catchlightSquares(picture, s.crop, grid, readEyes(record.eyes), settings.catchlightMinCells);
+  yield null;
+  const lights = yield* catchlightSquares(picture, s.crop, grid, readEyes(record.eyes), settings.catchlightMinCells);
   let p = 0, u = 0, catchlights = 0;
   for (let i = 0; i < kept.length; i++) {
     if (lights[i]) {

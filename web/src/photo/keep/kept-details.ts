@@ -100,13 +100,14 @@ export function smoothSquares(g: SampledGrid, keep: Uint8Array, k: number): void
  * Catch-lights of the eyes: the brightest spot in each eye's circle, when
  * wide enough, gives its square the spot's colour. Answers the squares (1).
  */
-export function catchlightSquares(p: RgbaPicture, crop: Crop, g: SampledGrid, eyes: readonly Eye[], minCells: number): Uint8Array {
+export function* catchlightSquares(p: RgbaPicture, crop: Crop, g: SampledGrid, eyes: readonly Eye[], minCells: number): Generator<null, Uint8Array, void> {
   const { cols, rows } = g;
   const out = new Uint8Array(cols * rows);
   const rect = cropRect(crop, p.width, p.height);
   const squareSide = Math.min(rect.width / cols, rect.height / rows);
   const longer = Math.max(p.width, p.height);
   for (const eye of eyes) {
+    yield null;
     const radius = Math.max(2, eye.r * longer);
     const cx = eye.x * p.width, cy = eye.y * p.height;
     const x0 = Math.max(0, Math.ceil(cx - radius)), x1 = Math.min(p.width - 1, Math.floor(cx + radius));

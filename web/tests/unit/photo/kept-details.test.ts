@@ -62,7 +62,7 @@ describe('catch-lights', () => {
     ['a spot narrower than catchlightMinCells gives none', 20, 20, { x: 0.5, y: 0.5, r: 0.1 }, 3, []],
   ])('%s', (_name, cx, cy, eye, minCells, squares) => {
     const g = grid();
-    const lights = catchlightSquares(eyePicture(cx, cy), crop, g, [eye], minCells);
+    const lights = finish(catchlightSquares(eyePicture(cx, cy), crop, g, [eye], minCells));
     expect([...lights.keys()].filter((i) => lights[i])).toEqual(squares);
     for (const i of squares) expect(g.rgb[i * 3]).toBe(255);
   });
