@@ -134,6 +134,22 @@ export function thinLines(set: Uint8Array, cols: number, rows: number): void {
   }
 }
 
+/**
+ * Groups among the set squares of a ring of eight neighbours (clockwise from
+ * the one above): ring neighbours touch, and so do two side neighbours at a
+ * right angle (the corner between them is diagonal to both).
+ */
+function ringGroups(ring: readonly boolean[]): number {
+  const group = [0, 1, 2, 3, 4, 5, 6, 7];
+  const find = (k: number): number => (group[k] === k ? k : (group[k] = find(group[k]!)));
+  const join = (a: number, b: number) => {
+    if (ring[a] && ring[b]) group[find(a)] = find(b);
+  };
+  for (let k = 0; k < 8; k++) join(k, (k + 1) % 8);
+  for (let k = 0; k < 8; k += 2) join(k, (k + 2) % 8);
+  return new Set([0, 1, 2, 3, 4, 5, 6, 7].filter((k) => ring[k]).map(find)).size;
+}
+
 /** Corner squares of a staircase removed, unless both arms go on for two squares. */
 export function removeStaircases(set: Uint8Array, cols: number, rows: number): void {
   const on = (r: number, c: number) => r >= 0 && c >= 0 && r < rows && c < cols && set[r * cols + c] === 1;
@@ -142,11 +158,9 @@ export function removeStaircases(set: Uint8Array, cols: number, rows: number): v
       if (!on(r, c)) continue;
       const n = on(r - 1, c), s = on(r + 1, c), w = on(r, c - 1), e = on(r, c + 1);
       if (+n + +s + +w + +e !== 2 || (n && s) || (w && e)) continue;
-      // The set neighbours must make one group around the square.
+      // The set neighbours must make one 8-connected group around the square.
       const ring = [on(r - 1, c), on(r - 1, c + 1), on(r, c + 1), on(r + 1, c + 1), on(r + 1, c), on(r + 1, c - 1), on(r, c - 1), on(r - 1, c - 1)];
-      let starts = 0;
-      for (let k = 0; k < 8; k++) if (!ring[k] && ring[(k + 1) % 8]) starts++;
-      if (starts !== 1) continue;
+      if (ringGroups(ring) !== 1) continue;
       const [dr, dc] = [n ? -1 : 1, w ? -1 : 1];
       if (on(r + 2 * dr, c) && on(r, c + 2 * dc)) continue;
       set[r * cols + c] = 0;

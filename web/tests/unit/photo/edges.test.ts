@@ -5,7 +5,8 @@ import { EDGE_DEFAULTS, readEdgeSettings } from '../../../src/photo/edges/edge-s
 import { cleanIslands } from '../../../src/photo/edges/islands';
 import { outlineKeyOf, outlinePockets } from '../../../src/photo/edges/outline';
 import { rareColourMerge } from '../../../src/photo/edges/rare-merge';
-import { notchPass, snapEdges } from '../../../src/photo/edges/snap-edges';
+import { bandPass, notchPass, snapEdges } from '../../../src/photo/edges/snap-edges';
+import { removeStaircases, thicken, thinLines } from '../../../src/photo/edges/line-drawing';
 import { cellRows } from './fixtures/pictures';
 
 type Legend = Record<string, Rgb | null>;
@@ -95,6 +96,22 @@ describe('the run with every pass, on exact cells', () => {
     const r = run(['AAAMYYY'], { A: BLUE, M: between(BLUE, YELLOW, 0.4), Y: YELLOW }, { cleanEdges: false, cleanup: 0 });
     expect(r.stats.edgeCells).toBeUndefined();
     expect(r.colors).toHaveLength(3);
+  });
+});
+
+describe('band pass', () => {
+  const labOf = (c: Rgb) => Array.from(rgbToOklab(c.r, c.g, c.b));
+  const RED = { r: 220, g: 30, b: 40 };
+  it.each<[string, Rgb, string, Uint8Array | null, string]>([
+    ['a band square between two flat areas takes the nearer side', between(BLUE, YELLOW, 0.4), '1123333', null, '1113333'],
+    ['a square whose colour is off the line between them stays', RED, '1123333', null, '1123333'],
+    ['a guarded band square stays', between(BLUE, YELLOW, 0.4), '1123333', Uint8Array.from([0, 0, 1, 0, 0, 0, 0]), '1123333'],
+  ])('%s', (_name, middle, row, guard, expected) => {
+    const palette = [BLUE, middle, YELLOW];
+    const keys = Uint16Array.from(row, Number);
+    const lab = Float32Array.from([...keys].flatMap((k) => labOf(palette[k - 1]!)));
+    finish(bandPass({ cols: 7, rows: 1, keys, lab, paletteLab: Float64Array.from(palette.flatMap(labOf)) }, EDGE_DEFAULTS, guard));
+    expect(cellRows(keys, 7)).toEqual([expected]);
   });
 });
 
@@ -193,6 +210,35 @@ describe('line drawings', () => {
 
   it('refuses an edge mask whose data does not match its size, as a run error', () => {
     expect(() => lines({ width: 8, height: 6, data: new Uint8Array(3) })).toThrow('Subject mask data does not match its size.');
+  });
+});
+
+describe('line shaping', () => {
+  const grid = (rows: string[]) => Uint8Array.from(rows.join(''), Number);
+  const show = (set: Uint8Array, cols: number) => cellRows(set as unknown as Uint16Array, cols);
+  it('thins a three-square bar to a one-square line', () => {
+    const set = grid(['00000', ...Array(12).fill('01110'), '00000']);
+    thinLines(set, 5, 14);
+    const perRow = show(set, 5).map((r) => [...r].filter((v) => v === '1').length);
+    expect(Math.max(...perRow)).toBe(1);
+    expect(perRow.filter((n) => n === 1).length).toBeGreaterThanOrEqual(8);
+  });
+
+  it.each<[string, string[], string[]]>([
+    ['a staircase corner goes', ['000', '011', '010'], ['000', '001', '010']],
+    ['a corner whose arms go on for two squares stays', ['00000', '00111', '00100', '00100'], ['00000', '00111', '00100', '00100']],
+  ])('%s', (_name, rows, expected) => {
+    const set = grid(rows);
+    removeStaircases(set, rows[0]!.length, rows.length);
+    expect(show(set, rows[0]!.length)).toEqual(expected);
+  });
+
+  it.each<[number, string[]]>([
+    [1, ['0000', '0100', '0000', '0000']],
+    [2, ['0000', '0110', '0110', '0000']],
+    [3, ['1110', '1110', '1110', '0000']],
+  ])('thickness %i', (thickness, expected) => {
+    expect(show(thicken(grid(['0000', '0100', '0000', '0000']), 4, 4, thickness), 4)).toEqual(expected);
   });
 });
 
