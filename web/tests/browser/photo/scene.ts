@@ -38,3 +38,8 @@ export function cellsDigest(cells: Uint16Array): string {
 }
 
 export const SCENE_DIGEST = '6b32ba8a';
+
+/** The same portrait in portrait mode: flattened, its background softened by nothing, the portrait palette. */
+export const PORTRAIT_SETTINGS: PhotoRunSettings = { ...SCENE_SETTINGS, portrait: { detail: 50, showChanged: true } };
+
+export const PORTRAIT_DIGEST = '38761778';

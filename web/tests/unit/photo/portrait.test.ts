@@ -8,7 +8,7 @@ import { portraitRun, preparePortrait } from '../../../src/photo/portrait/portra
 import { checkRunSettings } from '../../../src/photo/run-settings';
 import { samplePhoto } from '../../../src/photo/sampling';
 import type { SessionAnswer } from '../../../src/photo/session-messages';
-import { scenePicture, SCENE_SETTINGS } from '../../browser/photo/scene';
+import { cellsDigest, PORTRAIT_DIGEST, PORTRAIT_SETTINGS, scenePicture, SCENE_SETTINGS } from '../../browser/photo/scene';
 import { gradient } from './fixtures/pictures';
 
 const convert = (picture: Parameters<typeof convertPhotoToChart>[0], settings: PhotoRunSettings) => convertPhotoToChart(picture, settings, { passes: photoPasses });
@@ -137,5 +137,11 @@ describe('portrait progress', () => {
     expect(fractions.at(-1)).toBe(1);
     const result = answers.find((a) => a.type === 'result');
     expect(result && result.type === 'result' && result.result.portraitBefore).toBeTruthy();
+  });
+});
+
+describe('the shared portrait', () => {
+  it('gives the cells the browser must also give in portrait mode', () => {
+    expect(cellsDigest(portraitOf(PORTRAIT_SETTINGS).cells)).toBe(PORTRAIT_DIGEST);
   });
 });
