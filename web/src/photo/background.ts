@@ -3,7 +3,7 @@
  * commonest border colour, a subject mask, and a freehand outline.
  */
 import type { Crop } from './sampling';
-import { clampedCrop, cropRect, squareSpan } from './sampling';
+import { clampedCrop, eachSquareSpan } from './sampling';
 
 export interface Mask {
   width: number;
@@ -129,18 +129,12 @@ function groups(member: (i: number) => boolean, cols: number, rows: number): { o
 
 /** Each square's mean mask value over its crop span (same span rule as sampling, on the mask's own size), 0..1. */
 export function maskCoverage(mask: Mask, crop: Crop, cols: number, rows: number): Float64Array {
-  const rect = cropRect(crop, mask.width, mask.height);
   const out = new Float64Array(cols * rows);
-  const xs = Array.from({ length: cols }, (_, c) => squareSpan(rect.left, rect.width, c, cols));
-  for (let r = 0; r < rows; r++) {
-    const [y0, y1] = squareSpan(rect.top, rect.height, r, rows);
-    for (let c = 0; c < cols; c++) {
-      const [x0, x1] = xs[c]!;
-      let sum = 0;
-      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) sum += mask.data[y * mask.width + x]!;
-      out[r * cols + c] = sum / ((y1 - y0) * (x1 - x0)) / 255;
-    }
-  }
+  eachSquareSpan(crop, mask.width, mask.height, cols, rows, (i, x0, x1, y0, y1) => {
+    let sum = 0;
+    for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) sum += mask.data[y * mask.width + x]!;
+    out[i] = sum / ((y1 - y0) * (x1 - x0)) / 255;
+  });
   return out;
 }
 

@@ -9,7 +9,7 @@ import { checkMask, lassoIsValid, maskCoverage, outsideLasso, type Mask } from '
 import type { ChartColour, PhotoChartResult, PhotoChartStats } from '../convert';
 import type { RgbaPicture } from '../picture-checks';
 import type { CheckedSettings } from '../run-settings';
-import { cropRect, samplePhoto, squareSpan, type Crop } from '../sampling';
+import { eachSquareSpan, samplePhoto, type Crop } from '../sampling';
 import { ownField } from '../settings-fields';
 import { progress, type Work } from '../work';
 
@@ -34,25 +34,19 @@ export function stretchMask(mask: Mask): Uint8Array {
 
 /** Edge strength of each square over its crop span of the mask. */
 export function edgeStrength(values: Uint8Array, width: number, height: number, crop: Crop, cols: number, rows: number): Float64Array {
-  const rect = cropRect(crop, width, height);
   const out = new Float64Array(cols * rows);
-  const xs = Array.from({ length: cols }, (_, c) => squareSpan(rect.left, rect.width, c, cols));
-  for (let r = 0; r < rows; r++) {
-    const [y0, y1] = squareSpan(rect.top, rect.height, r, rows);
-    for (let c = 0; c < cols; c++) {
-      const [x0, x1] = xs[c]!;
-      let max = 0, sum = 0;
-      for (let y = y0; y < y1; y++) {
-        for (let x = x0; x < x1; x++) {
-          const v = values[y * width + x]!;
-          sum += v;
-          if (v > max) max = v;
-        }
+  eachSquareSpan(crop, width, height, cols, rows, (i, x0, x1, y0, y1) => {
+    let max = 0, sum = 0;
+    for (let y = y0; y < y1; y++) {
+      for (let x = x0; x < x1; x++) {
+        const v = values[y * width + x]!;
+        sum += v;
+        if (v > max) max = v;
       }
-      const mean = sum / ((y1 - y0) * (x1 - x0));
-      out[r * cols + c] = (0.6 * max) / 255 + 0.4 * Math.min(1, (3 * mean) / 255);
     }
-  }
+    const mean = sum / ((y1 - y0) * (x1 - x0));
+    out[i] = (0.6 * max) / 255 + 0.4 * Math.min(1, (3 * mean) / 255);
+  });
   return out;
 }
 
