@@ -303,8 +303,8 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
   if (photo && largestIsland > 0 && run.palette.length > 1 && passes.strayCleanup) {
     stats.confettiCells += yield* passDone(passes.strayCleanup(run, largestIsland));
     yield progress('cleanup', 0.9);
-    if (s.cleanEdges !== false && !s.dither && passes.mergeRareColours) yield* passDone(passes.mergeRareColours(run));
   }
+  if (photo && s.cleanEdges !== false && !s.dither && run.palette.length > 1 && passes.mergeRareColours) yield* passDone(passes.mergeRareColours(run));
 
   // P: the frame around a placed picture in the palette colour nearest its own.
   if (outside && frame && !removing && run.palette.length > 0) {

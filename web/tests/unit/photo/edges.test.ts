@@ -92,6 +92,14 @@ describe('the run with every pass, on exact cells', () => {
     expect(r.stats.confettiCells).toBe(1);
   });
 
+  it('merges a rare near colour even without tidying, and counts it as edge cleaning', () => {
+    const grey = { G: { r: 100, g: 100, b: 100 }, H: { r: 106, g: 106, b: 106 } };
+    const r = run(['GGGGH', 'GGGGH'], grey, { cleanup: 0 });
+    expect(cellRows(r.cells, 5)).toEqual(['11111', '11111']);
+    expect(r.stats.edgeCells).toBe(2);
+    expect(run(['GGGGH', 'GGGGH'], grey, { cleanup: 0, cleanEdges: false }).colors).toHaveLength(2);
+  });
+
   it('leaves edge counts out when edge cleaning is off', () => {
     const r = run(['AAAMYYY'], { A: BLUE, M: between(BLUE, YELLOW, 0.4), Y: YELLOW }, { cleanEdges: false, cleanup: 0 });
     expect(r.stats.edgeCells).toBeUndefined();
