@@ -11,7 +11,7 @@ import { toneSteps, type RgbaPicture } from '../picture-checks';
 import { scaledCopy, type Picture } from '../picture-ops';
 import type { PhotoRunSettings } from '../run-settings';
 import { ownField } from '../settings-fields';
-import { stepPause, type Work } from '../work';
+import { progress, stepPause, type Work } from '../work';
 import type { ColourCatalog } from '../yarn-matching';
 import { BAD_DETAIL, flattenPortrait } from './flatten';
 import { guessProtection } from './protection-guess';
@@ -39,6 +39,12 @@ const wholeMask = (m: unknown): m is Mask => {
   return !!mask && Number.isInteger(mask.width) && Number.isInteger(mask.height) && mask.width >= 1 && mask.height >= 1 && !!mask.data && mask.data.length === mask.width * mask.height;
 };
 
+/** A preparation step's end: the session pauses, and the screen hears the run is at work. */
+function* stepDone(): Work<void> {
+  yield stepPause();
+  yield progress('sample', 0);
+}
+
 /** Progress of work run on the side: pauses kept, progress records dropped. */
 function* quietly<T>(work: Work<T>): Work<T> {
   for (;;) {
@@ -54,13 +60,13 @@ export function* preparePortrait(source: RgbaPicture, settings: PhotoRunSettings
   const detail = ownField(portrait, 'detail');
   if (typeof detail !== 'number' || !Number.isFinite(detail)) throw new RangeError(BAD_DETAIL);
   let picture: Picture = scaledCopy(source, PORTRAIT_SIDE);
-  yield stepPause();
+  yield* stepDone();
 
   let keep = settings.keepDetails ?? null;
   if (keep && ownField(portrait, 'fallbackProtection') !== false && wholeMask(keep.mask) && keep.mask.data.every((v) => v === 0)) {
     keep = { ...keep, mask: { width: picture.width, height: picture.height, data: guessProtection(picture) }, tidyMayChange: true };
   }
-  yield stepPause();
+  yield* stepDone();
 
   const toning = toneSteps(picture, settings);
   for (let step = toning.next(); ; step = toning.next()) {
@@ -71,10 +77,10 @@ export function* preparePortrait(source: RgbaPicture, settings: PhotoRunSettings
     yield null;
   }
   const protect = keep && wholeMask(keep.mask) ? maskAt(keep.mask, picture.width, picture.height) : null;
-  yield stepPause();
+  yield* stepDone();
 
   let flat = yield* flattenPortrait(picture, detail, protect);
-  yield stepPause();
+  yield* stepDone();
   const subject = settings.portraitSubject;
   if (ownField(portrait, 'softenBackground') === true && wholeMask(subject)) {
     const inSubject = maskAt(subject, picture.width, picture.height);
@@ -82,7 +88,7 @@ export function* preparePortrait(source: RgbaPicture, settings: PhotoRunSettings
     const soft = yield* flattenPortrait(picture, 0, spared);
     for (let i = 0; i < spared.length; i++) if (!spared[i]) flat.data.set(soft.data.subarray(i * 4, i * 4 + 4), i * 4);
     flat = { ...flat };
-    yield stepPause();
+    yield* stepDone();
   }
   return {
     picture: flat,
