@@ -13,89 +13,119 @@ export const byteLuminance = (r: number, g: number, b: number) => 0.2126 * r + 0
 
 const LITTLE_ENDIAN = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
 
-/** The 12-bit bins of a row read as whole pixels (R in the low byte, alpha in the high one); NONE where alpha is below 128. */
-function fillRowFromWords(bins: Uint16Array, to: number, words: Uint32Array, from: number, width: number): void {
-  for (let x = 0; x < width; x++) {
-    const v = words[from + x]!;
-    bins[to + x] = v >>> 24 >= 128 ? ((v & 0xf0) << 4) | ((v >>> 8) & 0xf0) | ((v >>> 20) & 0x0f) : NONE;
-  }
-}
-
-/** Counts one row of the crop into the bins; answers its opaque pixels. Kept out of the generator so it is compiled hot. */
-function countRow(
-  bins: Uint16Array, width: number, height: number, y: number, sx: number, sy: number, data: ArrayLike<number>, start: number,
-  count: Int32Array, thin: Int32Array, sumR: Float64Array, sumG: Float64Array, sumB: Float64Array,
+/** Bins of one row of the crop, with their counts and colour sums; answers the row's opaque pixels. */
+function binRow(
+  bins: Uint16Array, to: number, data: ArrayLike<number>, words: Uint32Array | null, from: number, width: number,
+  count: Int32Array, sumR: Float64Array, sumG: Float64Array, sumB: Float64Array,
 ): number {
-  const rowUp = y - sy >= 0 ? (y - sy) * width : -1, rowDown = y + sy < height ? (y + sy) * width : -1, row = y * width;
   let opaque = 0;
-  for (let x = 0, at = start; x < width; x++, at += 4) {
-    const bin = bins[row + x]!;
-    if (bin === NONE) continue;
+  for (let x = 0; x < width; x++) {
+    let r: number, g: number, b: number, a: number;
+    if (words) {
+      // Whole pixels: red in the low byte, alpha in the high one.
+      const v = words[from + x]!;
+      r = v & 0xff;
+      g = (v >>> 8) & 0xff;
+      b = (v >>> 16) & 0xff;
+      a = v >>> 24;
+    } else {
+      const at = (from + x) * 4;
+      r = data[at]!;
+      g = data[at + 1]!;
+      b = data[at + 2]!;
+      a = data[at + 3]!;
+    }
+    if (a < 128) {
+      bins[to + x] = NONE;
+      continue;
+    }
+    const bin = ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4);
+    bins[to + x] = bin;
     opaque++;
     count[bin]!++;
-    sumR[bin]! += data[at]!;
-    sumG[bin]! += data[at + 1]!;
-    sumB[bin]! += data[at + 2]!;
-    const xl = x - sx, xr = x + sx;
-    // Thin: one of the eight pixels half a square away is off the crop, transparent or of another bin.
-    if (rowUp < 0 || rowDown < 0 || xl < 0 || xr >= width ||
-      bins[rowUp + xl] !== bin || bins[rowUp + x] !== bin || bins[rowUp + xr] !== bin ||
-      bins[row + xl] !== bin || bins[row + xr] !== bin ||
-      bins[rowDown + xl] !== bin || bins[rowDown + x] !== bin || bins[rowDown + xr] !== bin) thin[bin]!++;
+    sumR[bin]! += r;
+    sumG[bin]! += g;
+    sumB[bin]! += b;
   }
   return opaque;
 }
 
-/** The line colour of the crop, or null when it has no thin dark strokes. Yields every 65,536 pixels. */
+/** Counts the thin pixels of one row among the bins still in question. Kept out of the generator so it is compiled hot. */
+function thinRow(bins: Uint16Array, width: number, height: number, y: number, sx: number, sy: number, asked: Uint8Array, thin: Int32Array): void {
+  const rowUp = y - sy >= 0 ? (y - sy) * width : -1, rowDown = y + sy < height ? (y + sy) * width : -1, row = y * width;
+  for (let x = 0; x < width; x++) {
+    const bin = bins[row + x]!;
+    if (bin === NONE || !asked[bin]) continue;
+    const xl = x - sx, xr = x + sx;
+    // Thin: one of the eight pixels half a square away is off the crop, transparent or of another bin.
+    if (rowUp < 0 || rowDown < 0 || xl < 0 || xr >= width ||
+      bins[row + xl] !== bin || bins[row + xr] !== bin ||
+      bins[rowUp + xl] !== bin || bins[rowUp + x] !== bin || bins[rowUp + xr] !== bin ||
+      bins[rowDown + xl] !== bin || bins[rowDown + x] !== bin || bins[rowDown + xr] !== bin) thin[bin]!++;
+  }
+}
+
+/**
+ * The line colour of the crop, or null when it has no thin dark strokes.
+ * Only bins that could still be the answer (common enough, dark enough, far
+ * enough below the picture's mean) are tested for thinness. Yields every
+ * 65,536 pixels.
+ */
 export function* findLineColour(p: RgbaPicture, crop: Crop, cols: number, rows: number): Generator<null, { r: number; g: number; b: number } | null, void> {
-  const rect = cropRect(crop, p.width, p.height);
-  const { left, top, width, height } = rect;
+  const { left, top, width, height } = cropRect(crop, p.width, p.height);
   const bins = new Uint16Array(width * height);
   const data = p.data;
-  let opaque = 0, lumSum = 0;
-  const count = new Int32Array(4096), thin = new Int32Array(4096), sum = new Float64Array(4096 * 3);
-  const words = LITTLE_ENDIAN && data.byteOffset % 4 === 0 ? new Uint32Array(data.buffer, data.byteOffset, p.width * p.height) : null;
-  for (let y = 0; y < height; y++) {
-    if (words) fillRowFromWords(bins, y * width, words, (top + y) * p.width + left, width);
-    else {
-      let at = ((top + y) * p.width + left) * 4;
-      for (let x = 0; x < width; x++, at += 4) {
-        bins[y * width + x] = data[at + 3]! >= 128 ? ((data[at]! >> 4) << 8) | ((data[at + 1]! >> 4) << 4) | (data[at + 2]! >> 4) : NONE;
-      }
-    }
-  }
-  const sx = Math.max(1, Math.floor(width / cols / 2)), sy = Math.max(1, Math.floor(height / rows / 2));
+  const count = new Int32Array(4096), thin = new Int32Array(4096);
   const sumR = new Float64Array(4096), sumG = new Float64Array(4096), sumB = new Float64Array(4096);
-  let done = 0;
+  const words = LITTLE_ENDIAN && data.byteOffset % 4 === 0 ? new Uint32Array(data.buffer, data.byteOffset, p.width * p.height) : null;
+  let opaque = 0, done = 0;
   for (let y = 0; y < height; y++) {
-    opaque += countRow(bins, width, height, y, sx, sy, data, ((top + y) * p.width + left) * 4, count, thin, sumR, sumG, sumB);
+    opaque += binRow(bins, y * width, data, words, (top + y) * p.width + left, width, count, sumR, sumG, sumB);
     done += width;
     if (done >= BLOCK) {
       done = 0;
       yield null;
     }
   }
-  for (let bin = 0; bin < 4096; bin++) {
-    sum[bin * 3] = sumR[bin]!;
-    sum[bin * 3 + 1] = sumG[bin]!;
-    sum[bin * 3 + 2] = sumB[bin]!;
-    lumSum += byteLuminance(sumR[bin]!, sumG[bin]!, sumB[bin]!);
-  }
   if (!opaque) return null;
+  let lumSum = 0;
+  for (let bin = 0; bin < 4096; bin++) lumSum += byteLuminance(sumR[bin]!, sumG[bin]!, sumB[bin]!);
+  const meanLum = lumSum / opaque;
   const least = Math.max(6, 0.002 * opaque);
+  const lumOf = (bin: number) => byteLuminance(sumR[bin]! / count[bin]!, sumG[bin]! / count[bin]!, sumB[bin]! / count[bin]!);
+  // The darkest thin bin must pass both tests; a bin failing them can never be it.
+  const asked = new Uint8Array(4096);
+  let anyAsked = false;
+  for (let bin = 0; bin < 4096; bin++) {
+    if (count[bin]! < least) continue;
+    const lum = lumOf(bin);
+    if (lum <= 110 && meanLum - lum >= 35) {
+      asked[bin] = 1;
+      anyAsked = true;
+    }
+  }
+  if (!anyAsked) return null;
+  const sx = Math.max(1, Math.floor(width / cols / 2)), sy = Math.max(1, Math.floor(height / rows / 2));
+  for (let y = 0; y < height; y++) {
+    thinRow(bins, width, height, y, sx, sy, asked, thin);
+    done += width;
+    if (done >= BLOCK) {
+      done = 0;
+      yield null;
+    }
+  }
   let pick = -1, pickLum = Infinity;
   for (let bin = 0; bin < 4096; bin++) {
-    const n = count[bin]!;
-    if (n < least || thin[bin]! < 0.6 * n) continue;
-    const lum = byteLuminance(sum[bin * 3]! / n, sum[bin * 3 + 1]! / n, sum[bin * 3 + 2]! / n);
+    if (!asked[bin] || thin[bin]! < 0.6 * count[bin]!) continue;
+    const lum = lumOf(bin);
     if (lum < pickLum) {
       pickLum = lum;
       pick = bin;
     }
   }
-  if (pick < 0 || pickLum > 110 || lumSum / opaque - pickLum < 35) return null;
+  if (pick < 0) return null;
   const n = count[pick]!;
-  return { r: Math.round(sum[pick * 3]! / n), g: Math.round(sum[pick * 3 + 1]! / n), b: Math.round(sum[pick * 3 + 2]! / n) };
+  return { r: Math.round(sumR[pick]! / n), g: Math.round(sumG[pick]! / n), b: Math.round(sumB[pick]! / n) };
 }
 
 /**
