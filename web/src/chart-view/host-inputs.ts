@@ -17,6 +17,7 @@ import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
 import { libraryStoreFor } from '../lettering';
+import { readAloudServicesFor } from '../voice-ui';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -121,5 +122,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     progressStore: progressStore(core.services, core.log),
     progressSubject: { key: tab.path ?? tab.id, name: doc.pattern.meta?.title || tab.id },
     trackProgressCharts: core.remoteConfig ? trackProgressCharts(core.remoteConfig.config()) : true,
+    // Reading rows aloud and voice commands: the window's speech, listening and open microphones.
+    readAloud: readAloudServicesFor(core, tab.id),
   };
 }
