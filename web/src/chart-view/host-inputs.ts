@@ -17,7 +17,7 @@ import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
 import { libraryStoreFor } from '../lettering';
-import { readAloudServicesFor } from '../voice-ui';
+import { readAloudServicesFor } from '../voice-ui/app-services';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',

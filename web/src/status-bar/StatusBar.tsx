@@ -10,7 +10,8 @@ import { openContextMenu } from '../menus/context-binding';
 import { useCommand } from '../tabs/use-command';
 import { finishedSize } from './finished-size';
 import { SAVING_CHECK_MS, statusSave, type SaveFacts } from './save-state';
-import { ListeningButton, micRegistryFor } from '../voice-ui';
+import { ListeningButton } from '../voice-ui';
+import { micRegistryFor } from '../voice-ui/app-services';
 import './status-bar.css';
 
 export interface StatusBarProps {

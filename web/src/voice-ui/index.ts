@@ -8,4 +8,4 @@ export { useVoiceHost } from './use-voice-host';
 export { SpaceTaps, spaceTapTarget, SPACE_TAPS_ATTRIBUTE, TAP_MS } from './space-tap';
 export { rateAt, positionOf, ratePercent } from './speed';
 export { ListeningButton } from './ListeningButton';
-export { readAloudServicesFor, micRegistryFor } from './app-services';
+// The window's services (app-services) are imported on their own: they bring in the in-page recognizer.

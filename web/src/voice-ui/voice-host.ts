@@ -4,7 +4,8 @@
 import { isTextField } from '../commands';
 import type { ReadAloudSettings } from '../settings/types';
 import type { ReaderSpeech, RowSource } from '../voice/reader';
-import { ReadAloudReader, VoiceCommandListener, type ListenerDeps } from '../voice';
+import { ReadAloudReader } from '../voice/reader';
+import { VoiceCommandListener, type ListenerDeps } from '../voice/listener';
 import { SpaceTaps } from './space-tap';
 
 export type VoiceOs = 'macos' | 'windows' | 'linux';
