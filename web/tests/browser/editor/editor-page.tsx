@@ -118,9 +118,8 @@ window.__editor = {
   notes: () => doc.pattern.meta.notes,
 };
 
-// With ?voice the editor can read rows aloud: a stand-in voice that says each
-// sentence in 40 ms, a microphone the runner speaks into, and settings in memory.
-const withVoice = new URLSearchParams(location.search).has('voice');
+// The editor can read rows aloud: a stand-in voice that says each sentence
+// in 40 ms, a microphone the runner speaks into, and settings in memory.
 const voicePage = {
   said: [] as string[],
   saved: [] as Record<string, unknown>[],
@@ -128,8 +127,7 @@ const voicePage = {
   prefs: { voice: null as string | null, rate: 1, unit: 'row' as 'row' | 'color', colors: 'names' as 'names' | 'letters', listenSensitivity: 'strict' as 'strict' | 'relaxed', listenMode: 'open' as 'open' | 'hold', listenNoticeSeen: false },
 };
 let stopSpeaking: (() => void) | null = null;
-const readAloud = withVoice
-  ? {
+const readAloud = {
       speech: {
         voices: async () => [{ id: 'native:a', name: 'Alba', lang: 'en-GB', source: 'native', isDefault: true }],
         speak: (text: string) =>
@@ -159,8 +157,7 @@ const readAloud = withVoice
       },
       voice: { enabled: true, quietMinutes: 10 },
       onListening: () => {},
-    }
-  : undefined;
+    };
 Object.assign(window.__editor as object, {
   voice: () => ({ said: voicePage.said, saved: voicePage.saved, open: voicePage.sessions.filter((s) => s.open).length, sessions: voicePage.sessions.length }),
   setVoicePrefs: (patch: Record<string, unknown>) => Object.assign(voicePage.prefs, patch),

@@ -14,7 +14,7 @@ function ok(value, what) {
 }
 
 try {
-  await withPage('tests/browser/editor/editor-page.html?voice', async (page, errors) => {
+  await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
     const { drag } = editorPointer(page);
     const voice = () => page.evaluate(() => window.__editor.voice());
     const panel = page.getByRole('complementary', { name: 'Side panel' });
@@ -117,7 +117,7 @@ try {
     });
 
     eq(errors, [], 'no page errors');
-  });
+  }, { viewport: { width: 1400, height: 900 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (e) {
   fail('the page', e);
 }
