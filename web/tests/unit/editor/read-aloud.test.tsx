@@ -68,7 +68,14 @@ function setup(options: { prefs?: Partial<ReadAloudSettings>; voices?: boolean; 
   const finish = () => act(async () => void (await speech.finishAll()));
   const button = (name: string) => [...el!.querySelectorAll('button')].find((b) => b.textContent?.trim() === name) ?? null;
   const bar = () => el!.querySelector('[data-reading-bar]');
-  return { ...r, view: el, speech, prefs, saved, sessions, mics, cmd, mount, settle, key, finish, button, bar };
+  /** The panel open and reading its first row. */
+  const startReading = async () => {
+    r.ctl.store.set({ instructionsOpen: true });
+    mount();
+    await act(async () => void cmd('readAloud.toggle').run());
+    await settle();
+  };
+  return { ...r, startReading, view: el, speech, prefs, saved, sessions, mics, cmd, mount, settle, key, finish, button, bar };
 }
 
 const state = (c: CommandRecord) => ({ enabled: c.isEnabled?.() ?? true, visible: c.isVisible?.() ?? true, hidden: !!c.hidden, checked: c.isChecked?.() ?? false });
@@ -97,10 +104,7 @@ describe('reading rows aloud in the instructions panel', () => {
 
   it('N, B, R, P and Escape in the panel step, repeat, pause and stop', async () => {
     const s = setup();
-    s.ctl.store.set({ instructionsOpen: true });
-    s.mount();
-    await act(async () => void s.cmd('readAloud.toggle').run());
-    await s.settle();
+    await s.startReading();
     await s.finish();
     await s.key('n');
     await s.settle();
@@ -122,10 +126,7 @@ describe('reading rows aloud in the instructions panel', () => {
 
   it('every choice in Voice and speed is saved at once, and Escape closes the panel only', async () => {
     const s = setup();
-    s.ctl.store.set({ instructionsOpen: true });
-    s.mount();
-    await act(async () => void s.cmd('readAloud.toggle').run());
-    await s.settle();
+    await s.startReading();
     act(() => s.button('Voice and speed')!.click());
     const panel = s.view.querySelector<HTMLElement>('[aria-label="Voice and speed"]')!;
     const voiceList = panel.querySelector('select')!;
@@ -154,10 +155,7 @@ describe('reading rows aloud in the instructions panel', () => {
 
   it('with no voices it says how to add them on Linux and offers to look again', async () => {
     const s = setup({ voices: false });
-    s.ctl.store.set({ instructionsOpen: true });
-    s.mount();
-    await act(async () => void s.cmd('readAloud.toggle').run());
-    await s.settle();
+    await s.startReading();
     expect(s.bar()?.textContent).toContain('espeak-ng');
     s.speech.setVoices([{ id: 'native:a', name: 'A', lang: 'en-US', source: 'native', isDefault: true }]);
     act(() => s.button('Check again')!.click());
@@ -169,10 +167,7 @@ describe('reading rows aloud in the instructions panel', () => {
 describe('voice commands in the panel', () => {
   it('the microphone opens from its button, the listen command shows it checked, and what was heard acts and shows', async () => {
     const s = setup();
-    s.ctl.store.set({ instructionsOpen: true });
-    s.mount();
-    await act(async () => void s.cmd('readAloud.toggle').run());
-    await s.settle();
+    await s.startReading();
     await s.finish();
     expect(state(s.cmd('readAloud.listen'))).toMatchObject({ visible: true, checked: false });
     await act(async () => void s.button("Listen for 'next'")!.click());
@@ -195,10 +190,7 @@ describe('voice commands in the panel', () => {
 
   it('in hold mode the button listens while the pointer holds it, and the talk command wakes', async () => {
     const s = setup({ prefs: { listenMode: 'hold' } });
-    s.ctl.store.set({ instructionsOpen: true });
-    s.mount();
-    await act(async () => void s.cmd('readAloud.toggle').run());
-    await s.settle();
+    await s.startReading();
     expect(state(s.cmd('readAloud.talk')).enabled).toBe(true);
     const mic = s.button('Hold to talk')!;
     await act(async () => {
@@ -216,10 +208,7 @@ describe('voice commands in the panel', () => {
 
   it('a denied microphone on Linux shows its text and Check again, with no Open Settings that could only fail', async () => {
     const s = setup({ listenFails: 'micDenied' });
-    s.ctl.store.set({ instructionsOpen: true });
-    s.mount();
-    await act(async () => void s.cmd('readAloud.toggle').run());
-    await s.settle();
+    await s.startReading();
     await act(async () => void s.cmd('readAloud.listen').run());
     await s.settle();
     expect(s.bar()?.textContent).toContain("Quillora can't use the microphone.");
