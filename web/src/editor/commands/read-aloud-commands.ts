@@ -8,6 +8,7 @@ import { wordList } from '../../strings';
 import { isReadAloudServices } from '../../voice-ui';
 import type { EditorController } from '../canvas/controller';
 import { hasInstructions } from '../layout';
+import { instructionsOutcome } from '../panels/instructions-view';
 import { readAloudHubOf } from '../read-aloud';
 import { toggleInstructions } from './instructions-commands';
 
@@ -35,7 +36,8 @@ export function readAloudCommands(ctl: EditorController): CommandRecord[] {
         // The progress tracker open on its own reads its own rows.
         const tracker = hub.host('progress');
         if (tracker && !ctl.store.get().instructionsOpen) return tracker.reader.start();
-        hub.startOnMount();
+        // Reading waits for the panel's rows; a chart without rows only opens the panel, which says why.
+        if (instructionsOutcome(ctl.doc, ctl.props.instructionFormatDefault).kind === 'rows') hub.startOnMount();
         if (!ctl.store.get().instructionsOpen) toggleInstructions(ctl);
       },
     },
