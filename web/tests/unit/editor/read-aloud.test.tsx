@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { CommandRecord } from '../../../src/commands';
+import { setCells } from '../../../src/core';
 import { readAloudCommands } from '../../../src/editor/commands/read-aloud-commands';
 import { InstructionsPanel } from '../../../src/editor/panels/InstructionsPanel';
 import type { ListenEvent } from '../../../src/services/voice';
@@ -161,6 +162,33 @@ describe('reading rows aloud in the instructions panel', () => {
     act(() => s.button('Check again')!.click());
     await s.settle();
     expect(s.bar()?.textContent).toContain('Reading row 1');
+  });
+});
+
+describe('when the panel may no longer read', () => {
+  it('stops reading, and the open microphone with it, when the tab goes to the background or the rows go away', async () => {
+    const s = setup();
+    await s.startReading();
+    await s.finish();
+    await act(async () => void s.cmd('readAloud.listen').run());
+    await s.settle();
+    expect(s.mics.size).toBe(1);
+    s.ctl.setProps({ ...s.ctl.props, active: false });
+    s.mount();
+    await s.settle();
+    expect([s.bar(), s.mics.size, s.sessions[0]!.stop.mock.calls.length]).toEqual([null, 0, 1]);
+
+    s.ctl.setProps({ ...s.ctl.props, active: true });
+    await act(async () => void s.cmd('readAloud.toggle').run());
+    await s.settle();
+    expect(s.bar()).not.toBeNull();
+    // Every square the background: no rows to read, so the list and its reader go.
+    await act(async () => {
+      s.doc.execute(setCells([0], 1));
+      await new Promise((done) => setTimeout(done, 300));
+    });
+    expect(s.bar()).toBeNull();
+    expect(state(s.cmd('readAloud.next')).enabled).toBe(false);
   });
 });
 
