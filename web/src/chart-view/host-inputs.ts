@@ -17,6 +17,7 @@ import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
 import { fontShareFor, libraryStoreFor } from '../lettering';
+import { readAloudServicesFor } from '../voice-ui/app-services';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -123,5 +124,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     trackProgressCharts: core.remoteConfig ? trackProgressCharts(core.remoteConfig.config()) : true,
     // Stitch fonts shared as files: saved through the export picker, opened through the open dialog.
     fonts: fontShareFor(core.services.files, core.t),
+    // Reading rows aloud and voice commands: the window's speech, listening and open microphones.
+    readAloud: readAloudServicesFor(core, tab.id),
   };
 }
