@@ -268,7 +268,7 @@ export class ChartRenderer {
     const d = this.display;
     if (prev.minSymbolCellPx !== d.minSymbolCellPx || prev.fontFamily !== d.fontFamily || prev.overviewBelowPx !== d.overviewBelowPx
       || prev.showNoStitch !== d.showNoStitch || prev.finishedLook !== d.finishedLook || prev.finishedStitch !== d.finishedStitch
-      || prev.finishedTurned !== d.finishedTurned || prev.finishedEdge !== d.finishedEdge || prev.finishedDrape !== d.finishedDrape
+      || prev.finishedTurned !== d.finishedTurned || JSON.stringify(prev.finishedEdge) !== JSON.stringify(d.finishedEdge) || prev.finishedDrape !== d.finishedDrape
       || prev.finishedMinCellPx !== d.finishedMinCellPx) this.dropTiles();
     if (prev.zoomLimits !== d.zoomLimits) this.setViewport(this.viewport);
     this.requestRender();
