@@ -87,7 +87,7 @@ export interface FinishedDisplay {
 export function finishedDisplay(pattern: Pattern, redesign: boolean, lens: (rgb: Rgb) => Rgb = (c) => c): FinishedDisplay {
   const ins = pattern.instructions;
   const turnedCraft = pattern.craft === 'graphghan' || pattern.craft === 'tapestry';
-  const finishedTurned = turnedCraft && ins.workDirection === 'sideToSide' && ins.stitchesTurned === true
+  const finishedTurned: FinishedDisplay['finishedTurned'] = turnedCraft && ins.workDirection === 'sideToSide' && ins.stitchesTurned === true
     ? (ins.startCorner === 'bottomRight' || ins.startCorner === 'topRight' ? 'left' : 'right')
     : null;
   const base = { finishedStitch: ins.rowStitch ?? 'sc', finishedTurned };
