@@ -7,6 +7,7 @@ import { useRef, useState, type KeyboardEvent } from 'react';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision } from '../react-bindings';
 import { settingsEdit, settingsLabel } from './instructions-view';
+import './option-panels.css';
 
 const ASKING_CRAFTS = new Set(['graphghan', 'tapestry']);
 
