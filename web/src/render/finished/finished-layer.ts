@@ -5,7 +5,7 @@
  */
 import type { PixelBuffer, Rgb } from '../pixels';
 import type { CanvasFactory, CanvasLike, Ctx2D, DisplaySettings, RenderSource } from '../types';
-import { FinishedLookRenderer, TILE_PX, type SquareRegion } from './finished-look-renderer';
+import { FinishedLookRenderer, TILE_PX, sameChartShape, type SquareRegion } from './finished-look-renderer';
 import type { FinishedOptions } from './piece-geometry';
 
 export interface LayerFrame {
@@ -35,11 +35,6 @@ function settingsKey(d: DisplaySettings, backdrop: Rgb, dpr: number, tileBudget:
   return JSON.stringify([d.finishedStitch, d.finishedTurned, d.finishedEdge, d.finishedDrape, d.finishedMinCellPx, dpr, backdrop, tileBudget]);
 }
 
-function sameChart(a: RenderSource, b: RenderSource): boolean {
-  return a.cells === b.cells && a.craft === b.craft && a.grid.cols === b.grid.cols && a.grid.rows === b.grid.rows
-    && a.grid.cellAspect === b.grid.cellAspect && a.grid.offset === b.grid.offset && a.instructions?.rowStitch === b.instructions?.rowStitch
-    && a.fabric?.color === b.fabric?.color;
-}
 
 export class FinishedLayer {
   private engine: FinishedLookRenderer | null = null;
@@ -53,7 +48,7 @@ export class FinishedLayer {
   /** The engine for this chart and these settings: remade when they change, updated in place when the chart keeps its squares. */
   sync(source: RenderSource, d: DisplaySettings, backdrop: Rgb, dpr: number): FinishedLookRenderer {
     const key = settingsKey(d, backdrop, dpr, d.tileCacheMaxBytes / 2);
-    if (this.engine && key === this.key && sameChart(this.engine.source, source)) {
+    if (this.engine && key === this.key && sameChartShape(this.engine.source, source)) {
       if (this.engine.source !== source) this.engine.setSource(source);
       return this.engine;
     }

@@ -68,10 +68,11 @@ interface MipState {
 const rgbKey = (c: Rgb) => ((Math.round(c.r) & 255) << 16) | ((Math.round(c.g) & 255) << 8) | (Math.round(c.b) & 255);
 const bufBytes = (b: PixelBuffer) => b.data.length;
 
-function sameShape(a: RenderSource, b: RenderSource): boolean {
+/** The same squares, craft, size, aspect, offset, row stitch and fabric: only the palette may differ. */
+export function sameChartShape(a: RenderSource, b: RenderSource): boolean {
   return a.cells === b.cells && a.craft === b.craft && a.grid.cols === b.grid.cols && a.grid.rows === b.grid.rows
     && a.grid.cellAspect === b.grid.cellAspect && a.grid.offset === b.grid.offset
-    && a.instructions?.rowStitch === b.instructions?.rowStitch;
+    && a.instructions?.rowStitch === b.instructions?.rowStitch && a.fabric?.color === b.fabric?.color;
 }
 
 export class FinishedLookRenderer {
@@ -99,7 +100,7 @@ export class FinishedLookRenderer {
 
   /** A new chart: caches stay when only the palette changed. */
   setSource(source: RenderSource): void {
-    const keep = sameShape(this.src, source) && this.src.fabric?.color === source.fabric?.color;
+    const keep = sameChartShape(this.src, source);
     const paletteOnly = keep && this.src.palette !== source.palette;
     this.src = source;
     if (keep) {
