@@ -116,6 +116,7 @@ window.__editor = {
   extension: (key: string) => doc.pattern.extensions[key] ?? null,
   progress: () => progress.get('/charts/browser.quillora'),
   notes: () => doc.pattern.meta.notes,
+  instructions: () => ({ ...doc.pattern.instructions }),
 };
 
 // Remote switches a runner turns on through the page's address (#gradients,colorways).
@@ -142,6 +143,7 @@ function Host() {
       yarnLibrary={yarnLibrary}
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
+      finishedRedesign={switches.has('finished')}
       progressStore={progress}
       progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}
       spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
