@@ -18,7 +18,8 @@ import {
 } from './overlays';
 import { paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintRulers, rulerBands } from './paint-rulers';
-import { FinishedLayer } from './finished/finished-layer';
+import { FinishedLayer, finishedOptionsOf } from './finished/finished-layer';
+import { pieceMarginCells } from './finished/piece-geometry';
 import { paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
 import { SpriteAtlas } from './sprite-atlas';
 import { loadDisplayFont } from './fonts';
@@ -568,7 +569,13 @@ export class ChartRenderer {
     }
   }
 
-  private marginPreviewSquares() { return this.overlays.marginPreview() ?? { top: 0, bottom: 0, left: 0, right: 0 }; }
+  /** Room round the chart that a fit keeps in view: the margin preview's, and the finished piece's edge and shadow. */
+  private marginPreviewSquares() {
+    const m = this.overlays.marginPreview() ?? { top: 0, bottom: 0, left: 0, right: 0 };
+    if (!this.finishedShows()) return m;
+    const f = pieceMarginCells(this.source, finishedOptionsOf(this.display));
+    return { top: Math.max(m.top, f.top), bottom: Math.max(m.bottom, f.bottom), left: Math.max(m.left, f.left), right: Math.max(m.right, f.right) };
+  }
 
   private extentWithMargins(): { w: number; h: number } {
     const e = chartExtent(this.source), m = this.marginPreviewSquares();

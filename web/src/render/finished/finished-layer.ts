@@ -36,6 +36,14 @@ function settingsKey(d: DisplaySettings, backdrop: Rgb, dpr: number, tileBudget:
 }
 
 
+/** The engine's options from the chart renderer's display settings: no padding, half the tile budget. */
+export function finishedOptionsOf(d: DisplaySettings, dpr = 1): FinishedOptions {
+  return {
+    stitch: d.finishedStitch, turned: d.finishedTurned, edge: d.finishedEdge, drape: d.finishedDrape,
+    padCells: 0, minStitchPx: d.finishedMinCellPx * dpr, tileCacheBytes: d.tileCacheMaxBytes / 2,
+  };
+}
+
 export class FinishedLayer {
   private engine: FinishedLookRenderer | null = null;
   private key = '';
@@ -52,12 +60,8 @@ export class FinishedLayer {
       if (this.engine.source !== source) this.engine.setSource(source);
       return this.engine;
     }
-    const options: FinishedOptions = {
-      backdrop, stitch: d.finishedStitch, turned: d.finishedTurned, edge: d.finishedEdge, drape: d.finishedDrape,
-      padCells: 0, minStitchPx: d.finishedMinCellPx * dpr, tileCacheBytes: d.tileCacheMaxBytes / 2,
-    };
     this.release();
-    this.engine = new FinishedLookRenderer(source, options);
+    this.engine = new FinishedLookRenderer(source, { ...finishedOptionsOf(d, dpr), backdrop });
     this.key = key;
     return this.engine;
   }

@@ -59,4 +59,16 @@ describe('the finished look in the chart renderer', () => {
     settle(withSymbols.r);
     expect(region(withSymbols.canvas)).not.toEqual(region(plain.canvas));
   });
+
+  it('fits the piece with its edge and shadow in view', () => {
+    const zoomFor = (mode: DisplayMode, edge: { kind: string; length?: string }) => {
+      const { r } = setup(mode, 10);
+      r.setDisplay({ finishedEdge: edge });
+      r.zoomToFit();
+      return r.getViewport().zoom;
+    };
+    const plain = zoomFor('virtual', { kind: 'plain' });
+    expect(zoomFor('blocks', { kind: 'fringe', length: 'long' })).toBe(plain);
+    expect(zoomFor('virtual', { kind: 'fringe', length: 'long' })).toBeLessThan(plain * 0.8);
+  });
 });
