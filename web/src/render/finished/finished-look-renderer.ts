@@ -2,12 +2,13 @@
  * The finished look: a chart painted as the made piece, cached in 256 px
  * tiles per square size and in one mip picture of the whole piece.
  */
-import { copyBuffer, makeBuffer, seededRandom, type PixelBuffer, type Rgb } from '../pixels';
+import { copyBuffer, hash32, makeBuffer, seededRandom, type PixelBuffer, type Rgb } from '../pixels';
 import type { RenderSource } from '../types';
 import { LOOKS, maskFamily } from './looks';
 import { MaskCache, renderMask, sharedMasks, stitchMask, stitchSeed, type StitchMask } from './masks';
 import {
-  BORDER_VARIANTS, CARRIED_VARIANTS, TASSEL_VARIANTS, dominantKey, paintPiece, yarnSizeOf, type ScaleSprites,
+  BORDER_VARIANTS, CARRIED_VARIANTS, STAMP_SQUARES, TASSEL_VARIANTS, dominantKey, paintPiece, stampable, yarnSizeOf,
+  type ScaleSprites, type StampTexture,
 } from './paint-piece';
 import {
   fringeOnSides, isPresented, pieceLayout, pieceMarginCells as marginCells, resolveOptions,
@@ -63,6 +64,8 @@ interface MipState {
   version: number;
   log: { version: number; box: PixelBox }[];
   pending: PixelBox[];
+  /** Each colour's texture for fast stamping, when the look allows it. */
+  stamps: Map<number, StampTexture> | null;
 }
 
 const rgbKey = (c: Rgb) => ((Math.round(c.r) & 255) << 16) | ((Math.round(c.g) & 255) << 8) | (Math.round(c.b) & 255);
@@ -141,6 +144,7 @@ export class FinishedLookRenderer {
 
   invalidatePalette(): void {
     for (const s of this.scales.values()) { s.sprites.clear(); s.spriteBytes = 0; }
+    this.mipState?.stamps?.clear();
     this.dropTiles();
     if (this.o.look === 'filet') this.dominant = dominantKey(this.src.cells);
     if (this.mipState) this.invalidate();
@@ -259,6 +263,7 @@ export class FinishedLookRenderer {
       const layout = this.layoutAt(mc);
       m = this.mipState = {
         c: mc, layout, levels: [makeBuffer(layout.width, layout.height, this.o.backdrop)], nextBand: 0, complete: false, version: 0, log: [], pending: [],
+        stamps: stampable(this.src, this.o) ? new Map() : null,
       };
     }
     let worked = false;
@@ -268,7 +273,7 @@ export class FinishedLookRenderer {
     while (!m.complete && mayWork()) {
       const y = m.nextBand * MIP_BAND_ROWS;
       const h = Math.min(MIP_BAND_ROWS, base.height - y);
-      copyBuffer(base, this.paint(mc, 0, y, base.width, h), 0, y);
+      copyBuffer(base, this.paint(mc, 0, y, base.width, h, false, m.stamps), 0, y);
       worked = true;
       m.nextBand++;
       if (m.nextBand * MIP_BAND_ROWS >= base.height) {
@@ -281,7 +286,7 @@ export class FinishedLookRenderer {
       const boxes = m.pending;
       m.pending = [];
       for (const b of boxes) {
-        copyBuffer(base, this.paint(mc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0), b.x0, b.y0);
+        copyBuffer(base, this.paint(mc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, false, m.stamps), b.x0, b.y0);
         this.logChange(m, b);
       }
       this.rebuildLevels(m, boxes);
@@ -334,10 +339,30 @@ export class FinishedLookRenderer {
     return this.scales.get(c)?.layout ?? pieceLayout(this.src, this.o, c);
   }
 
-  private paint(c: number, x: number, y: number, w: number, h: number, transparent = false): PixelBuffer {
+  private paint(c: number, x: number, y: number, w: number, h: number, transparent = false, stamps: Map<number, StampTexture> | null = null): PixelBuffer {
     const s = this.scale(c);
     if (s.jobs) this.prepare(c);
-    return paintPiece({ source: this.src, o: this.o, layout: s.layout, sprites: this.spritesOf(s), dominantKey: this.dominant, transparent }, x, y, w, h);
+    const sprites = this.spritesOf(s);
+    return paintPiece({
+      source: this.src, o: this.o, layout: s.layout, sprites, dominantKey: this.dominant, transparent,
+      stamps: stamps ? (key) => this.stampTexture(stamps, s, sprites, key) : undefined,
+    }, x, y, w, h);
+  }
+
+  /** A colour's 10 × 10-square texture, painted once with its own seed. */
+  private stampTexture(stamps: Map<number, StampTexture>, s: Scale, sprites: ScaleSprites, key: number): StampTexture {
+    let t = stamps.get(key);
+    if (t) return t;
+    const entry = this.src.palette.find((e) => e.key === key);
+    const source: RenderSource = {
+      ...this.src, grid: { cols: STAMP_SQUARES, rows: STAMP_SQUARES, cellAspect: this.src.grid.cellAspect },
+      cells: new Uint16Array(STAMP_SQUARES * STAMP_SQUARES).fill(key), palette: entry ? [entry] : [],
+    };
+    const o = { ...this.o, seed: hash32(this.o.seed, key, 60), padCells: 0, edge: { kind: 'plain' as const }, drape: false };
+    const layout = pieceLayout(source, o, s.c);
+    t = { source, layout, buf: paintPiece({ source, o, layout, sprites, dominantKey: 0, transparent: true }, 0, 0, layout.width, layout.height) };
+    stamps.set(key, t);
+    return t;
   }
 
   private scale(c: number): Scale {
@@ -431,7 +456,11 @@ export class FinishedLookRenderer {
   }
 
   private mipBytes(): number {
-    return this.mipState ? this.mipState.levels.reduce((n, b) => n + bufBytes(b), 0) : 0;
+    const m = this.mipState;
+    if (!m) return 0;
+    let bytes = m.levels.reduce((n, b) => n + bufBytes(b), 0);
+    for (const t of m.stamps?.values() ?? []) bytes += bufBytes(t.buf);
+    return bytes;
   }
 
   private trimTiles(keep: string): void {

@@ -29,6 +29,18 @@ export interface PaintContext {
   /** The colour of filet's open squares: the most used key. */
   dominantKey: number;
   transparent?: boolean;
+  /** Fast stamping: each colour's 10 × 10-square texture, painted once at this size. */
+  stamps?: (key: number) => StampTexture;
+}
+
+/** A colour's texture: 10 × 10 squares of it painted as a piece of its own. */
+export interface StampTexture { buf: PixelBuffer; layout: PieceLayout; source: RenderSource }
+
+export const STAMP_SQUARES = 10;
+
+/** Whether a look can be stamped: it skips empty squares on a plain grid without a loom. */
+export function stampable(source: RenderSource, o: ResolvedOptions): boolean {
+  return !LOOKS[o.look].drawsEmpty && !source.grid.offset && source.craft !== 'beadLoom';
 }
 
 const WARP: Rgb = { r: 200, g: 193, b: 180 };
@@ -143,7 +155,7 @@ export function paintPiece(ctx: PaintContext, x: number, y: number, w: number, h
   const light = o.drape ? drapeLight(source, o) : null;
   const colourOf = (key: number): Rgb => paletteColour(source, key) ?? { r: 158, g: 158, b: 158 };
   // Per-square ground.
-  if (look.ground === 'under' || look.ground === 'adhesive' || look.ground === 'warp') {
+  if (!ctx.stamps && (look.ground === 'under' || look.ground === 'adhesive' || look.ground === 'warp')) {
     for (let row = row0; row < row1; row++) for (let col = col0; col < col1; col++) {
       const key = cells[row * cols + col];
       if (key === 0) continue;
@@ -168,7 +180,7 @@ export function paintPiece(ctx: PaintContext, x: number, y: number, w: number, h
     return (px, py) => light.at((px + x - l.chartX) / l.cellW, (py + y - l.chartY) / l.cellH);
   };
   // Tapestry crochet carries the other colour inside each stitch.
-  if (source.craft === 'tapestry' && o.look === 'rowModel') {
+  if (!ctx.stamps && source.craft === 'tapestry' && o.look === 'rowModel') {
     for (const row of rowOrder) for (let col = col0; col < col1; col++) {
       const key = cells[row * cols + col];
       if (key === 0) continue;
@@ -180,7 +192,17 @@ export function paintPiece(ctx: PaintContext, x: number, y: number, w: number, h
     }
   }
   const dominant = o.look === 'filet' && ctx.dominantKey ? colourOf(ctx.dominantKey) : null;
-  for (const row of rowOrder) for (let col = col0; col < col1; col++) {
+  if (ctx.stamps) {
+    for (let row = row0; row < row1; row++) for (let col = col0; col < col1; col++) {
+      const key = cells[row * cols + col];
+      if (key === 0) continue;
+      const orientation = orientationOf(o.look, col, row, cols, rows, false, o.turned);
+      const lf = light ? light.at(col + 0.5, row + 0.5) : 1;
+      stampSquare(buf, ctx.stamps(key), o, hash32(o.seed, col, row, 60), orientation,
+        squareX(l, source, col, row) - x, squareY(l, source, col, row) - y, squareX(l, source, col + 1, row) - x, squareY(l, source, col, row + 1) - y, lf);
+    }
+  }
+  if (!ctx.stamps) for (const row of rowOrder) for (let col = col0; col < col1; col++) {
     const key = cells[row * cols + col];
     const empty = key === 0;
     if (empty && (!look.drawsEmpty || !dominant)) continue;
@@ -195,6 +217,33 @@ export function paintPiece(ctx: PaintContext, x: number, y: number, w: number, h
   else if (o.edge.kind === 'fringe') paintFringe(ctx, buf, x, y, o.edge.colour ?? null, colourOf);
   else if (hoop) paintHoop(buf, x, y, hoop, l.cellH);
   return buf;
+}
+
+/** Copies a texture square of matching orientation into the square (x0, y0)–(x1, y1), composited over what is there. */
+function stampSquare(buf: PixelBuffer, t: StampTexture, o: ResolvedOptions, h: number, orientation: number, x0: number, y0: number, x1: number, y1: number, light: number): void {
+  // Inner squares only: their neighbours in the texture overlap them as in a chart.
+  let tc = 1 + (h % 8), tr = 1 + ((h >>> 3) % 8);
+  const n = STAMP_SQUARES;
+  if (orientationOf(o.look, tc, tr, n, n, false, o.turned) !== orientation) {
+    if (o.look === 'rowModel' && !o.turned) tr = tr < 8 ? tr + 1 : tr - 1;
+    else tc = tc < 8 ? tc + 1 : tc - 1;
+  }
+  const sx = squareX(t.layout, t.source, tc, tr), sy = squareY(t.layout, t.source, tc, tr);
+  const w = Math.min(x1 - x0, squareX(t.layout, t.source, tc + 1, tr) - sx), hh = Math.min(y1 - y0, squareY(t.layout, t.source, tc, tr + 1) - sy);
+  const d = buf.data, s = t.buf.data;
+  for (let j = 0; j < hh; j++) {
+    const py = y0 + j;
+    if (py < 0 || py >= buf.height) continue;
+    for (let i = 0; i < w; i++) {
+      const px = x0 + i;
+      if (px < 0 || px >= buf.width) continue;
+      const si = ((sy + j) * t.buf.width + sx + i) * 4, di = (py * buf.width + px) * 4;
+      const a = s[si + 3] / 255;
+      if (a <= 0) continue;
+      if (a >= 1 && light === 1) { d[di] = s[si]; d[di + 1] = s[si + 1]; d[di + 2] = s[si + 2]; d[di + 3] = 255; continue; }
+      put(buf, di, { r: Math.min(255, s[si] * light), g: Math.min(255, s[si + 1] * light), b: Math.min(255, s[si + 2] * light) }, a);
+    }
+  }
 }
 
 /** The nearest different non-empty colour within 6 squares along the row (or the column). */

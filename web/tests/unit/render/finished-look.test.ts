@@ -130,6 +130,17 @@ describe('tiles, mip and export', () => {
     expect(asks).toBeGreaterThan(0);
   });
 
+  it('stamps the mip from per-colour textures that look like the squares painted one by one', () => {
+    const src = chart(Array.from({ length: 30 }, (_, r) => Array.from({ length: 30 }, (_, c) => ((r >> 2) + (c >> 3)) % 3 + 1).join('')), { craft: 'graphghan' });
+    const r = engine(src, { padCells: 0, drape: true });
+    const mip = r.mip(9)!;
+    const direct = r.renderRegion(9, 0, 0, mip.image.width, mip.image.height);
+    let diff = 0;
+    for (let i = 0; i < direct.data.length; i += 4) diff += Math.abs(direct.data[i] - mip.image.data[i]) + Math.abs(direct.data[i + 1] - mip.image.data[i + 1]) + Math.abs(direct.data[i + 2] - mip.image.data[i + 2]);
+    expect(diff / (direct.data.length / 4) / 3).toBeLessThan(20);
+    expect(same(direct, mip.image)).toBe(false);
+  });
+
   it('caps the mip near four million pixels for a big chart', () => {
     const r = engine(filled(2000, 2000, 1), { padCells: 0 });
     const c = r.mipCellPx();
