@@ -377,6 +377,7 @@ export class FinishedLookRenderer {
     for (let v = 0; v < look.variants; v++) for (let or = 0; or < look.orientations; or++) s.jobs!.push(() => { this.stitchMaskOf(s, v, or); });
     if (this.o.edge.kind === 'border') for (const side of SIDES) for (let v = 0; v < BORDER_VARIANTS; v++) s.jobs!.push(() => { this.edgeMask(s, 'border', side, v); });
     if (this.o.edge.kind === 'fringe') for (const side of SIDES) for (let v = 0; v < TASSEL_VARIANTS; v++) s.jobs!.push(() => { this.edgeMask(s, 'fringe', side, v); });
+    if (this.src.craft === 'tapestry' && this.o.look === 'rowModel') for (let v = 0; v < CARRIED_VARIANTS; v++) s.jobs!.push(() => { this.edgeMask(s, 'carried', 'top', v); });
     this.scales.set(c, s);
     while (this.scales.size > MAX_SCALES) {
       const oldest = this.scales.keys().next().value as number;
