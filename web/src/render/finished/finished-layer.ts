@@ -72,7 +72,7 @@ export class FinishedLayer {
 
   invalidatePalette(): void {
     this.engine?.invalidatePalette();
-    this.canvases.clear();
+    this.dropLostCanvases();
   }
 
   release(): void {
@@ -130,6 +130,15 @@ export class FinishedLayer {
       }
     }
     if (stats.tilesPending === 0) this.settledC = c;
+    this.dropLostCanvases();
+  }
+
+  /** Canvases follow the engine's tiles: those it has let go are released. */
+  private dropLostCanvases(): void {
+    for (const [k, v] of this.canvases) {
+      const [c, tx, ty] = k.split('|').map(Number);
+      if (!this.engine?.hasTile(c, tx, ty)) { v.canvas.width = 0; v.canvas.height = 0; this.canvases.delete(k); }
+    }
   }
 
   private firstVisibleTile(f: LayerFrame, c: number, origin: { x: number; y: number }): [number, number] {
@@ -177,13 +186,6 @@ export class FinishedLayer {
       fresh = true;
     }
     if (fresh) putPixels(t.canvas, buf, [{ x0: 0, y0: 0, x1: buf.width, y1: buf.height }]);
-    // Canvases follow the engine's tiles: drop those it has let go.
-    if (this.canvases.size > 4 * 64) {
-      for (const [k, v] of this.canvases) {
-        const [c, tx, ty] = k.split('|').map(Number);
-        if (!this.engine?.hasTile(c, tx, ty)) { v.canvas.width = 0; v.canvas.height = 0; this.canvases.delete(k); }
-      }
-    }
     return t.canvas;
   }
 }

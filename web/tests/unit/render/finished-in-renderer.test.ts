@@ -60,6 +60,16 @@ describe('the finished look in the chart renderer', () => {
     expect(region(withSymbols.canvas)).not.toEqual(region(plain.canvas));
   });
 
+  it('stretches the settled tiles while a zoom settles, then paints the new size', () => {
+    let t = 0;
+    const { r } = setup('virtual', 20, () => t);
+    settle(r);
+    r.setViewport({ zoom: 24 });
+    expect(r.render().level).toBe('scaled');
+    t += 1000;
+    expect(settle(r).level).toBe('tiles');
+  });
+
   it('fits the piece with its edge and shadow in view', () => {
     const zoomFor = (mode: DisplayMode, edge: { kind: string; length?: string }) => {
       const { r } = setup(mode, 10);
