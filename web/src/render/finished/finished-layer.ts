@@ -8,6 +8,9 @@ import type { CanvasFactory, CanvasLike, Ctx2D, DisplaySettings, RenderSource } 
 import { FinishedLookRenderer, TILE_PX, sameChartShape, type SquareRegion } from './finished-look-renderer';
 import type { FinishedOptions } from './piece-geometry';
 
+/** The largest square the layer paints; bigger squares enlarge its tiles. */
+export const LAYER_MAX_CELL_PX = 160;
+
 export interface LayerFrame {
   ctx: Ctx2D;
   /** Device pixels of a square (width, height) and where the chart's top-left square sits. */
@@ -91,26 +94,29 @@ export class FinishedLayer {
   draw(f: LayerFrame, stats: LayerStats): void {
     const e = this.engine;
     if (!e) return;
-    const c = f.ch;
+    // Past the largest painted square the tiles of that size are drawn enlarged: yarn stays smooth, and
+    // masks of huge squares would cost seconds each.
+    const want = f.ch;
+    const c = Math.min(want, LAYER_MAX_CELL_PX), k = want / c;
     const origin = e.pieceOrigin(c);
     const budgetEnd = f.frameStart + 0.75 * f.frameBudgetMs;
     const stop = () => f.now() >= budgetEnd;
-    if (c < e.mipBelowPx()) {
+    if (want < e.mipBelowPx()) {
       stats.level = 'overview';
-      if (!this.drawMip(f, c, stop, stats)) f.fallback();
+      if (!this.drawMip(f, want, stop, stats)) f.fallback();
       return;
     }
     stats.level = 'tiles';
     // While a zoom settles, the last settled size's tiles stand in, stretched.
-    if (f.settling && this.settledC !== null && this.settledC !== c && !e.hasTile(c, ...this.firstVisibleTile(f, c, origin))) {
+    if (f.settling && this.settledC !== null && this.settledC !== c && !e.hasTile(c, ...this.firstVisibleTile(f, origin, k))) {
       stats.level = 'scaled';
-      this.drawStretched(f, this.settledC, c);
+      this.drawStretched(f, this.settledC, want);
       return;
     }
     const ready = e.prepare(c, stop);
     const size = e.pieceSize(c);
-    const px0 = Math.max(0, Math.floor(f.view.x0 - (f.ox - origin.x))), py0 = Math.max(0, Math.floor(f.view.y0 - (f.oy - origin.y)));
-    const px1 = Math.min(size.width, Math.ceil(f.view.x1 - (f.ox - origin.x))), py1 = Math.min(size.height, Math.ceil(f.view.y1 - (f.oy - origin.y)));
+    const px0 = Math.max(0, Math.floor((f.view.x0 - f.ox) / k + origin.x)), py0 = Math.max(0, Math.floor((f.view.y0 - f.oy) / k + origin.y));
+    const px1 = Math.min(size.width, Math.ceil((f.view.x1 - f.ox) / k + origin.x)), py1 = Math.min(size.height, Math.ceil((f.view.y1 - f.oy) / k + origin.y));
     const tx0 = Math.floor(px0 / TILE_PX), tx1 = Math.floor((px1 - 1) / TILE_PX);
     const ty0 = Math.floor(py0 / TILE_PX), ty1 = Math.floor((py1 - 1) / TILE_PX);
     let underDrawn = false;
@@ -119,13 +125,15 @@ export class FinishedLayer {
         const cached = e.hasTile(c, tx, ty) && !e.tileIsDirty(c, tx, ty);
         if (!cached && (!ready || (stats.tilesRendered > 0 && f.now() >= budgetEnd))) {
           stats.tilesPending++;
-          if (!underDrawn) { underDrawn = true; if (!this.drawMip(f, c, () => true, stats, true)) f.fallback(); }
+          if (!underDrawn) { underDrawn = true; if (!this.drawMip(f, want, () => true, stats, true)) f.fallback(); }
           continue;
         }
         const buf = e.tile(c, tx, ty);
         if (!cached) stats.tilesRendered++;
         const canvas = this.canvasOf(`${c}|${tx}|${ty}`, buf, !cached);
-        f.ctx.drawImage(canvas as CanvasImageSource, f.ox - origin.x + tx * TILE_PX, f.oy - origin.y + ty * TILE_PX);
+        const dx = f.ox + (tx * TILE_PX - origin.x) * k, dy = f.oy + (ty * TILE_PX - origin.y) * k;
+        if (k === 1) f.ctx.drawImage(canvas as CanvasImageSource, dx, dy);
+        else f.ctx.drawImage(canvas as CanvasImageSource, dx, dy, buf.width * k, buf.height * k);
         stats.tilesDrawn++;
       }
     }
@@ -141,8 +149,8 @@ export class FinishedLayer {
     }
   }
 
-  private firstVisibleTile(f: LayerFrame, c: number, origin: { x: number; y: number }): [number, number] {
-    const px = Math.max(0, f.view.x0 - (f.ox - origin.x)), py = Math.max(0, f.view.y0 - (f.oy - origin.y));
+  private firstVisibleTile(f: LayerFrame, origin: { x: number; y: number }, k: number): [number, number] {
+    const px = Math.max(0, (f.view.x0 - f.ox) / k + origin.x), py = Math.max(0, (f.view.y0 - f.oy) / k + origin.y);
     return [Math.floor(px / TILE_PX), Math.floor(py / TILE_PX)];
   }
 

@@ -23,6 +23,9 @@ export const MIP_BAND_ROWS = 48;
 export const MIP_LOG_ENTRIES = 256;
 export const MIP_MERGE_ABOVE = 48;
 const MAX_SCALES = 3;
+/** The largest square and area painted: beyond them a caller has made a mistake, not a picture. */
+export const MAX_CELL_PX = 256;
+const MAX_AREA_PIXELS = 67_108_864;
 const SIDES: readonly Side[] = ['top', 'bottom', 'left', 'right'];
 
 /** A box of squares, end exclusive. */
@@ -311,17 +314,19 @@ export class FinishedLookRenderer {
 
   /** The whole piece as one picture, scaled down under the caps when it would be larger. */
   export(opts: ExportOptions = {}): ExportResult {
-    let cellPx = Math.max(0.5, Number.isFinite(opts.cellPx) ? (opts.cellPx as number) : 12);
+    const asked = Math.max(0.5, Number.isFinite(opts.cellPx) ? (opts.cellPx as number) : 12);
+    let cellPx = Math.min(asked, MAX_CELL_PX);
     const maxPixels = opts.maxPixels ?? 16_777_216, maxSide = opts.maxSide ?? 16_384;
-    let { width, height } = this.pieceSize(cellPx);
-    let downscaled = false;
+    const sizeAt = (c: number) => pieceLayout(this.src, this.o, c);
+    let { width, height } = sizeAt(cellPx);
+    let downscaled = cellPx < asked;
     if (width * height > maxPixels || width > maxSide || height > maxSide) {
       const f = Math.min(Math.sqrt(maxPixels / (width * height)), maxSide / width, maxSide / height) * 0.995;
       cellPx *= f;
       downscaled = true;
       // Rounded margins can still leave a pixel over: shrink until it fits.
       for (let i = 0; i < 8; i++) {
-        ({ width, height } = this.pieceSize(cellPx));
+        ({ width, height } = sizeAt(cellPx));
         if (width * height <= maxPixels && width <= maxSide && height <= maxSide) break;
         cellPx *= 0.995;
       }
@@ -336,10 +341,12 @@ export class FinishedLookRenderer {
   private aspect(): number { return this.src.grid.cellAspect > 0 ? this.src.grid.cellAspect : 1; }
 
   private layoutAt(c: number): PieceLayout {
+    if (!(c > 0 && c <= MAX_CELL_PX)) throw new RangeError(`a square of ${c} px is outside the finished look's sizes`);
     return this.scales.get(c)?.layout ?? pieceLayout(this.src, this.o, c);
   }
 
   private paint(c: number, x: number, y: number, w: number, h: number, transparent = false, stamps: Map<number, StampTexture> | null = null): PixelBuffer {
+    if (![x, y, w, h].every(Number.isFinite) || w < 0 || h < 0 || w * h > MAX_AREA_PIXELS) throw new RangeError(`cannot paint a ${w} × ${h} area of the finished look`);
     const s = this.scale(c);
     if (s.jobs) this.prepare(c);
     const sprites = this.spritesOf(s);
@@ -366,6 +373,7 @@ export class FinishedLookRenderer {
   }
 
   private scale(c: number): Scale {
+    if (!(c > 0 && c <= MAX_CELL_PX)) throw new RangeError(`a square of ${c} px is outside the finished look's sizes`);
     const hit = this.scales.get(c);
     if (hit) {
       this.scales.delete(c);

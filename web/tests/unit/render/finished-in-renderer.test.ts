@@ -70,6 +70,14 @@ describe('the finished look in the chart renderer', () => {
     expect(settle(r).level).toBe('tiles');
   });
 
+  it('enlarges tiles of its largest square for squares bigger still', () => {
+    const { r, canvas } = setup('virtual', 320);
+    const s = settle(r);
+    expect([s.level, s.tilesPending]).toEqual(['tiles', 0]);
+    expect(s.tilesDrawn).toBeGreaterThan(0);
+    expect(canvas.pixel(100, 80)).not.toEqual([255, 255, 255, 255]);
+  });
+
   it('fits the piece with its edge and shadow in view', () => {
     const zoomFor = (mode: DisplayMode, edge: { kind: string; length?: string }) => {
       const { r } = setup(mode, 10);

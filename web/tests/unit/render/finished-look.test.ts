@@ -157,7 +157,18 @@ describe('tiles, mip and export', () => {
     expect(capped.image.width).toBeLessThanOrEqual(300);
     expect(capped.image.width * capped.image.height).toBeLessThanOrEqual(200_000);
     expect(capped.cellPx).toBeLessThan(300 / 400);
+    const huge = engine(filled(1, 1, 1, { craft: 'beadBrick' }), { padCells: 0 }).export({ cellPx: 1e6 });
+    expect(huge.downscaled).toBe(true);
+    expect(huge.image.width).toBeLessThanOrEqual(16_384);
     const clear = r.export({ cellPx: 1, background: 'transparent' });
     expect(px(clear.image, 0, 0)[3]).toBeGreaterThan(0); // a stitch covers the corner
+  });
+
+  it('refuses square sizes and areas no picture has, with a clear error', () => {
+    const r = engine(filled(4, 4), { padCells: 0 });
+    for (const c of [0, -3, Number.NaN, Number.POSITIVE_INFINITY, 1e7]) expect(() => r.tile(c, 0, 0), String(c)).toThrow(RangeError);
+    expect(() => r.renderRegion(10, 0, 0, 1e6, 1e6)).toThrow(RangeError);
+    expect(() => r.renderRegion(10, Number.NaN, 0, 10, 10)).toThrow(RangeError);
+    expect(r.renderRegion(10, 0, 0, 10, 10).width).toBe(10);
   });
 });
