@@ -78,17 +78,38 @@ export function dominantKey(cells: Uint16Array): number {
 }
 
 /** The drape's light field over the piece, in squares from the chart's top-left. */
-export function drapeLight(source: RenderSource, o: ResolvedOptions): { perStitch: boolean; at(x: number, y: number): number } {
+export function drapeLight(source: RenderSource, o: ResolvedOptions): { perStitch: boolean; scale: number; at(x: number, y: number): number } {
   const a = source.grid.cellAspect > 0 ? source.grid.cellAspect : 1;
   const W = Math.max(1, source.grid.cols * a), H = Math.max(1, source.grid.rows);
   const scale = Math.min(48, Math.max(6, Math.min(W, H) / 3));
   const depth = o.edge.kind === 'hoop' ? 0.03 : 0.085;
   return {
     perStitch: scale > 20,
+    scale,
     at(x, y) {
       const n = 0.65 * valueNoise(o.seed + 401, x / scale, y / scale) + 0.35 * valueNoise(o.seed + 402, (2 * x) / scale, (2 * y) / scale);
       return 1 + (n - 0.5) * 2 * depth + (0.5 - x / W + 0.5 - y / H) * 0.05;
     },
+  };
+}
+
+/**
+ * The light field over an area as nodes every 32, 16, 8 or 4 px (by how many
+ * pixels the light's scale spans), interpolated for each pixel.
+ */
+function lightMap(light: ReturnType<typeof drapeLight>, l: PieceLayout, x: number, y: number, w: number, h: number): (px: number, py: number) => number {
+  const span = light.scale * l.cellH;
+  const step = span >= 256 ? 32 : span >= 128 ? 16 : span >= 64 ? 8 : 4;
+  const nx = Math.ceil(w / step) + 2, ny = Math.ceil(h / step) + 2;
+  const nodes = new Float32Array(nx * ny);
+  for (let j = 0; j < ny; j++) for (let i = 0; i < nx; i++) {
+    nodes[j * nx + i] = light.at((x + i * step - l.chartX) / l.cellW, (y + j * step - l.chartY) / l.cellH);
+  }
+  return (px, py) => {
+    const fx = Math.min(nx - 1.001, Math.max(0, px / step)), fy = Math.min(ny - 1.001, Math.max(0, py / step));
+    const i = Math.floor(fx), j = Math.floor(fy), u = fx - i, v = fy - j, o = j * nx + i;
+    const top = nodes[o] + (nodes[o + 1] - nodes[o]) * u, bottom = nodes[o + nx] + (nodes[o + nx + 1] - nodes[o + nx]) * u;
+    return top + (bottom - top) * v;
   };
 }
 
@@ -174,10 +195,11 @@ export function paintPiece(ctx: PaintContext, x: number, y: number, w: number, h
       (valueNoise(o.seed + 78, col / 7, row / 7) - 0.5) * 2 * 0.16 * l.cellH,
     ];
   };
+  const map = light && !light.perStitch ? lightMap(light, l, x, y, buf.width, buf.height) : null;
   const lightFor = (col: number, row: number): number | ((px: number, py: number) => number) => {
     if (!light) return 1;
     if (light.perStitch) return light.at(col + 0.5, row + 0.5);
-    return (px, py) => light.at((px + x - l.chartX) / l.cellW, (py + y - l.chartY) / l.cellH);
+    return map!;
   };
   // Tapestry crochet carries the other colour inside each stitch.
   if (!ctx.stamps && source.craft === 'tapestry' && o.look === 'rowModel') {
