@@ -260,10 +260,15 @@ function stampSquare(buf: PixelBuffer, t: StampTexture, o: ResolvedOptions, h: n
       const px = x0 + i;
       if (px < 0 || px >= buf.width) continue;
       const si = ((sy + j) * t.buf.width + sx + i) * 4, di = (py * buf.width + px) * 4;
-      const a = s[si + 3] / 255;
-      if (a <= 0) continue;
-      if (a >= 1 && light === 1) { d[di] = s[si]; d[di + 1] = s[si + 1]; d[di + 2] = s[si + 2]; d[di + 3] = 255; continue; }
-      put(buf, di, { r: Math.min(255, s[si] * light), g: Math.min(255, s[si + 1] * light), b: Math.min(255, s[si + 2] * light) }, a);
+      const sa = s[si + 3];
+      if (sa === 0) continue;
+      if (sa === 255 && light === 1) { d[di] = s[si]; d[di + 1] = s[si + 1]; d[di + 2] = s[si + 2]; d[di + 3] = 255; continue; }
+      // Straight-alpha source over, inline: this runs for every pixel of the mip picture.
+      const a = sa / 255, da = d[di + 3] / 255, keep = da * (1 - a), na = a + keep;
+      d[di] = (s[si] * light * a + d[di] * keep) / na;
+      d[di + 1] = (s[si + 1] * light * a + d[di + 1] * keep) / na;
+      d[di + 2] = (s[si + 2] * light * a + d[di + 2] * keep) / na;
+      d[di + 3] = na * 255;
     }
   }
 }
