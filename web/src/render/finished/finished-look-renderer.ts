@@ -91,6 +91,8 @@ export class FinishedLookRenderer {
   private tileBytes = 0;
   private mipState: MipState | null = null;
   private dominant = 0;
+  /** Whether any square is stitched, worked out when next painted. */
+  private stitched: boolean | null = null;
 
   constructor(source: RenderSource, options: FinishedOptions = {}, masks: MaskCache = sharedMasks) {
     this.src = source;
@@ -114,6 +116,7 @@ export class FinishedLookRenderer {
       return;
     }
     this.o = resolveOptions(source, this.options);
+    this.stitched = null;
     this.scales.clear();
     this.dropTiles();
     this.mipState = null;
@@ -122,6 +125,12 @@ export class FinishedLookRenderer {
 
   /** Squares changed in place: repaint their boxes (everything when no region is given). */
   invalidate(region?: SquareRegion): void {
+    if (this.stitched !== null) {
+      // The first stitch, or the last one gone, brings or takes the piece's shadow everywhere.
+      const now = this.src.cells.some((k) => k !== 0);
+      if (now !== this.stitched) region = undefined;
+      this.stitched = now;
+    }
     if (this.o.look === 'filet') {
       const next = dominantKey(this.src.cells);
       if (next !== this.dominant) {
@@ -351,9 +360,14 @@ export class FinishedLookRenderer {
     if (s.jobs) this.prepare(c);
     const sprites = this.spritesOf(s);
     return paintPiece({
-      source: this.src, o: this.o, layout: s.layout, sprites, dominantKey: this.dominant, transparent,
+      source: this.src, o: this.o, layout: s.layout, sprites, dominantKey: this.dominant, transparent, bare: !this.anyStitched(),
       stamps: stamps ? (key) => this.stampTexture(stamps, s, sprites, key) : undefined,
     }, x, y, w, h);
+  }
+
+  private anyStitched(): boolean {
+    if (this.stitched === null) this.stitched = this.src.cells.some((k) => k !== 0);
+    return this.stitched;
   }
 
   /** A colour's 10 × 10-square texture, painted once with its own seed. */

@@ -29,6 +29,8 @@ export interface PaintContext {
   /** The colour of filet's open squares: the most used key. */
   dominantKey: number;
   transparent?: boolean;
+  /** No square is stitched: there is no piece to cast a shadow. */
+  bare?: boolean;
   /** Fast stamping: each colour's 10 × 10-square texture, painted once at this size. */
   stamps?: (key: number) => StampTexture;
 }
@@ -165,7 +167,7 @@ export function paintPiece(ctx: PaintContext, x: number, y: number, w: number, h
   const row0 = Math.max(0, Math.floor((y - l.chartY) / l.cellH - reach)), row1 = Math.min(rows, Math.ceil((y + h - l.chartY) / l.cellH + reach));
   const emptyAt = (col: number, row: number) => cells[row * cols + col] === 0;
 
-  if (isPresented(o) && !hoop) paintContactShadow(buf, x, y, l, outline, fabricGround ? null : (px, py) => {
+  if (isPresented(o) && !hoop && !ctx.bare) paintContactShadow(buf, x, y, l, outline, fabricGround ? null : (px, py) => {
     const col = Math.floor((px - l.chartX) / l.cellW), row = Math.floor((py - l.chartY) / l.cellH);
     return col >= 0 && row >= 0 && col < cols && row < rows && !emptyAt(col, row);
   });

@@ -34,6 +34,25 @@ describe('piece geometry', () => {
 });
 
 describe('painting', () => {
+  it('casts no shadow for a chart with nothing stitched, and one once a square is', () => {
+    const src = filled(4, 4, 0);
+    const r = engine(src, { padCells: 0, drape: true });
+    const o = r.pieceOrigin(10);
+    const centre = (b: PixelBuffer) => px(b, o.x + 5, o.y + 5);
+    expect(centre(r.renderRegion(10, 0, 0, 100, 100))).toEqual([236, 233, 227, 255]);
+    src.cells[15] = 1;
+    r.invalidate({ col0: 3, row0: 3, col1: 4, row1: 4 });
+    expect(centre(r.renderRegion(10, 0, 0, 100, 100))[0]).toBeLessThan(200);
+    // A cached tile follows: erasing the last stitch takes the shadow away, the next brings it back.
+    src.cells[15] = 0;
+    r.invalidate({ col0: 3, row0: 3, col1: 4, row1: 4 });
+    expect(centre(r.tile(10, 0, 0))).toEqual([236, 233, 227, 255]);
+    src.cells[15] = 1;
+    r.invalidate({ col0: 3, row0: 3, col1: 4, row1: 4 });
+    expect(r.tileIsDirty(10, 0, 0)).toBe(true);
+    expect(centre(r.tile(10, 0, 0))[0]).toBeLessThan(200);
+  });
+
   it('is the same for the same seed and differs for another', () => {
     const src = chart(['1212', '2121', '1122'], { craft: 'graphghan' });
     const a = engine(src, { seed: 9 }).renderRegion(12, 0, 0, 60, 40);
