@@ -2,22 +2,13 @@
 // colours) in a 1280 × 800 view: time to the whole mip picture and the pan
 // frame time at 16 px a square (median, p95), each beside the blocks mode on
 // the same chart, and the renderer's memory against the chart's raw squares.
-import { ChartRenderer, type DisplayMode, type RenderPaletteEntry, type RenderSource } from '../src/render';
+import { ChartRenderer, type DisplayMode, type RenderSource } from '../src/render';
+import { bigChart } from './big-chart';
 
-const N = 2000, COLOURS = 200;
-
+/** The benchmarks' big chart as the renderer reads it. */
 function makeSource(): RenderSource {
-  const palette: RenderPaletteEntry[] = [];
-  for (let k = 1; k <= COLOURS; k++) palette.push({ key: k, rgb: { r: (k * 53) % 256, g: (k * 97) % 256, b: (k * 181) % 256 } });
-  const cells = new Uint16Array(N * N);
-  let s = 12345;
-  const rnd = () => ((s = (Math.imul(s, 1103515245) + 12345) >>> 0) / 4294967296);
-  for (let i = 0; i < cells.length;) {
-    const len = 1 + Math.floor(rnd() * 12), key = 1 + Math.floor(rnd() * COLOURS);
-    cells.fill(key, i, Math.min(cells.length, i + len));
-    i += len;
-  }
-  return { grid: { cols: N, rows: N, cellAspect: 1 }, cells, palette, craft: 'graphghan', instructions: { rowStitch: 'sc' } };
+  const p = bigChart();
+  return { grid: p.grid, cells: p.cells, palette: p.palette, craft: p.craft, instructions: { rowStitch: 'sc' } };
 }
 
 const nextFrame = () => new Promise<number>((r) => requestAnimationFrame(r));
