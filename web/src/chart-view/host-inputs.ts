@@ -16,7 +16,7 @@ import { trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers
 import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
-import { libraryStoreFor } from '../lettering';
+import { fontShareFor, libraryStoreFor } from '../lettering';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -121,5 +121,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     progressStore: progressStore(core.services, core.log),
     progressSubject: { key: tab.path ?? tab.id, name: doc.pattern.meta?.title || tab.id },
     trackProgressCharts: core.remoteConfig ? trackProgressCharts(core.remoteConfig.config()) : true,
+    // Stitch fonts shared as files: saved through the export picker, opened through the open dialog.
+    fonts: fontShareFor(core.services.files, core.t),
   };
 }

@@ -30,6 +30,7 @@ import { BorderPanel } from './BorderPanel';
 import { DraftBar } from './DraftBar';
 import { LibraryPanel } from './LibraryPanel';
 import { FontLabPanel } from './FontLabPanel';
+import { TextPanel } from './TextPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -169,6 +170,7 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'default' && finishedPanelShown(s, ctl.props.finishedRedesign === true) && <FinishedLookPanel ctl={ctl} run={props.run} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'default' && <BorderPanel ctl={ctl} />}
+      {view === 'default' && <TextPanel ctl={ctl} />}
       {view === 'library' && <LibraryPanel ctl={ctl} run={props.run} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (

@@ -86,6 +86,7 @@ window.__editor = {
   toasts,
   pressToastAction: () => lastToastAction?.run(),
   tool: () => controller!.store.get().tool,
+  setTool: (id: string) => controller!.setTool(id as never),
   cursor: () => controller!.store.get().cursor,
   position: () => doc.history.position,
   run: (id: string) => registry.execute(id),
