@@ -3,6 +3,7 @@
  * written instructions, regenerated a moment after the chart changes, with
  * the current row marked on the chart and the keys to step and copy.
  */
+import { WorkIt } from './WorkIt';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Pattern } from '../../core';
 import type { InstructionPiece, RowPlan } from '../../instructions';
@@ -390,6 +391,7 @@ export function InstructionsPanel(props: PanelProps) {
   return (
     <section className="ql-instr" aria-labelledby="ql-instr-title">
       <h2 id="ql-instr-title" className="ql-panel__title">{ctl.t('instr.title')}</h2>
+      <WorkIt ctl={ctl} />
       <p className="ql-visually-hidden" role="status" aria-live="polite">{updated ? ctl.t('instr.updated') : ''}</p>
       {meta && <p className="ql-instr__meta">{meta}</p>}
       <div className="ql-instr__actions">

@@ -3,6 +3,7 @@
  * instructions with the done ones checked, the current row in full, a meter,
  * and the buttons that move the place. Tracking holds the chart while open.
  */
+import { WorkIt } from './WorkIt';
 import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { complete, percent, place, type ProgressRecord } from '../../progress';
 import type { EditorController } from '../canvas/controller';
@@ -163,6 +164,7 @@ function ProgressView({ ctl, run, enabled, session }: PanelProps & { session: Pr
         <button type="button" disabled={!enabled('help.center')} onClick={() => run('help.center')}>{ctl.t('progress.help')}</button>
       </div>
       {reading.bar}
+      <WorkIt ctl={ctl} />
       {!rows || !tracker || !record ? (
         <OutcomeText ctl={ctl} outcome={session.outcome} />
       ) : (

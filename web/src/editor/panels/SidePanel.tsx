@@ -7,6 +7,7 @@ import { useRef, useSyncExternalStore, type PointerEvent } from 'react';
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { ChartRow, ChartSection } from './ChartSection';
+import { FinishedLookPanel } from './FinishedLookPanel';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { InstructionsPanel } from './InstructionsPanel';
@@ -92,6 +93,11 @@ function NotesButton({ ctl, form }: { ctl: EditorController; form: PanelForm }) 
   );
 }
 
+/** The finished look's panel: in a finished mode with the redesign on, while no draft takes the panel. */
+export function finishedPanelShown(s: { displayMode: string; draftOpen: boolean }, redesign: boolean): boolean {
+  return redesign && (s.displayMode === 'virtual' || s.displayMode === 'virtualSymbols') && !s.draftOpen;
+}
+
 export function SidePanel(props: SidePanelProps) {
   const { ctl, form } = props;
   const s = useUiState(ctl.store);
@@ -161,6 +167,7 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'enhance' && <TidyPanel ctl={ctl} run={props.run} />}
       {view === 'shading' && <ShadingPanel ctl={ctl} run={props.run} />}
       {view === 'colorcheck' && <ColorCheckPanel ctl={ctl} />}
+      {view === 'default' && finishedPanelShown(s, ctl.props.finishedRedesign === true) && <FinishedLookPanel ctl={ctl} run={props.run} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'default' && <BorderPanel ctl={ctl} />}
       {view === 'default' && <TextPanel ctl={ctl} />}

@@ -117,6 +117,7 @@ window.__editor = {
   extension: (key: string) => doc.pattern.extensions[key] ?? null,
   progress: () => progress.get('/charts/browser.quillora'),
   notes: () => doc.pattern.meta.notes,
+  instructions: () => ({ ...doc.pattern.instructions }),
 };
 
 // The editor can read rows aloud: a stand-in voice that says each sentence
@@ -189,6 +190,7 @@ function Host() {
       yarnLibrary={yarnLibrary}
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
+      finishedRedesign={switches.has('finished')}
       progressStore={progress}
       readAloud={readAloud}
       progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}
