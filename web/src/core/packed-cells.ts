@@ -77,6 +77,38 @@ export function packCells(cells: Uint16Array): PackedCells {
   return { [PACKED]: 1, length: cells.length, bands };
 }
 
+/**
+ * A copy of a packed list in one buffer of its own (its bands are views of
+ * it), to hand over to a worker: moving one buffer costs nothing, where
+ * copying many small arrays into a message costs far more than copying
+ * their bytes once.
+ */
+export function packedCopy(p: PackedCells): { packed: PackedCells; buffer: ArrayBuffer } {
+  let bytes = 0;
+  for (const band of p.bands) {
+    bytes += band.values.byteLength;
+    bytes = (bytes + 3) & ~3;
+    if (band.counts) bytes += band.counts.byteLength;
+  }
+  // Handed over with the snapshot: every band's values and counts, one after another.
+  const buffer = new ArrayBuffer(bytes);
+  const bands: PackedBand[] = [];
+  let at = 0;
+  for (const band of p.bands) {
+    const values = new Uint16Array(buffer, at, band.values.length);
+    values.set(band.values);
+    at = (at + band.values.byteLength + 3) & ~3;
+    let counts: Uint32Array | null = null;
+    if (band.counts) {
+      counts = new Uint32Array(buffer, at, band.counts.length);
+      counts.set(band.counts);
+      at += band.counts.byteLength;
+    }
+    bands.push({ values, counts });
+  }
+  return { packed: { [PACKED]: 1, length: p.length, bands }, buffer };
+}
+
 /** The buffers a packed list's bands hold. */
 export function packedBuffers(p: PackedCells): ArrayBuffer[] {
   const out: ArrayBuffer[] = [];

@@ -4,16 +4,17 @@
  * text is made in the serialisation worker. A chart open in a document
  * shares the packed bands of squares nobody wrote since the last snapshot
  * (the document forgets the bands an edit may write), so only written bands
- * are read again; those bands stay with the chart and go to the worker as
- * copies. Lists of a chart without a document are packed into
- * buffers the snapshot owns and hands over, moved rather than copied; a job
- * redone on this thread after that takes a fresh snapshot (`remakeSnapshot`).
+ * are read again; those bands stay with the chart, and the snapshot hands
+ * over a copy of them in one buffer a list. Lists of a chart without a
+ * document are packed into buffers the snapshot owns. Buffers are handed
+ * over, moved rather than copied; a job redone on this thread after that
+ * takes a fresh snapshot (`remakeSnapshot`).
  * The rest is shared with the chart, except the metadata a writer stamps.
  */
 import { LayerStack, type Layer } from './layers';
 import { liveSourceOf, plainJson } from './live-record';
 import type { Extensions, Pattern } from './model';
-import { isPacked, packCells, packedBuffers, packedCellsKeeperOf, unpackCells } from './packed-cells';
+import { isPacked, packCells, packedBuffers, packedCellsKeeperOf, packedCopy, unpackCells, type PackedCells } from './packed-cells';
 
 /** Marks the stand-in for a live layer stack inside a snapshot's extension records. */
 const LAYERS_SNAPSHOT = 'quillora.layersSnapshot';
@@ -53,8 +54,15 @@ export function snapshotPattern(pattern: Pattern): Pattern {
   const buffers: ArrayBuffer[] = [];
   const keeper = packedCellsKeeperOf(pattern);
   const own = (cells: Uint16Array): Uint16Array => {
-    const packed = keeper ? keeper.packedOf(cells) : packCells(cells);
-    if (!keeper) buffers.push(...packedBuffers(packed));
+    let packed: PackedCells;
+    if (keeper) {
+      const copy = packedCopy(keeper.packedOf(cells));
+      packed = copy.packed;
+      buffers.push(copy.buffer);
+    } else {
+      packed = packCells(cells);
+      buffers.push(...packedBuffers(packed));
+    }
     // Carried where the cells stand; the worker unpacks them before writing.
     return packed as unknown as Uint16Array;
   };

@@ -86,9 +86,9 @@ describe('snapshot of an open chart for saving', () => {
     // A chart record on its own: values and counts of the flattened chart and of each of the two layers move.
     { fail: false, ofDocument: false, moved: 6 },
     { fail: true, ofDocument: false, moved: 6 },
-    // A document's chart keeps its packed forms for the next save: they go as copies.
-    { fail: false, ofDocument: true, moved: 0 },
-    { fail: true, ofDocument: true, moved: 0 },
+    // A document's chart keeps its packed bands for the next save: a copy of each list's bands moves, in one buffer.
+    { fail: false, ofDocument: true, moved: 3 },
+    { fail: true, ofDocument: true, moved: 3 },
   ])('hands its buffers to the worker %o and answers the chart file', async ({ fail, ofDocument, moved }) => {
     const doc = layeredDoc();
     const expected = writeChartArchive(doc.pattern);
