@@ -22,6 +22,8 @@ import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
 import { InsertLinesDialog } from './panels/InsertLinesDialog';
 import { MyYarnDialog } from './panels/MyYarnDialog';
+import { ClipArtDialog } from './clip-art/ClipArtDialog';
+import { PastePictureDialog } from './clip-art/PastePictureDialog';
 import { PaletteStrip } from './panels/PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
@@ -111,6 +113,8 @@ export function ChartEditor(props: ChartEditorProps) {
   const addRowsOpen = useUiState(ctl.store, (s) => s.addRowsColumnsOpen);
   const insertOpen = useUiState(ctl.store, (s) => s.insertLineOpen);
   const myYarnOpen = useUiState(ctl.store, (s) => s.myYarnOpen);
+  const clipArtOpen = useUiState(ctl.store, (s) => s.clipArtOpen);
+  const pasteFile = useUiState(ctl.store, (s) => (s.pastePicture as { file?: unknown } | null)?.file);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
@@ -303,6 +307,8 @@ export function ChartEditor(props: ChartEditorProps) {
       {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
       {insertOpen && <InsertLinesDialog ctl={ctl} />}
       {myYarnOpen && <MyYarnDialog ctl={ctl} />}
+      {clipArtOpen && <ClipArtDialog ctl={ctl} />}
+      {pasteFile instanceof Blob && <PastePictureDialog ctl={ctl} file={pasteFile as File} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       <EditorToast ctl={ctl} form={layout.form} />
       {menu && <OwnMenu ctl={ctl} />}

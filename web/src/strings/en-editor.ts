@@ -17,6 +17,7 @@ import { editorInstructionStrings } from './en-editor-instructions';
 import { chartToolStrings } from './en-chart-tools';
 import { fontLabStrings, letteringStrings } from './en-lettering';
 import { editorProgressStrings } from './en-editor-progress';
+import { clipArtStrings } from './en-clip-art';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -103,4 +104,5 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   "layers.why.photo": "A tracing photo never becomes stitches.",
   "layers.why.top": "Already at the top.",
   "toast.trackingLocked": "Track progress is on — leave it to edit",
+  ...clipArtStrings,
 });

@@ -23,6 +23,7 @@ import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
 import { chartToolCommands } from './chart-tool-commands';
 import { progressCommands } from './progress-commands';
+import { clipArtCommands } from './clip-art-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -311,5 +312,6 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   list.push(...materialsCommands(ctl, () => host.panelForm?.() ?? 'docked'));
   list.push(...objectCommands(ctl));
   list.push(...progressCommands(ctl, host));
+  list.push(...clipArtCommands(ctl));
   return list;
 }
