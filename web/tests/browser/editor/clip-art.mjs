@@ -137,4 +137,35 @@ export async function clipArtChecks(page, { test, eq, ok }) {
     }
   });
 
+  await test('with Clip art on the rail, every rail and palette button stays in reach in small windows and beside an open overlay panel', async () => {
+    const root = page.locator('#root');
+    const original = await root.getAttribute('style');
+    const reach = async (what) => {
+      const buttons = page.locator('.ql-rail button:not([disabled]), .ql-strip button:not([disabled])');
+      const count = await buttons.count();
+      ok(count > 10, `${what}: the rail and strip buttons`);
+      for (let i = 0; i < count; i++) {
+        const b = buttons.nth(i);
+        try {
+          await b.click({ trial: true, timeout: 3000 });
+        } catch {
+          throw new Error(`${what}: "${(await b.getAttribute('aria-label')) ?? (await b.innerText())}" is out of reach`);
+        }
+      }
+    };
+    try {
+      for (const [width, height, overlay] of [[800, 600, true], [640, 340, true], [640, 340, false], [520, 300, false]]) {
+        await root.evaluate((el, [w, h]) => { el.style.width = `${w}px`; el.style.height = `${h}px`; }, [width, height]);
+        await page.waitForTimeout(150);
+        const shown = await page.locator('.ql-side').count();
+        if (overlay !== (shown > 0)) await page.evaluate(() => window.__editor.run('view.inspector'));
+        await page.waitForTimeout(150);
+        eq(await page.locator('.ql-side--overlay').count(), overlay ? 1 : 0, `${width} × ${height}: the overlay panel`);
+        await reach(`${width} × ${height}${overlay ? ' with the panel open' : ''}`);
+      }
+    } finally {
+      await root.evaluate((el, style) => el.setAttribute('style', style), original);
+      if ((await page.locator('.ql-side').count()) > 0) await page.evaluate(() => window.__editor.run('view.inspector'));
+    }
+  });
 }
