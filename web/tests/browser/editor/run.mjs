@@ -145,7 +145,7 @@ try {
     await test('each rail button shows its tool\'s picture and is named by its tool, with the name as its tool tip', async () => {
       const rail = page.getByRole('toolbar', { name: 'Tools' });
       const buttons = await rail.evaluate((el) =>
-        [...el.querySelectorAll(':scope > button')].map((b) => ({ name: b.getAttribute('aria-label'), icon: !!b.querySelector('svg'), text: b.textContent.trim() })),
+        [...el.querySelectorAll(':scope > .ql-rail__buttons > button')].map((b) => ({ name: b.getAttribute('aria-label'), icon: !!b.querySelector('svg'), text: b.textContent.trim() })),
       );
       ok(buttons.length >= 9, `${buttons.length} buttons`);
       for (const b of buttons) {
