@@ -84,7 +84,8 @@ function checkShape(root: Element): void {
   while (stack.length) {
     const [el, depth] = stack.pop()!;
     if (++count > MAX_SVG_ELEMENTS || depth > MAX_SVG_DEPTH) throw new GraphicImportError('tooBig');
-    for (const child of el.children) stack.push([child, depth + 1]);
+    // Sibling links, not `children`: walking that live collection is quadratic in some DOMs.
+    for (let child = el.firstChild; child; child = child.nextSibling) if (child.nodeType === 1) stack.push([child as Element, depth + 1]);
   }
 }
 
@@ -112,21 +113,27 @@ export function cleanSvg(text: string): CleanSvg {
   const side = Math.max(viewBox ? Math.max(viewBox[2]!, viewBox[3]!) : Math.max(width, height), 1e-9);
   const strokeCap = 4 * side;
 
-  const out = document.implementation.createDocument(SVG_NS, 'svg', null);
-  const copy = (from: Element, to: Element, scale: number) => {
+  // The copy is written straight out as text: building a second document and serialising it costs several times more.
+  const parts: string[] = [];
+  const copy = (from: Element, scale: number, rootSize?: { width: number; height: number }) => {
     const props = new Map<string, string>();
-    for (const attr of [...from.attributes]) {
+    for (const attr of from.attributes) {
       if (attr.namespaceURI !== null) continue;
       if (GEOMETRY.has(attr.name) || PAINT.has(attr.name)) props.set(attr.name, attr.value);
     }
     // Declarations in `style` count as attributes of the same names.
-    for (const declaration of (from.getAttribute('style') ?? '').split(';')) {
-      const colon = declaration.indexOf(':');
-      if (colon < 0) continue;
-      const name = declaration.slice(0, colon).trim().toLowerCase();
-      if (PAINT.has(name)) props.set(name, declaration.slice(colon + 1));
+    const style = from.getAttribute('style');
+    if (style !== null) {
+      for (const declaration of style.split(';')) {
+        const colon = declaration.indexOf(':');
+        if (colon < 0) continue;
+        const name = declaration.slice(0, colon).trim().toLowerCase();
+        if (PAINT.has(name)) props.set(name, declaration.slice(colon + 1));
+      }
     }
-    const ownScale = scale * transformScale(props.get('transform') ?? '');
+    const transform = props.get('transform');
+    const ownScale = transform === undefined ? scale : scale * transformScale(transform);
+    const kept = new Map<string, string>();
     for (const [name, raw] of props) {
       let value = cleanValue(name, raw);
       if (value === null) continue;
@@ -138,34 +145,43 @@ export function cleanSvg(text: string): CleanSvg {
         const n = Number(value);
         if (!Number.isFinite(n)) continue;
         value = String(Math.max(1, Math.min(32, n)));
-      } else if (name === 'stroke-dasharray') {
-        if (value === 'none') {
-          to.setAttribute(name, value);
-          continue;
-        }
+      } else if (name === 'stroke-dasharray' && value !== 'none') {
         const dashes = value.split(/[\s,]+/).filter(Boolean).map((d) => length(d, side));
         if (dashes.length > MAX_DASHES) throw new GraphicImportError('tooBig');
         const tiny = side / 512;
         if (dashes.some((d) => d === null || d < 0) || dashes.every((d) => d === 0) || dashes.some((d) => d! < tiny)) continue;
         if (ownScale < 1 / 512 || ownScale > 512) continue;
       }
-      to.setAttribute(name, value);
+      kept.set(name, value);
     }
-    for (const child of from.childNodes) {
+    if (rootSize) {
+      kept.set('width', String(rootSize.width));
+      kept.set('height', String(rootSize.height));
+    }
+    const name = from.localName;
+    parts.push('<', name);
+    if (rootSize) parts.push(` xmlns="${SVG_NS}"`);
+    for (const [attr, value] of kept) parts.push(' ', attr, '="', escapeXml(value, true), '"');
+    const start = parts.length;
+    parts.push('>');
+    for (let child = from.firstChild; child; child = child.nextSibling) {
       if (child.nodeType === 3 || child.nodeType === 4) {
-        if (TEXT_ELEMENTS.has(from.localName)) to.appendChild(out.createTextNode(child.textContent ?? ''));
+        if (TEXT_ELEMENTS.has(name)) parts.push(escapeXml(child.textContent ?? '', false));
       } else if (child.nodeType === 1) {
         const el = child as Element;
         if (el.namespaceURI !== SVG_NS || !ELEMENTS.has(el.localName)) continue;
-        const made = out.createElementNS(SVG_NS, el.localName);
-        to.appendChild(made);
-        copy(el, made, ownScale);
+        copy(el, ownScale);
       }
     }
+    if (parts.length === start + 1) parts[start] = '/>';
+    else parts.push('</', name, '>');
   };
-  const rootOut = out.documentElement;
-  copy(root, rootOut, 1);
-  rootOut.setAttribute('width', String(width));
-  rootOut.setAttribute('height', String(height));
-  return { svg: new XMLSerializer().serializeToString(out), width, height };
+  copy(root, 1, { width, height });
+  return { svg: parts.join(''), width, height };
+}
+
+/** Text made safe inside an element or (with quotes) an attribute value. */
+function escapeXml(text: string, attribute: boolean): string {
+  const escaped = text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  return attribute ? escaped.replace(/"/g, '&quot;').replace(/\t/g, '&#9;').replace(/\n/g, '&#10;').replace(/\r/g, '&#13;') : escaped.replace(/\r/g, '&#13;');
 }

@@ -60,6 +60,15 @@ describe('cleanSvg', () => {
     expect(attr('f', 'font-family')).toBeNull();
     expect(doc.documentElement.getAttribute('width')).toBe('32');
   });
+
+  it('writes text that would read as markup escaped, so the copy parses back to the same drawing', () => {
+    const { svg } = cleanSvg(wrap('<g><text x="1">a &lt; b &amp; c &gt; &lt;script&gt;</text><title>]]&gt;&lt;/svg&gt;</title></g><rect width="2" height="2"/>'));
+    const doc = new DOMParser().parseFromString(svg, 'image/svg+xml');
+    expect(doc.getElementsByTagName('parsererror')).toHaveLength(0);
+    expect([...doc.documentElement.querySelectorAll('*')].map((el) => el.localName)).toEqual(['g', 'text', 'title', 'rect']);
+    expect(doc.querySelector('text')!.textContent).toBe('a < b & c > <script>');
+    expect(doc.querySelector('title')!.textContent).toBe(']]></svg>');
+  });
 });
 
 describe('readGraphicFile', () => {
