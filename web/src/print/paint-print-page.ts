@@ -12,12 +12,17 @@ import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-cha
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
 import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
+import { paintSizeTable } from './paint-size-table';
 import { drawText, fitText, MAX_LINE_CHARS, wrapText } from './print-text';
 
 export function paintPrintPage(document: PrintDocument, pageIndex: number, surface: PageSurface): void {
   const page = document.pages[pageIndex];
   if (!page) return;
   surface.fillRect(0, 0, document.width, document.height, INK.white);
+  if (page.kind === 'poster') {
+    paintChartTile(surface, tileInput(document, { tile: page.tile, style: document.chartMode, pattern: document.pattern, legend: document.legend }, false));
+    return;
+  }
   if (page.kind === 'chart' && document.fill) {
     paintFillChartPage(surface, document, page, pageIndex);
     return;
@@ -30,6 +35,7 @@ export function paintPrintPage(document: PrintDocument, pageIndex: number, surfa
     case 'chart': paintChartPage(surface, document, page); break;
     case 'instructions': paintInstructions(surface, document, page); break;
     case 'terms': paintTerms(surface, document, page); break;
+    case 'sizeTable': paintSizeTable(surface, document, page); break;
   }
 }
 
@@ -46,7 +52,9 @@ export function describePrintPage(document: PrintDocument, pageIndex: number): s
   if (!page) return '';
   const w = document.wording;
   switch (page.kind) {
-    case 'cover': return document.info.title;
+    case 'cover':
+    case 'poster': return document.info.title;
+    case 'sizeTable': return page.title;
     case 'notes': return page.continued ? w.notesContinued() : w.notesTitle();
     case 'terms': return page.continued ? w.termsContinued() : w.termsTitle();
     case 'instructions': return page.continued ? w.instructionsContinued() : w.instructionsTitle();
@@ -140,6 +148,27 @@ function paintNotes(surface: PageSurface, document: PrintDocument, page: NotesPa
   page.lines.forEach((line, i) => drawText(surface, fonts, line, content.x, content.y + 34 + 9.5 + i * 13.5, 'sans', 9.5, INK.ink));
 }
 
+const VALUE_MARK = '\u0001';
+
+/**
+ * A wording entry such as "Pattern number: {number}" split into its label
+ * and value, so the definitions print as a specification table in any
+ * language whatever its punctuation.
+ */
+function definition(entry: (args: Record<string, string>) => string, name: string, value: string): [string, string] {
+  const [before = '', after = ''] = entry({ [name]: VALUE_MARK }).split(VALUE_MARK);
+  return [`${before}${after}`.trim().replace(/\s*[:：]$/u, ''), value.trim()];
+}
+
+export function termsDefinitions(document: PrintDocument): [string, string][] {
+  const { wording: w, info } = document;
+  return [
+    definition(w.termsPattern, 'title', info.title), definition(w.termsDesigner, 'designer', info.designer),
+    definition(w.termsPatternNumber, 'number', info.patternNumber ?? ''), definition(w.termsVersion, 'version', info.version ?? ''),
+    definition(w.termsShop, 'shop', info.shop ?? ''),
+  ].filter(([, value]) => value !== '');
+}
+
 function paintTerms(surface: PageSurface, document: PrintDocument, page: TermsPage): void {
   const { fonts, content, wording, info } = document;
   paintHeading(surface, document, page.continued ? wording.termsContinued() : wording.termsTitle(), '');
@@ -151,8 +180,7 @@ function paintTerms(surface: PageSurface, document: PrintDocument, page: TermsPa
   }
   for (const line of page.lines) { y += 13.5; drawText(surface, fonts, line, content.x, y, 'sans', 9.5, INK.ink); }
   if (!page.last) return;
-  const defs: [string, string][] = [[wording.termsPattern({ title: info.title }), ''], [wording.termsDesigner({ designer: info.designer }), '']];
-  y += 14 + paintSpecTable(surface, document, defs.filter(([label]) => label.trim() !== ''), content.x, y + 14, content.w);
+  y += 14 + paintSpecTable(surface, document, termsDefinitions(document), content.x, y + 14, content.w);
   drawText(surface, fonts, fitText(fonts, wording.approximateColorsNote(), 'sans', 7.5, content.w), content.x, y + 14, 'sans', 7.5, INK.muted);
 }
 
@@ -304,7 +332,7 @@ function greyPicture(rgb: Uint8Array): Uint8Array {
   return out;
 }
 
-function tileInput(document: PrintDocument, page: ChartPage, compact: boolean) {
+function tileInput(document: PrintDocument, page: Pick<ChartPage, 'tile' | 'style' | 'pattern' | 'legend'>, compact: boolean) {
   const { pagination, chart, settings } = document;
   const side = Math.min(pagination.cellWidth, pagination.cellHeight);
   const fillColour = compact && page.style !== 'symbols';

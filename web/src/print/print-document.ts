@@ -18,6 +18,7 @@ import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
 import type { PrintWording } from './print-wording';
+import { sizeTablePages, type PrintSizeTable, type SizeTablePage } from './size-table-pages';
 
 /** Symbols are drawn only when both cell sides are at least this many points. */
 export const SYMBOL_MIN_CELL = 4.5;
@@ -71,6 +72,10 @@ export interface PrintDocumentInput {
   instructionCache?: InstructionBlockCache;
   pageOffset?: number;
   totalPages?: number;
+  /** Size tables of a size package, printed after the notes. */
+  sizeTables?: readonly PrintSizeTable[];
+  /** The whole chart alone on one page, for chart pictures. */
+  poster?: boolean;
 }
 
 export interface CoverPage { kind: 'cover' }
@@ -85,7 +90,9 @@ export interface ChartPage {
   lineRange: { rows: string; cols: string };
 }
 export interface TermsPage { kind: 'terms'; lead: string; lines: string[]; last: boolean; continued: boolean }
-export type PrintPageSpec = CoverPage | NotesPage | MaterialsPage | ChartPage | InstructionPage | TermsPage;
+/** A whole chart on one picture. */
+export interface PosterPage { kind: 'poster'; tile: ChartTile }
+export type PrintPageSpec = CoverPage | NotesPage | SizeTablePage | MaterialsPage | ChartPage | InstructionPage | TermsPage | PosterPage;
 
 export interface PrintDocument {
   width: number;
@@ -194,10 +201,10 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
       fonts, craft: pattern.craft, cols, rows, asWorn: false, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
       keyItems, pieceNames: settings.pieceNames, refs, pieceCount: pieces.length, keyOnChartPages: settings.keyOnChartPages,
     });
-  const paginate = fill ? fillChartPagination : paginateChart;
+  const paginate = fill && !input.poster ? fillChartPagination : paginateChart;
   const pagination = paginate({
     cols, rows, cellAspect: pattern.grid.cellAspect, areaWidth: geometry.area.w, areaHeight: geometry.area.h,
-    sizing: settings.sizing, cellMm: settings.cellMm, colsPerPage: settings.colsPerPage, overlap: settings.overlap,
+    sizing: input.poster ? 'fitPage' : settings.sizing, cellMm: settings.cellMm, colsPerPage: settings.colsPerPage, overlap: settings.overlap,
     ...(pattern.grid.offset ? { offset: pattern.grid.offset } : {}), rowsBottomUp, colsRightToLeft,
   });
   const symbolsFit = Math.min(pagination.cellWidth, pagination.cellHeight) >= SYMBOL_MIN_CELL;
@@ -207,72 +214,79 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
 
   const pages: PrintPageSpec[] = [];
   const { sections } = settings;
-  if (sections.cover) pages.push({ kind: 'cover' });
-
-  // Notes: each page holds as many wrapped lines as fit below its heading.
-  // Mosaic charts cannot be read without their conventions, so those print whatever the sections say.
-  const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
-  const mosaic = pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
-  const noteTexts = [
-    ...(mosaic ? [wording.mosaicDisclosure(), wording.mosaicConventions()] : []),
-    ...(sections.notes && info.notes.trim() ? [info.notes] : []),
-  ];
-  if (noteTexts.length) {
-    const lines = wrapText(fonts, noteTexts.join('\n\n'), 'sans', NOTES_SIZE, content.w).map((l) => l.text);
-    for (let i = 0; i < lines.length; i += notesPerPage) {
-      pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: mosaic });
-    }
-  }
-
-  // Materials and chart pages per colorway, interleaved.
-  const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);
-  const chartPages: ChartPage[] = [];
-  for (const colorway of colorways) {
-    const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
-    const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
-    if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
-    if (sections.chart && cols > 0 && rows > 0) {
-      const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
-      pages.push(...tilePages);
-      chartPages.push(...tilePages);
-    }
-  }
-  const bwPages: ChartPage[] = [];
-  if (sections.chart && cols > 0 && rows > 0 && bwSheets && chartMode !== 'symbols') {
-    bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null, startCorner));
-    pages.push(...bwPages);
-  }
-
-  const firstInstructions = pages.length;
-  if (instructions && (instructions.state === 'included' || instructions.state === 'refused')) {
-    pages.push(...instructionPages(instructions, {
-      fonts, wording, width: content.w, height: content.h, colours: keyItems, ...(input.instructionCache ? { cache: input.instructionCache } : {}),
-    }));
-  }
-  const instructionCount = pages.length - firstInstructions;
-
-  if (sections.terms && (info.copyright.trim() || termsText(input))) pages.push(...termsPages(input, content));
-
-  // References, counting pages from 1 plus the offset.
   const offset = input.pageOffset ?? 0;
-  const pageNumber = (spec: PrintPageSpec) => pages.indexOf(spec) + 1 + offset;
-  const writtenRef = instructions?.state === 'included' && instructionCount > 0
-    ? wording.writtenRowsRef({ page: firstInstructions + 1 + offset, first: firstInstructions + 1 + offset, last: firstInstructions + instructionCount + offset })
-    : '';
-  const bwRef = bwPages.length
-    ? wording.bwSheetRef({ page: pageNumber(bwPages[0]!), first: pageNumber(bwPages[0]!), last: pageNumber(bwPages.at(-1)!) })
-    : '';
-  for (const page of chartPages) page.refs = [bwRef, writtenRef].filter(Boolean);
-  const written = pages.slice(firstInstructions, firstInstructions + instructionCount).filter((p): p is InstructionPage => p.kind === 'instructions');
-  if (written.length > 1) {
-    const rowsRef = (page: InstructionPage) => wording.rowsOnPageRef({ row: page.range!.first, first: page.range!.first, last: page.range!.last, page: pageNumber(page) });
-    written.forEach((page, i) => {
-      const before = written.slice(0, i).reverse().find((p) => p.range);
-      const after = written.slice(i + 1).find((p) => p.range);
-      page.refs = [before, after].filter((p): p is InstructionPage => !!p).map(rowsRef);
-    });
+  if (input.poster) {
+    if (cols > 0 && rows > 0) pages.push({ kind: 'poster', tile: pagination.tiles[0]! });
+  } else {
+    if (sections.cover) pages.push({ kind: 'cover' });
+
+    // Notes: each page holds as many wrapped lines as fit below its heading.
+    // Mosaic charts cannot be read without their conventions, so those print whatever the sections say.
+    const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
+    const mosaic = pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
+    const noteTexts = [
+      ...(mosaic ? [wording.mosaicDisclosure(), wording.mosaicConventions()] : []),
+      ...(sections.notes && info.notes.trim() ? [info.notes] : []),
+    ];
+    if (noteTexts.length) {
+      const lines = wrapText(fonts, noteTexts.join('\n\n'), 'sans', NOTES_SIZE, content.w).map((l) => l.text);
+      for (let i = 0; i < lines.length; i += notesPerPage) {
+        pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: mosaic });
+      }
+    }
+    for (const table of input.sizeTables ?? []) {
+      pages.push(...sizeTablePages(fonts, table, content, (title) => wording.pieceHeadingContinued({ piece: title })));
+    }
+
+    // Materials and chart pages per colorway, interleaved.
+    const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);
+    const chartPages: ChartPage[] = [];
+    for (const colorway of colorways) {
+      const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
+      const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
+      if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
+      if (sections.chart && cols > 0 && rows > 0) {
+        const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
+        pages.push(...tilePages);
+        chartPages.push(...tilePages);
+      }
+    }
+    const bwPages: ChartPage[] = [];
+    if (sections.chart && cols > 0 && rows > 0 && bwSheets && chartMode !== 'symbols') {
+      bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null, startCorner));
+      pages.push(...bwPages);
+    }
+
+    const firstInstructions = pages.length;
+    if (instructions && (instructions.state === 'included' || instructions.state === 'refused')) {
+      pages.push(...instructionPages(instructions, {
+        fonts, wording, width: content.w, height: content.h, colours: keyItems, ...(input.instructionCache ? { cache: input.instructionCache } : {}),
+      }));
+    }
+    const instructionCount = pages.length - firstInstructions;
+
+    if (sections.terms && (info.copyright.trim() || termsText(input))) pages.push(...termsPages(input, content));
+
+    // References, counting pages from 1 plus the offset.
+    const pageNumber = (spec: PrintPageSpec) => pages.indexOf(spec) + 1 + offset;
+    const writtenRef = instructions?.state === 'included' && instructionCount > 0
+      ? wording.writtenRowsRef({ page: firstInstructions + 1 + offset, first: firstInstructions + 1 + offset, last: firstInstructions + instructionCount + offset })
+      : '';
+    const bwRef = bwPages.length
+      ? wording.bwSheetRef({ page: pageNumber(bwPages[0]!), first: pageNumber(bwPages[0]!), last: pageNumber(bwPages.at(-1)!) })
+      : '';
+    for (const page of chartPages) page.refs = [bwRef, writtenRef].filter(Boolean);
+    const written = pages.slice(firstInstructions, firstInstructions + instructionCount).filter((p): p is InstructionPage => p.kind === 'instructions');
+    if (written.length > 1) {
+      const rowsRef = (page: InstructionPage) => wording.rowsOnPageRef({ row: page.range!.first, first: page.range!.first, last: page.range!.last, page: pageNumber(page) });
+      written.forEach((page, i) => {
+        const before = written.slice(0, i).reverse().find((p) => p.range);
+        const after = written.slice(i + 1).find((p) => p.range);
+        page.refs = [before, after].filter((p): p is InstructionPage => !!p).map(rowsRef);
+      });
+    }
+    for (const page of bwPages) page.refs = [writtenRef].filter(Boolean);
   }
-  for (const page of bwPages) page.refs = [writtenRef].filter(Boolean);
 
   return {
     width, height, margin, content, pages, pageOffset: offset, totalPages: input.totalPages ?? pages.length + offset,
