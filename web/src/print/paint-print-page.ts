@@ -13,7 +13,8 @@ import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './
 import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
 import { paintSizeTable } from './paint-size-table';
-import { drawText, fitText, MAX_LINE_CHARS, wrapText } from './print-text';
+import { drawText, fitText, MAX_LINE_CHARS, measureText, wrapText } from './print-text';
+import { codeText, materialsColumns, printsLots } from './materials-columns';
 
 export function paintPrintPage(document: PrintDocument, pageIndex: number, surface: PageSurface): void {
   const page = document.pages[pageIndex];
@@ -219,6 +220,19 @@ function paintNoStitchChip(surface: PageSurface, document: PrintDocument, x: num
   surface.strokeRect(x, y, size, size, INK.major, 0.5);
 }
 
+/** A material in sans 8, or two lines of sans 7 when one line is too short for it. */
+function paintMaterialText(surface: PageSurface, document: PrintDocument, text: string, x: number, top: number, width: number): void {
+  const { fonts } = document;
+  if (measureText(fonts, text, 'sans', 8) <= width) {
+    drawText(surface, fonts, text, x, top + 12, 'sans', 8, INK.ink);
+    return;
+  }
+  const lines = wrapText(fonts, text.slice(0, 2 * MAX_LINE_CHARS), 'sans', 7, width).map((l) => l.text);
+  const second = lines.length > 2 ? fitText(fonts, lines.slice(1).join(' '), 'sans', 7, width, true) : lines[1] ?? '';
+  drawText(surface, fonts, fitText(fonts, lines[0] ?? '', 'sans', 7, width), x, top + 8, 'sans', 7, INK.ink);
+  if (second) drawText(surface, fonts, second, x, top + 15.5, 'sans', 7, INK.ink);
+}
+
 function paintMaterials(surface: PageSurface, document: PrintDocument, page: MaterialsPage): void {
   const { fonts, content, wording, info } = document;
   const legend: ColourKey = page.legend;
@@ -232,48 +246,49 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
     y += 8;
   }
   const symbols = document.keyMode === 'symbols';
-  const keyWidth = symbols ? 48 : 32;
-  const codeWidth = legend.hasCode ? 50 : 0;
-  const countWidth = 54;
-  const amountWidth = legend.hasSkeins ? 46 : legend.hasEstimate ? 92 : 0;
-  const flexible = Math.max(40, content.w - keyWidth - codeWidth - countWidth - amountWidth - 8 * 4);
-  const materialWidth = legend.hasMaterial ? flexible * 0.64 : 0;
-  const nameWidth = flexible - materialWidth;
-  const columns = { key: content.x, material: content.x + keyWidth + 8 };
-  const nameX = columns.material + (materialWidth ? materialWidth + 8 : 0);
-  const codeX = nameX + nameWidth + 8;
-  const countRight = codeX + codeWidth + (codeWidth ? 8 : 0) + countWidth;
-  const amountRight = countRight + 8 + amountWidth;
+  const cols = materialsColumns({ fonts, wording, legend, x: content.x, width: content.w, symbols, lots: printsLots(document.settings.dyeLots, legend) });
+  const right = (c: { x: number; width: number }) => c.x + c.width;
   const header = (text: string, x: number, align: 'left' | 'right' = 'left') => drawText(surface, fonts, text, x, y + 10, 'mono', 6.5, INK.muted, align);
-  header(symbols ? wording.colSymbol() : wording.colKey(), columns.key);
-  if (materialWidth) header(document.pattern.craft === 'crossStitch' ? wording.colThread() : wording.colYarn(), columns.material);
-  header(wording.colColor(), nameX);
-  if (codeWidth) header(wording.colCode(), codeX);
-  header(info.countHeader, countRight, 'right');
-  if (amountWidth) header(legend.hasSkeins ? wording.colSkeins() : wording.colEstimate(), amountRight, 'right');
+  header(symbols ? wording.colSymbol() : wording.colKey(), cols.key.x);
+  if (cols.material) header(document.pattern.craft === 'crossStitch' ? wording.colThread() : wording.colYarn(), cols.material.x);
+  header(wording.colColor(), cols.name.x);
+  if (cols.code) header(wording.colCode(), cols.code.x);
+  header(info.countHeader, right(cols.count), 'right');
+  const amounts: [typeof cols.fractional, string][] = [
+    [cols.fractional, wording.colFractional()], [cols.backstitch, wording.colBackstitch()], [cols.skeins, wording.colSkeins()], [cols.estimate, wording.colEstimate()],
+  ];
+  for (const [column, text] of amounts) if (column) header(fitText(fonts, text, 'mono', 6.5, column.width), right(column), 'right');
+  if (cols.lot) header(wording.colLot(), cols.lot.x);
   y += 16;
   surface.line(content.x, y - 2, content.x + content.w, y - 2, INK.ink, 0.8);
   for (const index of page.rows) {
     const row = legend.rows[index];
     if (!row) continue;
-    const right = paintSwatch(surface, document, row, content.x, y + 3, 12, symbols);
-    if (row.letter) drawText(surface, fonts, fitText(fonts, row.letter, 'monoBold', 8, keyWidth - (right - content.x) - 2), right + 3, y + 12, 'monoBold', 8, INK.ink);
-    if (materialWidth) drawText(surface, fonts, fitText(fonts, row.material, 'sans', 8, materialWidth), columns.material, y + 12, 'sans', 8, INK.ink);
-    drawText(surface, fonts, fitText(fonts, row.name, 'sansBold', 8.5, nameWidth), nameX, y + 12, 'sansBold', 8.5, INK.ink);
-    if (codeWidth && row.code) {
-      const code = (row.itemCode ? wording.itemCode({ code: row.code }) : `#${row.code}`) + (row.noLongerMade ? ` ${wording.noLongerMade()}` : '');
-      drawText(surface, fonts, fitText(fonts, code, 'mono', 7.5, codeWidth + 40), codeX, y + 12, 'mono', 7.5, INK.muted);
+    paintSwatch(surface, document, row, content.x, y + 3, 12, symbols);
+    if (row.letter) drawText(surface, fonts, fitText(fonts, row.letter, 'monoBold', 8, cols.key.x + cols.key.width - cols.letterX), cols.letterX, y + 12, 'monoBold', 8, INK.ink);
+    if (cols.material) paintMaterialText(surface, document, row.material, cols.material.x, y, cols.material.width);
+    drawText(surface, fonts, fitText(fonts, row.name, 'sansBold', 8.5, cols.name.width), cols.name.x, y + 12, 'sansBold', 8.5, INK.ink);
+    if (cols.code && row.code) drawText(surface, fonts, fitText(fonts, codeText(wording, row), 'mono', 7.5, cols.code.width), cols.code.x, y + 12, 'mono', 7.5, INK.muted);
+    drawText(surface, fonts, String(row.count), right(cols.count), y + 12, 'mono', 7.5, INK.ink, 'right');
+    const values: [typeof cols.fractional, string][] = [
+      [cols.fractional, row.fractionalQuarters ? wording.formatNumber(row.fractionalQuarters / 4) : ''],
+      [cols.backstitch, row.backstitchLength ? wording.formatNumber(row.backstitchLength, 1) : ''],
+      [cols.skeins, row.skeins],
+      [cols.estimate, cols.skeins ? (row.skeinCount === undefined ? row.estimate : '') : row.estimate],
+    ];
+    for (const [column, text] of values) if (column && text) drawText(surface, fonts, fitText(fonts, text, 'mono', 7.5, column.width), right(column), y + 12, 'mono', 7.5, INK.ink, 'right');
+    if (cols.lot) {
+      if (row.lot) drawText(surface, fonts, fitText(fonts, row.lot, 'mono', 7.5, cols.lot.width), cols.lot.x, y + 12, 'mono', 7.5, INK.ink);
+      else surface.line(cols.lot.x, y + 13, right(cols.lot), y + 13, INK.muted, 0.5);
     }
-    drawText(surface, fonts, String(row.count), countRight, y + 12, 'mono', 7.5, INK.ink, 'right');
-    if (amountWidth) drawText(surface, fonts, legend.hasSkeins ? row.skeins : row.estimate, amountRight, y + 12, 'mono', 7.5, INK.ink, 'right');
     y += 18;
     surface.line(content.x, y, content.x + content.w, y, INK.hairline, 0.5);
   }
   if (!page.last) return;
   if (page.noStitch) {
     paintNoStitchChip(surface, document, content.x, y + 3, 12);
-    drawText(surface, fonts, wording.noStitchKey(), nameX, y + 12, 'sansBold', 8.5, INK.ink);
-    drawText(surface, fonts, String(legend.noStitchCells), countRight, y + 12, 'mono', 7.5, INK.ink, 'right');
+    drawText(surface, fonts, wording.noStitchKey(), cols.name.x, y + 12, 'sansBold', 8.5, INK.ink);
+    drawText(surface, fonts, String(legend.noStitchCells), right(cols.count), y + 12, 'mono', 7.5, INK.ink, 'right');
     y += 18;
   }
   if (document.pieces.length >= 2) {

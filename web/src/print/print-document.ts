@@ -13,6 +13,7 @@ import {
   type Box, type ChartGeometry, type StartMark,
 } from './page-geometry';
 import { fillChartPagination, paginateChart, type ChartPagination, type ChartTile } from './paginate-chart';
+import { printsLots } from './materials-columns';
 import type { PrintFonts } from './pdf-page';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
@@ -351,7 +352,7 @@ function materialsFootnotes(input: PrintDocumentInput, legend: ColourKey): strin
   if (input.pattern.craft === 'filet') notes.push(wording.filetScope());
   if (legend.hasSkeins) notes.push(wording.skeinNote({ amount: legend.yardsPerCell }), wording.countsFromChart());
   else if (legend.hasEstimate) notes.push(wording.estimateNote({ waste: legend.wastePercent }));
-  if (input.settings.dyeLots && legend.rows.some((r) => r.lot !== '' || r.entry?.yarn)) notes.push(wording.lotNote());
+  if (printsLots(input.settings.dyeLots, legend)) notes.push(wording.lotNote());
   if (legend.noStitchCells > 0) notes.push(wording.noStitchNote());
   if (legend.hasEstimate || legend.hasSkeins) notes.push(wording.approximateNote());
   if (legend.emptyCells > 0 && input.pattern.craft !== 'crossStitch') notes.push(`${wording.emptyCells()}: ${legend.emptyCells}`);

@@ -1,10 +1,15 @@
 import { describe, expect, it } from 'vitest';
+import { buildColourKey, type ColourKey, type ColourKeyRow } from '../../../src/print/colour-key';
+import { materialsColumns } from '../../../src/print/materials-columns';
+import { INK } from '../../../src/print/print-ink';
 import { describePrintPage, paintPrintPage, termsDefinitions } from '../../../src/print/paint-print-page';
-import type { PrintDocument } from '../../../src/print/print-document';
+import type { MaterialsPage, PrintDocument } from '../../../src/print/print-document';
 import { printTranslator, printWording } from '../../../src/print/print-wording';
 import { measureText } from '../../../src/print/print-text';
 import type { SizeTablePage } from '../../../src/print/size-table-pages';
-import { documentFor, recordingSurface, stripedChart } from './print-fixtures';
+import { documentFor, recordingSurface, stripedChart, wording } from './print-fixtures';
+
+const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 import { printFonts } from './print-fonts';
 
 const fonts = printFonts();
@@ -89,5 +94,60 @@ describe('terms definitions', () => {
   it('splits a translated entry into label and value whatever its punctuation', () => {
     const french = withInfo(documentFor(stripedChart('graphghan', 10, 10), only('terms'), { wording: printWording(printTranslator({ lang: 'fr' })) }));
     expect(termsDefinitions(french)[2]).toEqual(['Numéro du modèle', 'HL-042']);
+  });
+});
+
+describe('materials table', () => {
+  const base = buildColourKey(stripedChart('graphghan', 9, 3), wording);
+  const legendWith = (change: Partial<ColourKeyRow>, flags: Partial<ColourKey> = {}): ColourKey =>
+    ({ ...base, ...flags, rows: base.rows.map((r, i) => ({ ...r, ...(i === 0 ? change : {}) })) });
+  const columnsOf = (legend: ColourKey, symbols = false, lots = false) => materialsColumns({ fonts, wording, legend, x: 36, width: 540, symbols, lots });
+  const ordered = (c: ReturnType<typeof columnsOf>) => [c.key, c.material, c.name, c.code, c.count, c.fractional, c.backstitch, c.skeins, c.estimate, c.lot].filter((x): x is NonNullable<typeof x> => !!x);
+
+  it.each([
+    ['short letters keep the base key width', {}, {}, (c: ReturnType<typeof columnsOf>) => expect(c.key.width).toBe(32)],
+    ['long letters widen the key', { letter: 'ABCDEF' }, {}, (c: ReturnType<typeof columnsOf>) => expect(c.key.width).toBeGreaterThan(32)],
+    ['the key stops at 96', { letter: 'X'.repeat(60) }, {}, (c: ReturnType<typeof columnsOf>) => expect(c.key.width).toBe(96)],
+    ['a long code widens its column', { code: '123456789012', itemCode: true }, { hasCode: true }, (c: ReturnType<typeof columnsOf>) => expect(c.code!.width).toBeGreaterThan(50)],
+    ['a short code keeps 50', { code: '1' }, { hasCode: true }, (c: ReturnType<typeof columnsOf>) => expect(c.code!.width).toBe(50)],
+    ['the material grows to its longest entry while the names fit', { material: 'Merino Superwash DK, 50 g, 120 m, Harbour Mill, colour line 2026 autumn and winter' }, { hasMaterial: true },
+      (c: ReturnType<typeof columnsOf>) => expect(c.material!.width).toBeGreaterThan(0.64 * (c.material!.width + c.name.width) + 1)],
+    ['amounts without skeins take a 92 estimate column', { estimate: '120 yd' }, { hasEstimate: true }, (c: ReturnType<typeof columnsOf>) => expect([c.estimate?.width, c.skeins]).toEqual([92, null])],
+    ['beside skeins the estimate column is 60', { estimate: '120 yd', skeins: '2' }, { hasEstimate: true, hasSkeins: true }, (c: ReturnType<typeof columnsOf>) => {
+      expect(c.skeins?.width).toBe(46);
+      expect(c.estimate?.width).toBe(60);
+    }],
+    ['fractional and backstitch columns when used', { fractionalQuarters: 4, backstitchLength: 10 }, { hasFractional: true, hasBackstitch: true },
+      (c: ReturnType<typeof columnsOf>) => expect([c.fractional?.width, c.backstitch?.width]).toEqual([48, 52])],
+  ] as const)('%s, the columns in order 8 apart within the page', (_, change, flags, check) => {
+    const columns = columnsOf(legendWith(change, flags));
+    check(columns);
+    const list = ordered(columns);
+    list.slice(1).forEach((c, i) => expect(c.x).toBeCloseTo(list[i]!.x + list[i]!.width + 8, 9));
+    expect(list.at(-1)!.x + list.at(-1)!.width).toBeLessThanOrEqual(36 + 540 + 1e-9);
+  });
+
+  it('keeps lots between 50 and 96 wide', () => {
+    expect(columnsOf(legendWith({ lot: '7' }), false, true).lot!.width).toBe(50);
+    expect(columnsOf(legendWith({ lot: 'L'.repeat(80) }), false, true).lot!.width).toBe(96);
+  });
+
+  it('paints a long material on two smaller lines, item codes, discontinued colours and a line for an empty lot', () => {
+    const pattern = stripedChart('graphghan', 9, 3);
+    const document = documentFor(pattern, { sections: { cover: false, notes: false, materials: true, chart: false, instructions: false, terms: false } });
+    const legend = legendWith(
+      { material: 'Merino Superwash DK in a long description that cannot fit one line of this column however wide it grows, more and more words', code: '4471', itemCode: true, noLongerMade: true, lot: '', entry: { ...base.rows[0]!.entry!, yarn: { weight: 'dk' } as never } },
+      { hasMaterial: true, hasCode: true },
+    );
+    (document.pages[0] as MaterialsPage).legend = legend;
+    const s = recordingSurface();
+    paintPrintPage(document, 0, s);
+    const lines = s.calls.filter((c) => c.op === 'text' && c.args[4] === 7 && c.args[3] === 'sans').map((c) => c.args[0] as string);
+    expect(lines).toHaveLength(2);
+    expect(lines[0]).toMatch(/^Merino/);
+    expect(lines[1]).toMatch(/…$/);
+    expect(s.texts()).toContain('Item # 4471 No longer made');
+    expect(s.texts()).toContain('Lot');
+    expect(s.calls.some((c) => c.op === 'line' && c.args[5] === 0.5 && same(c.args[4], INK.muted))).toBe(true);
   });
 });
