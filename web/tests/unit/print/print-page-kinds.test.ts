@@ -136,7 +136,7 @@ describe('materials table', () => {
     const pattern = stripedChart('graphghan', 9, 3);
     const document = documentFor(pattern, { sections: { cover: false, notes: false, materials: true, chart: false, instructions: false, terms: false } });
     const legend = legendWith(
-      { material: 'Merino Superwash DK in a long description that cannot fit one line of this column however wide it grows, more and more words', code: '4471', itemCode: true, noLongerMade: true, lot: '', entry: { ...base.rows[0]!.entry!, yarn: { weight: 'dk' } as never } },
+      { material: `Merino Superwash DK in a long description that cannot fit one line of this column however wide it grows${', and more words'.repeat(20)}`, code: '4471', itemCode: true, noLongerMade: true, lot: '', entry: { ...base.rows[0]!.entry!, yarn: { weight: 'dk' } as never } },
       { hasMaterial: true, hasCode: true },
     );
     (document.pages[0] as MaterialsPage).legend = legend;
