@@ -359,7 +359,7 @@ function tileInput(document: PrintDocument, page: Pick<ChartPage, 'tile' | 'styl
     weights: gridWeights(side, !compact && settings.sizing === 'cell'),
     minorColour: fillColour ? INK.minorLight : INK.minor,
     rowsBottomUp: document.rowsBottomUp, colsRightToLeft: document.colsRightToLeft, compact,
-    gridBits: document.buyerMark?.gridBits ?? null,
+    gridBits: document.buyerMark?.gridBits ?? null, objects: document.objects,
   };
 }
 

@@ -4,7 +4,7 @@
  * sheets, written instructions, terms), each carrying what the painter
  * needs. Documents are values, laid out again whenever an input changes.
  */
-import { noStitchOf, type CraftId, type Pattern } from '../core';
+import { backstitchOf, fractionalOf, noStitchOf, type CraftId, type Pattern } from '../core';
 import { EN_WORDING, type Wording } from '../instructions';
 import { buildColourKey, type ColourKey, type KeyYarnLookup } from './colour-key';
 import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
@@ -14,6 +14,7 @@ import {
 } from './page-geometry';
 import { fillChartPagination, paginateChart, type ChartPagination, type ChartTile } from './paginate-chart';
 import { printsLots } from './materials-columns';
+import type { ChartObjects } from './paint-chart-objects';
 import type { PrintFonts } from './pdf-page';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
@@ -75,6 +76,8 @@ export interface PrintDocumentInput {
   totalPages?: number;
   /** Size tables of a size package, printed after the notes. */
   sizeTables?: readonly PrintSizeTable[];
+  /** Fractional stitches and backstitch lines; the chart's own when absent. */
+  objects?: ChartObjects | null;
   /** The whole chart alone on one page, for chart pictures. */
   poster?: boolean;
 }
@@ -128,6 +131,7 @@ export interface PrintDocument {
   noStitch: NoStitchStyle;
   noStitchMask: Uint8Array | null;
   pieces: readonly PrintPiece[];
+  objects: ChartObjects;
   startCorner: 'topLeft' | 'topRight' | 'bottomLeft' | 'bottomRight' | null;
 }
 
@@ -186,7 +190,12 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const frame = contentBox({ width, height, margin, brandShown: shown, buyerPlacement: buyerMark?.placement ?? null, noticeLineCount: notice.length });
   const { content } = frame;
   const mask = noStitchOf(pattern)?.mask ?? null;
-  const legend = buildColourKey(pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
+  const objects = input.objects ?? { fractional: fractionalOf(pattern).entries(), backstitch: backstitchOf(pattern).lines() };
+  const keyOptions = {
+    noStitch: mask, objects: { fractional: objects.fractional.length > 0, backstitch: objects.backstitch.length > 0 },
+    ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}),
+  };
+  const legend = buildColourKey(pattern, wording, keyOptions);
   const rowsBottomUp = pattern.instructions.rowNumbering === 'bottomUp';
   const colsRightToLeft = false;
   const startCorner = startCornerOf(pattern);
@@ -243,7 +252,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);
     const chartPages: ChartPage[] = [];
     for (const colorway of colorways) {
-      const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
+      const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, keyOptions);
       const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
       if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
       if (sections.chart && cols > 0 && rows > 0) {
@@ -296,7 +305,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     coverPicture: input.coverPicture ?? null, noticeLines: notice, noticeHeight: frame.noticeHeight,
     headName: info.designer.trim() || (brand && brand.scope === 'every' ? brand.name.trim() : ''),
     pattern, fonts, picture: chartThumbnail(pattern, legend, mask, settings.noStitch),
-    rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, startCorner,
+    rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
   };
 }
 

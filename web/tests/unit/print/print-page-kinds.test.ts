@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { buildColourKey, type ColourKey, type ColourKeyRow } from '../../../src/print/colour-key';
 import { materialsColumns } from '../../../src/print/materials-columns';
+import { clipSegment } from '../../../src/print/paint-chart-objects';
+import { gridWeights, paintChartTile } from '../../../src/print/paint-chart-tile';
 import { INK } from '../../../src/print/print-ink';
 import { describePrintPage, paintPrintPage, termsDefinitions } from '../../../src/print/paint-print-page';
 import type { MaterialsPage, PrintDocument } from '../../../src/print/print-document';
@@ -149,5 +151,69 @@ describe('materials table', () => {
     expect(s.texts()).toContain('Item # 4471 No longer made');
     expect(s.texts()).toContain('Lot');
     expect(s.calls.some((c) => c.op === 'line' && c.args[5] === 0.5 && same(c.args[4], INK.muted))).toBe(true);
+  });
+});
+
+describe('fractional stitches and backstitch on chart tiles', () => {
+  it.each([
+    ['inside', [1, 1, 3, 3], [1, 1, 3, 3]],
+    ['crossing the right edge', [2, 2, 14, 2], [2, 2, 10, 2]],
+    ['crossing two edges', [-2, 5, 12, 5], [0, 5, 10, 5]],
+    ['diagonal through a corner', [-5, -5, 15, 15], [0, 0, 10, 10]],
+    ['outside', [11, 0, 14, 8], null],
+    ['parallel outside an edge', [0, -1, 10, -1], null],
+  ] as const)('clips a segment %s', (_, [x0, y0, x1, y1], expected) => {
+    const out = clipSegment(x0, y0, x1, y1, 0, 0, 10, 10);
+    if (expected === null) expect(out).toBeNull();
+    else out!.forEach((v, i) => expect(v).toBeCloseTo(expected[i]!, 9));
+  });
+
+  const pattern = stripedChart('crossStitch', 20, 20);
+  const withObjects = (cell: number, style: 'blocks' | 'symbols' | 'blocksSymbols', compact = false) => {
+    const legend = buildColourKey(pattern, wording);
+    legend.rows[0]!.symbolIndex = 3;
+    const tile = { index: 1, pageRow: 0, pageCol: 1, col: 10, row: 0, cols: 10, rows: 10, bandLeft: 0, bandRight: 0, bandTop: 0, bandBottom: 0 };
+    const s = recordingSurface();
+    const box = paintChartTile(s, {
+      fonts, cells: pattern.cells, chartCols: 20, chartRows: 20, tile, cellWidth: cell, cellHeight: cell, area: { x: 0, y: 0, w: 10 * cell, h: 10 * cell },
+      style, legend, noStitchMask: null, noStitch: 'shaded', weights: gridWeights(cell, false), minorColour: INK.minor,
+      rowsBottomUp: false, colsRightToLeft: false, compact, gridBits: null,
+      objects: {
+        // Cell (12, 1): half 0 and a quarter in the top-right; a stitch in the other tile is left out.
+        fractional: [[20 + 12, { halves: [1, 0], quarters: [0, 2, 0, 0] }], [20 + 3, { halves: [1, 0], quarters: [0, 0, 0, 0] }]],
+        // From the other tile across into this one, in half-cell units.
+        backstitch: [{ x0: 10, y0: 4, x1: 30, y1: 4, key: 2 }, { x0: 0, y0: 0, x1: 4, y1: 4, key: 1 }],
+      },
+    });
+    return { s, box, legend };
+  };
+
+  it('fills each part in its colour, splits it by a 0.4 line and gives it the symbol from 9-point cells', () => {
+    const { s, legend } = withObjects(12, 'blocksSymbols');
+    const polygons = s.calls.filter((c) => c.op === 'polygon');
+    expect(polygons.map((c) => c.args[1])).toEqual([legend.rows[0]!.rgb, legend.rows[1]!.rgb]);
+    // The half runs corner to corner of tile cell (2, 1) and takes the corner away from the quarter.
+    expect(polygons[0]!.args[0]).toEqual([24, 12, 36, 24, 24, 24]);
+    expect(s.calls.filter((c) => c.op === 'line' && c.args[5] === 0.4)).toHaveLength(2);
+    const symbols = s.calls.filter((c) => c.op === 'symbol' && c.args[0] === 3);
+    const halfSymbol = symbols.find((c) => Math.abs((c.args[3] as number) - 0.55 * 12) < 1e-9);
+    expect(halfSymbol).toBeDefined();
+    expect(withObjects(8, 'blocksSymbols').s.calls.filter((c) => c.op === 'symbol' && (c.args[3] as number) < 0.7 * 8)).toHaveLength(0);
+  });
+
+  it('in symbols style leaves parts unfilled with black dividing lines', () => {
+    const { s } = withObjects(12, 'symbols');
+    expect(s.calls.filter((c) => c.op === 'polygon')).toHaveLength(0);
+    expect(s.calls.filter((c) => c.op === 'line' && c.args[5] === 0.4).map((c) => c.args[4])).toEqual([INK.black, INK.black]);
+  });
+
+  it('clips backstitch to the tile, scaled with the cell and at most 4 wide in the compact form', () => {
+    const { s, box, legend } = withObjects(40, 'blocks');
+    const stitches = s.calls.filter((c) => c.op === 'line' && same(c.args[4], legend.rows[1]!.rgb));
+    expect(stitches).toHaveLength(1);
+    expect(stitches[0]!.args.slice(0, 4)).toEqual([box.x, 80, box.x + 200, 80]);
+    expect(stitches[0]!.args[5]).toBeCloseTo(0.14 * 40, 9);
+    const compact = withObjects(40, 'blocks', true);
+    expect(compact.s.calls.find((c) => c.op === 'line' && same(c.args[4], legend.rows[1]!.rgb))!.args[5]).toBe(4);
   });
 });
