@@ -4,8 +4,8 @@
  * the preview gives each page.
  */
 import type { ColourKey, ColourKeyRow } from './colour-key';
-import type { InstructionPage } from './instruction-pages';
-import { INSTRUCTIONS } from './instruction-pages';
+import { blockHeight, INSTRUCTIONS, type InstructionBlock, type InstructionPage } from './instruction-pages';
+import { pieceDiagram } from './piece-diagram';
 import type { PageSurface, Rgb } from './page-surface';
 import { CHART_PAGE, FILL_PAGE_MARGIN } from './page-geometry';
 import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-chart-tile';
@@ -529,6 +529,10 @@ function paintInstructions(surface: PageSurface, document: PrintDocument, page: 
       y += 6;
     }
     section = block.section;
+    if (block.piece) {
+      y = paintPieceHeading(surface, document, block, y);
+      continue;
+    }
     for (const line of block.lines) {
       y += INSTRUCTIONS.leading;
       paintInstructionLine(surface, document, line.text, content.x + line.indent, y, line.bold ? 'sansBold' : 'sans');
@@ -539,6 +543,28 @@ function paintInstructions(surface: PageSurface, document: PrintDocument, page: 
   foot.push(...page.refs);
   const lines = wrapText(fonts, foot.join(' '), 'sans', 7.5, content.w).slice(0, 3);
   lines.forEach((line, i) => drawText(surface, fonts, line.text, content.x, content.y + content.h - (lines.length - 1 - i) * 10 - 2, 'sans', 7.5, INK.muted));
+}
+
+/** The piece's diagram with its heading and lead beside it; returns the new baseline. */
+function paintPieceHeading(surface: PageSurface, document: PrintDocument, block: InstructionBlock, y: number): number {
+  const { fonts, content } = document;
+  const I = INSTRUCTIONS;
+  const top = y + I.pieceMargin;
+  const diagram = block.piece ? pieceDiagram(document, block.piece.index) : null;
+  if (diagram) {
+    const scale = Math.min(I.diagramWidth / diagram.width, I.diagramHeight / diagram.height);
+    const w = diagram.width * scale;
+    const h = diagram.height * scale;
+    surface.cellsImage(content.x, top, w, h, diagram.width, diagram.height, diagram.rgb);
+    const cell = w / diagram.cols;
+    const o = diagram.outline;
+    for (let i = 0; i + 3 < o.length; i += 4) surface.line(content.x + o[i]! * cell, top + o[i + 1]! * cell, content.x + o[i + 2]! * cell, top + o[i + 3]! * cell, INK.ink, 0.9);
+    surface.strokeRect(content.x, top, w, h, INK.muted, 0.4);
+  }
+  const x = content.x + I.diagramWidth + I.diagramGap;
+  drawText(surface, fonts, fitText(fonts, block.piece?.heading ?? '', 'sansBold', I.pieceSize, content.x + content.w - x), x, top + I.pieceSize, 'sansBold', I.pieceSize, INK.ink);
+  block.lines.forEach((line, i) => drawText(surface, fonts, line.text, x + line.indent, top + I.pieceHeading + (i + 1) * I.leading - 3, 'sans', I.size, INK.ink));
+  return y + blockHeight(block);
 }
 
 function paintInstructionLine(surface: PageSurface, document: PrintDocument, text: string, x: number, y: number, font: 'sans' | 'sansBold'): void {

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { buildColourKey, type ColourKey, type ColourKeyRow } from '../../../src/print/colour-key';
+import { blockHeight, cutInstructionBlocks, instructionPages, type WrittenInstructions } from '../../../src/print/instruction-pages';
 import { materialsColumns } from '../../../src/print/materials-columns';
+import { pieceDiagram } from '../../../src/print/piece-diagram';
 import { clipSegment } from '../../../src/print/paint-chart-objects';
 import { gridWeights, paintChartTile } from '../../../src/print/paint-chart-tile';
 import { INK } from '../../../src/print/print-ink';
@@ -215,5 +217,77 @@ describe('fractional stitches and backstitch on chart tiles', () => {
     expect(stitches[0]!.args[5]).toBeCloseTo(0.14 * 40, 9);
     const compact = withObjects(40, 'blocks', true);
     expect(compact.s.calls.find((c) => c.op === 'line' && same(c.args[4], legend.rows[1]!.rgb))!.args[5]).toBe(4);
+  });
+});
+
+describe('piece headings in the written instructions', () => {
+  const text = (rowsEach: number) => {
+    const lines = ['Work the pieces in order.'];
+    const rows: WrittenInstructions['rows'][number][] = [];
+    for (const [p, name] of ['Front', 'Back'].entries()) {
+      lines.push(`${name} piece`);
+      for (let r = 1; r <= rowsEach; r++) {
+        const line = `${name} row ${r}: 5 A, 5 B.`;
+        lines.push(line);
+        rows.push({ number: p * rowsEach + r, line, verified: true });
+      }
+    }
+    const written: WrittenInstructions = {
+      state: 'included', text: lines.join('\n'), rows,
+      pieces: [{ heading: 'Front piece', lead: 'Cast on 10.', firstRow: 0, pieceIndex: 0 }, { heading: 'Back piece', firstRow: rowsEach, pieceIndex: 1 }],
+    };
+    return written;
+  };
+
+  it('cuts a heading block before each piece; a heading not in the text makes one block of it all', () => {
+    const blocks = cutInstructionBlocks(fonts, wording, text(2), 400);
+    expect(blocks.map((b) => b.piece?.heading ?? b.row ?? 'lead')).toEqual(['lead', 'Front piece', 1, 2, 'Back piece', 3, 4]);
+    expect(blocks[1]!.lines.map((l) => l.text)).toEqual(['Cast on 10.']);
+    expect(blocks[3]!.lines.map((l) => l.text)).toEqual(['Front row 2: 5 A, 5 B.']);
+    expect(blockHeight(blocks[1]!)).toBe(6 + 40 + 6);
+    const lost = text(2);
+    const broken = { ...lost, pieces: [lost.pieces![0]!, { ...lost.pieces![1]!, heading: 'Sleeve piece' }] };
+    expect(cutInstructionBlocks(fonts, wording, broken, 400)).toHaveLength(1);
+  });
+
+  it('carries a piece over to the next page under its continued heading and never leaves a heading alone at a page foot', () => {
+    const pages = instructionPages(text(40), { fonts, wording, width: 400, height: 420, colours: 2 });
+    expect(pages.length).toBeGreaterThan(2);
+    const continued = pages.slice(1).filter((p) => p.blocks[0]?.piece === undefined).map((p) => p.heading);
+    expect(continued).toContain('Front piece (continued)');
+    expect(continued).toContain('Back piece (continued)');
+    for (const page of pages) expect(page.blocks.at(-1)?.piece).toBeUndefined();
+  });
+
+  it('draws the piece outline diagram: other pieces washed out, this one outlined, fitted to 64 × 40', () => {
+    const pattern = stripedChart('graphghan', 20, 10);
+    const pieces = [
+      { tag: 'A', name: 'Front', col: 0, cols: 10, firstRow: 1, lastRow: 10, stitches: 100 },
+      { tag: 'B', name: 'Back', col: 10, cols: 10, firstRow: 1, lastRow: 10, stitches: 100 },
+    ];
+    const written = text(2);
+    const document = documentFor(pattern, { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false } }, { pieces, instructions: written });
+    const diagram = pieceDiagram(document, 1)!;
+    expect(diagram.width).toBe(20 * 12);
+    const pixel = (x: number, y: number) => Array.from(diagram.rgb.slice((y * diagram.width + x) * 3, (y * diagram.width + x) * 3 + 3));
+    const colour = document.legend.rows.find((r) => r.key === pattern.cells[0])!.rgb;
+    expect(pixel(0, 0)).toEqual([colour.r, colour.g, colour.b].map((v) => Math.round(v + (255 - v) * 0.78)));
+    const own = document.legend.rows.find((r) => r.key === pattern.cells[15])!.rgb;
+    expect(pixel(15 * 12, 0)).toEqual([own.r, own.g, own.b]);
+    // The outline goes round the right half: 10 + 10 across and 10 + 10 down.
+    expect(diagram.outline.length / 4).toBe(40);
+    expect(pieceDiagram(document, 1)).toBe(diagram);
+
+    const s = recordingSurface();
+    paintPrintPage(document, 0, s);
+    const images = s.calls.filter((c) => c.op === 'cellsImage');
+    expect(images).toHaveLength(2);
+    for (const image of images) {
+      expect(image.args[2] as number).toBeLessThanOrEqual(64);
+      expect(image.args[3] as number).toBeLessThanOrEqual(40);
+    }
+    const heading = s.calls.find((c) => c.op === 'text' && c.args[0] === 'Back piece')!;
+    expect(heading.args.slice(3, 5)).toEqual(['sansBold', 9.5]);
+    expect(s.calls.filter((c) => c.op === 'line' && c.args[5] === 0.9).length).toBeGreaterThan(0);
   });
 });
