@@ -16,6 +16,7 @@ import { fillChartPagination, paginateChart, type ChartPagination, type ChartTil
 import { printsLots } from './materials-columns';
 import type { ChartObjects } from './paint-chart-objects';
 import type { PrintFonts } from './pdf-page';
+import { c2cGraphNotes } from './graph-notes';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
@@ -78,6 +79,17 @@ export interface PrintDocumentInput {
   sizeTables?: readonly PrintSizeTable[];
   /** Fractional stitches and backstitch lines; the chart's own when absent. */
   objects?: ChartObjects | null;
+  /** Making essentials: the making notes print when the written rows do not. */
+  includeMakingEssentials?: boolean;
+  /** The making notes of the written instructions, in order. */
+  makingNotes?: readonly string[];
+  /** Corner-to-corner graphs print where they start and how their rows turn. */
+  includeGraphGeometry?: boolean;
+  /** The construction text in English under another writing language. */
+  garmentConstructionNote?: string;
+  requiredChartsNote?: string;
+  /** Notes another document of the same package has printed already. */
+  alreadyPrintedNotes?: ReadonlySet<string>;
   /** The whole chart alone on one page, for chart pictures. */
   poster?: boolean;
 }
@@ -230,19 +242,21 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   } else {
     if (sections.cover) pages.push({ kind: 'cover' });
 
-    // Notes: each page holds as many wrapped lines as fit below its heading.
-    // Mosaic charts cannot be read without their conventions, so those print whatever the sections say.
+    // Notes: each page holds as many wrapped lines as fit below its heading; a page that
+    // holds part of a note the chart cannot be read without is mandatory.
     const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
-    const mosaic = pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
-    const noteTexts = [
-      ...(mosaic ? [wording.mosaicDisclosure(), wording.mosaicConventions()] : []),
-      ...(sections.notes && info.notes.trim() ? [info.notes] : []),
-    ];
-    if (noteTexts.length) {
-      const lines = wrapText(fonts, noteTexts.join('\n\n'), 'sans', NOTES_SIZE, content.w).map((l) => l.text);
-      for (let i = 0; i < lines.length; i += notesPerPage) {
-        pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: mosaic });
-      }
+    const noteLines: { text: string; mandatory: boolean }[] = [];
+    const printed = new Set(input.alreadyPrintedNotes ?? []);
+    const addNote = (text: string | undefined, mandatory: boolean) => {
+      if (!text?.trim() || printed.has(text)) return;
+      printed.add(text);
+      if (noteLines.length) noteLines.push({ text: '', mandatory });
+      for (const line of wrapText(fonts, text, 'sans', NOTES_SIZE, content.w)) noteLines.push({ text: line.text, mandatory });
+    };
+    for (const note of notesInOrder(input, instructions)) addNote(note.text, note.mandatory);
+    for (let i = 0; i < noteLines.length; i += notesPerPage) {
+      const slice = noteLines.slice(i, i + notesPerPage);
+      pages.push({ kind: 'notes', lines: slice.map((l) => l.text), continued: i > 0, mandatory: slice.some((l) => l.mandatory) });
     }
     for (const table of input.sizeTables ?? []) {
       pages.push(...sizeTablePages(fonts, table, content, (title) => wording.pieceHeadingContinued({ piece: title })));
@@ -307,6 +321,26 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     pattern, fonts, picture: chartThumbnail(pattern, legend, mask, settings.noStitch),
     rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
   };
+}
+
+/** The notes in the order they print, each marked when it must print whatever the sections say. */
+function notesInOrder(input: PrintDocumentInput, instructions: WrittenInstructions | null): { text: string; mandatory: boolean }[] {
+  const { pattern, settings, wording, info } = input;
+  const notes: { text: string; mandatory: boolean }[] = [];
+  if (pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset') {
+    notes.push({ text: wording.mosaicDisclosure(), mandatory: true }, { text: wording.mosaicConventions(), mandatory: true });
+  }
+  if (settings.sections.notes) notes.push({ text: info.notes, mandatory: false });
+  if (input.includeGraphGeometry) for (const text of c2cGraphNotes(pattern, input.algorithmWording)) notes.push({ text, mandatory: false });
+  notes.push({ text: input.garmentConstructionNote ?? '', mandatory: true }, { text: input.requiredChartsNote ?? '', mandatory: true });
+  if (input.includeMakingEssentials && instructions?.state !== 'included') {
+    for (const text of input.makingNotes ?? []) notes.push({ text, mandatory: false });
+    if (!settings.sections.materials) {
+      const facts: [string, string][] = [[wording.specTool(), info.tool], [wording.specGauge(), info.gaugeText], [wording.specFinished(), info.finishedText]];
+      for (const [label, value] of facts) if (value.trim()) notes.push({ text: `${label}: ${value}`, mandatory: false });
+    }
+  }
+  return notes;
 }
 
 function pickColorways(list: readonly PrintColorway[] | undefined, choice: string, pattern: Pattern): PrintColorway[] {

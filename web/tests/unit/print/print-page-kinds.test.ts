@@ -7,7 +7,7 @@ import { clipSegment } from '../../../src/print/paint-chart-objects';
 import { gridWeights, paintChartTile } from '../../../src/print/paint-chart-tile';
 import { INK } from '../../../src/print/print-ink';
 import { describePrintPage, paintPrintPage, termsDefinitions } from '../../../src/print/paint-print-page';
-import type { MaterialsPage, PrintDocument } from '../../../src/print/print-document';
+import type { MaterialsPage, NotesPage, PrintDocument } from '../../../src/print/print-document';
 import { printTranslator, printWording } from '../../../src/print/print-wording';
 import { measureText } from '../../../src/print/print-text';
 import type { SizeTablePage } from '../../../src/print/size-table-pages';
@@ -289,5 +289,34 @@ describe('piece headings in the written instructions', () => {
     const heading = s.calls.find((c) => c.op === 'text' && c.args[0] === 'Back piece')!;
     expect(heading.args.slice(3, 5)).toEqual(['sansBold', 9.5]);
     expect(s.calls.filter((c) => c.op === 'line' && c.args[5] === 0.9).length).toBeGreaterThan(0);
+  });
+});
+
+describe('notes order', () => {
+  const notesOf = (document: PrintDocument) => document.pages.filter((p): p is NotesPage => p.kind === 'notes');
+
+  it('prints chart notes, graph notes, the construction and required-charts notes, then making notes, each once', () => {
+    const pattern = stripedChart('c2c', 6, 5, 3, { notes: 'Block gently.' });
+    const document = documentFor(pattern, { sections: { cover: false, notes: true, materials: false, chart: false, instructions: false, terms: false } }, {
+      includeGraphGeometry: true, includeMakingEssentials: true, makingNotes: ['Chain 6 to start.', 'Already said.'],
+      garmentConstructionNote: 'Construction in English.', requiredChartsNote: 'Print the charts too.', alreadyPrintedNotes: new Set(['Already said.']),
+    });
+    const lines = notesOf(document).flatMap((p) => p.lines).filter(Boolean);
+    const order = ['Block gently.', 'Row 1 is the single tile', 'Row 2 starts', 'After Row 5: Corner reached', 'After Row 6', 'Construction in English.', 'Print the charts too.', 'Chain 6 to start.', 'Tool: Crochet hook', 'Finished size'].map((start) => lines.findIndex((l) => l.includes(start)));
+    expect(order.every((i) => i >= 0)).toBe(true);
+    expect([...order].sort((a, b) => a - b)).toEqual(order);
+    expect(lines).not.toContain('Already said.');
+    expect(notesOf(document).some((p) => p.mandatory)).toBe(true);
+  });
+
+  it('leaves out the making notes when the written rows print, and keeps mandatory notes with the notes section off', () => {
+    const pattern = stripedChart('c2c', 6, 5);
+    const document = documentFor(pattern, { sections: { cover: false, notes: false, materials: true, chart: false, instructions: true, terms: false } }, {
+      includeMakingEssentials: true, makingNotes: ['Chain 6 to start.'], requiredChartsNote: 'Print the charts too.',
+      instructions: { state: 'included', text: 'Row 1: 1 A', rows: [{ number: 1, line: 'Row 1: 1 A', verified: true }] },
+    });
+    const pages = notesOf(document);
+    expect(pages.flatMap((p) => p.lines)).toEqual(['Print the charts too.']);
+    expect(pages[0]!.mandatory).toBe(true);
   });
 });
