@@ -12,6 +12,7 @@ import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-cha
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
 import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
+import { paintSizeLines } from './paint-size-lines';
 import { paintSizeTable } from './paint-size-table';
 import { drawText, fitText, MAX_LINE_CHARS, measureText, wrapText } from './print-text';
 import { codeText, materialsColumns, printsLots } from './materials-columns';
@@ -454,6 +455,18 @@ function paintPieceNames(surface: PageSurface, document: PrintDocument, page: Ch
   }
 }
 
+function paintChartSizeLines(surface: PageSurface, document: PrintDocument, page: ChartPage, box: { x: number; y: number; w: number; h: number }): void {
+  if (!document.sizeLines.length) return;
+  const { fonts, chart, pagination } = document;
+  if (document.sizeLinesLabel) {
+    drawText(surface, fonts, fitText(fonts, document.sizeLinesLabel, 'sansBold', 7, chart.area.w), box.x, chart.area.y - chart.colGutter - chart.pieceBand - 3, 'sansBold', 7, INK.ink);
+  }
+  paintSizeLines(surface, {
+    fonts, lines: document.sizeLines, tile: page.tile, cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box,
+    gutter: document.sizeLabelGutter, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
+  });
+}
+
 function paintChartPage(surface: PageSurface, document: PrintDocument, page: ChartPage): void {
   const { fonts, content, chart, pagination } = document;
   const several = pagination.tiles.length > 1;
@@ -469,6 +482,7 @@ function paintChartPage(surface: PageSurface, document: PrintDocument, page: Cha
     drawText(surface, fonts, fitText(fonts, page.tag, 'mono', 7, content.w / 2), content.x + content.w, content.y + CHART_PAGE.mapBox.h + 8 + 7, 'mono', 7, INK.muted, 'right');
   }
   const box = paintChartTile(surface, tileInput(document, page, false));
+  paintChartSizeLines(surface, document, page, box);
   paintStartMark(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   paintPieceNames(surface, document, page, box);

@@ -17,6 +17,7 @@ import { printsLots } from './materials-columns';
 import type { ChartObjects } from './paint-chart-objects';
 import type { PrintFonts } from './pdf-page';
 import { c2cGraphNotes } from './graph-notes';
+import { sizeLabelGutterFor, SIZE_LABEL, type PrintSizeLine } from './paint-size-lines';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
@@ -90,6 +91,9 @@ export interface PrintDocumentInput {
   requiredChartsNote?: string;
   /** Notes another document of the same package has printed already. */
   alreadyPrintedNotes?: ReadonlySet<string>;
+  /** Size packages: each size's outline over the chart, and the line naming them. */
+  sizeLines?: readonly PrintSizeLine[];
+  sizeLinesLabel?: string;
   /** The whole chart alone on one page, for chart pictures. */
   poster?: boolean;
 }
@@ -144,6 +148,9 @@ export interface PrintDocument {
   noStitchMask: Uint8Array | null;
   pieces: readonly PrintPiece[];
   objects: ChartObjects;
+  sizeLines: readonly PrintSizeLine[];
+  sizeLinesLabel: string;
+  sizeLabelGutter: number;
   startCorner: 'topLeft' | 'topRight' | 'bottomLeft' | 'bottomRight' | null;
 }
 
@@ -223,6 +230,13 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
       fonts, craft: pattern.craft, cols, rows, asWorn: false, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
       keyItems, pieceNames: settings.pieceNames, refs, pieceCount: pieces.length, keyOnChartPages: settings.keyOnChartPages,
     });
+  // Size lines keep room for their labels right of and below the grid, and a line above it.
+  const sizeLines = input.sizeLines ?? [];
+  const sizeLabelGutter = sizeLines.length ? sizeLabelGutterFor(fonts, sizeLines, geometry.area.w) : 0;
+  if (sizeLines.length) {
+    const { area } = geometry;
+    geometry.area = { x: area.x, y: area.y + SIZE_LABEL.heading, w: Math.max(10, area.w - sizeLabelGutter), h: Math.max(10, area.h - SIZE_LABEL.heading - SIZE_LABEL.bottom) };
+  }
   const paginate = fill && !input.poster ? fillChartPagination : paginateChart;
   const pagination = paginate({
     cols, rows, cellAspect: pattern.grid.cellAspect, areaWidth: geometry.area.w, areaHeight: geometry.area.h,
@@ -320,6 +334,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     headName: info.designer.trim() || (brand && brand.scope === 'every' ? brand.name.trim() : ''),
     pattern, fonts, picture: chartThumbnail(pattern, legend, mask, settings.noStitch),
     rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
+    sizeLines, sizeLinesLabel: input.sizeLinesLabel ?? '', sizeLabelGutter,
   };
 }
 

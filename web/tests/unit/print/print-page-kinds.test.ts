@@ -320,3 +320,33 @@ describe('notes order', () => {
     expect(pages[0]!.mandatory).toBe(true);
   });
 });
+
+describe('size lines', () => {
+  const outline = (label: string, cols: number, rows: number, width: number, dash: number[]) => ({
+    label, width, dash,
+    segments: [[0, 0, cols, 0], [cols, 0, cols, rows], [0, rows, cols, rows], [0, 0, 0, rows]] as [number, number, number, number][],
+  });
+
+  it('draws each size clipped to the tile over a white halo and labels it right of the numbers, labels apart', () => {
+    const pattern = stripedChart('graphghan', 30, 30);
+    const lines = [outline('Small', 20, 20, 0.8, []), outline('Medium', 25, 21, 0.8, [5, 2.5]), outline('Large', 30, 30, 1.6, [1, 2])];
+    const plain = documentFor(pattern, { fillChartPages: false });
+    const document = documentFor(pattern, { fillChartPages: false }, { sizeLines: lines, sizeLinesLabel: 'Sizes: S, M, L' });
+    expect(document.chart.area.w).toBeCloseTo(plain.chart.area.w - document.sizeLabelGutter, 9);
+    expect(document.sizeLabelGutter).toBeGreaterThan(0);
+    const index = document.pages.findIndex((p) => p.kind === 'chart');
+    const s = recordingSurface();
+    paintPrintPage(document, index, s);
+    const black = s.calls.filter((c) => c.op === 'line' && same(c.args[4], INK.black) && [0.8, 1.6].includes(c.args[5] as number));
+    const halo = s.calls.filter((c) => c.op === 'line' && same(c.args[4], INK.white));
+    expect(halo.length).toBe(black.length);
+    expect(black.some((c) => same(c.args[6], [5, 2.5]))).toBe(true);
+    const labels = s.calls.filter((c) => c.op === 'text' && ['Small', 'Medium', 'Large'].includes(c.args[0] as string));
+    expect(labels.map((c) => c.args[0])).toEqual(['Small', 'Medium', 'Large']);
+    const gridRight = Math.max(...black.map((c) => Math.max(c.args[0] as number, c.args[2] as number)));
+    for (const label of labels) expect(label.args[1] as number).toBeGreaterThanOrEqual(gridRight + document.chart.rowGutter - 1e-9);
+    const baselines = labels.map((c) => c.args[2] as number);
+    baselines.slice(1).forEach((y, i) => expect(y - baselines[i]!).toBeGreaterThanOrEqual(8));
+    expect(s.texts()).toContain('Sizes: S, M, L');
+  });
+});

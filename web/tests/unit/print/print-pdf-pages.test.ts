@@ -29,6 +29,7 @@ function fullDocument(): PrintDocument {
   pattern.palette[0] = paletteEntry(1, { name: 'Deep Harbour Blue', symbolId: 'circle', thread: { brand: 'Anchor', code: '403', name: 'Black' } });
   return documentFor(pattern, { bwSheet: true, fillChartPages: false, keyOnChartPages: true }, {
     terms: 'You may make and sell the finished piece.',
+    sizeLines: [{ label: 'Small', width: 0.8, dash: [5, 2.5], segments: [[0, 0, 40, 0], [40, 0, 40, 50], [0, 50, 40, 50]] }], sizeLinesLabel: 'Sizes',
     objects: { fractional: [[5, { halves: [1, 2], quarters: [0, 0, 0, 0] }]], backstitch: [{ x0: 0, y0: 0, x1: 40, y1: 30, key: 3 }] },
     sizeTables: [{ title: 'Finished sizes', columns: ['Size', 'Width'], rows: [['Small', '40 cm'], ['Large', '60 cm']], lede: 'Measured flat.' }],
     instructions: { state: 'included', text: 'Begin at the top.\nRow 1: 3 A, 3 B.\nRow 2: 3 C, 3 D.\n', rows: [
