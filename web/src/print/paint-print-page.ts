@@ -12,6 +12,7 @@ import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-cha
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
 import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
+import { paintAsWorn } from './paint-as-worn';
 import { paintSizeLines } from './paint-size-lines';
 import { paintSizeTable } from './paint-size-table';
 import { drawText, fitText, MAX_LINE_CHARS, measureText, wrapText } from './print-text';
@@ -483,6 +484,12 @@ function paintChartPage(surface: PageSurface, document: PrintDocument, page: Cha
   }
   const box = paintChartTile(surface, tileInput(document, page, false));
   paintChartSizeLines(surface, document, page, box);
+  if (document.asWorn) {
+    paintAsWorn(surface, {
+      fonts, asWorn: document.asWorn, tile: page.tile, chartCols: page.pattern.grid.cols, chartRows: page.pattern.grid.rows,
+      cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
+    });
+  }
   paintStartMark(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   paintPieceNames(surface, document, page, box);

@@ -18,6 +18,7 @@ import type { ChartObjects } from './paint-chart-objects';
 import type { PrintFonts } from './pdf-page';
 import { c2cGraphNotes } from './graph-notes';
 import { sizeLabelGutterFor, SIZE_LABEL, type PrintSizeLine } from './paint-size-lines';
+import type { AsWornChart } from './paint-as-worn';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
@@ -94,6 +95,8 @@ export interface PrintDocumentInput {
   /** Size packages: each size's outline over the chart, and the line naming them. */
   sizeLines?: readonly PrintSizeLine[];
   sizeLinesLabel?: string;
+  /** A garment piece shown as worn: edge labels and fold lines. */
+  asWorn?: AsWornChart | null;
   /** The whole chart alone on one page, for chart pictures. */
   poster?: boolean;
 }
@@ -150,6 +153,7 @@ export interface PrintDocument {
   objects: ChartObjects;
   sizeLines: readonly PrintSizeLine[];
   sizeLinesLabel: string;
+  asWorn: AsWornChart | null;
   sizeLabelGutter: number;
   startCorner: 'topLeft' | 'topRight' | 'bottomLeft' | 'bottomRight' | null;
 }
@@ -217,7 +221,9 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const legend = buildColourKey(pattern, wording, keyOptions);
   const rowsBottomUp = pattern.instructions.rowNumbering === 'bottomUp';
   const colsRightToLeft = false;
-  const startCorner = startCornerOf(pattern);
+  const asWorn = input.asWorn ?? null;
+  // A chart shown as worn is read by its labels, not from a start corner.
+  const startCorner = asWorn ? null : startCornerOf(pattern);
   const startMark: StartMark = startCorner ? (startCorner.startsWith('top') ? 'top' : 'bottom') : null;
   const pieces = input.pieces ?? [];
   const instructions = settings.sections.instructions ? input.instructions ?? null : null;
@@ -225,9 +231,9 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const refs = wantsBw || instructions?.state === 'included';
   const keyItems = legend.rows.length + (legend.noStitchCells > 0 ? 1 : 0);
   const geometry = fill
-    ? fillChartGeometry({ width, height }, { fonts, craft: pattern.craft, cols, rows, asWorn: false, refs: false })
+    ? fillChartGeometry({ width, height }, { fonts, craft: pattern.craft, cols, rows, asWorn: !!asWorn, refs: false })
     : chartGeometry(content, {
-      fonts, craft: pattern.craft, cols, rows, asWorn: false, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
+      fonts, craft: pattern.craft, cols, rows, asWorn: !!asWorn, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
       keyItems, pieceNames: settings.pieceNames, refs, pieceCount: pieces.length, keyOnChartPages: settings.keyOnChartPages,
     });
   // Size lines keep room for their labels right of and below the grid, and a line above it.
@@ -334,7 +340,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     headName: info.designer.trim() || (brand && brand.scope === 'every' ? brand.name.trim() : ''),
     pattern, fonts, picture: chartThumbnail(pattern, legend, mask, settings.noStitch),
     rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
-    sizeLines, sizeLinesLabel: input.sizeLinesLabel ?? '', sizeLabelGutter,
+    sizeLines, sizeLinesLabel: input.sizeLinesLabel ?? '', sizeLabelGutter, asWorn,
   };
 }
 

@@ -350,3 +350,25 @@ describe('size lines', () => {
     expect(s.texts()).toContain('Sizes: S, M, L');
   });
 });
+
+describe('charts shown as worn', () => {
+  it('labels the outer edges, draws fold lines dashed with their labels and drops the start mark', () => {
+    const pattern = stripedChart('knitStranded', 20, 16);
+    const asWorn = { edges: { top: 'Neck edge', bottom: 'Hem', left: 'Side seam', right: 'Centre front' }, folds: [{ axis: 'col' as const, at: 10, label: 'Shoulder fold' }] };
+    const plain = documentFor(pattern, { fillChartPages: false });
+    const document = documentFor(pattern, { fillChartPages: false }, { asWorn });
+    expect(document.chart.colGutter).toBe(plain.chart.colGutter + 30);
+    expect(document.startCorner).toBeNull();
+    const index = document.pages.findIndex((p) => p.kind === 'chart');
+    const s = recordingSurface();
+    paintPrintPage(document, index, s);
+    expect(s.texts()).toEqual(expect.arrayContaining(['Neck edge', 'Hem', '← Side seam', 'Centre front →', 'Shoulder fold']));
+    expect(s.texts()).not.toContain('Start here');
+    const folds = s.calls.filter((c) => c.op === 'line' && same(c.args[6], [4, 3]));
+    expect(folds).toHaveLength(1);
+    expect(folds[0]!.args[5]).toBe(0.8);
+    const top = s.calls.find((c) => c.op === 'text' && c.args[0] === 'Neck edge')!;
+    const firstNumber = Math.min(...s.calls.filter((c) => c.op === 'text' && c.args[0] === '1').map((c) => c.args[2] as number));
+    expect(top.args[2] as number).toBeLessThan(firstNumber);
+  });
+});
