@@ -10,7 +10,7 @@ import type { PageSurface, Rgb } from './page-surface';
 import { CHART_PAGE, FILL_PAGE_MARGIN } from './page-geometry';
 import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-chart-tile';
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
-import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
+import { tileHoldsCorner, type ChartPage, type PrintSample, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
 import { paintAsWorn } from './paint-as-worn';
 import { paintSizeLines } from './paint-size-lines';
@@ -468,7 +468,24 @@ function paintChartSizeLines(surface: PageSurface, document: PrintDocument, page
   });
 }
 
+/** Each sample's title lines, its tile in its own area and its start mark; none of a chart page's own furniture. */
+function paintSampleSheet(surface: PageSurface, document: PrintDocument, page: ChartPage, samples: readonly PrintSample[]): void {
+  const { fonts, content } = document;
+  for (const sample of samples) {
+    sample.titleLines.forEach((line, i) => drawText(surface, fonts, fitText(fonts, line, 'sansBold', 10, content.w), sample.area.x, sample.top + 10 + i * 14, 'sansBold', 10, INK.ink));
+    const samplePage = { ...page, tile: sample.tile, pattern: sample.pattern, legend: sample.legend ?? page.legend };
+    const input = { ...tileInput(document, samplePage, false), area: sample.area, cellWidth: sample.cellWidth, cellHeight: sample.cellHeight,
+      weights: gridWeights(Math.min(sample.cellWidth, sample.cellHeight), document.settings.sizing === 'cell') };
+    const box = paintChartTile(surface, input);
+    paintStartMark(surface, { ...document, pagination: { ...document.pagination, cellWidth: sample.cellWidth, cellHeight: sample.cellHeight } }, samplePage, box);
+  }
+}
+
 function paintChartPage(surface: PageSurface, document: PrintDocument, page: ChartPage): void {
+  if (page.samples?.length) {
+    paintSampleSheet(surface, document, page, page.samples);
+    return;
+  }
   const { fonts, content, chart, pagination } = document;
   const several = pagination.tiles.length > 1;
   const mapShown = !!chart.mapBox && several;

@@ -111,6 +111,22 @@ export interface ChartPage {
   kind: 'chart'; tile: ChartTile; sheet: number; sheets: number; style: ChartMode; tag: string; lede: string;
   refs: string[]; mandatory: boolean; colorwayName: string | null; pattern: Pattern; legend: ColourKey;
   lineRange: { rows: string; cols: string };
+  /** A sample sheet: several small charts on the one page. */
+  samples?: readonly PrintSample[];
+}
+/** One chart of a sample sheet, placed by the sheet's packer. */
+export interface PrintSample {
+  titleLines: readonly string[];
+  /** Where the sample's block starts on the page. */
+  top: number;
+  /** Where its cells go. */
+  area: Box;
+  pattern: Pattern;
+  tile: ChartTile;
+  cellWidth: number;
+  cellHeight: number;
+  /** The sample's own colour key; the page's when absent. */
+  legend?: ColourKey;
 }
 export interface TermsPage { kind: 'terms'; lead: string; lines: string[]; last: boolean; continued: boolean }
 /** A whole chart on one picture. */

@@ -7,7 +7,7 @@ import { clipSegment } from '../../../src/print/paint-chart-objects';
 import { gridWeights, paintChartTile } from '../../../src/print/paint-chart-tile';
 import { INK } from '../../../src/print/print-ink';
 import { describePrintPage, paintPrintPage, termsDefinitions } from '../../../src/print/paint-print-page';
-import type { MaterialsPage, NotesPage, PrintDocument } from '../../../src/print/print-document';
+import type { ChartPage, MaterialsPage, NotesPage, PrintDocument } from '../../../src/print/print-document';
 import { printTranslator, printWording } from '../../../src/print/print-wording';
 import { measureText } from '../../../src/print/print-text';
 import type { SizeTablePage } from '../../../src/print/size-table-pages';
@@ -370,5 +370,24 @@ describe('charts shown as worn', () => {
     const top = s.calls.find((c) => c.op === 'text' && c.args[0] === 'Neck edge')!;
     const firstNumber = Math.min(...s.calls.filter((c) => c.op === 'text' && c.args[0] === '1').map((c) => c.args[2] as number));
     expect(top.args[2] as number).toBeLessThan(firstNumber);
+  });
+});
+
+describe('sample sheets', () => {
+  it('draws each sample with its title lines, its own tile and start mark, and none of the chart page furniture', () => {
+    const pattern = stripedChart('graphghan', 8, 6);
+    const document = documentFor(pattern, { fillChartPages: false });
+    const index = document.pages.findIndex((p) => p.kind === 'chart');
+    const page = document.pages[index] as ChartPage;
+    const whole = { index: 0, pageRow: 0, pageCol: 0, col: 0, row: 0, cols: 8, rows: 6, bandLeft: 0, bandRight: 0, bandTop: 0, bandBottom: 0 };
+    const sample = (top: number, title: string[]) => ({ titleLines: title, top, area: { x: 80, y: top + 40, w: 200, h: 100 }, pattern, tile: whole, cellWidth: 8, cellHeight: 8 });
+    const sheet = { ...document, pages: [{ ...page, samples: [sample(100, ['Small', 'Width 20 cm']), sample(300, ['Large'])] }] };
+    const s = recordingSurface();
+    paintPrintPage(sheet, 0, s);
+    const titles = s.calls.filter((c) => c.op === 'text' && c.args[3] === 'sansBold' && c.args[4] === 10);
+    expect(titles.map((c) => [c.args[0], c.args[2]])).toEqual([['Small', 110], ['Width 20 cm', 124], ['Large', 310]]);
+    expect(s.calls.filter((c) => c.op === 'strokeRect' && c.args[2] === 64 && c.args[3] === 48)).toHaveLength(2);
+    expect(s.texts().filter((t) => t === 'Start here')).toHaveLength(2);
+    expect(s.texts()).not.toContain(page.lede);
   });
 });
