@@ -97,6 +97,8 @@ export interface PrintDocumentInput {
   sizeLinesLabel?: string;
   /** A garment piece shown as worn: edge labels and fold lines. */
   asWorn?: AsWornChart | null;
+  /** The notes or written rows send the maker to the chart. */
+  instructionsReferToChart?: boolean;
   /** The whole chart alone on one page, for chart pictures. */
   poster?: boolean;
 }
@@ -271,7 +273,11 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const keyMode: ChartMode = bwSheets && chartMode !== 'symbols' ? 'symbols' : chartMode;
 
   const pages: PrintPageSpec[] = [];
-  const { sections } = settings;
+  // Making essentials without charts cannot be followed when the written rows are missing
+  // or point at the chart, so the chart comes back and must print.
+  const chartRequired = !!input.includeMakingEssentials && settings.sections.instructions && !settings.sections.chart
+    && (input.instructions?.state === 'refused' || input.instructions?.state === 'unavailable' || input.instructionsReferToChart === true);
+  const sections = chartRequired ? { ...settings.sections, chart: true } : settings.sections;
   const offset = input.pageOffset ?? 0;
   if (input.poster) {
     if (cols > 0 && rows > 0) pages.push({ kind: 'poster', tile: pagination.tiles[0]! });
@@ -307,6 +313,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
       if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
       if (sections.chart && cols > 0 && rows > 0) {
         const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
+      for (const page of tilePages) page.mandatory = chartRequired;
         pages.push(...tilePages);
         chartPages.push(...tilePages);
       }

@@ -391,3 +391,17 @@ describe('sample sheets', () => {
     expect(s.texts()).not.toContain(page.lede);
   });
 });
+
+describe('charts the written rows cannot do without', () => {
+  const noChart = { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false }, fillChartPages: false };
+  it.each([
+    ['refused instructions', { state: 'refused', text: '', rows: [], reason: 'Too many colours.' } as WrittenInstructions, false, true],
+    ['instructions that point at the chart', { state: 'included', text: 'Row 1: see chart', rows: [{ number: 1, line: 'Row 1: see chart', verified: true }] } as WrittenInstructions, true, true],
+    ['instructions that stand alone', { state: 'included', text: 'Row 1: 8 A', rows: [{ number: 1, line: 'Row 1: 8 A', verified: true }] } as WrittenInstructions, false, false],
+  ] as const)('with making essentials and the chart off, %s bring the chart back as mandatory: %s', (_, instructions, refers, expected) => {
+    const document = documentFor(stripedChart('graphghan', 8, 6), noChart, { includeMakingEssentials: true, instructions, instructionsReferToChart: refers });
+    const charts = document.pages.filter((p): p is ChartPage => p.kind === 'chart');
+    expect(charts.length > 0).toBe(expected);
+    expect(charts.every((p) => p.mandatory)).toBe(true);
+  });
+});
