@@ -38,6 +38,8 @@ const LAYERS = [
     name: 'views',
     folders: [
       'editor', 'start', 'menus', 'tabs', 'status-bar', 'palette', 'recovery-ui', 'report', 'settings-dialog', 'splash', 'core-record',
+      // Reading rows aloud in the row views: the reading bar, its panel and the microphone button.
+      'voice-ui',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.
