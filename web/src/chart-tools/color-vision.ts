@@ -48,3 +48,20 @@ export function lensPalette<T extends { rgb: Rgb }>(palette: readonly T[], lens:
   if (lens === 'normal') return palette;
   return palette.map((e) => ({ ...e, rgb: simulateRgb(e.rgb, lens) }));
 }
+
+const LENS_FUNCTIONS: Readonly<Record<VisionKind, (rgb: Rgb) => Rgb>> = Object.freeze({
+  protan: (rgb: Rgb) => simulateRgb(rgb, 'protan'),
+  deutan: (rgb: Rgb) => simulateRgb(rgb, 'deutan'),
+  tritan: (rgb: Rgb) => simulateRgb(rgb, 'tritan'),
+  gray: (rgb: Rgb) => simulateRgb(rgb, 'gray'),
+});
+
+/**
+ * The screen's colour lookup through a lens: null for normal eyes, else one
+ * function per kind (the same each time, so choosing it again changes nothing).
+ */
+export function lensColor(lens: Lens): ((rgb: Rgb) => Rgb) | null {
+  return lens === 'normal' ? null : LENS_FUNCTIONS[lens];
+}
+
+export const isLens = (value: unknown): value is Lens => typeof value === 'string' && (LENSES as readonly string[]).includes(value);

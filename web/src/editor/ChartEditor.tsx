@@ -18,6 +18,7 @@ import { OffChartSquares, PieceBar } from './canvas/PieceBar';
 import { TurnHandle } from './canvas/TurnHandle';
 import { GradientLine } from './canvas/GradientLine';
 import { EditorToast } from './canvas/EditorToast';
+import { ColorCheckBanner } from './ColorCheckBanner';
 import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
 import { InsertLinesDialog } from './panels/InsertLinesDialog';
@@ -287,6 +288,7 @@ export function ChartEditor(props: ChartEditorProps) {
           {showZoom && <ZoomControl ctl={ctl} run={runCommand} onHeight={(px) => ctl.setBottomInset(px + 8)} />}
           <ReadOnlyBanner ctl={ctl} />
           <HighlightPill ctl={ctl} />
+          <ColorCheckBanner ctl={ctl} />
           {floating === 'paste' && <PieceBar ctl={ctl} run={runCommand} commandOf={commandOf} platform={platformWord(props.platform)} />}
           {floating === 'paste' && <TurnHandle ctl={ctl} run={runCommand} />}
           <GradientLine ctl={ctl} />

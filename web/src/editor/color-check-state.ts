@@ -5,8 +5,8 @@
  */
 import { extensionEdit, type Pattern } from '../core';
 import {
-  activeDismissals, ChartToolPlanner, colorCheckSettings, COLOR_CHECK_RECORD, pairCode, readDismissals, touchingCells, withDismissal, withoutDismissal,
-  type CheckPair, type CheckResult, type OffsetLayout,
+  activeDismissals, ChartToolPlanner, colorCheckSettings, COLOR_CHECK_RECORD, lensColor, pairCode, readDismissals, touchingCells, withDismissal, withoutDismissal,
+  type CheckPair, type CheckResult, type Lens, type OffsetLayout, type VisionKind,
 } from '../chart-tools';
 import type { ToolHost } from './tools/tool-host';
 import { layerStackOf } from '../core';
@@ -19,9 +19,11 @@ export interface ColorCheckView {
   more: boolean;
   dismissedOpen: boolean;
   requestKey: string | null;
+  /** How the chart is shown on screen; it stays when the panel closes. */
+  lens: Lens;
 }
 
-const CLOSED: ColorCheckView = { open: false, result: null, busy: false, showing: null, more: false, dismissedOpen: false, requestKey: null };
+const CLOSED: ColorCheckView = { open: false, result: null, busy: false, showing: null, more: false, dismissedOpen: false, requestKey: null, lens: 'normal' };
 
 export class ColorCheckState {
   private view: ColorCheckView = CLOSED;
@@ -39,12 +41,12 @@ export class ColorCheckState {
   }
   close(): void {
     this.planner.cancel();
-    this.view = { ...CLOSED };
+    this.view = { ...CLOSED, lens: this.view.lens };
     for (const l of this.listeners) l();
   }
 }
 
-export function colorCheckOf(ctl: ToolHost): ColorCheckState {
+export function colorCheckOf(ctl: Pick<ToolHost, 'toolMemory'>): ColorCheckState {
   let s = ctl.toolMemory.get('colorCheck') as ColorCheckState | undefined;
   if (!s) {
     s = new ColorCheckState();
@@ -100,6 +102,23 @@ export function closeColorCheck(ctl: ToolHost): void {
   colorCheckOf(ctl).close();
 }
 
+/** The screen's colour lookup for the lens chosen in this editor, or null for real colours. */
+export const screenLensOf = (ctl: Pick<ToolHost, 'toolMemory'>) => lensColor(colorCheckOf(ctl).get().lens);
+
+/** Shows the chart on screen through a colour-vision lens ('normal' turns it off). */
+export function setColorLens(ctl: ToolHost, lens: Lens): void {
+  colorCheckOf(ctl).set({ lens });
+  ctl.renderer?.setColorLens?.(lensColor(lens));
+  ctl.applyDisplay?.();
+}
+
+/** The kind a pair is hardest for: the smallest simulated difference, gray only when nothing else is hard. */
+export function worstKind(pair: CheckPair): VisionKind {
+  const coloured = pair.kinds.filter((k) => k !== 'gray');
+  if (coloured.length === 0) return 'gray';
+  return coloured.reduce((worst, k) => ((pair.simulated[k] ?? Infinity) < (pair.simulated[worst] ?? Infinity) ? k : worst));
+}
+
 /** "Show me": marks where the pair touches, with its bounding box; again hides it. */
 export function toggleShowPair(ctl: ToolHost, pair: CheckPair): void {
   const state = colorCheckOf(ctl);
@@ -119,6 +138,7 @@ export function toggleShowPair(ctl: ToolHost, pair: CheckPair): void {
     c0 = Math.min(c0, c); r0 = Math.min(r0, r); c1 = Math.max(c1, c); r1 = Math.max(r1, r);
   }
   ctl.renderer?.setGhost(cells.length ? { key: 0, cells, rects: [{ col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 }] } : null);
+  setColorLens(ctl, worstKind(pair));
   state.set({ showing: pair });
 }
 

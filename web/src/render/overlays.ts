@@ -48,6 +48,8 @@ export interface OverlayHost {
   setTable(t: ColorTable | null): void;
   source(): RenderSource;
   backdrop(): Rgb;
+  /** The on-screen colour lens; the spotlight fades the colours as the lens shows them. */
+  colorLens?(): ((rgb: Rgb) => Rgb) | null;
   now(): number;
 }
 
@@ -227,7 +229,8 @@ export class Overlays {
     const s = this.host.source();
     const backdrop = this.host.backdrop();
     const fade = (c: Rgb): Rgb => ({ r: c.r + (backdrop.r - c.r) * 0.85, g: c.g + (backdrop.g - c.g) * 0.85, b: c.b + (backdrop.b - c.b) * 0.85 });
-    this.host.setTable(new ColorTable(s.palette, (rgb, key) => (key === sp.key ? sp.rgb : fade(rgb))));
+    const lens = this.host.colorLens?.() ?? ((c: Rgb) => c);
+    this.host.setTable(new ColorTable(s.palette, (rgb, key) => (key === sp.key ? lens(sp.rgb) : fade(lens(rgb)))));
     this.joins = new Set(spotlightJoins(s.cells, s.grid.cols, s.grid.rows, sp.key));
   }
 

@@ -119,6 +119,8 @@ export class ChartRenderer {
 
   private table!: ColorTable;
   private baseTable!: ColorTable;
+  /** How every palette colour is shown on screen (a colour-vision simulation), or none. */
+  private colorLens: ((rgb: Rgb) => Rgb) | null = null;
   // The buffers a renderer keeps (memoryBytes counts them all):
   /** One pixel a square of the whole chart and its canvas: 8 bytes a square (32 MB at 2000 × 2000), made on first need. */
   private overview: CellImage | null = null;
@@ -178,6 +180,7 @@ export class ChartRenderer {
       setTable: (t) => { this.table = t ?? this.baseTable; this.dropTiles(); this.overview = null; },
       source: () => this.source,
       backdrop: () => this.derived.backdrop,
+      colorLens: () => this.colorLens,
       now: () => this.scheduler.now(),
     });
     this.deriveColors();
@@ -228,8 +231,23 @@ export class ChartRenderer {
     this.requestRender();
   }
 
+  /**
+   * Shows every colour through `lens` (screen only; exports read the palette
+   * itself), or the real colours again with null.
+   */
+  setColorLens(lens: ((rgb: Rgb) => Rgb) | null): void {
+    if (lens === this.colorLens) return;
+    this.colorLens = lens;
+    this.invalidatePalette();
+  }
+
+  private lensTable(): ColorTable {
+    const lens = this.colorLens;
+    return new ColorTable(this.source.palette, lens ? (rgb) => lens(rgb) : undefined);
+  }
+
   invalidatePalette(): void {
-    this.baseTable = new ColorTable(this.source.palette);
+    this.baseTable = this.lensTable();
     this.table = this.baseTable;
     this.overlays.paletteChanged();
     this.finished.invalidatePalette();
@@ -634,7 +652,7 @@ export class ChartRenderer {
 
   private rebuild(): void {
     this.cellsVersion++;
-    this.baseTable = new ColorTable(this.source.palette);
+    this.baseTable = this.lensTable();
     this.table = this.baseTable;
     this.overview?.release();
     this.overview = null;

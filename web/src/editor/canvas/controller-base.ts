@@ -6,6 +6,7 @@
  * keyboard cursor, the menus and pointer input on top.
  */
 import { finishedDisplay } from '../finished-look';
+import { screenLensOf } from '../color-check-state';
 import {
   isCoreError, isWorkedInRows, layerStackOf, orderedPalette, paletteEntry, relabelEdit, rowColumnNumbering, setCells, shownColumnNumber,
   shownRowNumber, isEmptySelection, type ChangeNotice, type ChartDocument, type Edit, type Pattern, type SettleMode,
@@ -560,6 +561,8 @@ export abstract class ControllerBase {
     const pattern = this.doc.pattern;
     const finished = isFinishedMode(s.displayMode);
     const units = s.rulerUnits;
+    const lens = screenLensOf(this);
+    r.setColorLens?.(lens);
     r.setMode(s.displayMode);
     r.setDisplay({
       showGrid: finished ? s.finishedGrid : s.showGrid,
@@ -570,7 +573,7 @@ export abstract class ControllerBase {
       showNoStitch: s.showNoStitch,
       finishedLook: true,
       finishedMinCellPx: this.props.finishedMinCellPx ?? 8,
-      ...finishedDisplay(pattern, this.props.finishedRedesign === true),
+      ...finishedDisplay(pattern, this.props.finishedRedesign === true, lens ?? undefined),
       fitInsetTop: finished && this.props.finishedRedesign ? 60 : 0,
       fitInsetBottom: this.bottomInset,
       fitPadding: this.fitPadding,

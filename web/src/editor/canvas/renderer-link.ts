@@ -10,7 +10,7 @@ export type EditorRenderer = Pick<
   | 'setSelection' | 'setHighlight' | 'flashColor' | 'setSpotlight' | 'getSpotlightJoinCount' | 'setStroke' | 'setCellCursor'
   | 'setHover' | 'getZoomLimits' | 'resize' | 'setInsertionPreview' | 'setGhost' | 'setViewport' | 'setC2C' | 'setLineHighlight'
 > &
-  Partial<Pick<ChartRenderer, 'setMarginPreview' | 'zoomToMarginPreview' | 'setBackstitchPreview' | 'setLatticeSnap'>> &
+  Partial<Pick<ChartRenderer, 'setMarginPreview' | 'zoomToMarginPreview' | 'setBackstitchPreview' | 'setLatticeSnap' | 'setColorLens'>> &
   Partial<Pick<ChartRenderer, 'setProgress' | 'setPieceTags'>>;
 
 /** The chart as the renderer reads it: the squares array is shared, marks come from the live no-stitch record. */

@@ -2,7 +2,8 @@
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { applyCloseLines, cancelCloseLines, reviewOf, startCloseLines } from '../tools/close-lines';
-import { colorCheckOf, openColorCheck } from '../color-check-state';
+import { colorCheckOf, openColorCheck, setColorLens } from '../color-check-state';
+import { LENSES } from '../../chart-tools';
 import { applyRegionShading, cancelRegionShading, shadingOf, startRegionShading } from '../tools/region-shading';
 import { applyEnhanceReview, cancelEnhance, putBackEnhancePlace, startEnhance, stepEnhancePlace, tidyReviewOf } from '../tools/tidy-review';
 
@@ -33,5 +34,9 @@ export function chartToolCommands(ctl: EditorController): CommandRecord[] {
     },
     { id: 'chart.closeLines.apply', labelKey: 'cmd.chart.closeLines.apply', group: 'chart', hidden: true, isEnabled: () => reviewOf(ctl)?.plan != null, run: () => void applyCloseLines(ctl) },
     { id: 'chart.closeLines.cancel', labelKey: 'cmd.chart.closeLines.cancel', group: 'chart', hidden: true, isEnabled: () => reviewOf(ctl) !== null, run: () => cancelCloseLines(ctl) },
+    ...LENSES.map((lens): CommandRecord => ({
+      id: `view.seeColorsAs.${lens}`, labelKey: `colorCheck.lens.${lens}`, group: 'view',
+      isChecked: () => colorCheckOf(ctl).get().lens === lens, run: () => setColorLens(ctl, lens),
+    })),
   ];
 }

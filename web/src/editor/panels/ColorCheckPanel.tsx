@@ -7,9 +7,9 @@ import { useEffect, useSyncExternalStore } from 'react';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision } from '../react-bindings';
 import {
-  closeColorCheck, colorCheckOf, dismissalsOf, dismissPair, refreshColorCheck, restorePair, toggleShowPair,
+  closeColorCheck, colorCheckOf, dismissalsOf, dismissPair, refreshColorCheck, restorePair, setColorLens, toggleShowPair,
 } from '../color-check-state';
-import type { CheckPair, VisionKind } from '../../chart-tools';
+import { LENSES, type CheckPair, type VisionKind } from '../../chart-tools';
 import './option-panels.css';
 
 export interface ColorCheckPanelProps {
@@ -78,12 +78,15 @@ export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
           {view.more ? t('colorCheck.fewer') : t('colorCheck.more', { count: pairs.length - FIRST })}
         </button>
       )}
-      {view.showing && (
-        <div className="ql-opt__row" role="status">
-          <span>{t('colorCheck.showing', { a: name(view.showing.a), b: name(view.showing.b) })}</span>
-          <button type="button" onClick={() => toggleShowPair(ctl, view.showing!)}>{t('colorCheck.done')}</button>
-        </div>
-      )}
+      <fieldset className="ql-colorcheck__lens">
+        <legend>{t('colorCheck.lens.title')}</legend>
+        {LENSES.map((lens) => (
+          <label key={lens}>
+            <input type="radio" name="ql-colorcheck-lens" checked={view.lens === lens} onChange={() => setColorLens(ctl, lens)} />
+            {t(`colorCheck.lens.${lens}`)}
+          </label>
+        ))}
+      </fieldset>
       {fine.length > 0 && (
         <details open={view.dismissedOpen} onToggle={(ev) => state.set({ dismissedOpen: (ev.target as HTMLDetailsElement).open })}>
           <summary>{t('colorCheck.saidFine', { count: fine.length })}</summary>

@@ -43,6 +43,8 @@ export interface ToolHost {
   readonly clipboard: ClipboardHolder;
   /** What a tool keeps between calls for this editor (a dialog's remembered view, a pending insert). */
   readonly toolMemory: Map<string, unknown>;
+  /** Hands the renderer the display settings again (after a change kept outside the store). */
+  applyDisplay?(): void;
   readonly advanced: boolean;
   renderer: EditorRenderer | null;
   float: FloatHandle | null;
