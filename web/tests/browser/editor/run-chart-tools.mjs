@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // The chart tools in headless Chromium, by keyboard: Tidy rows and colors from
 // the chart section (places, "Not this one", Apply, Ctrl+Z) and the colour
-// check's panel. Prints "N passed, N failed".
+// check's panel with its lens on the chart. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
 import { editorPointer } from './pointer.mjs';
@@ -93,17 +93,43 @@ try {
       eq(await check.getByRole('status').first().innerText(), '1 pair to look at', 'Berry beside Moss is listed');
       ok(await check.getByText('Hard in gray (photocopies, dim light).').isVisible(), 'its verdict');
       const show = check.getByRole('button', { name: 'Show me' });
+      const lens = page.locator('.ql-lens');
+      // The painted colour of the Moss square, read from the canvas itself (the banner lies over it).
+      const mossAt = await centre(20, 11);
+      const moss = () => page.evaluate(({ x, y }) => {
+        const c = document.querySelector('canvas.ql-editor__canvas');
+        const box = c.getBoundingClientRect();
+        const k = c.width / box.width;
+        return [...c.getContext('2d').getImageData(Math.round((x - box.left) * k), Math.round((y - box.top) * k), 1, 1).data.slice(0, 3)];
+      }, mossAt);
+      const gray = ([r, g, b]) => r === g && g === b;
+      const real = await moss();
+      ok(!gray(real), 'Moss is green on the chart');
       {
         await show.first().focus();
         await page.keyboard.press('Enter');
         eq(await show.first().getAttribute('aria-pressed'), 'true', 'shown');
-        ok(await check.getByText(/^Showing where .* touch$/).isVisible(), 'the pill says which pair');
+        ok(await lens.getByText(/^Showing where .* touch$/).isVisible(), 'the pill over the chart says which pair');
+        ok(await lens.getByText('Showing your chart in gray, as a photocopy or dim light may show it.').isVisible(), 'the lens switched to gray, the only eyes it is hard for');
+        ok(await lens.getByText('Only the screen changes. Saving, printing and pictures use your real colors.').isVisible(), 'the lens note');
+        eq(await check.getByRole('radio', { name: 'Gray' }).isChecked(), true, 'the panel shows the lens in use');
+        ok(gray(await moss()), 'the chart is drawn in gray');
         await page.keyboard.press('Enter');
         eq(await show.first().getAttribute('aria-pressed'), 'false', 'hidden again');
+        eq(await lens.getByText(/^Showing where/).count(), 0, 'the pill went with it');
       }
+      // The lens outlives the panel; "Back to normal" on the chart turns it off.
+      await check.getByRole('radio', { name: 'Green-weak' }).focus();
+      await page.keyboard.press('Space');
+      ok(await lens.getByText('Showing your chart as green-weak eyes may see it.').isVisible(), 'the green-weak banner');
       await check.getByRole('button', { name: 'Close' }).focus();
       await page.keyboard.press('Enter');
       eq(await check.count(), 0, 'closed');
+      ok(await lens.getByText('Showing your chart as green-weak eyes may see it.').isVisible(), 'the lens stays after the panel closed');
+      await lens.getByRole('button', { name: 'Back to normal' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await lens.count(), 0, 'the banner is gone');
+      eq(await moss(), real, 'the chart is drawn in its real colours again');
     });
 
     await test('the page logged no errors', async () => {
