@@ -501,18 +501,22 @@ function paintChartPage(surface: PageSurface, document: PrintDocument, page: Cha
   }
   const box = paintChartTile(surface, tileInput(document, page, false));
   paintChartSizeLines(surface, document, page, box);
-  if (document.asWorn) {
-    paintAsWorn(surface, {
-      fonts, asWorn: document.asWorn, tile: page.tile, chartCols: page.pattern.grid.cols, chartRows: page.pattern.grid.rows,
-      cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
-    });
-  }
+  paintChartAsWorn(surface, document, page, box);
   paintStartMark(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   paintPieceNames(surface, document, page, box);
   const bottom = content.y + content.h;
   if (chart.keyStripHeight) paintKeyStrip(surface, document, page, bottom - chart.refsHeight - chart.keyStripHeight);
   if (page.refs.length) drawText(surface, fonts, fitText(fonts, page.refs.join(' '), 'sans', 7, content.w), content.x, bottom - 3, 'sans', 7, INK.muted);
+}
+
+function paintChartAsWorn(surface: PageSurface, document: PrintDocument, page: ChartPage, box: { x: number; y: number; w: number; h: number }): void {
+  if (!document.asWorn) return;
+  const { chart, pagination } = document;
+  paintAsWorn(surface, {
+    fonts: document.fonts, asWorn: document.asWorn, tile: page.tile, chartCols: page.pattern.grid.cols, chartRows: page.pattern.grid.rows,
+    cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
+  });
 }
 
 function paintFillChartPage(surface: PageSurface, document: PrintDocument, page: ChartPage, pageIndex: number): void {
@@ -524,6 +528,7 @@ function paintFillChartPage(surface: PageSurface, document: PrintDocument, page:
   drawText(surface, fonts, fitText(fonts, leftParts, 'sans', 7, width - 2 * m - rightWidth - 12), m, m + 7, 'sans', 7, INK.ink);
   surface.line(m, m + 12, width - m, m + 12, INK.hairline, 0.4);
   const box = paintChartTile(surface, tileInput(document, page, true));
+  paintChartAsWorn(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   if (page.refs.length) drawText(surface, fonts, fitText(fonts, page.refs.join(' '), 'sans', 7, width / 2), m, height - m, 'sans', 7, INK.muted);
   drawText(surface, fonts, wording.pageOf({ page: printedPageNumber(document, pageIndex), total: document.totalPages }), width - m, height - m, 'mono', 7, INK.ink, 'right');
