@@ -543,7 +543,7 @@ export const NO_STITCH_MARKER = '\uE000\uE000';
 
 function paintInstructions(surface: PageSurface, document: PrintDocument, page: InstructionPage): void {
   const { fonts, content, wording, legend } = document;
-  paintHeading(surface, document, page.continued ? wording.instructionsContinued() : wording.instructionsTitle(), '');
+  paintHeading(surface, document, page.continued ? wording.instructionsContinued() : wording.instructionsTitle(), page.tag);
   let y = content.y + INSTRUCTIONS.heading;
   for (const line of page.lede) { y += INSTRUCTIONS.ledeLeading; drawText(surface, fonts, line, content.x, y - 3, 'sans', INSTRUCTIONS.ledeSize, INK.muted); }
   if (page.lede.length) y += INSTRUCTIONS.ledeGap;

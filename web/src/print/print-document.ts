@@ -22,7 +22,8 @@ import type { AsWornChart } from './paint-as-worn';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
-import type { PrintWording } from './print-wording';
+import type { PrintTranslator, PrintWording } from './print-wording';
+import { printInstructions } from './written-instructions';
 import { sizeTablePages, type PrintSizeTable, type SizeTablePage } from './size-table-pages';
 
 /** Symbols are drawn only when both cell sides are at least this many points. */
@@ -68,8 +69,14 @@ export interface PrintDocumentInput {
   /** The chart's colorways in their list order; without them the chart prints as it is. */
   colorways?: readonly PrintColorway[];
   yarnLookup?: KeyYarnLookup;
-  /** The written instructions, worked out by the caller; absent or "off" prints none. */
+  /** The written instructions worked out by the caller; null prints none, absent generates them from the chart. */
   instructions?: WrittenInstructions | null;
+  /** The chart is a garment piece: with making essentials its rows keep the English construction. */
+  garmentPiece?: boolean;
+  /** The construction tag with {terms}; the wording's default when absent. */
+  garmentConstructionTag?: string;
+  /** The document's translator, for the construction tag. */
+  translator?: PrintTranslator;
   pieces?: readonly PrintPiece[];
   /** The designer's terms of use. */
   terms?: string;
@@ -251,7 +258,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const startCorner = asWorn ? null : startCornerOf(pattern);
   const startMark: StartMark = startCorner ? (startCorner.startsWith('top') ? 'top' : 'bottom') : null;
   const pieces = input.pieces ?? [];
-  const instructions = settings.sections.instructions ? input.instructions ?? null : null;
+  const instructions = settings.sections.instructions && !input.poster ? writtenFor(input) : null;
   const wantsBw = settings.bwSheet && settings.mode !== 'symbols';
   const refs = wantsBw || instructions?.state === 'included';
   const keyItems = legend.rows.length + (legend.noStitchCells > 0 ? 1 : 0);
@@ -372,6 +379,17 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
     sizeLines, sizeLinesLabel: input.sizeLinesLabel ?? '', sizeLabelGutter, asWorn,
   };
+}
+
+/** The caller's instructions, or the chart's own written in the writing language. */
+function writtenFor(input: PrintDocumentInput): WrittenInstructions | null {
+  if (input.instructions !== undefined) return input.instructions;
+  return printInstructions(input.pattern, {
+    ...(input.algorithmWording ? { wording: input.algorithmWording } : {}),
+    garmentEssentials: !!input.includeMakingEssentials && input.garmentPiece === true,
+    ...(input.translator ? { translator: input.translator } : {}),
+    ...(input.garmentConstructionTag !== undefined ? { constructionTag: input.garmentConstructionTag } : {}),
+  });
 }
 
 /** The notes in the order they print, each marked when it must print whatever the sections say. */

@@ -3,7 +3,9 @@ import { cutInstructionBlocks, InstructionBlockCache, instructionPages, type Wri
 import { NO_STITCH_KEY, NoStitchMask, type PaletteEntry, type Pattern } from '../../../src/core';
 import { paintPrintPage } from '../../../src/print/paint-print-page';
 import { SYMBOL_MIN_CELL, type MaterialsPage } from '../../../src/print/print-document';
-import { writtenInstructions } from '../../../src/print/written-instructions';
+import { EN_WORDING, wordingFor } from '../../../src/instructions';
+import { printTranslator } from '../../../src/print/print-wording';
+import { printInstructions, writtenInstructions, type PrintInstructionsOptions } from '../../../src/print/written-instructions';
 import { documentFor, recordingSurface, stripedChart, wording } from './print-fixtures';
 import { printFonts } from './print-fonts';
 
@@ -144,6 +146,38 @@ describe('written instructions over pages', () => {
     const unavailable = writtenInstructions(stripedChart('diamondPainting', 5, 5));
     expect(unavailable.state).toBe('unavailable');
     expect(unavailable.reason).toMatch(/no written instructions/);
+  });
+
+  it('writes a garment piece\'s making essentials in English under another writing language, tagged with the construction', () => {
+    const pattern = stripedChart('knitStranded', 12, 6);
+    const spanish = wordingFor('es');
+    const english = writtenInstructions(pattern);
+    const own = writtenInstructions(pattern, spanish);
+    expect(own.text).not.toBe(english.text);
+    const cases: [string, PrintInstructionsOptions, string, string | undefined][] = [
+      ['garment essentials in Spanish', { wording: spanish, garmentEssentials: true, translator: printTranslator({ lang: 'es' }) }, english.text, 'Construcción en inglés · términos US'],
+      ['the default tag without a translator', { wording: spanish, garmentEssentials: true }, english.text, 'English construction · US terms'],
+      ['the caller\'s own tag', { wording: spanish, garmentEssentials: true, constructionTag: 'Built in English ({terms})' }, english.text, 'Built in English (US)'],
+      ['not a garment piece', { wording: spanish }, own.text, undefined],
+      ['garment essentials in English', { wording: EN_WORDING, garmentEssentials: true }, english.text, undefined],
+    ];
+    for (const [name, options, text, tag] of cases) {
+      const result = printInstructions(pattern, options);
+      expect([name, result.text, result.tag]).toEqual([name, text, tag]);
+    }
+    // The tag stands beside the first page's heading only.
+    const tagged = printInstructions(stripedChart('knitStranded', 12, 160), { wording: spanish, garmentEssentials: true });
+    const document = documentFor(stripedChart('knitStranded', 12, 160), { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false } }, { instructions: tagged });
+    const texts = document.pages.map((_, i) => { const s = recordingSurface(); paintPrintPage(document, i, s); return s.texts(); });
+    expect(texts.length).toBeGreaterThan(1);
+    expect(texts.map((t) => t.includes('English construction · US terms'))).toEqual(texts.map((_, i) => i === 0));
+    // The plan generates them itself when the caller gives none.
+    const instructionsOnly = { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false } };
+    const planned = (extra: Parameters<typeof documentFor>[2]) => documentFor(pattern, instructionsOnly, { algorithmWording: spanish, ...extra }).pages
+      .flatMap((p) => (p.kind === 'instructions' ? [p.tag] : []));
+    expect(planned({ includeMakingEssentials: true, garmentPiece: true })).toEqual(['English construction · US terms']);
+    expect(planned({ includeMakingEssentials: true })).toEqual(['']);
+    expect(planned({ instructions: null })).toEqual([]);
   });
 
   it('keeps the six most recent cuttings', () => {
