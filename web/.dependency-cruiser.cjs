@@ -38,6 +38,8 @@ const LAYERS = [
     name: 'views',
     folders: [
       'editor', 'start', 'menus', 'tabs', 'status-bar', 'palette', 'recovery-ui', 'report', 'settings-dialog', 'splash', 'core-record',
+      // The photo and portrait screens of the start tab.
+      'photo-screens',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.
