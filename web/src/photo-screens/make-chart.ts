@@ -63,10 +63,17 @@ export function importSettings(state: PhotoScreenState, settings: PhotoRunSettin
 
 /** Palette entries of the result's colours, numbered as the cells use them. */
 export function resultPalette(result: PhotoChartResult, craft: Pattern['craft'], nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string): PaletteEntry[] {
+  const taken = new Set<string>();
+  const unique = (base: string) => {
+    let name = base;
+    for (let n = 2; taken.has(name.toLowerCase()); n++) name = `${base} ${n}`;
+    taken.add(name.toLowerCase());
+    return name;
+  };
   const entries: PaletteEntry[] = result.colors.map((c, i) => {
     const entry: PaletteEntry = {
       key: i + 1,
-      name: c.catalog ? c.catalog.name : nameOf(c.rgb),
+      name: c.catalog ? c.catalog.name : unique(nameOf(c.rgb)),
       nameAuto: !c.catalog,
       abbrev: letterLabel(i),
       rgb: { ...c.rgb },

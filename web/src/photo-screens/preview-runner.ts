@@ -32,6 +32,7 @@ export class PreviewRunner {
   private job: number | null = null;
   private started = false;
   private last: PhotoChartResult | null = null;
+  private lastSettings: PhotoRunSettings | null = null;
   private disposed = false;
   private waiters: (() => void)[] = [];
 
@@ -44,6 +45,11 @@ export class PreviewRunner {
   /** The latest accepted result. */
   get result(): PhotoChartResult | null {
     return this.last;
+  }
+
+  /** The settings the latest accepted result was made with. */
+  get resultSettings(): PhotoRunSettings | null {
+    return this.lastSettings;
   }
 
   /** True while a run waits to start or runs. */
@@ -74,6 +80,7 @@ export class PreviewRunner {
         this.job = null;
         if (result) {
           this.last = result;
+          this.lastSettings = settings;
           this.onState({ kind: 'done', result, key });
         }
         this.wake();

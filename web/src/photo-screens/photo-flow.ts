@@ -1,0 +1,194 @@
+// One photo screen's work: reading the picture into its own picture engine,
+// the screen state, the live preview runs with the colour recommendation,
+// and "Make my chart". The view reads its snapshot and calls its actions.
+import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder, PictureEngine } from '../photo';
+import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile } from '../photo';
+import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
+import type { Lookup } from '../strings';
+import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
+import { hasStitches } from './make-chart';
+import { PreviewRunner, type PreviewState, type Timers } from './preview-runner';
+import { buildRunSettings, isFlatArtwork, recommendationKey, runKey, type PictureFacts } from './run-record';
+import { takeRecommendation, WHOLE, type PhotoScreenState } from './screen-state';
+
+/** The longest side of the picture the crop step shows. */
+const SHOWN_MAX_SIDE = 480;
+
+export type FlowPhase = 'empty' | 'opening' | 'error' | 'ready';
+
+export interface FlowSnapshot {
+  phase: FlowPhase;
+  error: string | null;
+  name: string;
+  state: PhotoScreenState;
+  facts: PictureFacts | null;
+  /** The picture as the crop step shows it, turned. */
+  shown: Picture | null;
+  size: ChartSize | null;
+  preview: PreviewState;
+  /** "Nothing is left to stitch" is showing. */
+  nothingLeft: boolean;
+}
+
+export interface FlowDeps {
+  t: Lookup;
+  platform: string;
+  log(event: string, fields?: Record<string, unknown>): void;
+  decoder?: PictureDecoder;
+  createEngine?: () => PictureEngine;
+  timers?: Timers;
+}
+
+export class PhotoFlow {
+  private snapshot: FlowSnapshot;
+  private readonly listeners = new Set<() => void>();
+  private engine: PictureEngine | null = null;
+  private runner: PreviewRunner | null = null;
+  private upright: Picture | null = null;
+  private pictures = 0;
+  private lastRecommendation = '';
+  private disposed = false;
+
+  constructor(
+    private readonly deps: FlowDeps,
+    state: PhotoScreenState,
+  ) {
+    this.snapshot = { phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false };
+  }
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = (): FlowSnapshot => this.snapshot;
+
+  private patch(next: Partial<FlowSnapshot>): void {
+    this.snapshot = { ...this.snapshot, ...next };
+    for (const l of [...this.listeners]) l();
+  }
+
+  get opening(): boolean {
+    return this.snapshot.phase === 'opening';
+  }
+
+  /** Reads a picture file; a refusal shows its text and keeps nothing of it. */
+  async open(name: string, bytes: Uint8Array): Promise<void> {
+    if (this.disposed) return;
+    const before = this.snapshot.phase;
+    this.patch({ phase: 'opening', error: null });
+    const seq = ++this.pictures;
+    try {
+      const photo = await readPictureFile(bytes, name, null, this.deps.decoder);
+      if (seq !== this.pictures || this.disposed) return;
+      const shown = scaledCopy(photo.image, SHOWN_MAX_SIDE);
+      const flatArtwork = isFlatArtwork(photo.image);
+      const { width, height } = photo.image;
+      const engine = this.engine ?? this.deps.createEngine?.() ?? createPictureEngine();
+      const loaded = await loadFirstPicture(engine, photo.image, { log: (e, f) => this.deps.log(e, f) });
+      if (seq !== this.pictures || this.disposed) {
+        if (this.disposed) loaded.engine.dispose();
+        return;
+      }
+      this.useEngine(loaded.engine);
+      this.upright = shown;
+      const facts = this.factsOf(width, height, loaded.analysis, flatArtwork);
+      this.deps.log('photo.opened', { width, height, colors: loaded.analysis.distinctColors });
+      this.patch({ phase: 'ready', name, facts, error: null, nothingLeft: false });
+      this.change({ rotation: 0, crop: WHOLE, lasso: null, pixelArt: false });
+    } catch (err) {
+      if (seq !== this.pictures || this.disposed) return;
+      const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
+      this.deps.log('photo.openFailed', { reason: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('photo.screen.unreadable');
+      // A refused picture leaves the one already open as it was.
+      this.patch({ phase: before === 'ready' ? 'ready' : 'error', error });
+    }
+  }
+
+  private factsOf(width: number, height: number, analysis: PictureAnalysis, flatArtwork: boolean): PictureFacts {
+    return { width, height, pixelScale: analysis.pixelScale, analysis, flatArtwork };
+  }
+
+  private useEngine(engine: PictureEngine): void {
+    if (this.engine && this.engine !== engine) this.engine.dispose();
+    this.engine = engine;
+    this.runner?.dispose();
+    this.runner = new PreviewRunner(engine, (preview) => this.previewChanged(preview), this.deps.timers);
+  }
+
+  /** The picture's shape as turned by the current rotation. */
+  private shape(state: PhotoScreenState): PictureShape | null {
+    const f = this.snapshot.facts;
+    if (!f) return null;
+    const turned = state.rotation % 2 === 1;
+    return { width: turned ? f.height : f.width, height: turned ? f.width : f.height, pixelScale: f.pixelScale };
+  }
+
+  /** Changes the screen's state and asks for the preview of it. */
+  change(patch: Partial<PhotoScreenState>): void {
+    let state = { ...this.snapshot.state, ...patch };
+    const shape = this.shape(state);
+    if (shape && state.shapeLock && (patch.shapeLock !== undefined || patch.size !== undefined || patch.rotation !== undefined)) {
+      const aspect = lockedAspect(state);
+      const centre = patch.rotation !== undefined ? undefined : { x: state.crop.x + state.crop.width / 2, y: state.crop.y + state.crop.height / 2 };
+      if (aspect) state = { ...state, crop: lockedCrop(shape, aspect, centre) };
+    }
+    const shown = this.upright && (patch.rotation !== undefined || !this.snapshot.shown) ? turnPicture(this.upright, state.rotation) : this.snapshot.shown;
+    this.patch({ state, shown, size: shape ? chartSize(state, shape) : null });
+    this.schedule();
+  }
+
+  /** "Rotate 90°": a quarter turn; the crop returns to the whole picture and an outline turns with it. */
+  rotate(): void {
+    const { state } = this.snapshot;
+    const lasso = state.lasso ? state.lasso.map(([x, y]) => [1 - y, x] as [number, number]) : null;
+    this.change({ rotation: (state.rotation + 1) % 4, crop: WHOLE, lasso });
+  }
+
+  private schedule(): void {
+    const { facts, state } = this.snapshot;
+    if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
+    const settings = buildRunSettings(state, facts);
+    const key = runKey(settings, String(this.pictures));
+    const wantsRecommendation = !state.portrait && !state.pixelArt;
+    const recKey = recommendationKey(settings, String(this.pictures));
+    const recommend = wantsRecommendation && recKey !== this.lastRecommendation;
+    if (recommend) this.lastRecommendation = recKey;
+    this.runner.request(settings, key, recommend);
+  }
+
+  private previewChanged(preview: PreviewState): void {
+    if (preview.kind === 'done') {
+      const { result } = preview;
+      const nothingLeft = !hasStitches(result);
+      this.patch({ preview, nothingLeft });
+      if (result.recommendedColors !== undefined && !this.snapshot.state.colorsChosen) {
+        const next = takeRecommendation(this.snapshot.state, result.recommendedColors);
+        if (next.colors !== this.snapshot.state.colors) this.change({ colors: next.colors, recommended: next.recommended });
+        else this.patch({ state: next });
+      } else if (result.recommendedColors !== undefined) {
+        this.patch({ state: { ...this.snapshot.state, recommended: result.recommendedColors } });
+      }
+      return;
+    }
+    this.patch({ preview });
+  }
+
+  /** Waits for pending runs; answers the last result and the settings it was made with. */
+  async finished(): Promise<{ result: PhotoChartResult; settings: PhotoRunSettings } | null> {
+    if (!this.runner || !this.snapshot.facts) return null;
+    await this.runner.settled();
+    const { result, resultSettings } = this.runner;
+    if (!result || !resultSettings || this.disposed) return null;
+    return { result, settings: resultSettings };
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.runner?.dispose();
+    this.engine?.dispose();
+    this.runner = null;
+    this.engine = null;
+  }
+}
