@@ -224,7 +224,7 @@ function previewResult(preview: ReturnType<PhotoFlow['getSnapshot']>['preview'])
 function previewStatus(core: Core, preview: ReturnType<PhotoFlow['getSnapshot']>['preview'], nothingLeft: boolean, state: PhotoScreenState): string {
   const { t } = core;
   if (preview.kind === 'updating') return t('photo.screen.updating');
-  if (preview.kind === 'failed') return t('photo.screen.unreadable');
+  if (preview.kind === 'failed') return t('error.photoUnreadable');
   if (nothingLeft) return t(state.backgroundMethod === 'subject' ? 'photo.screen.nothingLeftSubject' : 'photo.screen.nothingLeft');
   return '';
 }

@@ -100,7 +100,7 @@ export class PhotoFlow {
       if (seq !== this.pictures || this.disposed) return;
       const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
       this.deps.log('photo.openFailed', { reason: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
-      const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('photo.screen.unreadable');
+      const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('error.photoUnreadable');
       // A refused picture leaves the one already open as it was.
       this.patch({ phase: before === 'ready' ? 'ready' : 'error', error });
     }

@@ -9,7 +9,6 @@ export const photoScreenStrings: Readonly<Record<string, string>> = Object.freez
   "photo.screen.allFiles": "All files",
   "photo.screen.opening": "Opening your picture…",
   "photo.screen.stillOpening": "Your picture is still opening. Paste again in a moment.",
-  "photo.screen.unreadable": "We can't read this picture. Try saving it as a JPG or PNG first.",
   "photo.screen.previewFailed": "The preview could not be drawn. Try Fit or a smaller chart.",
   "photo.screen.updating": "Updating…",
   "photo.screen.nothingLeft": "Nothing is left to stitch. Try a lower “How similar”, or turn off Remove the background.",
