@@ -72,6 +72,12 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
 
   useEffect(() => () => flow.dispose(), [flow]);
   useEffect(() => headingRef.current?.focus(), []);
+  // A picture that opens, and every move between steps, put the focus on the step's controls.
+  const stepRef = useRef<HTMLElement | null>(null);
+  const ready = snap.phase === 'ready';
+  useEffect(() => {
+    if (ready) stepRef.current?.focus();
+  }, [ready, state.step]);
 
   const openFile = (file: File) => {
     if (flow.opening) {
@@ -176,7 +182,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
             ))}
           </ol>
         </nav>
-        <section className="ql-photo-controls" aria-label={t(`photo.screen.step.${state.step}`)}>
+        <section className="ql-photo-controls" aria-label={t(`photo.screen.step.${state.step}`)} tabIndex={-1} ref={stepRef}>
           {snap.error && <p role="alert" className="ql-photo-error">{snap.error}</p>}
           <StepControls core={core} flow={flow} />
           <div className="ql-photo-nav">

@@ -1,7 +1,7 @@
 // The photo screens as a person uses them: Ctrl+Shift+N opens them, the file
 // dialog's answer is read, the steps are walked by keys and pointer, and
 // "Make my chart" opens a chart whose first edit is one undo step.
-import { discPicture, png, pngHeader } from './photo-screens/png.mjs';
+import { discPicture, png, pngHeader } from '../e2e/photo-screens/png.mjs';
 
 export async function photoScreenTests({ test, eq, seeded }) {
   const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, lastCraft: 'tapestry' })];

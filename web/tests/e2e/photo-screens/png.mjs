@@ -44,3 +44,17 @@ export const discPicture = (w = 120, h = 80) =>
     const inside = (x - w / 2) ** 2 + (y - h / 2) ** 2 < (h / 3) ** 2;
     return inside ? [200 - (y % 7), 30, 40, 255] : [180, 210, 240 - (x % 5), 255];
   });
+
+/** A photo-like picture of many colours: a warm disc on a cool, noisy ground. */
+export const photoPicture = (w = 160, h = 120) =>
+  png(w, h, (x, y) => {
+    const inside = (x - w / 2) ** 2 + (y - h / 2) ** 2 < (h / 3) ** 2;
+    const n = (x * 7 + y * 13) % 24;
+    return inside ? [190 + (n % 12), 40 + n, 40, 255] : [150 + n, 190 + (n % 9), 230 - n, 255];
+  });
+
+// Run as a script: writes the photo-like picture to the path given.
+if (process.argv[1] && import.meta.url.endsWith(process.argv[1].split('/').pop()) && process.argv[2]) {
+  const { writeFileSync } = await import('node:fs');
+  writeFileSync(process.argv[2], photoPicture());
+}
