@@ -5,12 +5,13 @@ import type { Core } from '../core-record/core';
 import { chartLimits, type CraftId } from '../core';
 import { nearestNamedColor } from '../editor/palette-naming';
 import type { PhotoChartResult } from '../photo';
+import { configReaders } from '../remote-config';
 import { BackCrumb } from '../start/HomePage';
 import { RadioGroup } from '../start/RadioGroup';
 import { KINDS, formatLength } from '../start/new-chart';
 import { finishedInches, squareWidthInches } from './chart-size';
 import { hasStitches, photoChart } from './make-chart';
-import { PhotoFlow, type FlowDeps } from './photo-flow';
+import { PhotoFlow, type FaceFinder, type FlowDeps } from './photo-flow';
 import { ChartPreview, CropView } from './PictureViews';
 import { offersBackgroundRemoval } from './run-record';
 import {
@@ -44,10 +45,16 @@ export interface PhotoScreenProps {
   flowDeps?: Partial<FlowDeps>;
 }
 
-function portraitCounts(core: Core): { graphghan: number; c2c: number } | undefined {
-  const block = (core.remoteConfig.config() as { portraitStudio?: { graphghanColors?: unknown; c2cColors?: unknown } }).portraitStudio;
-  const pick = (v: unknown, fallback: number) => (typeof v === 'number' && Number.isInteger(v) && v >= 2 && v <= 40 ? v : fallback);
-  return block ? { graphghan: pick(block.graphghanColors, 18), c2c: pick(block.c2cColors, 14) } : undefined;
+/** The portrait colour counts and the face settings of the remote configuration. */
+function configured(core: Core) {
+  const config = core.remoteConfig.config();
+  const keep = configReaders.keepDetailsSettings(config);
+  return {
+    portraitColors: { graphghan: configReaders.portraitColorCount(config, 'graphghan'), c2c: configReaders.portraitColorCount(config, 'c2c') },
+    faceDetection: keep.faceDetection,
+    minFacePercent: keep.minFacePercent,
+    manyFaces: keep.manyFaces,
+  };
 }
 
 async function fileBytes(file: File): Promise<Uint8Array> {
@@ -56,13 +63,22 @@ async function fileBytes(file: File): Promise<Uint8Array> {
 
 export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }: PhotoScreenProps) {
   const { t } = core;
-  const [flow] = useState(
-    () =>
-      new PhotoFlow(
-        { t, platform: core.platform, log: (event, fields) => core.log.info(event, fields), ...flowDeps },
-        initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, ...(portrait ? { portraitColors: portraitCounts(core) } : {}) }),
-      ),
-  );
+  const [flow] = useState(() => {
+    const config = configured(core);
+    const faces = (core.services as { face?: FaceFinder }).face ?? null;
+    return new PhotoFlow(
+      {
+        t,
+        platform: core.platform,
+        log: (event, fields) => core.log.info(event, fields),
+        faces,
+        faceDetection: config.faceDetection,
+        minFacePercent: config.minFacePercent,
+        ...flowDeps,
+      },
+      initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, portraitColors: config.portraitColors }),
+    );
+  });
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
   const headingRef = useRef<HTMLHeadingElement | null>(null);
   const [making, setMaking] = useState(false);
@@ -295,6 +311,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
   if (state.step === 'prepare') {
     return (
       <div className="ql-photo-step">
+        <KeepDetails core={core} flow={flow} />
         <Slider label={t('photo.screen.portraitDetail')} min={0} max={100} value={state.portraitDetail} onChange={(portraitDetail) => set({ portraitDetail })} />
         <RadioGroup
           label={t('photo.screen.portraitBackground')}
@@ -414,6 +431,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const pixelOffer = !!facts && facts.analysis.looksLikePixelArt && !state.pixelArt;
   return (
     <div className="ql-photo-step">
+      <KeepDetails core={core} flow={flow} />
       {pixelOffer && (
         <div className="ql-photo-offer" role="note">
           <p>{t('photo.screen.pixelArtOffer', { cell: t(`noun.cell.${craft}`) })}</p>
@@ -487,5 +505,30 @@ function NumberField({ label, value, onChange, disabled }: { label: string; valu
         }}
       />
     </label>
+  );
+}
+
+/** "Keep details" with what face finding answered. */
+function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const { faceStatus, state } = snap;
+  const portrait = state.portrait ? '.portrait' : '';
+  let status = '';
+  if (faceStatus === 'looking') status = t('photo.keep.looking');
+  else if (faceStatus === 'found') status = t('photo.keep.found', { count: snap.faces.length });
+  else if (faceStatus === 'none') status = t(`photo.keep.none${portrait}`);
+  else if (faceStatus === 'unavailable') {
+    status = configured(core).faceDetection ? t(`photo.keep.unavailable${portrait}`) : t('photo.keep.switchedOff');
+  }
+  const many = faceStatus === 'found' && snap.faces.length >= configured(core).manyFaces;
+  return (
+    <div className="ql-photo-keep">
+      <Check label={t('photo.keep.label')} checked={snap.keep} onChange={(keep) => flow.setKeep(keep)} />
+      <p role="status" className="ql-photo-keep__status" data-status={faceStatus}>
+        {status}
+        {many ? ` ${t('photo.keep.manyFaces')}` : ''}
+      </p>
+    </div>
   );
 }

@@ -4,7 +4,9 @@
 import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder, PictureEngine } from '../photo';
 import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile } from '../photo';
 import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
+import type { Face } from '../services/faceDecode';
 import type { Lookup } from '../strings';
+import { keptEyes, protectMask, screenFaces, type FaceStatus, type ScreenFace } from './keep-details';
 import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
 import { hasStitches } from './make-chart';
 import { PreviewRunner, type PreviewState, type Timers } from './preview-runner';
@@ -28,6 +30,17 @@ export interface FlowSnapshot {
   preview: PreviewState;
   /** "Nothing is left to stitch" is showing. */
   nothingLeft: boolean;
+  faceStatus: FaceStatus;
+  faces: readonly ScreenFace[];
+  /** Kept details are on; `keepChosen` once the user switched them. */
+  keep: boolean;
+  keepChosen: boolean;
+}
+
+/** The face finder as the screens use it. */
+export interface FaceFinder {
+  find(plan: { runs: unknown[]; tensors: Float32Array; width: number; height: number }, options?: { minFacePercent?: number }): Promise<Face[]>;
+  release(): void;
 }
 
 export interface FlowDeps {
@@ -37,6 +50,12 @@ export interface FlowDeps {
   decoder?: PictureDecoder;
   createEngine?: () => PictureEngine;
   timers?: Timers;
+  /** The face finder; null where the shell has none. */
+  faces?: FaceFinder | null;
+  /** The configuration's switch for finding faces. */
+  faceDetection?: boolean;
+  minFacePercent?: number;
+  now?: () => number;
 }
 
 export class PhotoFlow {
@@ -48,12 +67,18 @@ export class PhotoFlow {
   private pictures = 0;
   private lastRecommendation = '';
   private disposed = false;
+  private protectId = 0;
+  private sentProtect = 0;
+  private lookedFor = '';
 
   constructor(
     private readonly deps: FlowDeps,
     state: PhotoScreenState,
   ) {
-    this.snapshot = { phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false };
+    this.snapshot = {
+      phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false,
+      faceStatus: 'off', faces: [], keep: false, keepChosen: false,
+    };
   }
 
   subscribe = (listener: () => void): (() => void) => {
@@ -94,8 +119,10 @@ export class PhotoFlow {
       this.upright = shown;
       const facts = this.factsOf(width, height, loaded.analysis, flatArtwork);
       this.deps.log('photo.opened', { width, height, colors: loaded.analysis.distinctColors });
-      this.patch({ phase: 'ready', name, facts, error: null, nothingLeft: false });
+      this.patch({ phase: 'ready', name, facts, error: null, nothingLeft: false, faces: [], faceStatus: 'off', keepChosen: false, keep: false });
+      this.sentProtect = 0;
       this.change({ rotation: 0, crop: WHOLE, lasso: null, pixelArt: false });
+      void this.lookForFaces();
     } catch (err) {
       if (seq !== this.pictures || this.disposed) return;
       const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
@@ -143,13 +170,72 @@ export class PhotoFlow {
   rotate(): void {
     const { state } = this.snapshot;
     const lasso = state.lasso ? state.lasso.map(([x, y]) => [1 - y, x] as [number, number]) : null;
+    this.patch({ faces: [], faceStatus: 'off', keepChosen: false, keep: false });
+    this.sentProtect = 0;
     this.change({ rotation: (state.rotation + 1) % 4, crop: WHOLE, lasso });
+    void this.lookForFaces();
+  }
+
+  /** Keeps details on or off, as the user chose. */
+  setKeep(keep: boolean): void {
+    this.patch({ keep, keepChosen: true });
+    this.sendProtect();
+    this.schedule();
+  }
+
+  /** Finds the faces of the picture as turned, once a picture and rotation. */
+  private async lookForFaces(): Promise<void> {
+    const { state } = this.snapshot;
+    const key = `${this.pictures}:${state.rotation}`;
+    if (key === this.lookedFor || !this.engine) return;
+    this.lookedFor = key;
+    const finder = this.deps.faces;
+    if (!finder || this.deps.faceDetection === false) {
+      this.patch({ faceStatus: 'unavailable', keep: state.portrait });
+      this.deps.log('photo.keep.unavailable', { reason: finder ? 'switchedOff' : 'noService' });
+      return;
+    }
+    this.patch({ faceStatus: 'looking' });
+    const now = this.deps.now ?? (() => performance.now());
+    const started = now();
+    try {
+      const input = await this.engine.faceInput(state.rotation);
+      const found = await finder.find(input, this.deps.minFacePercent !== undefined ? { minFacePercent: this.deps.minFacePercent } : {});
+      if (key !== `${this.pictures}:${this.snapshot.state.rotation}` || this.disposed) return;
+      const faces = screenFaces(found, input.width, input.height);
+      const faceStatus: FaceStatus = faces.length > 0 ? 'found' : 'none';
+      this.deps.log(`photo.keep.${faceStatus}`, { faces: faces.length, ms: Math.round(now() - started) });
+      const keep = this.snapshot.keepChosen ? this.snapshot.keep : faces.length > 0 || state.portrait;
+      this.patch({ faces, faceStatus, keep });
+      this.sendProtect();
+      this.schedule();
+    } catch (err) {
+      if (key !== `${this.pictures}:${this.snapshot.state.rotation}` || this.disposed) return;
+      this.deps.log('photo.keep.unavailable', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      this.patch({ faceStatus: 'unavailable', keep: this.snapshot.keepChosen ? this.snapshot.keep : state.portrait });
+    }
+  }
+
+  /** Sends the protect mask and eyes under a new id while details are kept. */
+  private sendProtect(): void {
+    const { keep, faces, facts, state } = this.snapshot;
+    if (!keep || !facts || !this.engine) {
+      this.sentProtect = 0;
+      return;
+    }
+    const turned = state.rotation % 2 === 1;
+    const width = turned ? facts.height : facts.width, height = turned ? facts.width : facts.height;
+    const mask = protectMask(faces, [], width, height, state.portrait);
+    const eyes = keptEyes(faces, mask, width, height);
+    const id = ++this.protectId;
+    this.engine.setProtect(id, mask, eyes);
+    this.sentProtect = id;
   }
 
   private schedule(): void {
     const { facts, state } = this.snapshot;
     if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
-    const settings = buildRunSettings(state, facts);
+    const settings = buildRunSettings(state, facts, this.sentProtect ? { keepDetailsId: this.sentProtect } : {});
     const key = runKey(settings, String(this.pictures));
     const wantsRecommendation = !state.portrait && !state.pixelArt;
     const recKey = recommendationKey(settings, String(this.pictures));
@@ -188,6 +274,7 @@ export class PhotoFlow {
     this.disposed = true;
     this.runner?.dispose();
     this.engine?.dispose();
+    this.deps.faces?.release();
     this.runner = null;
     this.engine = null;
   }

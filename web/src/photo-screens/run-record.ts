@@ -18,6 +18,8 @@ export interface RunRecordContext {
   /** The usable stash shades, when "My stash" is chosen. */
   stashShades?: number;
   subjectMaskId?: number;
+  /** The protect mask sent to the session while details are kept. */
+  keepDetailsId?: number;
 }
 
 /** The count of colours sent: pixel art of at most 256 colours keeps them all. */
@@ -70,6 +72,11 @@ export function buildRunSettings(state: PhotoScreenState, picture: PictureFacts,
   if (!pixelArt && !picture.analysis.looksLikePixelArt && !picture.flatArtwork) settings.preEnlarge = true;
   if ((removing || lasso) && fill) settings.backgroundFill = fill;
   if (lasso) settings.lasso = lasso;
+  if (context.keepDetailsId !== undefined) {
+    settings.keepDetailsId = context.keepDetailsId;
+    // Simplifying around kept details is for plain photos: portraits and cut-out subjects keep it off.
+    settings.keepSimplify = state.portrait || removing ? 0 : 1;
+  }
   if (state.passSettings.cleanEdges !== undefined) settings.cleanEdges = state.passSettings.cleanEdges;
   if (state.passSettings.keepSettings) settings.keepSettings = state.passSettings.keepSettings;
   if (state.portrait) {

@@ -82,4 +82,13 @@ export const photoScreenStrings: Readonly<Record<string, string>> = Object.freez
   "photo.screen.portraitBackground.soften": "Soften",
   "photo.screen.portraitBackground.plain": "Plain",
   "photo.screen.subjectMissing": "Finding the subject isn't available on this computer, so the background is found by its color.",
+  "photo.keep.label": "Keep details",
+  "photo.keep.looking": "Looking for faces…",
+  "photo.keep.found": "Keeping details on {count, plural, one {# face} other {# faces}}.",
+  "photo.keep.none": "We didn't spot a face. Paint over anything you want kept sharp.",
+  "photo.keep.none.portrait": "No face found. Paint the details to keep.",
+  "photo.keep.unavailable": "Automatic detection isn't available on this computer. You can still paint over what to keep.",
+  "photo.keep.unavailable.portrait": "Auto detection is unavailable. Paint the details to keep.",
+  "photo.keep.switchedOff": "Finding faces is switched off for now. You can still paint over what to keep.",
+  "photo.keep.manyFaces": "With this many faces, try more colors.",
 });
