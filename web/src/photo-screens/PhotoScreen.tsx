@@ -6,6 +6,7 @@ import { chartLimits, type CraftId } from '../core';
 import { nearestNamedColor } from '../editor/palette-naming';
 import type { PhotoChartResult } from '../photo';
 import { configReaders } from '../remote-config';
+import { yarnLibrary } from '../yarn/library';
 import { BackCrumb } from '../start/HomePage';
 import { RadioGroup } from '../start/RadioGroup';
 import { KINDS, formatLength } from '../start/new-chart';
@@ -72,6 +73,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         platform: core.platform,
         log: (event, fields) => core.log.info(event, fields),
         faces,
+        findYarnLine: (id) => yarnLibrary().findLine(id),
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
         ...flowDeps,
@@ -451,6 +453,21 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
             onChange={(v) => set({ colors: clampColors(v), colorsChosen: true })}
           />
           {state.recommended !== null && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
+          {craft !== 'crossStitch' && (
+            <label className="ql-photo-field">
+              <span>{t('photo.screen.yarn')}</span>
+              <select value={state.yarnLineIds[0] ?? ''} onChange={(e) => set({ yarnLineIds: e.target.value ? [e.target.value] : [] })}>
+                <option value="">{t('photo.screen.yarn.any')}</option>
+                {yarnLibrary()
+                  .lines.filter((l) => l.matchable.some((m) => m.rgb))
+                  .map((l) => (
+                    <option key={l.id} value={l.id}>
+                      {l.fullName}
+                    </option>
+                  ))}
+              </select>
+            </label>
+          )}
           <Check label={t('photo.screen.tidy', { cellsPlural: plural })} checked={state.tidy} onChange={(tidy) => set({ tidy })} />
           {state.tidy && (
             <Slider label={t('photo.screen.tidyLevel')} min={1} max={3} value={state.tidyLevel} onChange={(v) => set({ tidyLevel: v as 1 | 2 | 3 })} />

@@ -54,7 +54,10 @@ export function importSettings(state: PhotoScreenState, settings: PhotoRunSettin
     record.place = settings.place;
     record.fit = 'keep';
   }
-  if (settings.catalog) record.catalogId = settings.catalog.id;
+  if (settings.catalog) {
+    record.catalogId = settings.catalog.id;
+    record.yarnLineIds = [...state.yarnLineIds];
+  }
   if (settings.backgroundMethod === 'subject') record.backgroundMethod = 'subject';
   if (settings.backgroundFill) record.backgroundFill = settings.backgroundFill;
   if (settings.lasso) record.lasso = settings.lasso.map(([x, y]) => [round4(x), round4(y)]);

@@ -6,6 +6,8 @@ import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureF
 import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
 import type { Face } from '../services/faceDecode';
 import type { Lookup } from '../strings';
+import type { YarnLine } from '../yarn/library';
+import { yarnCatalog } from './yarn-choice';
 import { keptEyes, protectMask, screenFaces, type FaceStatus, type ScreenFace } from './keep-details';
 import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
 import { hasStitches } from './make-chart';
@@ -56,6 +58,8 @@ export interface FlowDeps {
   faceDetection?: boolean;
   minFacePercent?: number;
   now?: () => number;
+  /** The yarn lines by id, for matching colours to them. */
+  findYarnLine?: (id: string) => YarnLine | undefined;
 }
 
 export class PhotoFlow {
@@ -235,7 +239,9 @@ export class PhotoFlow {
   private schedule(): void {
     const { facts, state } = this.snapshot;
     if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
-    const settings = buildRunSettings(state, facts, this.sentProtect ? { keepDetailsId: this.sentProtect } : {});
+    const lines = state.yarnLineIds.map((id) => this.deps.findYarnLine?.(id)).filter((l): l is YarnLine => !!l);
+    const catalog = lines.length > 0 ? yarnCatalog(lines) : null;
+    const settings = buildRunSettings(state, facts, { catalog, ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}) });
     const key = runKey(settings, String(this.pictures));
     const wantsRecommendation = !state.portrait && !state.pixelArt;
     const recKey = recommendationKey(settings, String(this.pictures));

@@ -69,6 +69,8 @@ export interface PhotoScreenState {
   mode: 'full' | 'lines';
   portraitDetail: number;
   portraitBackground: PortraitBackground;
+  /** The yarn lines the colours are matched to; none for free colours. */
+  yarnLineIds: readonly string[];
   /** Settings of the edge and kept-detail passes, sent as they are. */
   passSettings: { cleanEdges?: false | Record<string, unknown>; keepSettings?: Record<string, unknown> };
 }
@@ -133,6 +135,7 @@ export function initialScreenState(start: StartValues): PhotoScreenState {
     mode: 'full',
     portraitDetail: 55,
     portraitBackground: 'keep',
+    yarnLineIds: [],
     passSettings: {},
   };
 }

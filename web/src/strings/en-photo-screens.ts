@@ -82,6 +82,8 @@ export const photoScreenStrings: Readonly<Record<string, string>> = Object.freez
   "photo.screen.portraitBackground.soften": "Soften",
   "photo.screen.portraitBackground.plain": "Plain",
   "photo.screen.subjectMissing": "Finding the subject isn't available on this computer, so the background is found by its color.",
+  "photo.screen.yarn": "Match to a yarn",
+  "photo.screen.yarn.any": "Any colors",
   "photo.keep.label": "Keep details",
   "photo.keep.looking": "Looking for faces…",
   "photo.keep.found": "Keeping details on {count, plural, one {# face} other {# faces}}.",

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { chartSize, lockedCrop } from '../../../src/photo-screens/chart-size';
 import { buildRunSettings, isFlatArtwork, runKey, type PictureFacts } from '../../../src/photo-screens/run-record';
+import type { YarnLine } from '../../../src/yarn/library';
+import { yarnCatalog } from '../../../src/photo-screens/yarn-choice';
 import { initialScreenState, takeRecommendation, usePixelArt, type PhotoScreenState } from '../../../src/photo-screens/screen-state';
 
 const facts = (width: number, height: number, more: Partial<PictureFacts> = {}): PictureFacts => ({
@@ -82,5 +84,20 @@ describe('flat artwork', () => {
     ['too few pixels', picture(3, 3, () => [1, 2, 3]), false],
   ])('%s', (_name, p, want) => {
     expect(isFlatArtwork(p)).toBe(want);
+  });
+});
+
+describe('yarn lines', () => {
+  const line = (id: string, shades: [string, number][]): YarnLine => {
+    const made = shades.map(([code, r]) => ({ code, name: `Shade ${code}`, rgb: { r, g: 0, b: 0 } }) as unknown as YarnLine['shades'][number]);
+    return { id, brand: 'Brand', line: id.toUpperCase(), fullName: `Brand ${id}`, weight: 4, yards: null, grams: null, shades: made, currentCount: made.length, matchable: made, checkedOn: null, source: { kind: 'maker' } };
+  };
+
+  it('one line is its own catalogue; several join their shades, each naming its line; none with shades is no catalogue', () => {
+    expect(yarnCatalog([line('a', [['1', 10]])])?.id).toBe('a');
+    const both = yarnCatalog([line('a', [['1', 10]]), line('b', [['7', 200], ['8', 90]]), line('empty', [])])!;
+    expect(both.id).toBe('a+b');
+    expect(both.colors.map((c) => [c.code, c.source?.catalogId, c.source?.line])).toEqual([['1', 'a', 'A'], ['7', 'b', 'B'], ['8', 'b', 'B']]);
+    expect(yarnCatalog([line('empty', [])])).toBeNull();
   });
 });
