@@ -12,7 +12,7 @@ import { RadioGroup } from '../start/RadioGroup';
 import { KINDS, formatLength } from '../start/new-chart';
 import { finishedInches, squareWidthInches } from './chart-size';
 import { hasStitches, photoChart } from './make-chart';
-import { PhotoFlow, type FaceFinder, type FlowDeps } from './photo-flow';
+import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
 import { ChartPreview, CropView } from './PictureViews';
 import { offersBackgroundRemoval } from './run-record';
 import {
@@ -73,6 +73,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         platform: core.platform,
         log: (event, fields) => core.log.info(event, fields),
         faces,
+        subject: (core.services as { subject?: SubjectFinder }).subject ?? null,
         findYarnLine: (id) => yarnLibrary().findLine(id),
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
@@ -483,7 +484,17 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           <Check label={t('photo.screen.removeBackground')} checked={state.removeBackground} onChange={(removeBackground) => set({ removeBackground })} />
           {state.removeBackground && (
             <>
-              <Slider label={t('photo.screen.similar')} min={2} max={30} value={state.tolerance} onChange={(tolerance) => set({ tolerance })} />
+              {!snap.subjectFellBack && (core.services as { subject?: unknown }).subject !== undefined && (
+                <RadioGroup
+                  label={t('photo.screen.method')}
+                  value={state.backgroundMethod}
+                  options={(['subject', 'color'] as const).map((id) => ({ id, label: t(`photo.screen.method.${id}`) }))}
+                  onChange={(id) => set({ backgroundMethod: id as 'subject' | 'color' })}
+                />
+              )}
+              {snap.subjectFellBack && <p role="status">{t('photo.screen.subjectMissing')}</p>}
+              {snap.findingSubject && <p role="status">{t('photo.screen.findingSubject')}</p>}
+              {state.backgroundMethod === 'color' && <Slider label={t('photo.screen.similar')} min={2} max={30} value={state.tolerance} onChange={(tolerance) => set({ tolerance })} />}
               <label className="ql-photo-field">
                 <span>{t('photo.screen.becomes')}</span>
                 <select value={state.backgroundFill ?? 'nothing'} onChange={(e) => set({ backgroundFill: e.target.value === 'nothing' ? null : (e.target.value as BackgroundColour) })}>

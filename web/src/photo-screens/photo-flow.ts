@@ -34,10 +34,24 @@ export interface FlowSnapshot {
   nothingLeft: boolean;
   faceStatus: FaceStatus;
   faces: readonly ScreenFace[];
+  /** The subject is being found: the preview keeps the last result meanwhile. */
+  findingSubject: boolean;
+  /** Finding the subject failed: the background is found by its colour. */
+  subjectFellBack: boolean;
   /** Kept details are on; `keepChosen` once the user switched them. */
   keep: boolean;
   keepChosen: boolean;
 }
+
+/** The subject finder as the screens use it. */
+export interface SubjectFinder {
+  find(picture: { width: number; height: number; data: ArrayBufferView }): { job: number; done: Promise<{ mask: { width: number; height: number; data: Uint8Array } }> };
+  cancel(job: number): void;
+  release(): void;
+}
+
+/** The longest side of the picture the subject finder is given. */
+export const SUBJECT_MAX_SIDE = 1024;
 
 /** The face finder as the screens use it. */
 export interface FaceFinder {
@@ -58,6 +72,8 @@ export interface FlowDeps {
   faceDetection?: boolean;
   minFacePercent?: number;
   now?: () => number;
+  /** The subject finder; null where the shell has none. */
+  subject?: SubjectFinder | null;
   /** The yarn lines by id, for matching colours to them. */
   findYarnLine?: (id: string) => YarnLine | undefined;
 }
@@ -74,6 +90,10 @@ export class PhotoFlow {
   private protectId = 0;
   private sentProtect = 0;
   private lookedFor = '';
+  /** The subject mask sent for the picture and rotation of `subjectFor`. */
+  private subjectMaskId = 0;
+  private subjectFor = '';
+  private subjectJob: number | null = null;
 
   constructor(
     private readonly deps: FlowDeps,
@@ -81,8 +101,10 @@ export class PhotoFlow {
   ) {
     this.snapshot = {
       phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false,
-      faceStatus: 'off', faces: [], keep: false, keepChosen: false,
+      faceStatus: 'off', faces: [], keep: false, keepChosen: false, findingSubject: false, subjectFellBack: false,
     };
+    // Background removal starts with subject finding where there is a finder.
+    if (deps.subject) this.snapshot.state = { ...state, backgroundMethod: 'subject' };
   }
 
   subscribe = (listener: () => void): (() => void) => {
@@ -236,12 +258,53 @@ export class PhotoFlow {
     this.sentProtect = id;
   }
 
+  /** Starts finding the subject when removal by subject needs a mask this picture and rotation lack. */
+  private needsSubject(): boolean {
+    const { state } = this.snapshot;
+    if (!state.removeBackground || state.backgroundMethod !== 'subject' || !this.deps.subject || !this.engine) return false;
+    const key = `${this.pictures}:${state.rotation}`;
+    if (this.subjectFor === key && this.subjectMaskId) return false;
+    if (this.subjectFor !== key) void this.findSubject(key, state.rotation);
+    return true;
+  }
+
+  private async findSubject(key: string, rotation: number): Promise<void> {
+    const finder = this.deps.subject!;
+    this.subjectFor = key;
+    this.subjectMaskId = 0;
+    if (this.subjectJob !== null) finder.cancel(this.subjectJob);
+    this.patch({ findingSubject: true });
+    try {
+      const picture = await this.engine!.subjectInput(rotation, SUBJECT_MAX_SIDE);
+      const { job, done } = finder.find(picture);
+      this.subjectJob = job;
+      const { mask } = await done;
+      if (this.subjectFor !== key || this.disposed) return;
+      this.subjectJob = null;
+      const id = ++this.protectId;
+      this.engine!.setSubjectMask(id, mask);
+      this.subjectMaskId = id;
+      this.patch({ findingSubject: false });
+      this.schedule();
+    } catch (err) {
+      if (this.subjectFor !== key || this.disposed) return;
+      this.subjectJob = null;
+      this.deps.log('photo.subject.unavailable', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      // Without the subject the background is found by its colour.
+      this.subjectFor = '';
+      this.patch({ findingSubject: false, subjectFellBack: true, state: { ...this.snapshot.state, backgroundMethod: 'color' } });
+      this.schedule();
+    }
+  }
+
   private schedule(): void {
     const { facts, state } = this.snapshot;
     if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
+    if (this.needsSubject()) return;
     const lines = state.yarnLineIds.map((id) => this.deps.findYarnLine?.(id)).filter((l): l is YarnLine => !!l);
     const catalog = lines.length > 0 ? yarnCatalog(lines) : null;
-    const settings = buildRunSettings(state, facts, { catalog, ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}) });
+    const subject = state.backgroundMethod === 'subject' && this.subjectMaskId ? { subjectMaskId: this.subjectMaskId } : {};
+    const settings = buildRunSettings(state, facts, { catalog, ...subject, ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}) });
     const key = runKey(settings, String(this.pictures));
     const wantsRecommendation = !state.portrait && !state.pixelArt;
     const recKey = recommendationKey(settings, String(this.pictures));
@@ -281,6 +344,8 @@ export class PhotoFlow {
     this.runner?.dispose();
     this.engine?.dispose();
     this.deps.faces?.release();
+    if (this.subjectJob !== null) this.deps.subject?.cancel(this.subjectJob);
+    this.deps.subject?.release();
     this.runner = null;
     this.engine = null;
   }

@@ -67,6 +67,7 @@ export const photoScreenStrings: Readonly<Record<string, string>> = Object.freez
   "photo.screen.method.subject": "Finding the subject",
   "photo.screen.method.color": "Color",
   "photo.screen.similar": "How similar",
+  "photo.screen.findingSubject": "Finding the subject…",
   "photo.screen.becomes": "The background becomes",
   "photo.screen.becomes.nothing": "Nothing",
   "photo.screen.becomes.color": "A colour",

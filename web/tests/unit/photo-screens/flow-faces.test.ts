@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
-import { PhotoFlow, type FaceFinder } from '../../../src/photo-screens/photo-flow';
+import { PhotoFlow, type FaceFinder, type SubjectFinder } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
 
 /** A PNG signature and header naming a width × height picture: enough for the size check. */
@@ -17,7 +17,7 @@ function pngHeader(width: number, height: number): Uint8Array {
 const grey = (width: number, height: number): PictureDecoder => async () => ({
   originalWidth: width,
   originalHeight: height,
-  image: { width, height, data: new Uint8ClampedArray(width * height * 4).fill(120) },
+  image: { width, height, data: new Uint8ClampedArray(width * height * 4).map((_, i) => (i % 4 === 3 ? 255 : 120)) },
   display: null,
   displayWidth: width,
   displayHeight: height,
@@ -25,18 +25,18 @@ const grey = (width: number, height: number): PictureDecoder => async () => ({
 
 const face = { score: 0.9, box: [40, 20, 60, 40] as [number, number, number, number], keypoints: [[45, 28], [55, 28], [0, 0], [0, 0], [0, 0], [0, 0]] as [number, number][] };
 
-async function opened(finder: FaceFinder | null, faceDetection = true) {
+async function opened(finder: FaceFinder | null, faceDetection = true, subject: SubjectFinder | null = null) {
   const engine = new PictureEngine({ createWorker: null });
   const protect = vi.spyOn(engine, 'setProtect');
   const run = vi.spyOn(engine, 'run');
   const log = vi.fn();
   const flow = new PhotoFlow(
-    { t: createLookup(shellStrings), platform: 'linux', log, decoder: grey(100, 60), createEngine: () => engine, faces: finder, faceDetection },
+    { t: createLookup(shellStrings), platform: 'linux', log, decoder: grey(100, 60), createEngine: () => engine, faces: finder, faceDetection, subject },
     initialScreenState({ portrait: false, project: { craft: 'crossStitch' } }),
   );
   await flow.open('Family.png', pngHeader(100, 60));
   await vi.waitFor(() => expect(['found', 'none', 'unavailable']).toContain(flow.getSnapshot().faceStatus));
-  return { flow, protect, run, log };
+  return { flow, protect, run, log, engine };
 }
 
 describe('faces on the photo screen', () => {
@@ -72,6 +72,40 @@ describe('faces on the photo screen', () => {
     await flow.open('phone.heic', new Uint8Array([0, 0, 0, 24, 102, 116, 121, 112, 104, 101, 105, 99]));
     expect(flow.getSnapshot()).toMatchObject({ phase: 'ready', name: 'Family.png', error: "We can't read this picture. Try saving it as a JPG or PNG first." });
     expect(flow.getSnapshot().facts).toBe(before);
+    flow.dispose();
+  });
+});
+
+describe('removing the background by its subject', () => {
+  const subject = (done: () => Promise<{ mask: { width: number; height: number; data: Uint8Array } }>): SubjectFinder => ({
+    find: vi.fn(() => ({ job: 1, done: done() })),
+    cancel: vi.fn(),
+    release: vi.fn(),
+  });
+
+  it('runs with the subject mask once it is found', async () => {
+    const finder = subject(async () => ({ mask: { width: 4, height: 2, data: new Uint8Array(8).fill(255) } }));
+    const { flow, run, engine } = await opened(null, true, finder);
+    const sent = vi.spyOn(engine, 'setSubjectMask');
+    flow.change({ removeBackground: true });
+    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.backgroundMethod === 'subject')).toBe(true));
+    const settings = run.mock.calls.at(-1)![0];
+    expect(settings.subjectMaskId).toBe(sent.mock.calls[0]![0]);
+    expect(flow.getSnapshot()).toMatchObject({ findingSubject: false, subjectFellBack: false });
+    flow.dispose();
+    expect(finder.release).toHaveBeenCalled();
+  });
+
+  it('a missing model moves removal to colour by itself, and the preview runs with it', async () => {
+    const finder = subject(async () => {
+      throw new Error('subject-model.onnx is missing');
+    });
+    const { flow, run, log } = await opened(null, true, finder);
+    flow.change({ removeBackground: true });
+    await vi.waitFor(() => expect(flow.getSnapshot().subjectFellBack).toBe(true));
+    expect(flow.getSnapshot().state.backgroundMethod).toBe('color');
+    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.removeBackground && s.backgroundMethod === undefined)).toBe(true));
+    expect(log).toHaveBeenCalledWith('photo.subject.unavailable', { message: 'subject-model.onnx is missing' });
     flow.dispose();
   });
 });
