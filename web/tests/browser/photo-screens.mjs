@@ -57,6 +57,12 @@ export async function photoScreenTests({ test, eq, seeded }) {
     });
 
     await test('a picture opens; the crop frame moves by keys and by pointer; the size and colour steps answer', async () => {
+      // Fake models: the subject model is missing, the face finder answers one face.
+      await p.evaluate(() => {
+        const { models } = window.__quilloraCore.services.control;
+        models.subject = () => { throw new Error('subject-model.onnx is missing'); };
+        models.faces = ({ width, height }) => [{ score: 0.9, box: [0.3 * width, 0.2 * height, 0.6 * width, 0.7 * height], keypoints: [[0.4 * width, 0.4 * height], [0.5 * width, 0.4 * height], [0, 0], [0, 0], [0, 0], [0, 0]] }];
+      });
       await choose('/pictures/Garden disc.png', discPicture());
       await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
       await p.waitForFunction(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size, null, { timeout: 10000 });
@@ -91,6 +97,13 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await p.keyboard.press('Home');
       await p.keyboard.press('ArrowRight');
       eq(await slider.inputValue(), '3');
+      eq(await p.locator('.ql-photo-keep__status').textContent(), 'Keeping details on 1 face.');
+      eq(await p.getByRole('checkbox', { name: 'Keep details' }).isChecked(), true, 'kept details switch on by themselves');
+      await p.getByRole('checkbox', { name: 'Remove the background' }).check();
+      await p.getByRole('radio', { name: 'Finding the subject' }).waitFor({ state: 'detached', timeout: 10000 });
+      await p.getByText("Finding the subject isn't available on this computer, so the background is found by its color.").waitFor({ timeout: 10000 });
+      eq(await p.getByRole('slider', { name: 'How similar' }).inputValue(), '10', 'removal by colour with its start tolerance');
+      await p.getByRole('checkbox', { name: 'Remove the background' }).uncheck();
       await p.waitForFunction(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size === '40x30', null, { timeout: 10000 });
       await p.waitForFunction(() => Number(document.querySelector('.ql-photo-preview__chart')?.dataset.colors) <= 3, null, { timeout: 10000 });
     });
