@@ -4,15 +4,13 @@
 // protect mask; each also against the anchor "fill a 4,000,000-square
 // region" measured in the same run.
 import { bench, describe } from 'vitest';
-import { ChartDocument, createPattern } from '../src/core';
-import { EditorController } from '../src/editor';
 import { PictureEngine } from '../src/photo';
 import { keptEyes, protectMask, screenFaces } from '../src/photo-screens/keep-details';
 import { PreviewRunner, type PreviewState, type Timers } from '../src/photo-screens/preview-runner';
 import { buildRunSettings, runKey, type PictureFacts } from '../src/photo-screens/run-record';
 import { initialScreenState } from '../src/photo-screens/screen-state';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
 import { medianMsAsync } from './anchor';
+import { fillAnchorMs } from './fill-anchor';
 import { pictureThreadFactory } from './photo-thread';
 
 function picture(width: number, height: number) {
@@ -32,21 +30,6 @@ function picture(width: number, height: number) {
   return { width, height, data };
 }
 
-function fillAnchorMs(): Promise<number> {
-  const t = createLookup(mergeTables(editorStrings, shellStrings));
-  const palette = [1, 2, 3].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: 2000, rows: 2000, palette }));
-  const ctl = new EditorController(doc, {
-    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
-  }, { requestFrame: () => {} });
-  ctl.connect();
-  let key = 2;
-  return medianMsAsync(async () => {
-    key = key === 2 ? 3 : 2;
-    ctl.selectColor(key);
-    ctl.fillAt(0, 0, false);
-  }, 3);
-}
 
 // The pause after a change is the screen's own; the figure is the run it starts.
 const noPause: Timers = { set: (fn) => (queueMicrotask(fn), 0), clear: () => {} };
@@ -68,7 +51,7 @@ describe('photo screens', async () => {
       runner.request(settings, runKey(settings, 'bench'));
     });
   await change();
-  const anchor = await fillAnchorMs();
+  const anchor = fillAnchorMs();
   const preview = await medianMsAsync(change, 3);
   console.log(`[bench] control change to preview, 3000 × 3000 photo at 200 × 200: ${preview.toFixed(0)} ms after the 150 ms pause; anchor (fill a 4,000,000-square region) ${anchor.toFixed(0)} ms; ratio ${(preview / Math.max(anchor, 1e-6)).toFixed(2)}×`);
 

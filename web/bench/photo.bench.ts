@@ -3,11 +3,8 @@
 // time of each stage and the peak memory; each total also against the anchor
 // "fill a 4,000,000-square region" measured in the same run.
 import { bench, describe } from 'vitest';
-import { ChartDocument, createPattern } from '../src/core';
-import { EditorController } from '../src/editor';
 import { PictureEngine, type PhotoRunSettings } from '../src/photo';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
-import { medianMs } from './anchor';
+import { fillAnchorMs } from './fill-anchor';
 import { pictureThreadFactory } from './photo-thread';
 
 /** A photo-like picture: smooth gradients with noise and a few hard shapes. */
@@ -29,21 +26,6 @@ function photo(side: number): { width: number; height: number; data: Uint8Clampe
   return { width: side, height: side, data };
 }
 
-function fillAnchorMs(): number {
-  const t = createLookup(mergeTables(editorStrings, shellStrings));
-  const palette = [1, 2, 3].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: 2000, rows: 2000, palette }));
-  const ctl = new EditorController(doc, {
-    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
-  }, { requestFrame: () => {} });
-  ctl.connect();
-  let key = 2;
-  return medianMs(() => {
-    key = key === 2 ? 3 : 2;
-    ctl.selectColor(key);
-    ctl.fillAt(0, 0, false);
-  }, 3);
-}
 
 const base: PhotoRunSettings = { cols: 200, rows: 200, maxColors: 30, mode: 'photo' };
 

@@ -5,7 +5,7 @@
  */
 import { applyExtensionValue, combineChanges, type Edit } from './changes';
 import { CoreError } from './errors';
-import { importChartCommand } from './import-chart';
+import { checkImportedCells, importChartCommand } from './import-chart';
 import type { PaletteEntry } from './model';
 import { NO_STITCH_KEY } from './no-stitch';
 import { encodeRle } from './rle';
@@ -33,15 +33,9 @@ export function importPhotoCommand(payload: PhotoImportPayload, label: string): 
     label,
     timelapse: 'whole',
     apply(state, context) {
-      if (cells.length !== cols * rows || (noStitch && noStitch.length !== cells.length)) {
+      checkImportedCells('importPhotoCommand', payload);
+      if (noStitch && noStitch.length !== cells.length) {
         throw new CoreError('INVALID_ARGUMENT', 'importPhotoCommand: cells length does not match the grid.');
-      }
-      const keys = new Set(palette.map((e) => e.key));
-      for (let i = 0; i < cells.length; i++) {
-        const k = cells[i]!;
-        if (k !== 0 && !keys.has(k)) {
-          throw new CoreError('UNKNOWN_PALETTE_KEY', `importPhotoCommand: cell key ${k} is not in the palette.`, { key: k });
-        }
       }
       const content = swap.apply(state, context);
       const settings = applyExtensionValue(state.pattern, IMPORT_SETTINGS_KEY, structuredClone(payload.settings));
