@@ -1,24 +1,5 @@
-// Small PNG files written in the test: RGBA pictures from a pixel function.
-import { deflateSync } from 'node:zlib';
-
-const table = new Uint32Array(256).map((_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = table[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function chunk(type, data) {
-  const out = Buffer.alloc(12 + data.length);
-  out.writeUInt32BE(data.length, 0);
-  out.write(type, 4, 'ascii');
-  data.copy(out, 8);
-  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
-  return out;
-}
+// Small PNG files written in the tests: pictures from a pixel function, and a bare header.
+import { chunk, writePng } from '../screens/images.mjs';
 
 /** A PNG header (signature and IHDR) claiming a width and height. */
 export function pngHeader(width, height) {
@@ -29,13 +10,13 @@ export function pngHeader(width, height) {
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr)]);
 }
 
-/** A whole PNG of width × height; at(x, y) gives [r, g, b, a]. */
+/** A whole opaque PNG of width × height; at(x, y) gives [r, g, b, a] (alpha is left out). */
 export function png(width, height, at) {
-  const raw = Buffer.alloc((width * 4 + 1) * height);
+  const rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) raw.set(at(x, y), y * (width * 4 + 1) + 1 + x * 4);
+    for (let x = 0; x < width; x++) rgb.set(at(x, y).slice(0, 3), (y * width + x) * 3);
   }
-  return Buffer.concat([pngHeader(width, height), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+  return writePng({ width, height, rgb });
 }
 
 /** A red disc on a pale blue ground with a soft shading, as a photo would have. */
