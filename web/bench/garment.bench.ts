@@ -85,3 +85,23 @@ describe('garment pattern maker', () => {
     garmentIllustration('varsity-jacket-womens', input);
   });
 });
+
+// What the wizard's colour and review steps redo on each change: the draft with its yarn estimate.
+const pants = garmentTemplate('lounge-pants-adult')!;
+const hoodieDefault: GarmentInput = { size: '5X' };
+describe('garment drafts with their yarn estimate', () => {
+  // A new hip each call misses the solved-pants memo, as a typed measurement would.
+  let hip = 40;
+  bench('adult lounge pants M, solved cold', () => {
+    hip = hip >= 42 ? 40 : hip + 0.01;
+    draftGarment(pants, { size: 'M', drawstring: true, measurements: { hip } });
+  }, { iterations: 10 });
+
+  bench('adult lounge pants M, from the memo', () => {
+    draftGarment(pants, { size: 'M', drawstring: true });
+  }, { iterations: 20 });
+
+  bench('5X zip hoodie at its own gauge', () => {
+    draftGarment(hoodie, hoodieDefault);
+  }, { iterations: 10 });
+});

@@ -67,7 +67,7 @@ const NOT_SEWING: ReadonlySet<string> = new Set(
     'scarfBlock', 'scarfFringe', 'scarfEnds',
   ].map((k) => `assembly.${k}`),
 );
-const SEWING_WITHOUT_ENTRY: ReadonlySet<string> = new Set(['assembly.scarfLoop', 'assembly.skirtTier', 'assembly.hoodieLetters', 'assembly.appliquePatch']);
+const SEWING_WITHOUT_ENTRY: ReadonlySet<string> = new Set(['assembly.scarfLoop', 'assembly.skirtTier', 'assembly.hoodieLetters', 'assembly.appliquePatch', 'assembly.bibPatch', 'assembly.hipPatches']);
 const sews = (key: string) => (Object.hasOwn(STEP_PIECES, key) && !NOT_SEWING.has(key)) || SEWING_WITHOUT_ENTRY.has(key);
 
 type Params = Record<string, string | number>;
@@ -300,6 +300,70 @@ function skirtRecipe(draft: GarmentDraft, wording: GarmentWording): RecipeParts 
   return { steps, materials: [] };
 }
 
+/** The lounge pants: seams, the casing with its elastic, the cuffs and the drawstring. */
+function pantsRecipe(draft: GarmentDraft): RecipeParts {
+  const casing = piece(draft, 'casing');
+  const cuff = piece(draft, 'cuff');
+  const cm = (casing?.matchPoints ?? {}) as Record<string, number>;
+  const um = (cuff?.matchPoints ?? {}) as Record<string, number>;
+  const two = (x: number) => roundTo(x, 2);
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.pantsSeams' },
+    {
+      key: 'assembly.pantsCasing',
+      params: {
+        n: casing?.cols ?? 0, rounds: casing?.rows ?? 0, fold: (casing?.rows ?? 0) / 2, front: cm.front_pickup ?? 0, back: cm.back_pickup ?? 0,
+        width: two(casing?.finished.elastic_width ?? 0), cut: two(cm.elastic_cut ?? 0), loop: two(draft.finished.A ?? 0),
+      },
+    },
+    {
+      key: 'assembly.pantsCuffs',
+      params: { rows: cuff?.rows ?? 0, side: um.side_seam_row ?? 0, front: um.front_edge_stitches ?? 0, back: um.back_edge_stitches ?? 0, fp: um.front_pairs ?? 0, bp: um.back_pairs ?? 0 },
+    },
+  ];
+  if (piece(draft, 'drawstring')) steps.push({ key: 'assembly.pantsCord' });
+  return { steps, materials: [] };
+}
+
+/** The dress: the waist seam, side seams with the zip opening, the bands. */
+function dressRecipe(draft: GarmentDraft): RecipeParts {
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.dressWaist', params: { stitches: piece(draft, 'dress_front')?.baseStitches ?? 0 } },
+    { key: 'assembly.dressSeams', params: { zip: roundTo(draft.finished.zipLength ?? 0, 2) } },
+    { key: 'assembly.dressBands', params: { neck: piece(draft, 'dress_neckband')?.baseStitches ?? 0, arm: piece(draft, 'dress_armband')?.baseStitches ?? 0 } },
+    { key: 'assembly.dressFinish' },
+  ];
+  return { steps, materials: [] };
+}
+
+/** The overalls: legs with the side opening, cuffs, waist, pockets (one step each in metadata mode), bibs, straps and buttons. */
+function overallsRecipe(draft: GarmentDraft, wording: GarmentWording, metadata: boolean): RecipeParts {
+  const two = (x: number | undefined) => roundTo(x ?? 0, 2);
+  const f = draft.finished;
+  const name = (id: string) => wording.text(pieceNameKey(draft.garmentId, { id }));
+  const pockets: RecipeParts['steps'] = metadata
+    ? [
+      { key: 'assembly.bibPatch', params: { name: name('bib_pocket'), target: name('bib_front') }, pieceIds: ['bib_pocket', 'bib_front'] },
+      { key: 'assembly.hipPatches', params: { name: name('hip_pocket_front'), target: [name('front_left'), name('front_right')].join(', ') }, pieceIds: ['hip_pocket_front', 'front_left', 'front_right', 'waistband_front'] },
+      { key: 'assembly.hipPatches', params: { name: name('hip_pocket_back'), target: [name('back_left'), name('back_right')].join(', ') }, pieceIds: ['hip_pocket_back', 'back_left', 'back_right', 'waistband_back'] },
+    ]
+    : [{ key: 'assembly.overallsPockets', params: { bib: name('bib_pocket'), hip: [name('hip_pocket_front'), name('hip_pocket_back')].join(', ') } }];
+  const steps: RecipeParts['steps'] = [
+    { key: 'assembly.block' },
+    { key: 'assembly.overallsLegs', params: { opening: two(f.sideOpeningDepth), sideRow: Number(piece(draft, 'front_right')?.matchPoints.waistband_side_row ?? 0) } },
+    { key: 'assembly.overallsCuffs', params: { fold: Number(piece(draft, 'cuff')?.matchPoints.fold_column ?? 0), depth: two(f.cuffDepth) } },
+    { key: 'assembly.overallsWaist', params: { overlap: two(f.buttonOverlap), waist: two(f.waist) } },
+    ...pockets,
+    { key: 'assembly.overallsBibs', params: { width: two(f.bibWidth) } },
+    { key: 'assembly.overallsStraps', params: { length: two(f.strapLength) } },
+    { key: 'assembly.overallsButtons' },
+    { key: 'assembly.overallsCheck' },
+  ];
+  return { steps, materials: [] };
+}
+
 /** The pieces each lettering area's patches are sewn on. */
 const LETTER_TARGETS: Readonly<Record<string, readonly string[]>> = {
   chest: ['front_left', 'front_right'], hood: ['hood_left', 'hood_right'], hoodBack: ['hood_left', 'hood_right'], sleeve: ['sleeve'],
@@ -320,6 +384,9 @@ export function assemblyRecipe(draft: GarmentDraft, wording: GarmentWording = US
   else if (SCARF_RECIPES.has(draft.garmentId)) parts = scarfRecipe(draft);
   else if (draft.garmentId.startsWith('poncho-')) parts = ponchoRecipe(draft);
   else if (draft.garmentId.startsWith('skirt-')) parts = skirtRecipe(draft, wording);
+  else if (draft.garmentId.startsWith('lounge-pants-')) parts = pantsRecipe(draft);
+  else if (draft.garmentId.startsWith('fit-flare-dress-')) parts = dressRecipe(draft);
+  else if (draft.garmentId.startsWith('overalls-')) parts = overallsRecipe(draft, wording, metadata);
   else throw new Error(`No assembly recipe for ${draft.garmentId}`);
   if (piece(draft, 'collar_lining')) parts.steps.push({ key: 'assembly.collarLining' });
   if (piece(draft, 'back_neck_band')) parts.steps.push({ key: 'assembly.backNeckBand' });

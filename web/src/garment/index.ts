@@ -52,6 +52,16 @@ export { oddCount, scarfFringe, scarfGeometry, scarfZones, SCARF_IDS, type Scarf
 export { draftPoncho } from './poncho/draft';
 export { validatePoncho, ponchoGeometryOf } from './poncho/validate';
 export { circleCounts, neckGap, ponchoArea, ponchoGeometry, ponchoId, PONCHO_IDS, type PonchoGeometry } from './poncho/geometry';
+export { draftDress } from './dress/draft';
+export { validateDress, dressGeometryOf } from './dress/validate';
+export { dressGeometry, skirtQuarterWidth, DRESS_IDS, type DressGeometry } from './dress/geometry';
+export { dressBustOf, type DressBust } from './dress/pieces';
+export { draftOveralls } from './overalls/draft';
+export { validateOveralls, overallsGeometryOf } from './overalls/validate';
+export { overallsGeometry, ellipseOf, OVERALLS_IDS, type OverallsGeometry } from './overalls/geometry';
+export { draftPants } from './pants/draft';
+export { validatePants, pantsGeometryOf } from './pants/validate';
+export { pantsGeometry, pantsFinished, pantsMemoSize, PANTS_IDS, type PantsGeometry } from './pants/geometry';
 export { draftSkirt } from './skirt/draft';
 export { validateSkirt, skirtGeometryOf } from './skirt/validate';
 export { skirtGeometry, skirtFault, SKIRT_IDS, type SkirtGeometry } from './skirt/geometry';

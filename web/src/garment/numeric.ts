@@ -118,6 +118,21 @@ export function pointAtDistance(points: readonly Point[], d: number): Point {
   return [last[0], last[1]];
 }
 
+/** A cubic Bézier sampled at steps + 1 evenly spaced parameters, both ends included. */
+export function cubicBezier(p0: Point, p1: Point, p2: Point, p3: Point, steps: number): Point[] {
+  const out: Point[] = [];
+  for (let i = 0; i <= steps; i++) {
+    const t = i / steps;
+    const s = 1 - t;
+    const a = s * s * s;
+    const b = 3 * s * s * t;
+    const c = 3 * s * t * t;
+    const d = t * t * t;
+    out.push([a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0], a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1]]);
+  }
+  return out;
+}
+
 export const QUARTER_ARC_POINTS = 61;
 
 /** An elliptical quarter, semi-axes a across and b down: (a·sin θ, −b·cos θ) for θ = π/2 · i/60. */
@@ -200,3 +215,52 @@ export function bisect(lo: number, hi: number, tooSmall: (x: number) => boolean,
   }
   return (a + b) / 2;
 }
+
+// ---------------------------------------------------------------------------
+// Logarithm and exponential by series
+
+const LN2 = 0.6931471805599453;
+
+/** ln x for x > 0: halved or doubled into [1, 2), then the atanh series. */
+export function seriesLn(x: number): number {
+  if (!(x > 0) || !Number.isFinite(x)) return Number.NaN;
+  let k = 0;
+  let v = x;
+  while (v >= 2) {
+    v /= 2;
+    k++;
+  }
+  while (v < 1) {
+    v *= 2;
+    k--;
+  }
+  const z = (v - 1) / (v + 1);
+  const z2 = z * z;
+  let term = z;
+  let sum = 0;
+  for (let n = 1; n < 60; n += 2) {
+    sum += term / n;
+    term *= z2;
+  }
+  return 2 * sum + k * LN2;
+}
+
+/** e^y: y split into k·ln 2 and a small rest, the rest by its Taylor series. */
+export function seriesExp(y: number): number {
+  if (!Number.isFinite(y)) return y > 0 ? Infinity : y < 0 ? 0 : Number.NaN;
+  const k = Math.floor(y / LN2 + 0.5);
+  const r = y - k * LN2;
+  let term = 1;
+  let sum = 1;
+  for (let n = 1; n < 30; n++) {
+    term = (term * r) / n;
+    sum += term;
+  }
+  let out = sum;
+  for (let i = 0; i < k && out !== Infinity; i++) out *= 2;
+  for (let i = 0; i > k && out !== 0; i--) out /= 2;
+  return out;
+}
+
+/** base^p for base > 0. */
+export const seriesPow = (base: number, p: number): number => seriesExp(p * seriesLn(base));

@@ -30,6 +30,15 @@ import { scarfGeometryOf, validateScarf } from './scarf/validate';
 import { draftSkirt } from './skirt/draft';
 import { SKIRT_IDS } from './skirt/geometry';
 import { skirtGeometryOf, validateSkirt } from './skirt/validate';
+import { draftDress } from './dress/draft';
+import { DRESS_IDS } from './dress/geometry';
+import { dressGeometryOf, validateDress } from './dress/validate';
+import { draftOveralls } from './overalls/draft';
+import { OVERALLS_IDS } from './overalls/geometry';
+import { overallsGeometryOf, validateOveralls } from './overalls/validate';
+import { draftPants } from './pants/draft';
+import { PANTS_IDS } from './pants/geometry';
+import { pantsGeometryOf, validatePants } from './pants/validate';
 import { draftPoncho } from './poncho/draft';
 import { PONCHO_IDS } from './poncho/geometry';
 import { ponchoGeometryOf, validatePoncho } from './poncho/validate';
@@ -53,6 +62,9 @@ const ENGINES: Readonly<Record<string, Engine>> = {
   ...Object.fromEntries(HAT_IDS.map((id) => [id, { validate: validateHat(id), geometry: hatGeometryOf(id), draft: draftHat(id) }])),
   ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { validate: validateSkirt(id), geometry: skirtGeometryOf(id), draft: draftSkirt(id) }])),
   ...Object.fromEntries(PONCHO_IDS.map((id) => [id, { validate: validatePoncho(id), geometry: ponchoGeometryOf(id), draft: draftPoncho(id) }])),
+  ...Object.fromEntries(PANTS_IDS.map((id) => [id, { validate: validatePants(id), geometry: pantsGeometryOf(id), draft: draftPants(id) }])),
+  ...Object.fromEntries(DRESS_IDS.map((id) => [id, { validate: validateDress(id), geometry: dressGeometryOf(id), draft: draftDress(id) }])),
+  ...Object.fromEntries(OVERALLS_IDS.map((id) => [id, { validate: validateOveralls(id), geometry: overallsGeometryOf(id), draft: draftOveralls(id) }])),
   ...Object.fromEntries(SCARF_IDS.map((id) => [id, { validate: validateScarf(id), geometry: scarfGeometryOf(id), draft: draftScarf(id) }])),
 };
 

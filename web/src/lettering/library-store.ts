@@ -5,6 +5,7 @@
  * the library keeps to this session and never writes over the file.
  */
 import { readPersonFile, type PersonFileLog, type PersonFileStorage } from '../storage/person-file';
+import { storeFor, WriteQueue } from '../storage/person-file-store';
 import { LIBRARY_FILE, readLibrary, writeLibrary, type LibraryEntry } from './library-file';
 
 export interface LibraryStore {
@@ -31,7 +32,7 @@ export function memoryLibraryStore(): LibraryStore {
 export function fileLibraryStore(storage: PersonFileStorage, log: PersonFileLog | null = null, now: () => number = Date.now): LibraryStore {
   let writable = true;
   let loading: Promise<LibraryEntry[]> | null = null;
-  let queue: Promise<unknown> = Promise.resolve();
+  const writes = new WriteQueue();
 
   const readFile = async (): Promise<LibraryEntry[]> => {
     const outcome = await readPersonFile(
@@ -65,15 +66,9 @@ export function fileLibraryStore(storage: PersonFileStorage, log: PersonFileLog 
       await store.load();
       if (!writable) return false;
       const text = writeLibrary(items);
-      const write = queue.then(() => storage.writeText('config', LIBRARY_FILE, text));
-      queue = write.catch(() => undefined);
-      try {
-        await write;
-        return true;
-      } catch (error) {
-        log?.error('library.saveFailed', { message: (error instanceof Error ? error.message : String(error)).slice(0, 120) });
-        return false;
-      }
+      const outcome = await writes.run(() => storage.writeText('config', LIBRARY_FILE, text));
+      if (!outcome.ok) log?.error('library.saveFailed', { message: outcome.message });
+      return outcome.ok;
     },
   };
   return store;
@@ -83,11 +78,5 @@ const shared = new WeakMap<object, LibraryStore>();
 
 /** The one library store of these services (every chart tab shares it); in memory without services. */
 export function libraryStoreFor(services: { storage: PersonFileStorage } | null, log: PersonFileLog | null = null): LibraryStore {
-  if (!services) return memoryLibraryStore();
-  let store = shared.get(services);
-  if (!store) {
-    store = fileLibraryStore(services.storage, log);
-    shared.set(services, store);
-  }
-  return store;
+  return storeFor(shared, services, (storage) => (storage ? fileLibraryStore(storage, log) : memoryLibraryStore()));
 }

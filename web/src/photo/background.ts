@@ -3,7 +3,7 @@
  * commonest border colour, a subject mask, and a freehand outline.
  */
 import type { Crop } from './sampling';
-import { clampedCrop, cropRect, squareSpan } from './sampling';
+import { clampedCrop, eachSquareSpan } from './sampling';
 
 export interface Mask {
   width: number;
@@ -127,24 +127,24 @@ function groups(member: (i: number) => boolean, cols: number, rows: number): { o
   return { of, sizes, edge };
 }
 
+/** Each square's mean mask value over its crop span (same span rule as sampling, on the mask's own size), 0..1. */
+export function maskCoverage(mask: Mask, crop: Crop, cols: number, rows: number): Float64Array {
+  const out = new Float64Array(cols * rows);
+  eachSquareSpan(crop, mask.width, mask.height, cols, rows, (i, x0, x1, y0, y1) => {
+    let sum = 0;
+    for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) sum += mask.data[y * mask.width + x]!;
+    out[i] = sum / ((y1 - y0) * (x1 - x0)) / 255;
+  });
+  return out;
+}
+
 /** The squares a subject mask leaves as background (1): coverage below the threshold, small islands, small holes filled. */
 export function subjectBackground(mask: Mask, crop: Crop, opaque: Uint8Array, cols: number, rows: number, threshold = 0.5): Uint8Array {
   checkMask(mask);
   const n = cols * rows;
-  const rect = cropRect(crop, mask.width, mask.height);
   const subject = new Uint8Array(n);
-  const xs = Array.from({ length: cols }, (_, c) => squareSpan(rect.left, rect.width, c, cols));
-  for (let r = 0; r < rows; r++) {
-    const [y0, y1] = squareSpan(rect.top, rect.height, r, rows);
-    for (let c = 0; c < cols; c++) {
-      const i = r * cols + c;
-      if (!opaque[i]) continue;
-      const [x0, x1] = xs[c]!;
-      let sum = 0;
-      for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) sum += mask.data[y * mask.width + x]!;
-      if (sum / ((y1 - y0) * (x1 - x0)) / 255 >= threshold) subject[i] = 1;
-    }
-  }
+  const coverage = maskCoverage(mask, crop, cols, rows);
+  for (let i = 0; i < n; i++) if (opaque[i] && coverage[i]! >= threshold) subject[i] = 1;
   const small = Math.max(2, Math.round(n * 0.0005));
   const islands = groups((i) => subject[i] === 1, cols, rows);
   let largest = -1;

@@ -39,6 +39,10 @@ export interface PhotoChartResult {
   colors: ChartColour[];
   stats: PhotoChartStats;
   recommendedColors?: number;
+  /** Portraits: 255 for each square tidying changed. */
+  portraitChanged?: Uint8Array;
+  /** Portraits: the direct conversion in this result's colours. */
+  portraitBefore?: PhotoChartResult;
 }
 
 /** The grid as the passes see and change it during a run. */
@@ -58,28 +62,35 @@ export interface RunGrid {
   stats: PhotoChartStats;
 }
 
+/** What a pass answers: at once, or as work that pauses between blocks. */
+export type PassAnswer<T> = T | Work<T>;
+
 /** The passes of edges, outlines, kept details and line drawings; each is optional. */
 export interface PhotoPasses {
   /** Kept details: protected squares, sharpening, smoothing, catch-lights (photo mode); may answer palette weights a square. */
-  keepDetails?(grid: SampledGrid, settings: CheckedSettings): Float32Array | void;
+  keepDetails?(grid: SampledGrid, settings: CheckedSettings, picture: RgbaPicture): PassAnswer<Float32Array | void>;
   /** Squares the stray cleanup may merge beyond `cleanup` (kept details simplify). */
   cleanupExtra?(settings: CheckedSettings): number;
-  /** Portrait preparation: replaces the source picture before the conversion. */
-  preparePortrait?(picture: RgbaPicture, settings: CheckedSettings): RgbaPicture;
-  /** Portrait extras added to the finished result. */
-  finishPortrait?(result: PhotoChartResult, settings: CheckedSettings): void;
+  /** A portrait run as a whole: preparation, the conversion (through `convert`) and the portrait extras. */
+  portraitRun?(source: RgbaPicture, settings: PhotoRunSettings, convert: (picture: RgbaPicture, settings: PhotoRunSettings) => Work<PhotoChartResult>): Work<PhotoChartResult>;
   /** Thin dark lines marked and given the line colour (photo mode, unless `closeLines` is false). */
-  findLines?(grid: SampledGrid, settings: CheckedSettings): void;
+  findLines?(grid: SampledGrid, settings: CheckedSettings, picture: RgbaPicture): PassAnswer<void>;
   /** Edge cleaning; may set `weights` and `stats.edgeCells`. */
-  cleanEdges?(run: RunGrid): void;
+  cleanEdges?(run: RunGrid): PassAnswer<void>;
+  /** The palette in place of colour reduction (portraits); answers null to leave it to colour reduction. */
+  palette?(run: RunGrid): PassAnswer<Rgb[] | null>;
+  /** Keys after nearest-colour assignment without dithering (portraits). */
+  afterAssign?(run: RunGrid): PassAnswer<void>;
   /** Band and notch passes after assignment. */
-  bandAndNotch?(run: RunGrid): void;
+  bandAndNotch?(run: RunGrid): PassAnswer<void>;
   /** Outline repair, first (1) or second (2) pass. */
-  repairOutlines?(run: RunGrid, pass: 1 | 2): void;
+  repairOutlines?(run: RunGrid, pass: 1 | 2): PassAnswer<void>;
   /** Stray-square cleanup; answers the squares changed. */
-  strayCleanup?(run: RunGrid, largestIsland: number): number;
+  strayCleanup?(run: RunGrid, largestIsland: number): PassAnswer<number>;
   /** Rare-colour merge after the cleanup. */
-  mergeRareColours?(run: RunGrid): void;
+  mergeRareColours?(run: RunGrid): PassAnswer<void>;
+  /** Last look at the grid before renumbering (statistics of the passes). */
+  finishRun?(run: RunGrid): void;
   /** Line-drawing mode: the whole conversion after the checks. */
   lineDrawing?(picture: RgbaPicture, settings: CheckedSettings): Work<PhotoChartResult>;
 }
@@ -121,13 +132,19 @@ function frameColourAmong(grid: SampledGrid, take: (i: number) => boolean): Rgb 
   return best ? { r: Math.round(best.r / best.n), g: Math.round(best.g / best.n), b: Math.round(best.b / best.n) } : null;
 }
 
+const isWork = (v: unknown): v is Work<unknown> => !!v && typeof v === 'object' && typeof (v as Work<unknown>).next === 'function' && typeof (v as Work<unknown>)[Symbol.iterator] === 'function';
+
+/** A pass's answer, running it first when it is work. */
+function* passDone<T>(answer: PassAnswer<T>): Work<T> {
+  return isWork(answer) ? yield* answer : answer;
+}
+
 /** The whole conversion: steps A to R. */
 export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings, options: ConvertOptions = {}): Work<PhotoChartResult> {
   const passes = options.passes ?? {};
   // A: checks and the picture's tone.
   checkPicture(picture);
   const s = checkRunSettings(raw);
-  if (s.mode === 'lines' && passes.lineDrawing) return yield* passes.lineDrawing(picture, s);
   const photo = s.mode !== 'pixelArt';
   let source = picture;
   const toning = toneSteps(picture, s);
@@ -139,6 +156,7 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
     yield progress('sample', 0.05 * step.value);
   }
   const toned = source !== picture;
+  if (s.mode === 'lines' && passes.lineDrawing) return yield* passes.lineDrawing(source, s);
 
   // B, C: sampling, into the placed rectangle when the picture fills only part of the chart.
   const place = s.place && !(s.place.col === 0 && s.place.row === 0 && s.place.cols === s.cols && s.place.rows === s.rows) ? s.place : null;
@@ -148,9 +166,9 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
   const sampled = photo ? yield* samplePhoto(source, s.crop, sampleCols, sampleRows) : samplePixelArt(source, s.crop, sampleCols, sampleRows);
 
   // D, E: kept details and dark outlines.
-  let weights: Float32Array | null = (photo && passes.keepDetails?.(sampled, s)) || null;
+  let weights: Float32Array | null = (photo && passes.keepDetails && (yield* passDone(passes.keepDetails(sampled, s, source)))) || null;
   if (photo && s.closeLines !== false && passes.findLines) {
-    passes.findLines(sampled, s);
+    yield* passDone(passes.findLines(sampled, s, source));
     yield progress('sample', 0.2);
   }
   yield progress('sample', 0.25);
@@ -226,15 +244,19 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
 
   // K: edge cleaning.
   if (photo && s.cleanEdges !== false && passes.cleanEdges) {
-    passes.cleanEdges(run);
+    yield* passDone(passes.cleanEdges(run));
     yield progress('background', 0.29);
   }
   yield progress('background', 0.3);
 
   // L: the palette, matched to a yarn line, and the recommended count.
-  const reduced = yield* reducePalette(run.rgb, run.lab, run.opaque, s.maxColors, photo ? run.weights : null);
-  run.palette = reduced.palette;
-  if (!photo) stats.exactColors = reduced.exact;
+  const chosen = photo && passes.palette ? yield* passDone(passes.palette(run)) : null;
+  if (chosen) run.palette = chosen;
+  else {
+    const reduced = yield* reducePalette(run.rgb, run.lab, run.opaque, s.maxColors, photo ? run.weights : null);
+    run.palette = reduced.palette;
+    if (!photo) stats.exactColors = reduced.exact;
+  }
   yield progress('palette', 0.35);
   let entries: CatalogEntry[] | null = null;
   if (s.catalog) {
@@ -265,23 +287,24 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
       }
     } else {
       run.keys = yield* assignNearest(run.rgb, run.lab, run.opaque, run.palette);
+      if (photo && passes.afterAssign) yield* passDone(passes.afterAssign(run));
       yield progress('assign', 0.6);
     }
     if (photo && s.cleanEdges !== false && !s.dither && run.palette.length > 1 && passes.bandAndNotch) {
-      passes.bandAndNotch(run);
+      yield* passDone(passes.bandAndNotch(run));
       yield progress('assign', 0.84);
     }
   }
   yield progress('assign', 0.85);
 
   // N, O: outline repair and stray squares.
-  passes.repairOutlines?.(run, 1);
+  if (passes.repairOutlines) yield* passDone(passes.repairOutlines(run, 1));
   const largestIsland = s.cleanup + (passes.cleanupExtra?.(s) ?? 0);
   if (photo && largestIsland > 0 && run.palette.length > 1 && passes.strayCleanup) {
-    stats.confettiCells += passes.strayCleanup(run, largestIsland);
+    stats.confettiCells += yield* passDone(passes.strayCleanup(run, largestIsland));
     yield progress('cleanup', 0.9);
-    if (s.cleanEdges !== false && !s.dither) passes.mergeRareColours?.(run);
   }
+  if (photo && s.cleanEdges !== false && !s.dither && run.palette.length > 1 && passes.mergeRareColours) yield* passDone(passes.mergeRareColours(run));
 
   // P: the frame around a placed picture in the palette colour nearest its own.
   if (outside && frame && !removing && run.palette.length > 0) {
@@ -290,8 +313,9 @@ export function* convertPhotoToChart(picture: RgbaPicture, raw: PhotoRunSettings
   }
 
   // Q: the second outline repair.
-  passes.repairOutlines?.(run, 2);
+  if (passes.repairOutlines) yield* passDone(passes.repairOutlines(run, 2));
   yield progress('cleanup', 0.97);
+  passes.finishRun?.(run);
 
   // R: keys renumbered by count, then the background fill.
   const result = renumber(run, entries);

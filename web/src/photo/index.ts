@@ -8,6 +8,7 @@ export {
   MAX_PHOTO_FILE_BYTES, MAX_PHOTO_PIXELS, MAX_SET_PICTURES, MAX_SET_PIXELS, LOAD_TIMEOUT_MS,
   type PhotoDecodeKind, type DecodedPhoto, type PictureDecoder, type PictureSetRoom,
 } from './picture-file';
+export { photoPasses } from './run-passes';
 export { convertPhotoToChart, type PhotoChartResult, type ChartColour, type PhotoPasses, type RunGrid, type ConvertOptions } from './convert';
 export { checkRunSettings, type PhotoRunSettings, type PhotoMode, type Placement } from './run-settings';
 export { matchCatalogueColours, matchPaletteToCatalog, recommendColourCount, catalogOfYarnLine, type ColourCatalog, type CatalogEntry } from './yarn-matching';

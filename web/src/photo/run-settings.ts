@@ -49,8 +49,10 @@ export interface PhotoRunSettings {
   keepSimplify?: number;
   keepSettings?: Record<string, unknown>;
   /** Attached by the session from `keepDetailsId`. */
-  keepDetails?: { mask: Mask; eyes: unknown; simplify: number; settings: Record<string, unknown> } | null;
+  keepDetails?: { mask: Mask; eyes: unknown; simplify: number; settings: Record<string, unknown>; tidyMayChange?: boolean } | null;
   portrait?: Record<string, unknown>;
+  /** Attached by the session for a portrait that softens its background. */
+  portraitSubject?: Mask | null;
 }
 
 /** The settings after their checks, with their defaults filled in. */

@@ -58,6 +58,16 @@ export function squareSpan(start: number, length: number, c: number, n: number):
   return [start + from, Math.min(start + length, start + to)];
 }
 
+/** Calls `visit` with each square's index and pixel span (ends exclusive) over the crop of a W × H picture or mask. */
+export function eachSquareSpan(crop: Crop, W: number, H: number, cols: number, rows: number, visit: (i: number, x0: number, x1: number, y0: number, y1: number) => void): void {
+  const rect = cropRect(crop, W, H);
+  const xs = Array.from({ length: cols }, (_, c) => squareSpan(rect.left, rect.width, c, cols));
+  for (let r = 0; r < rows; r++) {
+    const [y0, y1] = squareSpan(rect.top, rect.height, r, rows);
+    for (let c = 0; c < cols; c++) visit(r * cols + c, xs[c]![0], xs[c]![1], y0, y1);
+  }
+}
+
 /** Photo sampling: each square's alpha-weighted linear-light mean and its mean alpha. */
 export function* samplePhoto(p: RgbaPicture, crop: Crop, cols: number, rows: number): Work<SampledGrid> {
   const rect = cropRect(crop, p.width, p.height);

@@ -12,7 +12,8 @@ import { faceInput } from './face-input';
 import { inpaintPicture } from './inpaint';
 import { checkPicture, type RgbaPicture } from './picture-checks';
 import { analysePicture, enlargeFactor, enlargePicture, patchPicture, scaledCopy, turnPicture, type Picture } from './picture-ops';
-import { checkRunSettings, type PhotoRunSettings } from './run-settings';
+import type { PhotoRunSettings } from './run-settings';
+import { photoPasses } from './run-passes';
 import type { PostAnswer, SessionRequest } from './session-messages';
 
 /** Length of a run's time slice. */
@@ -41,6 +42,7 @@ export function zeroDelay(): Promise<void> {
 }
 
 export interface SessionOptions {
+  /** The run's passes; all of them unless given. */
   passes?: PhotoPasses;
   now?: () => number;
   pause?: () => Promise<void>;
@@ -284,6 +286,7 @@ export class PictureSession {
     if (this.protect && settings.keepDetailsId === this.protect.id && settings.keepSettings) {
       out.keepDetails = { mask: this.protect.mask, eyes: this.protect.eyes, simplify: settings.keepSimplify ?? 0, settings: settings.keepSettings };
     }
+    if (settings.portrait && settings.subjectMaskId !== undefined) out.portraitSubject = this.subjects.get(settings.subjectMaskId) ?? null;
     if (settings.mode === 'lines' && settings.lines && typeof settings.lines === 'object') {
       out.lines = { ...settings.lines, edges: this.edges && this.edges.id === settings.edgeMaskId ? this.edges.mask : null };
     }
@@ -292,28 +295,25 @@ export class PictureSession {
 
   private async runJob(job: Job): Promise<void> {
     const settings = this.completed(job.settings);
-    const passes = this.options.passes;
-    let source = this.source(settings);
-    if (settings.portrait && passes?.preparePortrait) source = passes.preparePortrait(source, checkRunSettings(settings));
-    const work = convertPhotoToChart(source, settings, {
-      recommend: job.recommend,
-      recommendCap: RECOMMEND_CAP,
-      ...(this.options.passes ? { passes: this.options.passes } : {}),
-    });
+    const passes = this.options.passes ?? photoPasses;
+    const source = this.source(settings);
+    const convert = (picture: RgbaPicture, run: PhotoRunSettings) =>
+      convertPhotoToChart(picture, run, { recommend: job.recommend, recommendCap: RECOMMEND_CAP, passes });
+    const work = settings.portrait && passes.portraitRun ? passes.portraitRun(source, settings, convert) : convert(source, settings);
     let sliceStart = this.now();
     for (;;) {
       const step = work.next();
       if (step.done) {
         const result = step.value;
-        if (settings.portrait) passes?.finishPortrait?.(result, checkRunSettings(settings));
         this.post({ type: 'result', job: job.job, result }, [result.cells.buffer as ArrayBuffer]);
         return;
       }
-      if (this.now() - sliceStart >= SLICE_MS) {
+      // A portrait step's end pauses at once, so a newer request is seen between steps.
+      if (step.value?.pause || this.now() - sliceStart >= SLICE_MS) {
         await this.pause();
         sliceStart = this.now();
       }
-      if (step.value) {
+      if (step.value && !step.value.pause) {
         this.post({ type: 'progress', job: job.job, stage: step.value.stage, fraction: step.value.fraction }, []);
       }
       if (this.cancelled.has(job.job)) {

@@ -9,6 +9,8 @@ export type PhotoStage = 'sample' | 'background' | 'palette' | 'assign' | 'clean
 export interface PhotoProgress {
   stage: PhotoStage;
   fraction: number;
+  /** A step's end where the run gives the event loop its turn at once (portraits); not reported. */
+  pause?: true;
 }
 
 /** A step of the conversion: yields progress or a pause (null), returns its answer. */
@@ -23,3 +25,6 @@ export function finish<T>(work: Generator<unknown, T, void>): T {
 }
 
 export const progress = (stage: PhotoStage, fraction: number): PhotoProgress => ({ stage, fraction });
+
+/** The end of a step at which the session pauses whatever is left of its slice. */
+export const stepPause = (): PhotoProgress => ({ stage: 'sample', fraction: 0, pause: true });

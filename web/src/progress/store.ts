@@ -7,6 +7,7 @@
  */
 import type { PersonFileLog, PersonFileParse, PersonFileStorage } from '../storage/person-file';
 import { readPersonFile } from '../storage/person-file';
+import { storeFor, WriteQueue } from '../storage/person-file-store';
 import { cleanDone, isBlank, isProgressUnit, validTotal, type ProgressRecord } from './record';
 
 export const PROGRESS_FILE = 'progress.json';
@@ -77,7 +78,7 @@ export class ProgressStore {
   private entries: ProgressEntry[] = [];
   private readonly listeners = new Set<ProgressListener>();
   private readonly frozen = new Map<string, number>();
-  private queue: Promise<void> = Promise.resolve();
+  private readonly writes = new WriteQueue();
   private loading: Promise<void> | null = null;
   private writable: boolean;
   private loaded: boolean;
@@ -115,7 +116,7 @@ export class ProgressStore {
 
   /** Waits for every queued write. */
   flush(): Promise<void> {
-    return this.queue;
+    return this.writes.flush();
   }
 
   list(): readonly ProgressEntry[] {
@@ -200,14 +201,15 @@ export class ProgressStore {
     if (!storage || !this.writable) return;
     // Nothing is written before the file was read: an unreadable one must first be copied aside.
     const ready = this.load();
-    this.queue = this.queue.then(() => ready).then(async () => {
-      if (!this.writable) return;
-      try {
-        await storage.writeText('local', PROGRESS_FILE, JSON.stringify(this.entries.map(stored)));
-      } catch (error) {
-        this.log?.warn('progress.writeFailed', { message: brief(error) });
-      }
-    });
+    void this.writes.run(
+      async () => {
+        await ready;
+        if (this.writable) await storage.writeText('local', PROGRESS_FILE, JSON.stringify(this.entries.map(stored)));
+      },
+      (outcome) => {
+        if (!outcome.ok) this.log?.warn('progress.writeFailed', { message: outcome.message });
+      },
+    );
   }
 }
 
@@ -219,12 +221,5 @@ const stores = new WeakMap<object, ProgressStore>();
 
 /** The one progress store of a services record, loading its file on first use. */
 export function progressStore(services: { storage: PersonFileStorage } | null, log: PersonFileLog | null = null): ProgressStore {
-  if (!services) return new ProgressStore(null, log);
-  let store = stores.get(services);
-  if (!store) {
-    store = new ProgressStore(services.storage, log);
-    stores.set(services, store);
-    void store.load();
-  }
-  return store;
+  return storeFor(stores, services, (storage) => new ProgressStore(storage, log));
 }

@@ -9,7 +9,7 @@ import type { PersonFileLog, PersonFileParse, PersonFileStorage } from '../stora
 import { readPersonFile } from '../storage/person-file';
 import type { Price } from './cost';
 import { MAX_MONEY } from './money';
-import { PersonFileStore, storeFor } from './person-file-store';
+import { PersonFileStore, storeFor } from '../storage/person-file-store';
 
 export const PRICES_FILE = 'prices.json';
 export const MAX_PRICE_KEY = 400;

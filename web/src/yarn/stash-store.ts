@@ -6,7 +6,7 @@
  */
 import type { PersonFileLog, PersonFileStorage } from '../storage/person-file';
 import { parseEntryList, readPersonFile } from '../storage/person-file';
-import { PersonFileStore, storeFor } from './person-file-store';
+import { PersonFileStore, storeFor } from '../storage/person-file-store';
 import {
   MAX_COUNT, canStepDown, isCount, readStashEntry, stepCountDown, stepCountUp, withLots,
   type OwnStashEntry, type StashCount, type StashEntry,

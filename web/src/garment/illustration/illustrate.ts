@@ -25,6 +25,20 @@ import { hatPicture } from './hats';
 import { draftSkirt } from '../skirt/draft';
 import { SKIRT_IDS } from '../skirt/geometry';
 import { skirtPicture } from './skirts';
+import { draftPants } from '../pants/draft';
+import { PANTS_IDS } from '../pants/geometry';
+import { draftDress } from '../dress/draft';
+import { DRESS_IDS } from '../dress/geometry';
+import { draftOveralls } from '../overalls/draft';
+import { OVERALLS_IDS } from '../overalls/geometry';
+import { dressPicture, overallsPicture, pantsPicture } from './lower-body';
+import { draftScarf } from '../scarf/draft';
+import { SCARF_IDS } from '../scarf/geometry';
+import { scarfGeometryOf } from '../scarf/validate';
+import { draftPoncho } from '../poncho/draft';
+import { PONCHO_IDS } from '../poncho/geometry';
+import { ponchoGeometryOf } from '../poncho/validate';
+import { ponchoPicture, scarfPicture } from './wraps';
 import type { IllustrationAnswer, IllustrationOptions, IllustrationRefusal } from './model';
 import { hoodiePicture } from './hoodie';
 import { cardiganPicture, kidsJacketPicture, kidsPulloverPicture, pulloverPicture } from './tops';
@@ -44,6 +58,11 @@ const PICTURES: Readonly<Record<string, { draft: (input: GarmentInput, wording: 
     picture: (input, draft, o) => womensPicture(womensGeometryOf(input), draft, input, o.view === 'back' ? 'back' : 'front', o.sleeveAngle ?? SLEEVE_ANGLE.preset),
   },
   ...Object.fromEntries(SKIRT_IDS.map((id) => [id, { draft: draftSkirt(id), picture: (_i: GarmentInput, draft: GarmentDraft, o: IllustrationOptions) => skirtPicture(draft, o.view === 'back' ? 'back' : 'front') }])),
+  ...Object.fromEntries(SCARF_IDS.map((id) => [id, { draft: draftScarf(id), picture: (input: GarmentInput, draft: GarmentDraft) => scarfPicture(scarfGeometryOf(id)(input), draft) }])),
+  ...Object.fromEntries(PONCHO_IDS.map((id) => [id, { draft: draftPoncho(id), picture: (input: GarmentInput, draft: GarmentDraft) => ponchoPicture(ponchoGeometryOf(id)(input), draft) }])),
+  ...Object.fromEntries(PANTS_IDS.map((id) => [id, { draft: draftPants(id), picture: (_i: GarmentInput, draft: GarmentDraft) => pantsPicture(draft) }])),
+  ...Object.fromEntries(DRESS_IDS.map((id) => [id, { draft: draftDress(id), picture: (_i: GarmentInput, draft: GarmentDraft, o: IllustrationOptions) => dressPicture(draft, o.view === 'back' ? 'back' : 'front') }])),
+  ...Object.fromEntries(OVERALLS_IDS.map((id) => [id, { draft: draftOveralls(id), picture: (_i: GarmentInput, draft: GarmentDraft, o: IllustrationOptions) => overallsPicture(draft, o.view === 'back' ? 'back' : 'front') }])),
   ...Object.fromEntries(HAT_IDS.map((id) => [id, { draft: draftHat(id), picture: (input: GarmentInput, draft: GarmentDraft) => hatPicture(hatGeometryOf(id)(input), draft) }])),
 };
 

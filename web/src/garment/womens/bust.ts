@@ -119,7 +119,7 @@ export function mirrorBustShaping(b: BustShaping, cols: number): BustShaping {
 }
 
 /** The note values of a front's shaping. */
-export function bustNoteValues(b: BustShaping): Record<string, string | number> {
+export function bustNoteValues(b: Pick<BustShaping, 'cup' | 'shortRows' | 'rowsAfter' | 'leadStitches' | 'tailStitches' | 'detour'>): Record<string, string | number> {
   const widest = b.detour[0]!.interval;
   return {
     cup: b.cup, shortRows: b.shortRows, bustRow: b.rowsAfter + 1, bustAfter: b.rowsAfter, bustLead: b.leadStitches, bustPasses: b.detour.length,

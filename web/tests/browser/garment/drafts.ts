@@ -27,6 +27,12 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
     { templateId: 'poncho-circular-kids', input: { size: '8' } },
     { templateId: 'skirt-womens', input: { size: 'L', skirtStyle: 'tiered' } },
     { templateId: 'skirt-girls', input: { size: '10', skirtStyle: 'pencil', gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
+    { templateId: 'lounge-pants-adult', input: { size: 'M', drawstring: true, gauge: { stitchesPer4in: 15, rowsPer4in: 17 } } },
+    { templateId: 'lounge-pants-kids', input: { size: '4T' } },
+    { templateId: 'fit-flare-dress-womens', input: { size: 'L', cup: 'D', dressRevision: 2 } },
+    { templateId: 'fit-flare-dress-girls', input: { size: '8', gauge: { stitchesPer4in: 17, rowsPer4in: 21 } } },
+    { templateId: 'overalls-adult', input: { size: 'S', exportMetadata: true } },
+    { templateId: 'overalls-kids', input: { size: '6' } },
   ];
 }
 

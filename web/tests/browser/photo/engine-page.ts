@@ -2,7 +2,7 @@
 // own decoder, converted in the module worker and on the page's thread; the
 // runner checks what the page saw.
 import { decodePhoto, PictureEngine } from '../../../src/photo';
-import { cellsDigest, scenePicture, SCENE_SETTINGS } from './scene';
+import { cellsDigest, PORTRAIT_SETTINGS, scenePicture, SCENE_SETTINGS } from './scene';
 
 const page = window as unknown as { __results?: unknown; __renderReady?: boolean; __renderError?: string };
 
@@ -18,7 +18,9 @@ async function convertWith(engine: PictureEngine, image: { width: number; height
   const replaced = engine.run(SCENE_SETTINGS);
   const run = engine.run(SCENE_SETTINGS, { onProgress: (f) => fractions.push(f) });
   const [first, result] = await Promise.all([replaced.done, run.done]);
+  const portrait = await engine.run(PORTRAIT_SETTINGS).done;
   return {
+    portraitDigest: cellsDigest(portrait!.cells),
     mode: engine.mode,
     sentLength: image.data.byteLength,
     firstWasStale: first !== null && cellsDigest(first.cells) !== cellsDigest(result!.cells),

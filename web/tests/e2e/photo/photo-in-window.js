@@ -2,7 +2,7 @@
 // its module worker converts it, and the cells match Node's; the picture's
 // buffer is handed over and a replaced run answers cancelled.
 run(async () => {
-  const { source, png, digest, settings, width, height } = __photoCase;
+  const { source, png, digest, settings, width, height, portraitDigest, portraitSettings } = __photoCase;
   const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
   const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
   const canvas = document.createElement('canvas');
@@ -15,7 +15,7 @@ run(async () => {
   const worker = new Worker(url, { type: 'module' });
   const answers = [];
   const finished = new Promise((resolve, reject) => {
-    worker.onmessage = (e) => { answers.push(e.data); if (e.data.job === 2 && (e.data.type === 'result' || e.data.type === 'error')) resolve(e.data); };
+    worker.onmessage = (e) => { answers.push(e.data); if (e.data.job === 3 && (e.data.type === 'result' || e.data.type === 'error')) resolve(e.data); };
     worker.onerror = (e) => reject(new Error('the worker failed: ' + (e.message || 'no message')));
     setTimeout(() => reject(new Error('the worker did not answer in 60 s')), 60000);
   });
@@ -24,8 +24,15 @@ run(async () => {
   const handedOver = pixels.byteLength === 0;
   worker.postMessage({ type: 'run', job: 1, settings });
   worker.postMessage({ type: 'run', job: 2, settings });
+  // The portrait run waits its turn behind job 2, which finishes first.
+  const job2 = new Promise((resolve) => {
+    const check = () => { const a = answers.find((x) => x.job === 2 && x.type !== 'progress'); if (a) resolve(a); else setTimeout(check, 20); };
+    check();
+  });
   let last = null, failure = null;
-  try { last = await finished; } catch (e) { failure = e; }
+  job2.then(() => worker.postMessage({ type: 'run', job: 3, settings: portraitSettings }));
+  let portrait = null;
+  try { portrait = await finished; last = answers.find((a) => a.job === 2 && a.type !== 'progress'); } catch (e) { failure = e; }
   worker.terminate();
 
   const fnv = (cells) => {
@@ -43,6 +50,11 @@ run(async () => {
 
   await test("WebKitGTK's worker gives Node's cells", async () => {
     eq(fnv(last.result.cells), digest);
+  });
+
+  await test("a portrait-mode run in WebKitGTK's worker gives Node's cells", async () => {
+    eq(portrait.type, 'result', JSON.stringify(portrait).slice(0, 300));
+    eq(fnv(portrait.result.cells), portraitDigest);
   });
 
   await test('the replaced run answers cancelled or its own result, never after the newer one', async () => {

@@ -1,7 +1,7 @@
 // Makes the real-window case of the picture engine: bundles the picture
 // worker as a module, encodes the shared scene as a PNG, converts it in Node,
 // and writes <work>/prelude.js with the worker's source, the PNG and Node's
-// cells digest.
+// cells digest, also of a portrait-mode run.
 import { build } from 'vite';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { deflateSync } from 'node:zlib';
@@ -19,7 +19,9 @@ await bundle(`${root}/src/photo/picture-worker.ts`, `${work}/bundle-worker`);
 const engine = await import(pathToFileURL(`${work}/bundle-node/out.js`).href);
 
 const scene = engine.scenePicture();
-const digest = engine.cellsDigest(engine.finish(engine.convertPhotoToChart(scene, engine.SCENE_SETTINGS)).cells);
+const convert = (picture, settings) => engine.convertPhotoToChart(picture, settings, { passes: engine.photoPasses });
+const digest = engine.cellsDigest(engine.finish(convert(scene, engine.SCENE_SETTINGS)).cells);
+const portraitDigest = engine.cellsDigest(engine.finish(engine.portraitRun(scene, engine.PORTRAIT_SETTINGS, convert)).cells);
 
 // A plain RGBA PNG: every row with filter 0.
 const crcTable = Array.from({ length: 256 }, (_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
@@ -37,5 +39,6 @@ const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10])
 writeFileSync(`${work}/prelude.js`, `const __photoCase = ${JSON.stringify({
   source: readFileSync(`${work}/bundle-worker/out.js`, 'utf8'),
   png: png.toString('base64'), digest, settings: engine.SCENE_SETTINGS, width: scene.width, height: scene.height,
+  portraitDigest, portraitSettings: engine.PORTRAIT_SETTINGS,
 })};\n`);
 console.log(`Node's cells digest ${digest}`);

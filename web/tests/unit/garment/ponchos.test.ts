@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  PONCHO_IDS, circleCounts, draftGarment, garmentTemplate, neckGap, ponchoGeometry, renderAssembly, validatePoncho, writtenVersusDrafted, type GarmentDraft, type GarmentInput,
+  PONCHO_IDS, circleCounts, draftGarment, garmentIllustration, garmentTemplate, neckGap, ponchoGeometry, renderAssembly, validatePoncho, writtenVersusDrafted, type GarmentDraft, type GarmentInput,
 } from '../../../src/garment';
 
 const byId = (d: GarmentDraft, id: string) => d.pieces.find((p) => p.id === id)!;
@@ -103,5 +103,19 @@ describe('ponchos', () => {
   it('warns for measurements outside the shape\'s sizes and for a heavy poncho', () => {
     expect(codes('poncho-circular-mens', defaults('poncho-circular-mens', 'L', { measurements: { ...garmentTemplate('poncho-circular-mens')!.prefill('L'), backWaistLength: 30 } })).warnings)
       .toEqual(['unlikelyAbsolute', 'ponchoHeavy']);
+  });
+
+  it.each([
+    ['poncho-two-rectangle-womens', 'L', {}, 'neck_edging'],
+    ['poncho-circular-mens', 'M', {}, 'neck_band'],
+    ['poncho-circular-mens', 'M', { neckBand: false }, 'circle_body'],
+  ] as const)('pictures %s %s %j as worn: the body, the back neck and the neck finish', (id, size, extra, finishPiece) => {
+    const input = defaults(id, size, extra);
+    const { draft } = draftGarment(garmentTemplate(id)!, input);
+    const p = garmentIllustration(id, input);
+    if (p.status !== 'illustration' || 'layers' in p) throw new Error('no picture');
+    expect(p.regions.map((r) => r.id)).toEqual(['joined_body', 'back_neck', 'neck_finish']);
+    expect(p.regions[2]!.pieceId).toBe(finishPiece);
+    expect(p.bounds.maxX).toBeCloseTo(id.includes('circular') ? draft.finished.E! : draft.finished.E! / 2, 3);
   });
 });

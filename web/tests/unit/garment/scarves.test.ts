@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { draftGarment, garmentTemplate, oddCount, renderAssembly, scarfFringe, scarfZones, validateScarf, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
+import { draftGarment, garmentIllustration, garmentTemplate, oddCount, renderAssembly, scarfFringe, scarfZones, validateScarf, writtenVersusDrafted, type GarmentDraft, type GarmentInput } from '../../../src/garment';
 
 const KINDS = ['scarf', 'infinity', 'wrap'] as const;
 const codes = (kind: (typeof KINDS)[number], input: unknown) => {
@@ -94,5 +94,20 @@ describe('scarves', () => {
   ] as const)('warns for %s', (_n, kind, input, warnings) => {
     const fill = garmentTemplate(kind)!.prefill(input.size);
     expect(codes(kind, { ...input, measurements: { ...fill, ...input.measurements } }).warnings).toEqual(warnings);
+  });
+
+  it.each([
+    ['scarf', 'adult-m', ['worn-body', 'worn-end', 'fold']],
+    ['wrap', 'adult-s', ['worn-body', 'worn-end', 'fold']],
+    ['infinity', 'adult-l', ['joined-loop']],
+  ] as const)('pictures the %s as worn, in inches from its finished width', (kind, size, ids) => {
+    const input = defaults(kind, size);
+    const { draft } = draftGarment(garmentTemplate(kind)!, input);
+    const p = garmentIllustration(kind, input);
+    if (p.status !== 'illustration' || 'layers' in p) throw new Error('no picture');
+    expect(p.regions.map((r) => r.id)).toEqual(ids);
+    const A = draft.finished.A!;
+    if (kind === 'infinity') expect(p.bounds.maxY).toBeCloseTo(2 * (0.72 * A + 1.6), 2);
+    else expect(p.regions[1]!.outline[1]![0] - p.regions[1]!.outline[0]![0]).toBeCloseTo(A, 2);
   });
 });

@@ -62,6 +62,10 @@ describe('yarn estimate', () => {
     ['ponchos', 'poncho-circular-mens', { size: 'L' }],
     ['cardigans', 'cardigan-mens', { size: 'M' }],
     ['hoodie (the spare-skein rule)', 'zip-hood-hoodie', { size: 'M' }],
+    ['lounge pants with a drawstring (one spare skein)', 'lounge-pants-adult', { size: 'L', drawstring: true }],
+    ['children’s lounge pants', 'lounge-pants-kids', { size: '6' }],
+    ['a dress with bust passes', 'fit-flare-dress-womens', { size: 'M', cup: 'D' }],
+    ['overalls', 'overalls-kids', { size: '4T' }],
   ] as const)('%s: skeins to buy follow their family\'s rule', (_n, id, input) => {
     const { yarn } = drafted(id, input);
     const family = yarnFamily(id);
@@ -69,6 +73,7 @@ describe('yarn estimate', () => {
       const skein = yarn.assumptions.skein.yards;
       const whole = Math.ceil(c.yardsHigh / skein - 1e-9);
       if (family === 'adult') expect(c.skeinsToBuy).toBe(c.yardsHigh <= 0.6 * skein ? c.skeinsAtLeast : c.skeinsAtLeast + 1);
+      else if (family === 'pants') expect(c.skeinsToBuy).toBe(whole + 1);
       else expect(c.skeinsToBuy).toBe(whole);
     }
     expect(yarn.skeinsToBuy).toBe(yarn.perColor.reduce((s, c) => s + c.skeinsToBuy, 0));

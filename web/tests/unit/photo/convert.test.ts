@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { convertPhotoToChart, finish, type PhotoPasses, type PhotoProgress, type PhotoRunSettings } from '../../../src/photo';
+import { convertPhotoToChart, finish, photoPasses, type PhotoPasses, type PhotoProgress, type PhotoRunSettings } from '../../../src/photo';
 import { cellRows, gradient, picture } from './fixtures/pictures';
 
 const base: PhotoRunSettings = { cols: 4, rows: 4, maxColors: 8, mode: 'pixelArt' };
@@ -164,7 +164,7 @@ describe('progress', () => {
 describe('the shared scene', () => {
   it('gives the cells the browser and the real window must also give', async () => {
     const { cellsDigest, scenePicture, SCENE_DIGEST, SCENE_SETTINGS } = await import('../../browser/photo/scene');
-    expect(cellsDigest(finish(convertPhotoToChart(scenePicture(), SCENE_SETTINGS)).cells)).toBe(SCENE_DIGEST);
+    expect(cellsDigest(finish(convertPhotoToChart(scenePicture(), SCENE_SETTINGS, { passes: photoPasses })).cells)).toBe(SCENE_DIGEST);
   });
 });
 
