@@ -33,6 +33,19 @@ export async function photoScreenTests({ test, eq, seeded }) {
   });
 
   try {
+    await test('the home cards open the portrait and photo screens; the crumb goes back home', async () => {
+      await p.locator('[data-card="portrait"]').click();
+      await p.locator('.ql-photo-screen[data-screen="portrait"]').waitFor({ timeout: 5000 });
+      eq(await focused(), 'Portrait Studio');
+      await p.locator('.ql-start-crumb').click();
+      await p.locator('.ql-shome').waitFor({ timeout: 5000 });
+      await p.getByRole('button', { name: 'Use photo' }).click();
+      await p.locator('.ql-photo-screen[data-screen="photo"]').waitFor({ timeout: 5000 });
+      eq(await p.locator('[role="dialog"]').count(), 0, 'no "not yet" dialog');
+      await p.locator('.ql-start-crumb').click();
+      await p.locator('.ql-shome').waitFor({ timeout: 5000 });
+    });
+
     await test('Ctrl+Shift+N opens the photo screen on its heading', async () => {
       await p.locator('body').focus();
       await p.keyboard.press('Control+Shift+N');
