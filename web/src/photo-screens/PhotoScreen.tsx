@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } fro
 import type { Core } from '../core-record/core';
 import { chartLimits, type CraftId } from '../core';
 import { nearestNamedColor } from '../editor/palette-naming';
-import type { PhotoChartResult } from '../photo';
+import { MAX_PHOTO_FILE_BYTES, PhotoDecodeError, type PhotoChartResult } from '../photo';
 import { configReaders } from '../remote-config';
 import { yarnLibrary } from '../yarn/library';
 import { BackCrumb } from '../start/HomePage';
@@ -123,11 +123,20 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
       allFilesName: t('photo.screen.allFiles'),
     });
     if (!picked) return;
+    let bytes: Uint8Array;
     try {
-      await flow.open(picked.name, await core.services.files.read(picked.path));
-    } catch {
-      await flow.open(picked.name, new Uint8Array(0));
+      // A file over the limit is refused before it is read.
+      const stat = await core.services.files.stat(picked.path);
+      if (stat && stat.size > MAX_PHOTO_FILE_BYTES) {
+        flow.refuse(new PhotoDecodeError('tooBigFile'));
+        return;
+      }
+      bytes = await core.services.files.read(picked.path);
+    } catch (err) {
+      flow.refuse(err);
+      return;
     }
+    await flow.open(picked.name, bytes);
   };
 
   const goStep = (step: PhotoStep) => flow.change({ step });

@@ -151,12 +151,16 @@ export class PhotoFlow {
       void this.lookForFaces();
     } catch (err) {
       if (seq !== this.pictures || this.disposed) return;
-      const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
-      this.deps.log('photo.openFailed', { reason: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
-      const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('error.photoUnreadable');
-      // A refused picture leaves the one already open as it was.
-      this.patch({ phase: before === 'ready' ? 'ready' : 'error', error });
+      this.refuse(err, before);
     }
+  }
+
+  /** Shows why a picture cannot be used; a refused picture leaves the one already open as it was. */
+  refuse(err: unknown, before: FlowPhase = this.snapshot.phase): void {
+    const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
+    this.deps.log('photo.openFailed', { reason: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+    const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('error.photoUnreadable');
+    this.patch({ phase: before === 'ready' ? 'ready' : 'error', error });
   }
 
   private factsOf(width: number, height: number, analysis: PictureAnalysis, flatArtwork: boolean): PictureFacts {

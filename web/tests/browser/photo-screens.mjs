@@ -69,6 +69,18 @@ export async function photoScreenTests({ test, eq, seeded }) {
       }
     });
 
+    await test('a file over 100 MB is refused before it is read', async () => {
+      await p.evaluate(() => {
+        const control = window.__quilloraCore.services.control;
+        // Only its size is real: reading it would fail differently.
+        control.disk.set('/pictures/poster.png', { bytes: { byteLength: 104_857_601 }, mtime: 1 });
+        control.dialogAnswers.push('/pictures/poster.png');
+      });
+      await tabTo('.ql-photo-choose button');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction(() => document.querySelector('.ql-photo-screen [role="alert"]')?.textContent.startsWith('This picture is too big to use (over 100 MB)'), null, { timeout: 5000 });
+    });
+
     await test('a picture opens; the crop frame moves by keys and by pointer; the size and colour steps answer', async () => {
       // Fake models: the subject model is missing, the face finder answers one face.
       await p.evaluate(() => {
