@@ -337,6 +337,15 @@ export class PhotoFlow {
   /** Waits for pending runs; answers the last result and the settings it was made with. */
   async finished(): Promise<{ result: PhotoChartResult; settings: PhotoRunSettings } | null> {
     if (!this.runner || !this.snapshot.facts) return null;
+    // A subject still being found starts a run once it is there: wait for both.
+    while (this.snapshot.findingSubject && !this.disposed) {
+      await new Promise<void>((resolve) => {
+        const stop = this.subscribe(() => {
+          stop();
+          resolve();
+        });
+      });
+    }
     await this.runner.settled();
     const { result, resultSettings } = this.runner;
     if (!result || !resultSettings || this.disposed) return null;

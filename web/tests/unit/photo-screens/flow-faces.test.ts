@@ -96,6 +96,21 @@ describe('removing the background by its subject', () => {
     expect(finder.release).toHaveBeenCalled();
   });
 
+  it('"Make my chart" waits for the subject and the run it starts', async () => {
+    let found: (v: { mask: { width: number; height: number; data: Uint8Array } }) => void = () => {};
+    const finder = subject(() => new Promise((resolve) => (found = resolve)));
+    const { flow } = await opened(null, true, finder);
+    await vi.waitFor(() => expect(flow.getSnapshot().preview.kind).toBe('done'));
+    flow.change({ removeBackground: true });
+    await vi.waitFor(() => expect(flow.getSnapshot().findingSubject).toBe(true));
+    const made = flow.finished();
+    await vi.waitFor(() => expect(finder.find).toHaveBeenCalled());
+    found({ mask: { width: 4, height: 2, data: new Uint8Array(8).fill(255) } });
+    const done = await made;
+    expect(done?.settings).toMatchObject({ removeBackground: true, backgroundMethod: 'subject' });
+    flow.dispose();
+  });
+
   it('a missing model moves removal to colour by itself, and the preview runs with it', async () => {
     const finder = subject(async () => {
       throw new Error('subject-model.onnx is missing');
