@@ -26,6 +26,8 @@ std::optional<std::vector<std::string>> export_kind_extensions(const std::string
   if (kind == "mp4") return std::vector<std::string>{"mp4"};
   if (kind == "csv") return std::vector<std::string>{"csv"};
   if (kind == "txt") return std::vector<std::string>{"txt"};
+  // A stitch font shared as a file.
+  if (kind == "quillora-font") return std::vector<std::string>{"quillora-font"};
   return std::nullopt;
 }
 
@@ -44,7 +46,7 @@ std::optional<FinalExportPath> finalize_export_path(const std::string& path,
 bool has_export_extension(const std::string& path) {
   auto ext = extension_of(path);
   if (!ext || !is_valid_utf8(*ext) || ext->size() > 15) return false;
-  for (const char* accepted : {"jpg", "jpeg", "pdf", "png", "csv", "mp4", "txt"})
+  for (const char* accepted : {"jpg", "jpeg", "pdf", "png", "csv", "mp4", "txt", "quillora-font"})
     if (ascii_iequals(*ext, accepted)) return true;
   return false;
 }

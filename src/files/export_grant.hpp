@@ -35,7 +35,8 @@ struct FinalExportPath {
 std::optional<FinalExportPath> finalize_export_path(const std::string& path,
                                                     const std::vector<std::string>& extensions);
 
-// The extension is one of jpg, jpeg, pdf, png, csv, mp4 (ASCII case ignored).
+// The extension is one of jpg, jpeg, pdf, png, csv, mp4, txt, quillora-font
+// (ASCII case ignored).
 bool has_export_extension(const std::string& path);
 
 }  // namespace quillora_lib::files

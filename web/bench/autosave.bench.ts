@@ -87,12 +87,14 @@ process.stderr.write(
 reportRatio('main-thread work per recovery copy (event loop active time)', mean((r) => r.activeMs), 'one frame at 60 Hz', FRAME_MS, 1);
 
 // What a save or a copy holds the main thread for before the worker takes over:
-// the snapshot of the chart and handing it to the worker.
+// the snapshot of the chart after a stroke and handing it to the worker.
 {
   const serializer = new SerializerClient({ createWorker: await threadWorkerFactory() });
   await serializer.serialize({ pattern: snapshotPattern(doc().pattern) });
   const times: number[] = [];
   for (let i = 0; i < 5; i++) {
+    // A stroke first, as before a recovery copy: the bands it painted are packed again.
+    doc().execute(setCells(Array.from({ length: 40 }, (_, k) => ((i * 311) % 2000) * 2000 + k), (i % 200) + 1));
     const t0 = performance.now();
     const pending = serializer.serialize({ pattern: snapshotPattern(doc().pattern) });
     times.push(performance.now() - t0);

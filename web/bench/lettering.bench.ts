@@ -4,9 +4,12 @@
 import { readFileSync } from 'node:fs';
 import { bench, describe } from 'vitest';
 import { measureFace } from '../src/fonts/measureFont';
+import { loadFontParser } from '../src/fonts/fontFile';
 import { openOutlineFont } from '../src/fonts/outlineFont';
 import { PLAIN_LETTERING, renderLettering } from '../src/fonts/renderLettering';
 
+// The font reader is loaded on demand in the program; here once, first.
+await loadFontParser();
 const face = openOutlineFont(new Uint8Array(readFileSync('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')), { id: 'bench' });
 const source = { kind: 'outline', face } as const;
 const words = 'Happy Birthday, Grandma! Love from all 12';

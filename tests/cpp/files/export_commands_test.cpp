@@ -76,6 +76,28 @@ TEST_F(FilesCommandsTest, ExportToAPickedFileWritesOnceThere) {
             "invalid args `options` for command `pick_export_path`: missing field `title`");
 }
 
+TEST_F(FilesCommandsTest, AStitchFontIsSharedThroughTheExportDialog) {
+  fs::create_directories(tmp / "fonts");
+  const std::string picked = tmp / "fonts/Mine";
+  dialogs.answer({picked});
+  ASSERT_EQ(run(json_call("pick_export_path", export_options("quillora-font", "Mine.quillora-font"))).json,
+            picked + ".quillora-font");
+  ASSERT_EQ(dialogs.asked.back().filters.size(), 1u);
+  EXPECT_EQ(dialogs.asked.back().filters[0].extensions, (std::vector<std::string>{"quillora-font"}));
+  EXPECT_EQ(run(raw_call("save_export_atomic", "{}\n", {{"path", uri_encode(picked + ".quillora-font")}})).json, nullptr);
+  EXPECT_EQ(get(picked + ".quillora-font"), "{}\n");
+
+  // A chart name is not a font name.
+  dialogs.answer({tmp / "fonts/Mine.quillora"});
+  EXPECT_EQ(run(json_call("pick_export_path", export_options("quillora-font"))).json,
+            failure("wrongExtension", "the picked name has a different extension"));
+  // The appended name is there already and was never confirmed: refused, left as it was.
+  dialogs.answer({picked});
+  EXPECT_EQ(run(json_call("pick_export_path", export_options("quillora-font"))).json,
+            failure("exists", "a file with that name already exists"));
+  EXPECT_EQ(get(picked + ".quillora-font"), "{}\n");
+}
+
 TEST_F(FilesCommandsTest, ExportIntoAPickedFolder) {
   const std::string folder = tmp / "batch";
   fs::create_directories(folder);

@@ -42,6 +42,9 @@ TEST(ExportGrant, FinalNamesForEachKind) {
       {"mp4", "/x/Bunny.\xFF", "/x/Bunny.\xFF.mp4"},
       {"txt", "/x/Quillora report 2026-12-16", "/x/Quillora report 2026-12-16.txt"},
       {"txt", "/x/report.sh", std::nullopt},
+      {"quillora-font", "/x/My font", "/x/My font.quillora-font"},
+      {"quillora-font", "/x/My font.QUILLORA-FONT", "/x/My font.QUILLORA-FONT"},
+      {"quillora-font", "/x/My font.quillora", std::nullopt},
   };
   for (const auto& c : cases) {
     auto final_path = finalize_export_path(c.picked, *export_kind_extensions(c.kind));
@@ -54,6 +57,8 @@ TEST(ExportGrant, FinalNamesForEachKind) {
   EXPECT_TRUE(has_export_extension("/x/a.JPEG"));
   EXPECT_FALSE(has_export_extension("/x/a.gif"));
   EXPECT_FALSE(has_export_extension("/x/a"));
+  EXPECT_TRUE(has_export_extension("/x/My font.Quillora-Font"));
+  EXPECT_FALSE(has_export_extension("/x/My font.quillora"));
 }
 
 TEST(ExportFolderGrant, LimitsNamesAndConfirmations) {

@@ -16,7 +16,8 @@ import { trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers
 import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
-import { libraryStoreFor } from '../lettering';
+import { fontShareFor, libraryStoreFor } from '../lettering';
+import { readAloudServicesFor } from '../voice-ui/app-services';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -121,5 +122,9 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     progressStore: progressStore(core.services, core.log),
     progressSubject: { key: tab.path ?? tab.id, name: doc.pattern.meta?.title || tab.id },
     trackProgressCharts: core.remoteConfig ? trackProgressCharts(core.remoteConfig.config()) : true,
+    // Stitch fonts shared as files: saved through the export picker, opened through the open dialog.
+    fonts: fontShareFor(core.services.files, core.t),
+    // Reading rows aloud and voice commands: the window's speech, listening and open microphones.
+    readAloud: readAloudServicesFor(core, tab.id),
   };
 }

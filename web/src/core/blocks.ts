@@ -289,16 +289,27 @@ function placeBlock(pattern: Pattern, block: ChartBlock, col: number, row: numbe
       copy.set(block.cells.subarray(k0 + c0, k0 + c1), (y - area.row) * area.cols + (col + c0 - area.col));
       continue;
     }
+    const k0 = r * block.cols;
+    // Where square k of this row lands in the copy.
+    const shift = (y - area.row) * area.cols + (col - area.col) - k0;
+    if (!block.mask && !covered) {
+      // A row of a whole block over what is there: its empty squares leave what is under them.
+      selMask.fill(1, k0 + c0, k0 + c1);
+      for (let k = k0 + c0; k < k0 + c1; k++) {
+        const v = block.cells[k]!;
+        if (v !== 0) copy[k + shift] = v;
+      }
+      continue;
+    }
     for (let c = c0; c < c1; c++) {
       const x = col + c;
-      const k = r * block.cols + c;
+      const k = k0 + c;
       if (!inBlock(block, k)) continue;
       selMask[k] = 1;
       const v = block.cells[k]!;
       if (transparentEmpty && v === 0) continue;
-      const at = (y - area.row) * area.cols + (x - area.col);
       covered?.set(y * cols + x, pattern.cells[y * cols + x]!);
-      copy[at] = v;
+      copy[k + shift] = v;
     }
   }
   const changes = writeRect(pattern.cells, cols, area, copy);

@@ -124,10 +124,19 @@ function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValue
   }
   let at = 0;
   for (let k = 0; k < runs.length; k += 2) {
-    const length = runs[k + 1]! - runs[k]!;
-    cells.set(values.subarray(at, at + length), runs[k]!);
+    const from = runs[k]!, length = runs[k + 1]! - from;
+    copyValues(values, at, cells, from, length);
     at += length;
   }
+}
+
+/** Below this many squares a loop copies faster than making a view to copy from. */
+const SHORT_COPY = 48;
+
+/** Copies `length` values from `src` at `from` into `target` at `to`. */
+function copyValues(src: Uint16Array, from: number, target: Uint16Array, to: number, length: number): void {
+  if (length < SHORT_COPY) for (let i = 0; i < length; i++) target[to + i] = src[from + i]!;
+  else target.set(src.subarray(from, from + length), to);
 }
 
 /**
@@ -211,13 +220,15 @@ class PackedValues {
     this.values = new Uint16Array(most);
   }
 
-  push(from: Uint16Array): void {
-    const n = from.length;
-    this.values.set(from, this.length);
-    if (this.first < 0) this.first = from[0]!;
+  /** Appends `src`'s values [from, to). */
+  push(src: Uint16Array, from: number, to: number): void {
+    const n = to - from;
+    copyValues(src, from, this.values, this.length, n);
+    if (this.first < 0) this.first = src[from]!;
     if (this.differ === 0) {
       let differ = 0;
-      for (let i = 0; i < n; i++) differ |= from[i]! ^ this.first;
+      const first = this.first;
+      for (let i = from; i < to; i++) differ |= src[i]! ^ first;
       this.differ = differ;
     }
     this.length += n;
@@ -265,10 +276,9 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
       if (c === rect.cols) break;
       const start = c;
       c = stretchEnd(cells, base, values, src, c, rect.cols, false);
-      const fresh = values.subarray(src + start, src + c);
-      olds.push(cells.subarray(base + start, base + c));
-      news.push(fresh);
-      cells.set(fresh, base + start);
+      olds.push(cells, base + start, base + c);
+      news.push(values, src + start, src + c);
+      copyValues(values, src + start, cells, base + start, c - start);
       written.add(base + start, base + c);
     }
   }

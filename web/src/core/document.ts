@@ -21,7 +21,8 @@ import type { Pattern } from './model';
 import { normalizeNoStitch } from './no-stitch';
 import { backstitchOf, fractionalOf } from './object-stitches';
 import { chartLimits, highestKey } from './pattern';
-import { NoStitchGuardChange, applyRouted, leafRecords } from './routing';
+import { keepPackedCells, type PackedCellsKeeper } from './packed-cells';
+import { NoStitchGuardChange, applyRouted, cellsWrittenBy, leafRecords } from './routing';
 import { isEmptySelection, normalizeSelection, type Selection } from './selection';
 
 export type EditPhase = 'do' | 'undo' | 'redo';
@@ -103,6 +104,8 @@ export class ChartDocument {
   readonly census = new ColorCensus();
   /** What reading the chart's stored layers found (null when they were used as they stood). */
   readonly layersOutcome: LayersOutcome | null;
+  /** The packed forms of the chart's cell lists that saves share until a list is written. */
+  private readonly packed: PackedCellsKeeper;
 
   constructor(pattern: Pattern, options: ChartDocumentOptions = {}) {
     this.state = { pattern, selection: null };
@@ -117,6 +120,7 @@ export class ChartDocument {
     fractionalOf(pattern);
     backstitchOf(pattern);
     this.layersOutcome = openLayers(pattern);
+    this.packed = keepPackedCells(pattern);
     this.context = {
       allocatePaletteKey: () => this.newPaletteKey(),
       notePaletteKey: (key) => this.notePaletteKey(key),
@@ -243,10 +247,30 @@ export class ChartDocument {
   }
 
   private tell(record: ChangeRecord, phase: HookPhase): void {
+    this.forgetWrittenCells(record);
     this.hook?.(record, phase, this.state);
     const listenerPhase: EditPhase = phase === 'revert' ? 'undo' : phase;
     for (const l of [...this.editListeners]) l(record, listenerPhase);
     if (record.structural) for (const l of [...this.structuralListeners]) l(record, listenerPhase);
+  }
+
+  /** Drops the packed bands of the squares the record has just written. */
+  private forgetWrittenCells(record: ChangeRecord): void {
+    const { pattern } = this.state;
+    const { cols } = pattern.grid;
+    const written = cellsWrittenBy(record);
+    if (written.flat === null) this.packed.forget(pattern.cells);
+    else this.packed.forget(pattern.cells, cols, written.flat);
+    if (written.layers === null) {
+      this.packed.forgetAll();
+      return;
+    }
+    const stack = written.layers.size > 0 ? layerStackOf(pattern) : undefined;
+    for (const [id, rect] of written.layers) {
+      const layer = stack?.get(id);
+      if (layer?.kind === 'stitch') this.packed.forget(layer.cells, cols, rect);
+      else this.packed.forgetAll();
+    }
   }
 
   endMergeGroup(): void {

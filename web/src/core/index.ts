@@ -26,6 +26,7 @@ export * from './routing';
 export * from './outline';
 export * from './document';
 export * from './snapshot';
+export * from './packed-cells';
 export * from './rescale';
 export * from './finished-size';
 export { importChartCommand, type ChartImportPayload } from './import-chart';

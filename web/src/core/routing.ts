@@ -8,8 +8,13 @@ import {
   CellsChange,
   CellsRecorder,
   CompoundChange,
+  FieldsChange,
+  PaletteEntryChange,
+  PaletteListChange,
+  PaletteSpliceChange,
   RunsChange,
   RunValuesChange,
+  SelectionChange,
   combineChanges,
   writeRuns,
   type ChangeNotice,
@@ -86,6 +91,46 @@ export function leafRecords(record: ChangeRecord | null, out: ChangeRecord[] = [
   if (!record) return out;
   if (record instanceof CompoundChange) for (const r of record.records) leafRecords(r, out);
   else out.push(record);
+  return out;
+}
+
+/**
+ * Where a record may write cells when it is done, undone or redone: a
+ * rectangle of the flattened chart and one of each layer it names; null
+ * stands for the whole chart, or for any layer at all, where a record's
+ * writes are not known here (anything that may put other cell lists in place).
+ */
+export interface CellsWritten {
+  flat: Rect | null;
+  layers: Map<string, Rect> | null;
+}
+
+export function cellsWrittenBy(record: ChangeRecord | null): CellsWritten {
+  const out: CellsWritten = { flat: { ...EMPTY_RECT }, layers: new Map() };
+  const onFlat = (rect: Rect | null) => {
+    out.flat = out.flat === null || rect === null ? null : unionRect(out.flat, rect);
+  };
+  const visit = (r: ChangeRecord | null): void => {
+    if (!r) return;
+    if (r instanceof CompoundChange) r.records.forEach(visit);
+    else if (r instanceof NoStitchGuardChange) {
+      // The guard empties marked squares anywhere on the chart.
+      onFlat(null);
+      visit(r.inner);
+    } else if (r instanceof LayerCellsChange) {
+      // The layer's squares and the chart's over them, all inside the change's rectangle.
+      onFlat(r.dirty);
+      const had = out.layers?.get(r.layerId);
+      out.layers?.set(r.layerId, had ? unionRect(had, r.dirty) : r.dirty);
+    } else if (r instanceof CellsChange || r instanceof RunValuesChange) {
+      // Written on the flattened chart itself: a layer's squares are only ever written inside a layer's record.
+      onFlat(r.dirty);
+    } else if (!(r instanceof SelectionChange || r instanceof FieldsChange)) {
+      onFlat(null);
+      if (!(r instanceof PaletteEntryChange || r instanceof PaletteListChange || r instanceof PaletteSpliceChange)) out.layers = null;
+    }
+  };
+  visit(record);
   return out;
 }
 

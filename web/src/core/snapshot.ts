@@ -1,24 +1,25 @@
 /**
  * A snapshot of an open chart for the file writer, cheap to make: each cell
- * list (the flattened chart and each stitch layer) is read once into packed
- * runs (values and counts in two typed arrays; a chart of large areas packs
- * into a few kilobytes) that the snapshot owns and hands over to the
- * serialisation worker, moved rather than copied; the text is made there.
+ * list (the flattened chart and each stitch layer) goes as packed runs; the
+ * text is made in the serialisation worker. A chart open in a document
+ * shares the packed bands of squares nobody wrote since the last snapshot
+ * (the document forgets the bands an edit may write), so only written bands
+ * are read again; those bands stay with the chart, and the snapshot hands
+ * over a copy of them in one buffer a list. Lists of a chart without a
+ * document are packed into buffers the snapshot owns. Buffers are handed
+ * over, moved rather than copied; a job redone on this thread after that
+ * takes a fresh snapshot (`remakeSnapshot`).
  * The rest is shared with the chart, except the metadata a writer stamps.
- * A job redone on this thread after its buffers were handed over takes a
- * fresh snapshot (`remakeSnapshot`).
  */
 import { LayerStack, type Layer } from './layers';
 import { liveSourceOf, plainJson } from './live-record';
 import type { Extensions, Pattern } from './model';
-import { forEachRun } from './rle';
+import { isPacked, packCells, packedBuffers, packedCellsKeeperOf, packedCopy, unpackCells, type PackedCells } from './packed-cells';
 
 /** Marks the stand-in for a live layer stack inside a snapshot's extension records. */
 const LAYERS_SNAPSHOT = 'quillora.layersSnapshot';
 const REMAKE = Symbol('quillora.remakeSnapshot');
 const HAND_OVER = Symbol('quillora.handOver');
-/** Marks packed cells (a plain key: it must survive the copy into the worker). */
-const PACKED = 'quillora.packedCells';
 
 interface LayersSnapshot {
   [LAYERS_SNAPSHOT]: 1;
@@ -31,50 +32,6 @@ interface LayersSnapshot {
 
 const defineOwn = (target: object, key: string, value: unknown) =>
   Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
-
-/** A cell list as runs: run k is counts[k] squares of values[k]. */
-interface PackedCells {
-  [PACKED]: 1;
-  length: number;
-  values: Uint16Array;
-  counts: Uint32Array;
-}
-
-function packCells(cells: Uint16Array): PackedCells {
-  // Kept by the snapshot until handed over: one value and one count per run,
-  // grown as the runs come (one pass over the cells), then cut to size.
-  let values = new Uint16Array(1024);
-  let counts = new Uint32Array(1024);
-  let k = 0;
-  forEachRun(cells, 0, cells.length, (v, n) => {
-    if (k === values.length) {
-      const moreValues = new Uint16Array(k * 2);
-      moreValues.set(values);
-      values = moreValues;
-      const moreCounts = new Uint32Array(k * 2);
-      moreCounts.set(counts);
-      counts = moreCounts;
-    }
-    values[k] = v;
-    counts[k++] = n;
-  });
-  return { [PACKED]: 1, length: cells.length, values: values.slice(0, k), counts: counts.slice(0, k) };
-}
-
-function isPacked(v: unknown): v is PackedCells {
-  return typeof v === 'object' && v !== null && (v as Partial<PackedCells>)[PACKED] === 1;
-}
-
-function unpackCells(p: PackedCells): Uint16Array {
-  const out = new Uint16Array(p.length);
-  let at = 0;
-  for (let k = 0; k < p.values.length && at < out.length; k++) {
-    const end = Math.min(out.length, at + p.counts[k]!);
-    if (p.values[k] !== 0) out.fill(p.values[k]!, at, end);
-    at = end;
-  }
-  return out;
-}
 
 /**
  * A snapshot as the file writer reads it: its packed cell lists made whole
@@ -95,9 +52,17 @@ export function unpackedSnapshot(pattern: Pattern): Pattern {
 export function snapshotPattern(pattern: Pattern): Pattern {
   // The snapshot's own buffers, handed over to the worker with the job.
   const buffers: ArrayBuffer[] = [];
+  const keeper = packedCellsKeeperOf(pattern);
   const own = (cells: Uint16Array): Uint16Array => {
-    const packed = packCells(cells);
-    buffers.push(packed.values.buffer as ArrayBuffer, packed.counts.buffer as ArrayBuffer);
+    let packed: PackedCells;
+    if (keeper) {
+      const copy = packedCopy(keeper.packedOf(cells));
+      packed = copy.packed;
+      buffers.push(copy.buffer);
+    } else {
+      packed = packCells(cells);
+      buffers.push(...packedBuffers(packed));
+    }
     // Carried where the cells stand; the worker unpacks them before writing.
     return packed as unknown as Uint16Array;
   };

@@ -7,7 +7,8 @@
 import { isEmptySelection, stampCells, type Stamp } from '../core';
 import { findBorder, type MotifRecord } from '../motifs';
 import {
-  clampBorderSpec, createRasterizer, defaultBorderSpec, type BorderSpec, type RasterContext, type Rasterizer, type StampResult, type StampSpec,
+  clampBorderSpec, createRasterizer, defaultBorderSpec, readChartFonts, stitchFonts, FONTS_KEY,
+  type BorderSpec, type RasterContext, type Rasterizer, type StampResult, type StampSpec, type StitchFont,
 } from '../lettering';
 import { builtInBorders } from '../motifs';
 import type { ToolHost } from './tools/tool-host';
@@ -17,6 +18,8 @@ interface DraftState {
   draft: StampResult | null;
   /** Motif items a motif draft may name, looked up when it starts or refreshes. */
   motifs: (id: string) => MotifRecord | null;
+  /** The user's own stitch fonts by id (the library sets this when it loads). */
+  userFonts: (id: string) => StitchFont | null;
   listeners: Set<() => void>;
   revision: number;
 }
@@ -26,7 +29,7 @@ const MEMORY_KEY = 'lettering.drafts';
 function stateOf(host: ToolHost): DraftState {
   let state = host.toolMemory.get(MEMORY_KEY) as DraftState | undefined;
   if (!state) {
-    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, listeners: new Set(), revision: 0 };
+    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, listeners: new Set(), revision: 0 };
     host.toolMemory.set(MEMORY_KEY, state);
   }
   return state;
@@ -51,6 +54,16 @@ export const currentDraft = (host: ToolHost): StampResult | null => stateOf(host
 /** Where motif drafts find their library items (the library sets this when it loads). */
 export function setMotifLookup(host: ToolHost, lookup: (id: string) => MotifRecord | null): void {
   stateOf(host).motifs = lookup;
+}
+
+/** Where text drafts find the user's own stitch fonts. */
+export function setUserFontLookup(host: ToolHost, lookup: (id: string) => StitchFont | null): void {
+  stateOf(host).userFonts = lookup;
+}
+
+/** A stitch font by id: the user's, a built-in one, then one the chart carries. */
+export function stitchFontById(host: ToolHost, id: string): StitchFont | null {
+  return stateOf(host).userFonts(id) ?? stitchFonts.byId(id) ?? readChartFonts(host.doc.pattern.extensions[FONTS_KEY]).find((f) => f.id === id) ?? null;
 }
 
 export function disposeDrafts(host: ToolHost): void {
@@ -82,12 +95,13 @@ export function rasterContext(host: ToolHost, spec: StampSpec, anchor?: { col: n
   return {
     cols, rows, anchor: { col: at.col, row: at.row }, selection: selectionBox(host),
     palette: pattern.palette.map((e) => ({ key: e.key, rgb: { ...e.rgb }, name: e.name })),
-    alphabet: null, outline: null, cellAspect: cellAspect || 1, offset: offset ?? 'none',
+    alphabet: spec.kind === 'text' ? stitchFontById(host, spec.alphabetId) : null, outline: null, cellAspect: cellAspect || 1, offset: offset ?? 'none',
     motif: spec.kind === 'motif' ? stateOf(host).motifs(spec.itemId) : null,
   };
 }
 
-function take(host: ToolHost, result: StampResult): void {
+/** Shows a made stamp as the draft (opening the draft bar when there was none). */
+export function showDraft(host: ToolHost, result: StampResult): void {
   const state = stateOf(host);
   const opening = state.draft === null;
   state.draft = result;
@@ -100,7 +114,7 @@ function take(host: ToolHost, result: StampResult): void {
 export function startDraft(host: ToolHost, spec: StampSpec, anchor?: { col: number; row: number }): void {
   if (!host.canEdit()) return;
   const ctx = rasterContext(host, spec, anchor);
-  stateOf(host).rasterizer.request(spec, ctx, (result) => take(host, result));
+  stateOf(host).rasterizer.request(spec, ctx, (result) => showDraft(host, result));
 }
 
 /** Recomputes the open draft from its kind's current spec; a motif keeps where it is. */
@@ -112,7 +126,7 @@ export function refreshDraft(host: ToolHost): void {
   const ctx = rasterContext(host, spec, anchor);
   stateOf(host).rasterizer.request(spec, ctx, (result) => {
     if (!currentDraft(host)) return;
-    take(host, spec.kind === 'motif' ? { ...result, col: draft.col, row: draft.row } : result);
+    showDraft(host, spec.kind === 'motif' ? { ...result, col: draft.col, row: draft.row } : result);
   });
 }
 
@@ -126,7 +140,7 @@ export function moveDraft(host: ToolHost, col: number, row: number): void {
   if (c === draft.col && r === draft.row) return;
   const next: StampResult = { ...draft, col: c, row: r };
   if (draft.anchor) next.anchor = { col: draft.anchor.col + c - draft.col, row: draft.anchor.row + r - draft.row };
-  take(host, next);
+  showDraft(host, next);
 }
 
 export function nudgeDraft(host: ToolHost, dc: number, dr: number): void {

@@ -3,7 +3,7 @@
  * (one step per stroke), kept in the UI store's `fontLab` while it is open
  * and saved as an alphabet item of the objects library.
  */
-import { fontFileName, readFontFile, writeFontFile, type FontShareService } from '../lettering';
+import { fontFileName, FontFileTooLarge, readFontFile, writeFontFile, type FontShareService } from '../lettering';
 import { libraryItemId, readChartFonts, stitchFontId, uniqueName, CHAR_GROUPS, type CharGroup, type StitchFont, type StitchGlyph } from '../lettering';
 import {
   blankGlyph, checkStitchFont, deleteGlyph, glyphOf, newStitchFont, setGlyph, stitchFonts, usualWidth, cellValue,
@@ -65,11 +65,38 @@ function userFontItem(host: ToolHost, fontId: string): { id: string } | null {
 
 const takenNames = (host: ToolHost) => libraryList(host).map((i) => String(i.name));
 
-export function openFontLab(host: ToolHost, lab: FontLabState): void {
+/** The inspector given over to the font maker: any draft closed, the other side panels shut. */
+function fontMakerPatch(host: ToolHost, patch: UiPatch): UiPatch {
   if (currentDraft(host)) cancelDraft(host);
-  const patch: UiPatch = { fontLab: lab, fontLabReturnsToText: host.store.get().tool === 'text', inspectorOpen: true, inspectorHidden: false, colorOpenKey: null };
-  for (const k of SIDE_PANEL_KEYS) (patch as Record<string, unknown>)[k] = false;
-  host.store.set(patch);
+  const open: UiPatch = { ...patch, inspectorOpen: true, inspectorHidden: false, colorOpenKey: null };
+  for (const k of SIDE_PANEL_KEYS) (open as Record<string, unknown>)[k] = false;
+  return open;
+}
+
+export function openFontLab(host: ToolHost, lab: FontLabState): void {
+  const s = host.store.get();
+  // Coming from the start panel keeps where that panel was opened from.
+  const returnsToText = s.fontStartOpen ? s.fontLabReturnsToText : s.tool === 'text';
+  host.store.set(fontMakerPatch(host, { fontLab: lab, fontStartOpen: false, fontLabReturnsToText: returnsToText }));
+}
+
+/** "Make a font" without a starting point: the start panel (from nothing, from a built-in font, or a shared file). */
+export function showFontStart(host: ToolHost): void {
+  if (!host.canEdit() || fontLabOf(host)) return;
+  host.store.set(fontMakerPatch(host, { fontStartOpen: true, fontLabReturnsToText: host.store.get().tool === 'text' }));
+}
+
+export function closeFontStart(host: ToolHost): void {
+  if (!host.store.get().fontStartOpen) return;
+  const back = host.store.get().fontLabReturnsToText;
+  host.store.set({ fontStartOpen: false, fontLabReturnsToText: false });
+  if (back) host.setTool('text');
+}
+
+/** "Open a font someone shared" on the start panel: the font is added to the library, then opened for changing. */
+export async function startFromSharedFont(host: ToolHost): Promise<void> {
+  const id = await importFont(host);
+  if (id && host.store.get().fontStartOpen) await editFont(host, id);
 }
 
 function freshState(font: StitchFont, itemId: string | null, saved: StitchFont | null): FontLabState {
@@ -282,37 +309,41 @@ export async function exportFont(host: ToolHost): Promise<void> {
   }
 }
 
-/** "Open a font someone shared": read, check, and add to the library under a unique name (a new id when its id is taken). */
-export async function importFont(host: ToolHost): Promise<void> {
-  if (!host.canEdit()) return;
+/**
+ * "Open a font someone shared": read, check, and add to the library under a
+ * unique name (a new id when its id is taken). Answers the added font's id.
+ */
+export async function importFont(host: ToolHost): Promise<string | null> {
+  if (!host.canEdit()) return null;
   const service = shareService(host);
   if (!service) {
     host.toast(host.t('font.share.unavailable'));
-    return;
+    return null;
   }
   let text: string | null;
   try {
     text = await service.read();
-  } catch {
-    host.toast(host.t('font.share.readFailed'));
-    return;
+  } catch (failure) {
+    host.toast(host.t(failure instanceof FontFileTooLarge ? 'font.share.damaged' : 'font.share.readFailed'));
+    return null;
   }
-  if (text === null) return;
+  if (text === null) return null;
   const read = readFontFile(text);
   if (!read.ok) {
     host.toast(host.t(`font.share.${read.reason}`));
-    return;
+    return null;
   }
   await ensureLibrary(host);
   const taken = libraryList(host).some((i) => i.kind === 'alphabet' && (i as unknown as { alphabet: StitchFont }).alphabet.id === read.font.id);
   const font = { ...read.font, id: taken ? stitchFontId(Date.now()) : read.font.id, name: uniqueName(read.font.name, takenNames(host)) };
   const now = new Date(Date.now()).toISOString();
-  await putLibraryItem(host, {
+  const written = await putLibraryItem(host, {
     id: libraryItemId('alphabet', Date.now()), kind: 'alphabet', name: font.name, category: 'Fonts', tags: ['font', 'text'],
     createdAt: now, updatedAt: now, builtIn: false, alphabet: font,
   });
   host.store.set({ textSpec: { ...host.store.get().textSpec, alphabetId: font.id } });
-  host.toast(host.t('font.share.added', { name: font.name }));
+  host.toast(host.t(written ? 'font.share.added' : 'objects.library.saveFailed', { name: font.name }));
+  return font.id;
 }
 
 /** Fonts the chart carries that the user's library does not have. */

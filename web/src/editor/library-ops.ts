@@ -7,9 +7,9 @@
 import { addPaletteEntry, copyStamp, isEmptySelection } from '../core';
 import { motifLibraryItems, type LibraryItem, type MotifRecord } from '../motifs';
 import {
-  libraryItemId, matchMotifSwatches, memoryLibraryStore, motifFromStamp, uniqueName, type LibraryEntry, type LibraryStore,
+  libraryItemId, matchMotifSwatches, memoryLibraryStore, motifFromStamp, uniqueName, type LibraryEntry, type LibraryStore, type StitchFont,
 } from '../lettering';
-import { cancelDraft, currentDraft, setMotifLookup, startDraft, updateBorderSpec } from './drafts';
+import { cancelDraft, currentDraft, setMotifLookup, setUserFontLookup, startDraft, updateBorderSpec } from './drafts';
 import { automaticName, nextLetter, symbolForNewColor } from './palette-naming';
 import type { ToolHost } from './tools/tool-host';
 import { SIDE_PANEL_KEYS, type UiPatch } from './ui-store';
@@ -35,6 +35,10 @@ function stateOf(host: ToolHost): LibraryState {
     state = { store, user: [], list: motifLibraryItems([]), loaded: null, revision: 0, listeners: new Set() };
     host.toolMemory.set(MEMORY_KEY, state);
     setMotifLookup(host, (id) => motifById(host, id));
+    setUserFontLookup(host, (id) => {
+      const item = stateOf(host).user.find((i) => i.kind === 'alphabet' && (i as unknown as { alphabet: StitchFont }).alphabet.id === id);
+      return item ? (item as unknown as { alphabet: StitchFont }).alphabet : null;
+    });
   }
   return state;
 }

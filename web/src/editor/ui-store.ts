@@ -95,6 +95,8 @@ export interface EditorUiState {
   makeItYours: { words: Record<string, unknown>; dates: Record<string, unknown>; open: unknown };
   fontLab: unknown;
   fontLabReturnsToText: boolean;
+  /** The font maker's start panel is showing (before a font is chosen). */
+  fontStartOpen: boolean;
   libraryKind: string;
   libraryQuery: string;
   librarySelected: string | null;
@@ -203,7 +205,7 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     borderSpec: { kind: 'border', borderId: options.borderId ?? null, key: 0, accentKey: null, margin: 1, fit: 'pad', target: 'chart' },
     fontPickerOpen: false, browseFontsOpen: false, browseFontsFamily: null, textTab: 'words', fontQuery: '', fontLoading: null,
     textTyping: false, draftPos: '', draftOpen: false, confirmDeleteText: false, placeholderSpec: null,
-    makeItYours: { words: {}, dates: {}, open: null }, fontLab: null, fontLabReturnsToText: false,
+    makeItYours: { words: {}, dates: {}, open: null }, fontLab: null, fontLabReturnsToText: false, fontStartOpen: false,
     libraryKind: 'all', libraryQuery: '', librarySelected: null,
     displayMode: 'blocks', modeBeforeFinished: null,
     showGrid: true, finishedGrid: false,

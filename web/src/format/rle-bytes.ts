@@ -4,7 +4,6 @@
 // indentation, one array item per line), so files stay byte for byte what
 // they were; only the megabytes of intermediate strings are gone.
 
-import { forEachRun } from '../core';
 import type { ByteSection } from './json-text';
 
 const QUOTE = 34;
@@ -20,11 +19,36 @@ const digitCount = (n: number): number =>
 function putNumber(out: Uint8Array, at: number, n: number): number {
   const end = at + digitCount(n);
   let p = end;
+  if (n < 2 ** 31) {
+    // Small whole numbers (every count and value of a chart) in integer steps.
+    do {
+      const q = (n / 10) | 0;
+      out[--p] = DIGIT_0 + n - q * 10;
+      n = q;
+    } while (n > 0);
+    return end;
+  }
   do {
     out[--p] = DIGIT_0 + (n % 10);
     n = Math.floor(n / 10);
   } while (n > 0);
   return end;
+}
+
+/** Where the run starting at `i` ends (the first index before `end` with another value). */
+function runEnd(values: ArrayLike<number>, i: number, end: number): number {
+  const v = values[i];
+  let j = i + 1;
+  while (j < end && values[j] === v) j++;
+  return j;
+}
+
+/** Writes ",\n" (no comma before the first item), `lead` blanks and the number. */
+function putItem(out: Uint8Array, at: number, n: number, first: boolean, lead: number): number {
+  if (!first) out[at++] = COMMA;
+  out[at++] = NEWLINE;
+  for (let k = 0; k < lead; k++) out[at++] = SPACE;
+  return putNumber(out, at, n);
 }
 
 function putSpaces(out: Uint8Array, at: number, count: number): number {
@@ -41,9 +65,12 @@ function putAscii(out: Uint8Array, at: number, text: string): number {
 function rowTextLength(cells: ArrayLike<number>, start: number, count: number): number {
   // Each run is "<count>x<value>", runs one blank apart.
   let length = -1;
-  forEachRun(cells, start, start + count, (v, n) => {
-    length += 1 + digitCount(n) + 1 + digitCount(v);
-  });
+  const end = start + count;
+  for (let i = start; i < end; ) {
+    const j = runEnd(cells, i, end);
+    length += 1 + digitCount(j - i) + 1 + digitCount(cells[i]!);
+    i = j;
+  }
   return Math.max(0, length);
 }
 
@@ -85,14 +112,15 @@ export class RleRowsSection implements ByteSection {
       }
       at = putSpaces(out, at, indent + 2);
       out[at++] = QUOTE;
-      let first = true;
-      forEachRun(cells, r * cols, r * cols + cols, (v, n) => {
-        if (!first) out[at++] = SPACE;
-        first = false;
-        at = putNumber(out, at, n);
+      const end = r * cols + cols;
+      for (let i = r * cols; i < end; ) {
+        const j = runEnd(cells, i, end);
+        if (i > r * cols) out[at++] = SPACE;
+        at = putNumber(out, at, j - i);
         out[at++] = LETTER_X;
-        at = putNumber(out, at, v);
-      });
+        at = putNumber(out, at, cells[i]!);
+        i = j;
+      }
       out[at++] = QUOTE;
     }
     out[at++] = NEWLINE;
@@ -140,10 +168,13 @@ export class Rle1Section implements ByteSection {
       for (let i = 0; i < this.pairs.length; i++) digits += digitCount(this.pairs[i]!);
       items = this.pairs.length;
     } else {
-      forEachRun(this.values!, 0, this.values!.length, (v, n) => {
+      const values = this.values!;
+      for (let i = 0; i < values.length; ) {
+        const j = runEnd(values, i, values.length);
         items += 2;
-        digits += digitCount(v) + digitCount(n);
-      });
+        digits += digitCount(values[i]!) + digitCount(j - i);
+        i = j;
+      }
     }
     this.items = items;
     this.digits = digits;
@@ -170,21 +201,16 @@ export class Rle1Section implements ByteSection {
       out[at++] = 91; // [
       // Every item starts on its own line: ",\n" (none before the first) and the indentation.
       const lead = indent + 4;
-      const put = (n: number, first: boolean) => {
-        if (!first) out[at++] = COMMA;
-        out[at++] = NEWLINE;
-        for (let k = 0; k < lead; k++) out[at++] = SPACE;
-        at = putNumber(out, at, n);
-      };
       if (this.pairs) {
-        for (let i = 0; i < this.pairs.length; i++) put(this.pairs[i]!, i === 0);
+        for (let i = 0; i < this.pairs.length; i++) at = putItem(out, at, this.pairs[i]!, i === 0, lead);
       } else {
-        let first = true;
-        forEachRun(this.values!, 0, this.values!.length, (v, n) => {
-          put(v, first);
-          put(n, false);
-          first = false;
-        });
+        const values = this.values!;
+        for (let i = 0; i < values.length; ) {
+          const j = runEnd(values, i, values.length);
+          at = putItem(out, at, values[i]!, i === 0, lead);
+          at = putItem(out, at, j - i, false, lead);
+          i = j;
+        }
       }
       out[at++] = NEWLINE;
       at = putSpaces(out, at, indent + 2);

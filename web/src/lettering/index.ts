@@ -13,3 +13,6 @@ export * from './stamp-builder';
 export * from './rasterizer';
 export * from './library-store';
 export * from './font-share';
+export * from './text-rules';
+export * from './text-relay';
+export * from './font-list';

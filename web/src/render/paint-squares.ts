@@ -69,6 +69,8 @@ export interface PaintJob {
   table: ColorTable;
   mode: DisplayMode;
   showSymbols: boolean;
+  /** Symbols alone over a picture already drawn (the finished look). */
+  noBase?: boolean;
   /** Ink of symbols in the `symbols` mode and of outlines (contrasts the backdrop). */
   symbolInk: Rgb;
   backdrop: Rgb;
@@ -100,7 +102,7 @@ export function colorAt(slot: ColorSlot, col: number, row: number): Rgb {
 export function paintSquares(job: PaintJob): number {
   const { ctx, source, table, mode, showSymbols, col0, row0, col1, row1, offset } = job;
   const cols = source.grid.cols, cells = source.cells;
-  const base = baseOf(mode, showSymbols);
+  const base = job.noBase ? 'none' : baseOf(mode, showSymbols);
   const style = stitchStyleFor(source.craft);
   let painted = 0;
   // Sprites are made before any is copied: a canvas drawn from and then
@@ -166,7 +168,7 @@ export function paintSquares(job: PaintJob): number {
  * all of it again on the next part's first copy.
  */
 export function prepareBlockSprites(job: PaintJob): void {
-  const base = baseOf(job.mode, job.showSymbols);
+  const base = job.noBase ? 'none' : baseOf(job.mode, job.showSymbols);
   if (job.atlas && (base === 'virtual' || job.showSymbols)) prepareSprites(job, base, stitchStyleFor(job.source.craft));
 }
 

@@ -18,6 +18,8 @@ import {
 } from './overlays';
 import { paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintRulers, rulerBands } from './paint-rulers';
+import { FinishedLayer, finishedOptionsOf } from './finished/finished-layer';
+import { pieceMarginCells } from './finished/piece-geometry';
 import { paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
 import { SpriteAtlas } from './sprite-atlas';
 import { loadDisplayFont } from './fonts';
@@ -131,6 +133,8 @@ export class ChartRenderer {
   private readonly squarePixels = new SquarePixels();
   /** Pixels of one drawn stitch per colour and size. */
   private readonly stitchPixels: StitchPixels;
+  /** The finished look of the `virtual` modes: its engine's tiles, mip picture and masks. */
+  private readonly finished: FinishedLayer;
   /** One tile's image data, reused from tile to tile (1 MB at 512 × 512). */
   private scratch: ImageData | null = null;
   private cellsVersion = 0;
@@ -165,6 +169,7 @@ export class ChartRenderer {
     this.onFrame = opts.onFrame;
     this.atlas = new SpriteAtlas(this.canvasFactory);
     this.stitchPixels = new StitchPixels(this.canvasFactory);
+    this.finished = new FinishedLayer(this.canvasFactory);
     this.symbolPaths = new SymbolPaths(opts.symbols ?? null, this.pathFactory);
     this.overlays = new Overlays({
       requestRender: () => this.requestRender(),
@@ -218,6 +223,7 @@ export class ChartRenderer {
     const grow = this.source.noStitch ? 1 : 0;
     this.tiles.invalidate({ col0: Math.max(0, r.col0 - grow), row0: Math.max(0, r.row0 - grow), col1: Math.min(cols, r.col1 + grow), row1: Math.min(rows, r.row1 + grow) });
     this.overview?.update(r.col0, r.row0, r.col1, r.row1);
+    this.finished.invalidate(r);
     this.overlays.cellsChanged(r);
     this.requestRender();
   }
@@ -226,6 +232,7 @@ export class ChartRenderer {
     this.baseTable = new ColorTable(this.source.palette);
     this.table = this.baseTable;
     this.overlays.paletteChanged();
+    this.finished.invalidatePalette();
     this.dropTiles();
     this.overview = null;
     this.requestRender();
@@ -262,7 +269,7 @@ export class ChartRenderer {
     const d = this.display;
     if (prev.minSymbolCellPx !== d.minSymbolCellPx || prev.fontFamily !== d.fontFamily || prev.overviewBelowPx !== d.overviewBelowPx
       || prev.showNoStitch !== d.showNoStitch || prev.finishedLook !== d.finishedLook || prev.finishedStitch !== d.finishedStitch
-      || prev.finishedTurned !== d.finishedTurned || prev.finishedEdge !== d.finishedEdge || prev.finishedDrape !== d.finishedDrape
+      || prev.finishedTurned !== d.finishedTurned || JSON.stringify(prev.finishedEdge) !== JSON.stringify(d.finishedEdge) || prev.finishedDrape !== d.finishedDrape
       || prev.finishedMinCellPx !== d.finishedMinCellPx) this.dropTiles();
     if (prev.zoomLimits !== d.zoomLimits) this.setViewport(this.viewport);
     this.requestRender();
@@ -432,7 +439,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -446,6 +453,7 @@ export class ChartRenderer {
     this.symbolMasks.clear();
     this.squarePixels.clear();
     this.stitchPixels.clear();
+    this.finished.release();
     this.scratch = null;
     this.overview?.release();
     this.overview = null;
@@ -483,7 +491,9 @@ export class ChartRenderer {
     };
     if (range !== EMPTY_RANGE) {
       const small = Math.min(g.cw, g.ch);
-      if (small < this.display.overviewBelowPx) {
+      if (this.finishedShows()) {
+        this.drawFinished(fc, start, stats);
+      } else if (small < this.display.overviewBelowPx) {
         this.drawOverview(fc, small < 1);
         stats.level = 'overview';
       } else if (g.offset) {
@@ -559,7 +569,13 @@ export class ChartRenderer {
     }
   }
 
-  private marginPreviewSquares() { return this.overlays.marginPreview() ?? { top: 0, bottom: 0, left: 0, right: 0 }; }
+  /** Room round the chart that a fit keeps in view: the margin preview's, and the finished piece's edge and shadow. */
+  private marginPreviewSquares() {
+    const m = this.overlays.marginPreview() ?? { top: 0, bottom: 0, left: 0, right: 0 };
+    if (!this.finishedShows()) return m;
+    const f = pieceMarginCells(this.source, finishedOptionsOf(this.display));
+    return { top: Math.max(m.top, f.top), bottom: Math.max(m.bottom, f.bottom), left: Math.max(m.left, f.left), right: Math.max(m.right, f.right) };
+  }
 
   private extentWithMargins(): { w: number; h: number } {
     const e = chartExtent(this.source), m = this.marginPreviewSquares();
@@ -664,6 +680,36 @@ export class ChartRenderer {
     if (clip) { ctx.save(); ctx.beginPath(); ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0); ctx.clip(); }
     ov.draw(ctx, this.canvasFactory, x0, y0, x1, y1, smooth);
     if (clip) ctx.restore();
+  }
+
+  private finishedShows(): boolean {
+    return this.display.finishedLook && (this.mode === 'virtual' || this.mode === 'virtualSymbols');
+  }
+
+  /** The finished look, then in `virtualSymbols` the symbols on top with no base. */
+  private drawFinished(fc: FrameContext, frameStart: number, stats: FrameStats): void {
+    const g = fc.g;
+    this.finished.sync(this.source, this.display, this.derived.backdrop, g.dpr);
+    const settling = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
+    const layer = { tilesDrawn: 0, tilesRendered: 0, tilesPending: 0, level: 'tiles' as FrameStats['level'] & ('tiles' | 'overview' | 'scaled') };
+    this.finished.draw({
+      ctx: fc.ctx, cw: g.cw, ch: g.ch, ox: latticeX(g, 0), oy: latticeY(g, 0), view: fc.view, now: () => this.scheduler.now(),
+      frameStart, frameBudgetMs: this.display.frameBudgetMs, settling, fallback: () => this.drawOverview(fc, Math.min(g.cw, g.ch) < 1),
+    }, layer);
+    stats.level = layer.level;
+    stats.tilesDrawn += layer.tilesDrawn;
+    stats.tilesRendered += layer.tilesRendered;
+    stats.tilesPending += layer.tilesPending;
+    if (layer.level === 'scaled') fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+    if (this.mode === 'virtualSymbols' && this.showSymbols()) {
+      const r = fc.range;
+      stats.cellsPainted += paintSquares({
+        ctx: fc.ctx, source: this.source, table: this.table, mode: this.mode, showSymbols: true, noBase: true,
+        symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop, col0: r.col0, row0: r.row0, col1: r.col1, row1: r.row1,
+        xAt: (k) => latticeX(g, k), yAt: (k) => latticeY(g, k), offset: g.offset, symbols: this.symbolPaths, atlas: this.atlas,
+        fontFamily: this.display.fontFamily, noStitch: null, hatchOriginX: g.ox, hatchOriginY: g.oy,
+      });
+    }
   }
 
   private showSymbols(): boolean {

@@ -10,6 +10,8 @@ import { openContextMenu } from '../menus/context-binding';
 import { useCommand } from '../tabs/use-command';
 import { finishedSize } from './finished-size';
 import { SAVING_CHECK_MS, statusSave, type SaveFacts } from './save-state';
+import { ListeningButton } from '../voice-ui';
+import { micRegistryFor } from '../voice-ui/app-services';
 import './status-bar.css';
 
 export interface StatusBarProps {
@@ -109,6 +111,8 @@ export function StatusBar({ core, tabId, tab, pattern, onFix, now = Date.now }: 
         </button>
       </span>,
     );
+  // While any microphone is open: one click closes every one.
+  items.push(<ListeningButton key="listening" mics={micRegistryFor(core)} t={t} />);
   items.push(
     <span key="save" className="ql-status__pair" data-save={save.kind} title={save.kind === 'saved' && save.at !== null ? t('save.savedAt', { time: clock(save.at) }) : undefined}>
       {save.kind === 'failed' ? (

@@ -17,6 +17,7 @@ import { editorInstructionStrings } from './en-editor-instructions';
 import { chartToolStrings } from './en-chart-tools';
 import { fontLabStrings, letteringStrings } from './en-lettering';
 import { editorProgressStrings } from './en-editor-progress';
+import { editorFinishedStrings } from './en-editor-finished';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -36,6 +37,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...letteringStrings,
   ...fontLabStrings,
   ...editorProgressStrings,
+  ...editorFinishedStrings,
   "cp.disabled.readOnly": "This chart is read-only",
   "cp.disabled.tracking": "Leave Track progress to edit",
   "editor.action.undo": "Undo",

@@ -20,6 +20,7 @@ import { printStrings } from './en-print';
 import { photoStrings } from './en-photo';
 import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
+import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -324,4 +325,5 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   "palette.summary": "{colors, plural, one {# color} other {# colors}} in this chart",
   ...yarnStrings,
   ...updateStrings,
+  ...voiceUiStrings,
 });

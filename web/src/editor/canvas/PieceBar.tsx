@@ -6,6 +6,7 @@
  */
 import { useLayoutEffect, useRef, useState } from 'react';
 import { formatShortcut, shortcutFor, type CommandRecord, type PlatformWord } from '../../commands';
+import type { Rect } from '../../core';
 import { cssHex } from '../../render';
 import type { EditorController } from './controller';
 import { usePieceTick } from './piece-tick';
@@ -81,18 +82,39 @@ function clipToView(box: Box, view: { width: number; height: number }): Box | nu
 }
 
 /**
+ * The chart squares a box of the view shows (a little more at the edges), or
+ * null when the squares do not map to the view as a grid (no renderer yet).
+ * Squares map to the view by a turn of quarter turns, a scale and a shift, so
+ * three points give the whole map and the box's corners map back through it.
+ */
+function squaresUnder(ctl: EditorController, box: Box, near: { col: number; row: number }): Rect | null {
+  const o = ctl.viewPointOf(near.col, near.row), ac = ctl.viewPointOf(near.col + 1, near.row), ar = ctl.viewPointOf(near.col, near.row + 1);
+  if (!o || !ac || !ar) return null;
+  const ux = ac.x - o.x, uy = ac.y - o.y, vx = ar.x - o.x, vy = ar.y - o.y;
+  const det = ux * vy - uy * vx;
+  if (!Number.isFinite(det) || det === 0) return null;
+  const corners = [[box.left, box.top], [box.left + box.width, box.top], [box.left, box.top + box.height], [box.left + box.width, box.top + box.height]].map(([x, y]) => {
+    const dx = x! - o.x, dy = y! - o.y;
+    return { col: near.col + (dx * vy - dy * vx) / det, row: near.row + (ux * dy - uy * dx) / det };
+  });
+  const col = Math.floor(Math.min(...corners.map((p) => p.col))) - 1, row = Math.floor(Math.min(...corners.map((p) => p.row))) - 1;
+  return { col, row, cols: Math.ceil(Math.max(...corners.map((p) => p.col))) + 1 - col, rows: Math.ceil(Math.max(...corners.map((p) => p.row))) + 1 - row };
+}
+
+/**
  * The piece's squares that fall outside the chart, in their colours, on a
  * canvas over the piece at the device pixel ratio. The canvas covers only the
- * part of the piece inside the view, so a huge zoom never makes a huge canvas.
+ * part of the piece inside the view, so a huge zoom never makes a huge canvas;
+ * only the squares under it are read, one rectangle per run of a row.
  */
 export function OffChartSquares({ ctl }: { ctl: EditorController }) {
   usePieceTick(ctl);
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const piece = pieceOf(ctl);
   const view = ctl.renderer?.getViewport();
-  const squares = piece ? piece.offChartSquares() : [];
+  const off = piece ? piece.offChartCount() : 0;
   const { col, row } = piece?.position ?? { col: 0, row: 0 };
-  const rect = piece && view && squares.length > 0
+  const rect = piece && view && off > 0
     ? (() => {
       const a = ctl.viewPointOf(col, row), b = ctl.viewPointOf(col + piece.shaped.cols, row + piece.shaped.rows);
       return a && b ? clipToView(boundsOf([a, b]), view) : null;
@@ -109,14 +131,15 @@ export function OffChartSquares({ ctl }: { ctl: EditorController }) {
     if (!g) return;
     g.clearRect(0, 0, canvas.width, canvas.height);
     const colors = new Map(piece.shaped.palette.map((e) => [e.key, cssHex(e.rgb)]));
-    for (const s of squares) {
-      const a = ctl.viewPointOf(s.col, s.row), b = ctl.viewPointOf(s.col + 1, s.row + 1);
-      const color = colors.get(s.key);
-      if (!a || !b || !color) continue;
+    const within = squaresUnder(ctl, rect, { col, row }) ?? undefined;
+    piece.forEachOffChartRun((c, r, length, key) => {
+      const a = ctl.viewPointOf(c, r), b = ctl.viewPointOf(c + length, r + 1);
+      const color = colors.get(key);
+      if (!a || !b || !color) return;
       const box = boundsOf([a, b]);
       g.fillStyle = color;
       g.fillRect((box.left - rect.left) * dpr, (box.top - rect.top) * dpr, box.width * dpr, box.height * dpr);
-    }
+    }, within);
   });
   if (!rect) return null;
   return (

@@ -5,6 +5,7 @@
  * what follows a change of either. EditorController adds the view, the
  * keyboard cursor, the menus and pointer input on top.
  */
+import { finishedDisplay } from '../finished-look';
 import {
   isCoreError, isWorkedInRows, layerStackOf, orderedPalette, paletteEntry, relabelEdit, rowColumnNumbering, setCells, shownColumnNumber,
   shownRowNumber, isEmptySelection, type ChangeNotice, type ChartDocument, type Edit, type Pattern, type SettleMode,
@@ -569,6 +570,7 @@ export abstract class ControllerBase {
       showNoStitch: s.showNoStitch,
       finishedLook: true,
       finishedMinCellPx: this.props.finishedMinCellPx ?? 8,
+      ...finishedDisplay(pattern, this.props.finishedRedesign === true),
       fitInsetTop: finished && this.props.finishedRedesign ? 60 : 0,
       fitInsetBottom: this.bottomInset,
       fitPadding: this.fitPadding,

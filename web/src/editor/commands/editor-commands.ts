@@ -23,6 +23,7 @@ import { chartSectionCommands } from './chart-section-commands';
 import { instructionsCommands } from './instructions-commands';
 import { chartToolCommands } from './chart-tool-commands';
 import { progressCommands } from './progress-commands';
+import { readAloudCommands } from './read-aloud-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -58,12 +59,24 @@ function toggleView(ctl: EditorController, plain: 'showGrid' | 'rulers', finishe
   ctl.store.set((s) => (isFinished(s.displayMode) ? { [finished]: !s[finished] } : { [plain]: !s[plain] }));
 }
 
+/**
+ * The mode \ switches to: into the finished look keeping symbols when they
+ * showed, and back out of it. Leaving `virtual` always lands on `blocks`;
+ * leaving `virtualSymbols` returns to the remembered mode unless that has no
+ * symbols to return to (`blocks`, a finished mode or none), then `blocksSymbols`.
+ */
+export function finishedToggle(mode: DisplayMode, remembered: DisplayMode | null): { displayMode: DisplayMode; modeBeforeFinished: DisplayMode | null } {
+  if (mode === 'virtual') return { displayMode: 'blocks', modeBeforeFinished: null };
+  if (mode === 'virtualSymbols') {
+    const back = remembered && remembered !== 'blocks' && !isFinished(remembered) ? remembered : 'blocksSymbols';
+    return { displayMode: back, modeBeforeFinished: null };
+  }
+  const withSymbols = mode === 'blocksSymbols' || mode === 'symbols' || mode === 'coloredSymbols';
+  return { displayMode: withSymbols ? 'virtualSymbols' : 'virtual', modeBeforeFinished: mode };
+}
+
 function toggleFinishedLook(ctl: EditorController): void {
-  ctl.store.set((s) =>
-    isFinished(s.displayMode)
-      ? { displayMode: s.modeBeforeFinished ?? (ctl.doc.pattern.craft === 'crossStitch' ? 'blocksSymbols' : 'blocks'), modeBeforeFinished: null }
-      : { displayMode: s.displayMode === 'blocksSymbols' || s.displayMode === 'symbols' || s.displayMode === 'coloredSymbols' ? 'virtualSymbols' : 'virtual', modeBeforeFinished: s.displayMode },
-  );
+  ctl.store.set((s) => finishedToggle(s.displayMode, s.modeBeforeFinished));
 }
 
 /** Opens the history on its own in the side panel (showing the panel), or closes it. */
@@ -311,5 +324,6 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   list.push(...materialsCommands(ctl, () => host.panelForm?.() ?? 'docked'));
   list.push(...objectCommands(ctl));
   list.push(...progressCommands(ctl, host));
+  list.push(...readAloudCommands(ctl));
   return list;
 }

@@ -3,7 +3,8 @@ import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { cancelDraft, commitDraft, currentDraft, draftIsEmpty } from '../drafts';
 import { saveSelectionAsMotif, toggleLibrary } from '../library-ops';
-import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, undoFontLab } from '../font-lab';
+import { commitTextDraft, editTextLayer } from '../text-place';
+import { availableFonts, closeFontLab, editFont, exportFont, fontLabOf, importFont, newFont, redoFontLab, saveFont, showFontStart, undoFontLab } from '../font-lab';
 
 export function objectCommands(ctl: EditorController): CommandRecord[] {
   const s = () => ctl.store.get();
@@ -23,7 +24,7 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
       id: 'objects.placeDraft', labelKey: 'cmd.objects.placeDraft', group: 'edit', shortcuts: [],
       isEnabled: () => open() && ctl.canEdit() && !draftIsEmpty(currentDraft(ctl)),
       disabledReasonKey: () => (!ctl.canEdit() ? ctl.editBlockedReasonKey() : null),
-      run: () => void commitDraft(ctl),
+      run: () => void (currentDraft(ctl)?.spec.kind === 'text' ? commitTextDraft(ctl) : commitDraft(ctl)),
     },
     {
       id: 'objects.cancelDraft', labelKey: 'cmd.objects.cancelDraft', group: 'edit', shortcuts: [],
@@ -39,7 +40,13 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
     },
     {
       id: 'objects.newFont', labelKey: 'cmd.objects.newFont', group: 'edit', shortcuts: [], advanced: true,
-      isEnabled: () => ctl.canEdit(), run: (args) => void newFont(ctl, stringArg(args, 'template')),
+      isEnabled: () => ctl.canEdit(),
+      run: (args) => {
+        // Asked with a starting font it opens at once; otherwise the start panel offers where to begin.
+        const template = stringArg(args, 'template');
+        if (template) void newFont(ctl, template);
+        else showFontStart(ctl);
+      },
     },
     {
       id: 'objects.editFont', labelKey: 'cmd.objects.editFont', group: 'edit', shortcuts: [], advanced: true,
@@ -72,6 +79,14 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
     {
       id: 'objects.importFont', labelKey: 'cmd.objects.importFont', group: 'edit', shortcuts: [],
       isEnabled: () => ctl.canEdit(), run: () => void importFont(ctl),
+    },
+    {
+      id: 'text.editWords', labelKey: 'layers.menu.changeWords', group: 'edit', shortcuts: [],
+      isEnabled: () => ctl.canEdit(),
+      run: (args) => {
+        const id = stringArg(args, 'layerId');
+        if (id) editTextLayer(ctl, id);
+      },
     },
   ];
 }

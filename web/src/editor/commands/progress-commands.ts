@@ -5,6 +5,7 @@
  */
 import type { CommandRecord, Shortcut } from '../../commands';
 import { isWorkedInRows } from '../../core';
+import { readAloudHubOf } from '../read-aloud';
 import type { EditorController } from '../canvas/controller';
 import { progressSessionOf } from '../progress-session';
 import { SIDE_PANEL_KEYS } from '../ui-store';
@@ -74,6 +75,8 @@ export function spaceMarksDone(ctl: EditorController, ev: { key: string; target:
   if (target instanceof Element && target.matches('button, input, textarea, select, [role="listbox"], [role="option"], [role="switch"], a[href]')) return false;
   const session = progressSessionOf(ctl);
   if (!session?.tracker) return false;
+  // While reading aloud, a Space tap steps the reader (which moves the place itself).
+  if (readAloudHubOf(ctl).reading()) return false;
   session.next();
   return true;
 }

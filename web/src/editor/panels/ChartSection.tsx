@@ -290,6 +290,9 @@ function DisplayTab({ ctl, run, t }: ChartSectionProps & { t: T }) {
             legend={t('chartSection.show')} name="ql-chart-show" value={finished ? 'finished' : 'chart'} options={['chart', 'finished'] as const}
             label={(v) => t(`chartSection.show.${v}`)} onChoose={(v) => { if ((v === 'finished') !== finished) run('view.finishedLook'); }}
           />
+          {finished && ctl.props.finishedRedesign && (
+            <p className="ql-caption" data-caption="finished-look">{t('finished.caption.before')}<kbd>{'\\'}</kbd>{t('finished.caption.after')}</p>
+          )}
           <Choices
             legend={t('chartSection.style')} name="ql-chart-style" value={styleOfMode(s.displayMode)} options={DISPLAY_STYLES}
             label={(v) => t(`chartSection.style.${v}`)}

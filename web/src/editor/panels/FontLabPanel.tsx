@@ -3,11 +3,11 @@
  * grid (pointer and keys), the letter's width, the font's metrics, the
  * preview, and saving or closing (with the question for unsaved changes).
  */
-import { useId, useRef, type KeyboardEvent, type PointerEvent } from 'react';
-import { CHAR_GROUPS, commonWidth, coverage, fitGlyph, layoutStitchFont, lowercaseFromCapitals, renameFont, sameWidth, setGlyph, setMetrics, trimAll, trimGlyph, type CharGroup } from '../../lettering';
+import { useEffect, useId, useRef, type KeyboardEvent, type PointerEvent } from 'react';
+import { CHAR_GROUPS, stitchFonts, commonWidth, coverage, fitGlyph, layoutStitchFont, lowercaseFromCapitals, renameFont, sameWidth, setGlyph, setMetrics, trimAll, trimGlyph, type CharGroup } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import {
-  beginStroke, cellAt, chooseChar, chooseGroup, clearLetter, closeFontLab, currentGlyph, endStroke, fontLabOf, moveCursor, paintCell, redoFontLab,
+  beginStroke, cellAt, chooseChar, chooseGroup, clearLetter, closeFontLab, closeFontStart, currentGlyph, newFont, startFromSharedFont, endStroke, fontLabOf, moveCursor, paintCell, redoFontLab,
   saveAndClose, saveFont, toggleAtCursor, undoFontLab, updateFontLab, changeFont, type Pen,
 } from '../font-lab';
 import { useUiState } from '../react-bindings';
@@ -29,12 +29,42 @@ function NumberField({ label, value, min, max, onChange }: { label: string; valu
   );
 }
 
+/** Where a new font begins: nothing, a copy of a built-in stitch font, or a font someone shared. */
+function FontStartPanel({ ctl }: { ctl: EditorController }) {
+  const first = useRef<HTMLButtonElement>(null);
+  useEffect(() => first.current?.focus(), []);
+  const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
+  return (
+    <section
+      className="ql-font-lab"
+      aria-label={t('cmd.objects.newFont')}
+      onKeyDown={(ev) => {
+        if (ev.key !== 'Escape') return;
+        ev.preventDefault();
+        ev.stopPropagation();
+        closeFontStart(ctl);
+      }}
+    >
+      <PanelHead title={t('cmd.objects.newFont')} />
+      <div className="ql-font-lab__starts">
+        <button ref={first} type="button" onClick={() => void newFont(ctl)}>{t('font.start.nothing')}</button>
+        {stitchFonts.list.map((f) => (
+          <button key={f.id} type="button" onClick={() => void newFont(ctl, f.id)}>{t('font.start.from', { name: f.name })}</button>
+        ))}
+        <button type="button" onClick={() => void startFromSharedFont(ctl)}>{t('font.import')}</button>
+        <button type="button" onClick={() => closeFontStart(ctl)}>{t('font.lab.cancel')}</button>
+      </div>
+    </section>
+  );
+}
+
 export function FontLabPanel({ ctl }: { ctl: EditorController }) {
   useUiState(ctl.store, (s) => s.fontLab);
+  const starting = useUiState(ctl.store, (s) => s.fontStartOpen);
   const ids = { name: useId(), sample: useId(), hint: useId() };
   const stroke = useRef<0 | 1 | 2 | null>(null);
   const lab = fontLabOf(ctl);
-  if (!lab) return null;
+  if (!lab) return starting ? <FontStartPanel ctl={ctl} /> : null;
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const { font } = lab;
   const glyph = currentGlyph(lab);

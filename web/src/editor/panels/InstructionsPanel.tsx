@@ -3,6 +3,7 @@
  * written instructions, regenerated a moment after the chart changes, with
  * the current row marked on the chart and the keys to step and copy.
  */
+import { WorkIt } from './WorkIt';
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import type { Pattern } from '../../core';
 import type { InstructionPiece, RowPlan } from '../../instructions';
@@ -12,6 +13,9 @@ import { renamePiece } from '../no-stitch-pieces';
 import { progressSessionOf } from '../progress-session';
 import { useUiState } from '../react-bindings';
 import { InstructionSettings } from './InstructionSettings';
+import { instructionsRowSource } from '../read-aloud';
+import { readingKey, useRowViewReading } from './row-view-reading';
+import { SPACE_TAPS_ATTRIBUTE } from '../../voice-ui';
 import { metaLine } from './instructions-meta';
 import { grown, spanAround, spanHolding, type RowSpan } from './row-window';
 import {
@@ -239,6 +243,7 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
     ctl.store.set({ instructionsRow: rows.positions[i]! });
     ctl.setCursor(row.first.col, row.first.row);
   };
+  const reading = useRowViewReading(ctl, 'instructions', instructionsRowSource(ctl, rows, current, select), rows);
 
   // Keep the current row and its neighbours in view while the list settles.
   useEffect(() => {
@@ -279,7 +284,8 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
   });
 
   return (
-    <section className="ql-instr__list" aria-label={ctl.t('instr.rows')}>
+    <section className="ql-instr__list" aria-label={ctl.t('instr.rows')} onKeyDownCapture={(e) => readingKey(reading.host, e)}>
+      {reading.bar}
       {hidden > 0 && (
         <p className="ql-instr__hidden">
           {ctl.t('instr.hiddenLayers', { count: hidden })}{' '}
@@ -333,7 +339,7 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
         tabIndex={0}
         aria-label={ctl.t('instr.rows')}
         aria-activedescendant={current >= 0 ? `ql-instr-row-${current}` : undefined}
-        {...{ [ROW_LIST_ATTRIBUTE]: '' }}
+        {...{ [ROW_LIST_ATTRIBUTE]: '', [SPACE_TAPS_ATTRIBUTE]: '' }}
         onKeyDown={onKey}
       >
         {shown.start > 0 && <li ref={beforeRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
@@ -385,6 +391,7 @@ export function InstructionsPanel(props: PanelProps) {
   return (
     <section className="ql-instr" aria-labelledby="ql-instr-title">
       <h2 id="ql-instr-title" className="ql-panel__title">{ctl.t('instr.title')}</h2>
+      <WorkIt ctl={ctl} />
       <p className="ql-visually-hidden" role="status" aria-live="polite">{updated ? ctl.t('instr.updated') : ''}</p>
       {meta && <p className="ql-instr__meta">{meta}</p>}
       <div className="ql-instr__actions">

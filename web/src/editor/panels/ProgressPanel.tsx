@@ -3,6 +3,7 @@
  * instructions with the done ones checked, the current row in full, a meter,
  * and the buttons that move the place. Tracking holds the chart while open.
  */
+import { WorkIt } from './WorkIt';
 import { useEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { complete, percent, place, type ProgressRecord } from '../../progress';
 import type { EditorController } from '../canvas/controller';
@@ -10,6 +11,8 @@ import { PROGRESS_VIEW_ATTRIBUTE, spaceMarksDone } from '../commands/progress-co
 import { progressSessionOf, type ProgressSession } from '../progress-session';
 import type { InstructionRows, InstructionsOutcome } from './instructions-view';
 import { spanHolding, spanAround, type RowSpan } from './row-window';
+import { progressRowSource } from '../read-aloud';
+import { useRowViewReading } from './row-view-reading';
 import './progress.css';
 
 interface PanelProps {
@@ -144,6 +147,8 @@ function ProgressView({ ctl, run, enabled, session }: PanelProps & { session: Pr
   };
   const at = record ? place(record) : null;
   const finished = record ? complete(record) : false;
+  // Space taps count on the chart and in this view only.
+  const reading = useRowViewReading(ctl, 'progress', progressRowSource(ctl, session), rows, inTracker);
   return (
     <section
       className="ql-progress"
@@ -158,6 +163,8 @@ function ProgressView({ ctl, run, enabled, session }: PanelProps & { session: Pr
         {rows && <span className="ql-progress__count">{ctl.t(`progress.count.${unit}`, { count: rows.count })}</span>}
         <button type="button" disabled={!enabled('help.center')} onClick={() => run('help.center')}>{ctl.t('progress.help')}</button>
       </div>
+      {reading.bar}
+      <WorkIt ctl={ctl} />
       {!rows || !tracker || !record ? (
         <OutcomeText ctl={ctl} outcome={session.outcome} />
       ) : (
@@ -191,3 +198,7 @@ function ProgressView({ ctl, run, enabled, session }: PanelProps & { session: Pr
     </section>
   );
 }
+
+/** The tracker's chart surface and its own view. */
+const inTracker = (target: EventTarget | null): boolean =>
+  target instanceof Element && target.closest(`.ql-editor__stage, [${PROGRESS_VIEW_ATTRIBUTE}]`) !== null;

@@ -7,6 +7,7 @@ import { useRef, useSyncExternalStore, type PointerEvent } from 'react';
 import type { CommandRecord } from '../../commands';
 import type { EditorController } from '../canvas/controller';
 import { ChartRow, ChartSection } from './ChartSection';
+import { FinishedLookPanel } from './FinishedLookPanel';
 import { ColorPanel } from './ColorPanel';
 import { HistoryPanel } from './HistoryPanel';
 import { InstructionsPanel } from './InstructionsPanel';
@@ -29,6 +30,7 @@ import { BorderPanel } from './BorderPanel';
 import { DraftBar } from './DraftBar';
 import { LibraryPanel } from './LibraryPanel';
 import { FontLabPanel } from './FontLabPanel';
+import { TextPanel } from './TextPanel';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
@@ -89,6 +91,11 @@ function NotesButton({ ctl, form }: { ctl: EditorController; form: PanelForm }) 
       {hasNotes && <span className="ql-side__badge">{ctl.t('panel.hasNotes')}</span>}
     </button>
   );
+}
+
+/** The finished look's panel: in a finished mode with the redesign on, while no draft takes the panel. */
+export function finishedPanelShown(s: { displayMode: string; draftOpen: boolean }, redesign: boolean): boolean {
+  return redesign && (s.displayMode === 'virtual' || s.displayMode === 'virtualSymbols') && !s.draftOpen;
 }
 
 export function SidePanel(props: SidePanelProps) {
@@ -160,8 +167,10 @@ export function SidePanel(props: SidePanelProps) {
       {view === 'enhance' && <TidyPanel ctl={ctl} run={props.run} />}
       {view === 'shading' && <ShadingPanel ctl={ctl} run={props.run} />}
       {view === 'colorcheck' && <ColorCheckPanel ctl={ctl} />}
+      {view === 'default' && finishedPanelShown(s, ctl.props.finishedRedesign === true) && <FinishedLookPanel ctl={ctl} run={props.run} />}
       {view === 'default' && <ToolOptions ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'default' && <BorderPanel ctl={ctl} />}
+      {view === 'default' && <TextPanel ctl={ctl} />}
       {view === 'library' && <LibraryPanel ctl={ctl} run={props.run} />}
       {piece && <PiecePanel ctl={ctl} run={props.run} enabled={props.enabled} commandOf={props.commandOf} />}
       {view === 'selection' && !piece && (

@@ -7,7 +7,7 @@
  */
 import {
   addLayer, clearFractional, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
-  pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Selection,
+  pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Rect, type Selection,
 } from '../../core';
 import type { FloatHandle, ToolHost } from './tool-host';
 import { clearColorOf } from '../paint-colors';
@@ -222,6 +222,9 @@ export class PieceFloat extends EditorFloat {
   private readonly clear: number[];
   private readonly previousLayer: string | null;
   private depth = 0;
+  /** The counts last worked out, with what they were worked out for: the bars ask on every frame. */
+  private offChart: { shaped: ChartBlock; col: number; row: number; cols: number; rows: number; count: number } | null = null;
+  private stitched: { shaped: ChartBlock; count: number } | null = null;
 
   private constructor(ctl: ToolHost, readonly options: PieceOptions) {
     super(ctl);
@@ -289,36 +292,80 @@ export class PieceFloat extends EditorFloat {
     return c >= 0 && r >= 0 && c < b.cols && r < b.rows && (!b.mask || b.mask[r * b.cols + c] === 1);
   }
 
-  /** Stitched squares of the piece that fall outside the chart. */
+  /** Stitched squares of the piece that fall outside the chart (worked out once per shape, place and chart size). */
   offChartCount(): number {
-    return this.offChartSquares().length;
+    const { cols, rows } = this.ctl.doc.pattern.grid;
+    const { col, row } = this.position;
+    const known = this.offChart;
+    if (known && known.shaped === this.shaped && known.col === col && known.row === row && known.cols === cols && known.rows === rows) return known.count;
+    let count = 0;
+    this.forEachOffChartRun((_c, _r, length) => {
+      count += length;
+    });
+    this.offChart = { shaped: this.shaped, col, row, cols, rows, count };
+    return count;
   }
 
-  /** The piece's stitched squares (not masked out, not empty), wherever they are. */
+  /** The piece's stitched squares (not masked out, not empty), wherever they are; worked out once per shape. */
   stitchedCount(): number {
+    if (this.stitched?.shaped === this.shaped) return this.stitched.count;
     const b = this.shaped;
     let n = 0;
     for (let k = 0; k < b.cells.length; k++) if (b.cells[k] !== 0 && (!b.mask || b.mask[k])) n++;
+    this.stitched = { shaped: b, count: n };
     return n;
   }
 
   /** The piece's stitched squares outside the chart (not masked out, not empty), with their values. */
   offChartSquares(): { col: number; row: number; key: number }[] {
+    const out: { col: number; row: number; key: number }[] = [];
+    this.forEachOffChartRun((col, row, length, key) => {
+      for (let k = 0; k < length; k++) out.push({ col: col + k, row, key });
+    });
+    return out;
+  }
+
+  /**
+   * Calls `visit` with each run of stitched squares of one value outside the
+   * chart, row by row: its first square (chart columns and rows), its length
+   * and its value. `within`, when given, limits the walk to a rectangle of
+   * chart squares (what a view shows), so a huge piece costs what is seen.
+   */
+  forEachOffChartRun(visit: (col: number, row: number, length: number, key: number) => void, within?: Rect): void {
     const { cols, rows } = this.ctl.doc.pattern.grid;
     const { col: c0, row: r0 } = this.position;
     const b = this.shaped;
-    const out: { col: number; row: number; key: number }[] = [];
     // Only the rows and columns that reach past an edge can hold such squares.
-    if (c0 >= 0 && r0 >= 0 && c0 + b.cols <= cols && r0 + b.rows <= rows) return out;
-    for (let r = 0; r < b.rows; r++) {
-      for (let c = 0; c < b.cols; c++) {
-        const k = r * b.cols + c;
-        if ((b.mask && !b.mask[k]) || b.cells[k] === 0) continue;
-        const x = c0 + c, y = r0 + r;
-        if (x < 0 || y < 0 || x >= cols || y >= rows) out.push({ col: x, row: y, key: b.cells[k]! });
+    if (c0 >= 0 && r0 >= 0 && c0 + b.cols <= cols && r0 + b.rows <= rows) return;
+    const rFrom = Math.max(0, within ? within.row - r0 : 0), rTo = Math.min(b.rows, within ? within.row + within.rows - r0 : b.rows);
+    const cFrom = Math.max(0, within ? within.col - c0 : 0), cTo = Math.min(b.cols, within ? within.col + within.cols - c0 : b.cols);
+    // Block columns [onFrom, onTo) land on the chart.
+    const onFrom = Math.max(0, -c0), onTo = Math.min(b.cols, cols - c0);
+    const cells = b.cells, mask = b.mask;
+    const runsIn = (r: number, from: number, to: number) => {
+      const k0 = r * b.cols;
+      let c = from;
+      while (c < to) {
+        const key = cells[k0 + c]!;
+        if (key === 0 || (mask && !mask[k0 + c])) {
+          c++;
+          continue;
+        }
+        let e = c + 1;
+        while (e < to && cells[k0 + e] === key && (!mask || mask[k0 + e])) e++;
+        visit(c0 + c, r0 + r, e - c, key);
+        c = e;
       }
+    };
+    for (let r = rFrom; r < rTo; r++) {
+      const y = r0 + r;
+      if (y < 0 || y >= rows || onTo <= onFrom) {
+        runsIn(r, cFrom, cTo);
+        continue;
+      }
+      runsIn(r, cFrom, Math.min(cTo, onFrom));
+      runsIn(r, Math.max(cFrom, onTo), cTo);
     }
-    return out;
   }
 
   /**

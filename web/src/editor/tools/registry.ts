@@ -22,6 +22,7 @@ import { selectTool } from './selection';
 import { shapesTool } from './shapes';
 import { backstitchTool, fractionalTool } from './stitches';
 import { borderTool } from './border';
+import { textTool } from './text';
 import { strokeTool } from './stroke';
 import type { SquareAction, ToolBinding, ToolHost, ToolUnit } from './tool-host';
 
@@ -30,6 +31,8 @@ export const EDITOR_TOOLS: readonly ToolUnit[] = [
   piecesTool, selectTool, shapesTool, outlineTool, fractionalTool, backstitchTool, noStitchTool, strokeTool, fillTool, pickTool, gradientTool,
   closeLinesTool, tidyTool, regionShadingTool,
   borderTool,
+  // After the border tool: its Esc and presses come first for a text draft.
+  textTool,
 ];
 
 /** The tools plugged into one editor. */

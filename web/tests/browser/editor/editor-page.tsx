@@ -86,6 +86,7 @@ window.__editor = {
   toasts,
   pressToastAction: () => lastToastAction?.run(),
   tool: () => controller!.store.get().tool,
+  setTool: (id: string) => controller!.setTool(id as never),
   cursor: () => controller!.store.get().cursor,
   position: () => doc.history.position,
   run: (id: string) => registry.execute(id),
@@ -116,7 +117,54 @@ window.__editor = {
   extension: (key: string) => doc.pattern.extensions[key] ?? null,
   progress: () => progress.get('/charts/browser.quillora'),
   notes: () => doc.pattern.meta.notes,
+  instructions: () => ({ ...doc.pattern.instructions }),
 };
+
+// The editor can read rows aloud: a stand-in voice that says each sentence
+// in 40 ms, a microphone the runner speaks into, and settings in memory.
+const voicePage = {
+  said: [] as string[],
+  saved: [] as Record<string, unknown>[],
+  sessions: [] as { onEvent: (e: unknown) => void; open: boolean }[],
+  prefs: { voice: null as string | null, rate: 1, unit: 'row' as 'row' | 'color', colors: 'names' as 'names' | 'letters', listenSensitivity: 'strict' as 'strict' | 'relaxed', listenMode: 'open' as 'open' | 'hold', listenNoticeSeen: false },
+};
+let stopSpeaking: (() => void) | null = null;
+const readAloud = {
+      speech: {
+        voices: async () => [{ id: 'native:a', name: 'Alba', lang: 'en-GB', source: 'native', isDefault: true }],
+        speak: (text: string) =>
+          new Promise<'done' | 'stopped'>((resolve) => {
+            voicePage.said.push(text);
+            const timer = setTimeout(() => resolve('done'), 40);
+            stopSpeaking = () => {
+              clearTimeout(timer);
+              resolve('stopped');
+            };
+          }),
+        stop: () => stopSpeaking?.(),
+      },
+      prefs: () => voicePage.prefs,
+      onPrefs: (patch: Record<string, unknown>) => {
+        voicePage.saved.push(patch);
+        Object.assign(voicePage.prefs, patch);
+      },
+      os: 'linux',
+      listen: {
+        start: async (_lang: string, _commands: unknown, onEvent: (e: unknown) => void) => {
+          const session = { onEvent, open: true };
+          voicePage.sessions.push(session);
+          return { stop: () => void (session.open = false) };
+        },
+        openSettings: () => {},
+      },
+      voice: { enabled: true, quietMinutes: 10 },
+      onListening: () => {},
+    };
+Object.assign(window.__editor as object, {
+  voice: () => ({ said: voicePage.said, saved: voicePage.saved, open: voicePage.sessions.filter((s) => s.open).length, sessions: voicePage.sessions.length }),
+  setVoicePrefs: (patch: Record<string, unknown>) => Object.assign(voicePage.prefs, patch),
+  hear: (id: string) => voicePage.sessions.filter((s) => s.open).at(-1)?.onEvent({ type: 'heard', id, phrase: id, confidence: 'high' }),
+});
 
 // Remote switches a runner turns on through the page's address (#gradients,colorways).
 const switches = new Set(location.hash.slice(1).split(','));
@@ -142,7 +190,9 @@ function Host() {
       yarnLibrary={yarnLibrary}
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
+      finishedRedesign={switches.has('finished')}
       progressStore={progress}
+      readAloud={readAloud}
       progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}
       spotlightColor={{ value: spot, onChange: (v) => { spotlightColor = v; setSpot(v); } }}
       onController={(c) => {

@@ -14,7 +14,7 @@ function ok(value, what) {
 
 try {
   await withPage('tests/browser/editor/editor-page.html', async (page, errors) => {
-    const { drag } = editorPointer(page);
+    const { drag, centre } = editorPointer(page);
     const ui = (key) => page.evaluate((k) => window.__editor.ui(k), key);
     const labels = () => page.evaluate(() => window.__editor.labels());
     const cells = () => page.evaluate(() => window.__editor.cells());
@@ -109,7 +109,15 @@ try {
     await test('the font maker by mouse and keys: draw, undo, save and the closing question', async () => {
       await page.evaluate(() => window.__editor.run('objects.newFont'));
       const lab = panel.getByRole('region', { name: 'Make a font' });
-      ok(await lab.isVisible(), 'the font maker opened');
+      const fromNothing = lab.getByRole('button', { name: 'Start from nothing' });
+      ok(await fromNothing.isVisible(), 'the start panel');
+      ok(await lab.getByRole('button', { name: /^Start from “/ }).first().isVisible(), 'a start from a built-in font');
+      await page.keyboard.press('Escape');
+      eq(await page.evaluate(() => window.__editor.ui('fontStartOpen')), false, 'Escape closes the start panel');
+      await page.evaluate(() => window.__editor.run('objects.newFont'));
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Start from nothing');
+      await page.keyboard.press('Enter');
+      ok(await lab.getByRole('grid', { name: 'Drawing grid for A' }).isVisible(), 'Enter on "Start from nothing" opens the font maker');
       const grid = lab.getByRole('grid', { name: 'Drawing grid for A' });
       const box = await grid.boundingBox();
       const cell = (c, r) => ({ x: box.x + c * 18 + 9, y: box.y + r * 18 + 9 });
@@ -140,6 +148,43 @@ try {
       await lab.getByRole('button', { name: 'Close', exact: true }).click();
       await question.getByRole('button', { name: 'Save font' }).click();
       await page.waitForFunction(() => window.__editor.ui('fontLab') === null);
+    });
+
+    await test('the text tool: click the chart, type, Ctrl+Enter places the words, Ctrl+Z takes them back', async () => {
+      await page.evaluate(() => window.__editor.setTool('text'));
+      const text = panel.locator('section[data-tool="text"]');
+      ok(await text.getByText('Click the chart where your words should go, then type.').isVisible(), 'the hint before a click');
+      const { x, y } = await centre(4, 6);
+      await page.mouse.click(x, y);
+      const words = text.getByLabel('Words on the chart');
+      await page.waitForFunction(() => document.activeElement?.getAttribute('id') === document.querySelector('section[data-tool="text"] textarea')?.id);
+      await page.keyboard.type('HI');
+      // The font made above has only an A: the words go into a built-in font, chosen by keys.
+      await text.getByLabel('Font').selectOption({ label: 'Sampler Block' });
+      eq((await ui('textSpec')).alphabetId, 'ql.sampler-block', 'the font chosen');
+      await words.focus();
+      await page.keyboard.press('End');
+      await page.keyboard.press('Enter');
+      await page.keyboard.type('YOU');
+      eq(await words.inputValue(), 'HI\nYOU', 'Enter starts a new line');
+      await text.getByRole('button', { name: 'Bigger' }).click();
+      eq((await ui('textSpec')).sizeRows, 14, 'Bigger by the font height');
+      const outline = text.getByRole('group', { name: 'Outline' });
+      await outline.getByRole('checkbox', { name: 'Outline' }).check();
+      ok((await ui('textSpec')).outlineKey > 0, 'a plain outline is the outline key');
+      await outline.getByLabel('Thickness').fill('2');
+      const styled = await ui('textSpec');
+      eq([styled.outlineKey, styled.effects.outline.enabled, styled.effects.outline.width], [null, true, 2], 'width 2 is a styled outline');
+      const before = await cells();
+      await words.focus();
+      await page.keyboard.press('Control+Enter');
+      eq((await labels()).at(-1), 'Added text', 'placed as one step');
+      eq(await ui('draftOpen'), false, 'the draft closed');
+      eq((await ui('textSpec')).text, '', 'the words are reset');
+      await page.locator('canvas').first().focus();
+      await page.keyboard.press('Control+z');
+      eq(await cells(), before, 'Ctrl+Z took the words back');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
     });
 
     await test('the page logged no errors', async () => {

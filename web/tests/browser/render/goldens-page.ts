@@ -1,5 +1,7 @@
 // Draws small charts in every display mode and craft style with the real
 // canvas, for comparison with the stored pictures.
+import { FinishedLookRenderer } from '../../../src/render/finished/finished-look-renderer';
+import type { FinishedOptions } from '../../../src/render/finished/piece-geometry';
 import { ChartRenderer, chartSymbolProvider, loadDisplayFont, renderChartImage, DISPLAY_MODES, type RenderSource, type RenderPaletteEntry } from '../../../src/render';
 
 const PALETTE: RenderPaletteEntry[] = [
@@ -93,7 +95,35 @@ async function run(): Promise<Shot[]> {
     r.rotate(1);
     r.zoomToFit();
   }));
+  // The finished look: each look at two square sizes, and once inside the chart renderer.
+  const finishedLooks: [string, Partial<RenderSource>, FinishedOptions][] = [
+    ['crossStitch', { fabric: { count: 14, color: { r: 236, g: 228, b: 208 } } }, { edge: { kind: 'hoop' } }],
+    ['graphghan', {}, { edge: { kind: 'border', rounds: 2, colour: { r: 40, g: 40, b: 40 } } }],
+    ['tapestry', { instructions: { rowStitch: 'hdc' } }, { drape: true }],
+    ['tunisian', {}, {}], ['c2c', {}, {}], ['filet', {}, {}], ['grannyPixel', {}, {}],
+    ['knitStranded', { grid: { cols: 6, rows: 5, cellAspect: 1.25 } }, { edge: { kind: 'fringe', length: 'short' } }],
+    ['beadLoom', { grid: { cols: 6, rows: 5, cellAspect: 1.5 } }, {}], ['beadBrick', { grid: { cols: 6, rows: 5, cellAspect: 1, offset: 'rows' } }, {}],
+    ['diamondPainting', {}, {}], ['weaving', {}, {}],
+  ];
+  for (const [craft, extra, options] of finishedLooks) {
+    for (const cellPx of [7, 22]) {
+      const { image } = new FinishedLookRenderer(source(craft, extra), options).export({ cellPx });
+      shots.push(pixelShot(`finished-${craft}-${cellPx}`, image));
+    }
+  }
+  shots.push(live('live-finished-virtualSymbols', source('graphghan'), (r) => {
+    r.setDisplay({ finishedLook: true, showGrid: false });
+    r.setMode('virtualSymbols');
+    r.zoomToFit();
+  }));
   return shots;
+}
+
+function pixelShot(name: string, image: { width: number; height: number; data: Uint8ClampedArray }): Shot {
+  let bin = '';
+  const bytes = new Uint8Array(image.data.buffer, image.data.byteOffset, image.data.byteLength);
+  for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return { name, width: image.width, height: image.height, rgba: btoa(bin) };
 }
 
 declare global { interface Window { __renderReady?: boolean; __renderError?: string; __shots?: Shot[] } }

@@ -1,7 +1,9 @@
 // Borders and motifs in the real window with real key presses (xdotool): the
 // Border button on the tool rail chosen by Return, the draft placed by
 // Return on "Place it"; then a motif saved from the library panel by typing
-// its name and Return, and stamped by Return on its card and on "Place it".
+// its name and Return, and stamped by Return on its card and on "Place it";
+// then a font made by keys in the font maker, saved, shared as a file and
+// opened back.
 // The layer script presses the keys when this page prints its marks.
 run(async () => {
   const { docs, id } = await openNewChart('Lettering', 'crossStitch');
@@ -48,6 +50,49 @@ run(async () => {
     button('Place it').focus();
     console.log('QUILLORA-E2E-LETTERING-STAMP');
     assert(await waitFor(() => labels().at(-1) === 'Added a motif', 20000), `steps: ${labels().join(', ')}`);
+  });
+
+  // The font maker: started by Return on "Start from nothing", drawn with
+  // Space and the arrows, named by typing, saved by Return on "Save font".
+  const said = (text) => document.body.textContent.includes(text);
+  const lab = () => panel.querySelector('[aria-label="Make a font"]');
+  core.registry.execute('objects.newFont');
+  await test('"Make a font" opens the start panel with "Start from nothing" focused', async () => {
+    assert(await waitFor(() => document.activeElement?.textContent === 'Start from nothing', 20000), 'no start panel');
+  });
+  console.log('QUILLORA-E2E-LETTERING-FONT-START');
+  const grid = await waitFor(() => lab()?.querySelector('[role=grid]'), 20000);
+  await test('Return on it opens the drawing grid for A', async () => {
+    assert(grid, 'no drawing grid');
+    eq(grid.getAttribute('aria-label'), 'Drawing grid for A');
+  });
+  grid.focus();
+  console.log('QUILLORA-E2E-LETTERING-FONT-DRAW');
+  const filled = () => [...lab().querySelectorAll('[role=gridcell]')].filter((c) => c.getAttribute('aria-label').endsWith('main color'));
+  await test('Space, Right, Space fill two squares of the letter', async () => {
+    assert(await waitFor(() => filled().length === 2, 20000), `filled: ${filled().map((c) => c.getAttribute('aria-label')).join('; ')}`);
+  });
+  const nameLabel = [...lab().querySelectorAll('label')].find((l) => l.textContent === 'Font name');
+  document.getElementById(nameLabel.htmlFor).select();
+  document.getElementById(nameLabel.htmlFor).focus();
+  console.log('QUILLORA-E2E-LETTERING-FONT-NAME');
+  await waitFor(() => document.getElementById(nameLabel.htmlFor).value === 'Blocky', 20000);
+  button('Save font').focus();
+  console.log('QUILLORA-E2E-LETTERING-FONT-SAVE');
+  await test('the font typed as "Blocky" is saved to the library by Return on "Save font"', async () => {
+    assert(await waitFor(() => said('Saved “Blocky” to your library.'), 20000), 'no saved toast');
+  });
+
+  // Sharing through the native dialogs (answered by the layer's answers file).
+  await test('"Save a font to share" writes the file with the extension added', async () => {
+    core.registry.execute('objects.exportFont');
+    assert(await waitFor(() => said('Saved “Blocky”. Send that file to anyone with Quillora.'), 20000), 'no shared toast');
+  });
+  core.registry.execute('objects.closeFont');
+  await test('"Open a font someone shared" adds it beside the first under a new name', async () => {
+    assert(await waitFor(() => !lab(), 10000), 'the font maker stayed open');
+    core.registry.execute('objects.importFont');
+    assert(await waitFor(() => said('Added “Blocky 2” to your fonts.'), 20000), 'no added toast');
   });
   await sleep(1000);
 });

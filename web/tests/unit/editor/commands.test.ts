@@ -4,6 +4,8 @@ import { CommandRegistry, KeyboardDispatcher, disabledReasonOf, type CommandReco
 import { orderedPalette } from '../../../src/core';
 import { bindEditorCommands, editorCommands, runEditorCommand } from '../../../src/editor';
 import { at, chart, rig, type Rig } from './harness';
+import { finishedToggle } from '../../../src/editor/commands/editor-commands';
+import { chooseStyle } from '../../../src/editor/panels/chart-section';
 
 interface Setup {
   r: Rig;
@@ -244,6 +246,32 @@ describe('editor command arguments and states', () => {
     await run(s, 'view.finishedLook');
     await run(s, 'view.gridlines');
     expect(s.r.ctl.store.get()).toMatchObject({ displayMode: 'blocks', showGrid: false, finishedGrid: true });
+  });
+
+  it('the finished-look key round trips between the chart modes and the finished look by the remembered mode', async () => {
+    const s = setup({ pattern: chart({ craft: 'graphghan' }) });
+    const trip = async (from: string, styleInside: 'color' | 'colorSymbols' | null) => {
+      s.r.ctl.store.set({ displayMode: from as never, modeBeforeFinished: null });
+      await run(s, 'view.finishedLook');
+      const inside = s.r.ctl.store.get().displayMode;
+      if (styleInside) s.r.ctl.store.set(chooseStyle(s.r.ctl.store.get(), styleInside) ?? {});
+      await run(s, 'view.finishedLook');
+      return [inside, s.r.ctl.store.get().displayMode, s.r.ctl.store.get().modeBeforeFinished];
+    };
+    expect(await trip('symbols', null)).toEqual(['virtualSymbols', 'symbols', null]);
+    expect(await trip('coloredSymbols', null)).toEqual(['virtualSymbols', 'coloredSymbols', null]);
+    expect(await trip('blocksSymbols', null)).toEqual(['virtualSymbols', 'blocksSymbols', null]);
+    expect(await trip('blocks', null)).toEqual(['virtual', 'blocks', null]);
+    // Colour + symbols chosen inside: the remembered blocks has no symbols to go back to.
+    expect(await trip('blocks', 'colorSymbols')).toEqual(['virtual', 'blocksSymbols', null]);
+    // Colour chosen inside from symbols: leaving virtual lands on blocks.
+    expect(await trip('symbols', 'color')).toEqual(['virtualSymbols', 'blocks', null]);
+  });
+
+  it('leaving virtualSymbols with nothing or a finished mode remembered shows blocks with symbols', () => {
+    expect(finishedToggle('virtualSymbols', null).displayMode).toBe('blocksSymbols');
+    expect(finishedToggle('virtualSymbols', 'virtual').displayMode).toBe('blocksSymbols');
+    expect(finishedToggle('virtual', 'symbols').displayMode).toBe('blocks');
   });
 
   it('explains why undo, redo, brush and colour order are unavailable', () => {

@@ -137,3 +137,78 @@ describe('fonts carried by the chart', () => {
     expect(await keepChartFont(r.ctl, 'font.carried')).toBe(false);
   });
 });
+
+describe('sharing a font through the files service', () => {
+  async function shareRig() {
+    const { createFakeServices } = await import('../../../src/services/fake/fakeServices');
+    const { fontShareFor } = await import('../../../src/lettering');
+    const services = createFakeServices();
+    const r = rig({ pattern: chart({ craft: 'crossStitch' }), props: { library: memoryLibraryStore() } });
+    (r.ctl.props as { fonts?: unknown }).fonts = fontShareFor(services.files, (key, vars) => r.ctl.t(key, vars));
+    return { r, control: services.control };
+  }
+
+  it('saves the font maker’s font under the picked name and opens it back as a second font', async () => {
+    const { exportFont, importFont } = await import('../../../src/editor/font-lab');
+    const { r, control } = await shareRig();
+    await newFont(r.ctl);
+    paintCell(r.ctl, 0, 0, 1);
+    await saveFont(r.ctl);
+    control.dialogAnswers.push('/shared/My font.quillora-font');
+    await exportFont(r.ctl);
+    expect(r.toasts.at(-1)!.message).toBe('Saved “My font”. Send that file to anyone with Quillora.');
+    const written = new TextDecoder().decode(control.disk.get('/shared/My font.quillora-font')!.bytes);
+    expect(JSON.parse(written)).toMatchObject({ format: 'quillora-font', version: 1, font: { name: 'My font' } });
+
+    control.dialogAnswers.push('/shared/My font.quillora-font');
+    await importFont(r.ctl);
+    expect(r.toasts.at(-1)!.message).toBe('Added “My font 2” to your fonts.');
+  });
+
+  it('calls a file over 4 MiB damaged and adds nothing', async () => {
+    const { importFont } = await import('../../../src/editor/font-lab');
+    const { r, control } = await shareRig();
+    control.disk.set('/shared/huge.quillora-font', { bytes: new Uint8Array(4 * 1024 * 1024 + 1), mtime: 0 });
+    control.dialogAnswers.push('/shared/huge.quillora-font');
+    await importFont(r.ctl);
+    expect(r.toasts.at(-1)!.message).toBe('That font file is damaged, so nothing was added.');
+    expect(libraryList(r.ctl).filter((i) => i.kind === 'alphabet' && !i.builtIn)).toEqual([]);
+  });
+});
+
+describe('the font maker’s start panel', () => {
+  it('offers a start; a built-in font starts a copy that asks before closing; closing returns to the text tool it came from', async () => {
+    const { showFontStart, closeFontStart } = await import('../../../src/editor/font-lab');
+    const { stitchFonts } = await import('../../../src/lettering');
+    const r = labRig();
+    r.ctl.setTool('text');
+    showFontStart(r.ctl);
+    expect([r.ctl.store.get().fontStartOpen, fontLabOf(r.ctl)]).toEqual([true, null]);
+    const built = stitchFonts.list[0]!;
+    await newFont(r.ctl, built.id);
+    const lab = fontLabOf(r.ctl)!;
+    expect([r.ctl.store.get().fontStartOpen, lab.font.height, lab.saved, lab.font.id === built.id]).toEqual([false, built.height, null, false]);
+    expect(Object.keys(lab.font.glyphs).sort()).toEqual(Object.keys(built.glyphs).sort());
+    closeFontLab(r.ctl, true);
+    expect(r.ctl.store.get().tool).toBe('text');
+
+    showFontStart(r.ctl);
+    closeFontStart(r.ctl);
+    expect([r.ctl.store.get().fontStartOpen, r.ctl.store.get().tool]).toEqual([false, 'text']);
+    r.ctl.setTool('draw');
+    showFontStart(r.ctl);
+    closeFontStart(r.ctl);
+    expect(r.ctl.store.get().tool).toBe('draw');
+  });
+
+  it('opens a shared font in place once it is in the library', async () => {
+    const { showFontStart, startFromSharedFont } = await import('../../../src/editor/font-lab');
+    const { stitchFonts, writeFontFile } = await import('../../../src/lettering');
+    const text = writeFontFile({ ...stitchFonts.list[0]!, id: 'font.shared', name: 'Gift' }, new Date(0));
+    const r = rig({ pattern: chart({ craft: 'crossStitch' }), props: { library: memoryLibraryStore(), fonts: { write: async () => true, read: async () => text } } });
+    showFontStart(r.ctl);
+    await startFromSharedFont(r.ctl);
+    const lab = fontLabOf(r.ctl)!;
+    expect([lab.font.id, lab.font.name, lab.itemId !== null, lab.saved === lab.font]).toEqual(['font.shared', 'Gift', true, true]);
+  });
+});

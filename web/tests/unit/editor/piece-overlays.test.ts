@@ -66,3 +66,40 @@ describe('squares off the chart', () => {
     expect(piece.offChartSquares()).toEqual([]);
   });
 });
+
+describe('runs of squares off the chart', () => {
+  // A 6 × 4 piece of runs, gaps and a masked square, placed over each edge and corner of the 10 × 10 chart.
+  const rows = ['112.33', '1 1222', '333333', '.2.2.2'];
+  /** Per square: the piece's stitched squares off the chart, inside the rectangle when one is given. */
+  const reference = (at: { col: number; row: number }, within?: { col: number; row: number; cols: number; rows: number }) => {
+    const out: string[] = [];
+    rows.forEach((line, r) => [...line].forEach((ch, c) => {
+      const x = at.col + c, y = at.row + r;
+      const inside = !within || (x >= within.col && y >= within.row && x < within.col + within.cols && y < within.row + within.rows);
+      if (/[1-9]/.test(ch) && inside && (x < 0 || y < 0 || x >= 10 || y >= 10)) out.push(`${x},${y}:${ch}`);
+    }));
+    return out.sort();
+  };
+  it.each([
+    { at: { col: -3, row: -2 } },
+    { at: { col: 7, row: 8 } },
+    { at: { col: -6, row: 3 } },
+    { at: { col: 2, row: -4 } },
+    { at: { col: 2, row: 3 } },
+    { at: { col: -3, row: -2 }, within: { col: -2, row: -1, cols: 3, rows: 2 } },
+    { at: { col: 7, row: 8 }, within: { col: 9, row: 0, cols: 4, rows: 11 } },
+  ])('at $at within $within: row runs of one value, the same squares as square by square', ({ at, within }) => {
+    const piece = pieceOf(pasted(rows, at).ctl)!;
+    const seen: string[] = [];
+    let previous = '';
+    piece.forEachOffChartRun((col, row, length, key) => {
+      expect(length).toBeGreaterThan(0);
+      // A run never follows one of the same value on the same row without a gap.
+      expect(previous).not.toBe(`${col},${row}:${key}`);
+      for (let k = 0; k < length; k++) seen.push(`${col + k},${row}:${key}`);
+      previous = `${col + length},${row}:${key}`;
+    }, within);
+    expect(seen.sort()).toEqual(reference(at, within));
+    if (!within) expect(piece.offChartCount()).toBe(seen.length);
+  });
+});

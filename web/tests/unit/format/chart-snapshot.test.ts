@@ -3,15 +3,40 @@
 // runs move to the worker instead of being copied, and a job redone after the
 // worker failed takes the chart again.
 import { describe, expect, it } from 'vitest';
-import { addLayer, ChartDocument, layersOfSnapshot, noStitchMark, plainExtensions, setCells, snapshotPattern, unpackedSnapshot } from '../../../src/core';
+import {
+  addLayer,
+  ChartDocument,
+  deleteLayer,
+  duplicateLayer,
+  flipH,
+  layersOfSnapshot,
+  layerStackOf,
+  mergeAllLayers,
+  mergeLayerDown,
+  moveLayer,
+  noStitchMark,
+  noStitchUnmark,
+  pasteBlock,
+  plainExtensions,
+  recolorLayers,
+  removePaletteEntry,
+  replaceColor,
+  resizeCanvas,
+  setCellRuns,
+  setCells,
+  setLayersVisible,
+  snapshotPattern,
+  unpackedSnapshot,
+  type Pattern,
+} from '../../../src/core';
 import { writeChartArchive } from '../../../src/format/chart-archive';
 import { patternToJson } from '../../../src/format/document-codec';
 import { SerializerClient, type SerializerWorker } from '../../../src/format/serialize-client';
 import { runSerializerJob, type SerializerAnswer, type SerializerMessage } from '../../../src/format/serialize-jobs';
 import { smallChart } from '../core/helpers';
 
-function layeredDoc(): ChartDocument {
-  const doc = new ChartDocument(smallChart({ craft: 'crossStitch', cols: 12, rows: 8 }));
+function layeredDoc(cols = 12, rows = 8): ChartDocument {
+  const doc = new ChartDocument(smallChart({ craft: 'crossStitch', cols, rows }));
   doc.execute(setCells([1, 2, 3, 50], 4));
   doc.execute(noStitchMark([10, 11]));
   doc.execute(addLayer());
@@ -57,14 +82,67 @@ describe('snapshot of an open chart for saving', () => {
     expect(layersOfSnapshot(unpackedSnapshot(snapshotPattern(layeredDoc().pattern)).extensions['quillora.layers'])).toBeDefined();
   });
 
-  it.each([false, true])('hands its buffers to the worker (worker fails: %s) and answers the chart file', async (fail) => {
+  it.each([
+    // A chart record on its own: values and counts of the flattened chart and of each of the two layers move.
+    { fail: false, ofDocument: false, moved: 6 },
+    { fail: true, ofDocument: false, moved: 6 },
+    // A document's chart keeps its packed bands for the next save: a copy of each list's bands moves, in one buffer.
+    { fail: false, ofDocument: true, moved: 3 },
+    { fail: true, ofDocument: true, moved: 3 },
+  ])('hands its buffers to the worker %o and answers the chart file', async ({ fail, ofDocument, moved }) => {
     const doc = layeredDoc();
     const expected = writeChartArchive(doc.pattern);
     const worker = new MovingWorker(fail);
     const client = new SerializerClient({ createWorker: () => worker });
-    const result = await client.serialize({ pattern: snapshotPattern(doc.pattern) });
-    // Values and counts of the flattened chart and of each of the two layers.
-    expect(worker.transferred).toBe(6);
+    const pattern = ofDocument ? doc.pattern : { ...doc.pattern };
+    const result = await client.serialize({ pattern: snapshotPattern(pattern) });
+    expect(worker.transferred).toBe(moved);
     expect(result.bytes).toEqual(expected);
+    // Saved again without a change between: the same bytes from the forms kept.
+    expect((await client.serialize({ pattern: snapshotPattern(pattern) })).bytes).toEqual(expected);
+  });
+});
+
+/** The chart as its file would hold it, read from the live chart itself. */
+const liveText = (pattern: Pattern) => patternToJson({ ...pattern, extensions: plainExtensions(pattern) });
+const topLayer = (doc: ChartDocument) => layerStackOf(doc.pattern)!.layers.at(-1)!.id;
+
+describe('a save never writes a cell list as it was before it was written', () => {
+  // 400 × 200 squares: the packed lists kept between saves have two bands, the second from square 65,536 (row 163, column 336).
+  const COLS = 400, ROWS = 200, EDGE = 65_536;
+  // Every kind of edit that writes cells of the flattened chart or of a layer, in place or by putting new lists there.
+  const edits: [string, (doc: ChartDocument) => unknown][] = [
+    ['squares on the active layer', (d) => d.execute(setCells([0, 13, EDGE - 1, EDGE, COLS * ROWS - 1], 3))],
+    ['runs painted on what is seen', (d) => d.execute(setCellRuns(Uint32Array.of(24, 30, EDGE - 40, EDGE + 44), 7, 'floodFill'))],
+    ['erasing runs', (d) => d.execute(setCellRuns(Uint32Array.of(0, 60, EDGE + 5, EDGE + 9), 0))],
+    ['a pasted block', (d) => d.execute(pasteBlock({ cols: 3, rows: 2, cells: Uint16Array.of(3, 4, 0, 5, 7, 3), palette: [] }, { col: 2, row: 3 }))],
+    ['a pasted block across the bands', (d) => d.execute(pasteBlock({ cols: 3, rows: 2, cells: Uint16Array.of(3, 4, 0, 5, 7, 3), palette: [] }, { col: 335, row: 163 }))],
+    ['a colour replaced', (d) => d.execute(replaceColor(4, 7))],
+    ['a colour removed with its squares', (d) => d.execute(removePaletteEntry(5, true))],
+    ['layers recoloured', (d) => d.execute(recolorLayers(4, { bottom: 3, above: 7 }))],
+    ['squares marked and unmarked no-stitch', (d) => (d.execute(noStitchMark([20, 21, EDGE + 3])), d.execute(noStitchUnmark([20])))],
+    ['a layer moved', (d) => d.execute(moveLayer(topLayer(d), 2, 1))],
+    ['a layer hidden', (d) => d.execute(setLayersVisible({ [topLayer(d)]: false }))],
+    ['a layer duplicated', (d) => d.execute(duplicateLayer(topLayer(d)))],
+    ['a layer merged down', (d) => d.execute(mergeLayerDown(topLayer(d)))],
+    ['all layers merged', (d) => d.execute(mergeAllLayers())],
+    ['a layer deleted', (d) => d.execute(deleteLayer(topLayer(d)))],
+    ['the selection flipped', (d) => (d.setSelection({ col: 0, row: 0, cols: 6, rows: 4, mask: new Uint8Array(24).fill(1) }), d.execute(flipH()))],
+    ['the canvas grown', (d) => d.execute(resizeCanvas({ left: 1, bottom: 2 }))],
+    ['a step inside a transaction, then cancelled', (d) => (d.beginTransaction('t'), d.execute(setCells([5, 6], 7)), d.cancel())],
+  ];
+
+  it.each(edits)('%s: done, undone and redone', (_name, edit) => {
+    const doc = layeredDoc(COLS, ROWS);
+    doc.execute(setCells([EDGE + 1, EDGE + 2, COLS * ROWS - 2], 4));
+    const steps: (() => unknown)[] = [() => edit(doc), () => doc.undo(), () => doc.redo()];
+    for (const step of steps) {
+      const before = liveText(doc.pattern);
+      // Taken before the step: its lists are packed, and the chart keeps their forms.
+      const earlier = snapshotPattern(doc.pattern);
+      step();
+      expect(patternToJson(earlier)).toBe(before);
+      expect(patternToJson(snapshotPattern(doc.pattern))).toBe(liveText(doc.pattern));
+    }
   });
 });

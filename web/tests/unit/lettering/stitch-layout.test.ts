@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { renderLettering, PLAIN_LETTERING } from '../../../src/fonts/renderLettering';
-import { glyphTable, layoutStitchFont, stitchFonts, stitchSource, type StitchFont } from '../../../src/lettering';
+import { caretGeometry, glyphTable, layoutStitchFont, stitchFonts, stitchSource, type StitchFont } from '../../../src/lettering';
 import { layoutRows } from './helpers';
 
 /** A 2-row font: "A" 2 wide, "b" 1 wide with the second colour, "?" the fallback. */
@@ -69,5 +69,27 @@ describe('stitch lettering through the engine', () => {
   it('lists the two built-in fonts, the 7-row default first', () => {
     expect(stitchFonts.list.map((f) => f.height)).toEqual([7, 5]);
     expect(stitchFonts.defaultId).toBe(stitchFonts.list[0]!.id);
+  });
+});
+
+describe('caretGeometry', () => {
+  const carets = (text: string, over: Partial<StitchFont> = {}, align: 'left' | 'center' = 'left') =>
+    caretGeometry(tinyFont(over), 1, { ...plain, align, text }).carets.map((c) => [c.index, c.line, c.col]);
+
+  it.each([
+    // A is 2 wide, b 1, a space 2, tracking 1 between items.
+    { name: 'letters and a space', text: 'Ab A', over: {}, want: [[0, 0, 0], [1, 0, 3], [2, 0, 5], [3, 0, 8], [4, 0, 10]] },
+    { name: 'a letter left out takes no room', text: 'AzA', over: { fallback: '' }, want: [[0, 0, 0], [1, 0, 3], [2, 0, 3], [3, 0, 5]] },
+    { name: 'no stop inside a surrogate pair', text: 'A😀', over: { fallback: '' }, want: [[0, 0, 0], [1, 0, 2], [3, 0, 2]] },
+    { name: 'a carriage return keeps no place', text: 'A\r\nb', over: {}, want: [[0, 0, 0], [1, 0, 2], [2, 0, 2], [3, 1, 0], [4, 1, 1]] },
+  ])('$name', ({ text, over, want }) => {
+    expect(carets(text, over)).toEqual(want);
+  });
+
+  it('gives each line its box, centred lines shifted with their carets', () => {
+    const g = caretGeometry(tinyFont(), 1, { ...plain, align: 'center', text: 'AbA\nb' });
+    // Pitch is the height 2 plus leading 1.
+    expect(g.lines).toEqual([{ start: 0, end: 3, col: 0, row: 0, cols: 7, rows: 2 }, { start: 4, end: 5, col: 3, row: 3, cols: 1, rows: 2 }]);
+    expect(g.carets.filter((c) => c.line === 1).map((c) => c.col)).toEqual([3, 4]);
   });
 });

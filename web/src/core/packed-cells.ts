@@ -1,0 +1,203 @@
+/**
+ * Cell lists packed as runs for the file writer (values and counts in typed
+ * arrays: a layer of large areas packs into a few kilobytes), band by band
+ * of squares, and the packed bands an open chart keeps between saves: a band
+ * nobody wrote since it was last packed is not read again, so a recovery copy
+ * after a stroke packs only the bands the stroke painted.
+ */
+import type { Pattern } from './model';
+import { isEmptyRect, type Rect } from './rect';
+
+/** Marks packed cells (a plain key: it must survive the copy into the worker). */
+export const PACKED = 'quillora.packedCells';
+
+/** Squares per band: small enough that a stroke repacks little, large enough that a band's arrays cost nothing. */
+export const PACKED_BAND_SQUARES = 1 << 16;
+
+/**
+ * One band as runs: run k is counts[k] squares of values[k]. A band that
+ * would pack into more bytes than it has is kept as its values alone
+ * (counts null: one value a square).
+ */
+export interface PackedBand {
+  values: Uint16Array;
+  counts: Uint32Array | null;
+}
+
+/** A cell list of `length` squares as its bands, in order. */
+export interface PackedCells {
+  [PACKED]: 1;
+  length: number;
+  bands: PackedBand[];
+}
+
+/** Packs squares [from, to) in one pass; a band of short runs is copied whole as soon as runs cost more than squares. */
+function packBand(cells: Uint16Array, from: number, to: number): PackedBand {
+  const n = to - from;
+  // Six bytes a run against two a square: past a third as many runs as squares a plain copy is smaller.
+  const most = Math.floor(n / 3);
+  // Kept by the snapshot (and by the chart's packed bands): one value and one count per run, grown as the runs come.
+  let size = Math.min(Math.max(16, n >> 6), most + 1);
+  let values = new Uint16Array(size);
+  let counts = new Uint32Array(size);
+  let k = 0;
+  let i = from;
+  while (i < to) {
+    const v = cells[i]!;
+    let j = i + 1;
+    while (j < to && cells[j] === v) j++;
+    if (k === size) {
+      if (k > most) return { values: cells.slice(from, to), counts: null };
+      size = Math.min(size * 2, most + 1);
+      const moreValues = new Uint16Array(size);
+      moreValues.set(values);
+      values = moreValues;
+      const moreCounts = new Uint32Array(size);
+      moreCounts.set(counts);
+      counts = moreCounts;
+    }
+    values[k] = v;
+    counts[k++] = j - i;
+    i = j;
+  }
+  if (k > most) return { values: cells.slice(from, to), counts: null };
+  return k === size ? { values, counts } : { values: values.slice(0, k), counts: counts.slice(0, k) };
+}
+
+const bandCount = (length: number) => Math.ceil(length / PACKED_BAND_SQUARES);
+
+function packBandAt(cells: Uint16Array, b: number): PackedBand {
+  return packBand(cells, b * PACKED_BAND_SQUARES, Math.min(cells.length, (b + 1) * PACKED_BAND_SQUARES));
+}
+
+/** Packs a whole list into bands of its own. */
+export function packCells(cells: Uint16Array): PackedCells {
+  const bands: PackedBand[] = [];
+  for (let b = 0; b < bandCount(cells.length); b++) bands.push(packBandAt(cells, b));
+  return { [PACKED]: 1, length: cells.length, bands };
+}
+
+/**
+ * A copy of a packed list in one buffer of its own (its bands are views of
+ * it), to hand over to a worker: moving one buffer costs nothing, where
+ * copying many small arrays into a message costs far more than copying
+ * their bytes once.
+ */
+export function packedCopy(p: PackedCells): { packed: PackedCells; buffer: ArrayBuffer } {
+  let bytes = 0;
+  for (const band of p.bands) {
+    bytes += band.values.byteLength;
+    bytes = (bytes + 3) & ~3;
+    if (band.counts) bytes += band.counts.byteLength;
+  }
+  // Handed over with the snapshot: every band's values and counts, one after another.
+  const buffer = new ArrayBuffer(bytes);
+  const bands: PackedBand[] = [];
+  let at = 0;
+  for (const band of p.bands) {
+    const values = new Uint16Array(buffer, at, band.values.length);
+    values.set(band.values);
+    at = (at + band.values.byteLength + 3) & ~3;
+    let counts: Uint32Array | null = null;
+    if (band.counts) {
+      counts = new Uint32Array(buffer, at, band.counts.length);
+      counts.set(band.counts);
+      at += band.counts.byteLength;
+    }
+    bands.push({ values, counts });
+  }
+  return { packed: { [PACKED]: 1, length: p.length, bands }, buffer };
+}
+
+/** The buffers a packed list's bands hold. */
+export function packedBuffers(p: PackedCells): ArrayBuffer[] {
+  const out: ArrayBuffer[] = [];
+  for (const band of p.bands) {
+    out.push(band.values.buffer as ArrayBuffer);
+    if (band.counts) out.push(band.counts.buffer as ArrayBuffer);
+  }
+  return out;
+}
+
+export function isPacked(v: unknown): v is PackedCells {
+  return typeof v === 'object' && v !== null && (v as Partial<PackedCells>)[PACKED] === 1 && Array.isArray((v as Partial<PackedCells>).bands);
+}
+
+/** The whole list again; squares past what the bands hold stay 0, bands past the length are cut. */
+export function unpackCells(p: PackedCells): Uint16Array {
+  const out = new Uint16Array(p.length);
+  let at = 0;
+  for (const band of p.bands) {
+    if (at >= out.length) break;
+    if (band.counts === null) {
+      const values = band.values.subarray(0, out.length - at);
+      out.set(values, at);
+      at += values.length;
+      continue;
+    }
+    for (let k = 0; k < band.values.length && at < out.length; k++) {
+      const end = Math.min(out.length, at + band.counts[k]!);
+      if (band.values[k] !== 0) out.fill(band.values[k]!, at, end);
+      at = end;
+    }
+  }
+  return out;
+}
+
+/**
+ * The packed bands of one open chart's cell lists (the flattened chart and
+ * its layers), by list. The chart's document forgets the bands an edit, undo
+ * or redo may have written; a list of the grid's size is never written
+ * otherwise while the chart is open.
+ */
+export class PackedCellsKeeper {
+  // Held until written or dropped: each list's bands (a hole where a band was written since).
+  private packed = new WeakMap<Uint16Array, (PackedBand | undefined)[]>();
+
+  /** The list packed, packing now only the bands written since (or never packed). */
+  packedOf(cells: Uint16Array): PackedCells {
+    let bands = this.packed.get(cells);
+    const count = bandCount(cells.length);
+    if (!bands || bands.length !== count) {
+      bands = new Array<PackedBand | undefined>(count);
+      this.packed.set(cells, bands);
+    }
+    for (let b = 0; b < count; b++) bands[b] ??= packBandAt(cells, b);
+    return { [PACKED]: 1, length: cells.length, bands: bands.slice() as PackedBand[] };
+  }
+
+  /** Forgets the bands of a list under a rectangle of a grid `cols` wide, or all of them (no rectangle). */
+  forget(cells: Uint16Array | undefined, cols?: number, rect?: Rect): void {
+    if (!cells) return;
+    const bands = this.packed.get(cells);
+    if (!bands) return;
+    if (cols === undefined || rect === undefined) {
+      this.packed.delete(cells);
+      return;
+    }
+    if (isEmptyRect(rect)) return;
+    const from = Math.max(0, rect.row * cols + rect.col);
+    const to = Math.min(cells.length, (rect.row + rect.rows - 1) * cols + rect.col + rect.cols);
+    for (let b = Math.floor(from / PACKED_BAND_SQUARES); b * PACKED_BAND_SQUARES < to && b < bands.length; b++) bands[b] = undefined;
+  }
+
+  forgetAll(): void {
+    this.packed = new WeakMap();
+  }
+}
+
+const KEEPER = Symbol('quillora.packedCells');
+
+/** Gives the chart record a keeper of packed bands (hidden from its stored form and from copies); answers it. */
+export function keepPackedCells(pattern: Pattern): PackedCellsKeeper {
+  const held = packedCellsKeeperOf(pattern);
+  if (held) return held;
+  const keeper = new PackedCellsKeeper();
+  if (Object.isExtensible(pattern)) Object.defineProperty(pattern, KEEPER, { value: keeper, enumerable: false });
+  return keeper;
+}
+
+/** The chart record's keeper, when a document looks after one for it. */
+export function packedCellsKeeperOf(pattern: Pattern): PackedCellsKeeper | undefined {
+  return (pattern as { [KEEPER]?: PackedCellsKeeper })[KEEPER];
+}
