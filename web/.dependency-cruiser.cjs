@@ -38,13 +38,10 @@ const LAYERS = [
     name: 'views',
     folders: [
       'editor', 'start', 'menus', 'tabs', 'status-bar', 'palette', 'recovery-ui', 'report', 'settings-dialog', 'splash', 'core-record',
-<<<<<<< HEAD
-      // The photo and portrait screens of the start tab.
-      'photo-screens',
-=======
       // Reading rows aloud in the row views: the reading bar, its panel and the microphone button.
       'voice-ui',
->>>>>>> main
+      // The photo and portrait screens of the start tab.
+      'photo-screens',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.
