@@ -29,6 +29,7 @@ const LAYERS = [
       'lettering',
       // Progress tracking: the worked-rows record, its store and tracker.
       'progress',
+      'clip-art',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

@@ -18,6 +18,7 @@ import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
 import { fontShareFor, libraryStoreFor } from '../lettering';
 import { readAloudServicesFor } from '../voice-ui/app-services';
+import { clipArtPrefsFor } from '../clip-art';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -117,6 +118,8 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     },
     // The objects library ("library.json"), shared by every chart tab.
     library: libraryStoreFor(core.services, core.log),
+    // Clip-art favourites and recent drawings ("clipart-prefs.json"), shared by every chart tab.
+    clipArt: { prefs: clipArtPrefsFor(core.services, core.log) },
     objectEffectsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'object-effects'),
     // Progress tracking: the store of worked rows, the chart's key there (its path, its id before the first save) and the remote switch.
     progressStore: progressStore(core.services, core.log),

@@ -22,6 +22,8 @@ import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
 import { InsertLinesDialog } from './panels/InsertLinesDialog';
 import { MyYarnDialog } from './panels/MyYarnDialog';
+import { ClipArtDialog } from './clip-art/ClipArtDialog';
+import { PastePictureDialog } from './clip-art/PastePictureDialog';
 import { PaletteStrip } from './panels/PaletteStrip';
 import { addTracingPhoto } from './layer-ops';
 import { MAX_PICTURE_FILE_BYTES } from './picture-header';
@@ -111,8 +113,11 @@ export function ChartEditor(props: ChartEditorProps) {
   const addRowsOpen = useUiState(ctl.store, (s) => s.addRowsColumnsOpen);
   const insertOpen = useUiState(ctl.store, (s) => s.insertLineOpen);
   const myYarnOpen = useUiState(ctl.store, (s) => s.myYarnOpen);
+  const clipArtOpen = useUiState(ctl.store, (s) => s.clipArtOpen);
+  const pasteFile = useUiState(ctl.store, (s) => (s.pastePicture as { file?: unknown } | null)?.file);
 
   const rootRef = useRef<HTMLDivElement | null>(null);
+  const stripHeight = useStripHeight(rootRef);
   const [size, setSize] = useState<{ width: number; height: number }>(UNMEASURED);
   useEffect(() => {
     const root = rootRef.current;
@@ -298,11 +303,13 @@ export function ChartEditor(props: ChartEditorProps) {
         <PaletteStrip ctl={ctl} run={runCommand} enabled={commandEnabled} />
         {addColorOpen && <AddColorPopover ctl={ctl} />}
       </div>
-      <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} enabled={commandEnabled} compact={layout.size !== 'regular'} />
+      <SidePanel ctl={ctl} form={layout.form} run={runCommand} commandOf={commandOf} enabled={commandEnabled} compact={layout.size !== 'regular'} overlayBottom={stripHeight} />
       {compact && <ToolRail ctl={ctl} commandOf={commandOf} run={runCommand} compact platform={platformWord(props.platform)} />}
       {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
       {insertOpen && <InsertLinesDialog ctl={ctl} />}
       {myYarnOpen && <MyYarnDialog ctl={ctl} />}
+      {clipArtOpen && <ClipArtDialog ctl={ctl} />}
+      {pasteFile instanceof Blob && <PastePictureDialog ctl={ctl} file={pasteFile as File} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>
       <EditorToast ctl={ctl} form={layout.form} />
       {menu && <OwnMenu ctl={ctl} />}
@@ -323,6 +330,24 @@ export function ChartEditor(props: ChartEditorProps) {
       />
     </div>
   );
+}
+
+/**
+ * The palette strip's height, kept as it changes: an overlay side panel stops
+ * above the strip so Add color and the rest of the strip stay in reach while it is open.
+ */
+function useStripHeight(rootRef: { current: HTMLDivElement | null }): number {
+  const [height, setHeight] = useState(0);
+  useEffect(() => {
+    const strip = rootRef.current?.querySelector<HTMLElement>('.ql-strip');
+    if (!strip || typeof ResizeObserver === 'undefined') return;
+    const measure = () => setHeight(Math.ceil(strip.getBoundingClientRect().height));
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(strip);
+    return () => observer.disconnect();
+  }, [rootRef]);
+  return height;
 }
 
 /** The editor's own context menu, used when the host offers none. */

@@ -94,7 +94,7 @@ export interface PictureOffer {
 /**
  * The "Paste a picture" menu. Entries stand only where their targets exist:
  * a new chart needs the host's photo-to-chart flow; turning the picture into
- * squares needs a picture converter, which this build does not have.
+ * squares opens the paste dialog.
  */
 export function pictureMenuEntries(ctl: EditorController, file: File, offer: PictureOffer): MenuSourceEntry[] {
   const t = ctl.t.bind(ctl);
@@ -110,9 +110,19 @@ export function pictureMenuEntries(ctl: EditorController, file: File, offer: Pic
     entries.push({ kind: 'action', label: t('editor.picture.newChart'), onSelect: () => open(file) });
   }
   entries.push({
+    kind: 'action', label: t('editor.picture.pasteInto'), disabled: !editable, reason, onSelect: () => void openPasteDialog(ctl, file, offer.at),
+  });
+  entries.push({
     kind: 'action', label: t('editor.picture.tracing'), disabled: !editable, reason, onSelect: () => void addAsTracingPhoto(ctl, file),
   });
   return entries;
+}
+
+/** Opens the paste dialog for a picture, landing at `at` when given; refused while editing is blocked. */
+export function openPasteDialog(ctl: EditorController, file: File, at?: { col: number; row: number }): boolean {
+  if (ctl.blockedEdit()) return false;
+  ctl.store.set({ pastePicture: { file, ...(at ? { at } : {}) } });
+  return true;
 }
 
 /** Shows the menu at a client point: the host's menu when it has one, else the editor's own. */

@@ -21,10 +21,23 @@ export interface WrittenRow {
   verified: boolean;
 }
 
+/** A piece of a result of several pieces: its heading line as it stands in the text, before its first row. */
+export interface WrittenPiece {
+  heading: string;
+  /** The piece's own lead text, printed beside its diagram. */
+  lead?: string;
+  /** Where the piece starts in `rows`. */
+  firstRow: number;
+  /** The document's piece it draws as a diagram. */
+  pieceIndex: number;
+}
+
 export interface WrittenInstructions {
   state: InstructionState;
   text: string;
   rows: readonly WrittenRow[];
+  /** Two or more pieces, in order; fewer print without piece headings. */
+  pieces?: readonly WrittenPiece[];
   /** Why the instructions were refused. */
   reason?: string;
 }
@@ -37,6 +50,8 @@ export interface InstructionBlock {
   sectionLabel: string | null;
   /** The first chunk of a row carries its number; later chunks do not. */
   chunk: number;
+  /** A piece heading: the heading beside the piece's diagram, its lines the lead. */
+  piece?: { index: number; heading: string };
 }
 
 export interface InstructionPage {
@@ -57,7 +72,15 @@ export interface InstructionPage {
 export const INSTRUCTIONS = {
   size: 9, leading: 12.5, indent: 16, heading: 34, ledeSize: 8, ledeLeading: 11, ledeGap: 8,
   sectionBand: 20, keyItemWidth: 104, keyItemHeight: 13, keyPad: 10, foot: 40,
+  diagramWidth: 64, diagramHeight: 40, diagramGap: 10, pieceSize: 9.5, pieceHeading: 13, pieceMargin: 6, pieceKeep: 25,
 } as const;
+
+/** The height a block takes on the page. */
+export function blockHeight(block: InstructionBlock): number {
+  const text = block.lines.length * INSTRUCTIONS.leading;
+  if (!block.piece) return text;
+  return INSTRUCTIONS.pieceMargin + Math.max(INSTRUCTIONS.diagramHeight, INSTRUCTIONS.pieceHeading + text) + INSTRUCTIONS.pieceMargin;
+}
 const CACHE_SIZE = 6;
 
 /** The most recent block cuttings, by text, width and section words; the oldest goes first. */
@@ -96,21 +119,40 @@ const trimTrailingEmpty = (lines: string[]) => {
 export function cutInstructionBlocks(fonts: PrintFonts, wording: PrintWording, written: WrittenInstructions, width: number): InstructionBlock[] {
   const lines = written.text.split('\n');
   const wrap = (text: string[]) => wrapText(fonts, text.join('\n'), 'sans', INSTRUCTIONS.size, width, INSTRUCTIONS.indent);
+  const pieces = (written.pieces?.length ?? 0) >= 2 ? written.pieces! : [];
+  const pieceAt = new Map(pieces.map((p) => [p.firstRow, p]));
   const starts: number[] = [];
+  const headingLines = new Map<number, number>();
+  const whole = () => [{ lines: wrap(trimTrailingEmpty(lines)), row: null, verified: false, section: 0, sectionLabel: null, chunk: 0 }];
   let from = 0;
-  for (const row of written.rows) {
-    const at = lines.indexOf(row.line, from);
-    if (at < 0) return [{ lines: wrap(trimTrailingEmpty(lines)), row: null, verified: false, section: 0, sectionLabel: null, chunk: 0 }];
+  for (let i = 0; i < written.rows.length; i++) {
+    const piece = pieceAt.get(i);
+    if (piece) {
+      const at = lines.indexOf(piece.heading, from);
+      if (at < 0) return whole();
+      headingLines.set(i, at);
+      from = at + 1;
+    }
+    const at = lines.indexOf(written.rows[i]!.line, from);
+    if (at < 0) return whole();
     starts.push(at);
     from = at + 1;
   }
+  // A row's text runs to the next row or the next piece heading.
+  const endOf = (i: number) => headingLines.get(i + 1) ?? starts[i + 1] ?? lines.length;
   const blocks: InstructionBlock[] = [];
-  const leading = trimTrailingEmpty(lines.slice(0, starts[0] ?? lines.length));
+  const leading = trimTrailingEmpty(lines.slice(0, headingLines.get(0) ?? starts[0] ?? lines.length));
   if (leading.length) blocks.push({ lines: wrap(leading), row: null, verified: false, section: 0, sectionLabel: null, chunk: 0 });
   let section = 0;
   let label: string | null = null;
+  const leadWidth = width - INSTRUCTIONS.diagramWidth - INSTRUCTIONS.diagramGap;
   written.rows.forEach((row, i) => {
-    const own = trimTrailingEmpty(lines.slice(starts[i]!, starts[i + 1] ?? lines.length));
+    const piece = pieceAt.get(i);
+    if (piece) {
+      const lead = piece.lead?.trim() ? wrapText(fonts, piece.lead, 'sans', INSTRUCTIONS.size, leadWidth, INSTRUCTIONS.indent) : [];
+      blocks.push({ lines: lead, row: null, verified: false, section, sectionLabel: null, chunk: 0, piece: { index: piece.pieceIndex, heading: piece.heading } });
+    }
+    const own = trimTrailingEmpty(lines.slice(starts[i]!, endOf(i)));
     if (row.note) own.push(row.note);
     const rowLabel = sectionLabel(wording, row.section);
     if (i > 0 && rowLabel !== label) section++;
@@ -151,35 +193,42 @@ export function instructionPages(written: WrittenInstructions, layout: Instructi
     return [page];
   }
   const sectionWords = [wording.sectionIncrease(), wording.sectionDecrease(), wording.sectionShaping()].join('\u0000');
-  const key = `${width}\u0000${sectionWords}\u0000${written.rows.map((r) => `${r.number}:${r.line}:${r.note ?? ''}:${r.section ?? ''}`).join('\u0001')}\u0000${written.text}`;
+  const key = `${width}\u0000${sectionWords}\u0000${written.rows.map((r) => `${r.number}:${r.line}:${r.note ?? ''}:${r.section ?? ''}`).join('\u0001')}\u0000${(written.pieces ?? []).map((p) => `${p.firstRow}:${p.pieceIndex}:${p.heading}:${p.lead ?? ''}`).join('\u0001')}\u0000${written.text}`;
   const blocks = (layout.cache ?? new InstructionBlockCache()).get(key, () => cutInstructionBlocks(fonts, wording, written, width));
   const capacity = (first: boolean) => Math.max(INSTRUCTIONS.leading,
     height - INSTRUCTIONS.heading - keyStrip - INSTRUCTIONS.foot - (first ? lede.length * INSTRUCTIONS.ledeLeading + INSTRUCTIONS.ledeGap : INSTRUCTIONS.sectionBand));
   const pages: InstructionPage[] = [blank(true)];
   let used = 0;
   let lastSection = -1;
-  const place = (block: InstructionBlock) => {
+  let piece: string | null = null;
+  const place = (block: InstructionBlock, keep: number) => {
     const opens = block.sectionLabel !== null && block.section !== lastSection;
-    const cost = block.lines.length * INSTRUCTIONS.leading + (opens ? INSTRUCTIONS.sectionBand : 0);
+    const cost = blockHeight(block) + (opens ? INSTRUCTIONS.sectionBand : 0);
     let page = pages.at(-1)!;
-    if (used + cost > capacity(pages.length === 1) && page.blocks.length > 0) {
+    if (used + cost + keep > capacity(pages.length === 1) && page.blocks.length > 0) {
       page = blank(false);
       if (block.sectionLabel !== null && !opens) {
         const range = sectionRange(blocks, block.section);
         page.heading = wording.sectionHeadingContinued({ label: block.sectionLabel, ...range });
+      } else if (piece !== null && !block.piece) {
+        page.heading = wording.pieceHeadingContinued({ piece });
       }
       pages.push(page);
       used = 0;
     }
+    if (block.piece) piece = block.piece.heading;
     page.blocks.push(block);
     used += cost;
     lastSection = block.section;
   };
-  for (const block of blocks) {
+  for (const [i, block] of blocks.entries()) {
     const room = capacity(false);
-    if (block.lines.length * INSTRUCTIONS.leading <= room) { place(block); continue; }
+    // A piece heading keeps a little of what follows it on its page.
+    const next = blocks[i + 1];
+    const keep = block.piece && next ? Math.min(blockHeight(next), INSTRUCTIONS.pieceKeep) : 0;
+    if (blockHeight(block) <= room) { place(block, keep); continue; }
     const per = Math.max(1, Math.floor((room - INSTRUCTIONS.sectionBand) / INSTRUCTIONS.leading));
-    for (let i = 0; i < block.lines.length; i += per) place({ ...block, lines: block.lines.slice(i, i + per), chunk: i / per });
+    for (let at = 0; at < block.lines.length; at += per) place({ ...block, lines: block.lines.slice(at, at + per), chunk: at / per }, 0);
   }
   for (const page of pages) {
     const rows = page.blocks.filter((b) => b.row !== null && b.chunk === 0);

@@ -5,6 +5,7 @@
  */
 import { inkFor } from '../render/color';
 import type { ColourKey, ColourKeyRow } from './colour-key';
+import { paintBackstitch, paintFractional, type ChartObjects, type ObjectsInput } from './paint-chart-objects';
 import type { PageSurface, Rgb } from './page-surface';
 import type { ChartTile } from './paginate-chart';
 import type { PrintFonts } from './pdf-page';
@@ -41,6 +42,8 @@ export interface TileInput {
   /** Compact numbering for the fill-the-page layout. */
   compact: boolean;
   gridBits: readonly number[] | null;
+  /** Fractional stitches and backstitch lines, when the chart has any. */
+  objects?: ChartObjects | null;
 }
 
 /** Line weights: scaled from the cell in the normal layout with a set cell size, fixed otherwise. */
@@ -150,6 +153,13 @@ export function paintChartTile(surface: PageSurface, input: TileInput): TileBox 
     }
   }
 
+  const objects = input.objects;
+  const objectsInput: ObjectsInput = {
+    tile, chartCols, cellWidth: cw, cellHeight: ch, style: input.style, compact: input.compact, rows: rowsByKey,
+    cellAt: (c, r) => [cellX(c, tile.row + r), cellY(r, tile.col + c)],
+  };
+  if (objects?.fractional.length) paintFractional(surface, objects, objectsInput);
+
   // Overlap bands.
   const bands: [number, number, number, number, [number, number, number, number]][] = [];
   if (tile.bandLeft) bands.push([box.x, box.y, tile.bandLeft * cw, box.h, [box.x + tile.bandLeft * cw, box.y, box.x + tile.bandLeft * cw, box.y + box.h]]);
@@ -162,6 +172,7 @@ export function paintChartTile(surface: PageSurface, input: TileInput): TileBox 
   }
 
   paintGrid(surface, input, box);
+  if (objects?.backstitch.length) paintBackstitch(surface, objects, objectsInput, box);
   surface.strokeRect(box.x, box.y, box.w, box.h, INK.major, input.weights.border);
   paintNumbers(surface, input, box);
   return box;

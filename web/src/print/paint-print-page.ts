@@ -4,20 +4,28 @@
  * the preview gives each page.
  */
 import type { ColourKey, ColourKeyRow } from './colour-key';
-import type { InstructionPage } from './instruction-pages';
-import { INSTRUCTIONS } from './instruction-pages';
+import { blockHeight, INSTRUCTIONS, type InstructionBlock, type InstructionPage } from './instruction-pages';
+import { pieceDiagram } from './piece-diagram';
 import type { PageSurface, Rgb } from './page-surface';
 import { CHART_PAGE, FILL_PAGE_MARGIN } from './page-geometry';
 import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-chart-tile';
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
-import { tileHoldsCorner, type ChartPage, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
+import { tileHoldsCorner, type ChartPage, type PrintSample, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
-import { drawText, fitText, MAX_LINE_CHARS, wrapText } from './print-text';
+import { paintAsWorn } from './paint-as-worn';
+import { paintSizeLines } from './paint-size-lines';
+import { paintSizeTable } from './paint-size-table';
+import { drawText, fitText, MAX_LINE_CHARS, measureText, wrapText } from './print-text';
+import { codeText, materialsColumns, printsLots } from './materials-columns';
 
 export function paintPrintPage(document: PrintDocument, pageIndex: number, surface: PageSurface): void {
   const page = document.pages[pageIndex];
   if (!page) return;
   surface.fillRect(0, 0, document.width, document.height, INK.white);
+  if (page.kind === 'poster') {
+    paintChartTile(surface, tileInput(document, { tile: page.tile, style: document.chartMode, pattern: document.pattern, legend: document.legend }, false));
+    return;
+  }
   if (page.kind === 'chart' && document.fill) {
     paintFillChartPage(surface, document, page, pageIndex);
     return;
@@ -30,6 +38,7 @@ export function paintPrintPage(document: PrintDocument, pageIndex: number, surfa
     case 'chart': paintChartPage(surface, document, page); break;
     case 'instructions': paintInstructions(surface, document, page); break;
     case 'terms': paintTerms(surface, document, page); break;
+    case 'sizeTable': paintSizeTable(surface, document, page); break;
   }
 }
 
@@ -46,7 +55,9 @@ export function describePrintPage(document: PrintDocument, pageIndex: number): s
   if (!page) return '';
   const w = document.wording;
   switch (page.kind) {
-    case 'cover': return document.info.title;
+    case 'cover':
+    case 'poster': return document.info.title;
+    case 'sizeTable': return page.title;
     case 'notes': return page.continued ? w.notesContinued() : w.notesTitle();
     case 'terms': return page.continued ? w.termsContinued() : w.termsTitle();
     case 'instructions': return page.continued ? w.instructionsContinued() : w.instructionsTitle();
@@ -140,6 +151,27 @@ function paintNotes(surface: PageSurface, document: PrintDocument, page: NotesPa
   page.lines.forEach((line, i) => drawText(surface, fonts, line, content.x, content.y + 34 + 9.5 + i * 13.5, 'sans', 9.5, INK.ink));
 }
 
+const VALUE_MARK = '\u0001';
+
+/**
+ * A wording entry such as "Pattern number: {number}" split into its label
+ * and value, so the definitions print as a specification table in any
+ * language whatever its punctuation.
+ */
+function definition(entry: (args: Record<string, string>) => string, name: string, value: string): [string, string] {
+  const [before = '', after = ''] = entry({ [name]: VALUE_MARK }).split(VALUE_MARK);
+  return [`${before}${after}`.trim().replace(/\s*[:：]$/u, ''), value.trim()];
+}
+
+export function termsDefinitions(document: PrintDocument): [string, string][] {
+  const { wording: w, info } = document;
+  return [
+    definition(w.termsPattern, 'title', info.title), definition(w.termsDesigner, 'designer', info.designer),
+    definition(w.termsPatternNumber, 'number', info.patternNumber ?? ''), definition(w.termsVersion, 'version', info.version ?? ''),
+    definition(w.termsShop, 'shop', info.shop ?? ''),
+  ].filter(([, value]) => value !== '');
+}
+
 function paintTerms(surface: PageSurface, document: PrintDocument, page: TermsPage): void {
   const { fonts, content, wording, info } = document;
   paintHeading(surface, document, page.continued ? wording.termsContinued() : wording.termsTitle(), '');
@@ -151,8 +183,7 @@ function paintTerms(surface: PageSurface, document: PrintDocument, page: TermsPa
   }
   for (const line of page.lines) { y += 13.5; drawText(surface, fonts, line, content.x, y, 'sans', 9.5, INK.ink); }
   if (!page.last) return;
-  const defs: [string, string][] = [[wording.termsPattern({ title: info.title }), ''], [wording.termsDesigner({ designer: info.designer }), '']];
-  y += 14 + paintSpecTable(surface, document, defs.filter(([label]) => label.trim() !== ''), content.x, y + 14, content.w);
+  y += 14 + paintSpecTable(surface, document, termsDefinitions(document), content.x, y + 14, content.w);
   drawText(surface, fonts, fitText(fonts, wording.approximateColorsNote(), 'sans', 7.5, content.w), content.x, y + 14, 'sans', 7.5, INK.muted);
 }
 
@@ -191,6 +222,19 @@ function paintNoStitchChip(surface: PageSurface, document: PrintDocument, x: num
   surface.strokeRect(x, y, size, size, INK.major, 0.5);
 }
 
+/** A material in sans 8, or two lines of sans 7 when one line is too short for it. */
+function paintMaterialText(surface: PageSurface, document: PrintDocument, text: string, x: number, top: number, width: number): void {
+  const { fonts } = document;
+  if (measureText(fonts, text, 'sans', 8) <= width) {
+    drawText(surface, fonts, text, x, top + 12, 'sans', 8, INK.ink);
+    return;
+  }
+  const lines = wrapText(fonts, text.slice(0, 2 * MAX_LINE_CHARS), 'sans', 7, width).map((l) => l.text);
+  const second = lines.length > 2 ? fitText(fonts, lines.slice(1).join(' '), 'sans', 7, width, true) : lines[1] ?? '';
+  drawText(surface, fonts, fitText(fonts, lines[0] ?? '', 'sans', 7, width), x, top + 8, 'sans', 7, INK.ink);
+  if (second) drawText(surface, fonts, second, x, top + 15.5, 'sans', 7, INK.ink);
+}
+
 function paintMaterials(surface: PageSurface, document: PrintDocument, page: MaterialsPage): void {
   const { fonts, content, wording, info } = document;
   const legend: ColourKey = page.legend;
@@ -204,48 +248,49 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
     y += 8;
   }
   const symbols = document.keyMode === 'symbols';
-  const keyWidth = symbols ? 48 : 32;
-  const codeWidth = legend.hasCode ? 50 : 0;
-  const countWidth = 54;
-  const amountWidth = legend.hasSkeins ? 46 : legend.hasEstimate ? 92 : 0;
-  const flexible = Math.max(40, content.w - keyWidth - codeWidth - countWidth - amountWidth - 8 * 4);
-  const materialWidth = legend.hasMaterial ? flexible * 0.64 : 0;
-  const nameWidth = flexible - materialWidth;
-  const columns = { key: content.x, material: content.x + keyWidth + 8 };
-  const nameX = columns.material + (materialWidth ? materialWidth + 8 : 0);
-  const codeX = nameX + nameWidth + 8;
-  const countRight = codeX + codeWidth + (codeWidth ? 8 : 0) + countWidth;
-  const amountRight = countRight + 8 + amountWidth;
+  const cols = materialsColumns({ fonts, wording, legend, x: content.x, width: content.w, symbols, lots: printsLots(document.settings.dyeLots, legend) });
+  const right = (c: { x: number; width: number }) => c.x + c.width;
   const header = (text: string, x: number, align: 'left' | 'right' = 'left') => drawText(surface, fonts, text, x, y + 10, 'mono', 6.5, INK.muted, align);
-  header(symbols ? wording.colSymbol() : wording.colKey(), columns.key);
-  if (materialWidth) header(document.pattern.craft === 'crossStitch' ? wording.colThread() : wording.colYarn(), columns.material);
-  header(wording.colColor(), nameX);
-  if (codeWidth) header(wording.colCode(), codeX);
-  header(info.countHeader, countRight, 'right');
-  if (amountWidth) header(legend.hasSkeins ? wording.colSkeins() : wording.colEstimate(), amountRight, 'right');
+  header(symbols ? wording.colSymbol() : wording.colKey(), cols.key.x);
+  if (cols.material) header(document.pattern.craft === 'crossStitch' ? wording.colThread() : wording.colYarn(), cols.material.x);
+  header(wording.colColor(), cols.name.x);
+  if (cols.code) header(wording.colCode(), cols.code.x);
+  header(info.countHeader, right(cols.count), 'right');
+  const amounts: [typeof cols.fractional, string][] = [
+    [cols.fractional, wording.colFractional()], [cols.backstitch, wording.colBackstitch()], [cols.skeins, wording.colSkeins()], [cols.estimate, wording.colEstimate()],
+  ];
+  for (const [column, text] of amounts) if (column) header(fitText(fonts, text, 'mono', 6.5, column.width), right(column), 'right');
+  if (cols.lot) header(wording.colLot(), cols.lot.x);
   y += 16;
   surface.line(content.x, y - 2, content.x + content.w, y - 2, INK.ink, 0.8);
   for (const index of page.rows) {
     const row = legend.rows[index];
     if (!row) continue;
-    const right = paintSwatch(surface, document, row, content.x, y + 3, 12, symbols);
-    if (row.letter) drawText(surface, fonts, fitText(fonts, row.letter, 'monoBold', 8, keyWidth - (right - content.x) - 2), right + 3, y + 12, 'monoBold', 8, INK.ink);
-    if (materialWidth) drawText(surface, fonts, fitText(fonts, row.material, 'sans', 8, materialWidth), columns.material, y + 12, 'sans', 8, INK.ink);
-    drawText(surface, fonts, fitText(fonts, row.name, 'sansBold', 8.5, nameWidth), nameX, y + 12, 'sansBold', 8.5, INK.ink);
-    if (codeWidth && row.code) {
-      const code = (row.itemCode ? wording.itemCode({ code: row.code }) : `#${row.code}`) + (row.noLongerMade ? ` ${wording.noLongerMade()}` : '');
-      drawText(surface, fonts, fitText(fonts, code, 'mono', 7.5, codeWidth + 40), codeX, y + 12, 'mono', 7.5, INK.muted);
+    paintSwatch(surface, document, row, content.x, y + 3, 12, symbols);
+    if (row.letter) drawText(surface, fonts, fitText(fonts, row.letter, 'monoBold', 8, cols.key.x + cols.key.width - cols.letterX), cols.letterX, y + 12, 'monoBold', 8, INK.ink);
+    if (cols.material) paintMaterialText(surface, document, row.material, cols.material.x, y, cols.material.width);
+    drawText(surface, fonts, fitText(fonts, row.name, 'sansBold', 8.5, cols.name.width), cols.name.x, y + 12, 'sansBold', 8.5, INK.ink);
+    if (cols.code && row.code) drawText(surface, fonts, fitText(fonts, codeText(wording, row), 'mono', 7.5, cols.code.width), cols.code.x, y + 12, 'mono', 7.5, INK.muted);
+    drawText(surface, fonts, String(row.count), right(cols.count), y + 12, 'mono', 7.5, INK.ink, 'right');
+    const values: [typeof cols.fractional, string][] = [
+      [cols.fractional, row.fractionalQuarters ? wording.formatNumber(row.fractionalQuarters / 4) : ''],
+      [cols.backstitch, row.backstitchLength ? wording.formatNumber(row.backstitchLength, 1) : ''],
+      [cols.skeins, row.skeins],
+      [cols.estimate, cols.skeins ? (row.skeinCount === undefined ? row.estimate : '') : row.estimate],
+    ];
+    for (const [column, text] of values) if (column && text) drawText(surface, fonts, fitText(fonts, text, 'mono', 7.5, column.width), right(column), y + 12, 'mono', 7.5, INK.ink, 'right');
+    if (cols.lot) {
+      if (row.lot) drawText(surface, fonts, fitText(fonts, row.lot, 'mono', 7.5, cols.lot.width), cols.lot.x, y + 12, 'mono', 7.5, INK.ink);
+      else surface.line(cols.lot.x, y + 13, right(cols.lot), y + 13, INK.muted, 0.5);
     }
-    drawText(surface, fonts, String(row.count), countRight, y + 12, 'mono', 7.5, INK.ink, 'right');
-    if (amountWidth) drawText(surface, fonts, legend.hasSkeins ? row.skeins : row.estimate, amountRight, y + 12, 'mono', 7.5, INK.ink, 'right');
     y += 18;
     surface.line(content.x, y, content.x + content.w, y, INK.hairline, 0.5);
   }
   if (!page.last) return;
   if (page.noStitch) {
     paintNoStitchChip(surface, document, content.x, y + 3, 12);
-    drawText(surface, fonts, wording.noStitchKey(), nameX, y + 12, 'sansBold', 8.5, INK.ink);
-    drawText(surface, fonts, String(legend.noStitchCells), countRight, y + 12, 'mono', 7.5, INK.ink, 'right');
+    drawText(surface, fonts, wording.noStitchKey(), cols.name.x, y + 12, 'sansBold', 8.5, INK.ink);
+    drawText(surface, fonts, String(legend.noStitchCells), right(cols.count), y + 12, 'mono', 7.5, INK.ink, 'right');
     y += 18;
   }
   if (document.pieces.length >= 2) {
@@ -304,7 +349,7 @@ function greyPicture(rgb: Uint8Array): Uint8Array {
   return out;
 }
 
-function tileInput(document: PrintDocument, page: ChartPage, compact: boolean) {
+function tileInput(document: PrintDocument, page: Pick<ChartPage, 'tile' | 'style' | 'pattern' | 'legend'>, compact: boolean) {
   const { pagination, chart, settings } = document;
   const side = Math.min(pagination.cellWidth, pagination.cellHeight);
   const fillColour = compact && page.style !== 'symbols';
@@ -316,7 +361,7 @@ function tileInput(document: PrintDocument, page: ChartPage, compact: boolean) {
     weights: gridWeights(side, !compact && settings.sizing === 'cell'),
     minorColour: fillColour ? INK.minorLight : INK.minor,
     rowsBottomUp: document.rowsBottomUp, colsRightToLeft: document.colsRightToLeft, compact,
-    gridBits: document.buyerMark?.gridBits ?? null,
+    gridBits: document.buyerMark?.gridBits ?? null, objects: document.objects,
   };
 }
 
@@ -411,7 +456,36 @@ function paintPieceNames(surface: PageSurface, document: PrintDocument, page: Ch
   }
 }
 
+function paintChartSizeLines(surface: PageSurface, document: PrintDocument, page: ChartPage, box: { x: number; y: number; w: number; h: number }): void {
+  if (!document.sizeLines.length) return;
+  const { fonts, chart, pagination } = document;
+  if (document.sizeLinesLabel) {
+    drawText(surface, fonts, fitText(fonts, document.sizeLinesLabel, 'sansBold', 7, chart.area.w), box.x, chart.area.y - chart.colGutter - chart.pieceBand - 3, 'sansBold', 7, INK.ink);
+  }
+  paintSizeLines(surface, {
+    fonts, lines: document.sizeLines, tile: page.tile, cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box,
+    gutter: document.sizeLabelGutter, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
+  });
+}
+
+/** Each sample's title lines, its tile in its own area and its start mark; none of a chart page's own furniture. */
+function paintSampleSheet(surface: PageSurface, document: PrintDocument, page: ChartPage, samples: readonly PrintSample[]): void {
+  const { fonts, content } = document;
+  for (const sample of samples) {
+    sample.titleLines.forEach((line, i) => drawText(surface, fonts, fitText(fonts, line, 'sansBold', 10, content.w), sample.area.x, sample.top + 10 + i * 14, 'sansBold', 10, INK.ink));
+    const samplePage = { ...page, tile: sample.tile, pattern: sample.pattern, legend: sample.legend ?? page.legend };
+    const input = { ...tileInput(document, samplePage, false), area: sample.area, cellWidth: sample.cellWidth, cellHeight: sample.cellHeight,
+      weights: gridWeights(Math.min(sample.cellWidth, sample.cellHeight), document.settings.sizing === 'cell') };
+    const box = paintChartTile(surface, input);
+    paintStartMark(surface, { ...document, pagination: { ...document.pagination, cellWidth: sample.cellWidth, cellHeight: sample.cellHeight } }, samplePage, box);
+  }
+}
+
 function paintChartPage(surface: PageSurface, document: PrintDocument, page: ChartPage): void {
+  if (page.samples?.length) {
+    paintSampleSheet(surface, document, page, page.samples);
+    return;
+  }
   const { fonts, content, chart, pagination } = document;
   const several = pagination.tiles.length > 1;
   const mapShown = !!chart.mapBox && several;
@@ -426,6 +500,13 @@ function paintChartPage(surface: PageSurface, document: PrintDocument, page: Cha
     drawText(surface, fonts, fitText(fonts, page.tag, 'mono', 7, content.w / 2), content.x + content.w, content.y + CHART_PAGE.mapBox.h + 8 + 7, 'mono', 7, INK.muted, 'right');
   }
   const box = paintChartTile(surface, tileInput(document, page, false));
+  paintChartSizeLines(surface, document, page, box);
+  if (document.asWorn) {
+    paintAsWorn(surface, {
+      fonts, asWorn: document.asWorn, tile: page.tile, chartCols: page.pattern.grid.cols, chartRows: page.pattern.grid.rows,
+      cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
+    });
+  }
   paintStartMark(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   paintPieceNames(surface, document, page, box);
@@ -486,6 +567,10 @@ function paintInstructions(surface: PageSurface, document: PrintDocument, page: 
       y += 6;
     }
     section = block.section;
+    if (block.piece) {
+      y = paintPieceHeading(surface, document, block, y);
+      continue;
+    }
     for (const line of block.lines) {
       y += INSTRUCTIONS.leading;
       paintInstructionLine(surface, document, line.text, content.x + line.indent, y, line.bold ? 'sansBold' : 'sans');
@@ -496,6 +581,28 @@ function paintInstructions(surface: PageSurface, document: PrintDocument, page: 
   foot.push(...page.refs);
   const lines = wrapText(fonts, foot.join(' '), 'sans', 7.5, content.w).slice(0, 3);
   lines.forEach((line, i) => drawText(surface, fonts, line.text, content.x, content.y + content.h - (lines.length - 1 - i) * 10 - 2, 'sans', 7.5, INK.muted));
+}
+
+/** The piece's diagram with its heading and lead beside it; returns the new baseline. */
+function paintPieceHeading(surface: PageSurface, document: PrintDocument, block: InstructionBlock, y: number): number {
+  const { fonts, content } = document;
+  const I = INSTRUCTIONS;
+  const top = y + I.pieceMargin;
+  const diagram = block.piece ? pieceDiagram(document, block.piece.index) : null;
+  if (diagram) {
+    const scale = Math.min(I.diagramWidth / diagram.width, I.diagramHeight / diagram.height);
+    const w = diagram.width * scale;
+    const h = diagram.height * scale;
+    surface.cellsImage(content.x, top, w, h, diagram.width, diagram.height, diagram.rgb);
+    const cell = w / diagram.cols;
+    const o = diagram.outline;
+    for (let i = 0; i + 3 < o.length; i += 4) surface.line(content.x + o[i]! * cell, top + o[i + 1]! * cell, content.x + o[i + 2]! * cell, top + o[i + 3]! * cell, INK.ink, 0.9);
+    surface.strokeRect(content.x, top, w, h, INK.muted, 0.4);
+  }
+  const x = content.x + I.diagramWidth + I.diagramGap;
+  drawText(surface, fonts, fitText(fonts, block.piece?.heading ?? '', 'sansBold', I.pieceSize, content.x + content.w - x), x, top + I.pieceSize, 'sansBold', I.pieceSize, INK.ink);
+  block.lines.forEach((line, i) => drawText(surface, fonts, line.text, x + line.indent, top + I.pieceHeading + (i + 1) * I.leading - 3, 'sans', I.size, INK.ink));
+  return y + blockHeight(block);
 }
 
 function paintInstructionLine(surface: PageSurface, document: PrintDocument, text: string, x: number, y: number, font: 'sans' | 'sansBold'): void {

@@ -4,7 +4,7 @@
  * sheets, written instructions, terms), each carrying what the painter
  * needs. Documents are values, laid out again whenever an input changes.
  */
-import { noStitchOf, type CraftId, type Pattern } from '../core';
+import { backstitchOf, fractionalOf, noStitchOf, type CraftId, type Pattern } from '../core';
 import { EN_WORDING, type Wording } from '../instructions';
 import { buildColourKey, type ColourKey, type KeyYarnLookup } from './colour-key';
 import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
@@ -13,11 +13,17 @@ import {
   type Box, type ChartGeometry, type StartMark,
 } from './page-geometry';
 import { fillChartPagination, paginateChart, type ChartPagination, type ChartTile } from './paginate-chart';
+import { printsLots } from './materials-columns';
+import type { ChartObjects } from './paint-chart-objects';
 import type { PrintFonts } from './pdf-page';
+import { c2cGraphNotes } from './graph-notes';
+import { sizeLabelGutterFor, SIZE_LABEL, type PrintSizeLine } from './paint-size-lines';
+import type { AsWornChart } from './paint-as-worn';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
 import type { PrintWording } from './print-wording';
+import { sizeTablePages, type PrintSizeTable, type SizeTablePage } from './size-table-pages';
 
 /** Symbols are drawn only when both cell sides are at least this many points. */
 export const SYMBOL_MIN_CELL = 4.5;
@@ -71,6 +77,30 @@ export interface PrintDocumentInput {
   instructionCache?: InstructionBlockCache;
   pageOffset?: number;
   totalPages?: number;
+  /** Size tables of a size package, printed after the notes. */
+  sizeTables?: readonly PrintSizeTable[];
+  /** Fractional stitches and backstitch lines; the chart's own when absent. */
+  objects?: ChartObjects | null;
+  /** Making essentials: the making notes print when the written rows do not. */
+  includeMakingEssentials?: boolean;
+  /** The making notes of the written instructions, in order. */
+  makingNotes?: readonly string[];
+  /** Corner-to-corner graphs print where they start and how their rows turn. */
+  includeGraphGeometry?: boolean;
+  /** The construction text in English under another writing language. */
+  garmentConstructionNote?: string;
+  requiredChartsNote?: string;
+  /** Notes another document of the same package has printed already. */
+  alreadyPrintedNotes?: ReadonlySet<string>;
+  /** Size packages: each size's outline over the chart, and the line naming them. */
+  sizeLines?: readonly PrintSizeLine[];
+  sizeLinesLabel?: string;
+  /** A garment piece shown as worn: edge labels and fold lines. */
+  asWorn?: AsWornChart | null;
+  /** The notes or written rows send the maker to the chart. */
+  instructionsReferToChart?: boolean;
+  /** The whole chart alone on one page, for chart pictures. */
+  poster?: boolean;
 }
 
 export interface CoverPage { kind: 'cover' }
@@ -83,9 +113,27 @@ export interface ChartPage {
   kind: 'chart'; tile: ChartTile; sheet: number; sheets: number; style: ChartMode; tag: string; lede: string;
   refs: string[]; mandatory: boolean; colorwayName: string | null; pattern: Pattern; legend: ColourKey;
   lineRange: { rows: string; cols: string };
+  /** A sample sheet: several small charts on the one page. */
+  samples?: readonly PrintSample[];
+}
+/** One chart of a sample sheet, placed by the sheet's packer. */
+export interface PrintSample {
+  titleLines: readonly string[];
+  /** Where the sample's block starts on the page. */
+  top: number;
+  /** Where its cells go. */
+  area: Box;
+  pattern: Pattern;
+  tile: ChartTile;
+  cellWidth: number;
+  cellHeight: number;
+  /** The sample's own colour key; the page's when absent. */
+  legend?: ColourKey;
 }
 export interface TermsPage { kind: 'terms'; lead: string; lines: string[]; last: boolean; continued: boolean }
-export type PrintPageSpec = CoverPage | NotesPage | MaterialsPage | ChartPage | InstructionPage | TermsPage;
+/** A whole chart on one picture. */
+export interface PosterPage { kind: 'poster'; tile: ChartTile }
+export type PrintPageSpec = CoverPage | NotesPage | SizeTablePage | MaterialsPage | ChartPage | InstructionPage | TermsPage | PosterPage;
 
 export interface PrintDocument {
   width: number;
@@ -120,6 +168,11 @@ export interface PrintDocument {
   noStitch: NoStitchStyle;
   noStitchMask: Uint8Array | null;
   pieces: readonly PrintPiece[];
+  objects: ChartObjects;
+  sizeLines: readonly PrintSizeLine[];
+  sizeLinesLabel: string;
+  asWorn: AsWornChart | null;
+  sizeLabelGutter: number;
   startCorner: 'topLeft' | 'topRight' | 'bottomLeft' | 'bottomRight' | null;
 }
 
@@ -178,10 +231,17 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const frame = contentBox({ width, height, margin, brandShown: shown, buyerPlacement: buyerMark?.placement ?? null, noticeLineCount: notice.length });
   const { content } = frame;
   const mask = noStitchOf(pattern)?.mask ?? null;
-  const legend = buildColourKey(pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
+  const objects = input.objects ?? { fractional: fractionalOf(pattern).entries(), backstitch: backstitchOf(pattern).lines() };
+  const keyOptions = {
+    noStitch: mask, objects: { fractional: objects.fractional.length > 0, backstitch: objects.backstitch.length > 0 },
+    ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}),
+  };
+  const legend = buildColourKey(pattern, wording, keyOptions);
   const rowsBottomUp = pattern.instructions.rowNumbering === 'bottomUp';
   const colsRightToLeft = false;
-  const startCorner = startCornerOf(pattern);
+  const asWorn = input.asWorn ?? null;
+  // A chart shown as worn is read by its labels, not from a start corner.
+  const startCorner = asWorn ? null : startCornerOf(pattern);
   const startMark: StartMark = startCorner ? (startCorner.startsWith('top') ? 'top' : 'bottom') : null;
   const pieces = input.pieces ?? [];
   const instructions = settings.sections.instructions ? input.instructions ?? null : null;
@@ -189,15 +249,22 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const refs = wantsBw || instructions?.state === 'included';
   const keyItems = legend.rows.length + (legend.noStitchCells > 0 ? 1 : 0);
   const geometry = fill
-    ? fillChartGeometry({ width, height }, { fonts, craft: pattern.craft, cols, rows, asWorn: false, refs: false })
+    ? fillChartGeometry({ width, height }, { fonts, craft: pattern.craft, cols, rows, asWorn: !!asWorn, refs: false })
     : chartGeometry(content, {
-      fonts, craft: pattern.craft, cols, rows, asWorn: false, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
+      fonts, craft: pattern.craft, cols, rows, asWorn: !!asWorn, startMark, overlap: settings.overlap, pageMap: settings.pageMap,
       keyItems, pieceNames: settings.pieceNames, refs, pieceCount: pieces.length, keyOnChartPages: settings.keyOnChartPages,
     });
-  const paginate = fill ? fillChartPagination : paginateChart;
+  // Size lines keep room for their labels right of and below the grid, and a line above it.
+  const sizeLines = input.sizeLines ?? [];
+  const sizeLabelGutter = sizeLines.length ? sizeLabelGutterFor(fonts, sizeLines, geometry.area.w) : 0;
+  if (sizeLines.length) {
+    const { area } = geometry;
+    geometry.area = { x: area.x, y: area.y + SIZE_LABEL.heading, w: Math.max(10, area.w - sizeLabelGutter), h: Math.max(10, area.h - SIZE_LABEL.heading - SIZE_LABEL.bottom) };
+  }
+  const paginate = fill && !input.poster ? fillChartPagination : paginateChart;
   const pagination = paginate({
     cols, rows, cellAspect: pattern.grid.cellAspect, areaWidth: geometry.area.w, areaHeight: geometry.area.h,
-    sizing: settings.sizing, cellMm: settings.cellMm, colsPerPage: settings.colsPerPage, overlap: settings.overlap,
+    sizing: input.poster ? 'fitPage' : settings.sizing, cellMm: settings.cellMm, colsPerPage: settings.colsPerPage, overlap: settings.overlap,
     ...(pattern.grid.offset ? { offset: pattern.grid.offset } : {}), rowsBottomUp, colsRightToLeft,
   });
   const symbolsFit = Math.min(pagination.cellWidth, pagination.cellHeight) >= SYMBOL_MIN_CELL;
@@ -206,73 +273,87 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const keyMode: ChartMode = bwSheets && chartMode !== 'symbols' ? 'symbols' : chartMode;
 
   const pages: PrintPageSpec[] = [];
-  const { sections } = settings;
-  if (sections.cover) pages.push({ kind: 'cover' });
-
-  // Notes: each page holds as many wrapped lines as fit below its heading.
-  // Mosaic charts cannot be read without their conventions, so those print whatever the sections say.
-  const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
-  const mosaic = pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
-  const noteTexts = [
-    ...(mosaic ? [wording.mosaicDisclosure(), wording.mosaicConventions()] : []),
-    ...(sections.notes && info.notes.trim() ? [info.notes] : []),
-  ];
-  if (noteTexts.length) {
-    const lines = wrapText(fonts, noteTexts.join('\n\n'), 'sans', NOTES_SIZE, content.w).map((l) => l.text);
-    for (let i = 0; i < lines.length; i += notesPerPage) {
-      pages.push({ kind: 'notes', lines: lines.slice(i, i + notesPerPage), continued: i > 0, mandatory: mosaic });
-    }
-  }
-
-  // Materials and chart pages per colorway, interleaved.
-  const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);
-  const chartPages: ChartPage[] = [];
-  for (const colorway of colorways) {
-    const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, { noStitch: mask, ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}) });
-    const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
-    if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
-    if (sections.chart && cols > 0 && rows > 0) {
-      const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
-      pages.push(...tilePages);
-      chartPages.push(...tilePages);
-    }
-  }
-  const bwPages: ChartPage[] = [];
-  if (sections.chart && cols > 0 && rows > 0 && bwSheets && chartMode !== 'symbols') {
-    bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null, startCorner));
-    pages.push(...bwPages);
-  }
-
-  const firstInstructions = pages.length;
-  if (instructions && (instructions.state === 'included' || instructions.state === 'refused')) {
-    pages.push(...instructionPages(instructions, {
-      fonts, wording, width: content.w, height: content.h, colours: keyItems, ...(input.instructionCache ? { cache: input.instructionCache } : {}),
-    }));
-  }
-  const instructionCount = pages.length - firstInstructions;
-
-  if (sections.terms && (info.copyright.trim() || termsText(input))) pages.push(...termsPages(input, content));
-
-  // References, counting pages from 1 plus the offset.
+  // Making essentials without charts cannot be followed when the written rows are missing
+  // or point at the chart, so the chart comes back and must print.
+  const chartRequired = !!input.includeMakingEssentials && settings.sections.instructions && !settings.sections.chart
+    && (input.instructions?.state === 'refused' || input.instructions?.state === 'unavailable' || input.instructionsReferToChart === true);
+  const sections = chartRequired ? { ...settings.sections, chart: true } : settings.sections;
   const offset = input.pageOffset ?? 0;
-  const pageNumber = (spec: PrintPageSpec) => pages.indexOf(spec) + 1 + offset;
-  const writtenRef = instructions?.state === 'included' && instructionCount > 0
-    ? wording.writtenRowsRef({ page: firstInstructions + 1 + offset, first: firstInstructions + 1 + offset, last: firstInstructions + instructionCount + offset })
-    : '';
-  const bwRef = bwPages.length
-    ? wording.bwSheetRef({ page: pageNumber(bwPages[0]!), first: pageNumber(bwPages[0]!), last: pageNumber(bwPages.at(-1)!) })
-    : '';
-  for (const page of chartPages) page.refs = [bwRef, writtenRef].filter(Boolean);
-  const written = pages.slice(firstInstructions, firstInstructions + instructionCount).filter((p): p is InstructionPage => p.kind === 'instructions');
-  if (written.length > 1) {
-    const rowsRef = (page: InstructionPage) => wording.rowsOnPageRef({ row: page.range!.first, first: page.range!.first, last: page.range!.last, page: pageNumber(page) });
-    written.forEach((page, i) => {
-      const before = written.slice(0, i).reverse().find((p) => p.range);
-      const after = written.slice(i + 1).find((p) => p.range);
-      page.refs = [before, after].filter((p): p is InstructionPage => !!p).map(rowsRef);
-    });
+  if (input.poster) {
+    if (cols > 0 && rows > 0) pages.push({ kind: 'poster', tile: pagination.tiles[0]! });
+  } else {
+    if (sections.cover) pages.push({ kind: 'cover' });
+
+    // Notes: each page holds as many wrapped lines as fit below its heading; a page that
+    // holds part of a note the chart cannot be read without is mandatory.
+    const notesPerPage = Math.max(1, Math.floor((content.h - NOTES_HEADING) / NOTES_LEADING));
+    const noteLines: { text: string; mandatory: boolean }[] = [];
+    const printed = new Set(input.alreadyPrintedNotes ?? []);
+    const addNote = (text: string | undefined, mandatory: boolean) => {
+      if (!text?.trim() || printed.has(text)) return;
+      printed.add(text);
+      if (noteLines.length) noteLines.push({ text: '', mandatory });
+      for (const line of wrapText(fonts, text, 'sans', NOTES_SIZE, content.w)) noteLines.push({ text: line.text, mandatory });
+    };
+    for (const note of notesInOrder(input, instructions)) addNote(note.text, note.mandatory);
+    for (let i = 0; i < noteLines.length; i += notesPerPage) {
+      const slice = noteLines.slice(i, i + notesPerPage);
+      pages.push({ kind: 'notes', lines: slice.map((l) => l.text), continued: i > 0, mandatory: slice.some((l) => l.mandatory) });
+    }
+    for (const table of input.sizeTables ?? []) {
+      pages.push(...sizeTablePages(fonts, table, content, (title) => wording.pieceHeadingContinued({ piece: title })));
+    }
+
+    // Materials and chart pages per colorway, interleaved.
+    const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);
+    const chartPages: ChartPage[] = [];
+    for (const colorway of colorways) {
+      const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, keyOptions);
+      const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
+      if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
+      if (sections.chart && cols > 0 && rows > 0) {
+        const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
+      for (const page of tilePages) page.mandatory = chartRequired;
+        pages.push(...tilePages);
+        chartPages.push(...tilePages);
+      }
+    }
+    const bwPages: ChartPage[] = [];
+    if (sections.chart && cols > 0 && rows > 0 && bwSheets && chartMode !== 'symbols') {
+      bwPages.push(...chartTilePages(input, pattern, legend, pagination, 'symbols', null, startCorner));
+      pages.push(...bwPages);
+    }
+
+    const firstInstructions = pages.length;
+    if (instructions && (instructions.state === 'included' || instructions.state === 'refused')) {
+      pages.push(...instructionPages(instructions, {
+        fonts, wording, width: content.w, height: content.h, colours: keyItems, ...(input.instructionCache ? { cache: input.instructionCache } : {}),
+      }));
+    }
+    const instructionCount = pages.length - firstInstructions;
+
+    if (sections.terms && (info.copyright.trim() || termsText(input))) pages.push(...termsPages(input, content));
+
+    // References, counting pages from 1 plus the offset.
+    const pageNumber = (spec: PrintPageSpec) => pages.indexOf(spec) + 1 + offset;
+    const writtenRef = instructions?.state === 'included' && instructionCount > 0
+      ? wording.writtenRowsRef({ page: firstInstructions + 1 + offset, first: firstInstructions + 1 + offset, last: firstInstructions + instructionCount + offset })
+      : '';
+    const bwRef = bwPages.length
+      ? wording.bwSheetRef({ page: pageNumber(bwPages[0]!), first: pageNumber(bwPages[0]!), last: pageNumber(bwPages.at(-1)!) })
+      : '';
+    for (const page of chartPages) page.refs = [bwRef, writtenRef].filter(Boolean);
+    const written = pages.slice(firstInstructions, firstInstructions + instructionCount).filter((p): p is InstructionPage => p.kind === 'instructions');
+    if (written.length > 1) {
+      const rowsRef = (page: InstructionPage) => wording.rowsOnPageRef({ row: page.range!.first, first: page.range!.first, last: page.range!.last, page: pageNumber(page) });
+      written.forEach((page, i) => {
+        const before = written.slice(0, i).reverse().find((p) => p.range);
+        const after = written.slice(i + 1).find((p) => p.range);
+        page.refs = [before, after].filter((p): p is InstructionPage => !!p).map(rowsRef);
+      });
+    }
+    for (const page of bwPages) page.refs = [writtenRef].filter(Boolean);
   }
-  for (const page of bwPages) page.refs = [writtenRef].filter(Boolean);
 
   return {
     width, height, margin, content, pages, pageOffset: offset, totalPages: input.totalPages ?? pages.length + offset,
@@ -281,8 +362,29 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     coverPicture: input.coverPicture ?? null, noticeLines: notice, noticeHeight: frame.noticeHeight,
     headName: info.designer.trim() || (brand && brand.scope === 'every' ? brand.name.trim() : ''),
     pattern, fonts, picture: chartThumbnail(pattern, legend, mask, settings.noStitch),
-    rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, startCorner,
+    rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
+    sizeLines, sizeLinesLabel: input.sizeLinesLabel ?? '', sizeLabelGutter, asWorn,
   };
+}
+
+/** The notes in the order they print, each marked when it must print whatever the sections say. */
+function notesInOrder(input: PrintDocumentInput, instructions: WrittenInstructions | null): { text: string; mandatory: boolean }[] {
+  const { pattern, settings, wording, info } = input;
+  const notes: { text: string; mandatory: boolean }[] = [];
+  if (pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset') {
+    notes.push({ text: wording.mosaicDisclosure(), mandatory: true }, { text: wording.mosaicConventions(), mandatory: true });
+  }
+  if (settings.sections.notes) notes.push({ text: info.notes, mandatory: false });
+  if (input.includeGraphGeometry) for (const text of c2cGraphNotes(pattern, input.algorithmWording)) notes.push({ text, mandatory: false });
+  notes.push({ text: input.garmentConstructionNote ?? '', mandatory: true }, { text: input.requiredChartsNote ?? '', mandatory: true });
+  if (input.includeMakingEssentials && instructions?.state !== 'included') {
+    for (const text of input.makingNotes ?? []) notes.push({ text, mandatory: false });
+    if (!settings.sections.materials) {
+      const facts: [string, string][] = [[wording.specTool(), info.tool], [wording.specGauge(), info.gaugeText], [wording.specFinished(), info.finishedText]];
+      for (const [label, value] of facts) if (value.trim()) notes.push({ text: `${label}: ${value}`, mandatory: false });
+    }
+  }
+  return notes;
 }
 
 function pickColorways(list: readonly PrintColorway[] | undefined, choice: string, pattern: Pattern): PrintColorway[] {
@@ -337,7 +439,7 @@ function materialsFootnotes(input: PrintDocumentInput, legend: ColourKey): strin
   if (input.pattern.craft === 'filet') notes.push(wording.filetScope());
   if (legend.hasSkeins) notes.push(wording.skeinNote({ amount: legend.yardsPerCell }), wording.countsFromChart());
   else if (legend.hasEstimate) notes.push(wording.estimateNote({ waste: legend.wastePercent }));
-  if (input.settings.dyeLots && legend.rows.some((r) => r.lot !== '' || r.entry?.yarn)) notes.push(wording.lotNote());
+  if (printsLots(input.settings.dyeLots, legend)) notes.push(wording.lotNote());
   if (legend.noStitchCells > 0) notes.push(wording.noStitchNote());
   if (legend.hasEstimate || legend.hasSkeins) notes.push(wording.approximateNote());
   if (legend.emptyCells > 0 && input.pattern.craft !== 'crossStitch') notes.push(`${wording.emptyCells()}: ${legend.emptyCells}`);

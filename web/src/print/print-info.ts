@@ -23,6 +23,10 @@ export interface PrintInfo {
   designer: string;
   copyright: string;
   notes: string;
+  /** Set by the seller's copy; the terms page lists them when given. */
+  patternNumber?: string;
+  version?: string;
+  shop?: string;
 }
 
 type NounKind = 'stitch' | 'tile' | 'mesh' | 'square' | 'drill' | 'bead' | 'block';

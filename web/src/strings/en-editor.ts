@@ -18,6 +18,7 @@ import { chartToolStrings } from './en-chart-tools';
 import { fontLabStrings, letteringStrings } from './en-lettering';
 import { editorProgressStrings } from './en-editor-progress';
 import { editorFinishedStrings } from './en-editor-finished';
+import { clipArtStrings } from './en-clip-art';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -105,4 +106,5 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   "layers.why.photo": "A tracing photo never becomes stitches.",
   "layers.why.top": "Already at the top.",
   "toast.trackingLocked": "Track progress is on — leave it to edit",
+  ...clipArtStrings,
 });

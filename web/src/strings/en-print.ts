@@ -115,7 +115,7 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.anyYarn": "Any {weight} yarn",
   "print.doc.yarnWeight": "{weight} weight",
   "print.doc.noLongerMade": "No longer made",
-  "print.doc.itemCode": "Item {code}",
+  "print.doc.itemCode": "Item # {code}",
   "print.doc.noStitch.key": "No stitch",
   "print.doc.noStitch.count": "{count, plural, one {# square} other {# squares}} left unstitched",
   "print.doc.noStitch.chip": "No stitch",

@@ -24,6 +24,7 @@ import { instructionsCommands } from './instructions-commands';
 import { chartToolCommands } from './chart-tool-commands';
 import { progressCommands } from './progress-commands';
 import { readAloudCommands } from './read-aloud-commands';
+import { clipArtCommands } from './clip-art-commands';
 
 /** What the editor's commands need from around the controller. */
 export interface EditorCommandHost {
@@ -325,5 +326,6 @@ export function editorCommands(ctl: EditorController, host: EditorCommandHost): 
   list.push(...objectCommands(ctl));
   list.push(...progressCommands(ctl, host));
   list.push(...readAloudCommands(ctl));
+  list.push(...clipArtCommands(ctl));
   return list;
 }

@@ -45,6 +45,8 @@ export interface SidePanelProps {
   enabled: (id: string) => boolean;
   /** Short labels for the big actions. */
   compact: boolean;
+  /** As an overlay, how far above the editor's foot the panel stops (the palette strip's height). */
+  overlayBottom?: number;
 }
 
 const ACTION_LABEL: Record<BigAction, [string, string]> = {
@@ -127,6 +129,7 @@ export function SidePanel(props: SidePanelProps) {
   return (
     <aside
       className={`ql-side ql-side--${form}${form === 'sheet' ? ` ql-side--${s.sheetDetent}` : ''}`}
+      style={form === 'overlay' && props.overlayBottom ? { bottom: props.overlayBottom } : undefined}
       aria-label={t('panel.label')}
       data-view={view}
     >

@@ -3,9 +3,8 @@
  * it (it shows the preview), a pointer press outside cancels, Escape cancels,
  * Enter confirms, Tab stays inside, and focus goes back where it was.
  */
-import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
-// The focus helpers alone: the overlays area's front door also carries the shell's dialogs, which sit above the editor.
-import { restoreFocus, tabbables } from '../../overlays/focus';
+import { useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { keepTabInside, useDialogFocus } from '../dialog-focus';
 
 export interface SizeDialogFrameProps {
   title: string;
@@ -23,12 +22,7 @@ export function SizeDialogFrame(props: SizeDialogFrameProps) {
   const latest = useRef(props);
   latest.current = props;
 
-  useEffect(() => {
-    const had = document.activeElement;
-    const dialog = ref.current;
-    (dialog?.querySelector<HTMLElement>('[data-autofocus]') ?? dialog)?.focus({ preventScroll: true });
-    return () => restoreFocus(had);
-  }, []);
+  useDialogFocus(ref);
 
   const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>) => {
     if (ev.nativeEvent.isComposing) return;
@@ -41,12 +35,7 @@ export function SizeDialogFrame(props: SizeDialogFrameProps) {
       ev.stopPropagation();
       latest.current.onConfirm();
     } else if (ev.key === 'Tab' && ref.current) {
-      const controls = tabbables(ref.current);
-      ev.preventDefault();
-      if (!controls.length) return;
-      const at = controls.indexOf(document.activeElement as HTMLElement);
-      const next = ev.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : at < 0 || at === controls.length - 1 ? 0 : at + 1;
-      controls[next]!.focus();
+      keepTabInside(ev, ref.current);
     }
   };
 

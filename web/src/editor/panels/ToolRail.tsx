@@ -61,7 +61,7 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
   const [tip, setTip] = useState<string | null>(null);
   const [moreOpen, setMoreOpen] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const railRef = useRef<HTMLDivElement | null>(null);
+  const buttonsRef = useRef<HTMLDivElement | null>(null);
   useEffect(() => () => { if (timer.current) clearTimeout(timer.current); }, []);
 
   const craft = ctl.doc.pattern.craft;
@@ -93,7 +93,7 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
   };
 
   const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>) => {
-    const buttons = [...(railRef.current?.querySelectorAll<HTMLButtonElement>(':scope > button:not([disabled])') ?? [])];
+    const buttons = [...(buttonsRef.current?.querySelectorAll<HTMLButtonElement>(':scope > button:not([disabled])') ?? [])];
     const next = railFocusStep(ev.key, buttons.indexOf(document.activeElement as HTMLButtonElement), buttons.length, !compact);
     if (next === null) return;
     ev.preventDefault();
@@ -112,7 +112,7 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
         type="button"
         role={inMenu ? 'menuitemradio' : undefined}
         aria-checked={inMenu ? pressed : undefined}
-        className={`ql-rail__button${s.entry.divider ? ' ql-rail__button--after-divider' : ''}`}
+        className={`ql-rail__button${s.entry.divider ? ' ql-rail__button--after-divider' : ''}${s.entry.labelled && !inMenu ? ' ql-rail__button--labelled' : ''}`}
         aria-pressed={inMenu ? undefined : pressed}
         aria-label={nameOf(s)}
         aria-description={text}
@@ -132,28 +132,30 @@ export function ToolRail({ ctl, commandOf, run, compact, platform }: ToolRailPro
 
   return (
     <div
-      ref={railRef}
       className={`ql-rail ql-rail--${compact ? 'horizontal' : 'vertical'}`}
       role="toolbar"
       aria-label={ctl.t('rail.label')}
       aria-orientation={compact ? 'horizontal' : 'vertical'}
       onKeyDown={onKeyDown}
     >
-      {inRail.map((s) => button(s))}
-      {inMore.length > 0 && (
-        <button
-          type="button"
-          className={`ql-rail__button${moreMarked ? ' ql-rail__button--marked' : ''}`}
-          aria-haspopup="menu"
-          aria-expanded={moreOpen}
-          aria-pressed={moreMarked}
-          aria-label={ctl.t('rail.more')}
-          title={ctl.t('rail.more')}
-          onClick={() => setMoreOpen((open) => !open)}
-        >
-          <Ellipsis size={18} aria-hidden="true" className="ql-rail__icon" />
-        </button>
-      )}
+      {/* The buttons scroll on their own in a window too small for them, so the tip and the More menu beside them are not clipped. */}
+      <div ref={buttonsRef} className="ql-rail__buttons">
+        {inRail.map((s) => button(s))}
+        {inMore.length > 0 && (
+          <button
+            type="button"
+            className={`ql-rail__button${moreMarked ? ' ql-rail__button--marked' : ''}`}
+            aria-haspopup="menu"
+            aria-expanded={moreOpen}
+            aria-pressed={moreMarked}
+            aria-label={ctl.t('rail.more')}
+            title={ctl.t('rail.more')}
+            onClick={() => setMoreOpen((open) => !open)}
+          >
+            <Ellipsis size={18} aria-hidden="true" className="ql-rail__icon" />
+          </button>
+        )}
+      </div>
       {moreOpen && (
         <div className="ql-rail__more" role="menu" aria-label={ctl.t('rail.more')}>
           {inMore.map((s) => button(s, true))}

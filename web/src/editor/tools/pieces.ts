@@ -206,10 +206,16 @@ export function undoFloatStep(ctl: ToolHost): boolean {
 // Turning and placing a piece from the piece bar and the turn handle
 
 /** Starts a piece from a block made elsewhere (a pasted picture, clip art), at a square or where a paste would go. */
-export function startFloatingPiece(ctl: ToolHost, block: ChartBlock, name: string, at?: { col: number; row: number }): boolean {
+export function startFloatingPiece(ctl: ToolHost, block: ChartBlock, name: string, at?: { col: number; row: number }, label?: string): boolean {
   validateBlock(block);
+  // The piece needs a layer of its own: at the limit nothing changes.
+  const max = layerLimit((ctl.props.layers as { maxLayers?: unknown } | undefined)?.maxLayers);
+  if (layerCount(ctl) >= max) {
+    ctl.toast(ctl.t('tools.toast.layerLimit', { max }));
+    return false;
+  }
   const place = at && Number.isInteger(at.col) && Number.isInteger(at.row) ? at : pasteSpot(ctl, block);
-  return PieceFloat.start(ctl, { block, name, at: place, label: ctl.t('tools.history.pastedOnLayer', { name }) }) !== null;
+  return PieceFloat.start(ctl, { block, name, at: place, label: label ?? ctl.t('tools.history.pastedOnLayer', { name }) }) !== null;
 }
 
 function pasteSpot(ctl: ToolHost, block: ChartBlock): { col: number; row: number } {

@@ -116,7 +116,7 @@ export const DE_PRINT: PrintTable = {
     "print.doc.anyYarn": "Beliebiges Garn der Stärke {weight}",
     "print.doc.yarnWeight": "Garnstärke {weight}",
     "print.doc.noLongerMade": "Nicht mehr erhältlich",
-    "print.doc.itemCode": "Artikel {code}",
+    "print.doc.itemCode": "Artikel # {code}",
     "print.doc.noStitch.key": "Kein Stich",
     "print.doc.noStitch.count": "{count, plural, one {# Kästchen bleibt} other {# Kästchen bleiben}} frei",
     "print.doc.noStitch.chip": "Kein Stich",

@@ -116,7 +116,7 @@ export const ES_PRINT: PrintTable = {
     "print.doc.anyYarn": "Cualquier hilo {weight}",
     "print.doc.yarnWeight": "Grosor {weight}",
     "print.doc.noLongerMade": "Descatalogado",
-    "print.doc.itemCode": "Artículo {code}",
+    "print.doc.itemCode": "Artículo # {code}",
     "print.doc.noStitch.key": "Sin punto",
     "print.doc.noStitch.count": "{count, plural, one {# cuadro} other {# cuadros}} sin bordar",
     "print.doc.noStitch.chip": "Sin punto",

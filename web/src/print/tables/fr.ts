@@ -116,7 +116,7 @@ export const FR_PRINT: PrintTable = {
     "print.doc.anyYarn": "Tout fil {weight}",
     "print.doc.yarnWeight": "Épaisseur {weight}",
     "print.doc.noLongerMade": "N’est plus fabriqué",
-    "print.doc.itemCode": "Article {code}",
+    "print.doc.itemCode": "Article # {code}",
     "print.doc.noStitch.key": "Sans point",
     "print.doc.noStitch.count": "{count, plural, one {# carré laissé} other {# carrés laissés}} sans point",
     "print.doc.noStitch.chip": "Sans point",

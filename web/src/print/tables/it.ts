@@ -116,7 +116,7 @@ export const IT_PRINT: PrintTable = {
     "print.doc.anyYarn": "Qualsiasi filato {weight}",
     "print.doc.yarnWeight": "Spessore {weight}",
     "print.doc.noLongerMade": "Fuori produzione",
-    "print.doc.itemCode": "Articolo {code}",
+    "print.doc.itemCode": "Articolo # {code}",
     "print.doc.noStitch.key": "Nessun punto",
     "print.doc.noStitch.count": "{count, plural, one {# quadretto resta} other {# quadretti restano}} senza punti",
     "print.doc.noStitch.chip": "Nessun punto",

@@ -116,7 +116,7 @@ export const NL_PRINT: PrintTable = {
     "print.doc.anyYarn": "Elk garen van dikte {weight}",
     "print.doc.yarnWeight": "Garendikte {weight}",
     "print.doc.noLongerMade": "Niet meer leverbaar",
-    "print.doc.itemCode": "Artikel {code}",
+    "print.doc.itemCode": "Artikel # {code}",
     "print.doc.noStitch.key": "Geen steek",
     "print.doc.noStitch.count": "{count, plural, one {# hokje blijft} other {# hokjes blijven}} leeg",
     "print.doc.noStitch.chip": "Geen steek",

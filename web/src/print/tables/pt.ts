@@ -116,7 +116,7 @@ export const PT_PRINT: PrintTable = {
     "print.doc.anyYarn": "Qualquer fio {weight}",
     "print.doc.yarnWeight": "Espessura {weight}",
     "print.doc.noLongerMade": "Fora de linha",
-    "print.doc.itemCode": "Item {code}",
+    "print.doc.itemCode": "Item # {code}",
     "print.doc.noStitch.key": "Sem ponto",
     "print.doc.noStitch.count": "{count, plural, one {# quadrado fica} other {# quadrados ficam}} sem ponto",
     "print.doc.noStitch.chip": "Sem ponto",

@@ -59,6 +59,8 @@ try {
       await panel.getByRole('button', { name: 'Gradient Editor…' }).click();
       const dialog = page.getByRole('dialog', { name: 'Gradient Editor' });
       const bar = dialog.getByRole('group', { name: 'Gradient bar' });
+      // The dialog opens with Done in view; in a short side panel the bar is scrolled to first, as a person would.
+      await bar.scrollIntoViewIfNeeded();
       const box = await bar.boundingBox();
       await page.mouse.click(box.x + box.width * 0.5, box.y + 3);
       eq((await ui('gradientDraft')).stops.length, 3, 'a click on the bar adds a stop');

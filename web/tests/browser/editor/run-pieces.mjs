@@ -158,7 +158,7 @@ try {
       }, drop);
       const menu = page.getByRole('menu', { name: 'Paste a picture' });
       await menu.waitFor();
-      eq(await menu.getByRole('menuitem').allInnerTexts(), ['Add it here as a tracing photo'], 'the entries');
+      eq(await menu.getByRole('menuitem').allInnerTexts(), ['Paste into this chart', 'Add it here as a tracing photo'], 'the entries');
       await menu.getByRole('menuitem', { name: 'Add it here as a tracing photo' }).click();
       await page.waitForFunction(([n, k]) => window.__editor.layerNames().length > n || window.__editor.toasts.length > k, [before.length, toasts]);
       eq((await ed(() => window.__editor.toasts)).slice(toasts), [], 'no toast');

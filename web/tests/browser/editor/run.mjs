@@ -7,6 +7,7 @@ import { editorPointer } from './pointer.mjs';
 import { chartSectionChecks } from './chart-section.mjs';
 import { garmentLabelChecks } from './garment-labels.mjs';
 import { myYarnChecks } from './my-yarn.mjs';
+import { clipArtChecks } from './clip-art.mjs';
 
 const { test, eq, fail, finish } = checks();
 function ok(value, what) {
@@ -144,7 +145,7 @@ try {
     await test('each rail button shows its tool\'s picture and is named by its tool, with the name as its tool tip', async () => {
       const rail = page.getByRole('toolbar', { name: 'Tools' });
       const buttons = await rail.evaluate((el) =>
-        [...el.querySelectorAll(':scope > button')].map((b) => ({ name: b.getAttribute('aria-label'), icon: !!b.querySelector('svg'), text: b.textContent.trim() })),
+        [...el.querySelectorAll(':scope > .ql-rail__buttons > button')].map((b) => ({ name: b.getAttribute('aria-label'), icon: !!b.querySelector('svg'), text: b.textContent.trim() })),
       );
       ok(buttons.length >= 9, `${buttons.length} buttons`);
       for (const b of buttons) {
@@ -384,6 +385,7 @@ try {
 
     await myYarnChecks(page, { test, eq, ok });
     await chartSectionChecks(page, { test, eq, ok });
+    await clipArtChecks(page, { test, eq, ok });
 
     await test('the canvas is a named, focusable control and the page logged no errors', async () => {
       const canvas = page.getByRole('application', { name: 'Start, Pixel crochet (graphghan) chart, 40 by 30 blocks' });

@@ -40,7 +40,7 @@ describe('the picture offer', () => {
     h.r.ctl.clipboard.set(block);
     expect(await dropFiles(h.r.ctl, [text, png('cat.png')], { x: 25, y: 35 })).toBe(true);
     expect(h.menus.at(-1)).toMatchObject({ label: 'Paste a picture', x: 25, y: 35 });
-    expect(h.labels()).toEqual(['Make a new chart from this picture', 'Add it here as a tracing photo']);
+    expect(h.labels()).toEqual(['Make a new chart from this picture', 'Paste into this chart', 'Add it here as a tracing photo']);
     const open = h.menus.at(-1)!.entries[0]!;
     if (open.kind === 'action') open.onSelect();
     expect(h.opened).toEqual(['cat.png']);
@@ -53,10 +53,10 @@ describe('the picture offer', () => {
     const h = host({ clipboardPicture: async () => png('shot.png') });
     h.r.ctl.clipboard.set(block);
     await paste(h.r.ctl);
-    expect(h.labels()).toEqual(['Paste the area I copied', 'separator', 'Add it here as a tracing photo']);
+    expect(h.labels()).toEqual(['Paste the area I copied', 'separator', 'Paste into this chart', 'Add it here as a tracing photo']);
     h.r.ctl.clipboard.noted = true;
     await paste(h.r.ctl);
-    expect(h.labels()).toEqual(['Add it here as a tracing photo']);
+    expect(h.labels()).toEqual(['Paste into this chart', 'Add it here as a tracing photo']);
   });
 
   it('paste with no picture pastes the area; a newer paste discards the older one’s answer', async () => {
@@ -77,13 +77,13 @@ describe('the picture offer', () => {
     expect(await paste(h.r.ctl)).toBe(false);
     expect(h.menus).toEqual([]);
     await dropFiles(h.r.ctl, [png('cat.png')], { x: 5, y: 5 });
-    expect(h.labels()).toEqual(['Make a new chart from this picture', 'Add it here as a tracing photo (off)']);
+    expect(h.labels()).toEqual(['Make a new chart from this picture', 'Paste into this chart (off)', 'Add it here as a tracing photo (off)']);
   });
 
   it('without a host menu the editor shows its own', async () => {
     const r = rig();
     await dropFiles(r.ctl, [png('cat.png')], { x: 5, y: 5 });
-    expect(r.ctl.store.get().contextMenu).toMatchObject({ label: 'Paste a picture', items: [{ label: 'Add it here as a tracing photo' }] });
+    expect(r.ctl.store.get().contextMenu).toMatchObject({ label: 'Paste a picture', items: [{ label: 'Paste into this chart' }, { label: 'Add it here as a tracing photo' }] });
   });
 });
 

@@ -29,6 +29,9 @@ function fullDocument(): PrintDocument {
   pattern.palette[0] = paletteEntry(1, { name: 'Deep Harbour Blue', symbolId: 'circle', thread: { brand: 'Anchor', code: '403', name: 'Black' } });
   return documentFor(pattern, { bwSheet: true, fillChartPages: false, keyOnChartPages: true }, {
     terms: 'You may make and sell the finished piece.',
+    sizeLines: [{ label: 'Small', width: 0.8, dash: [5, 2.5], segments: [[0, 0, 40, 0], [40, 0, 40, 50], [0, 50, 40, 50]] }], sizeLinesLabel: 'Sizes',
+    objects: { fractional: [[5, { halves: [1, 2], quarters: [0, 0, 0, 0] }]], backstitch: [{ x0: 0, y0: 0, x1: 40, y1: 30, key: 3 }] },
+    sizeTables: [{ title: 'Finished sizes', columns: ['Size', 'Width'], rows: [['Small', '40 cm'], ['Large', '60 cm']], lede: 'Measured flat.' }],
     instructions: { state: 'included', text: 'Begin at the top.\nRow 1: 3 A, 3 B.\nRow 2: 3 C, 3 D.\n', rows: [
       { number: 1, line: 'Row 1: 3 A, 3 B.', verified: true }, { number: 2, line: 'Row 2: 3 C, 3 D.', verified: true },
     ] },
@@ -40,7 +43,7 @@ function fullDocument(): PrintDocument {
 describe('printed documents through the PDF writer', () => {
   it('a document with every page kind passes qpdf and reads back with its title, page labels, key rows and instructions', async () => {
     const document = fullDocument();
-    expect(new Set(document.pages.map((p) => p.kind))).toEqual(new Set(['cover', 'notes', 'materials', 'chart', 'instructions', 'terms']));
+    expect(new Set(document.pages.map((p) => p.kind))).toEqual(new Set(['cover', 'notes', 'sizeTable', 'materials', 'chart', 'instructions', 'terms']));
     const file = await writeDocument(document);
     if (process.env.QUILLORA_DUMP) writeFileSync('/tmp/full.pdf', readFileSync(file));
     expect(run('qpdf', ['--check', file])).toMatch(/No syntax or stream encoding errors/);
@@ -52,6 +55,9 @@ describe('printed documents through the PDF writer', () => {
     expect(text).toContain('Row 1: 3 A, 3 B.');
     expect(text).toContain('Licensed to Bo Dahl');
     expect(text).toContain('Quillora buyer mark: QLB1-ABC');
+    expect(text).toMatch(/Large\s+60 cm/);
+    const poster = await writeDocument(documentFor(stripedChart('crossStitch', 30, 40), {}, { poster: true }));
+    expect(run('qpdf', ['--check', poster])).toMatch(/No syntax or stream encoding errors/);
   });
 
   it('a chart page on the canvas and the same page rendered from the PDF agree', async () => {
