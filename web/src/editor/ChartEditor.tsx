@@ -19,6 +19,7 @@ import { TurnHandle } from './canvas/TurnHandle';
 import { GradientLine } from './canvas/GradientLine';
 import { EditorToast } from './canvas/EditorToast';
 import { ColorCheckBanner } from './ColorCheckBanner';
+import { CloseLinesPreview } from './CloseLinesPreview';
 import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
 import { InsertLinesDialog } from './panels/InsertLinesDialog';
@@ -283,6 +284,7 @@ export function ChartEditor(props: ChartEditorProps) {
             style={{ cursor }}
             onKeyDown={onKeyDown}
           />
+          <CloseLinesPreview ctl={ctl} />
           {floating === 'paste' && <OffChartSquares ctl={ctl} />}
           {!(finished && props.finishedRedesign) && <RowGutterView ctl={ctl} />}
           {showZoom && <ZoomControl ctl={ctl} run={runCommand} onHeight={(px) => ctl.setBottomInset(px + 8)} />}

@@ -6,6 +6,7 @@
  */
 import { addBackstitch, backstitchOf, noStitchOf, planEdit, selectionAsMask, isEmptySelection } from '../../core';
 import type { CloseLinesAnswer, TracedLine } from '../../chart-tools';
+import { toRotated } from '../../render';
 import { hiddenUnderHigherLayer, plannerFor, sameCells } from './chart-tool-host';
 import type { ToolHost, ToolUnit } from './tool-host';
 import type { EditorUiState } from '../ui-store';
@@ -117,12 +118,26 @@ function showPreview(ctl: ToolHost): void {
   ctl.renderer?.setStroke(cells.length ? { key: answer.outlineKey, cells } : null);
 }
 
-/** The backstitch proposal as a path in chart squares (one unit = one square), for the canvas to draw over the chart. */
-export function closeLinesPreviewPath(ctl: ToolHost): string | null {
+/**
+ * The backstitch proposal as the canvas draws it over the chart: an SVG path
+ * in canvas pixels (the view's zoom, scroll and turn applied) and its line
+ * width; null while there is nothing to show.
+ */
+export function closeLinesPreviewScreen(ctl: ToolHost): { path: string; width: number } | null {
   const review = reviewOf(ctl);
-  if (!review?.plan || review.mode !== 'backstitch' || review.plan.lines.length === 0) return null;
-  return review.plan.lines.map((l) => `M${l.x0 / 2} ${l.y0 / 2}L${l.x1 / 2} ${l.y1 / 2}`).join('');
+  const vp = ctl.renderer?.getViewport();
+  if (!vp || !review?.plan || review.mode !== 'backstitch' || review.plan.lines.length === 0) return null;
+  const aspect = ctl.doc.pattern.grid.cellAspect > 0 ? ctl.doc.pattern.grid.cellAspect : 1;
+  // Line ends are on the half-square lattice.
+  const point = (x: number, y: number) => {
+    const [px, py] = toRotated(vp.originX + (x * vp.zoom * aspect) / 2, vp.originY + (y * vp.zoom) / 2, vp.rotation, vp.width, vp.height);
+    return `${round(px)} ${round(py)}`;
+  };
+  const path = review.plan.lines.map((l) => `M${point(l.x0, l.y0)}L${point(l.x1, l.y1)}`).join('');
+  return { path, width: Math.max(2, Math.min(8, vp.zoom / 6)) };
 }
+
+const round = (v: number) => Math.round(v * 100) / 100;
 
 function closeWith(ctl: ToolHost, message: string | null): void {
   plannerOf(ctl).cancel();

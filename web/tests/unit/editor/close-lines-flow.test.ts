@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern, backstitchOf, setCells, type CraftId } from '../../../src/core';
-import { applyCloseLines, reviewOf, startCloseLines, updateCloseLines } from '../../../src/editor/tools/close-lines';
+import { applyCloseLines, closeLinesPreviewScreen, reviewOf, startCloseLines, updateCloseLines } from '../../../src/editor/tools/close-lines';
 import { cellsOf, rig } from './harness';
 
 const BROKEN = ['2222222222', '2111121112', '2222222222'];
@@ -21,6 +21,7 @@ describe('close lines in the editor', () => {
     expect(startCloseLines(r.ctl)).toBe(true);
     const review = reviewOf(r.ctl)!;
     expect(review.mode).toBe('cells');
+    expect(closeLinesPreviewScreen(r.ctl)).toBeNull();
     expect(review.plan?.changes).toEqual([{ index: 15, from: 2, to: 1 }]);
     expect(r.renderer.calls.at(-1)).toMatch(/^stroke/);
     expect(applyCloseLines(r.ctl)).toBe(true);
@@ -53,7 +54,13 @@ describe('close lines in the editor', () => {
     updateCloseLines(r.ctl, { outlineKey: 1 });
     const lines = reviewOf(r.ctl)!.plan!.lines;
     expect(lines.length).toBeGreaterThan(0);
+    // The preview follows the view: squares of 10 px, line ends on half squares, then scrolled by 20 px.
+    const drawnAt = (dx: number) => lines.map((l) => `M${l.x0 * 5 + dx} ${l.y0 * 5}L${l.x1 * 5 + dx} ${l.y1 * 5}`).join('');
+    expect(closeLinesPreviewScreen(r.ctl)?.path).toBe(drawnAt(0));
+    r.renderer.setViewport({ originX: 20 });
+    expect(closeLinesPreviewScreen(r.ctl)?.path).toBe(drawnAt(20));
     expect(applyCloseLines(r.ctl)).toBe(true);
+    expect(closeLinesPreviewScreen(r.ctl)).toBeNull();
     expect(r.labels()).toEqual(['Close lines']);
     expect(backstitchOf(r.doc.pattern).lines()).toHaveLength(lines.length);
   });
