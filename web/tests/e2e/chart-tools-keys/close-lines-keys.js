@@ -1,8 +1,8 @@
 // Close lines in the real window with real key presses (sent by the layer
 // script with xdotool once this page prints its marks): Alt+T opens the
 // Tools menu, L picks "Close lines…", Enter applies the previewed repair of
-// a broken outline, and Ctrl+Z puts the break back. Then Tidy on a chart
-// big enough for the worker.
+// a broken outline, and Ctrl+Z puts the break back. The colour lens from the
+// command palette and back. Then Tidy on a chart big enough for the worker.
 const focusedName = () => {
   const el = document.activeElement;
   return el ? (el.id || el.getAttribute('aria-label') || el.textContent || el.tagName).trim() : null;
@@ -58,6 +58,37 @@ run(async () => {
   await test('Ctrl+Z puts the break back', async () => {
     assert(await waitFor(() => doc().pattern.cells[3 * 20 + 9] === 2, 15000), `not undone; focus on ${focusedName()}`);
     eq(Array.from(doc().pattern.cells), broken);
+  });
+
+  // The colour lens by keys: Ctrl+K, "Green-weak", Enter; then "Back to normal" with Enter.
+  const canvasEl = () => document.querySelector('#panel-' + id + ' canvas');
+  // A point of the canvas painted Cream (inside the outline), read from the canvas itself.
+  const creamAt = (() => {
+    const c = canvasEl();
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    for (let y = Math.floor(c.height / 3); y < c.height; y += 7) {
+      for (let x = Math.floor(c.width / 3); x < c.width; x += 7) {
+        const i = (y * c.width + x) * 4;
+        if (data[i] === 245 && data[i + 1] === 240 && data[i + 2] === 225) return { x, y };
+      }
+    }
+    return { x: Math.floor(c.width / 2), y: Math.floor(c.height / 2) };
+  })();
+  const middle = () => Array.from(canvasEl().getContext('2d').getImageData(creamAt.x, creamAt.y, 1, 1).data.slice(0, 3)).join(',');
+  const banner = () => document.querySelector('#panel-' + id + ' .ql-lens');
+  const real = middle();
+  canvasEl().focus();
+  console.log('QUILLORA-E2E-LENS-READY');
+  await test('"Green-weak" from the command palette shows the chart as green-weak eyes may see it', async () => {
+    eq(real, '245,240,225', 'a Cream square found on the canvas');
+    assert(await waitFor(() => banner() && /green-weak eyes may see it/.test(banner().textContent), 20000), `no lens banner; focus on ${focusedName()}`);
+    assert(await waitFor(() => middle() !== real, 5000), `the chart still shows ${real}`);
+  });
+  banner()?.querySelector('button')?.focus();
+  console.log('QUILLORA-E2E-LENS-SHOWN');
+  await test('Enter on "Back to normal" brings the real colours back', async () => {
+    assert(await waitFor(() => !banner(), 15000), `banner still there; focus on ${focusedName()}`);
+    assert(await waitFor(() => middle() === real, 5000), `the chart shows ${middle()}, not ${real}`);
   });
 
   await test('on a chart of 22,500 squares Tidy plans in the worker and applies as one step', async () => {
