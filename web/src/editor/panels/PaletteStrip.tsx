@@ -5,7 +5,9 @@
  * colour's menu; a sideways drag reorders; arrow keys move between swatches.
  */
 import { useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
-import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry } from '../../core';
+import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
+import { lensColor } from '../../chart-tools';
+import { colorCheckOf } from '../color-check-state';
 import type { MenuSourceEntry } from '../../menus';
 import type { EditorController } from '../canvas/controller';
 import { openColor } from '../commands/palette-commands';
@@ -17,6 +19,8 @@ import { HighlightColorPicker } from './HighlightColorPicker';
 import { libraryOf, linkedShade, ownedEntryOf, stashOf, yarnSummary } from '../yarn-ops';
 import { ColorwaysButton } from './ColorwaysPopover';
 import { recolorSelectedStop } from '../tools/gradient-line';
+
+const rgbCss = (c: Rgb) => `rgb(${c.r}, ${c.g}, ${c.b})`;
 
 /** A colour number of digits only shows with "#" before it. */
 export function swatchNumber(code: string | undefined): string {
@@ -66,6 +70,10 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const s = useUiState(ctl.store);
   const stash = stashOf(ctl);
   const stashSnapshot = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());
+  // The swatches follow the colour lens, as the chart does.
+  const lensState = colorCheckOf(ctl);
+  const screenLens = lensColor(useSyncExternalStore(lensState.subscribe, lensState.get).lens);
+  const shown = (rgb: Rgb) => (screenLens ? screenLens(rgb) : rgb);
   const pattern = ctl.doc.pattern;
   const palette = orderedPalette(pattern);
   const background = backgroundKeyOf(pattern);
@@ -197,7 +205,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
               onPointerUp={onPointerUp}
               onPointerCancel={() => { drag.current = null; setDropAt(null); }}
             >
-              <span className="ql-swatch__chip" style={{ background: `rgb(${entry.rgb.r}, ${entry.rgb.g}, ${entry.rgb.b})` }} aria-hidden="true">
+              <span className="ql-swatch__chip" style={{ background: rgbCss(shown(entry.rgb)) }} aria-hidden="true">
                 {symbol && <svg viewBox="0 0 100 100" className={`ql-swatch__symbol${lightness(entry) > 55 ? '' : ' ql-swatch__symbol--light'}`}><path d={symbol} /></svg>}
               </span>
               <span className="ql-swatch__name">{entry.name}</span>

@@ -105,6 +105,8 @@ try {
       const gray = ([r, g, b]) => r === g && g === b;
       const real = await moss();
       ok(!gray(real), 'Moss is green on the chart');
+      const mossSwatch = () => page.getByRole('option', { name: /^Moss/ }).first().locator('.ql-swatch__chip').evaluate((el) => getComputedStyle(el).backgroundColor);
+      const realSwatch = await mossSwatch();
       {
         await show.first().focus();
         await page.keyboard.press('Enter');
@@ -122,6 +124,7 @@ try {
       await check.getByRole('radio', { name: 'Green-weak' }).focus();
       await page.keyboard.press('Space');
       ok(await lens.getByText('Showing your chart as green-weak eyes may see it.').isVisible(), 'the green-weak banner');
+      ok((await mossSwatch()) !== realSwatch, 'the palette follows the lens');
       await check.getByRole('button', { name: 'Close' }).focus();
       await page.keyboard.press('Enter');
       eq(await check.count(), 0, 'closed');
@@ -130,6 +133,7 @@ try {
       await page.keyboard.press('Enter');
       eq(await lens.count(), 0, 'the banner is gone');
       eq(await moss(), real, 'the chart is drawn in its real colours again');
+      eq(await mossSwatch(), realSwatch, 'and the palette');
     });
 
     await test('the page logged no errors', async () => {
