@@ -63,5 +63,3 @@ const LENS_FUNCTIONS: Readonly<Record<VisionKind, (rgb: Rgb) => Rgb>> = Object.f
 export function lensColor(lens: Lens): ((rgb: Rgb) => Rgb) | null {
   return lens === 'normal' ? null : LENS_FUNCTIONS[lens];
 }
-
-export const isLens = (value: unknown): value is Lens => typeof value === 'string' && (LENSES as readonly string[]).includes(value);
