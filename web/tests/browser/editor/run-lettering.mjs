@@ -150,8 +150,27 @@ try {
       await page.waitForFunction(() => window.__editor.ui('fontLab') === null);
     });
 
+    await test('the text tool is in reach: its rail button by keys, the T key on the chart and the layers panel\'s add menu', async () => {
+      const rail = page.getByRole('toolbar', { name: 'Tools' });
+      const button = rail.getByRole('button', { name: 'Text', exact: true });
+      ok(/Text · T$/.test(await button.getAttribute('aria-description')), 'the tip names the key');
+      await button.focus();
+      await page.keyboard.press('Enter');
+      eq([await page.evaluate(() => window.__editor.tool()), await button.getAttribute('aria-pressed')], ['text', 'true'], 'Enter on the rail button');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      await page.locator('canvas').first().focus();
+      await page.keyboard.press('t');
+      eq(await page.evaluate(() => window.__editor.tool()), 'text', 'T on the chart');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      await page.evaluate(() => window.__editor.run('layers.new'));
+      await page.getByRole('button', { name: 'Add a layer' }).click();
+      await page.getByRole('menu').getByRole('menuitem', { name: /^Text/ }).click();
+      eq(await page.evaluate(() => window.__editor.tool()), 'text', 'Text in the add menu');
+      await page.evaluate(() => window.__editor.run('edit.undo'));
+    });
+
     await test('the text tool: click the chart, type, Ctrl+Enter places the words, Ctrl+Z takes them back', async () => {
-      await page.evaluate(() => window.__editor.setTool('text'));
+      await page.getByRole('toolbar', { name: 'Tools' }).getByRole('button', { name: 'Text', exact: true }).click();
       const text = panel.locator('section[data-tool="text"]');
       ok(await text.getByText('Click the chart where your words should go, then type.').isVisible(), 'the hint before a click');
       const { x, y } = await centre(4, 6);
@@ -165,8 +184,8 @@ try {
       await words.focus();
       await page.keyboard.press('End');
       await page.keyboard.press('Enter');
-      await page.keyboard.type('YOU');
-      eq(await words.inputValue(), 'HI\nYOU', 'Enter starts a new line');
+      await page.keyboard.type('TOT');
+      eq([await words.inputValue(), await page.evaluate(() => window.__editor.tool())], ['HI\nTOT', 'text'], 'Enter starts a new line; T is a letter while typing');
       await text.getByRole('button', { name: 'Bigger' }).click();
       eq((await ui('textSpec')).sizeRows, 14, 'Bigger by the font height');
       const outline = text.getByRole('group', { name: 'Outline' });
