@@ -5,7 +5,8 @@
  * and leaving the tool places or cancels the draft the same way. Words of
  * a cancelled draft are remembered and come back with the tool.
  */
-import { cancelDraft, currentDraft, draftCovers } from '../drafts';
+import { cancelDraft, currentDraft, draftDragSession } from '../drafts';
+import { textDraftCovers } from '../text-frame';
 import { commitTextDraft, startTextDraft, stepText, textSpecOf } from '../text-place';
 import type { ToolHost, ToolUnit } from './tool-host';
 
@@ -62,8 +63,12 @@ export const textTool: ToolUnit = {
     });
     host.hooks.contact.unshift((_contact, hit) => {
       if (host.store.get().tool !== 'text' || !host.canEdit()) return undefined;
-      // A press on the draft is the drafts' drag.
-      if (textDraft(host) && draftCovers(host, hit.col, hit.row)) return undefined;
+      // A press inside the draft's box, words or not yet, drags it.
+      if (textDraftCovers(host, hit.col, hit.row)) {
+        const drag = draftDragSession(host, hit);
+        // The press gave the chart the focus: the words field takes the typing back once it is over.
+        return { ...drag, end: () => { drag.end(); host.store.set({ textTyping: true }); } };
+      }
       if (textDraft(host) && textSpecOf(host).text.trim() !== '') finishTextDraft(host);
       else startTextDraft(host, { col: hit.col, row: hit.row });
       return null;

@@ -206,6 +206,41 @@ try {
       await page.evaluate(() => window.__editor.run('tool.draw'));
     });
 
+    await test('the draft\'s frame with its corner handles: the empty box, then the words\' box; a press inside drags it', async () => {
+      await page.evaluate(() => window.__editor.setTool('text'));
+      const frame = page.locator('.ql-text-frame');
+      const at = await centre(10, 10), far = await centre(30, 30);
+      const cell = { w: (far.x - at.x) / 20, h: (far.y - at.y) / 20 };
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      eq(await frame.locator('.ql-text-frame__handle').count(), 4, 'a handle at each corner');
+      const near = (box, [cols, rows], what) => {
+        const want = [at.x - cell.w / 2, at.y - cell.h / 2, cols * cell.w, rows * cell.h];
+        const got = [box.x, box.y, box.width, box.height];
+        ok(got.every((v, i) => Math.abs(v - want[i]) <= 1.5), `${what}: ${got.map(Math.round)} against ${want.map(Math.round)}`);
+      };
+      // Before any words: as many rows as the size (14, left by Bigger above), twice as many columns in
+      // square widths, on this chart's squares that are 1.1 times as wide as they are high.
+      eq((await ui('textSpec')).sizeRows, 14, 'the size kept from the words before');
+      near(await frame.boundingBox(), [25, 14], 'the empty box');
+      await drag([20, 15], [18, 14]);
+      eq(await ui('draftPos'), '8,9', 'a drag from inside the empty box, away from where it started');
+      eq(await page.evaluate(() => document.activeElement?.tagName), 'TEXTAREA', 'the words keep the typing');
+      await page.keyboard.type('HI');
+      await page.waitForFunction(() => window.__editor.ui('textSpec').text === 'HI');
+      const stamp = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.__editor.ui('draftPos')), 100)));
+      eq(stamp, '8,9', 'typing keeps the place');
+      const box = await frame.boundingBox();
+      const place = await centre(8, 9);
+      ok(Math.abs(box.x - (place.x - cell.w / 2)) <= 1.5 && Math.abs(box.y - (place.y - cell.h / 2)) <= 1.5, 'the frame moved with the draft');
+      ok(Math.abs(box.width - 25 * cell.w) > cell.w, `the frame follows the words, not the empty box: ${Math.round(box.width)} wide`);
+      await page.keyboard.press('Control+a');
+      await page.keyboard.press('Delete');
+      await page.keyboard.press('Escape');
+      eq([await ui('draftOpen'), await frame.count()], [false, 0], 'blank words cancelled and the frame gone');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
