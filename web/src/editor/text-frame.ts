@@ -1,7 +1,8 @@
 /**
- * The frame round a text draft on the chart: its box in squares (the words'
- * stamp, or before any words the empty box the size gives) and that box on
- * screen, where the frame and its corner handles are drawn.
+ * The frame round a text draft on the chart: the words' box in squares (their
+ * stamp, or before any words the empty box the size gives) grown by a square
+ * on every side, and that frame on screen, where it and its corner handles
+ * are drawn.
  */
 import { emptyTextBox } from '../lettering';
 import { currentDraft, draftIsEmpty } from './drafts';
@@ -20,9 +21,15 @@ export function textDraftBox(host: ToolHost): SquareBox | null {
   return { col: draft.col, row: draft.row, ...emptyTextBox(spec.sizeRows, host.doc.pattern.grid.cellAspect || 1, spec.quarterTurns) };
 }
 
-/** Whether a square lies inside the text draft's box: a press there drags the draft. */
-export function textDraftCovers(host: ToolHost, col: number, row: number): boolean {
+/** The frame round the words: their box with a square more on every side. */
+export function textFrameBox(host: ToolHost): SquareBox | null {
   const box = textDraftBox(host);
+  return box && { col: box.col - 1, row: box.row - 1, cols: box.cols + 2, rows: box.rows + 2 };
+}
+
+/** Whether a square lies inside the text draft's frame: a press there drags the draft. */
+export function textDraftCovers(host: ToolHost, col: number, row: number): boolean {
+  const box = textFrameBox(host);
   return !!box && col >= box.col && row >= box.row && col < box.col + box.cols && row < box.row + box.rows;
 }
 

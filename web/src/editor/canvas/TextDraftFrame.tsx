@@ -1,12 +1,12 @@
 /**
- * The frame round an open text draft on the chart, with a handle at each
- * corner. It only shows where the words' box is: presses pass through to the
+ * The frame round an open text draft's words on the chart, a square clear
+ * of them, with a handle at each corner. It only shows where the words' box is: presses pass through to the
  * chart, where a press inside the box drags the draft and one outside places
  * the words; the words field beside it takes the keys.
  */
 import type { EditorController } from './controller';
 import { usePieceTick } from './piece-tick';
-import { frameOnScreen, textDraftBox } from '../text-frame';
+import { frameOnScreen, textFrameBox } from '../text-frame';
 import type { FrameCorner } from '../../lettering';
 import './text-frame.css';
 
@@ -14,7 +14,7 @@ const CORNERS: readonly FrameCorner[] = ['nw', 'ne', 'se', 'sw'];
 
 export function TextDraftFrame({ ctl }: { ctl: EditorController }) {
   usePieceTick(ctl);
-  const box = ctl.store.get().tool === 'text' ? textDraftBox(ctl) : null;
+  const box = ctl.store.get().tool === 'text' ? textFrameBox(ctl) : null;
   const frame = box ? frameOnScreen(box, (c, r) => ctl.viewPointOf(c, r)) : null;
   if (!frame) return null;
   return (

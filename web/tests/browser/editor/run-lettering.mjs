@@ -214,8 +214,9 @@ try {
       await page.mouse.click(at.x, at.y);
       await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
       eq(await frame.locator('.ql-text-frame__handle').count(), 4, 'a handle at each corner');
+      // The frame stands a square clear of the words' box on every side.
       const near = (box, [cols, rows], what) => {
-        const want = [at.x - cell.w / 2, at.y - cell.h / 2, cols * cell.w, rows * cell.h];
+        const want = [at.x - 1.5 * cell.w, at.y - 1.5 * cell.h, (cols + 2) * cell.w, (rows + 2) * cell.h];
         const got = [box.x, box.y, box.width, box.height];
         ok(got.every((v, i) => Math.abs(v - want[i]) <= 1.5), `${what}: ${got.map(Math.round)} against ${want.map(Math.round)}`);
       };
@@ -223,8 +224,8 @@ try {
       // square widths, on this chart's squares that are 1.1 times as wide as they are high.
       eq((await ui('textSpec')).sizeRows, 14, 'the size kept from the words before');
       near(await frame.boundingBox(), [25, 14], 'the empty box');
-      await drag([20, 15], [18, 14]);
-      eq(await ui('draftPos'), '8,9', 'a drag from inside the empty box, away from where it started');
+      await drag([9, 15], [7, 14]);
+      eq(await ui('draftPos'), '8,9', 'a drag from inside the frame, beside the empty box');
       eq(await page.evaluate(() => document.activeElement?.tagName), 'TEXTAREA', 'the words keep the typing');
       await page.keyboard.type('HI');
       await page.waitForFunction(() => window.__editor.ui('textSpec').text === 'HI');
@@ -232,8 +233,8 @@ try {
       eq(stamp, '8,9', 'typing keeps the place');
       const box = await frame.boundingBox();
       const place = await centre(8, 9);
-      ok(Math.abs(box.x - (place.x - cell.w / 2)) <= 1.5 && Math.abs(box.y - (place.y - cell.h / 2)) <= 1.5, 'the frame moved with the draft');
-      ok(Math.abs(box.width - 25 * cell.w) > cell.w, `the frame follows the words, not the empty box: ${Math.round(box.width)} wide`);
+      ok(Math.abs(box.x - (place.x - 1.5 * cell.w)) <= 1.5 && Math.abs(box.y - (place.y - 1.5 * cell.h)) <= 1.5, 'the frame moved with the draft');
+      ok(Math.abs(box.width - 27 * cell.w) > cell.w, `the frame follows the words, not the empty box: ${Math.round(box.width)} wide`);
       await page.keyboard.press('Control+a');
       await page.keyboard.press('Delete');
       await page.keyboard.press('Escape');
