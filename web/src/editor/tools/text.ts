@@ -7,10 +7,12 @@
  */
 import { cancelDraft, currentDraft, draftDragSession } from '../drafts';
 import { textDraftCovers } from '../text-frame';
-import { commitTextDraft, startTextDraft, stepText, textSpecOf } from '../text-place';
+import { commitTextDraft, editTextLayer, startTextDraft, stepText, textLayerIdAt, textSpecOf } from '../text-place';
 import type { ToolHost, ToolUnit } from './tool-host';
 
 const REMEMBERED_KEY = 'text.rememberedWords';
+/** Two presses on the same placed words this close together open them for change. */
+export const DOUBLE_PRESS_MS = 450;
 
 const textDraft = (host: ToolHost) => {
   const draft = currentDraft(host);
@@ -72,6 +74,17 @@ export const textTool: ToolUnit = {
       if (textDraft(host) && textSpecOf(host).text.trim() !== '') finishTextDraft(host);
       else startTextDraft(host, { col: hit.col, row: hit.row });
       return null;
+    });
+
+    // With any tool, a second press on placed words within the double-press time opens them for change.
+    let lastPress: { at: number; layerId: string } | null = null;
+    host.hooks.contact.unshift((_contact, hit) => {
+      const layerId = textLayerIdAt(host.doc.pattern, hit.col, hit.row);
+      const now = performance.now();
+      const again = layerId !== null && lastPress?.layerId === layerId && now - lastPress.at <= DOUBLE_PRESS_MS;
+      lastPress = layerId !== null && !again ? { at: now, layerId } : null;
+      if (!again || (textDraft(host) && textSpecOf(host).layerId === layerId)) return undefined;
+      return editTextLayer(host, layerId) ? null : undefined;
     });
 
     return {

@@ -242,6 +242,40 @@ try {
       await page.evaluate(() => window.__editor.run('tool.draw'));
     });
 
+    await test('placed words open for change by a double press with another tool, not by two slow presses', async () => {
+      await page.evaluate(() => window.__editor.setTool('text'));
+      const text = panel.locator('section[data-tool="text"]');
+      const words = text.getByLabel('Words on the chart');
+      const before = await cells();
+      const start = await centre(3, 3);
+      await page.mouse.click(start.x, start.y);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      await page.keyboard.type('HI');
+      await page.keyboard.press('Control+Enter');
+      eq((await labels()).at(-1), 'Added text', 'placed');
+      const after = await cells();
+      const cols = await page.evaluate(() => window.__editor.size().cols);
+      const i = after.findIndex((v, k) => v !== before[k]);
+      ok(i >= 0, 'the words are on the chart');
+      const on = await centre(i % cols, Math.floor(i / cols));
+      await page.evaluate(() => window.__editor.run('tool.select'));
+      await page.mouse.click(on.x, on.y);
+      await page.waitForTimeout(600);
+      await page.mouse.click(on.x, on.y);
+      eq(await page.evaluate(() => window.__editor.tool()), 'select', 'two presses 600 ms apart are not a double press');
+      await page.waitForTimeout(600);
+      await page.mouse.dblclick(on.x, on.y);
+      eq(await page.evaluate(() => window.__editor.tool()), 'text', 'a double press chose the text tool');
+      ok((await ui('textSpec')).layerId !== null, 'the layer is open for change');
+      eq(await words.inputValue(), 'HI', 'its words in the field');
+      await words.focus();
+      await page.keyboard.press('End');
+      await page.keyboard.type('I');
+      await page.keyboard.press('Control+Enter');
+      eq((await labels()).at(-1), 'Changed text', 'changed in one step');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
