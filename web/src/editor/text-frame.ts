@@ -4,9 +4,10 @@
  * on every side, and that frame on screen, where it and its corner handles
  * are drawn.
  */
-import { emptyTextBox } from '../lettering';
-import { currentDraft, draftIsEmpty } from './drafts';
-import { textSpecOf } from './text-place';
+import { cornerHandleAt, emptyTextBox, sizeFromCornerDrag, type FrameCorner } from '../lettering';
+import type { Contact, PointerSession, SquareHit } from './canvas/session';
+import { currentDraft, draftIsEmpty, stitchFontById } from './drafts';
+import { textSpecOf, updateTextSpec } from './text-place';
 import type { ToolHost } from './tools/tool-host';
 
 export interface SquareBox { col: number; row: number; cols: number; rows: number }
@@ -42,4 +43,60 @@ export function frameOnScreen(box: SquareBox, pointOf: (col: number, row: number
   if (corners.some((p) => !p || !Number.isFinite(p.x) || !Number.isFinite(p.y))) return null;
   const xs = corners.map((p) => p!.x), ys = corners.map((p) => p!.y);
   return { left: Math.min(...xs), top: Math.min(...ys), right: Math.max(...xs), bottom: Math.max(...ys) };
+}
+
+/** A square's width and height in pixels at the view's zoom, before the view's quarter turn. */
+function squarePixels(host: ToolHost): { w: number; h: number } | null {
+  const vp = host.renderer?.getViewport();
+  if (!vp || !(vp.zoom > 0)) return null;
+  return { w: vp.zoom * (host.doc.pattern.grid.cellAspect || 1), h: vp.zoom };
+}
+
+const pixelsOf = (px: { w: number; h: number }, col: number, row: number) => ({ x: col * px.w, y: row * px.h });
+
+/** The corner handle of the text frame a press takes (within 12 pixels, 22 for touch), if any. */
+export function textCornerAt(host: ToolHost, contact: Contact, hit: SquareHit): FrameCorner | null {
+  const box = textFrameBox(host), px = squarePixels(host);
+  if (!box || !px) return null;
+  const a = pixelsOf(px, box.col, box.row), b = pixelsOf(px, box.col + box.cols, box.row + box.rows);
+  return cornerHandleAt(pixelsOf(px, hit.col + hit.fx, hit.row + hit.fy), { left: a.x, top: a.y, right: b.x, bottom: b.y }, contact.type === 'touch');
+}
+
+/**
+ * A corner handle dragged: the size follows the pointer's distance from the
+ * box's centre as it was at the press, one step for the whole drag;
+ * cancelling puts the size back.
+ */
+export function cornerDragSession(host: ToolHost, press: SquareHit): PointerSession | null {
+  const box = textFrameBox(host), px = squarePixels(host);
+  if (!box || !px) return null;
+  const centre = pixelsOf(px, box.col + box.cols / 2, box.row + box.rows / 2);
+  const distance = (col: number, row: number) => {
+    const p = pixelsOf(px, col, row);
+    return Math.hypot(p.x - centre.x, p.y - centre.y);
+  };
+  const startSize = textSpecOf(host).sizeRows;
+  const startDistance = distance(press.col + press.fx, press.row + press.fy);
+  let wanted = startSize;
+  let stepped = false;
+  const apply = (size: number) => {
+    if (size === textSpecOf(host).sizeRows) return;
+    updateTextSpec(host, { sizeRows: size }, { step: !stepped });
+    stepped = true;
+  };
+  return {
+    sample(col, row, fx, fy) {
+      const stitch = stitchFontById(host, textSpecOf(host).alphabetId);
+      wanted = sizeFromCornerDrag(startSize, startDistance, distance(col + fx, row + fy), stitch ? stitch.height : null);
+    },
+    flush() {
+      apply(wanted);
+    },
+    end() {
+      apply(wanted);
+    },
+    cancel() {
+      if (textSpecOf(host).sizeRows !== startSize) updateTextSpec(host, { sizeRows: startSize }, { step: false });
+    },
+  };
 }

@@ -6,7 +6,7 @@
  * a cancelled draft are remembered and come back with the tool.
  */
 import { cancelDraft, currentDraft, draftDragSession } from '../drafts';
-import { textDraftCovers } from '../text-frame';
+import { cornerDragSession, textCornerAt, textDraftCovers } from '../text-frame';
 import { commitTextDraft, editTextLayer, startTextDraft, stepText, textLayerIdAt, textSpecOf } from '../text-place';
 import type { ToolHost, ToolUnit } from './tool-host';
 
@@ -63,9 +63,11 @@ export const textTool: ToolUnit = {
       finishTextDraft(host);
       return true;
     });
-    host.hooks.contact.unshift((_contact, hit) => {
+    host.hooks.contact.unshift((contact, hit) => {
       if (host.store.get().tool !== 'text' || !host.canEdit()) return undefined;
-      // A press inside the draft's box, words or not yet, drags it.
+      // A press on a corner handle sizes the words; one inside the frame drags the draft.
+      const sizing = textCornerAt(host, contact, hit) ? cornerDragSession(host, hit) : null;
+      if (sizing) return sizing;
       if (textDraftCovers(host, hit.col, hit.row)) {
         const drag = draftDragSession(host, hit);
         // The press gave the chart the focus: the words field takes the typing back once it is over.

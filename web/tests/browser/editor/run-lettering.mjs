@@ -209,6 +209,7 @@ try {
     await test('the draft\'s frame with its corner handles: the empty box, then the words\' box; a press inside drags it', async () => {
       await page.evaluate(() => window.__editor.setTool('text'));
       const frame = page.locator('.ql-text-frame');
+      const words = panel.locator('section[data-tool="text"]').getByLabel('Words on the chart');
       const at = await centre(10, 10), far = await centre(30, 30);
       const cell = { w: (far.x - at.x) / 20, h: (far.y - at.y) / 20 };
       await page.mouse.click(at.x, at.y);
@@ -235,6 +236,18 @@ try {
       const place = await centre(8, 9);
       ok(Math.abs(box.x - (place.x - 1.5 * cell.w)) <= 1.5 && Math.abs(box.y - (place.y - 1.5 * cell.h)) <= 1.5, 'the frame moved with the draft');
       ok(Math.abs(box.width - 27 * cell.w) > cell.w, `the frame follows the words, not the empty box: ${Math.round(box.width)} wide`);
+      // The bottom left handle (the side panel lies over the right of the chart) taken 5 px off its corner
+      // and pulled out to twice the distance from the centre.
+      const corner = { x: box.x + 5, y: box.y + box.height - 5 };
+      const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      await page.mouse.move(corner.x, corner.y);
+      await page.mouse.down();
+      for (let k = 1; k <= 4; k++) await page.mouse.move(corner.x + ((corner.x - middle.x) * k) / 4, corner.y + ((corner.y - middle.y) * k) / 4);
+      await page.mouse.up();
+      eq([(await ui('textSpec')).sizeRows, await ui('draftPos')], [28, '8,9'], 'the size doubled in whole heights of the font; the draft stayed');
+      await page.evaluate(() => window.__editor.run('edit.undo'));
+      eq((await ui('textSpec')).sizeRows, 14, 'one step for the whole drag');
+      await words.focus();
       await page.keyboard.press('Control+a');
       await page.keyboard.press('Delete');
       await page.keyboard.press('Escape');
