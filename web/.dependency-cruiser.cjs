@@ -41,6 +41,8 @@ const LAYERS = [
       'editor', 'start', 'menus', 'tabs', 'status-bar', 'palette', 'recovery-ui', 'report', 'settings-dialog', 'splash', 'core-record',
       // Reading rows aloud in the row views: the reading bar, its panel and the microphone button.
       'voice-ui',
+      // The photo and portrait screens of the start tab.
+      'photo-screens',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.

@@ -5,12 +5,9 @@
 // screen's defaults (tidy 1, edge cleaning, close lines, no dithering) also in
 // portrait and line-drawing mode, and the time of each pass on this thread.
 import { bench, describe } from 'vitest';
-import { ChartDocument, createPattern } from '../src/core';
-import { EditorController } from '../src/editor';
 import { convertPhotoToChart, finish, photoPasses, PictureEngine, type PhotoPasses, type PhotoRunSettings } from '../src/photo';
 import { portraitRun } from '../src/photo/portrait/portrait-run';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
-import { medianMs } from './anchor';
+import { fillAnchorMs } from './fill-anchor';
 import { pictureThreadFactory } from './photo-thread';
 
 /** A photo-like picture: smooth gradients with noise and a few hard shapes. */
@@ -30,22 +27,6 @@ function photo(side: number): { width: number; height: number; data: Uint8Clampe
     }
   }
   return { width: side, height: side, data };
-}
-
-function fillAnchorMs(): number {
-  const t = createLookup(mergeTables(editorStrings, shellStrings));
-  const palette = [1, 2, 3].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: 2000, rows: 2000, palette }));
-  const ctl = new EditorController(doc, {
-    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
-  }, { requestFrame: () => {} });
-  ctl.connect();
-  let key = 2;
-  return medianMs(() => {
-    key = key === 2 ? 3 : 2;
-    ctl.selectColor(key);
-    ctl.fillAt(0, 0, false);
-  }, 3);
 }
 
 const base: PhotoRunSettings = { cols: 200, rows: 200, maxColors: 30, mode: 'photo' };

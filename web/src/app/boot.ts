@@ -100,7 +100,11 @@ export async function boot<S extends CoreServices>(
     isDialogOpen: () => overlays.isDialogOpen(),
     // Charts open in tabs of the document manager; until one is open there is no active chart.
     hasActiveChart: () => false,
-    startFromPhoto: () => overlays.setStartIntent('photo'),
+    startFromPhoto: () => {
+      // A picture from a chart's menu or a drop over a chart still opens the photo screens in the start tab.
+      documents.openStartTab();
+      overlays.setStartIntent('photo');
+    },
   });
   const templates = new TemplatesStore({
     api: services.api,

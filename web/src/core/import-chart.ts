@@ -77,6 +77,21 @@ class ImportSwap implements ChangeRecord {
   }
 }
 
+/** Refuses squares that do not fill the grid or name a colour the palette lacks; `command` names the edit in the message. */
+export function checkImportedCells(command: string, payload: Pick<ChartImportPayload, 'cols' | 'rows' | 'cells' | 'palette'>): void {
+  const { cols, rows, cells, palette } = payload;
+  if (cells.length !== cols * rows) {
+    throw new CoreError('INVALID_ARGUMENT', `${command}: cells length does not match the grid.`);
+  }
+  const keys = new Set(palette.map((e) => e.key));
+  for (let i = 0; i < cells.length; i++) {
+    const k = cells[i]!;
+    if (k !== 0 && !keys.has(k)) {
+      throw new CoreError('UNKNOWN_PALETTE_KEY', `${command}: cell key ${k} is not in the palette.`, { key: k });
+    }
+  }
+}
+
 /** The chart-import edit, labelled as the caller's words say; a time-lapse shows it whole. */
 export function importChartCommand(payload: ChartImportPayload, label: string): Edit & { readonly timelapse: 'whole' } {
   return {
@@ -85,16 +100,7 @@ export function importChartCommand(payload: ChartImportPayload, label: string): 
     timelapse: 'whole',
     apply(state, context) {
       const { cols, rows, cells, palette } = payload;
-      if (cells.length !== cols * rows) {
-        throw new CoreError('INVALID_ARGUMENT', 'importChartCommand: cells length does not match the grid.');
-      }
-      const keys = new Set(palette.map((e) => e.key));
-      for (let i = 0; i < cells.length; i++) {
-        const k = cells[i]!;
-        if (k !== 0 && !keys.has(k)) {
-          throw new CoreError('UNKNOWN_PALETTE_KEY', `importChartCommand: cell key ${k} is not in the palette.`, { key: k });
-        }
-      }
+      checkImportedCells('importChartCommand', payload);
       const records: Record<string, unknown> = {};
       for (const key of GRID_BOUND_KEYS) if (Object.hasOwn(payload.records, key)) records[key] = structuredClone(payload.records[key]);
       const record = new ImportSwap({

@@ -31,3 +31,4 @@ export * from './rescale';
 export * from './finished-size';
 export { importChartCommand, type ChartImportPayload } from './import-chart';
 export * from './gradient';
+export { importPhotoCommand, IMPORT_SETTINGS_KEY, type PhotoImportPayload } from './import-photo';

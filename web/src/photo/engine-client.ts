@@ -8,6 +8,7 @@
 import { embroideryErrorFromText } from '../imports';
 import type { Mask } from './background';
 import type { ComposePlan } from './compose';
+import type { FaceInput, FaceThresholds } from './face-input';
 import type { PhotoChartResult } from './convert';
 import type { RgbaPicture } from './picture-checks';
 import { LOAD_TIMEOUT_MS } from './picture-file';
@@ -84,7 +85,7 @@ export class PictureEngine {
   /** The waiting loads, compositions, designs and layers, by their sequence number. */
   private readonly single = new Map<number, Waiting & { kind: 'load' | 'compose' | 'loadEmbroidery' | 'addLayer'; layer?: number }>();
   private readonly runs = new Map<number, RunWaiting>();
-  private readonly requests = new Map<number, Waiting & { kind: 'subjectInput' | 'picture' | 'patch' }>();
+  private readonly requests = new Map<number, Waiting & { kind: 'subjectInput' | 'picture' | 'patch' | 'faceInput' }>();
   private readonly loadTimeoutMs: number;
 
   constructor(options: PictureEngineOptions = {}) {
@@ -212,6 +213,12 @@ export class PictureEngine {
     return this.request('picture', id, { type: 'picture', id, rotation, maxSide });
   }
 
+  /** The face detectors' plan and input tensors for the picture turned `rotation` quarter turns. */
+  faceInput(rotation: number, thresholds?: FaceThresholds): Promise<FaceInput> {
+    const id = ++this.requestCounter;
+    return this.request('faceInput', id, { type: 'faceInput', id, rotation, ...(thresholds ? { thresholds } : {}) }) as unknown as Promise<FaceInput>;
+  }
+
   inpaint(image: RgbaPicture, mask: Mask): Promise<Picture> {
     const id = ++this.requestCounter;
     return this.request('picture', id, { type: 'inpaint', id, image, mask }, this.worker ? [bufferOf(image)] : []);
@@ -222,7 +229,7 @@ export class PictureEngine {
     return this.request('patch', id, { type: 'patch', id, rotation, x, y, image, displayMaxSide }, this.worker ? [bufferOf(image)] : []);
   }
 
-  private request(kind: 'subjectInput' | 'picture' | 'patch', id: number, message: SessionRequest, transfer: ArrayBuffer[] = []): Promise<Picture> {
+  private request(kind: 'subjectInput' | 'picture' | 'patch' | 'faceInput', id: number, message: SessionRequest, transfer: ArrayBuffer[] = []): Promise<Picture> {
     // Subject inputs count their own ids; keep them apart from the shared counter's.
     const key = kind === 'subjectInput' ? -id : id;
     return new Promise<Picture>((resolve, reject) => {
@@ -302,6 +309,13 @@ export class PictureEngine {
         else this.settle(w, { value: { analysis: a.analysis, info: a.info, width: a.width, height: a.height, display: a.display } });
         return;
       }
+      case 'faceInput': {
+        const w = this.requests.get(a.id);
+        if (!w || w.kind !== 'faceInput') return;
+        this.requests.delete(a.id);
+        this.settle(w, a.input ? { value: a.input } : new Error(NO_PICTURE_ANSWER));
+        return;
+      }
       case 'subjectInput':
       case 'picture':
       case 'patched': {
@@ -327,7 +341,7 @@ export class PictureEngine {
       r?.reject(new Error(message));
       return;
     }
-    const requestId = a.subjectInput !== undefined ? -a.subjectInput : (a.picture ?? a.patch);
+    const requestId = a.subjectInput !== undefined ? -a.subjectInput : (a.picture ?? a.patch ?? a.faceInput);
     if (requestId !== undefined) {
       const w = this.requests.get(requestId);
       this.requests.delete(requestId);

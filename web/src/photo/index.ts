@@ -19,3 +19,4 @@ export { PictureEngine, createPictureEngine, loadFirstPicture, type PictureWorke
 export { PictureSession } from './session';
 export { finish, type PhotoProgress, type PhotoStage } from './work';
 export { openPhotoToChart, type PhotoFlowContext } from './open-flow';
+export { faceInput, facePlan, faceTensors, FACE_THRESHOLDS, type FaceInput, type FaceThresholds } from './face-input';

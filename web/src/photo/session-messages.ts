@@ -2,6 +2,7 @@
 import type { Mask } from './background';
 import type { ComposePlan } from './compose';
 import type { PhotoChartResult } from './convert';
+import type { FaceInput, FaceThresholds } from './face-input';
 import type { RgbaPicture } from './picture-checks';
 import type { PictureAnalysis, Picture } from './picture-ops';
 import type { PhotoRunSettings } from './run-settings';
@@ -21,7 +22,8 @@ export type SessionRequest =
   | { type: 'protect'; id: number; mask?: Mask | null; eyes?: unknown }
   | { type: 'edgeMask'; id: number; mask?: Mask | null }
   | { type: 'inpaint'; id: number; image: RgbaPicture; mask: Mask }
-  | { type: 'patch'; id: number; rotation: number; x: number; y: number; image: RgbaPicture; displayMaxSide: number };
+  | { type: 'patch'; id: number; rotation: number; x: number; y: number; image: RgbaPicture; displayMaxSide: number }
+  | { type: 'faceInput'; id: number; rotation: number; thresholds?: FaceThresholds };
 
 export interface EmbroideryInfo {
   format: string;
@@ -48,6 +50,7 @@ export type SessionAnswer =
   | { type: 'subjectInput'; id: number; image: Picture }
   | { type: 'picture'; id: number; image: Picture }
   | { type: 'patched'; id: number; display: Picture }
+  | { type: 'faceInput'; id: number; input: FaceInput }
   | {
       type: 'error';
       message: string;
@@ -55,6 +58,7 @@ export type SessionAnswer =
       subjectInput?: number;
       picture?: number;
       patch?: number;
+      faceInput?: number;
     };
 
 /** Sends an answer, moving the named buffers. */

@@ -8,6 +8,7 @@ import { designInfo, drawDesignChecked, embroideryErrorText, EmbroideryReadError
 import type { Mask } from './background';
 import { composePictures } from './compose';
 import { convertPhotoToChart, type PhotoPasses } from './convert';
+import { faceInput } from './face-input';
 import { inpaintPicture } from './inpaint';
 import { checkPicture, type RgbaPicture } from './picture-checks';
 import { analysePicture, enlargeFactor, enlargePicture, patchPicture, scaledCopy, turnPicture, type Picture } from './picture-ops';
@@ -146,6 +147,11 @@ export class PictureSession {
       case 'picture': {
         const image = scaledCopy(this.turn(m.rotation), m.maxSide);
         reply({ type: m.type, id: m.id, image }, [image.data.buffer as ArrayBuffer]);
+        return;
+      }
+      case 'faceInput': {
+        const input = faceInput(this.turn(m.rotation), m.thresholds);
+        reply({ type: 'faceInput', id: m.id, input }, [input.tensors.buffer as ArrayBuffer]);
         return;
       }
       case 'subjectMask':
@@ -321,7 +327,7 @@ export class PictureSession {
 /** The field that names a request in its error answer. */
 function requestField(m: SessionRequest | null): Record<string, number> {
   if (!m || typeof m !== 'object') return {};
-  if (m.type === 'subjectInput' || m.type === 'picture' || m.type === 'patch') return { [m.type]: m.id };
+  if (m.type === 'subjectInput' || m.type === 'picture' || m.type === 'patch' || m.type === 'faceInput') return { [m.type]: m.id };
   if (m.type === 'inpaint') return { picture: m.id };
   if (m.type === 'run' || m.type === 'cancel') return { job: m.job };
   return {};

@@ -33,4 +33,4 @@ export { InstructionBlockCache, type WrittenInstructions, type WrittenRow } from
 export { describePrintPage, paintPrintPage } from './paint-print-page';
 export { CanvasSurface, renderPrintPage, type RenderPageOptions } from './canvas-surface';
 export { drawText, fitText, measureText, wrapText } from './print-text';
-export { writtenInstructions } from './written-instructions';
+export { printInstructions, writtenInstructions, type PrintInstructionsOptions } from './written-instructions';

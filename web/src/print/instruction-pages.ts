@@ -40,6 +40,8 @@ export interface WrittenInstructions {
   pieces?: readonly WrittenPiece[];
   /** Why the instructions were refused. */
   reason?: string;
+  /** Said beside the first page's heading: the language the rows are written in when it is not the document's. */
+  tag?: string;
 }
 
 export interface InstructionBlock {
@@ -64,6 +66,8 @@ export interface InstructionPage {
   range: { first: number; last: number } | null;
   /** The continued section heading a page opens with, when a section runs over from the previous page. */
   heading: string | null;
+  /** Beside the heading of the first page. */
+  tag: string;
   lede: string[];
   note: string[];
   refs: string[];
@@ -184,7 +188,7 @@ export function instructionPages(written: WrittenInstructions, layout: Instructi
   const keyStrip = Math.ceil(layout.colours / Math.max(1, Math.floor(width / INSTRUCTIONS.keyItemWidth))) * INSTRUCTIONS.keyItemHeight + INSTRUCTIONS.keyPad;
   const blank = (first: boolean): InstructionPage => ({
     kind: 'instructions', blocks: [], continued: !first, last: false, verifiedRows: 0, pageRows: 0, range: null,
-    heading: null, lede: first ? lede : [], note: [], refs: [],
+    heading: null, tag: first ? written.tag ?? '' : '', lede: first ? lede : [], note: [], refs: [],
   });
   if (written.state === 'refused') {
     const page = blank(true);

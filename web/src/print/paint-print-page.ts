@@ -10,7 +10,7 @@ import type { PageSurface, Rgb } from './page-surface';
 import { CHART_PAGE, FILL_PAGE_MARGIN } from './page-geometry';
 import { gridWeights, hatchRect, paintChartTile, SYMBOL_FILL } from './paint-chart-tile';
 import { paintFrame, paintHeading, paintHiddenMark, printedPageNumber } from './paint-frame';
-import { tileHoldsCorner, type ChartPage, type PrintSample, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
+import { specCells, tileHoldsCorner, type ChartPage, type PrintSample, type MaterialsPage, type NotesPage, type PrintDocument, type TermsPage } from './print-document';
 import { INK } from './print-ink';
 import { paintAsWorn } from './paint-as-worn';
 import { paintSizeLines } from './paint-size-lines';
@@ -69,13 +69,8 @@ export function describePrintPage(document: PrintDocument, pageIndex: number): s
 // ---------------------------------------------------------------------------
 // Cover
 
-function specCells(document: PrintDocument): [string, string][] {
-  const { info, wording: w, legend } = document;
-  const cells: [string, string][] = [
-    [w.specFinished(), info.finishedText], [w.specStitches(), info.sizeText], [w.specYarn(), info.yarnText], [w.specTool(), info.tool],
-    [w.specGauge(), info.gaugeText], [w.specColors(), legend.rows.length ? String(legend.rows.length) : ''], [w.specSize(), info.totalText],
-  ];
-  return cells.filter(([, value]) => value.trim() !== '');
+function documentSpecCells(document: PrintDocument): [string, string][] {
+  return specCells(document.info, document.wording, document.legend);
 }
 
 /** Labels and values three to a row; returns the height used. */
@@ -120,7 +115,7 @@ function paintCover(surface: PageSurface, document: PrintDocument): void {
   for (const line of shown) { y += 1.12 * size; drawText(surface, fonts, line, content.x, y, 'sansBold', size, INK.ink); }
   if (info.designer) { y += 22; drawText(surface, fonts, fitText(fonts, wording.byDesigner({ designer: info.designer }), 'sans', 11, content.w), content.x, y, 'sans', 11, INK.muted); }
   y += 12;
-  const cells = specCells(document);
+  const cells = documentSpecCells(document);
   const specHeight = Math.ceil(cells.length / 3) * 32;
   const specTop = content.y + content.h - specHeight;
   paintSpecTable(surface, document, cells, content.x, specTop, content.w);
@@ -251,18 +246,21 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
   const cols = materialsColumns({ fonts, wording, legend, x: content.x, width: content.w, symbols, lots: printsLots(document.settings.dyeLots, legend) });
   const right = (c: { x: number; width: number }) => c.x + c.width;
   const header = (text: string, x: number, align: 'left' | 'right' = 'left') => drawText(surface, fonts, text, x, y + 10, 'mono', 6.5, INK.muted, align);
-  header(symbols ? wording.colSymbol() : wording.colKey(), cols.key.x);
-  if (cols.material) header(document.pattern.craft === 'crossStitch' ? wording.colThread() : wording.colYarn(), cols.material.x);
-  header(wording.colColor(), cols.name.x);
-  if (cols.code) header(wording.colCode(), cols.code.x);
-  header(info.countHeader, right(cols.count), 'right');
-  const amounts: [typeof cols.fractional, string][] = [
-    [cols.fractional, wording.colFractional()], [cols.backstitch, wording.colBackstitch()], [cols.skeins, wording.colSkeins()], [cols.estimate, wording.colEstimate()],
-  ];
-  for (const [column, text] of amounts) if (column) header(fitText(fonts, text, 'mono', 6.5, column.width), right(column), 'right');
-  if (cols.lot) header(wording.colLot(), cols.lot.x);
-  y += 16;
-  surface.line(content.x, y - 2, content.x + content.w, y - 2, INK.ink, 0.8);
+  // A page that carries only the end of the making essentials has no key rows to head.
+  if (page.rows.length || page.noStitch || !page.continued) {
+    header(symbols ? wording.colSymbol() : wording.colKey(), cols.key.x);
+    if (cols.material) header(document.pattern.craft === 'crossStitch' ? wording.colThread() : wording.colYarn(), cols.material.x);
+    header(wording.colColor(), cols.name.x);
+    if (cols.code) header(wording.colCode(), cols.code.x);
+    header(info.countHeader, right(cols.count), 'right');
+    const amounts: [typeof cols.fractional, string][] = [
+      [cols.fractional, wording.colFractional()], [cols.backstitch, wording.colBackstitch()], [cols.skeins, wording.colSkeins()], [cols.estimate, wording.colEstimate()],
+    ];
+    for (const [column, text] of amounts) if (column) header(fitText(fonts, text, 'mono', 6.5, column.width), right(column), 'right');
+    if (cols.lot) header(wording.colLot(), cols.lot.x);
+    y += 16;
+    surface.line(content.x, y - 2, content.x + content.w, y - 2, INK.ink, 0.8);
+  }
   for (const index of page.rows) {
     const row = legend.rows[index];
     if (!row) continue;
@@ -286,18 +284,18 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
     y += 18;
     surface.line(content.x, y, content.x + content.w, y, INK.hairline, 0.5);
   }
-  if (!page.last) return;
   if (page.noStitch) {
     paintNoStitchChip(surface, document, content.x, y + 3, 12);
     drawText(surface, fonts, wording.noStitchKey(), cols.name.x, y + 12, 'sansBold', 8.5, INK.ink);
     drawText(surface, fonts, String(legend.noStitchCells), right(cols.count), y + 12, 'mono', 7.5, INK.ink, 'right');
     y += 18;
   }
-  if (document.pieces.length >= 2) {
+  const pieces = page.pieces.map((i) => document.pieces[i]).filter((p) => p !== undefined);
+  if (pieces.length) {
     y += 14 + 16;
     drawText(surface, fonts, wording.piecesTitle(), content.x, y, 'sansBold', 11, INK.ink);
     y += 6;
-    for (const piece of document.pieces) {
+    for (const piece of pieces) {
       const right = [wording.rowsRange({ first: piece.firstRow, last: piece.lastRow }), wording.pieceStitches({ count: piece.stitches })].join(' · ');
       const rightWidth = drawText(surface, fonts, right, content.x + content.w, y + 11, 'mono', 7.5, INK.muted, 'right');
       const tagWidth = drawText(surface, fonts, piece.tag, content.x, y + 11, 'monoBold', 8, INK.ink);
@@ -305,9 +303,11 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
       y += 16;
     }
   }
-  y += 14;
-  y += paintSpecTable(surface, document, specCells(document), content.x, y, content.w);
-  y += 10;
+  if (page.spec) {
+    y += 14;
+    y += paintSpecTable(surface, document, documentSpecCells(document), content.x, y, content.w);
+  }
+  if (page.footnotes.length) y += 10;
   for (const note of page.footnotes) {
     for (const line of wrapText(fonts, note, 'sans', 7.5, content.w)) {
       drawText(surface, fonts, line.text, content.x, y, 'sans', 7.5, INK.muted);
@@ -501,18 +501,22 @@ function paintChartPage(surface: PageSurface, document: PrintDocument, page: Cha
   }
   const box = paintChartTile(surface, tileInput(document, page, false));
   paintChartSizeLines(surface, document, page, box);
-  if (document.asWorn) {
-    paintAsWorn(surface, {
-      fonts, asWorn: document.asWorn, tile: page.tile, chartCols: page.pattern.grid.cols, chartRows: page.pattern.grid.rows,
-      cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
-    });
-  }
+  paintChartAsWorn(surface, document, page, box);
   paintStartMark(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   paintPieceNames(surface, document, page, box);
   const bottom = content.y + content.h;
   if (chart.keyStripHeight) paintKeyStrip(surface, document, page, bottom - chart.refsHeight - chart.keyStripHeight);
   if (page.refs.length) drawText(surface, fonts, fitText(fonts, page.refs.join(' '), 'sans', 7, content.w), content.x, bottom - 3, 'sans', 7, INK.muted);
+}
+
+function paintChartAsWorn(surface: PageSurface, document: PrintDocument, page: ChartPage, box: { x: number; y: number; w: number; h: number }): void {
+  if (!document.asWorn) return;
+  const { chart, pagination } = document;
+  paintAsWorn(surface, {
+    fonts: document.fonts, asWorn: document.asWorn, tile: page.tile, chartCols: page.pattern.grid.cols, chartRows: page.pattern.grid.rows,
+    cellWidth: pagination.cellWidth, cellHeight: pagination.cellHeight, box, rowGutter: chart.rowGutter, colGutter: chart.colGutter,
+  });
 }
 
 function paintFillChartPage(surface: PageSurface, document: PrintDocument, page: ChartPage, pageIndex: number): void {
@@ -524,6 +528,7 @@ function paintFillChartPage(surface: PageSurface, document: PrintDocument, page:
   drawText(surface, fonts, fitText(fonts, leftParts, 'sans', 7, width - 2 * m - rightWidth - 12), m, m + 7, 'sans', 7, INK.ink);
   surface.line(m, m + 12, width - m, m + 12, INK.hairline, 0.4);
   const box = paintChartTile(surface, tileInput(document, page, true));
+  paintChartAsWorn(surface, document, page, box);
   paintCentreMarks(surface, document, page, box);
   if (page.refs.length) drawText(surface, fonts, fitText(fonts, page.refs.join(' '), 'sans', 7, width / 2), m, height - m, 'sans', 7, INK.muted);
   drawText(surface, fonts, wording.pageOf({ page: printedPageNumber(document, pageIndex), total: document.totalPages }), width - m, height - m, 'mono', 7, INK.ink, 'right');
@@ -538,7 +543,7 @@ export const NO_STITCH_MARKER = '\uE000\uE000';
 
 function paintInstructions(surface: PageSurface, document: PrintDocument, page: InstructionPage): void {
   const { fonts, content, wording, legend } = document;
-  paintHeading(surface, document, page.continued ? wording.instructionsContinued() : wording.instructionsTitle(), '');
+  paintHeading(surface, document, page.continued ? wording.instructionsContinued() : wording.instructionsTitle(), page.tag);
   let y = content.y + INSTRUCTIONS.heading;
   for (const line of page.lede) { y += INSTRUCTIONS.ledeLeading; drawText(surface, fonts, line, content.x, y - 3, 'sans', INSTRUCTIONS.ledeSize, INK.muted); }
   if (page.lede.length) y += INSTRUCTIONS.ledeGap;

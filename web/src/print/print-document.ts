@@ -13,7 +13,7 @@ import {
   type Box, type ChartGeometry, type StartMark,
 } from './page-geometry';
 import { fillChartPagination, paginateChart, type ChartPagination, type ChartTile } from './paginate-chart';
-import { printsLots } from './materials-columns';
+import { codeText, printsLots } from './materials-columns';
 import type { ChartObjects } from './paint-chart-objects';
 import type { PrintFonts } from './pdf-page';
 import { c2cGraphNotes } from './graph-notes';
@@ -22,7 +22,8 @@ import type { AsWornChart } from './paint-as-worn';
 import type { PrintInfo } from './print-info';
 import type { ChartMode, NoStitchStyle, PrintSettings } from './print-settings';
 import { wrapText } from './print-text';
-import type { PrintWording } from './print-wording';
+import type { PrintTranslator, PrintWording } from './print-wording';
+import { printInstructions } from './written-instructions';
 import { sizeTablePages, type PrintSizeTable, type SizeTablePage } from './size-table-pages';
 
 /** Symbols are drawn only when both cell sides are at least this many points. */
@@ -68,8 +69,14 @@ export interface PrintDocumentInput {
   /** The chart's colorways in their list order; without them the chart prints as it is. */
   colorways?: readonly PrintColorway[];
   yarnLookup?: KeyYarnLookup;
-  /** The written instructions, worked out by the caller; absent or "off" prints none. */
+  /** The written instructions worked out by the caller; null prints none, absent generates them from the chart. */
   instructions?: WrittenInstructions | null;
+  /** The chart is a garment piece: with making essentials its rows keep the English construction. */
+  garmentPiece?: boolean;
+  /** The construction tag with {terms}; the wording's default when absent. */
+  garmentConstructionTag?: string;
+  /** The document's translator, for the construction tag. */
+  translator?: PrintTranslator;
   pieces?: readonly PrintPiece[];
   /** The designer's terms of use. */
   terms?: string;
@@ -83,6 +90,8 @@ export interface PrintDocumentInput {
   objects?: ChartObjects | null;
   /** Making essentials: the making notes print when the written rows do not. */
   includeMakingEssentials?: boolean;
+  /** The labels the written rows give each colour, by colour key. */
+  writtenColorLabels?: ReadonlyMap<number, readonly string[]>;
   /** The making notes of the written instructions, in order. */
   makingNotes?: readonly string[];
   /** Corner-to-corner graphs print where they start and how their rows turn. */
@@ -108,6 +117,10 @@ export interface NotesPage { kind: 'notes'; lines: string[]; continued: boolean;
 export interface MaterialsPage {
   kind: 'materials'; rows: number[]; continued: boolean; last: boolean; noStitch: boolean;
   footnotes: string[]; legend: ColourKey; colorwayName: string | null;
+  /** The pieces whose rows of the piece table print on this page. */
+  pieces: number[];
+  /** Whether the specification table prints on this page. */
+  spec: boolean;
 }
 export interface ChartPage {
   kind: 'chart'; tile: ChartTile; sheet: number; sheets: number; style: ChartMode; tag: string; lede: string;
@@ -235,6 +248,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const keyOptions = {
     noStitch: mask, objects: { fractional: objects.fractional.length > 0, backstitch: objects.backstitch.length > 0 },
     ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}),
+    ...(input.includeMakingEssentials ? { essentials: true, ...(input.writtenColorLabels ? { writtenColorLabels: input.writtenColorLabels } : {}) } : {}),
   };
   const legend = buildColourKey(pattern, wording, keyOptions);
   const rowsBottomUp = pattern.instructions.rowNumbering === 'bottomUp';
@@ -244,7 +258,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const startCorner = asWorn ? null : startCornerOf(pattern);
   const startMark: StartMark = startCorner ? (startCorner.startsWith('top') ? 'top' : 'bottom') : null;
   const pieces = input.pieces ?? [];
-  const instructions = settings.sections.instructions ? input.instructions ?? null : null;
+  const instructions = settings.sections.instructions && !input.poster ? writtenFor(input) : null;
   const wantsBw = settings.bwSheet && settings.mode !== 'symbols';
   const refs = wantsBw || instructions?.state === 'included';
   const keyItems = legend.rows.length + (legend.noStitchCells > 0 ? 1 : 0);
@@ -310,7 +324,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     for (const colorway of colorways) {
       const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, keyOptions);
       const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
-      if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName, pieces.length));
+      if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName));
       if (sections.chart && cols > 0 && rows > 0) {
         const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
       for (const page of tilePages) page.mandatory = chartRequired;
@@ -365,6 +379,17 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     rowsBottomUp, colsRightToLeft, noStitch: settings.noStitch, noStitchMask: mask, pieces, objects, startCorner,
     sizeLines, sizeLinesLabel: input.sizeLinesLabel ?? '', sizeLabelGutter, asWorn,
   };
+}
+
+/** The caller's instructions, or the chart's own written in the writing language. */
+function writtenFor(input: PrintDocumentInput): WrittenInstructions | null {
+  if (input.instructions !== undefined) return input.instructions;
+  return printInstructions(input.pattern, {
+    ...(input.algorithmWording ? { wording: input.algorithmWording } : {}),
+    garmentEssentials: !!input.includeMakingEssentials && input.garmentPiece === true,
+    ...(input.translator ? { translator: input.translator } : {}),
+    ...(input.garmentConstructionTag !== undefined ? { constructionTag: input.garmentConstructionTag } : {}),
+  });
 }
 
 /** The notes in the order they print, each marked when it must print whatever the sections say. */
@@ -445,35 +470,144 @@ function materialsFootnotes(input: PrintDocumentInput, legend: ColourKey): strin
   if (legend.emptyCells > 0 && input.pattern.craft !== 'crossStitch') notes.push(`${wording.emptyCells()}: ${legend.emptyCells}`);
   if (legend.hasFractional) notes.push(wording.fractionalNote());
   if (legend.hasBackstitch) notes.push(wording.backstitchNote());
+  if (input.includeMakingEssentials) notes.push(...essentialsFootnotes(wording, legend));
   return notes;
 }
 
+/** With making essentials, a line per colour with all that identifies it, then the colours without an amount and the total. */
+function essentialsFootnotes(wording: PrintWording, legend: ColourKey): string[] {
+  const lines = legend.rows.map((row) => {
+    const weight = row.entry?.yarn?.weight?.trim() ?? '';
+    const parts = [
+      [row.letter, row.name].filter(Boolean).join(' '),
+      row.material,
+      // The code carries "no longer made" with it.
+      row.code ? codeText(wording, row) : '',
+      weight ? wording.yarnWeight({ weight }) : '',
+      row.lot ? `${wording.colLot()} ${row.lot}` : '',
+      row.writtenLabels?.length ? row.writtenLabels.join(', ') : '',
+      row.strands !== undefined ? wording.strands({ count: row.strands }) : '',
+    ];
+    return parts.filter(Boolean).join(' · ');
+  });
+  // Colours the estimates could not cover are named, so the total is read as partial.
+  const withoutAmount = legend.rows.filter((row) => row.estimate === '');
+  if (withoutAmount.length && withoutAmount.length < legend.rows.length) {
+    lines.push(`${wording.colEstimate()} —: ${withoutAmount.map((row) => row.letter || row.name).join(', ')}`);
+  }
+  if (legend.totalAmount) lines.push(wording.totalAmount({ amount: legend.totalAmount }));
+  return lines;
+}
+
+/** The specification table's cells, three to a row; empty values are left out. */
+export function specCells(info: PrintInfo, w: PrintWording, legend: ColourKey): [string, string][] {
+  const cells: [string, string][] = [
+    [w.specFinished(), info.finishedText], [w.specStitches(), info.sizeText], [w.specYarn(), info.yarnText], [w.specTool(), info.tool],
+    [w.specGauge(), info.gaugeText], [w.specColors(), legend.rows.length ? String(legend.rows.length) : ''], [w.specSize(), info.totalText],
+  ];
+  return cells.filter(([, value]) => value.trim() !== '');
+}
+
 /** The ledes' and footnotes' wrapped line counts decide how many key rows fit. */
-function materialsPages(input: PrintDocumentInput, legend: ColourKey, content: Box, colorwayName: string | null, pieceCount: number): MaterialsPage[] {
+function materialsPages(input: PrintDocumentInput, legend: ColourKey, content: Box, colorwayName: string | null): MaterialsPage[] {
   const { fonts, wording, info } = input;
   const lede = wrapText(fonts, wording.materialsLede({ title: info.title }), 'sans', MATERIALS.ledeSize, content.w).length * MATERIALS.ledeLeading + MATERIALS.ledeGap;
   const footnotes = materialsFootnotes(input, legend);
-  const footLines = footnotes.reduce((n, note) => n + wrapText(fonts, note, 'sans', 7.5, content.w).length, 0);
-  const perPage = Math.max(1, Math.floor((content.h - MATERIALS.heading - lede - MATERIALS.tableHeader) / MATERIALS.row));
+  const footLines = footnotes.map((note) => wrapText(fonts, note, 'sans', 7.5, content.w).length);
+  const pieceCount = input.pieces?.length ?? 0;
+  const pieceRows = pieceCount >= 2 ? Array.from({ length: pieceCount }, (_, i) => i) : [];
+  const specRows = Math.max(1, Math.ceil(specCells(info, wording, legend).length / 3));
+  const page = (rows: number[], continued: boolean): MaterialsPage => ({
+    kind: 'materials', rows, continued, last: false, noStitch: false, footnotes: [], legend, colorwayName, pieces: [], spec: false,
+  });
   const noStitch = legend.noStitchCells > 0;
-  const specRows = 1;
-  const tail = MATERIALS.specGap + specRows * MATERIALS.specRow
-    + (footnotes.length ? 10 + footLines * MATERIALS.footLeading : 0)
-    + (noStitch ? MATERIALS.row : 0)
-    + (pieceCount >= 2 ? MATERIALS.pieceGap + MATERIALS.pieceHeading + pieceCount * MATERIALS.pieceRow : 0);
   const indices = legend.rows.map((_, i) => i);
-  const pages: MaterialsPage[] = [];
-  for (let i = 0; i === 0 || i < indices.length; i += perPage) {
-    pages.push({ kind: 'materials', rows: indices.slice(i, i + perPage), continued: i > 0, last: false, noStitch: false, footnotes: [], legend, colorwayName });
+  if (input.includeMakingEssentials) {
+    const pages = flowMaterials({ content, lede, indices, noStitch, pieceRows, specRows, footnotes, footLines }, page);
+    pages.at(-1)!.last = true;
+    return pages;
   }
+  const footHeight = footLines.reduce((a, b) => a + b, 0);
+  const perPage = Math.max(1, Math.floor((content.h - MATERIALS.heading - lede - MATERIALS.tableHeader) / MATERIALS.row));
+  const tail = MATERIALS.specGap + specRows * MATERIALS.specRow
+    + (footnotes.length ? 10 + footHeight * MATERIALS.footLeading : 0)
+    + (noStitch ? MATERIALS.row : 0)
+    + (pieceRows.length ? MATERIALS.pieceGap + MATERIALS.pieceHeading + pieceRows.length * MATERIALS.pieceRow : 0);
+  const pages: MaterialsPage[] = [];
+  for (let i = 0; i === 0 || i < indices.length; i += perPage) pages.push(page(indices.slice(i, i + perPage), i > 0));
   const last = pages.at(-1)!;
   const roomForRows = Math.max(0, Math.floor((content.h - MATERIALS.heading - lede - MATERIALS.tableHeader - tail) / MATERIALS.row));
-  if (last.rows.length > roomForRows) {
-    const moved = last.rows.splice(roomForRows);
-    pages.push({ kind: 'materials', rows: moved, continued: true, last: false, noStitch: false, footnotes: [], legend, colorwayName });
+  if (last.rows.length > roomForRows) pages.push(page(last.rows.splice(roomForRows), true));
+  Object.assign(pages.at(-1)!, { last: true, noStitch, footnotes, pieces: pieceRows, spec: true });
+  return pages;
+}
+
+interface MaterialsFlow {
+  content: Box; lede: number; indices: number[]; noStitch: boolean; pieceRows: number[]; specRows: number;
+  footnotes: string[]; footLines: number[];
+}
+
+/**
+ * Making essentials run long, so the key rows, the no-stitch row, the piece
+ * table, the specification table and the footnotes follow one another page
+ * by page, each where it still fits. The piece table keeps at least two rows
+ * together and never leaves one piece alone on a page.
+ */
+function flowMaterials(flow: MaterialsFlow, page: (rows: number[], continued: boolean) => MaterialsPage): MaterialsPage[] {
+  const { content } = flow;
+  const pages: MaterialsPage[] = [];
+  let current = page([], false);
+  let room = content.h - MATERIALS.heading - flow.lede;
+  let tableOpen = false;
+  let piecesOpen = false;
+  let footOpen = false;
+  const fresh = () => {
+    pages.push(current);
+    current = page([], true);
+    room = content.h - MATERIALS.heading;
+    tableOpen = piecesOpen = footOpen = false;
+  };
+  const empty = () => !current.rows.length && !current.noStitch && !current.pieces.length && !current.spec && !current.footnotes.length;
+  /** Takes the height on this page, or on a fresh one when it does not fit (an empty page takes anything). */
+  const take = (height: number) => {
+    if (height > room && !empty()) fresh();
+    room -= height;
+  };
+  const tableRow = () => {
+    const header = tableOpen ? 0 : MATERIALS.tableHeader;
+    if (header + MATERIALS.row > room && !empty()) fresh();
+    if (!tableOpen) { room -= MATERIALS.tableHeader; tableOpen = true; }
+    room -= MATERIALS.row;
+  };
+  for (const index of flow.indices) { tableRow(); current.rows.push(index); }
+  if (flow.noStitch) { tableRow(); current.noStitch = true; }
+  let left = flow.pieceRows.slice();
+  while (left.length) {
+    const heading = piecesOpen ? 0 : MATERIALS.pieceGap + MATERIALS.pieceHeading;
+    const fits = Math.max(0, Math.floor((room - heading) / MATERIALS.pieceRow));
+    // Every page of the table holds two rows at least, and the last page is never left one.
+    let count = fits >= left.length ? left.length : Math.min(fits, left.length - 2);
+    if (count < 2) {
+      if (!empty()) { fresh(); continue; }
+      // A page too short for two rows cannot hold the table better anywhere.
+      count = left.length;
+    }
+    room -= heading + count * MATERIALS.pieceRow;
+    piecesOpen = true;
+    current.pieces.push(...left.slice(0, count));
+    left = left.slice(count);
+    if (left.length) fresh();
   }
-  const final = pages.at(-1)!;
-  Object.assign(final, { last: true, noStitch, footnotes });
+  take(MATERIALS.specGap + flow.specRows * MATERIALS.specRow);
+  current.spec = true;
+  flow.footnotes.forEach((note, i) => {
+    const height = (footOpen ? 0 : 10) + flow.footLines[i]! * MATERIALS.footLeading;
+    if (height > room && !empty()) fresh();
+    room -= (footOpen ? 0 : 10) + flow.footLines[i]! * MATERIALS.footLeading;
+    footOpen = true;
+    current.footnotes.push(note);
+  });
+  pages.push(current);
   return pages;
 }
 

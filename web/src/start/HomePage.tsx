@@ -74,7 +74,11 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
     if (cardFocus > 0) cardsRef.current?.querySelector<HTMLElement>('button')?.focus();
   }, [cardFocus]);
 
+  // Reading printed charts from a picture is not in this build.
   const comingSoon = () => core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
+  // The photo cards open the photo screens in this tab through the start intents.
+  const usePhoto = () => core.overlays.setStartIntent('photo');
+  const portrait = () => core.overlays.setStartIntent('portrait-studio');
   const recovered = extras?.recoveredCount ? extras.recoveredCount() : 0;
 
   const nav = (
@@ -145,7 +149,7 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
             <span className="ql-shome__cardtitle">{t('start.home.photo.title')}</span>
             <span className="ql-shome__carddesc">{t('start.home.photo.desc')}</span>
             <span className="ql-shome__cardactions">
-              <button type="button" className="ql-button ql-button--primary" onClick={comingSoon}>
+              <button type="button" className="ql-button ql-button--primary" onClick={usePhoto}>
                 {t('start.home.usePhoto')}
               </button>
               <button type="button" className="ql-button" onClick={() => void core.registry.execute('file.portraitStudio')}>
@@ -159,7 +163,7 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
               type="button"
               className="ql-shome__card"
               data-card={card.id}
-              onClick={() => (card.project ? go({ name: 'new', project: card.project }) : comingSoon())}
+              onClick={() => (card.project ? go({ name: 'new', project: card.project }) : portrait())}
             >
               <img src={CARD_PICTURES[card.picture]} alt="" />
               <span className="ql-shome__cardtitle">{t(card.titleKey)}</span>

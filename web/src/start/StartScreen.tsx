@@ -1,14 +1,15 @@
 // The start tab: home with its sections, and the new-chart form of a
 // project. It follows the tab's restart counter and the overlays' start
 // intent, and names its step for the tab strip.
-import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import { HomePage, type HomeExtras } from './HomePage';
 import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';
 import { isProject } from './new-chart';
-import { HOME, PHOTO_INTENTS, type StartStep, type StartSteps } from './steps';
+import { HOME, PHOTO_INTENTS, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
+import { PhotoScreen } from '../photo-screens/PhotoScreen';
 import './start.css';
 
 export interface StartScreenProps {
@@ -20,6 +21,7 @@ export interface StartScreenProps {
 }
 
 function stepTitle(core: Core, step: StartStep): string | null {
+  if (step.name === 'photo') return core.t(step.portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
   return step.name === 'new' ? core.t(`start.card.${step.project}.title`) : null;
 }
 
@@ -36,6 +38,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   const [cardFocus, setCardFocus] = useState(0);
   // Raised on every move between steps: the new step's heading takes the focus.
   const [moves, setMoves] = useState(0);
+  const photoPicture = useRef<File | null>(null);
 
   // Steps of start tabs that were closed are forgotten.
   useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
@@ -62,7 +65,11 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
     core.overlays.setStartIntent(null);
     const id = intent.projectId;
     if (isProject(id)) go({ name: 'new', project: id });
-    else if (PHOTO_INTENTS.includes(id)) {
+    else if (PHOTO_SCREEN_INTENTS.includes(id)) {
+      // The picture pasted or dropped for it, if any, starts the screen.
+      photoPicture.current = core.pictures.takeWaitingPicture();
+      go({ name: 'photo', portrait: id === 'portrait-studio', seq: intent.seq });
+    } else if (PHOTO_INTENTS.includes(id)) {
       // Photo to chart, printed charts and the pattern maker are not in this build.
       core.pictures.takeWaitingPicture();
       core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
@@ -84,7 +91,9 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           {...(extras?.onRecovered ? { onRecovered: extras.onRecovered } : {})}
         />
       )}
-      {step.name === 'new' ? (
+      {step.name === 'photo' ? (
+        <PhotoScreen key={`${tabId}:photo:${step.seq}`} core={core} tabId={tabId} portrait={step.portrait} picture={photoPicture.current} onHome={() => go(HOME)} />
+      ) : step.name === 'new' ? (
         <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />
       ) : (
         <HomePage

@@ -6,15 +6,19 @@ export type HomeSection = 'home' | 'recent' | 'templates';
 
 export type StartStep =
   | { name: 'home'; section: HomeSection; templateId?: string }
-  | { name: 'new'; project: ProjectId };
+  | { name: 'new'; project: ProjectId }
+  | { name: 'photo'; portrait: boolean; seq: number };
 
 export const HOME: StartStep = Object.freeze({ name: 'home', section: 'home' });
 
 /** The start intents that open the new-chart form of a project. */
 export const PROJECT_INTENTS: readonly ProjectId[] = ['crochet', 'knit', 'crossStitch', 'blank'];
 
+/** The intents that open the photo screens: photo to chart and the portrait studio. */
+export const PHOTO_SCREEN_INTENTS: readonly string[] = ['photo', 'portrait-studio'];
+
 /** Intents whose flows this build does not have: they answer "comingSoon". */
-export const PHOTO_INTENTS: readonly string[] = ['photo', 'portrait-studio', 'chartPhoto', 'pattern-maker'];
+export const PHOTO_INTENTS: readonly string[] = ['chartPhoto', 'pattern-maker'];
 
 export class StartSteps {
   private readonly steps = new Map<string, StartStep>();

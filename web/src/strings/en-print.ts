@@ -61,6 +61,7 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.invalidStrands": "Some colors have a strand count that can't be stitched; their amounts are left out.",
   "print.doc.strands": "{count, plural, one {# strand} other {# strands}}",
   "print.doc.totalAmount": "Total: {amount}",
+  "print.doc.garmentConstructionTag": "English construction · {terms} terms",
   "print.doc.crossScope": "Amounts cover full, part and back stitches.",
   "print.doc.filetScope": "Filet is worked in one yarn; the amount covers the whole piece.",
   "print.doc.filetYarn": "Filet yarn",

@@ -21,6 +21,7 @@ import { photoStrings } from './en-photo';
 import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
+import { photoScreenStrings } from './en-photo-screens';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -40,6 +41,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...voiceStrings,
   ...printStrings,
   ...photoStrings,
+  ...photoScreenStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

@@ -13,6 +13,7 @@ import { startTests } from './start.mjs';
 import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 import { importTests } from './imports.mjs';
+import { photoScreenTests } from './photo-screens.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -168,6 +169,7 @@ try {
   await recoveryTests({ test, eq, context, url: server.url });
   await tabKeyTests({ test, eq, seeded });
   await importTests({ test, eq, seeded });
+  await photoScreenTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

@@ -62,6 +62,7 @@ export const DE_PRINT: PrintTable = {
     "print.doc.invalidStrands": "Einige Farben haben eine Fadenzahl, die sich nicht sticken lässt; ihre Mengen fehlen.",
     "print.doc.strands": "{count, plural, one {# Faden} other {# Fäden}}",
     "print.doc.totalAmount": "Gesamt: {amount}",
+    "print.doc.garmentConstructionTag": "Englische Konstruktion · {terms}-Begriffe",
     "print.doc.crossScope": "Die Mengen umfassen ganze Stiche, Teilstiche und Rückstiche.",
     "print.doc.filetScope": "Filet wird mit einem Garn gehäkelt; die Menge gilt für das ganze Stück.",
     "print.doc.filetYarn": "Filetgarn",

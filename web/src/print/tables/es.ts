@@ -62,6 +62,7 @@ export const ES_PRINT: PrintTable = {
     "print.doc.invalidStrands": "Algunos colores tienen un número de hebras que no se puede bordar; sus cantidades no se incluyen.",
     "print.doc.strands": "{count, plural, one {# hebra} other {# hebras}}",
     "print.doc.totalAmount": "Total: {amount}",
+    "print.doc.garmentConstructionTag": "Construcción en inglés · términos {terms}",
     "print.doc.crossScope": "Las cantidades incluyen puntos enteros, parciales y pespunte.",
     "print.doc.filetScope": "El filet se teje con un solo hilo; la cantidad cubre toda la pieza.",
     "print.doc.filetYarn": "Hilo para filet",

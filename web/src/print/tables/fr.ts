@@ -62,6 +62,7 @@ export const FR_PRINT: PrintTable = {
     "print.doc.invalidStrands": "Certaines couleurs ont un nombre de brins impossible à broder ; leurs quantités sont omises.",
     "print.doc.strands": "{count, plural, one {# brin} other {# brins}}",
     "print.doc.totalAmount": "Total : {amount}",
+    "print.doc.garmentConstructionTag": "Construction en anglais · termes {terms}",
     "print.doc.crossScope": "Les quantités couvrent les points entiers, fractionnés et arrière.",
     "print.doc.filetScope": "Le filet se crochète d’un seul fil ; la quantité couvre tout l’ouvrage.",
     "print.doc.filetYarn": "Fil pour filet",

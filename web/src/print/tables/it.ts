@@ -62,6 +62,7 @@ export const IT_PRINT: PrintTable = {
     "print.doc.invalidStrands": "Alcuni colori hanno un numero di capi che non si può ricamare; le loro quantità mancano.",
     "print.doc.strands": "{count, plural, one {# capo} other {# capi}}",
     "print.doc.totalAmount": "Totale: {amount}",
+    "print.doc.garmentConstructionTag": "Costruzione in inglese · termini {terms}",
     "print.doc.crossScope": "Le quantità comprendono punti interi, frazionati e punto indietro.",
     "print.doc.filetScope": "Il filet si lavora con un solo filato; la quantità copre tutto il lavoro.",
     "print.doc.filetYarn": "Filato per filet",

@@ -62,6 +62,7 @@ export const NL_PRINT: PrintTable = {
     "print.doc.invalidStrands": "Sommige kleuren hebben een aantal draden dat niet te borduren is; hun hoeveelheden ontbreken.",
     "print.doc.strands": "{count, plural, one {# draad} other {# draden}}",
     "print.doc.totalAmount": "Totaal: {amount}",
+    "print.doc.garmentConstructionTag": "Engelse constructie · {terms}-termen",
     "print.doc.crossScope": "De hoeveelheden gelden voor hele steken, deelsteken en steelsteken.",
     "print.doc.filetScope": "Filet haak je met één garen; de hoeveelheid geldt voor het hele werk.",
     "print.doc.filetYarn": "Filetgaren",

@@ -62,6 +62,7 @@ export const PT_PRINT: PrintTable = {
     "print.doc.invalidStrands": "Algumas cores têm um número de fios que não dá para bordar; as quantidades delas ficam de fora.",
     "print.doc.strands": "{count, plural, one {# fio} other {# fios}}",
     "print.doc.totalAmount": "Total: {amount}",
+    "print.doc.garmentConstructionTag": "Construção em inglês · termos {terms}",
     "print.doc.crossScope": "As quantidades cobrem pontos inteiros, fracionados e ponto atrás.",
     "print.doc.filetScope": "O filé é feito com um só fio; a quantidade cobre a peça toda.",
     "print.doc.filetYarn": "Fio para filé",

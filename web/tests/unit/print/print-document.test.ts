@@ -1,8 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { cutInstructionBlocks, InstructionBlockCache, instructionPages, type WrittenInstructions } from '../../../src/print/instruction-pages';
-import { SYMBOL_MIN_CELL } from '../../../src/print/print-document';
-import { writtenInstructions } from '../../../src/print/written-instructions';
-import { documentFor, stripedChart, wording } from './print-fixtures';
+import { NO_STITCH_KEY, NoStitchMask, type PaletteEntry, type Pattern } from '../../../src/core';
+import { paintPrintPage } from '../../../src/print/paint-print-page';
+import { SYMBOL_MIN_CELL, type MaterialsPage } from '../../../src/print/print-document';
+import { EN_WORDING, wordingFor } from '../../../src/instructions';
+import { printTranslator } from '../../../src/print/print-wording';
+import { printInstructions, writtenInstructions, type PrintInstructionsOptions } from '../../../src/print/written-instructions';
+import { documentFor, recordingSurface, stripedChart, wording } from './print-fixtures';
 import { printFonts } from './print-fonts';
 
 const fonts = printFonts();
@@ -144,6 +148,38 @@ describe('written instructions over pages', () => {
     expect(unavailable.reason).toMatch(/no written instructions/);
   });
 
+  it('writes a garment piece\'s making essentials in English under another writing language, tagged with the construction', () => {
+    const pattern = stripedChart('knitStranded', 12, 6);
+    const spanish = wordingFor('es');
+    const english = writtenInstructions(pattern);
+    const own = writtenInstructions(pattern, spanish);
+    expect(own.text).not.toBe(english.text);
+    const cases: [string, PrintInstructionsOptions, string, string | undefined][] = [
+      ['garment essentials in Spanish', { wording: spanish, garmentEssentials: true, translator: printTranslator({ lang: 'es' }) }, english.text, 'Construcción en inglés · términos US'],
+      ['the default tag without a translator', { wording: spanish, garmentEssentials: true }, english.text, 'English construction · US terms'],
+      ['the caller\'s own tag', { wording: spanish, garmentEssentials: true, constructionTag: 'Built in English ({terms})' }, english.text, 'Built in English (US)'],
+      ['not a garment piece', { wording: spanish }, own.text, undefined],
+      ['garment essentials in English', { wording: EN_WORDING, garmentEssentials: true }, english.text, undefined],
+    ];
+    for (const [name, options, text, tag] of cases) {
+      const result = printInstructions(pattern, options);
+      expect([name, result.text, result.tag]).toEqual([name, text, tag]);
+    }
+    // The tag stands beside the first page's heading only.
+    const tagged = printInstructions(stripedChart('knitStranded', 12, 160), { wording: spanish, garmentEssentials: true });
+    const document = documentFor(stripedChart('knitStranded', 12, 160), { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false } }, { instructions: tagged });
+    const texts = document.pages.map((_, i) => { const s = recordingSurface(); paintPrintPage(document, i, s); return s.texts(); });
+    expect(texts.length).toBeGreaterThan(1);
+    expect(texts.map((t) => t.includes('English construction · US terms'))).toEqual(texts.map((_, i) => i === 0));
+    // The plan generates them itself when the caller gives none.
+    const instructionsOnly = { sections: { cover: false, notes: false, materials: false, chart: false, instructions: true, terms: false } };
+    const planned = (extra: Parameters<typeof documentFor>[2]) => documentFor(pattern, instructionsOnly, { algorithmWording: spanish, ...extra }).pages
+      .flatMap((p) => (p.kind === 'instructions' ? [p.tag] : []));
+    expect(planned({ includeMakingEssentials: true, garmentPiece: true })).toEqual(['English construction · US terms']);
+    expect(planned({ includeMakingEssentials: true })).toEqual(['']);
+    expect(planned({ instructions: null })).toEqual([]);
+  });
+
   it('keeps the six most recent cuttings', () => {
     const cache = new InstructionBlockCache();
     let made = 0;
@@ -160,5 +196,99 @@ describe('written instructions over pages', () => {
     const pages = instructionPages({ state: 'refused', text: '', rows: [], reason: 'Only whole rows can be written.' }, { fonts, wording, width: 400, height: 500, colours: 0 });
     expect(pages).toHaveLength(1);
     expect(pages[0]!.note[0]).toBe('Only whole rows can be written.');
+  });
+});
+
+describe('materials pages with making essentials', () => {
+  const materialsOnly = { sections: { cover: false, notes: false, materials: true, chart: false, instructions: false, terms: false } };
+  const piecesOf = (count: number) => Array.from({ length: count }, (_, i) => ({ tag: `P${i + 1}`, name: `Piece ${i + 1}`, col: 0, cols: 10, firstRow: 1, lastRow: 10, stitches: 100 }));
+  const withNoStitch = (pattern: Pattern) => {
+    const mask = NoStitchMask.empty(pattern.grid.cols, pattern.grid.rows);
+    mask.mask[0] = 1;
+    pattern.extensions[NO_STITCH_KEY] = mask.encodeRecord();
+    return pattern;
+  };
+
+  it.each([
+    ['few colours and pieces', 3, 2],
+    ['a page of colours, then pieces', 36, 5],
+    ['many pieces', 4, 95],
+    ['colours and pieces over several pages', 70, 41],
+  ])('flows rows, the no-stitch row, pieces, specification and footnotes in order, within each page: %s', (_, colours, pieceCount) => {
+    const document = documentFor(withNoStitch(stripedChart('graphghan', 3 * colours, 10, colours)), materialsOnly, { includeMakingEssentials: true, pieces: piecesOf(pieceCount) });
+    const pages = document.pages.filter((p): p is MaterialsPage => p.kind === 'materials');
+    // Each part once and in order, with what comes after never on an earlier page.
+    expect(pages.flatMap((p) => p.rows)).toEqual(Array.from({ length: colours }, (_, i) => i));
+    expect(pages.flatMap((p) => p.pieces)).toEqual(Array.from({ length: pieceCount }, (_, i) => i));
+    const at = (has: (p: MaterialsPage) => boolean) => pages.findIndex(has);
+    const lastRowPage = pages.findLastIndex((p) => p.rows.length > 0);
+    expect(at((p) => p.noStitch)).toBe(pages.findLastIndex((p) => p.noStitch));
+    expect(at((p) => p.noStitch)).toBeGreaterThanOrEqual(lastRowPage);
+    expect(at((p) => p.pieces.length > 0)).toBeGreaterThanOrEqual(at((p) => p.noStitch));
+    expect(pages.filter((p) => p.spec)).toHaveLength(1);
+    expect(at((p) => p.spec)).toBeGreaterThanOrEqual(pages.findLastIndex((p) => p.pieces.length > 0));
+    expect(at((p) => p.footnotes.length > 0)).toBeGreaterThanOrEqual(at((p) => p.spec));
+    // Two piece rows at least on every page of the table, never one piece alone.
+    for (const page of pages) if (page.pieces.length) expect(page.pieces.length).toBeGreaterThanOrEqual(2);
+    // Nothing runs below the content.
+    pages.forEach((page) => {
+      const s = recordingSurface();
+      paintPrintPage(document, document.pages.indexOf(page), s);
+      const frame = (text: string) => text.startsWith('Page ') || text === document.info.copyright;
+      const body = s.calls.filter((c) => c.op === 'text' && !frame(String(c.args[0])));
+      const bottom = Math.max(...body.map((c) => c.args[2] as number));
+      expect(bottom).toBeLessThanOrEqual(document.content.y + document.content.h);
+    });
+    expect(pages.filter((p) => p.last)).toEqual([pages.at(-1)]);
+  });
+
+  it('never leaves a single piece on a page, whatever the number of pieces', () => {
+    const pattern = stripedChart('graphghan', 30, 10, 10);
+    for (let count = 2; count <= 90; count++) {
+      const pages = documentFor(pattern, materialsOnly, { includeMakingEssentials: true, pieces: piecesOf(count) }).pages as MaterialsPage[];
+      const perPage = pages.map((p) => p.pieces.length).filter((n) => n > 0);
+      expect(perPage.every((n) => n >= 2), `${count} pieces: ${perPage.join(', ')}`).toBe(true);
+    }
+  });
+
+  it('fills the last page of key rows with what follows instead of moving rows away', () => {
+    const pattern = withNoStitch(stripedChart('graphghan', 72, 10, 24));
+    const plain = documentFor(pattern, materialsOnly, { pieces: piecesOf(12) }).pages as MaterialsPage[];
+    const essentials = documentFor(pattern, materialsOnly, { pieces: piecesOf(12), includeMakingEssentials: true }).pages as MaterialsPage[];
+    // Without making essentials the tables go whole onto the last page and take rows with them.
+    expect(plain.length).toBe(2);
+    expect(plain[1]!.rows.length).toBeGreaterThan(0);
+    expect(essentials[0]!.rows.length).toBe(24);
+    // The page the rows end on also carries the no-stitch row and the first pieces.
+    const end = essentials.findLast((p) => p.rows.length > 0)!;
+    expect(end.noStitch).toBe(true);
+    expect(end.pieces.length).toBeGreaterThanOrEqual(2);
+  });
+
+  it('ends the footnotes with a line per colour and the colours without an amount, the total when every colour has one', () => {
+    const pattern = stripedChart('knitStranded', 9, 10, 3);
+    pattern.gauge = { stitchesPer: 20, rowsPer: 28, per: 10, unit: 'cm', yardsPerCell: 0.05 } as unknown as Pattern['gauge'];
+    pattern.palette[0]!.yarn = { brand: 'Fell', line: 'Highland', colorName: 'Peat', colorCode: '204', weight: 'DK' };
+    pattern.palette[1]!.yarn = { weight: 'DK' };
+    const lookup = { isDiscontinued: (e: PaletteEntry) => e.key === 1, lotOf: (e: PaletteEntry) => (e.key === 1 ? '7781' : undefined) };
+    const labels = new Map([[1, ['MC']], [2, ['CC1', 'CC2']]]);
+    const document = documentFor(pattern, { ...materialsOnly, dyeLots: true }, { includeMakingEssentials: true, yarnLookup: lookup, writtenColorLabels: labels });
+    const notes = document.pages.flatMap((p) => (p.kind === 'materials' ? p.footnotes : []));
+    const rows = document.legend.rows;
+    const perColour = notes.slice(notes.length - rows.length - (document.legend.totalAmount ? 1 : 0) - (rows.some((r) => !r.estimate) && rows.some((r) => r.estimate) ? 1 : 0));
+    expect(perColour[0]).toBe(`${rows[0]!.letter} Colour 1 · Fell · Highland · Peat · #204 No longer made · DK weight · Lot 7781 · MC`);
+    expect(perColour[1]).toBe(`${rows[1]!.letter} Colour 2 · Any DK yarn · DK weight · CC1, CC2`);
+    if (document.legend.totalAmount) expect(notes.at(-1)).toBe(`Total: ${document.legend.totalAmount}`);
+  });
+
+  it('gives cross-stitch colours their strands, and names the colours that have no amount', () => {
+    const pattern = stripedChart('crossStitch', 9, 10, 3);
+    pattern.palette[0]!.thread = { brand: 'Loom', code: '310', name: 'Black' } as PaletteEntry['thread'];
+    pattern.palette[0]!.yarn = { strands: 3 };
+    const document = documentFor(pattern, materialsOnly, { includeMakingEssentials: true });
+    const notes = document.pages.flatMap((p) => (p.kind === 'materials' ? p.footnotes : []));
+    const line = notes.find((n) => n.includes('#310'))!;
+    expect(line).toMatch(/· 3 strands$/);
+    expect(notes.filter((n) => n.endsWith('2 strands'))).toHaveLength(2);
   });
 });

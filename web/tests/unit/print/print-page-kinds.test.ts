@@ -352,11 +352,11 @@ describe('size lines', () => {
 });
 
 describe('charts shown as worn', () => {
-  it('labels the outer edges, draws fold lines dashed with their labels and drops the start mark', () => {
+  it.each([['the normal layout', false], ['fill-the-page pages', true]])('labels the outer edges, draws fold lines dashed with their labels and drops the start mark on %s', (_, fillChartPages) => {
     const pattern = stripedChart('knitStranded', 20, 16);
     const asWorn = { edges: { top: 'Neck edge', bottom: 'Hem', left: 'Side seam', right: 'Centre front' }, folds: [{ axis: 'col' as const, at: 10, label: 'Shoulder fold' }] };
-    const plain = documentFor(pattern, { fillChartPages: false });
-    const document = documentFor(pattern, { fillChartPages: false }, { asWorn });
+    const plain = documentFor(pattern, { fillChartPages });
+    const document = documentFor(pattern, { fillChartPages }, { asWorn });
     expect(document.chart.colGutter).toBe(plain.chart.colGutter + 30);
     expect(document.startCorner).toBeNull();
     const index = document.pages.findIndex((p) => p.kind === 'chart');

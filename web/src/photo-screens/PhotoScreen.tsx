@@ -1,0 +1,571 @@
+// The photo and portrait screens in the start tab: choose a picture, then
+// crop, (prepare,) size and colours with a live preview, and "Make my chart".
+import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import type { Core } from '../core-record/core';
+import { chartLimits, type CraftId } from '../core';
+import { nearestNamedColor } from '../editor/palette-naming';
+import { MAX_PHOTO_FILE_BYTES, PhotoDecodeError, type PhotoChartResult } from '../photo';
+import { configReaders } from '../remote-config';
+import { yarnLibrary } from '../yarn/library';
+import { BackCrumb } from '../start/HomePage';
+import { RadioGroup } from '../start/RadioGroup';
+import { KINDS, formatLength } from '../start/new-chart';
+import { finishedInches, squareWidthInches } from './chart-size';
+import { hasStitches, photoChart } from './make-chart';
+import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
+import { ChartPreview, CropView } from './PictureViews';
+import { offersBackgroundRemoval } from './run-record';
+import {
+  BACKGROUND_COLOURS,
+  clampColors,
+  initialScreenState,
+  MAX_COLORS,
+  MIN_COLORS,
+  PHOTO_STEPS,
+  PORTRAIT_STEPS,
+  presetsFor,
+  START_CUSTOM,
+  usePixelArt,
+  WHOLE,
+  type BackgroundColour,
+  type PhotoScreenState,
+  type PhotoStep,
+} from './screen-state';
+import './photo-screens.css';
+
+export const PICTURE_EXTENSIONS: readonly string[] = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp'];
+
+export interface PhotoScreenProps {
+  core: Core;
+  tabId: string;
+  portrait: boolean;
+  /** A pasted or dropped picture the screen starts with. */
+  picture: File | null;
+  onHome(): void;
+  /** Tests hand in their decoder and engine. */
+  flowDeps?: Partial<FlowDeps>;
+}
+
+/** The portrait colour counts and the face settings of the remote configuration. */
+function configured(core: Core) {
+  const config = core.remoteConfig.config();
+  const keep = configReaders.keepDetailsSettings(config);
+  return {
+    portraitColors: { graphghan: configReaders.portraitColorCount(config, 'graphghan'), c2c: configReaders.portraitColorCount(config, 'c2c') },
+    faceDetection: keep.faceDetection,
+    minFacePercent: keep.minFacePercent,
+    manyFaces: keep.manyFaces,
+  };
+}
+
+async function fileBytes(file: File): Promise<Uint8Array> {
+  return new Uint8Array(await file.arrayBuffer());
+}
+
+export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }: PhotoScreenProps) {
+  const { t } = core;
+  const [flow] = useState(() => {
+    const config = configured(core);
+    const faces = (core.services as { face?: FaceFinder }).face ?? null;
+    return new PhotoFlow(
+      {
+        t,
+        platform: core.platform,
+        log: (event, fields) => core.log.info(event, fields),
+        faces,
+        subject: (core.services as { subject?: SubjectFinder }).subject ?? null,
+        findYarnLine: (id) => yarnLibrary().findLine(id),
+        faceDetection: config.faceDetection,
+        minFacePercent: config.minFacePercent,
+        ...flowDeps,
+      },
+      initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, portraitColors: config.portraitColors }),
+    );
+  });
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const headingRef = useRef<HTMLHeadingElement | null>(null);
+  const [making, setMaking] = useState(false);
+  const makingRef = useRef(false);
+  const steps = portrait ? PORTRAIT_STEPS : PHOTO_STEPS;
+  const { state } = snap;
+
+  useEffect(() => () => flow.dispose(), [flow]);
+  useEffect(() => headingRef.current?.focus(), []);
+  // A picture that opens, and every move between steps, put the focus on the step's controls.
+  const stepRef = useRef<HTMLElement | null>(null);
+  const ready = snap.phase === 'ready';
+  useEffect(() => {
+    if (ready) stepRef.current?.focus();
+  }, [ready, state.step]);
+
+  const openFile = (file: File) => {
+    if (flow.opening) {
+      core.overlays.showToast({ message: t('photo.screen.stillOpening') });
+      return;
+    }
+    void fileBytes(file).then((bytes) => flow.open(file.name, bytes));
+  };
+
+  // The picture the screen was opened with.
+  useEffect(() => {
+    if (picture) openFile(picture);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  // Pictures pasted or dropped while the screen is up come here.
+  useEffect(() => core.pictures.claim({ inDialog: false, takesPaste: true, take: openFile }));
+
+  const choose = async () => {
+    const picked = await core.services.files.pickFile({
+      title: t('photo.screen.pickerTitle'),
+      filterName: t('photo.screen.pickerFilter'),
+      extensions: [...PICTURE_EXTENSIONS],
+      allFilesName: t('photo.screen.allFiles'),
+    });
+    if (!picked) return;
+    let bytes: Uint8Array;
+    try {
+      // A file over the limit is refused before it is read.
+      const stat = await core.services.files.stat(picked.path);
+      if (stat && stat.size > MAX_PHOTO_FILE_BYTES) {
+        flow.refuse(new PhotoDecodeError('tooBigFile'));
+        return;
+      }
+      bytes = await core.services.files.read(picked.path);
+    } catch (err) {
+      flow.refuse(err);
+      return;
+    }
+    await flow.open(picked.name, bytes);
+  };
+
+  const goStep = (step: PhotoStep) => flow.change({ step });
+  const at = steps.indexOf(state.step);
+
+  const make = async () => {
+    if (makingRef.current) return;
+    makingRef.current = true;
+    setMaking(true);
+    try {
+      const done = await flow.finished();
+      if (!done || !hasStitches(done.result)) return;
+      const settings = core.settings.get();
+      const chart = photoChart({
+        state: flow.getSnapshot().state,
+        settings: done.settings,
+        result: done.result,
+        fileName: flow.getSnapshot().name,
+        units: settings.editor.units,
+        terms: settings.editor.terms,
+        t,
+        nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
+      });
+      const id = await core.documents.createChart(
+        { pattern: chart.pattern, baseName: chart.title, numbered: false, initialCommand: (doc) => void doc.execute(chart.command) },
+        tabId,
+      );
+      if (!id) return;
+      const craft = chart.pattern.craft;
+      core.settings.update((s) => ({ ...s, lastCraft: craft }));
+      core.overlays.showToast({ message: t('photo.screen.ready'), kind: 'success' });
+      core.log.info('photo.chart', { craft, cols: done.result.cols, rows: done.result.rows, colors: done.result.colors.length, mode: done.settings.mode });
+    } catch (err) {
+      core.log.error('photo.chartFailed', { message: err instanceof Error ? err.message.slice(0, 120) : 'unknown' });
+      core.overlays.showToast({ message: t('error.unexpected'), kind: 'error' });
+    } finally {
+      makingRef.current = false;
+      setMaking(false);
+    }
+  };
+
+  const title = t(portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
+  let body: ReactNode;
+  if (snap.phase === 'empty' || snap.phase === 'error' || (snap.phase === 'opening' && !snap.facts)) {
+    body = (
+      <div className="ql-photo-choose">
+        {snap.phase === 'opening' ? (
+          <p role="status">{t('photo.screen.opening')}</p>
+        ) : (
+          <>
+            {snap.error && <p role="alert" className="ql-photo-error">{snap.error}</p>}
+            <p>{t('photo.screen.chooseHint')}</p>
+            <button type="button" className="ql-button ql-button--primary" onClick={() => void choose()}>
+              {t('photo.screen.choose')}
+            </button>
+          </>
+        )}
+      </div>
+    );
+  } else {
+    body = (
+      <div className="ql-photo-work">
+        <nav aria-label={t('photo.screen.steps')} className="ql-photo-steps">
+          <ol>
+            {steps.map((s, i) => (
+              <li key={s}>
+                <button type="button" aria-current={s === state.step ? 'step' : undefined} onClick={() => goStep(s)}>
+                  {`${i + 1}. ${t(`photo.screen.step.${s}`)}`}
+                </button>
+              </li>
+            ))}
+          </ol>
+        </nav>
+        <section className="ql-photo-controls" aria-label={t(`photo.screen.step.${state.step}`)} tabIndex={-1} ref={stepRef}>
+          {snap.error && <p role="alert" className="ql-photo-error">{snap.error}</p>}
+          <StepControls core={core} flow={flow} />
+          <div className="ql-photo-nav">
+            {at > 0 && (
+              <button type="button" className="ql-button" onClick={() => goStep(steps[at - 1]!)}>
+                {t('photo.screen.back')}
+              </button>
+            )}
+            {at < steps.length - 1 && (
+              <button type="button" className="ql-button" onClick={() => goStep(steps[at + 1]!)}>
+                {t('photo.screen.next')}
+              </button>
+            )}
+            <button type="button" className="ql-button ql-button--primary" disabled={making || snap.nothingLeft} onClick={() => void make()}>
+              {t(making ? 'photo.screen.making' : 'photo.screen.make')}
+            </button>
+          </div>
+        </section>
+        <aside className="ql-photo-preview">
+          <ChartPreview result={previewResult(snap.preview)} label={t('photo.screen.preview')} />
+          <p role="status" className="ql-photo-status">
+            {previewStatus(core, snap.preview, snap.nothingLeft, state)}
+          </p>
+        </aside>
+      </div>
+    );
+  }
+  return (
+    <div className="ql-photo-screen" data-screen={portrait ? 'portrait' : 'photo'}>
+      <BackCrumb t={t} onHome={onHome} />
+      <h1 ref={headingRef} tabIndex={-1}>
+        {title}
+      </h1>
+      {body}
+    </div>
+  );
+}
+
+function previewResult(preview: ReturnType<PhotoFlow['getSnapshot']>['preview']): PhotoChartResult | null {
+  if (preview.kind === 'done') return preview.result;
+  if (preview.kind === 'updating' || preview.kind === 'failed') return preview.previous;
+  return null;
+}
+
+function previewStatus(core: Core, preview: ReturnType<PhotoFlow['getSnapshot']>['preview'], nothingLeft: boolean, state: PhotoScreenState): string {
+  const { t } = core;
+  if (preview.kind === 'updating') return t('photo.screen.updating');
+  if (preview.kind === 'failed') return t('error.photoUnreadable');
+  if (nothingLeft) return t(state.backgroundMethod === 'subject' ? 'photo.screen.nothingLeftSubject' : 'photo.screen.nothingLeft');
+  return '';
+}
+
+const cellsPlural = (core: Core, craft: CraftId) => core.t(`noun.cellsPlural.${craft}`);
+
+function Slider(props: { label: string; min: number; max: number; value: number; onChange(v: number): void; mark?: number | null; step?: number }) {
+  const { label, min, max, value, onChange, mark, step } = props;
+  return (
+    <label className="ql-photo-slider">
+      <span>{label}</span>
+      <input type="range" min={min} max={max} step={step ?? 1} value={value} onChange={(e) => onChange(Number(e.target.value))} />
+      <output>{value}</output>
+      {mark != null && <span className="ql-photo-slider__mark">{mark}</span>}
+    </label>
+  );
+}
+
+function Check({ label, checked, onChange, disabled }: { label: string; checked: boolean; onChange(v: boolean): void; disabled?: boolean }) {
+  return (
+    <label className="ql-photo-check">
+      <input type="checkbox" checked={checked} disabled={disabled} onChange={(e) => onChange(e.target.checked)} />
+      <span>{label}</span>
+    </label>
+  );
+}
+
+function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const { state, facts, size } = snap;
+  const set = (patch: Partial<PhotoScreenState>) => flow.change(patch);
+  const craft = state.project.craft;
+  const plural = cellsPlural(core, craft);
+
+  if (state.step === 'crop') {
+    const preset = state.size.kind === 'preset' ? state.size.id : null;
+    const shapeName = preset ? t(`newPattern.size.${preset}`) : t('photo.screen.size.custom');
+    return (
+      <div className="ql-photo-step">
+        <CropView
+          picture={snap.shown}
+          crop={state.crop}
+          label={t('photo.screen.crop')}
+          hint={t('photo.screen.cropHint')}
+          locked={state.shapeLock}
+          onCrop={(crop) => set({ crop })}
+        />
+        <div className="ql-photo-row">
+          <button type="button" className="ql-button" onClick={() => flow.rotate()}>
+            {t('photo.screen.rotate')}
+          </button>
+          <button type="button" className="ql-button" onClick={() => set({ crop: WHOLE, lasso: null })}>
+            {t('photo.screen.resetCrop')}
+          </button>
+        </div>
+        <Check label={t('photo.screen.shapeLock', { name: shapeName })} checked={state.shapeLock} onChange={(shapeLock) => set({ shapeLock })} />
+      </div>
+    );
+  }
+
+  if (state.step === 'prepare') {
+    return (
+      <div className="ql-photo-step">
+        <KeepDetails core={core} flow={flow} />
+        <Slider label={t('photo.screen.portraitDetail')} min={0} max={100} value={state.portraitDetail} onChange={(portraitDetail) => set({ portraitDetail })} />
+        <RadioGroup
+          label={t('photo.screen.portraitBackground')}
+          value={state.portraitBackground}
+          options={(['keep', 'soften', 'plain'] as const).map((id) => ({ id, label: t(`photo.screen.portraitBackground.${id}`) }))}
+          onChange={(id) => set({ portraitBackground: id as PhotoScreenState['portraitBackground'] })}
+        />
+      </div>
+    );
+  }
+
+  if (state.step === 'size') {
+    const presets = presetsFor(craft);
+    const pixelOffered = !!facts && (facts.analysis.looksLikePixelArt || facts.pixelScale > 1);
+    const choice = state.pixelArt ? 'pixelArt' : state.size.kind === 'preset' ? state.size.id : 'custom';
+    const options = [
+      ...(pixelOffered ? [{ id: 'pixelArt', label: t('photo.screen.size.pixelArt') }] : []),
+      ...presets.sizes.map((p) => ({ id: p.id, label: t(`newPattern.size.${p.id}`) })),
+      { id: 'custom', label: t('photo.screen.size.custom') },
+    ];
+    const onSize = (id: string) => {
+      if (id === 'pixelArt') set(usePixelArt(state));
+      else if (id === 'custom') set({ pixelArt: false, size: state.size.kind === 'custom' ? state.size : START_CUSTOM });
+      else set({ pixelArt: false, size: { kind: 'preset', id } });
+    };
+    const custom = state.size.kind === 'custom' ? state.size : null;
+    const units = core.settings.get().editor.units;
+    const unit = t(units === 'metric' ? 'unit.cm' : 'unit.in');
+    const inches = size ? finishedInches(state.project, size.cols, size.rows) : null;
+    const kinds = KINDS.blank;
+    const kindId = kinds.find((k) => k.craft === craft)?.id ?? kinds[0]!.id;
+    return (
+      <div className="ql-photo-step">
+        <label className="ql-photo-field">
+          <span>{t('photo.screen.kind')}</span>
+          <select
+            value={kindId}
+            onChange={(e) => {
+              const k = kinds.find((x) => x.id === e.target.value)!;
+              const project = { craft: k.craft, weight: state.project.weight, ...(k.count !== undefined ? { fabricCount: k.count } : {}) };
+              set({ project, size: state.size.kind === 'custom' ? state.size : { kind: 'preset', id: presetsFor(k.craft).default } });
+            }}
+          >
+            {kinds.map((k) => (
+              <option key={k.id} value={k.id}>
+                {t(k.titleKey)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <RadioGroup label={t('photo.screen.sizeLegend')} value={choice} options={options} onChange={onSize} />
+        {custom && !state.pixelArt && (
+          <div className="ql-photo-custom">
+            <NumberField
+              label={t('photo.screen.customWidth', { cellsPlural: plural })}
+              value={custom.cols}
+              disabled={!custom.free && custom.lead === 'rows'}
+              onChange={(cols) => set({ size: { ...custom, cols } })}
+            />
+            <NumberField
+              label={t('photo.screen.customHeight', { cellsPlural: plural })}
+              value={custom.rows}
+              disabled={!custom.free && custom.lead === 'cols'}
+              onChange={(rows) => set({ size: { ...custom, rows } })}
+            />
+            <Check label={t('photo.screen.customFree')} checked={custom.free} onChange={(free) => set({ size: { ...custom, free } })} />
+            {!custom.free && (
+              <RadioGroup
+                label={t('photo.screen.customLead')}
+                value={custom.lead}
+                options={(['cols', 'rows'] as const).map((id) => ({ id, label: t(`photo.screen.customLead.${id}`) }))}
+                onChange={(lead) => set({ size: { ...custom, lead: lead as 'cols' | 'rows' } })}
+              />
+            )}
+          </div>
+        )}
+        {size && inches && (
+          <p className="ql-photo-readout" data-size={`${size.cols}x${size.rows}`}>
+            {t('photo.screen.readout', { cols: size.cols, rows: size.rows, cellsPlural: plural, width: formatLength(inches.width, units), height: formatLength(inches.height, units), unit })}
+          </p>
+        )}
+        {size?.wanted && (
+          <p role="status" className="ql-photo-limit">
+            {t('photo.screen.limit', {
+              wantCols: size.wanted.cols,
+              wantRows: size.wanted.rows,
+              maxCols: chartLimits.maxCols,
+              maxRows: chartLimits.maxRows,
+              cols: size.cols,
+              rows: size.rows,
+              cellsPlural: plural,
+              size: formatLength(squareWidthInches(state.project), units),
+              unit,
+              cell: t(`noun.cell.${craft}`),
+            })}
+          </p>
+        )}
+        {!state.pixelArt && (state.shapeLock || custom?.free) && (
+          <RadioGroup
+            label={t('photo.screen.fit')}
+            value={state.keepProportions ? 'keep' : 'stretch'}
+            options={[
+              { id: 'keep', label: t('photo.screen.fit.keep') },
+              { id: 'stretch', label: t('photo.screen.fit.stretch') },
+            ]}
+            onChange={(id) => set({ keepProportions: id === 'keep' })}
+          />
+        )}
+      </div>
+    );
+  }
+
+  if (state.step === 'preview') return <div className="ql-photo-step" />;
+
+  // Colours, tidying and the background.
+  const removal = facts ? offersBackgroundRemoval(state, facts) : false;
+  const pixelOffer = !!facts && facts.analysis.looksLikePixelArt && !state.pixelArt;
+  return (
+    <div className="ql-photo-step">
+      <KeepDetails core={core} flow={flow} />
+      {pixelOffer && (
+        <div className="ql-photo-offer" role="note">
+          <p>{t('photo.screen.pixelArtOffer', { cell: t(`noun.cell.${craft}`) })}</p>
+          <button type="button" className="ql-button" onClick={() => set(usePixelArt(state))}>
+            {t('photo.screen.pixelArtYes')}
+          </button>
+        </div>
+      )}
+      {!state.pixelArt && (
+        <>
+          <Slider
+            label={t('photo.screen.colors')}
+            min={MIN_COLORS}
+            max={MAX_COLORS}
+            value={state.colors}
+            mark={state.recommended}
+            onChange={(v) => set({ colors: clampColors(v), colorsChosen: true })}
+          />
+          {state.recommended !== null && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
+          {craft !== 'crossStitch' && (
+            <label className="ql-photo-field">
+              <span>{t('photo.screen.yarn')}</span>
+              <select value={state.yarnLineIds[0] ?? ''} onChange={(e) => set({ yarnLineIds: e.target.value ? [e.target.value] : [] })}>
+                <option value="">{t('photo.screen.yarn.any')}</option>
+                {yarnLibrary()
+                  .lines.filter((l) => l.matchable.some((m) => m.rgb))
+                  .map((l) => (
+                    <option key={l.id} value={l.id}>
+                      {l.fullName}
+                    </option>
+                  ))}
+              </select>
+            </label>
+          )}
+          <Check label={t('photo.screen.tidy', { cellsPlural: plural })} checked={state.tidy} onChange={(tidy) => set({ tidy })} />
+          {state.tidy && (
+            <Slider label={t('photo.screen.tidyLevel')} min={1} max={3} value={state.tidyLevel} onChange={(v) => set({ tidyLevel: v as 1 | 2 | 3 })} />
+          )}
+          <Check label={t('photo.screen.dither')} checked={state.dither} onChange={(dither) => set({ dither })} />
+          {state.dither && <Slider label={t('photo.screen.ditherStrength')} min={0} max={100} value={state.ditherStrength} onChange={(ditherStrength) => set({ ditherStrength })} />}
+          <Slider label={t('photo.screen.brightness')} min={-100} max={100} value={state.brightness} onChange={(brightness) => set({ brightness })} />
+          <Slider label={t('photo.screen.contrast')} min={-100} max={100} value={state.contrast} onChange={(contrast) => set({ contrast })} />
+        </>
+      )}
+      {removal && (
+        <>
+          <Check label={t('photo.screen.removeBackground')} checked={state.removeBackground} onChange={(removeBackground) => set({ removeBackground })} />
+          {state.removeBackground && (
+            <>
+              {!snap.subjectFellBack && (core.services as { subject?: unknown }).subject !== undefined && (
+                <RadioGroup
+                  label={t('photo.screen.method')}
+                  value={state.backgroundMethod}
+                  options={(['subject', 'color'] as const).map((id) => ({ id, label: t(`photo.screen.method.${id}`) }))}
+                  onChange={(id) => set({ backgroundMethod: id as 'subject' | 'color' })}
+                />
+              )}
+              {snap.subjectFellBack && <p role="status">{t('photo.screen.subjectMissing')}</p>}
+              {snap.findingSubject && <p role="status">{t('photo.screen.findingSubject')}</p>}
+              {state.backgroundMethod === 'color' && <Slider label={t('photo.screen.similar')} min={2} max={30} value={state.tolerance} onChange={(tolerance) => set({ tolerance })} />}
+              <label className="ql-photo-field">
+                <span>{t('photo.screen.becomes')}</span>
+                <select value={state.backgroundFill ?? 'nothing'} onChange={(e) => set({ backgroundFill: e.target.value === 'nothing' ? null : (e.target.value as BackgroundColour) })}>
+                  <option value="nothing">{t('photo.screen.becomes.nothing')}</option>
+                  {[...Object.keys(BACKGROUND_COLOURS), 'photo'].map((id) => (
+                    <option key={id} value={id}>
+                      {t(`photo.screen.fill.${id}`)}
+                    </option>
+                  ))}
+                </select>
+              </label>
+            </>
+          )}
+        </>
+      )}
+    </div>
+  );
+}
+
+function NumberField({ label, value, onChange, disabled }: { label: string; value: number; onChange(v: number): void; disabled?: boolean }) {
+  const [text, setText] = useState(String(value));
+  useEffect(() => setText(String(value)), [value]);
+  return (
+    <label className="ql-photo-field">
+      <span>{label}</span>
+      <input
+        type="text"
+        inputMode="numeric"
+        maxLength={6}
+        value={text}
+        disabled={disabled}
+        onChange={(e) => {
+          setText(e.target.value);
+          const n = Number(e.target.value.trim());
+          if (/^\d+$/.test(e.target.value.trim()) && n >= 1) onChange(n);
+        }}
+      />
+    </label>
+  );
+}
+
+/** "Keep details" with what face finding answered. */
+function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const { faceStatus, state } = snap;
+  const portrait = state.portrait ? '.portrait' : '';
+  let status = '';
+  if (faceStatus === 'looking') status = t('photo.keep.looking');
+  else if (faceStatus === 'found') status = t('photo.keep.found', { count: snap.faces.length });
+  else if (faceStatus === 'none') status = t(`photo.keep.none${portrait}`);
+  else if (faceStatus === 'unavailable') {
+    status = configured(core).faceDetection ? t(`photo.keep.unavailable${portrait}`) : t('photo.keep.switchedOff');
+  }
+  const many = faceStatus === 'found' && snap.faces.length >= configured(core).manyFaces;
+  return (
+    <div className="ql-photo-keep">
+      <Check label={t('photo.keep.label')} checked={snap.keep} onChange={(keep) => flow.setKeep(keep)} />
+      <p role="status" className="ql-photo-keep__status" data-status={faceStatus}>
+        {status}
+        {many ? ` ${t('photo.keep.manyFaces')}` : ''}
+      </p>
+    </div>
+  );
+}

@@ -1,0 +1,135 @@
+// The two pictures of the photo screens: the turned picture with its crop
+// frame (pointer and keys) and the live preview of the chart.
+import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
+import type { PhotoChartResult } from '../photo';
+import type { Picture } from '../photo/picture-ops';
+import type { Crop } from './screen-state';
+
+const MIN_SIDE = 0.04;
+const STEP = 0.02;
+
+function drawPicture(canvas: HTMLCanvasElement | null, picture: Picture | null): void {
+  const ctx = canvas?.getContext('2d');
+  if (!canvas || !ctx || !picture) return;
+  canvas.width = picture.width;
+  canvas.height = picture.height;
+  ctx.putImageData(new ImageData(new Uint8ClampedArray(picture.data), picture.width, picture.height), 0, 0);
+}
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+/** Moves a crop by (dx, dy), or resizes it from its far corner, inside the picture. */
+export function movedCrop(crop: Crop, dx: number, dy: number, resize: boolean): Crop {
+  if (resize) {
+    return { ...crop, width: clamp(crop.width + dx, MIN_SIDE, 1 - crop.x), height: clamp(crop.height + dy, MIN_SIDE, 1 - crop.y) };
+  }
+  return { ...crop, x: clamp(crop.x + dx, 0, 1 - crop.width), y: clamp(crop.y + dy, 0, 1 - crop.height) };
+}
+
+export interface CropViewProps {
+  picture: Picture | null;
+  crop: Crop;
+  label: string;
+  hint: string;
+  /** Fixed proportion: a resize keeps the frame's width over height. */
+  locked: boolean;
+  onCrop(crop: Crop): void;
+}
+
+export function CropView({ picture, crop, label, hint, locked, onCrop }: CropViewProps) {
+  const canvasRef = useRef<HTMLCanvasElement | null>(null);
+  const boxRef = useRef<HTMLDivElement | null>(null);
+  const drag = useRef<{ x: number; y: number; start: Crop; resize: boolean } | null>(null);
+  useEffect(() => drawPicture(canvasRef.current, picture), [picture]);
+
+  const keepShape = (next: Crop, dx: number): Crop => {
+    if (!locked) return next;
+    const ratio = crop.height / crop.width;
+    const width = clamp(crop.width + dx, MIN_SIDE, Math.min(1 - crop.x, (1 - crop.y) / ratio));
+    return { ...crop, width, height: width * ratio };
+  };
+
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const d = { ArrowLeft: [-STEP, 0], ArrowRight: [STEP, 0], ArrowUp: [0, -STEP], ArrowDown: [0, STEP] }[e.key];
+    if (!d) return;
+    e.preventDefault();
+    const next = movedCrop(crop, d[0]!, d[1]!, e.shiftKey);
+    onCrop(e.shiftKey ? keepShape(next, d[0]! || d[1]!) : next);
+  };
+
+  const fraction = (e: PointerEvent) => {
+    const r = boxRef.current!.getBoundingClientRect();
+    return { x: (e.clientX - r.left) / Math.max(1, r.width), y: (e.clientY - r.top) / Math.max(1, r.height) };
+  };
+  const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
+    const at = fraction(e);
+    const resize = (e.target as HTMLElement).dataset.handle === 'corner';
+    drag.current = { ...at, start: crop, resize };
+    (e.currentTarget as HTMLElement).setPointerCapture?.(e.pointerId);
+    e.preventDefault();
+  };
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    const d = drag.current;
+    if (!d) return;
+    const at = fraction(e);
+    const next = movedCrop(d.start, at.x - d.x, at.y - d.y, d.resize);
+    onCrop(d.resize && locked ? { ...next, height: (next.width * d.start.height) / d.start.width } : next);
+  };
+  const onPointerUp = () => {
+    drag.current = null;
+  };
+
+  const pct = (v: number) => `${(v * 100).toFixed(3)}%`;
+  return (
+    <div className="ql-photo-crop" ref={boxRef} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}>
+      <canvas ref={canvasRef} className="ql-photo-crop__picture" aria-hidden="true" />
+      <div
+        className="ql-photo-crop__frame"
+        role="group"
+        tabIndex={0}
+        aria-label={label}
+        aria-description={hint}
+        data-crop={[crop.x, crop.y, crop.width, crop.height].map((v) => v.toFixed(4)).join(',')}
+        style={{ left: pct(crop.x), top: pct(crop.y), width: pct(crop.width), height: pct(crop.height) }}
+        onKeyDown={onKeyDown}
+        onPointerDown={onPointerDown}
+      >
+        <span className="ql-photo-crop__corner" data-handle="corner" aria-hidden="true" />
+      </div>
+    </div>
+  );
+}
+
+/** The chart's squares drawn one pixel each, scaled up by the page. */
+export function ChartPreview({ result, label }: { result: PhotoChartResult | null; label: string }) {
+  const ref = useRef<HTMLCanvasElement | null>(null);
+  useEffect(() => {
+    const canvas = ref.current;
+    const ctx = canvas?.getContext('2d');
+    if (!canvas || !ctx || !result) return;
+    canvas.width = result.cols;
+    canvas.height = result.rows;
+    const data = new Uint8ClampedArray(result.cols * result.rows * 4);
+    for (let i = 0; i < result.cells.length; i++) {
+      const k = result.cells[i]!;
+      if (k === 0) continue;
+      const c = result.colors[k - 1]?.rgb;
+      if (!c) continue;
+      data[i * 4] = c.r;
+      data[i * 4 + 1] = c.g;
+      data[i * 4 + 2] = c.b;
+      data[i * 4 + 3] = 255;
+    }
+    ctx.putImageData(new ImageData(data, result.cols, result.rows), 0, 0);
+  }, [result]);
+  return (
+    <canvas
+      ref={ref}
+      className="ql-photo-preview__chart"
+      role="img"
+      aria-label={label}
+      data-size={result ? `${result.cols}x${result.rows}` : ''}
+      data-colors={result ? result.colors.length : 0}
+    />
+  );
+}

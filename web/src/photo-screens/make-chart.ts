@@ -1,0 +1,169 @@
+// "Make my chart": the new chart's record and its first edit from the last
+// preview — craft, size, gauge and title, the palette of the result's
+// colours, the background colour's key, and the import settings record with
+// the No stitch marks of the emptied squares.
+import {
+  allowsNoStitchMarks,
+  assignSymbols,
+  importPhotoCommand,
+  letterLabel,
+  type Edit,
+  type PaletteEntry,
+  type Pattern,
+  type TermsSystem,
+  type Units,
+} from '../core';
+import type { PhotoChartResult, PhotoRunSettings } from '../photo';
+import { pickSymbols } from '../render/symbols';
+import { blankChart } from '../start/blank-chart';
+import type { Lookup } from '../strings';
+import { BACKGROUND_KEY } from '../editor/paint-colors';
+import { projectGauge } from './chart-size';
+import type { PhotoScreenState } from './screen-state';
+
+export const IMPORT_SETTINGS_VERSION = 1;
+
+const round4 = (n: number) => Math.round(n * 10_000) / 10_000;
+
+/** The chart's title: the picture's file name without its extension, or the fallback. */
+export function chartTitle(fileName: string, fallback: string): string {
+  const base = fileName.replace(/\.[^./\\]*$/, '').trim();
+  return base || fallback;
+}
+
+/** The import settings record kept in the chart. */
+export function importSettings(state: PhotoScreenState, settings: PhotoRunSettings): Record<string, unknown> {
+  const record: Record<string, unknown> = {
+    version: IMPORT_SETTINGS_VERSION,
+    brightness: state.brightness,
+    contrast: state.contrast,
+    rotation: state.rotation,
+    crop: settings.crop,
+    cols: settings.cols,
+    rows: settings.rows,
+    maxColors: settings.maxColors,
+    mode: settings.mode,
+    dither: !!settings.dither,
+    ditherStrength: settings.ditherStrength,
+    removeBackground: !!settings.removeBackground,
+    backgroundTolerance: settings.backgroundTolerance,
+    cleanup: settings.cleanup ?? 0,
+  };
+  if (state.portrait) record.portrait = { detail: state.portraitDetail, background: state.portraitBackground };
+  if (settings.place) {
+    record.place = settings.place;
+    record.fit = 'keep';
+  }
+  if (settings.catalog) {
+    record.catalogId = settings.catalog.id;
+    record.yarnLineIds = [...state.yarnLineIds];
+  }
+  if (settings.backgroundMethod === 'subject') record.backgroundMethod = 'subject';
+  if (settings.backgroundFill) record.backgroundFill = settings.backgroundFill;
+  if (settings.lasso) record.lasso = settings.lasso.map(([x, y]) => [round4(x), round4(y)]);
+  return record;
+}
+
+/** Palette entries of the result's colours, numbered as the cells use them. */
+export function resultPalette(result: PhotoChartResult, craft: Pattern['craft'], nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string): PaletteEntry[] {
+  const taken = new Set<string>();
+  const unique = (base: string) => {
+    let name = base;
+    for (let n = 2; taken.has(name.toLowerCase()); n++) name = `${base} ${n}`;
+    taken.add(name.toLowerCase());
+    return name;
+  };
+  const entries: PaletteEntry[] = result.colors.map((c, i) => {
+    const entry: PaletteEntry = {
+      key: i + 1,
+      name: c.catalog ? c.catalog.name : unique(nameOf(c.rgb)),
+      nameAuto: !c.catalog,
+      abbrev: letterLabel(i),
+      rgb: { ...c.rgb },
+      symbolId: '',
+      order: i,
+    };
+    if (c.catalog && craft === 'crossStitch') entry.thread = { brand: c.catalog.brand, code: c.catalog.code, name: c.catalog.name };
+    else if (c.catalog) entry.yarn = { brand: c.catalog.brand, ...(c.catalog.line ? { line: c.catalog.line } : {}), colorName: c.catalog.name, colorCode: c.catalog.code };
+    return entry;
+  });
+  const symbols = pickSymbols(entries.length).map((s) => ({ id: s.id, density: s.density }));
+  const chosen = assignSymbols(entries.map((e) => ({ key: e.key, rgb: e.rgb, order: e.order })), symbols);
+  for (const e of entries) {
+    const choice = chosen.get(e.key);
+    if (choice?.kind === 'symbol') e.symbolId = choice.symbolId;
+  }
+  return entries;
+}
+
+/** The empty squares to mark No stitch, or null when none or all are empty. */
+export function noStitchMarks(result: PhotoChartResult, craft: Pattern['craft'], settings: PhotoRunSettings): Uint8Array | null {
+  if (!allowsNoStitchMarks(craft) || settings.mode === 'lines' || settings.backgroundFill) return null;
+  if (!settings.removeBackground && !settings.lasso) return null;
+  const marks = new Uint8Array(result.cells.length);
+  let count = 0;
+  for (let i = 0; i < result.cells.length; i++) {
+    if (result.cells[i] === 0) {
+      marks[i] = 1;
+      count++;
+    }
+  }
+  return count === 0 || count === marks.length ? null : marks;
+}
+
+/** Whether the result has a colour that is not the background. */
+export const hasStitches = (result: PhotoChartResult): boolean => result.colors.some((c) => !c.background);
+
+export interface PhotoChartInput {
+  state: PhotoScreenState;
+  settings: PhotoRunSettings;
+  result: PhotoChartResult;
+  fileName: string;
+  units: Units;
+  terms: TermsSystem;
+  t: Lookup;
+  nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string;
+}
+
+export interface PhotoChart {
+  pattern: Pattern;
+  title: string;
+  command: Edit;
+}
+
+/** The new chart and its first edit. Raises the core's errors. */
+export function photoChart(input: PhotoChartInput): PhotoChart {
+  const { state, settings, result, t } = input;
+  const { craft } = state.project;
+  const title = chartTitle(input.fileName, t('newPattern.photo'));
+  const pattern = blankChart(
+    {
+      craft,
+      cols: result.cols,
+      rows: result.rows,
+      gauge: projectGauge(state.project),
+      title,
+      units: input.units,
+      terms: input.terms,
+      ...(state.project.fabricCount !== undefined ? { fabricCount: state.project.fabricCount } : {}),
+      ...(state.project.rowStitch ? { rowStitch: state.project.rowStitch } : {}),
+      knitWorking: 'flat',
+    },
+    t,
+  );
+  const palette = resultPalette(result, craft, input.nameOf);
+  const background = result.colors.findIndex((c) => c.background);
+  if (background >= 0 && craft !== 'crossStitch') pattern.extensions[BACKGROUND_KEY] = background + 1;
+  const command = importPhotoCommand(
+    {
+      cols: result.cols,
+      rows: result.rows,
+      cells: result.cells,
+      palette,
+      settings: importSettings(state, settings),
+      noStitch: noStitchMarks(result, craft, settings),
+    },
+    t('photo.screen.editLabel'),
+  );
+  return { pattern, title, command };
+}

@@ -1,0 +1,365 @@
+// One photo screen's work: reading the picture into its own picture engine,
+// the screen state, the live preview runs with the colour recommendation,
+// and "Make my chart". The view reads its snapshot and calls its actions.
+import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder, PictureEngine } from '../photo';
+import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile } from '../photo';
+import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
+import type { Face } from '../services/faceDecode';
+import type { Lookup } from '../strings';
+import type { YarnLine } from '../yarn/library';
+import { yarnCatalog } from './yarn-choice';
+import { keptEyes, protectMask, screenFaces, type FaceStatus, type ScreenFace } from './keep-details';
+import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
+import { hasStitches } from './make-chart';
+import { PreviewRunner, type PreviewState, type Timers } from './preview-runner';
+import { buildRunSettings, isFlatArtwork, recommendationKey, runKey, type PictureFacts } from './run-record';
+import { takeRecommendation, WHOLE, type PhotoScreenState } from './screen-state';
+
+/** The longest side of the picture the crop step shows. */
+const SHOWN_MAX_SIDE = 480;
+
+export type FlowPhase = 'empty' | 'opening' | 'error' | 'ready';
+
+export interface FlowSnapshot {
+  phase: FlowPhase;
+  error: string | null;
+  name: string;
+  state: PhotoScreenState;
+  facts: PictureFacts | null;
+  /** The picture as the crop step shows it, turned. */
+  shown: Picture | null;
+  size: ChartSize | null;
+  preview: PreviewState;
+  /** "Nothing is left to stitch" is showing. */
+  nothingLeft: boolean;
+  faceStatus: FaceStatus;
+  faces: readonly ScreenFace[];
+  /** The subject is being found: the preview keeps the last result meanwhile. */
+  findingSubject: boolean;
+  /** Finding the subject failed: the background is found by its colour. */
+  subjectFellBack: boolean;
+  /** Kept details are on; `keepChosen` once the user switched them. */
+  keep: boolean;
+  keepChosen: boolean;
+}
+
+/** The subject finder as the screens use it. */
+export interface SubjectFinder {
+  find(picture: { width: number; height: number; data: ArrayBufferView }): { job: number; done: Promise<{ mask: { width: number; height: number; data: Uint8Array } }> };
+  cancel(job: number): void;
+  release(): void;
+}
+
+/** The longest side of the picture the subject finder is given. */
+export const SUBJECT_MAX_SIDE = 1024;
+
+/** The face finder as the screens use it. */
+export interface FaceFinder {
+  find(plan: { runs: unknown[]; tensors: Float32Array; width: number; height: number }, options?: { minFacePercent?: number }): Promise<Face[]>;
+  release(): void;
+}
+
+export interface FlowDeps {
+  t: Lookup;
+  platform: string;
+  log(event: string, fields?: Record<string, unknown>): void;
+  decoder?: PictureDecoder;
+  createEngine?: () => PictureEngine;
+  timers?: Timers;
+  /** The face finder; null where the shell has none. */
+  faces?: FaceFinder | null;
+  /** The configuration's switch for finding faces. */
+  faceDetection?: boolean;
+  minFacePercent?: number;
+  now?: () => number;
+  /** The subject finder; null where the shell has none. */
+  subject?: SubjectFinder | null;
+  /** The yarn lines by id, for matching colours to them. */
+  findYarnLine?: (id: string) => YarnLine | undefined;
+}
+
+export class PhotoFlow {
+  private snapshot: FlowSnapshot;
+  private readonly listeners = new Set<() => void>();
+  private engine: PictureEngine | null = null;
+  private runner: PreviewRunner | null = null;
+  private upright: Picture | null = null;
+  private pictures = 0;
+  private lastRecommendation = '';
+  private disposed = false;
+  private protectId = 0;
+  private sentProtect = 0;
+  private lookedFor = '';
+  /** The subject mask sent for the picture and rotation of `subjectFor`. */
+  private subjectMaskId = 0;
+  private subjectFor = '';
+  private subjectJob: number | null = null;
+
+  constructor(
+    private readonly deps: FlowDeps,
+    state: PhotoScreenState,
+  ) {
+    this.snapshot = {
+      phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false,
+      faceStatus: 'off', faces: [], keep: false, keepChosen: false, findingSubject: false, subjectFellBack: false,
+    };
+    // Background removal starts with subject finding where there is a finder.
+    if (deps.subject) this.snapshot.state = { ...state, backgroundMethod: 'subject' };
+  }
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  getSnapshot = (): FlowSnapshot => this.snapshot;
+
+  private patch(next: Partial<FlowSnapshot>): void {
+    this.snapshot = { ...this.snapshot, ...next };
+    for (const l of [...this.listeners]) l();
+  }
+
+  get opening(): boolean {
+    return this.snapshot.phase === 'opening';
+  }
+
+  /** Reads a picture file; a refusal shows its text and keeps nothing of it. */
+  async open(name: string, bytes: Uint8Array): Promise<void> {
+    if (this.disposed) return;
+    const before = this.snapshot.phase;
+    this.patch({ phase: 'opening', error: null });
+    const seq = ++this.pictures;
+    try {
+      const photo = await readPictureFile(bytes, name, null, this.deps.decoder);
+      if (seq !== this.pictures || this.disposed) return;
+      const shown = scaledCopy(photo.image, SHOWN_MAX_SIDE);
+      const flatArtwork = isFlatArtwork(photo.image);
+      const { width, height } = photo.image;
+      const engine = this.engine ?? this.deps.createEngine?.() ?? createPictureEngine();
+      const loaded = await loadFirstPicture(engine, photo.image, { log: (e, f) => this.deps.log(e, f) });
+      if (seq !== this.pictures || this.disposed) {
+        if (this.disposed) loaded.engine.dispose();
+        return;
+      }
+      this.useEngine(loaded.engine);
+      this.upright = shown;
+      const facts = this.factsOf(width, height, loaded.analysis, flatArtwork);
+      this.deps.log('photo.opened', { width, height, colors: loaded.analysis.distinctColors });
+      this.patch({ phase: 'ready', name, facts, error: null, nothingLeft: false, faces: [], faceStatus: 'off', keepChosen: false, keep: false });
+      this.sentProtect = 0;
+      this.change({ rotation: 0, crop: WHOLE, lasso: null, pixelArt: false });
+      void this.lookForFaces();
+    } catch (err) {
+      if (seq !== this.pictures || this.disposed) return;
+      this.refuse(err, before);
+    }
+  }
+
+  /** Shows why a picture cannot be used; a refused picture leaves the one already open as it was. */
+  refuse(err: unknown, before: FlowPhase = this.snapshot.phase): void {
+    const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
+    this.deps.log('photo.openFailed', { reason: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+    const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('error.photoUnreadable');
+    this.patch({ phase: before === 'ready' ? 'ready' : 'error', error });
+  }
+
+  private factsOf(width: number, height: number, analysis: PictureAnalysis, flatArtwork: boolean): PictureFacts {
+    return { width, height, pixelScale: analysis.pixelScale, analysis, flatArtwork };
+  }
+
+  private useEngine(engine: PictureEngine): void {
+    if (this.engine && this.engine !== engine) this.engine.dispose();
+    this.engine = engine;
+    this.runner?.dispose();
+    this.runner = new PreviewRunner(engine, (preview) => this.previewChanged(preview), this.deps.timers);
+  }
+
+  /** The picture's shape as turned by the current rotation. */
+  private shape(state: PhotoScreenState): PictureShape | null {
+    const f = this.snapshot.facts;
+    if (!f) return null;
+    const turned = state.rotation % 2 === 1;
+    return { width: turned ? f.height : f.width, height: turned ? f.width : f.height, pixelScale: f.pixelScale };
+  }
+
+  /** Changes the screen's state and asks for the preview of it. */
+  change(patch: Partial<PhotoScreenState>): void {
+    let state = { ...this.snapshot.state, ...patch };
+    const shape = this.shape(state);
+    if (shape && state.shapeLock && (patch.shapeLock !== undefined || patch.size !== undefined || patch.rotation !== undefined)) {
+      const aspect = lockedAspect(state);
+      const centre = patch.rotation !== undefined ? undefined : { x: state.crop.x + state.crop.width / 2, y: state.crop.y + state.crop.height / 2 };
+      if (aspect) state = { ...state, crop: lockedCrop(shape, aspect, centre) };
+    }
+    const shown = this.upright && (patch.rotation !== undefined || !this.snapshot.shown) ? turnPicture(this.upright, state.rotation) : this.snapshot.shown;
+    this.patch({ state, shown, size: shape ? chartSize(state, shape) : null });
+    this.schedule();
+  }
+
+  /** "Rotate 90°": a quarter turn; the crop returns to the whole picture and an outline turns with it. */
+  rotate(): void {
+    const { state } = this.snapshot;
+    const lasso = state.lasso ? state.lasso.map(([x, y]) => [1 - y, x] as [number, number]) : null;
+    this.patch({ faces: [], faceStatus: 'off', keepChosen: false, keep: false });
+    this.sentProtect = 0;
+    this.change({ rotation: (state.rotation + 1) % 4, crop: WHOLE, lasso });
+    void this.lookForFaces();
+  }
+
+  /** Keeps details on or off, as the user chose. */
+  setKeep(keep: boolean): void {
+    this.patch({ keep, keepChosen: true });
+    this.sendProtect();
+    this.schedule();
+  }
+
+  /** Finds the faces of the picture as turned, once a picture and rotation. */
+  private async lookForFaces(): Promise<void> {
+    const { state } = this.snapshot;
+    const key = `${this.pictures}:${state.rotation}`;
+    if (key === this.lookedFor || !this.engine) return;
+    this.lookedFor = key;
+    const finder = this.deps.faces;
+    if (!finder || this.deps.faceDetection === false) {
+      this.patch({ faceStatus: 'unavailable', keep: state.portrait });
+      this.deps.log('photo.keep.unavailable', { reason: finder ? 'switchedOff' : 'noService' });
+      return;
+    }
+    this.patch({ faceStatus: 'looking' });
+    const now = this.deps.now ?? (() => performance.now());
+    const started = now();
+    try {
+      const input = await this.engine.faceInput(state.rotation);
+      const found = await finder.find(input, this.deps.minFacePercent !== undefined ? { minFacePercent: this.deps.minFacePercent } : {});
+      if (key !== `${this.pictures}:${this.snapshot.state.rotation}` || this.disposed) return;
+      const faces = screenFaces(found, input.width, input.height);
+      const faceStatus: FaceStatus = faces.length > 0 ? 'found' : 'none';
+      this.deps.log(`photo.keep.${faceStatus}`, { faces: faces.length, ms: Math.round(now() - started) });
+      const keep = this.snapshot.keepChosen ? this.snapshot.keep : faces.length > 0 || state.portrait;
+      this.patch({ faces, faceStatus, keep });
+      this.sendProtect();
+      this.schedule();
+    } catch (err) {
+      if (key !== `${this.pictures}:${this.snapshot.state.rotation}` || this.disposed) return;
+      this.deps.log('photo.keep.unavailable', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      this.patch({ faceStatus: 'unavailable', keep: this.snapshot.keepChosen ? this.snapshot.keep : state.portrait });
+    }
+  }
+
+  /** Sends the protect mask and eyes under a new id while details are kept. */
+  private sendProtect(): void {
+    const { keep, faces, facts, state } = this.snapshot;
+    if (!keep || !facts || !this.engine) {
+      this.sentProtect = 0;
+      return;
+    }
+    const turned = state.rotation % 2 === 1;
+    const width = turned ? facts.height : facts.width, height = turned ? facts.width : facts.height;
+    const mask = protectMask(faces, [], width, height, state.portrait);
+    const eyes = keptEyes(faces, mask, width, height);
+    const id = ++this.protectId;
+    this.engine.setProtect(id, mask, eyes);
+    this.sentProtect = id;
+  }
+
+  /** Starts finding the subject when removal by subject needs a mask this picture and rotation lack. */
+  private needsSubject(): boolean {
+    const { state } = this.snapshot;
+    if (!state.removeBackground || state.backgroundMethod !== 'subject' || !this.deps.subject || !this.engine) return false;
+    const key = `${this.pictures}:${state.rotation}`;
+    if (this.subjectFor === key && this.subjectMaskId) return false;
+    if (this.subjectFor !== key) void this.findSubject(key, state.rotation);
+    return true;
+  }
+
+  private async findSubject(key: string, rotation: number): Promise<void> {
+    const finder = this.deps.subject!;
+    this.subjectFor = key;
+    this.subjectMaskId = 0;
+    if (this.subjectJob !== null) finder.cancel(this.subjectJob);
+    this.patch({ findingSubject: true });
+    try {
+      const picture = await this.engine!.subjectInput(rotation, SUBJECT_MAX_SIDE);
+      const { job, done } = finder.find(picture);
+      this.subjectJob = job;
+      const { mask } = await done;
+      if (this.subjectFor !== key || this.disposed) return;
+      this.subjectJob = null;
+      const id = ++this.protectId;
+      this.engine!.setSubjectMask(id, mask);
+      this.subjectMaskId = id;
+      this.patch({ findingSubject: false });
+      this.schedule();
+    } catch (err) {
+      if (this.subjectFor !== key || this.disposed) return;
+      this.subjectJob = null;
+      this.deps.log('photo.subject.unavailable', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      // Without the subject the background is found by its colour.
+      this.subjectFor = '';
+      this.patch({ findingSubject: false, subjectFellBack: true, state: { ...this.snapshot.state, backgroundMethod: 'color' } });
+      this.schedule();
+    }
+  }
+
+  private schedule(): void {
+    const { facts, state } = this.snapshot;
+    if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
+    if (this.needsSubject()) return;
+    const lines = state.yarnLineIds.map((id) => this.deps.findYarnLine?.(id)).filter((l): l is YarnLine => !!l);
+    const catalog = lines.length > 0 ? yarnCatalog(lines) : null;
+    const subject = state.backgroundMethod === 'subject' && this.subjectMaskId ? { subjectMaskId: this.subjectMaskId } : {};
+    const settings = buildRunSettings(state, facts, { catalog, ...subject, ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}) });
+    const key = runKey(settings, String(this.pictures));
+    const wantsRecommendation = !state.portrait && !state.pixelArt;
+    const recKey = recommendationKey(settings, String(this.pictures));
+    const recommend = wantsRecommendation && recKey !== this.lastRecommendation;
+    if (recommend) this.lastRecommendation = recKey;
+    this.runner.request(settings, key, recommend);
+  }
+
+  private previewChanged(preview: PreviewState): void {
+    if (preview.kind === 'done') {
+      const { result } = preview;
+      const nothingLeft = !hasStitches(result);
+      this.patch({ preview, nothingLeft });
+      if (result.recommendedColors !== undefined && !this.snapshot.state.colorsChosen) {
+        const next = takeRecommendation(this.snapshot.state, result.recommendedColors);
+        if (next.colors !== this.snapshot.state.colors) this.change({ colors: next.colors, recommended: next.recommended });
+        else this.patch({ state: next });
+      } else if (result.recommendedColors !== undefined) {
+        this.patch({ state: { ...this.snapshot.state, recommended: result.recommendedColors } });
+      }
+      return;
+    }
+    this.patch({ preview });
+  }
+
+  /** Waits for pending runs; answers the last result and the settings it was made with. */
+  async finished(): Promise<{ result: PhotoChartResult; settings: PhotoRunSettings } | null> {
+    if (!this.runner || !this.snapshot.facts) return null;
+    // A subject still being found starts a run once it is there: wait for both.
+    while (this.snapshot.findingSubject && !this.disposed) {
+      await new Promise<void>((resolve) => {
+        const stop = this.subscribe(() => {
+          stop();
+          resolve();
+        });
+      });
+    }
+    await this.runner.settled();
+    const { result, resultSettings } = this.runner;
+    if (!result || !resultSettings || this.disposed) return null;
+    return { result, settings: resultSettings };
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.runner?.dispose();
+    this.engine?.dispose();
+    this.deps.faces?.release();
+    if (this.subjectJob !== null) this.deps.subject?.cancel(this.subjectJob);
+    this.deps.subject?.release();
+    this.runner = null;
+    this.engine = null;
+  }
+}

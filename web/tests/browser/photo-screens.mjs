@@ -1,0 +1,166 @@
+// The photo screens as a person uses them: Ctrl+Shift+N opens them, the file
+// dialog's answer is read, the steps are walked by keys and pointer, and
+// "Make my chart" opens a chart whose first edit is one undo step.
+import { discPicture, png, pngHeader } from '../e2e/photo-screens/png.mjs';
+
+export async function photoScreenTests({ test, eq, seeded }) {
+  const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, lastCraft: 'tapestry' })];
+  const p = await seeded([settings]);
+  await p.waitForFunction(() => window.__quilloraCore !== undefined);
+  const put = (path, bytes) =>
+    p.evaluate(([file, data]) => {
+      const control = window.__quilloraCore.services.control;
+      control.disk.set(file, { bytes: Uint8Array.from(data), mtime: 1 });
+      control.dialogAnswers.push(file);
+    }, [path, [...bytes]]);
+  const focused = () => p.evaluate(() => (document.activeElement?.getAttribute('aria-label') || document.activeElement?.textContent || '').trim());
+  const tabTo = async (selector) => {
+    for (let i = 0; i < 60; i++) {
+      if (await p.evaluate((s) => document.activeElement?.matches(s) ?? false, selector)) return;
+      await p.keyboard.press('Tab');
+    }
+    throw new Error(`Tab never reached ${selector}`);
+  };
+  const choose = async (path, bytes) => {
+    await put(path, bytes);
+    await tabTo('.ql-photo-choose button');
+    await p.keyboard.press('Enter');
+  };
+  const activeTab = () => p.evaluate(() => {
+    const s = window.__quilloraCore.documents.getSnapshot();
+    const t = s.tabs.find((x) => x.id === s.activeId);
+    return { kind: t.kind, name: t.name };
+  });
+
+  try {
+    await test('the home cards open the portrait and photo screens; the crumb goes back home', async () => {
+      await p.locator('[data-card="portrait"]').click();
+      await p.locator('.ql-photo-screen[data-screen="portrait"]').waitFor({ timeout: 5000 });
+      eq(await focused(), 'Portrait Studio');
+      await p.locator('.ql-start-crumb').click();
+      await p.locator('.ql-shome').waitFor({ timeout: 5000 });
+      await p.getByRole('button', { name: 'Use photo' }).click();
+      await p.locator('.ql-photo-screen[data-screen="photo"]').waitFor({ timeout: 5000 });
+      eq(await p.locator('[role="dialog"]').count(), 0, 'no "not yet" dialog');
+      await p.locator('.ql-start-crumb').click();
+      await p.locator('.ql-shome').waitFor({ timeout: 5000 });
+    });
+
+    await test('Ctrl+Shift+N opens the photo screen on its heading', async () => {
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+Shift+N');
+      await p.locator('.ql-photo-screen').waitFor({ timeout: 5000 });
+      eq(await focused(), 'Make a chart from a photo');
+    });
+
+    await test('refusals show their texts and leave the screen waiting for a picture', async () => {
+      const whole = discPicture();
+      const cases = [
+        ['/pictures/cut.png', whole.subarray(0, 60), "We can't read this picture. Try saving it as a JPG or PNG first."],
+        ['/pictures/phone.heic', Buffer.from('\0\0\0\x18ftypheic\0\0\0\0mif1heic'), "We can't read this picture. Try saving it as a JPG or PNG first."],
+        ['/pictures/huge.png', pngHeader(100_000_001, 1), 'This picture is too big to use (100 megapixels). Try a copy under 100 megapixels.'],
+      ];
+      for (const [path, bytes, text] of cases) {
+        await choose(path, bytes);
+        const alert = p.locator('.ql-photo-screen [role="alert"]');
+        await alert.waitFor({ timeout: 5000 });
+        await p.waitForFunction((want) => document.querySelector('.ql-photo-screen [role="alert"]')?.textContent === want, text, { timeout: 5000 });
+        eq(await activeTab(), { kind: 'start', name: (await activeTab()).name }, path);
+      }
+    });
+
+    await test('a file over 100 MB is refused before it is read', async () => {
+      await p.evaluate(() => {
+        const control = window.__quilloraCore.services.control;
+        // Only its size is real: reading it would fail differently.
+        control.disk.set('/pictures/poster.png', { bytes: { byteLength: 104_857_601 }, mtime: 1 });
+        control.dialogAnswers.push('/pictures/poster.png');
+      });
+      await tabTo('.ql-photo-choose button');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction(() => document.querySelector('.ql-photo-screen [role="alert"]')?.textContent.startsWith('This picture is too big to use (over 100 MB)'), null, { timeout: 5000 });
+    });
+
+    await test('a picture opens; the crop frame moves by keys and by pointer; the size and colour steps answer', async () => {
+      // Fake models: the subject model is missing, the face finder answers one face.
+      await p.evaluate(() => {
+        const { models } = window.__quilloraCore.services.control;
+        models.subject = () => { throw new Error('subject-model.onnx is missing'); };
+        models.faces = ({ width, height }) => [{ score: 0.9, box: [0.3 * width, 0.2 * height, 0.6 * width, 0.7 * height], keypoints: [[0.4 * width, 0.4 * height], [0.5 * width, 0.4 * height], [0, 0], [0, 0], [0, 0], [0, 0]] }];
+      });
+      await choose('/pictures/Garden disc.png', discPicture());
+      await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
+      await p.waitForFunction(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size, null, { timeout: 10000 });
+      await tabTo('.ql-photo-crop__frame');
+      await p.keyboard.press('Shift+ArrowLeft');
+      await p.keyboard.press('Shift+ArrowLeft');
+      await p.keyboard.press('ArrowRight');
+      eq(await p.locator('.ql-photo-crop__frame').getAttribute('data-crop'), '0.0200,0.0000,0.9600,1.0000', 'shrunk then moved');
+      const box = await p.locator('.ql-photo-crop__frame').boundingBox();
+      await p.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await p.mouse.down();
+      await p.mouse.move(box.x + box.width / 2 - 200, box.y + box.height / 2, { steps: 4 });
+      await p.mouse.up();
+      eq((await p.locator('.ql-photo-crop__frame').getAttribute('data-crop')).startsWith('0.0000,'), true, 'dragged to the left edge');
+
+      await p.getByRole('button', { name: 'Next' }).click();
+      eq(await p.locator('.ql-photo-steps [aria-current="step"]').textContent(), '2. Size');
+      await p.getByRole('radiogroup', { name: 'Chart size' }).getByRole('radio', { name: 'Custom' }).click();
+      await p.getByLabel('Width in blocks').fill('2500');
+      await p.getByRole('checkbox', { name: 'Set both width and height' }).check();
+      await p.getByLabel('Height in blocks').fill('2500');
+      await p.locator('.ql-photo-limit').waitFor({ timeout: 5000 });
+      const limit = await p.locator('.ql-photo-limit').textContent();
+      eq(limit.startsWith('This size needs 2,500 × 2,500 blocks. Charts go up to 2,000 × 2,000 blocks, so this one is 2,000 × 2,000 blocks, about '), true, limit);
+      await p.getByLabel('Width in blocks').fill('40');
+      await p.getByLabel('Height in blocks').fill('30');
+      eq(await p.locator('.ql-photo-limit').count(), 0, 'the message goes with the cap');
+
+      await p.getByRole('button', { name: 'Next' }).click();
+      const slider = p.getByRole('slider', { name: 'Colors' });
+      await slider.focus();
+      await p.keyboard.press('Home');
+      await p.keyboard.press('ArrowRight');
+      eq(await slider.inputValue(), '3');
+      eq(await p.locator('.ql-photo-keep__status').textContent(), 'Keeping details on 1 face.');
+      eq(await p.getByRole('checkbox', { name: 'Keep details' }).isChecked(), true, 'kept details switch on by themselves');
+      await p.getByRole('checkbox', { name: 'Remove the background' }).check();
+      await p.getByRole('radio', { name: 'Finding the subject' }).waitFor({ state: 'detached', timeout: 10000 });
+      await p.getByText("Finding the subject isn't available on this computer, so the background is found by its color.").waitFor({ timeout: 10000 });
+      eq(await p.getByRole('slider', { name: 'How similar' }).inputValue(), '10', 'removal by colour with its start tolerance');
+      await p.getByRole('checkbox', { name: 'Remove the background' }).uncheck();
+      await p.waitForFunction(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size === '40x30', null, { timeout: 10000 });
+      await p.waitForFunction(() => Number(document.querySelector('.ql-photo-preview__chart')?.dataset.colors) <= 3, null, { timeout: 10000 });
+    });
+
+    await test('"Make my chart" replaces the start tab with the chart; one Ctrl+Z undoes the photo', async () => {
+      await p.getByRole('button', { name: 'Make my chart' }).click();
+      await p.waitForFunction(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        return s.tabs.find((x) => x.id === s.activeId)?.kind === 'chart';
+      }, null, { timeout: 10000 });
+      eq((await activeTab()).name, 'Garden disc');
+      const chart = () => p.evaluate(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        const doc = s.tabs.find((x) => x.id === s.activeId).doc;
+        return { craft: doc.pattern.craft, size: `${doc.pattern.grid.cols}x${doc.pattern.grid.rows}`, colors: doc.pattern.palette.length, settings: !!doc.pattern.extensions['quillora.import.settings'], undo: doc.canUndo };
+      });
+      const made = await chart();
+      eq(made, { craft: 'tapestry', size: '40x30', colors: made.colors, settings: true, undo: true });
+      eq(made.colors <= 3 && made.colors >= 2, true, `${made.colors} colours`);
+      eq(await p.locator('.ql-toast').first().textContent().then((x) => x.includes('Your chart is ready.')), true);
+      await p.evaluate(() => window.__quilloraCore.overlays.focusChart?.(window.__quilloraCore.documents.getSnapshot().activeId));
+      await p.locator('canvas').first().focus().catch(() => {});
+      await p.keyboard.press('Control+z');
+      await p.waitForFunction(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        return !s.tabs.find((x) => x.id === s.activeId).doc.canUndo;
+      }, null, { timeout: 5000 });
+      const undone = await chart();
+      eq([undone.settings, undone.undo], [false, false]);
+    });
+  } finally {
+    await p.close();
+  }
+}
+
