@@ -16,6 +16,7 @@ import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './panels/AddColorPopover';
 import { OffChartSquares, PieceBar } from './canvas/PieceBar';
 import { TurnHandle } from './canvas/TurnHandle';
+import { TextDraftFrame } from './canvas/TextDraftFrame';
 import { GradientLine } from './canvas/GradientLine';
 import { EditorToast } from './canvas/EditorToast';
 import { ColorCheckBanner } from './ColorCheckBanner';
@@ -294,6 +295,7 @@ export function ChartEditor(props: ChartEditorProps) {
           {floating === 'paste' && <PieceBar ctl={ctl} run={runCommand} commandOf={commandOf} platform={platformWord(props.platform)} />}
           {floating === 'paste' && <TurnHandle ctl={ctl} run={runCommand} />}
           <GradientLine ctl={ctl} />
+          <TextDraftFrame ctl={ctl} />
           <FloatBar ctl={ctl} run={runCommand} />
           {!panelShown && !props.panelToggleInChrome && (
             <ShowPanelButton ctl={ctl} onShow={() => ctl.store.set(toggleSidePanel(layout.form, ctl.store.get()))} />

@@ -12,6 +12,7 @@ import {
 } from '../lettering';
 import { builtInBorders } from '../motifs';
 import type { ToolHost } from './tools/tool-host';
+import type { PointerSession, SquareHit } from './canvas/session';
 
 interface DraftState {
   rasterizer: Rasterizer;
@@ -240,3 +241,30 @@ export function draftCovers(host: ToolHost, col: number, row: number): boolean {
 }
 
 export const knownBorder = (id: string): boolean => findBorder(id) !== undefined;
+
+/** A press on the draft: it follows the pointer square by square; a cancelled drag puts it back. */
+export function draftDragSession(host: ToolHost, press: SquareHit): PointerSession {
+  const draft = currentDraft(host)!;
+  const from = { col: draft.col, row: draft.row };
+  let to = { col: press.col, row: press.row };
+  let dirty = false;
+  return {
+    sample(col, row) {
+      if (col !== to.col || row !== to.row) {
+        to = { col, row };
+        dirty = true;
+      }
+    },
+    flush() {
+      if (!dirty) return;
+      dirty = false;
+      moveDraft(host, from.col + to.col - press.col, from.row + to.row - press.row);
+    },
+    end() {
+      this.flush();
+    },
+    cancel() {
+      moveDraft(host, from.col, from.row);
+    },
+  };
+}

@@ -5,7 +5,7 @@
  * user-made stitch font carried into the chart in the same step. Changing
  * placed words brings the layer back as a draft; removing asks first.
  */
-import { addTextLayer, carryFont, compoundEdit, deleteLayer, layerStackOf, relabelEdit, updateTextLayer, type Edit, type LayerText } from '../core';
+import { addTextLayer, carryFont, compoundEdit, deleteLayer, layerStackOf, relabelEdit, updateTextLayer, type Edit, type LayerText, type Pattern } from '../core';
 import {
   angleOfTurn, clampTextSpec, cutWords, DEFAULT_TEXT_SPEC, MAX_WORDS_UNITS, sizeFromScale, snapToStitchHeight, stitchFonts, textFontRef,
   textSpecOfLayer, turnFromAngle, type StampResult, type TextSpec,
@@ -224,4 +224,13 @@ export function updateTextSpec(host: ToolHost, patch: Partial<TextSpec>, options
   if (draft?.spec.kind === 'text') startDraft(host, clamped, draft.anchor ?? { col: draft.col, row: draft.row });
   else if (!draft && host.store.get().tool === 'text' && clamped.text !== '') startDraft(host, clamped);
   return clamped;
+}
+
+/** The text layer whose words show on a square (the topmost layer with a stitch there), if it is one. */
+export function textLayerIdAt(pattern: Pattern, col: number, row: number): string | null {
+  const stack = layerStackOf(pattern);
+  if (!stack || col < 0 || row < 0 || col >= stack.cols) return null;
+  const at = stack.sourceIndexAt(row * stack.cols + col);
+  const layer = at >= 0 ? stack.layers[at] : undefined;
+  return layer?.kind === 'text' ? layer.id : null;
 }

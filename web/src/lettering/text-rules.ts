@@ -31,6 +31,13 @@ export function sizeFromScale(scale: number, height: number): number {
   return clampSize(height * Math.max(1, Math.round(whole(scale, 1))), height);
 }
 
+/** A corner handle dragged: the size scales with the pointer's distance from the box's centre, kept whole for a stitch font. */
+export function sizeFromCornerDrag(startSize: number, startDistance: number, distance: number, stitchHeight: number | null): number {
+  if (!(startDistance > 0) || !Number.isFinite(distance)) return clampSize(startSize, stitchHeight);
+  const size = (startSize * Math.max(0, distance)) / startDistance;
+  return stitchHeight ? snapToStitchHeight(size, stitchHeight) : clampSize(size, null);
+}
+
 /** The panel's bigger and smaller buttons: by the stitch font's height, else by one row. */
 export function stepSize(size: number, direction: 1 | -1, stitchHeight: number | null): number {
   if (!stitchHeight) return clampSize(size + direction, null);

@@ -1,6 +1,7 @@
 // Borders, motifs, drafts and the objects library in the editor.
 export const letteringStrings: Readonly<Record<string, string>> = Object.freeze({
   "cmd.tool.border": "Border",
+  "cmd.tool.text": "Text",
   "cmd.objects.placeDraft": "Place it",
   "cmd.objects.cancelDraft": "Cancel placing",
   "cmd.objects.library": "Library",

@@ -11,6 +11,7 @@ import type { MenuSourceEntry } from '../../menus';
 import type { ToolHost } from '../tools/tool-host';
 import type { HostContextMenu } from '../host';
 import { clearColorOf } from '../paint-colors';
+import { textLayerIdAt } from '../text-place';
 import type { EditorContextMenu, EditorMenuItem } from '../ui-store';
 
 const AREA_ONLY = new Set(['flipH', 'flipV', 'rotateLeft', 'rotateRight', 'crop', 'zoom', 'deselect', 'outline', 'noStitch', 'closeLines']);
@@ -80,11 +81,8 @@ export function buildContextMenu(ctl: MenuHost, square: Square | null, x: number
 }
 
 function textLayerAt(ctl: MenuHost, square: Square): { id: string } | null {
-  const stack = layerStackOf(ctl.doc.pattern);
-  if (!stack) return null;
-  const at = stack.sourceIndexAt(square.row * stack.cols + square.col);
-  const layer = at >= 0 ? stack.layers[at] : undefined;
-  return layer?.kind === 'text' ? { id: layer.id } : null;
+  const id = textLayerIdAt(ctl.doc.pattern, square.col, square.row);
+  return id === null ? null : { id };
 }
 
 function commandEntry(kind: ChartMenuKind, id: string, args?: Record<string, unknown>, extra: Partial<CommandEntry> = {}): CommandEntry {

@@ -21,6 +21,10 @@ export function objectCommands(ctl: EditorController): CommandRecord[] {
       isChecked: () => s().tool === 'border', run: () => ctl.setTool('border'),
     },
     {
+      id: 'tool.text', labelKey: 'cmd.tool.text', group: 'tool', shortcuts: [{ key: 't' }],
+      isChecked: () => s().tool === 'text', run: () => ctl.setTool('text'),
+    },
+    {
       id: 'objects.placeDraft', labelKey: 'cmd.objects.placeDraft', group: 'edit', shortcuts: [],
       isEnabled: () => open() && ctl.canEdit() && !draftIsEmpty(currentDraft(ctl)),
       disabledReasonKey: () => (!ctl.canEdit() ? ctl.editBlockedReasonKey() : null),

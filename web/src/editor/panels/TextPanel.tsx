@@ -24,11 +24,14 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
   const draftOpen = tool === 'text' && currentDraft(ctl)?.spec.kind === 'text';
   // A new text draft takes the typing: the words go where the chart was clicked.
   // After the press is over, which gives the chart the focus as it ends.
+  // The same after the draft is dragged by a press inside its box.
+  const typingAsked = useUiState(ctl.store, (s) => s.textTyping);
   useEffect(() => {
     if (!draftOpen) return undefined;
+    if (typingAsked) ctl.store.set({ textTyping: false });
     const later = setTimeout(() => words.current?.focus(), 0);
     return () => clearTimeout(later);
-  }, [draftOpen]);
+  }, [draftOpen, typingAsked, ctl]);
   if (tool !== 'text') return null;
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const spec = textSpecOf(ctl);

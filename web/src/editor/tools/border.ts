@@ -5,36 +5,9 @@
  * (a motif draft stays open across tools).
  */
 import {
-  borderSpecOf, cancelDraft, commitDraft, currentDraft, draftCovers, moveDraft, nudgeDraft, refreshDraft, showDraftGhost, startDraft,
+  borderSpecOf, cancelDraft, commitDraft, currentDraft, draftCovers, draftDragSession, nudgeDraft, refreshDraft, showDraftGhost, startDraft,
 } from '../drafts';
-import type { PointerSession, SquareHit } from '../canvas/session';
 import type { ToolHost, ToolUnit } from './tool-host';
-
-function dragSession(host: ToolHost, press: SquareHit): PointerSession {
-  const draft = currentDraft(host)!;
-  const from = { col: draft.col, row: draft.row };
-  let to = { col: press.col, row: press.row };
-  let dirty = false;
-  return {
-    sample(col, row) {
-      if (col !== to.col || row !== to.row) {
-        to = { col, row };
-        dirty = true;
-      }
-    },
-    flush() {
-      if (!dirty) return;
-      dirty = false;
-      moveDraft(host, from.col + to.col - press.col, from.row + to.row - press.row);
-    },
-    end() {
-      this.flush();
-    },
-    cancel() {
-      moveDraft(host, from.col, from.row);
-    },
-  };
-}
 
 export const borderTool: ToolUnit = {
   ids: ['border'],
@@ -66,7 +39,7 @@ export const borderTool: ToolUnit = {
     });
     host.hooks.contact.unshift((_contact, hit) => {
       if (!currentDraft(host)) return undefined;
-      if (draftCovers(host, hit.col, hit.row)) return dragSession(host, hit);
+      if (draftCovers(host, hit.col, hit.row)) return draftDragSession(host, hit);
       return host.store.get().tool === 'border' ? null : undefined;
     });
     host.hooks.notices.push(() => {

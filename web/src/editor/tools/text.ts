@@ -5,11 +5,14 @@
  * and leaving the tool places or cancels the draft the same way. Words of
  * a cancelled draft are remembered and come back with the tool.
  */
-import { cancelDraft, currentDraft, draftCovers } from '../drafts';
-import { commitTextDraft, startTextDraft, stepText, textSpecOf } from '../text-place';
+import { cancelDraft, currentDraft, draftDragSession } from '../drafts';
+import { cornerDragSession, textCornerAt, textDraftCovers } from '../text-frame';
+import { commitTextDraft, editTextLayer, startTextDraft, stepText, textLayerIdAt, textSpecOf } from '../text-place';
 import type { ToolHost, ToolUnit } from './tool-host';
 
 const REMEMBERED_KEY = 'text.rememberedWords';
+/** Two presses on the same placed words this close together open them for change. */
+export const DOUBLE_PRESS_MS = 450;
 
 const textDraft = (host: ToolHost) => {
   const draft = currentDraft(host);
@@ -60,13 +63,30 @@ export const textTool: ToolUnit = {
       finishTextDraft(host);
       return true;
     });
-    host.hooks.contact.unshift((_contact, hit) => {
+    host.hooks.contact.unshift((contact, hit) => {
       if (host.store.get().tool !== 'text' || !host.canEdit()) return undefined;
-      // A press on the draft is the drafts' drag.
-      if (textDraft(host) && draftCovers(host, hit.col, hit.row)) return undefined;
+      // A press on a corner handle sizes the words; one inside the frame drags the draft.
+      const sizing = textCornerAt(host, contact, hit) ? cornerDragSession(host, hit) : null;
+      if (sizing) return sizing;
+      if (textDraftCovers(host, hit.col, hit.row)) {
+        const drag = draftDragSession(host, hit);
+        // The press gave the chart the focus: the words field takes the typing back once it is over.
+        return { ...drag, end: () => { drag.end(); host.store.set({ textTyping: true }); } };
+      }
       if (textDraft(host) && textSpecOf(host).text.trim() !== '') finishTextDraft(host);
       else startTextDraft(host, { col: hit.col, row: hit.row });
       return null;
+    });
+
+    // With any tool, a second press on placed words within the double-press time opens them for change.
+    let lastPress: { at: number; layerId: string } | null = null;
+    host.hooks.contact.unshift((_contact, hit) => {
+      const layerId = textLayerIdAt(host.doc.pattern, hit.col, hit.row);
+      const now = performance.now();
+      const again = layerId !== null && lastPress?.layerId === layerId && now - lastPress.at <= DOUBLE_PRESS_MS;
+      lastPress = layerId !== null && !again ? { at: now, layerId } : null;
+      if (!again || (textDraft(host) && textSpecOf(host).layerId === layerId)) return undefined;
+      return editTextLayer(host, layerId) ? null : undefined;
     });
 
     return {

@@ -150,8 +150,27 @@ try {
       await page.waitForFunction(() => window.__editor.ui('fontLab') === null);
     });
 
+    await test('the text tool is in reach: its rail button by keys, the T key on the chart and the layers panel\'s add menu', async () => {
+      const rail = page.getByRole('toolbar', { name: 'Tools' });
+      const button = rail.getByRole('button', { name: 'Text', exact: true });
+      ok(/Text · T$/.test(await button.getAttribute('aria-description')), 'the tip names the key');
+      await button.focus();
+      await page.keyboard.press('Enter');
+      eq([await page.evaluate(() => window.__editor.tool()), await button.getAttribute('aria-pressed')], ['text', 'true'], 'Enter on the rail button');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      await page.locator('canvas').first().focus();
+      await page.keyboard.press('t');
+      eq(await page.evaluate(() => window.__editor.tool()), 'text', 'T on the chart');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+      await page.evaluate(() => window.__editor.run('layers.new'));
+      await page.getByRole('button', { name: 'Add a layer' }).click();
+      await page.getByRole('menu').getByRole('menuitem', { name: /^Text/ }).click();
+      eq(await page.evaluate(() => window.__editor.tool()), 'text', 'Text in the add menu');
+      await page.evaluate(() => window.__editor.run('edit.undo'));
+    });
+
     await test('the text tool: click the chart, type, Ctrl+Enter places the words, Ctrl+Z takes them back', async () => {
-      await page.evaluate(() => window.__editor.setTool('text'));
+      await page.getByRole('toolbar', { name: 'Tools' }).getByRole('button', { name: 'Text', exact: true }).click();
       const text = panel.locator('section[data-tool="text"]');
       ok(await text.getByText('Click the chart where your words should go, then type.').isVisible(), 'the hint before a click');
       const { x, y } = await centre(4, 6);
@@ -165,8 +184,8 @@ try {
       await words.focus();
       await page.keyboard.press('End');
       await page.keyboard.press('Enter');
-      await page.keyboard.type('YOU');
-      eq(await words.inputValue(), 'HI\nYOU', 'Enter starts a new line');
+      await page.keyboard.type('TOT');
+      eq([await words.inputValue(), await page.evaluate(() => window.__editor.tool())], ['HI\nTOT', 'text'], 'Enter starts a new line; T is a letter while typing');
       await text.getByRole('button', { name: 'Bigger' }).click();
       eq((await ui('textSpec')).sizeRows, 14, 'Bigger by the font height');
       const outline = text.getByRole('group', { name: 'Outline' });
@@ -184,6 +203,89 @@ try {
       await page.locator('canvas').first().focus();
       await page.keyboard.press('Control+z');
       eq(await cells(), before, 'Ctrl+Z took the words back');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+    });
+
+    await test('the draft\'s frame with its corner handles: the empty box, then the words\' box; a press inside drags it', async () => {
+      await page.evaluate(() => window.__editor.setTool('text'));
+      const frame = page.locator('.ql-text-frame');
+      const words = panel.locator('section[data-tool="text"]').getByLabel('Words on the chart');
+      const at = await centre(10, 10), far = await centre(30, 30);
+      const cell = { w: (far.x - at.x) / 20, h: (far.y - at.y) / 20 };
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      eq(await frame.locator('.ql-text-frame__handle').count(), 4, 'a handle at each corner');
+      // The frame stands a square clear of the words' box on every side.
+      const near = (box, [cols, rows], what) => {
+        const want = [at.x - 1.5 * cell.w, at.y - 1.5 * cell.h, (cols + 2) * cell.w, (rows + 2) * cell.h];
+        const got = [box.x, box.y, box.width, box.height];
+        ok(got.every((v, i) => Math.abs(v - want[i]) <= 1.5), `${what}: ${got.map(Math.round)} against ${want.map(Math.round)}`);
+      };
+      // Before any words: as many rows as the size (14, left by Bigger above), twice as many columns in
+      // square widths, on this chart's squares that are 1.1 times as wide as they are high.
+      eq((await ui('textSpec')).sizeRows, 14, 'the size kept from the words before');
+      near(await frame.boundingBox(), [25, 14], 'the empty box');
+      await drag([9, 15], [7, 14]);
+      eq(await ui('draftPos'), '8,9', 'a drag from inside the frame, beside the empty box');
+      eq(await page.evaluate(() => document.activeElement?.tagName), 'TEXTAREA', 'the words keep the typing');
+      await page.keyboard.type('HI');
+      await page.waitForFunction(() => window.__editor.ui('textSpec').text === 'HI');
+      const stamp = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.__editor.ui('draftPos')), 100)));
+      eq(stamp, '8,9', 'typing keeps the place');
+      const box = await frame.boundingBox();
+      const place = await centre(8, 9);
+      ok(Math.abs(box.x - (place.x - 1.5 * cell.w)) <= 1.5 && Math.abs(box.y - (place.y - 1.5 * cell.h)) <= 1.5, 'the frame moved with the draft');
+      ok(Math.abs(box.width - 27 * cell.w) > cell.w, `the frame follows the words, not the empty box: ${Math.round(box.width)} wide`);
+      // The bottom left handle (the side panel lies over the right of the chart) taken 5 px off its corner
+      // and pulled out to twice the distance from the centre.
+      const corner = { x: box.x + 5, y: box.y + box.height - 5 };
+      const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      await page.mouse.move(corner.x, corner.y);
+      await page.mouse.down();
+      for (let k = 1; k <= 4; k++) await page.mouse.move(corner.x + ((corner.x - middle.x) * k) / 4, corner.y + ((corner.y - middle.y) * k) / 4);
+      await page.mouse.up();
+      eq([(await ui('textSpec')).sizeRows, await ui('draftPos')], [28, '8,9'], 'the size doubled in whole heights of the font; the draft stayed');
+      await page.evaluate(() => window.__editor.run('edit.undo'));
+      eq((await ui('textSpec')).sizeRows, 14, 'one step for the whole drag');
+      await words.focus();
+      await page.keyboard.press('Control+a');
+      await page.keyboard.press('Delete');
+      await page.keyboard.press('Escape');
+      eq([await ui('draftOpen'), await frame.count()], [false, 0], 'blank words cancelled and the frame gone');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+    });
+
+    await test('placed words open for change by a double press with another tool, not by two slow presses', async () => {
+      await page.evaluate(() => window.__editor.setTool('text'));
+      const text = panel.locator('section[data-tool="text"]');
+      const words = text.getByLabel('Words on the chart');
+      const before = await cells();
+      const start = await centre(3, 3);
+      await page.mouse.click(start.x, start.y);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      await page.keyboard.type('HI');
+      await page.keyboard.press('Control+Enter');
+      eq((await labels()).at(-1), 'Added text', 'placed');
+      const after = await cells();
+      const cols = await page.evaluate(() => window.__editor.size().cols);
+      const i = after.findIndex((v, k) => v !== before[k]);
+      ok(i >= 0, 'the words are on the chart');
+      const on = await centre(i % cols, Math.floor(i / cols));
+      await page.evaluate(() => window.__editor.run('tool.select'));
+      await page.mouse.click(on.x, on.y);
+      await page.waitForTimeout(600);
+      await page.mouse.click(on.x, on.y);
+      eq(await page.evaluate(() => window.__editor.tool()), 'select', 'two presses 600 ms apart are not a double press');
+      await page.waitForTimeout(600);
+      await page.mouse.dblclick(on.x, on.y);
+      eq(await page.evaluate(() => window.__editor.tool()), 'text', 'a double press chose the text tool');
+      ok((await ui('textSpec')).layerId !== null, 'the layer is open for change');
+      eq(await words.inputValue(), 'HI', 'its words in the field');
+      await words.focus();
+      await page.keyboard.press('End');
+      await page.keyboard.type('I');
+      await page.keyboard.press('Control+Enter');
+      eq((await labels()).at(-1), 'Changed text', 'changed in one step');
       await page.evaluate(() => window.__editor.run('tool.draw'));
     });
 

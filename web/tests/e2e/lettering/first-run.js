@@ -3,7 +3,7 @@
 // Return on "Place it"; then a motif saved from the library panel by typing
 // its name and Return, and stamped by Return on its card and on "Place it";
 // then a font made by keys in the font maker, saved, shared as a file and
-// opened back.
+// opened back; then words placed with the text tool and taken back.
 // The layer script presses the keys when this page prints its marks.
 run(async () => {
   const { docs, id } = await openNewChart('Lettering', 'crossStitch');
@@ -93,6 +93,37 @@ run(async () => {
     assert(await waitFor(() => !lab(), 10000), 'the font maker stayed open');
     core.registry.execute('objects.importFont');
     assert(await waitFor(() => said('Added “Blocky 2” to your fonts.'), 20000), 'no added toast');
+  });
+
+  // Words on the chart: the Text button on the rail chosen by Return, a real
+  // click on the chart, the words typed and placed by Ctrl+Enter, and Ctrl+Z.
+  const textButton = [...panel.querySelectorAll('[role=toolbar] button')].find((b) => b.getAttribute('aria-label') === 'Text');
+  assert(textButton, 'no Text button on the rail');
+  textButton.focus();
+  console.log('QUILLORA-E2E-LETTERING-TEXT');
+  await test('Return on the Text button chooses the text tool', async () => {
+    assert(await waitFor(() => textButton.getAttribute('aria-pressed') === 'true', 20000), 'the Text button is not pressed');
+  });
+  const canvas = [...panel.querySelectorAll('canvas')].sort((a, b) => b.clientWidth * b.clientHeight - a.clientWidth * a.clientHeight)[0];
+  const box = canvas.getBoundingClientRect();
+  const cellsBefore = [...doc().pattern.cells];
+  const wordsField = () => panel.querySelector('section[data-tool="text"] textarea');
+  console.log(`QUILLORA-E2E-LETTERING-TEXT-CLICK ${Math.round(box.left + box.width / 2)} ${Math.round(box.top + box.height / 2)}`);
+  await test('a click on the chart starts the words there and gives them the typing', async () => {
+    assert(await waitFor(() => wordsField() && document.activeElement === wordsField(), 20000), `focus ${document.activeElement?.tagName}`);
+  });
+  console.log('QUILLORA-E2E-LETTERING-TEXT-TYPE');
+  await test('the words typed and Ctrl+Enter place them as one step', async () => {
+    assert(await waitFor(() => labels().at(-1) === 'Added text', 20000), `steps: ${labels().join(', ')}; words ${wordsField()?.value}`);
+    const layer = chart.layerStackOf(doc().pattern)?.layers.find((l) => l.kind === 'text');
+    eq(layer && chart.wordsOf(layer.text), 'AA', 'the words on a text layer');
+  });
+  canvas.focus();
+  console.log('QUILLORA-E2E-LETTERING-TEXT-UNDO');
+  await test('Ctrl+Z takes the words back', async () => {
+    assert(await waitFor(() => labels().at(-1) !== 'Added text', 20000), `steps: ${labels().join(', ')}`);
+    eq([...doc().pattern.cells], cellsBefore, 'the chart as before');
+    eq(chart.layerStackOf(doc().pattern)?.layers.some((l) => l.kind === 'text') ?? false, false, 'no text layer');
   });
   await sleep(1000);
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   applyOutlineControl, cornerHandleAt, downloadSize, emptyTextBox, lineSpacingForLeading, movePlainOutlineIntoEffects, outlineControl, sizeFromScale,
-  naturalLeading, snapToStitchHeight, stepSize, turnByKey, turnFromAngle, wordAt, type ObjectEffects,
+  naturalLeading, sizeFromCornerDrag, snapToStitchHeight, stepSize, turnByKey, turnFromAngle, wordAt, type ObjectEffects,
 } from '../../../src/lettering';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 
@@ -21,8 +21,13 @@ describe('sizes with a stitch font', () => {
     { name: 'an outline font stops at 3', run: () => stepSize(3, -1, null), want: 3 },
     { name: 'scale 2.6 of a 5-row font', run: () => sizeFromScale(2.6, 5), want: 15 },
     { name: 'scale 0 of a 5-row font', run: () => sizeFromScale(0, 5), want: 5 },
+    { name: 'a corner dragged to 1.6 times as far: 7 rows of a 7-row font become 14', run: () => sizeFromCornerDrag(7, 50, 80, 7), want: 14 },
+    { name: 'a corner dragged onto the centre keeps one height', run: () => sizeFromCornerDrag(14, 50, 0, 7), want: 7 },
+    { name: 'an outline font follows the pointer row by row', run: () => sizeFromCornerDrag(12, 40, 50, null), want: 15 },
+    { name: 'an outline font never below 3 nor above 200', run: () => [sizeFromCornerDrag(12, 40, 1, null), sizeFromCornerDrag(12, 1, 1e6, null)], want: [3, 200] },
+    { name: 'a press on the centre itself keeps the size', run: () => sizeFromCornerDrag(12, 0, 30, null), want: 12 },
   ])('$name', ({ run, want }) => {
-    expect(run()).toBe(want);
+    expect(run()).toEqual(want);
   });
 });
 
