@@ -150,7 +150,7 @@ const VALUE_MARK = '\u0001';
 
 /**
  * A wording entry such as "Pattern number: {number}" split into its label
- * and value, so the definitions print as a specification table in any
+ * and value, so the definitions print as a table of pattern details in any
  * language whatever its punctuation.
  */
 function definition(entry: (args: Record<string, string>) => string, name: string, value: string): [string, string] {

@@ -119,7 +119,7 @@ export interface MaterialsPage {
   footnotes: string[]; legend: ColourKey; colorwayName: string | null;
   /** The pieces whose rows of the piece table print on this page. */
   pieces: number[];
-  /** Whether the specification table prints on this page. */
+  /** Whether the table of pattern details prints on this page. */
   spec: boolean;
 }
 export interface ChartPage {
@@ -499,7 +499,7 @@ function essentialsFootnotes(wording: PrintWording, legend: ColourKey): string[]
   return lines;
 }
 
-/** The specification table's cells, three to a row; empty values are left out. */
+/** The table of pattern details's cells, three to a row; empty values are left out. */
 export function specCells(info: PrintInfo, w: PrintWording, legend: ColourKey): [string, string][] {
   const cells: [string, string][] = [
     [w.specFinished(), info.finishedText], [w.specStitches(), info.sizeText], [w.specYarn(), info.yarnText], [w.specTool(), info.tool],
@@ -549,7 +549,7 @@ interface MaterialsFlow {
 
 /**
  * Making essentials run long, so the key rows, the no-stitch row, the piece
- * table, the specification table and the footnotes follow one another page
+ * table, the table of pattern details and the footnotes follow one another page
  * by page, each where it still fits. The piece table keeps at least two rows
  * together and never leaves one piece alone on a page.
  */
