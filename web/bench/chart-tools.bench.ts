@@ -4,10 +4,8 @@
 // ratio to the anchor: one fill of a 4,000,000-square region in the editor.
 import { bench, describe } from 'vitest';
 import { loadavg } from 'node:os';
-import { ChartDocument, createPattern } from '../src/core';
-import { EditorController } from '../src/editor';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
 import { checkColors, planCloseLines, shade, START_SHADE_OPTIONS, tidy, tidySettingsFor } from '../src/chart-tools';
+import { fillAnchorMs } from './fill-anchor';
 
 const SIZE = 2000;
 const COLORS = 200;
@@ -29,19 +27,6 @@ function chartCells(): Uint16Array {
   return cells;
 }
 
-const t = createLookup(mergeTables(editorStrings, shellStrings));
-function anchorMs(): number {
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: SIZE, rows: SIZE, palette: palette.slice(0, 3) }));
-  const ctl = new EditorController(doc, {
-    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
-  }, { requestFrame: () => {} });
-  ctl.connect();
-  ctl.selectColor(2);
-  const t0 = performance.now();
-  ctl.fillAt(1000, 1000, false);
-  return performance.now() - t0;
-}
-
 function measure(label: string, work: () => unknown, anchor: number): void {
   const peakBefore = process.resourceUsage().maxRSS;
   const t0 = performance.now();
@@ -56,7 +41,7 @@ function measure(label: string, work: () => unknown, anchor: number): void {
 }
 
 {
-  const anchor = anchorMs();
+  const anchor = fillAnchorMs();
   const cells = chartCells();
   const grid = { cols: SIZE, rows: SIZE, cells };
   measure('tidy (gentle) of 2000 × 2000, 200 colours', () => tidy({ id: 1, ...grid, cells: cells.slice(), palette, settings: tidySettingsFor('gentle'), craft: 'tapestry' }), anchor);

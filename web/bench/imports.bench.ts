@@ -3,30 +3,12 @@
 // 2000 × 2000 PCStitch chart with 4,096 threads read and mapped. Each is also
 // given against the anchor "fill a 4,000,000-square region".
 import { bench, describe } from 'vitest';
-import { ChartDocument, createPattern } from '../src/core';
-import { EditorController } from '../src/editor';
 import { drawDesign, mapPcStitch, readEmbroideryDesign, readPcStitch } from '../src/imports';
 import { decompressStream } from '../src/imports/embroidery/hus-stream';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
 import { compress, dst, type StreamItem } from '../tests/unit/imports/writers/embroidery';
 import { pcStitchFixed } from '../tests/unit/imports/writers/charts';
 import { reportRatio } from './anchor';
-
-const t = createLookup(mergeTables(editorStrings, shellStrings));
-
-function fillAnchorMs(): number {
-  const palette = [1, 2].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: 2000, rows: 2000, palette }));
-  const ctl = new EditorController(doc, {
-    doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false,
-    showToast: () => {},
-  }, { requestFrame: () => {} });
-  ctl.connect();
-  ctl.selectColor(2);
-  const t0 = performance.now();
-  ctl.fillAt(1000, 1000, false);
-  return performance.now() - t0;
-}
+import { fillAnchorMs } from './fill-anchor';
 
 function measured(run: () => unknown): { ms: number; peakMiB: number } {
   const peakBefore = process.resourceUsage().maxRSS;
