@@ -103,6 +103,15 @@ try {
         return [...c.getContext('2d').getImageData(Math.round((x - box.left) * k), Math.round((y - box.top) * k), 1, 1).data.slice(0, 3)];
       }, mossAt);
       const gray = ([r, g, b]) => r === g && g === b;
+      // The canvas repaints on the next frame after the lens changes, so read until it has.
+      const mossOnceDrawn = async (wanted) => {
+        let seen = await moss();
+        for (let i = 0; i < 60 && !wanted(seen); i++) {
+          await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+          seen = await moss();
+        }
+        return seen;
+      };
       const real = await moss();
       ok(!gray(real), 'Moss is green on the chart');
       const mossSwatch = () => page.getByRole('option', { name: /^Moss/ }).first().locator('.ql-swatch__chip').evaluate((el) => getComputedStyle(el).backgroundColor);
@@ -115,7 +124,7 @@ try {
         ok(await lens.getByText('Showing your chart in gray, as a photocopy or dim light may show it.').isVisible(), 'the lens switched to gray, the only eyes it is hard for');
         ok(await lens.getByText('Only the screen changes. Saving, printing and pictures use your real colors.').isVisible(), 'the lens note');
         eq(await check.getByRole('radio', { name: 'Gray' }).isChecked(), true, 'the panel shows the lens in use');
-        ok(gray(await moss()), 'the chart is drawn in gray');
+        ok(gray(await mossOnceDrawn(gray)), 'the chart is drawn in gray');
         await page.keyboard.press('Enter');
         eq(await show.first().getAttribute('aria-pressed'), 'false', 'hidden again');
         eq(await lens.getByText(/^Showing where/).count(), 0, 'the pill went with it');
@@ -132,7 +141,7 @@ try {
       await lens.getByRole('button', { name: 'Back to normal' }).focus();
       await page.keyboard.press('Enter');
       eq(await lens.count(), 0, 'the banner is gone');
-      eq(await moss(), real, 'the chart is drawn in its real colours again');
+      eq(await mossOnceDrawn((c) => c.join() === real.join()), real, 'the chart is drawn in its real colours again');
       eq(await mossSwatch(), realSwatch, 'and the palette');
     });
 
