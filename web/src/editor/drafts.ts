@@ -11,6 +11,7 @@ import {
   type BorderSpec, type RasterContext, type Rasterizer, type StampResult, type StampSpec, type StitchFont,
 } from '../lettering';
 import { builtInBorders } from '../motifs';
+import type { OutlineFace } from '../fonts';
 import type { ToolHost } from './tools/tool-host';
 import type { PointerSession, SquareHit } from './canvas/session';
 
@@ -21,16 +22,22 @@ interface DraftState {
   motifs: (id: string) => MotifRecord | null;
   /** The user's own stitch fonts by id (the library sets this when it loads). */
   userFonts: (id: string) => StitchFont | null;
+  /** The loaded face of an outline font, or nothing while it loads or when it is not one (the text tool's fonts set this). */
+  outlineFaces: (id: string, italic: boolean) => OutlineLookup;
   listeners: Set<() => void>;
   revision: number;
 }
 
 const MEMORY_KEY = 'lettering.drafts';
 
+/** An outline font's face, and whether it is still loading (a draft in it then waits). */
+export interface OutlineLookup { face: OutlineFace | null; loading: boolean }
+const NO_FACE: OutlineLookup = { face: null, loading: false };
+
 function stateOf(host: ToolHost): DraftState {
   let state = host.toolMemory.get(MEMORY_KEY) as DraftState | undefined;
   if (!state) {
-    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, listeners: new Set(), revision: 0 };
+    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, outlineFaces: () => NO_FACE, listeners: new Set(), revision: 0 };
     host.toolMemory.set(MEMORY_KEY, state);
   }
   return state;
@@ -62,6 +69,11 @@ export function setUserFontLookup(host: ToolHost, lookup: (id: string) => Stitch
   stateOf(host).userFonts = lookup;
 }
 
+/** Where text drafts find the faces of outline fonts. */
+export function setOutlineLookup(host: ToolHost, lookup: (id: string, italic: boolean) => OutlineLookup): void {
+  stateOf(host).outlineFaces = lookup;
+}
+
 /** A stitch font by id: the user's, a built-in one, then one the chart carries. */
 export function stitchFontById(host: ToolHost, id: string): StitchFont | null {
   return stateOf(host).userFonts(id) ?? stitchFonts.byId(id) ?? readChartFonts(host.doc.pattern.extensions[FONTS_KEY]).find((f) => f.id === id) ?? null;
@@ -89,6 +101,14 @@ function selectionBox(host: ToolHost): RasterContext['selection'] {
   return { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows };
 }
 
+/** A text spec letters with its stitch font, else with its outline font's loaded face. */
+function textFont(host: ToolHost, spec: StampSpec): Pick<RasterContext, 'alphabet' | 'outline'> {
+  if (spec.kind !== 'text') return { alphabet: null, outline: null };
+  const alphabet = stitchFontById(host, spec.alphabetId);
+  if (alphabet) return { alphabet, outline: null };
+  return { alphabet: null, outline: stateOf(host).outlineFaces(spec.alphabetId, spec.italic === true).face };
+}
+
 export function rasterContext(host: ToolHost, spec: StampSpec, anchor?: { col: number; row: number }): RasterContext {
   const { pattern } = host.doc;
   const { cols, rows, cellAspect, offset } = pattern.grid;
@@ -96,7 +116,7 @@ export function rasterContext(host: ToolHost, spec: StampSpec, anchor?: { col: n
   return {
     cols, rows, anchor: { col: at.col, row: at.row }, selection: selectionBox(host),
     palette: pattern.palette.map((e) => ({ key: e.key, rgb: { ...e.rgb }, name: e.name })),
-    alphabet: spec.kind === 'text' ? stitchFontById(host, spec.alphabetId) : null, outline: null, cellAspect: cellAspect || 1, offset: offset ?? 'none',
+    ...textFont(host, spec), cellAspect: cellAspect || 1, offset: offset ?? 'none',
     motif: spec.kind === 'motif' ? stateOf(host).motifs(spec.itemId) : null,
   };
 }
@@ -112,8 +132,12 @@ export function showDraft(host: ToolHost, result: StampResult): void {
   changed(host);
 }
 
+/** Words in an outline font still loading wait for it; the loader starts the draft when it settles. */
+const waitsForFont = (host: ToolHost, spec: StampSpec) =>
+  spec.kind === 'text' && !stitchFontById(host, spec.alphabetId) && stateOf(host).outlineFaces(spec.alphabetId, spec.italic === true).loading;
+
 export function startDraft(host: ToolHost, spec: StampSpec, anchor?: { col: number; row: number }): void {
-  if (!host.canEdit()) return;
+  if (!host.canEdit() || waitsForFont(host, spec)) return;
   const ctx = rasterContext(host, spec, anchor);
   stateOf(host).rasterizer.request(spec, ctx, (result) => showDraft(host, result));
 }
@@ -123,6 +147,7 @@ export function refreshDraft(host: ToolHost): void {
   const draft = currentDraft(host);
   if (!draft) return;
   const spec = draft.spec.kind === 'border' ? borderSpecOf(host) : draft.spec;
+  if (waitsForFont(host, spec)) return;
   const anchor = draft.anchor ?? { col: draft.col, row: draft.row };
   const ctx = rasterContext(host, spec, anchor);
   stateOf(host).rasterizer.request(spec, ctx, (result) => {

@@ -5,7 +5,7 @@
  * user-made stitch font carried into the chart in the same step. Changing
  * placed words brings the layer back as a draft; removing asks first.
  */
-import { addTextLayer, carryFont, compoundEdit, deleteLayer, layerStackOf, relabelEdit, updateTextLayer, type Edit, type LayerText, type Pattern } from '../core';
+import { addTextLayer, carryFont, carryFontFile, compoundEdit, deleteLayer, layerStackOf, relabelEdit, updateTextLayer, type Edit, type FontFileToCarry, type LayerText, type Pattern } from '../core';
 import {
   angleOfTurn, clampTextSpec, cutWords, DEFAULT_TEXT_SPEC, MAX_WORDS_UNITS, sizeFromScale, snapToStitchHeight, stitchFonts, textFontRef,
   textSpecOfLayer, turnFromAngle, type StampResult, type TextSpec,
@@ -25,6 +25,15 @@ export function fontReferenceFor(host: ToolHost, fontId: string): TextFontRefere
   if (fontId.startsWith('google:')) return { source: 'google', id: fontId, family: fontId.slice('google:'.length) };
   return { source: 'file', id: fontId, family: host.t('text.fontFile') };
 }
+
+type FontFileCarrier = (id: string) => FontFileToCarry | null;
+const CARRIER_KEY = 'text.fontFileCarrier';
+
+/** Where placing finds the bytes of a user font file the chart may carry (the text tool's fonts set this). */
+export function setFontFileCarrier(host: ToolHost, carrier: FontFileCarrier): void {
+  host.toolMemory.set(CARRIER_KEY, carrier);
+}
+const fontFileCarrier = (host: ToolHost): FontFileCarrier => (host.toolMemory.get(CARRIER_KEY) as FontFileCarrier | undefined) ?? (() => null);
 
 /** The text spec of the UI store over the defaults. */
 export function textSpecOf(host: ToolHost): TextSpec {
@@ -69,6 +78,9 @@ export function commitTextDraft(host: ToolHost): boolean {
   const edits: Edit[] = [changing ? updateTextLayer(spec.layerId!, record) : addTextLayer(record, aboveId ? { aboveId } : {})];
   const carried = ref.source === 'yours' ? stitchFontById(host, ref.id) : null;
   if (carried) edits.push(carryFont(structuredClone(carried) as unknown as { id: string } & Record<string, unknown>));
+  // A user font file travels with the chart when its licence lets it and it is small enough; else only its stitches do.
+  const file = ref.source === 'file' ? fontFileCarrier(host)(ref.id) : null;
+  if (file) edits.push(carryFontFile(file));
   let done = false;
   try {
     done = host.perform(edits.length === 1 ? relabelEdit(edits[0]!, label) : compoundEdit('text.place', label, edits), label);

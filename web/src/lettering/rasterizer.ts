@@ -88,7 +88,8 @@ export function createRasterizer(options: { createWorker?: (() => StampWorker) |
 
   return {
     request(spec, ctx, done) {
-      if (stampCost(spec, ctx) < INLINE_COST) {
+      // An outline face cannot cross to the worker: words in one are lettered here.
+      if (ctx.outline || stampCost(spec, ctx) < INLINE_COST) {
         pending = null;
         done(now(spec, ctx));
         return;

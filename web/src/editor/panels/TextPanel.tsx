@@ -8,7 +8,9 @@ import { orderedPalette } from '../../core';
 import { applyOutlineControl, lineSpacingForLeading, MAX_WORDS_UNITS, naturalLeading, movePlainOutlineIntoEffects, outlineControl, stepSize, type OutlineCorners, type OutlinePosition } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { currentDraft, draftRevision, stitchFontById, subscribeDraft } from '../drafts';
-import { availableFonts } from '../font-lab';
+import { editorFonts, fontName, setFontListOpen } from '../font-choice';
+import { FontBrowser } from './FontBrowser';
+import { FontList } from './FontList';
 import { useUiState } from '../react-bindings';
 import { deleteChangingText, textSpecOf, updateTextSpec } from '../text-place';
 import { cancelTextDraft, finishTextDraft } from '../tools/text';
@@ -26,6 +28,13 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
   // After the press is over, which gives the chart the focus as it ends.
   // The same after the draft is dragged by a press inside its box.
   const typingAsked = useUiState(ctl.store, (s) => s.textTyping);
+  const listOpen = useUiState(ctl.store, (s) => s.fontPickerOpen);
+  const browseOpen = useUiState(ctl.store, (s) => s.browseFontsOpen);
+  const loadingFont = useUiState(ctl.store, (s) => s.fontLoading);
+  // The loader and the font files are there before the first draft asks for a face.
+  useEffect(() => {
+    if (tool === 'text') editorFonts(ctl);
+  }, [tool, ctl]);
   useEffect(() => {
     if (!draftOpen) return undefined;
     if (typingAsked) ctl.store.set({ textTyping: false });
@@ -38,7 +47,6 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
   const draft = currentDraft(ctl);
   const textDraft = draft?.spec.kind === 'text' ? draft : null;
   const stitch = stitchFontById(ctl, spec.alphabetId);
-  const fonts = availableFonts(ctl);
   const onWordsKey = (ev: KeyboardEvent<HTMLTextAreaElement>) => {
     const place = (ev.key === 'Enter' && (ev.ctrlKey || ev.metaKey)) || ev.key === 'Escape';
     if (!place) return;
@@ -55,11 +63,14 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
         {spec.text.length >= MAX_WORDS_UNITS && <p className="ql-caption" role="status">{t('text.words.limit', { max: MAX_WORDS_UNITS })}</p>}
       </div>
       <div className="ql-opt__field">
-        <label className="ql-opt__label" htmlFor={ids.font}>{t('text.panel.font')}</label>
-        <select id={ids.font} value={spec.alphabetId} onChange={(e) => updateTextSpec(ctl, { alphabetId: e.target.value })}>
-          {!fonts.some((f) => f.id === spec.alphabetId) && <option value={spec.alphabetId}>{spec.alphabetId}</option>}
-          {fonts.map((f) => <option key={f.id} value={f.id}>{f.name}</option>)}
-        </select>
+        <span className="ql-opt__label" id={ids.font}>{t('text.panel.font')}</span>
+        <button
+          type="button" aria-haspopup="dialog" aria-expanded={listOpen} aria-label={t('text.panel.fontButton', { name: fontName(ctl, spec.alphabetId) })}
+          onClick={() => setFontListOpen(ctl, !listOpen)}
+        >{fontName(ctl, spec.alphabetId)}</button>
+        {loadingFont === spec.alphabetId && <p className="ql-caption" role="status">{t('text.font.getting', { name: fontName(ctl, spec.alphabetId) })}</p>}
+        {listOpen && <FontList ctl={ctl} />}
+        {browseOpen && <FontBrowser ctl={ctl} />}
       </div>
       <div className="ql-opt__field" role="group" aria-labelledby={ids.size}>
         <span className="ql-opt__label" id={ids.size}>{t('text.panel.size', { size: spec.sizeRows })}</span>
