@@ -1,0 +1,156 @@
+import { readFileSync } from 'node:fs';
+import { describe, expect, it, vi } from 'vitest';
+import { FONT_FILES_KEY, layerStackOf } from '../../../src/core';
+import {
+  buildShippedFonts, createFontPrefs, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION, userFontId,
+  type DownloadRecord, type FamilyRecord, type LetteringServices,
+} from '../../../src/fonts';
+import { loadBrotliDecode } from '../../../src/fonts/brotli';
+import { createUserFontLibrary } from '../../../src/fonts/userFontLibrary';
+import { stitchFonts } from '../../../src/lettering';
+import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
+import { currentDraft } from '../../../src/editor/drafts';
+import { chooseFont, editorFonts, fontListOf, setFontListOpen } from '../../../src/editor/font-choice';
+import { getGoogleFont, undoGetGoogleFont } from '../../../src/editor/font-get';
+import { commitTextDraft, startTextDraft, textSpecOf } from '../../../src/editor/text-place';
+import { chart, rig } from './harness';
+
+const block = stitchFonts.list.find((f) => f.height === 7)!;
+const editable = new Uint8Array(readFileSync(new URL('../../fixtures/fonts/ofl-editable.ttf', import.meta.url)));
+
+const family = (id: string, name: string, italic = false): FamilyRecord => ({
+  id, name, designer: '', license: 'OFL-1.1', categories: ['DISPLAY'], subsets: ['latin'], axes: [], licenseFile: 'OFL.txt', files: [],
+  styles: [{ style: 'normal', weight: 400, file: 'r.ttf' }, ...(italic ? [{ style: 'italic' as const, weight: 400, file: 'i.ttf' }] : [])],
+});
+const record = (familyId: string, name: string): DownloadRecord => ({
+  familyId, name, license: 'OFL-1.1', designer: '', categories: ['DISPLAY'], files: { regular: 'r.ttf', licence: 'OFL.txt' }, bytes: 10, downloadedAt: '',
+});
+
+/** Lettering services over memory: the shipped fonts, a catalogue of three families (one already downloaded), a user font library. */
+function lettering(options: { embedMax?: number; downloadFails?: boolean; removeFails?: boolean } = {}) {
+  let records = [record('jersey10', 'Jersey 10'), record('caveat', 'Caveat')];
+  const families = [family('caveat', 'Caveat'), family('merriweather', 'Merriweather', true), family('jersey10', 'Jersey 10')];
+  const catalogue = {
+    open: async () => {}, refresh: async () => {}, subscribe: () => () => {},
+    getState: () => ({ status: 'ready' as const, families, blocked: new Set<string>(), issuedAt: null }),
+    family: (id: string) => families.find((f) => f.id === id),
+    downloaded: () => records,
+    download: vi.fn(async (id: string) => {
+      if (options.downloadFails) throw new Error('offline');
+      const made = record(id, families.find((f) => f.id === id)!.name);
+      records = [...records.filter((r) => r.familyId !== id), made];
+      return made;
+    }),
+    remove: vi.fn(async (id: string) => {
+      if (options.removeFails) throw new Error('busy');
+      records = records.filter((r) => r.familyId !== id);
+    }),
+  };
+  const library = createUserFontLibrary({ storage: createMemoryStorage(), maxBytes: () => 20_971_520, brotli: loadBrotliDecode });
+  const services = {
+    config: () => ({ userFontEmbedMaxBytes: options.embedMax ?? 2_097_152, recentFonts: 5 }),
+    shipped: buildShippedFonts(SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION),
+    userFonts: { library, pick: null },
+    measures: { get: () => undefined, unreadable: () => false, request: vi.fn(), subscribe: () => () => {}, load: async () => {}, getRevision: () => 0 },
+    prefs: createFontPrefs({ storage: createMemoryStorage(), log: { warn: () => {} } }),
+    systemFonts: null,
+    downloads: { browsed: () => catalogue, read: async () => null, faces: async () => null },
+    sources: { bundled: async () => null, downloaded: async () => null, system: async () => null, user: async () => null },
+    openLicences: async () => 'licence',
+  };
+  return { services: services as unknown as LetteringServices, catalogue, library, prefs: services.prefs };
+}
+
+function textRig(l: ReturnType<typeof lettering>) {
+  const r = rig({ pattern: chart({ craft: 'crossStitch', cols: 80, rows: 40 }), props: { lettering: l.services } });
+  r.ctl.store.set({ tool: 'text', textSpec: { ...r.ctl.store.get().textSpec, alphabetId: block.id, text: 'HI', key: r.doc.pattern.palette[0]!.key, sizeRows: 7 } });
+  return r;
+}
+
+describe('the font list in the editor', () => {
+  it('lists a shipped font that was also downloaded once, under the stitching fonts; a new download under Downloaded', () => {
+    const r = textRig(lettering());
+    const entries = fontListOf(r.ctl);
+    const jersey = entries.filter((e) => e.id === 'google:jersey10');
+    expect(jersey.map((e) => e.home)).toEqual(['stitching']);
+    expect(entries.find((e) => e.id === 'google:caveat')?.home).toBe('downloaded');
+    expect(entries.find((e) => e.id === block.id)?.home).toBe('stitching');
+  });
+
+  it('choosing a font keeps italic only where the font has one; closing the list notes the font as used', () => {
+    const l = lettering();
+    const r = textRig(l);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, italic: true } });
+    setFontListOpen(r.ctl, true);
+    chooseFont(r.ctl, 'google:merriweather');
+    expect(textSpecOf(r.ctl).italic).toBe(true);
+    chooseFont(r.ctl, 'google:jersey10');
+    expect(textSpecOf(r.ctl).italic).toBe(false);
+    r.ctl.store.set({ fontQuery: 'jer' });
+    setFontListOpen(r.ctl, false);
+    expect([l.prefs.getState().recents[0], r.ctl.store.get().fontQuery, r.ctl.store.get().fontPickerOpen]).toEqual(['google:jersey10', '', false]);
+  });
+});
+
+describe('getting a web font', () => {
+  it('Get then Undo removes a new download and brings back the font and its italic setting', async () => {
+    const l = lettering();
+    const r = textRig(l);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, italic: true, alphabetId: 'google:merriweather' } });
+    const got = await getGoogleFont(r.ctl, 'caveat');
+    expect(got).toEqual({ familyId: 'caveat', previous: 'google:merriweather', previousItalic: true, wasNew: false });
+    const fresh = await getGoogleFont(r.ctl, 'merriweather');
+    expect(l.catalogue.download).toHaveBeenLastCalledWith('merriweather', { bold: false, italic: false });
+    expect([textSpecOf(r.ctl).alphabetId, l.prefs.getState().recents[0]]).toEqual(['google:merriweather', 'google:merriweather']);
+
+    await undoGetGoogleFont(r.ctl, got);
+    expect(l.catalogue.remove).not.toHaveBeenCalled();
+    expect([textSpecOf(r.ctl).alphabetId, textSpecOf(r.ctl).italic]).toEqual(['google:merriweather', true]);
+    // The family this Get brought in goes again; the one that was there stays.
+    await undoGetGoogleFont(r.ctl, { ...fresh, wasNew: true });
+    expect(l.catalogue.remove).toHaveBeenCalledWith('merriweather');
+    expect(l.catalogue.downloaded().map((d) => d.familyId)).toEqual(['jersey10', 'caveat']);
+  });
+
+  it('a failed Get leaves the text spec as it was; an Undo whose removal fails still restores the font', async () => {
+    const failing = lettering({ downloadFails: true });
+    const r = textRig(failing);
+    await expect(getGoogleFont(r.ctl, 'merriweather')).rejects.toThrow();
+    expect(textSpecOf(r.ctl).alphabetId).toBe(block.id);
+
+    const stuck = lettering({ removeFails: true });
+    const s = textRig(stuck);
+    const got = await getGoogleFont(s.ctl, 'merriweather');
+    expect(got.wasNew).toBe(true);
+    await undoGetGoogleFont(s.ctl, got);
+    expect(textSpecOf(s.ctl).alphabetId).toBe(block.id);
+  });
+});
+
+describe('words in a user font file', () => {
+  it.each([
+    ['within the limit, the file travels with the chart in the same step', 2_097_152, true],
+    ['over the limit, the words are placed and nothing is carried', 1_000, false],
+  ])('%s', async (_what, embedMax, carried) => {
+    const l = lettering({ embedMax });
+    const added = await l.library.add('editable.ttf', editable);
+    expect(added.ok).toBe(true);
+    const id = userFontId(editable);
+    const r = textRig(l);
+    editorFonts(r.ctl);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: id, text: 'Hi', sizeRows: 12 } });
+    startTextDraft(r.ctl, { col: 2, row: 2 });
+    // The draft waits for the face, with the font named as loading.
+    expect([currentDraft(r.ctl), r.ctl.store.get().fontLoading]).toEqual([null, id]);
+    await editorFonts(r.ctl).loader!.load(id);
+    await vi.waitFor(() => expect(currentDraft(r.ctl)?.stamp.rows).toBeGreaterThan(0));
+    expect(r.ctl.store.get().fontLoading).toBeNull();
+
+    expect(commitTextDraft(r.ctl)).toBe(true);
+    expect(r.labels().at(-1)).toBe('Added text');
+    const fonts = r.doc.pattern.extensions[FONT_FILES_KEY] as { fonts: { id: string }[] } | undefined;
+    expect(fonts?.fonts.map((f) => f.id) ?? []).toEqual(carried ? [id] : []);
+    r.doc.undo();
+    expect([(layerStackOf(r.doc.pattern)?.layers ?? []).filter((x) => x.kind === 'text').length, r.doc.pattern.extensions[FONT_FILES_KEY]]).toEqual([0, undefined]);
+  });
+});
