@@ -57,8 +57,13 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
 
   // Any change of the filters, the sort or the list starts again at one page.
   useEffect(() => setShownCount(BROWSER_PAGE), [filters, sort, listed.length]);
+  // Closing gives the focus back to where the browser was opened from.
   useEffect(() => {
+    const from = document.activeElement as HTMLElement | null;
     dialog.current?.querySelector<HTMLElement>('input')?.focus();
+    return () => {
+      if (from?.isConnected) from.focus();
+    };
   }, []);
   const page = listed.slice(0, shownCount);
   // Each card shown asks for its family to be measured when the catalogue does not say.

@@ -9,6 +9,7 @@ import { ChartEditor, pieceOf, type EditorController, type EditorStatus } from '
 import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 import { buildYarnLibrary } from '../../../src/yarn';
+import { fakeLettering } from './fake-lettering';
 
 declare global {
   interface Window {
@@ -168,6 +169,9 @@ Object.assign(window.__editor as object, {
 
 // Remote switches a runner turns on through the page's address (#gradients,colorways).
 const switches = new Set(location.hash.slice(1).split(','));
+// With #fonts the text tool has lettering services of its own: shipped fonts and a small web fonts catalogue.
+const fakeFonts = switches.has('fonts') ? fakeLettering() : null;
+Object.assign(window.__editor as object, { fontLog: () => fakeFonts?.log ?? null });
 // The host keeps the Highlight colour (across charts, in the real program's settings).
 let spotlightColor: { r: number; g: number; b: number } | null = null;
 function Host() {
@@ -191,6 +195,7 @@ function Host() {
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
       finishedRedesign={switches.has('finished')}
+      lettering={fakeFonts?.services}
       progressStore={progress}
       readAloud={readAloud}
       progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}

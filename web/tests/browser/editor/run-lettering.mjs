@@ -178,9 +178,16 @@ try {
       const words = text.getByLabel('Words on the chart');
       await page.waitForFunction(() => document.activeElement?.getAttribute('id') === document.querySelector('section[data-tool="text"] textarea')?.id);
       await page.keyboard.type('HI');
-      // The font made above has only an A: the words go into a built-in font, chosen by keys.
-      await text.getByLabel('Font').selectOption({ label: 'Sampler Block' });
-      eq((await ui('textSpec')).alphabetId, 'ql.sampler-block', 'the font chosen');
+      // The font made above has only an A: the words go into a built-in font, chosen in the font list by keys.
+      await text.getByRole('button', { name: /^Font: / }).focus();
+      await page.keyboard.press('Enter');
+      const list = text.getByRole('dialog', { name: 'Fonts' });
+      await page.waitForFunction(() => document.activeElement?.getAttribute('type') === 'search');
+      await page.keyboard.type('sampler block');
+      await page.keyboard.press('Enter');
+      eq((await ui('textSpec')).alphabetId, 'ql.sampler-block', 'Enter in the filter chose the first font shown');
+      await page.keyboard.press('Escape');
+      eq([await list.count(), await ui('fontPickerOpen')], [0, false], 'Escape closed the list');
       await words.focus();
       await page.keyboard.press('End');
       await page.keyboard.press('Enter');
