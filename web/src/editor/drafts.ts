@@ -26,6 +26,8 @@ interface DraftState {
   outlineFaces: (id: string, italic: boolean) => OutlineLookup;
   listeners: Set<() => void>;
   revision: number;
+  /** While words are being turned: the chart point they turn about (the middle of their stamp when the turn began). */
+  pivot: { col: number; row: number } | null;
 }
 
 const MEMORY_KEY = 'lettering.drafts';
@@ -37,7 +39,7 @@ const NO_FACE: OutlineLookup = { face: null, loading: false };
 function stateOf(host: ToolHost): DraftState {
   let state = host.toolMemory.get(MEMORY_KEY) as DraftState | undefined;
   if (!state) {
-    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, outlineFaces: () => NO_FACE, listeners: new Set(), revision: 0 };
+    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, outlineFaces: () => NO_FACE, listeners: new Set(), revision: 0, pivot: null };
     host.toolMemory.set(MEMORY_KEY, state);
   }
   return state;
@@ -121,6 +123,23 @@ export function rasterContext(host: ToolHost, spec: StampSpec, anchor?: { col: n
   };
 }
 
+/** Words turned about a pivot: the new stamp is moved so that its middle stays on the pivot. */
+export function setTurnPivot(host: ToolHost, pivot: { col: number; row: number } | null): void {
+  stateOf(host).pivot = pivot;
+}
+export const turnPivot = (host: ToolHost) => stateOf(host).pivot;
+
+function aboutPivot(host: ToolHost, result: StampResult): StampResult {
+  const pivot = stateOf(host).pivot;
+  if (!pivot || result.spec.kind !== 'text' || draftIsEmpty(result)) return result;
+  const dc = Math.round(pivot.col - (result.col + result.stamp.cols / 2));
+  const dr = Math.round(pivot.row - (result.row + result.stamp.rows / 2));
+  if (dc === 0 && dr === 0) return result;
+  const moved: StampResult = { ...result, col: result.col + dc, row: result.row + dr };
+  if (result.anchor) moved.anchor = { col: result.anchor.col + dc, row: result.anchor.row + dr };
+  return moved;
+}
+
 /** Shows a made stamp as the draft (opening the draft bar when there was none). */
 export function showDraft(host: ToolHost, result: StampResult): void {
   const state = stateOf(host);
@@ -139,7 +158,7 @@ const waitsForFont = (host: ToolHost, spec: StampSpec) =>
 export function startDraft(host: ToolHost, spec: StampSpec, anchor?: { col: number; row: number }): void {
   if (!host.canEdit() || waitsForFont(host, spec)) return;
   const ctx = rasterContext(host, spec, anchor);
-  stateOf(host).rasterizer.request(spec, ctx, (result) => showDraft(host, result));
+  stateOf(host).rasterizer.request(spec, ctx, (result) => showDraft(host, aboutPivot(host, result)));
 }
 
 /** Recomputes the open draft from its kind's current spec; a motif keeps where it is. */
@@ -152,7 +171,7 @@ export function refreshDraft(host: ToolHost): void {
   const ctx = rasterContext(host, spec, anchor);
   stateOf(host).rasterizer.request(spec, ctx, (result) => {
     if (!currentDraft(host)) return;
-    showDraft(host, spec.kind === 'motif' ? { ...result, col: draft.col, row: draft.row } : result);
+    showDraft(host, spec.kind === 'motif' ? { ...result, col: draft.col, row: draft.row } : aboutPivot(host, result));
   });
 }
 
@@ -160,6 +179,7 @@ export function refreshDraft(host: ToolHost): void {
 export function moveDraft(host: ToolHost, col: number, row: number): void {
   const draft = currentDraft(host);
   if (!draft) return;
+  stateOf(host).pivot = null;
   const { cols, rows } = host.doc.pattern.grid;
   const c = Math.min(cols - 1, Math.max(1 - Math.max(1, draft.stamp.cols), Math.round(col)));
   const r = Math.min(rows - 1, Math.max(1 - Math.max(1, draft.stamp.rows), Math.round(row)));
@@ -216,6 +236,7 @@ export function cancelDraft(host: ToolHost): void {
   const state = stateOf(host);
   if (!state.draft) return;
   state.draft = null;
+  state.pivot = null;
   // The worker is let go with the draft; the next large stamp starts another.
   state.rasterizer.dispose();
   host.store.set({ draftOpen: false, draftPos: '' });

@@ -4,9 +4,9 @@
  * on every side, and that frame on screen, where it and its corner handles
  * are drawn.
  */
-import { cornerHandleAt, emptyTextBox, sizeFromCornerDrag, type FrameCorner } from '../lettering';
+import { angleOfTurn, cornerHandleAt, emptyTextBox, sizeFromCornerDrag, turnByKey, turnFromAngle, type FrameCorner } from '../lettering';
 import type { Contact, PointerSession, SquareHit } from './canvas/session';
-import { currentDraft, draftIsEmpty, stitchFontById } from './drafts';
+import { currentDraft, draftIsEmpty, setTurnPivot, stitchFontById, turnPivot } from './drafts';
 import { textSpecOf, updateTextSpec } from './text-place';
 import type { ToolHost } from './tools/tool-host';
 
@@ -97,6 +97,43 @@ export function cornerDragSession(host: ToolHost, press: SquareHit): PointerSess
     },
     cancel() {
       if (textSpecOf(host).sizeRows !== startSize) updateTextSpec(host, { sizeRows: startSize }, { step: false });
+    },
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Turning the words
+
+/** Turns the words to an angle about the middle of their stamp as it was when the turn began. */
+export function turnTextTo(host: ToolHost, degrees: number, options: { step?: boolean } = {}): void {
+  const draft = currentDraft(host);
+  if (!draft || draft.spec.kind !== 'text' || !host.canEdit()) return;
+  if (!turnPivot(host) && !draftIsEmpty(draft)) setTurnPivot(host, { col: draft.col + draft.stamp.cols / 2, row: draft.row + draft.stamp.rows / 2 });
+  const turn = turnFromAngle(degrees);
+  const spec = textSpecOf(host);
+  if (turn.quarterTurns === spec.quarterTurns && turn.angle === (spec.angle || 0)) return;
+  updateTextSpec(host, turn, options);
+}
+
+/** The handle's arrow keys: a degree a press, 15° with Shift; answers whether the key turned. */
+export function turnTextByKey(host: ToolHost, key: string, shift: boolean): boolean {
+  const next = turnByKey(textSpecOf(host), key, shift);
+  if (!next) return false;
+  turnTextTo(host, angleOfTurn(next));
+  return true;
+}
+
+/** A drag of the turn handle: one step for the whole turn; cancelling puts the angle back. */
+export function textTurnSession(host: ToolHost): { to(degrees: number): void; cancel(): void } {
+  const start = angleOfTurn(textSpecOf(host));
+  let stepped = false;
+  return {
+    to(degrees) {
+      turnTextTo(host, degrees, { step: !stepped });
+      stepped = true;
+    },
+    cancel() {
+      if (stepped) turnTextTo(host, start, { step: false });
     },
   };
 }

@@ -10,7 +10,7 @@ import {
   angleOfTurn, clampTextSpec, cutWords, DEFAULT_TEXT_SPEC, MAX_WORDS_UNITS, sizeFromScale, snapToStitchHeight, stitchFonts, textFontRef,
   textSpecOfLayer, turnFromAngle, type StampResult, type TextSpec,
 } from '../lettering';
-import { cancelDraft, currentDraft, draftIsEmpty, showDraft, stitchFontById, startDraft } from './drafts';
+import { cancelDraft, currentDraft, draftIsEmpty, setTurnPivot, showDraft, stitchFontById, startDraft } from './drafts';
 import type { ToolHost } from './tools/tool-host';
 
 export interface TextFontReference { source: 'quillora' | 'yours' | 'system' | 'google' | 'file'; id: string; family: string }
@@ -220,6 +220,8 @@ export function stepText(host: ToolHost, direction: 'undo' | 'redo'): boolean {
  */
 export function updateTextSpec(host: ToolHost, patch: Partial<TextSpec>, options: { step?: boolean } = {}): TextSpec {
   const before = textSpecOf(host);
+  // Only turning keeps the words' middle in place; any other change lets the pivot go.
+  if (patch.quarterTurns === undefined && patch.angle === undefined) setTurnPivot(host, null);
   if (options.step !== false && settingsChange(before, patch)) recordTextStep(host, before);
   const next: TextSpec = { ...before, ...patch, kind: 'text' };
   if (patch.text !== undefined) {

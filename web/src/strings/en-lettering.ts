@@ -305,4 +305,5 @@ export const fontLabStrings: Readonly<Record<string, string>> = Object.freeze({
   "fonts.browser.needsInternet": "Browse Fonts needs the internet. Every font in your list still works offline.",
   "fonts.browser.unavailable": "The font list isn’t available right now. The fonts you have still work.",
   "fonts.browser.close": "Close Browse Fonts",
+  "text.turn.name": "Turn the words, now {deg}",
 });
