@@ -296,6 +296,31 @@ try {
       await page.evaluate(() => window.__editor.run('tool.draw'));
     });
 
+    await test('the turn handle above the words by keys: 1° a press, 15° with Shift, and the draft stays', async () => {
+      await page.evaluate(() => window.__editor.setTool('text'));
+      const at = await centre(12, 18);
+      await page.mouse.click(at.x, at.y);
+      await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+      await page.keyboard.type('HI');
+      await page.waitForFunction(() => window.__editor.ui('textSpec').text === 'HI');
+      const handle = page.getByRole('button', { name: /^Turn the words, now / });
+      await handle.focus();
+      const pos = await ui('draftPos');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Shift+ArrowRight');
+      const spec = await ui('textSpec');
+      eq([spec.quarterTurns, spec.angle], [0, 16], 'turned by 1° then 15°');
+      eq(await handle.getAttribute('aria-label'), 'Turn the words, now 16°', 'the handle says the angle');
+      for (let k = 0; k < 16; k++) await page.keyboard.press('ArrowLeft');
+      eq([(await ui('textSpec')).angle, await ui('draftPos')], [0, pos], 'back upright where it stood: the arrows turned, not moved');
+      const words = panel.locator('section[data-tool="text"]').getByLabel('Words on the chart');
+      await words.focus();
+      await page.keyboard.press('Control+a');
+      await page.keyboard.press('Delete');
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => window.__editor.run('tool.draw'));
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
