@@ -4,7 +4,7 @@
  * on every side, and that frame on screen, where it and its corner handles
  * are drawn.
  */
-import { angleOfTurn, cornerHandleAt, emptyTextBox, sizeFromCornerDrag, turnByKey, turnFromAngle, type FrameCorner } from '../lettering';
+import { angleOfTurn, caretGeometry, cornerHandleAt, emptyTextBox, wordAt, sizeFromCornerDrag, turnByKey, turnFromAngle, type FrameCorner } from '../lettering';
 import type { Contact, PointerSession, SquareHit } from './canvas/session';
 import { currentDraft, draftIsEmpty, setTurnPivot, stitchFontById, turnPivot } from './drafts';
 import { textSpecOf, updateTextSpec } from './text-place';
@@ -134,6 +134,72 @@ export function textTurnSession(host: ToolHost): { to(degrees: number): void; ca
     },
     cancel() {
       if (stepped) turnTextTo(host, start, { step: false });
+    },
+  };
+}
+
+// ---------------------------------------------------------------------------
+// The caret under a press
+
+/** Whether a square lies on the words themselves (their stamp's box), where a press moves the caret. */
+export function onTextWords(host: ToolHost, col: number, row: number): boolean {
+  const draft = currentDraft(host);
+  if (!draft || draft.spec.kind !== 'text' || draftIsEmpty(draft)) return false;
+  return col >= draft.col && row >= draft.row && col < draft.col + draft.stamp.cols && row < draft.row + draft.stamp.rows;
+}
+
+/**
+ * The caret stop nearest a chart point on upright words in a stitch font:
+ * the point is taken across the words' box to the laid-out block, then the
+ * line under it and the stop nearest along it. Null where that cannot be told.
+ */
+export function caretAtPoint(host: ToolHost, x: number, y: number): number | null {
+  const draft = currentDraft(host);
+  if (!draft || draft.spec.kind !== 'text' || draftIsEmpty(draft)) return null;
+  const spec = textSpecOf(host);
+  if (spec.quarterTurns || spec.angle) return null;
+  const font = stitchFontById(host, spec.alphabetId);
+  if (!font) return null;
+  const scale = Math.max(1, Math.round(spec.sizeRows / font.height));
+  const geometry = caretGeometry(font, scale, { text: spec.text, letterSpacing: spec.letterSpacing, lineSpacing: spec.lineSpacing, align: spec.align });
+  if (geometry.lines.length === 0 || geometry.carets.length === 0) return null;
+  const left = Math.min(...geometry.lines.map((l) => l.col)), right = Math.max(...geometry.lines.map((l) => l.col + l.cols));
+  const top = Math.min(...geometry.lines.map((l) => l.row)), bottom = Math.max(...geometry.lines.map((l) => l.row + l.rows));
+  const bx = left + ((x - draft.col) / draft.stamp.cols) * (right - left);
+  const by = top + ((y - draft.row) / draft.stamp.rows) * (bottom - top);
+  const distance = (l: { row: number; rows: number }) => (by < l.row ? l.row - by : by > l.row + l.rows ? by - l.row - l.rows : 0);
+  let line = 0;
+  geometry.lines.forEach((l, i) => {
+    if (distance(l) < distance(geometry.lines[line]!)) line = i;
+  });
+  let best: { index: number; gap: number } | null = null;
+  for (const stop of geometry.carets) {
+    if (stop.line !== line) continue;
+    const gap = Math.abs(stop.col - bx);
+    if (!best || gap < best.gap) best = { index: stop.index, gap };
+  }
+  return best?.index ?? null;
+}
+
+/** A press on the words: a drag moves the draft; a press that stays puts the caret there, a second one selects the word. */
+export function wordsPressSession(host: ToolHost, press: SquareHit, drag: PointerSession, double: boolean): PointerSession {
+  let moved = false;
+  return {
+    ...drag,
+    sample(col, row, fx, fy, inside, predicted) {
+      if (col !== press.col || row !== press.row) moved = true;
+      drag.sample(col, row, fx, fy, inside, predicted);
+    },
+    end() {
+      drag.end();
+      if (!moved) {
+        const at = caretAtPoint(host, press.col + press.fx, press.row + press.fy);
+        if (at !== null) {
+          const [start, end] = double ? wordAt(textSpecOf(host).text, at) : [at, at];
+          host.store.set({ textCaret: { start, end } });
+        }
+      }
+      host.store.set({ textTyping: true });
     },
   };
 }

@@ -88,6 +88,8 @@ export interface EditorUiState {
   fontQuery: string;
   fontLoading: string | null;
   textTyping: boolean;
+  /** Where a press on the words put the caret (or the word a double press selected), for the words field to take. */
+  textCaret: { start: number; end: number } | null;
   draftPos: string;
   draftOpen: boolean;
   confirmDeleteText: boolean;
@@ -204,7 +206,7 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     textSpec: { ...(options.textSpec ?? {}), key: 0 },
     borderSpec: { kind: 'border', borderId: options.borderId ?? null, key: 0, accentKey: null, margin: 1, fit: 'pad', target: 'chart' },
     fontPickerOpen: false, browseFontsOpen: false, browseFontsFamily: null, textTab: 'words', fontQuery: '', fontLoading: null,
-    textTyping: false, draftPos: '', draftOpen: false, confirmDeleteText: false, placeholderSpec: null,
+    textTyping: false, textCaret: null, draftPos: '', draftOpen: false, confirmDeleteText: false, placeholderSpec: null,
     makeItYours: { words: {}, dates: {}, open: null }, fontLab: null, fontLabReturnsToText: false, fontStartOpen: false,
     libraryKind: 'all', libraryQuery: '', librarySelected: null,
     displayMode: 'blocks', modeBeforeFinished: null,

@@ -31,6 +31,17 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
   const listOpen = useUiState(ctl.store, (s) => s.fontPickerOpen);
   const browseOpen = useUiState(ctl.store, (s) => s.browseFontsOpen);
   const loadingFont = useUiState(ctl.store, (s) => s.fontLoading);
+  // A press on the words on the chart puts the caret (or a word's selection) in the field.
+  const caret = useUiState(ctl.store, (s) => s.textCaret);
+  useEffect(() => {
+    if (!caret) return undefined;
+    const later = setTimeout(() => {
+      words.current?.focus();
+      words.current?.setSelectionRange(caret.start, caret.end);
+      ctl.store.set({ textCaret: null });
+    }, 0);
+    return () => clearTimeout(later);
+  }, [caret, ctl]);
   // The loader and the font files are there before the first draft asks for a face.
   useEffect(() => {
     if (tool === 'text') editorFonts(ctl);

@@ -6,7 +6,7 @@
  * a cancelled draft are remembered and come back with the tool.
  */
 import { cancelDraft, currentDraft, draftDragSession } from '../drafts';
-import { cornerDragSession, textCornerAt, textDraftCovers } from '../text-frame';
+import { cornerDragSession, onTextWords, textCornerAt, textDraftCovers, wordsPressSession } from '../text-frame';
 import { commitTextDraft, editTextLayer, startTextDraft, stepText, textLayerIdAt, textSpecOf } from '../text-place';
 import type { ToolHost, ToolUnit } from './tool-host';
 
@@ -63,11 +63,18 @@ export const textTool: ToolUnit = {
       finishTextDraft(host);
       return true;
     });
+    let lastWordsPress: number | null = null;
     host.hooks.contact.unshift((contact, hit) => {
       if (host.store.get().tool !== 'text' || !host.canEdit()) return undefined;
       // A press on a corner handle sizes the words; one inside the frame drags the draft.
       const sizing = textCornerAt(host, contact, hit) ? cornerDragSession(host, hit) : null;
       if (sizing) return sizing;
+      if (onTextWords(host, hit.col, hit.row)) {
+        const now = performance.now();
+        const double = lastWordsPress !== null && now - lastWordsPress <= DOUBLE_PRESS_MS;
+        lastWordsPress = double ? null : now;
+        return wordsPressSession(host, hit, draftDragSession(host, hit), double);
+      }
       if (textDraftCovers(host, hit.col, hit.row)) {
         const drag = draftDragSession(host, hit);
         // The press gave the chart the focus: the words field takes the typing back once it is over.
