@@ -3,12 +3,13 @@
  * Esc places them), the font, the size by the font's own steps, what the
  * font left out, and "Done" or "Cancel" for the open draft.
  */
-import { useEffect, useId, useRef, useSyncExternalStore, type KeyboardEvent } from 'react';
+import { useEffect, useId, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { orderedPalette } from '../../core';
 import { applyOutlineControl, lineSpacingForLeading, MAX_WORDS_UNITS, naturalLeading, movePlainOutlineIntoEffects, outlineControl, stepSize, type OutlineCorners, type OutlinePosition } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { currentDraft, draftRevision, stitchFontById, subscribeDraft } from '../drafts';
-import { editorFonts, fontName, setFontListOpen } from '../font-choice';
+import { editorFonts, fontName, fontsRevision, setFontListOpen, subscribeFonts } from '../font-choice';
+import { fontNotes, italicOffered, setItalic, sizeAdvice, type TextNote } from '../text-advice';
 import { FontBrowser } from './FontBrowser';
 import { FontList } from './FontList';
 import { useUiState } from '../react-bindings';
@@ -31,6 +32,9 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
   const listOpen = useUiState(ctl.store, (s) => s.fontPickerOpen);
   const browseOpen = useUiState(ctl.store, (s) => s.browseFontsOpen);
   const loadingFont = useUiState(ctl.store, (s) => s.fontLoading);
+  const [italicFailure, setItalicFailure] = useState<string | null>(null);
+  const [getFailure, setGetFailure] = useState<string | null>(null);
+  useSyncExternalStore((listener) => subscribeFonts(ctl, listener), () => fontsRevision(ctl));
   // A press on the words on the chart puts the caret (or a word's selection) in the field.
   const caret = useUiState(ctl.store, (s) => s.textCaret);
   useEffect(() => {
@@ -88,6 +92,20 @@ export function TextPanel({ ctl }: { ctl: EditorController }) {
         <button type="button" onClick={() => updateTextSpec(ctl, { sizeRows: stepSize(spec.sizeRows, -1, stitch?.height ?? null) })}>{t('text.panel.smaller')}</button>
         <button type="button" onClick={() => updateTextSpec(ctl, { sizeRows: stepSize(spec.sizeRows, 1, stitch?.height ?? null) })}>{t('text.panel.bigger')}</button>
       </div>
+      <Notes ctl={ctl} notes={sizeAdvice(ctl)} />
+      <div className="ql-opt__field">
+        <label><input type="checkbox" checked={spec.bold} onChange={(e) => updateTextSpec(ctl, { bold: e.target.checked })} /> {t('text.panel.bold')}</label>
+        {italicOffered(ctl) && (
+          <label><input type="checkbox" checked={spec.italic} onChange={(e) => {
+            const on = e.target.checked;
+            setItalicFailure(null);
+            void setItalic(ctl, on).then(setItalicFailure);
+          }} /> {t('text.panel.italic')}</label>
+        )}
+        {italicFailure && <p className="ql-caption" role="alert">{italicFailure}</p>}
+      </div>
+      <Notes ctl={ctl} notes={fontNotes(ctl, (name) => setGetFailure(t('fonts.browser.getFailed', { name })))} />
+      {getFailure && <p className="ql-caption" role="alert">{getFailure}</p>}
       {stitch && (
         <div className="ql-opt__field">
           <label className="ql-opt__label" htmlFor={ids.leading}>{t('text.panel.leading')}</label>
@@ -158,6 +176,21 @@ function OutlineControl({ ctl, ids }: { ctl: EditorController; ids: { outline: s
           </select>
         </>
       )}
+    </div>
+  );
+}
+
+/** Notes under a field, each with its buttons. */
+function Notes({ ctl, notes }: { ctl: EditorController; notes: readonly TextNote[] }) {
+  if (notes.length === 0) return null;
+  return (
+    <div className="ql-opt__field">
+      {notes.map((n) => (
+        <div key={n.key}>
+          <p className="ql-caption">{ctl.t(n.key, n.vars)}</p>
+          {n.actions?.map((a) => <button key={a.label} type="button" onClick={() => void a.run()}>{a.label}</button>)}
+        </div>
+      ))}
     </div>
   );
 }

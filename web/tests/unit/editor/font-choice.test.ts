@@ -11,6 +11,7 @@ import { stitchFonts } from '../../../src/lettering';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { currentDraft } from '../../../src/editor/drafts';
 import { chooseFont, editorFonts, fontListOf, setFontListOpen } from '../../../src/editor/font-choice';
+import { gridSizes, setItalic, sizeAdvice } from '../../../src/editor/text-advice';
 import { getGoogleFont, undoGetGoogleFont } from '../../../src/editor/font-get';
 import { commitTextDraft, startTextDraft, textSpecOf } from '../../../src/editor/text-place';
 import { chart, rig } from './harness';
@@ -35,9 +36,10 @@ function lettering(options: { embedMax?: number; downloadFails?: boolean; remove
     getState: () => ({ status: 'ready' as const, families, blocked: new Set<string>(), issuedAt: null }),
     family: (id: string) => families.find((f) => f.id === id),
     downloaded: () => records,
-    download: vi.fn(async (id: string) => {
+    download: vi.fn(async (id: string, how?: { italic?: boolean }) => {
       if (options.downloadFails) throw new Error('offline');
       const made = record(id, families.find((f) => f.id === id)!.name);
+      if (how?.italic) made.files.italic = 'i.ttf';
       records = [...records.filter((r) => r.familyId !== id), made];
       return made;
     }),
@@ -152,5 +154,46 @@ describe('words in a user font file', () => {
     expect(fonts?.fonts.map((f) => f.id) ?? []).toEqual(carried ? [id] : []);
     r.doc.undo();
     expect([(layerStackOf(r.doc.pattern)?.layers ?? []).filter((x) => x.kind === 'text').length, r.doc.pattern.extensions[FONT_FILES_KEY]]).toEqual([0, undefined]);
+  });
+});
+
+describe('the text panel\'s advice', () => {
+  it.each([
+    [14, 10, [10, 20, 30]],
+    [7, 10, [10, 20, 30]],
+    [25, 10, [20, 30, 40]],
+  ])('a grid font of %i rows asked at %i offers exact sizes %j', (size, grid, want) => {
+    expect(gridSizes(size, grid)).toEqual(want);
+  });
+
+  it('says the stitch font\'s sizes, a shipped font\'s readable size, and offers a small stitch font under it', () => {
+    const r = textRig(lettering());
+    const keys = () => sizeAdvice(r.ctl).map((n) => [n.key, n.vars?.suggestion ?? n.vars?.a ?? n.vars?.min]);
+    expect(keys()).toEqual([['text.advice.stitchSizes', 7]]);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: 'google:jersey15', sizeRows: 6 } });
+    const small = stitchFonts.list.find((f) => f.height === 5)!;
+    expect(keys()).toEqual([['text.advice.clearFrom', 15], ['text.advice.hardToRead', small.name], ['text.advice.pixelGrid', 15]]);
+    const useSmall = sizeAdvice(r.ctl)[1]!.actions![0]!;
+    expect(useSmall.label).toBe(`Use ${small.name}`);
+    void useSmall.run();
+    expect(textSpecOf(r.ctl).alphabetId).toBe(small.id);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, quarterTurns: 1 } });
+    expect(sizeAdvice(r.ctl)[0]!.key).toBe('text.advice.turned');
+  });
+
+  it('italic for a downloaded family without its italic file downloads it first; a failure leaves italic off', async () => {
+    const l = lettering();
+    const r = textRig(l);
+    await getGoogleFont(r.ctl, 'merriweather');
+    expect(await setItalic(r.ctl, true)).toBeNull();
+    expect(l.catalogue.download).toHaveBeenLastCalledWith('merriweather', { bold: false, italic: true });
+    expect(textSpecOf(r.ctl).italic).toBe(true);
+
+    const failing = lettering();
+    const f = textRig(failing);
+    await getGoogleFont(f.ctl, 'merriweather');
+    failing.catalogue.download.mockRejectedValueOnce(new Error('offline'));
+    expect(await setItalic(f.ctl, true)).toBe('Couldn’t get the italic. Check your internet and try again.');
+    expect([textSpecOf(f.ctl).italic, f.ctl.store.get().fontLoading]).toEqual([false, null]);
   });
 });
