@@ -17,6 +17,7 @@ import { deleteChangingText, textSpecOf, updateTextSpec } from '../text-place';
 import { cancelTextDraft, finishTextDraft } from '../tools/text';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { PanelHead } from './ToolOptionsControls';
+import './lettering-panels.css';
 
 export function TextPanel({ ctl }: { ctl: EditorController }) {
   const tool = useUiState(ctl.store, (s) => s.tool);
