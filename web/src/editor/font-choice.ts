@@ -15,12 +15,13 @@ import {
 import { currentDraft, refreshDraft, setOutlineLookup, startDraft, stitchFontById, type OutlineLookup } from './drafts';
 import { availableFonts } from './font-lab';
 import { setFontFileCarrier, textSpecOf, updateTextSpec } from './text-place';
+import { letteringOf } from './lettering-of';
 import type { ToolHost } from './tools/tool-host';
 
 /** The largest font file a chart carries when none is configured (2 MB). */
 export const DEFAULT_USER_FONT_EMBED_MAX_BYTES = 2_097_152;
 
-export const letteringOf = (host: ToolHost): LetteringServices | null => (host.props.lettering as LetteringServices | undefined) ?? null;
+export { letteringOf };
 
 interface EditorFonts {
   loader: LetteringFonts | null;

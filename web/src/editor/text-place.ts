@@ -11,6 +11,7 @@ import {
   textSpecOfLayer, turnFromAngle, type StampResult, type TextSpec,
 } from '../lettering';
 import { cancelDraft, currentDraft, draftIsEmpty, setTurnPivot, showDraft, stitchFontById, startDraft } from './drafts';
+import { letteringOf } from './lettering-of';
 import type { ToolHost } from './tools/tool-host';
 
 export interface TextFontReference { source: 'quillora' | 'yours' | 'system' | 'google' | 'file'; id: string; family: string }
@@ -89,6 +90,7 @@ export function commitTextDraft(host: ToolHost): boolean {
     return false;
   }
   if (!done) return false;
+  letteringOf(host)?.prefs.used(spec.alphabetId);
   host.toolMemory.delete(STEPS_KEY);
   cancelDraft(host);
   host.store.set({ textSpec: { ...textSpecOf(host), layerId: null, text: '', effects: undefined } as unknown as Record<string, unknown> });

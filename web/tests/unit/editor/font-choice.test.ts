@@ -149,7 +149,7 @@ describe('words in a user font file', () => {
     expect(r.ctl.store.get().fontLoading).toBeNull();
 
     expect(commitTextDraft(r.ctl)).toBe(true);
-    expect(r.labels().at(-1)).toBe('Added text');
+    expect([r.labels().at(-1), l.prefs.getState().recents[0]]).toEqual(['Added text', id]);
     const fonts = r.doc.pattern.extensions[FONT_FILES_KEY] as { fonts: { id: string }[] } | undefined;
     expect(fonts?.fonts.map((f) => f.id) ?? []).toEqual(carried ? [id] : []);
     r.doc.undo();
