@@ -28,6 +28,8 @@ interface DraftState {
   revision: number;
   /** While words are being turned: the chart point they turn about (the middle of their stamp when the turn began). */
   pivot: { col: number; row: number } | null;
+  /** Where words waiting for their font's face go once it has loaded. */
+  waitingAt: { col: number; row: number } | null;
 }
 
 const MEMORY_KEY = 'lettering.drafts';
@@ -39,7 +41,7 @@ const NO_FACE: OutlineLookup = { face: null, loading: false };
 function stateOf(host: ToolHost): DraftState {
   let state = host.toolMemory.get(MEMORY_KEY) as DraftState | undefined;
   if (!state) {
-    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, outlineFaces: () => NO_FACE, listeners: new Set(), revision: 0, pivot: null };
+    state = { rasterizer: createRasterizer(), draft: null, motifs: () => null, userFonts: () => null, outlineFaces: () => NO_FACE, listeners: new Set(), revision: 0, pivot: null, waitingAt: null };
     host.toolMemory.set(MEMORY_KEY, state);
   }
   return state;
@@ -128,6 +130,7 @@ export function setTurnPivot(host: ToolHost, pivot: { col: number; row: number }
   stateOf(host).pivot = pivot;
 }
 export const turnPivot = (host: ToolHost) => stateOf(host).pivot;
+export const waitingAnchor = (host: ToolHost) => stateOf(host).waitingAt;
 
 function aboutPivot(host: ToolHost, result: StampResult): StampResult {
   const pivot = stateOf(host).pivot;
@@ -156,7 +159,12 @@ const waitsForFont = (host: ToolHost, spec: StampSpec) =>
   spec.kind === 'text' && !stitchFontById(host, spec.alphabetId) && stateOf(host).outlineFaces(spec.alphabetId, spec.italic === true).loading;
 
 export function startDraft(host: ToolHost, spec: StampSpec, anchor?: { col: number; row: number }): void {
-  if (!host.canEdit() || waitsForFont(host, spec)) return;
+  if (!host.canEdit()) return;
+  if (waitsForFont(host, spec)) {
+    if (anchor) stateOf(host).waitingAt = { ...anchor };
+    return;
+  }
+  stateOf(host).waitingAt = null;
   const ctx = rasterContext(host, spec, anchor);
   stateOf(host).rasterizer.request(spec, ctx, (result) => showDraft(host, aboutPivot(host, result)));
 }

@@ -12,7 +12,7 @@ import {
   fontListEntries, kindOfCategory, stitchFonts, type DownloadedWebFont, type FontListEntry, type FontListSources,
   type InstalledFamily, type ShippedOutlineFont, type UserFontFileEntry,
 } from '../lettering';
-import { currentDraft, refreshDraft, setOutlineLookup, startDraft, stitchFontById, type OutlineLookup } from './drafts';
+import { currentDraft, refreshDraft, setOutlineLookup, startDraft, stitchFontById, waitingAnchor, type OutlineLookup } from './drafts';
 import { availableFonts } from './font-lab';
 import { setFontFileCarrier, textSpecOf, updateTextSpec } from './text-place';
 import { letteringOf } from './lettering-of';
@@ -45,7 +45,7 @@ function onFontLoaded(host: ToolHost, id: string): void {
   if (s.tool === 'text' && spec.alphabetId === id) {
     const draft = currentDraft(host);
     if (draft?.spec.kind === 'text') refreshDraft(host);
-    else if (spec.text !== '') startDraft(host, spec);
+    else if (spec.text !== '' || waitingAnchor(host)) startDraft(host, spec, waitingAnchor(host) ?? undefined);
   }
   fontsChanged(host, editorFonts(host));
 }

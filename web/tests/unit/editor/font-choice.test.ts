@@ -146,6 +146,7 @@ describe('words in a user font file', () => {
     expect([currentDraft(r.ctl), r.ctl.store.get().fontLoading]).toEqual([null, id]);
     await editorFonts(r.ctl).loader!.load(id);
     await vi.waitFor(() => expect(currentDraft(r.ctl)?.stamp.rows).toBeGreaterThan(0));
+    expect(currentDraft(r.ctl)?.anchor).toEqual({ col: 2, row: 2 });
     expect(r.ctl.store.get().fontLoading).toBeNull();
 
     expect(commitTextDraft(r.ctl)).toBe(true);
