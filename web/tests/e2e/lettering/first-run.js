@@ -125,5 +125,25 @@ run(async () => {
     eq([...doc().pattern.cells], cellsBefore, 'the chart as before');
     eq(chart.layerStackOf(doc().pattern)?.layers.some((l) => l.kind === 'text') ?? false, false, 'no text layer');
   });
+
+  // Words in a shipped outline font: the font list by keys, its face loaded from the program's own files.
+  const fontField = () => panel.querySelector('section[data-tool="text"] button[aria-haspopup="dialog"]');
+  fontField().focus();
+  console.log('QUILLORA-E2E-LETTERING-OUTLINE-LIST');
+  await test('Return on the font field opens the font list; the typed name, Return and Escape choose Jersey 10', async () => {
+    assert(await waitFor(() => fontField()?.getAttribute('aria-label') === 'Font: Jersey 10' && !panel.querySelector('.ql-font-list'), 20000),
+      `font field ${fontField()?.getAttribute('aria-label')}; list open ${!!panel.querySelector('.ql-font-list')}`);
+  });
+  console.log(`QUILLORA-E2E-LETTERING-OUTLINE-CLICK ${Math.round(box.left + box.width / 3)} ${Math.round(box.top + box.height / 3)}`);
+  await test('a click on the chart starts words in that font once its face is loaded', async () => {
+    assert(await waitFor(() => wordsField() && document.activeElement === wordsField(), 30000), `focus ${document.activeElement?.tagName}`);
+  });
+  console.log('QUILLORA-E2E-LETTERING-OUTLINE-TYPE');
+  await test('the words typed and Ctrl+Enter place them in Jersey 10, lettered square by square', async () => {
+    assert(await waitFor(() => labels().at(-1) === 'Added text', 30000), `steps: ${labels().join(', ')}; words ${wordsField()?.value}`);
+    const layer = chart.layerStackOf(doc().pattern)?.layers.find((l) => l.kind === 'text');
+    eq([chart.wordsOf(layer.text), layer.text.font.id], ['HI', 'google:jersey10'], 'the words and their font');
+    assert(layer.text.render.stamp.cells.some((v) => v > 0), 'the words have stitches');
+  });
   await sleep(1000);
 });
