@@ -145,5 +145,59 @@ run(async () => {
     eq([chart.wordsOf(layer.text), layer.text.font.id], ['HI', 'google:jersey10'], 'the words and their font');
     assert(layer.text.render.stamp.cells.some((v) => v > 0), 'the words have stitches');
   });
+
+  // Words in a stitch font beside them; the chart saved, closed, opened again and the words changed.
+  fontField().focus();
+  console.log('QUILLORA-E2E-LETTERING-STITCH-LIST');
+  await test('the font list by keys chooses the stitch font Sampler Block', async () => {
+    assert(await waitFor(() => fontField()?.getAttribute('aria-label') === 'Font: Sampler Block' && !panel.querySelector('.ql-font-list'), 20000),
+      `font field ${fontField()?.getAttribute('aria-label')}`);
+  });
+  console.log(`QUILLORA-E2E-LETTERING-STITCH-CLICK ${Math.round(box.left + box.width / 3)} ${Math.round(box.top + (box.height * 2) / 3)}`);
+  await test('a click starts the second words', async () => {
+    assert(await waitFor(() => wordsField() && document.activeElement === wordsField(), 20000), `focus ${document.activeElement?.tagName}`);
+  });
+  console.log('QUILLORA-E2E-LETTERING-STITCH-TYPE');
+  const textLayers = (d) => (chart.layerStackOf(d.pattern)?.layers ?? []).filter((l) => l.kind === 'text');
+  await test('the second words are placed in the stitch font', async () => {
+    assert(await waitFor(() => textLayers(doc()).length === 2, 20000), `steps: ${labels().join(', ')}`);
+  });
+  canvas.focus();
+  const tabOf = (tabId) => docs.getSnapshot().tabs.find((x) => x.id === tabId);
+  console.log('QUILLORA-E2E-LETTERING-SAVE');
+  await test('Ctrl+S saves the chart where the save dialog answers', async () => {
+    assert(await waitFor(() => tabOf(id)?.path?.endsWith('/Words.quillora') && !tabOf(id).unsaved, 20000), `path ${tabOf(id)?.path}; unsaved ${tabOf(id)?.unsaved}`);
+  });
+  const path = tabOf(id).path;
+  console.log('QUILLORA-E2E-LETTERING-CLOSE');
+  await test('Ctrl+W closes it', async () => {
+    assert(await waitFor(() => !tabOf(id), 20000), 'the tab is still open');
+  });
+  console.log('QUILLORA-E2E-LETTERING-REOPEN');
+  let again = null;
+  await test('Ctrl+O opens it again with both text layers, their words and fonts', async () => {
+    again = await waitFor(() => docs.getSnapshot().tabs.find((t) => t.kind === 'chart' && t.doc && t.path === path), 20000);
+    assert(again, 'the chart did not open again');
+    const layers = textLayers(again.doc);
+    eq(layers.map((l) => [chart.wordsOf(l.text), l.text.font.id]), [['HI', 'google:jersey10'], ['OK', 'ql.sampler-block']], 'the words and their fonts');
+    assert(layers.every((l) => l.text.render.stamp.cells.some((v) => v > 0)), 'the stitches came back');
+  });
+  const ctl = await waitFor(() => again && window.__quilloraEditors?.[again.id], 15000);
+  const ok = textLayers(again.doc)[1].text;
+  const at = ok.render.stamp.cells.findIndex((v) => v > 0);
+  const cell = { col: ok.col + ok.render.dx + (at % ok.render.stamp.cols), row: ok.row + ok.render.dy + Math.floor(at / ok.render.stamp.cols) };
+  await sleep(800);
+  const rect = ctl.renderer.clientRectForCell(cell.col, cell.row);
+  console.log(`QUILLORA-E2E-LETTERING-DOUBLE ${Math.round(rect.left + rect.width / 2)} ${Math.round(rect.top + rect.height / 2)}`);
+  await test('a double click on the words opens them for change', async () => {
+    assert(await waitFor(() => ctl.store.get().textSpec.layerId === textLayers(again.doc)[1].id && document.activeElement?.tagName === 'TEXTAREA', 20000),
+      `tool ${ctl.store.get().tool}; layer ${ctl.store.get().textSpec.layerId}`);
+  });
+  console.log('QUILLORA-E2E-LETTERING-CHANGE');
+  await test('End, a letter and Ctrl+Enter change them in one step', async () => {
+    const steps = () => again.doc.history.entries.slice(0, again.doc.history.position).map((e) => e.label);
+    assert(await waitFor(() => steps().at(-1) === 'Changed text', 20000), `steps: ${steps().join(', ')}`);
+    eq(chart.wordsOf(textLayers(again.doc)[1].text), 'OKS', 'the changed words');
+  });
   await sleep(1000);
 });
