@@ -6,8 +6,8 @@
  * row's details and the way into the font browser.
  */
 import { useEffect, useId, useRef, useState, useSyncExternalStore, type DragEvent, type KeyboardEvent } from 'react';
-import { FontFilePanel } from '../../fonts';
-import { fontBadge, fontListGroups, fontsToMeasure, type FontGroupId, type FontKind, type FontListEntry } from '../../lettering';
+import { FontFilePanel, PLAIN_LETTERING, renderLettering, type LetteringSource } from '../../fonts';
+import { fontBadge, fontListGroups, fontsToMeasure, stitchSource, type FontGroupId, type FontKind, type FontListEntry } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { chooseFont, editorFonts, fontListOf, fontsRevision, letteringOf, measureFailed, requestMeasures, setFontListOpen, subscribeFonts } from '../font-choice';
 import { importFont, showFontStart } from '../font-lab';
@@ -156,6 +156,7 @@ function FontRow({ ctl, entry, homeRow, current, badge, words }: { ctl: EditorCo
       <button type="button" aria-pressed={current} onClick={() => chooseFont(ctl, entry.id)}>
         <span className="ql-font-list__name">{entry.name}</span>
         <span className="ql-font-list__words">{unreadable ? t('fonts.list.cantRead') : words}</span>
+        {!unreadable && <StitchedPreview ctl={ctl} entry={entry} words={words} />}
         {badge && <span className="ql-font-list__badge">{badge}</span>}
         {entry.note && <span className="ql-caption">{t(entry.note.key, entry.note.vars)}</span>}
       </button>
@@ -166,6 +167,74 @@ function FontRow({ ctl, entry, homeRow, current, badge, words }: { ctl: EditorCo
       )}
     </li>
   );
+}
+
+/** Squares drawn per stitch in a row's preview. */
+const PREVIEW_PX = 2;
+/** Rows start lettering their preview once this close to view. */
+const PREVIEW_MARGIN_PX = 200;
+
+/** The first 24 characters of the words lettered at the text size in the chart's colours, once the row comes near view. */
+function StitchedPreview({ ctl, entry, words }: { ctl: EditorController; entry: FontListEntry; words: string }) {
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const [near, setNear] = useState(false);
+  const revision = fontsRevision(ctl);
+  const spec = textSpecOf(ctl);
+  useEffect(() => {
+    const el = canvas.current;
+    if (!el || typeof IntersectionObserver === 'undefined') {
+      setNear(true);
+      return undefined;
+    }
+    const seen = new IntersectionObserver((items) => {
+      if (items.some((i) => i.isIntersecting)) {
+        setNear(true);
+        seen.disconnect();
+      }
+    }, { rootMargin: `${PREVIEW_MARGIN_PX}px` });
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, []);
+  useEffect(() => {
+    const el = canvas.current;
+    if (!near || !el) return;
+    const drawn = letterPreview(ctl, entry, words, spec.sizeRows, spec.bold, spec.key);
+    const g = el.getContext('2d');
+    el.width = drawn ? drawn.stamp.cols * PREVIEW_PX : 0;
+    el.height = drawn ? drawn.stamp.rows * PREVIEW_PX : 0;
+    if (!drawn || !g) return;
+    const colours = new Map(ctl.doc.pattern.palette.map((p) => [p.key, `rgb(${p.rgb.r},${p.rgb.g},${p.rgb.b})`] as const));
+    const { cols, cells } = drawn.stamp;
+    for (let i = 0; i < cells.length; i++) {
+      const key = cells[i]!;
+      if (!key) continue;
+      g.fillStyle = colours.get(key) ?? '#000';
+      g.fillRect((i % cols) * PREVIEW_PX, Math.floor(i / cols) * PREVIEW_PX, PREVIEW_PX, PREVIEW_PX);
+    }
+  }, [near, ctl, entry, words, spec.sizeRows, spec.bold, spec.key, revision]);
+  return <canvas ref={canvas} className="ql-font-list__stitches" aria-hidden="true" data-preview={entry.id} />;
+}
+
+/** A row's words as stitches: a stitch font at the nearest whole multiple of its height, an outline font once its face is loaded. */
+function letterPreview(ctl: EditorController, entry: FontListEntry, words: string, size: number, bold: boolean, key: number) {
+  const colour = ctl.doc.pattern.palette.some((p) => p.key === key) ? key : (ctl.doc.pattern.palette[0]?.key ?? 0);
+  if (!colour) return null;
+  const text = [...words].slice(0, 24).join('');
+  let source: LetteringSource | null = null;
+  let sizeRows = size;
+  if (entry.bitmap) {
+    source = stitchSource(entry.bitmap);
+    sizeRows = entry.bitmap.height * Math.max(1, Math.round(size / entry.bitmap.height));
+  } else {
+    const face = editorFonts(ctl).loader?.get(entry.id) ?? null;
+    source = face && { kind: 'outline', face };
+  }
+  if (!source) return null;
+  try {
+    return renderLettering(source, { ...PLAIN_LETTERING, text, sizeRows, bold, key: colour }, { cellAspect: ctl.doc.pattern.grid.cellAspect || 1 }, { col: 0, row: 0 });
+  } catch {
+    return null;
+  }
 }
 
 /** The "yours" group ends with ways to add fonts; the shared font and the font maker close the list first. */

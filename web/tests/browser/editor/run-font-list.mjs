@@ -30,6 +30,8 @@ try {
       ok((await rows()).includes('google:bitter') && !(await rows()).includes('google:caveat'), 'a download is listed, a family not got is not');
       ok(await list.getByRole('button', { name: 'Open a font someone shared' }).isVisible(), 'Your fonts ends with the shared font row');
       ok(await list.getByRole('button', { name: 'Browse Fonts' }).isVisible(), 'the Browse Fonts row');
+      // Rows near view letter the sample words in their font; a stitch font's preview is there at once.
+      await page.waitForFunction(() => (document.querySelector('canvas[data-preview="ql.sampler-block"]')?.width ?? 0) > 0);
 
       await page.keyboard.type('jersey 15');
       eq(await rows(), ['google:jersey15'], 'both words must match');
