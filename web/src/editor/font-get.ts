@@ -4,8 +4,9 @@
  * onto the computer (and taking that back), and "Use it" for a family the
  * user already has.
  */
-import type { FamilyRecord, FontsourceList, WebFontCatalogue } from '../fonts';
-import { measureKeys } from '../fonts';
+import type { FamilyRecord, FontsourceList, OutlineFace, WebFontCatalogue } from '../fonts';
+import { measureKeys, openOutlineFont } from '../fonts';
+import { loadFontParser } from '../fonts/fontFile';
 import { kindOfCategory, type BrowserFamily } from '../lettering';
 import { chooseFont, editorFonts, fontHasItalic, letteringOf, noteFontUsed, setFontListOpen } from './font-choice';
 import { textSpecOf, updateTextSpec } from './text-place';
@@ -116,4 +117,51 @@ export async function undoGetGoogleFont(host: ToolHost, record: GetRecord): Prom
     // The previous font is back either way; the files stay until the next try.
   }
   editorFonts(host).loader?.forget(id);
+}
+
+// ---------------------------------------------------------------------------
+// Cards: measuring and preview faces
+
+/** Families a card shows, measured under "gf:" with the bytes the card's preview loads. */
+export function measureCards(host: ToolHost, familyIds: readonly string[]): void {
+  const lettering = letteringOf(host);
+  const catalogue = browseCatalogue(host);
+  if (!lettering || !catalogue) return;
+  for (const id of familyIds) lettering.measures.request(measureKeys.browserCard(id), async () => (await previewBytes(catalogue, id, '')) ?? null);
+}
+
+/** How many preview faces are kept; the oldest goes first. */
+export const MAX_PREVIEW_FACES = 240;
+const FACES_KEY = 'text.previewFaces';
+
+async function previewBytes(catalogue: WebFontCatalogue, familyId: string, text: string): Promise<Uint8Array | null> {
+  const list = catalogue as Partial<FontsourceList>;
+  if (typeof list.previewFont === 'function' && text !== '') return list.previewFont(familyId, text);
+  return (await catalogue.preview(familyId, false)).regular;
+}
+
+/** A family's face for its card's words, fetched once per family and words; null when it cannot be had. */
+export function previewFace(host: ToolHost, familyId: string, text: string, onReady: () => void): OutlineFace | null | undefined {
+  let faces = host.toolMemory.get(FACES_KEY) as Map<string, OutlineFace | null | Promise<void>> | undefined;
+  if (!faces) host.toolMemory.set(FACES_KEY, (faces = new Map()));
+  const key = `${familyId}\n${text}`;
+  const known = faces.get(key);
+  if (known !== undefined) return known instanceof Promise ? undefined : known;
+  const catalogue = browseCatalogue(host);
+  if (!catalogue) return null;
+  const store = faces;
+  store.set(key, (async () => {
+    let face: OutlineFace | null = null;
+    try {
+      await loadFontParser();
+      const bytes = await previewBytes(catalogue, familyId, text);
+      face = bytes && openOutlineFont(bytes, { id: `gf:${familyId}` });
+    } catch {
+      face = null;
+    }
+    store.set(key, face);
+    onReady();
+  })());
+  while (store.size > MAX_PREVIEW_FACES) store.delete(store.keys().next().value!);
+  return undefined;
 }

@@ -8,14 +8,14 @@
 import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from 'react';
 import { BROWSER_PAGE, browserFilter, sortFamilies, type BrowserFamily, type BrowserFilters, type FontKind } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
-import { fontsRevision, letteringOf, requestMeasures, subscribeFonts } from '../font-choice';
+import { fontsRevision, letteringOf, subscribeFonts } from '../font-choice';
 import {
-  browseCatalogue, browserFamilies, closeBrowseFonts, familyState, getGoogleFont, undoGetGoogleFont, useFamily, type GetRecord,
+  browseCatalogue, browserFamilies, closeBrowseFonts, familyState, getGoogleFont, measureCards, previewFace, undoGetGoogleFont, useFamily, type GetRecord,
 } from '../font-get';
 import { currentDraft } from '../drafts';
 import { useUiState } from '../react-bindings';
 import { textSpecOf } from '../text-place';
-import { sampleWords } from './FontList';
+import { sampleWords, StitchCanvas } from './FontList';
 
 const KINDS: readonly FontKind[] = ['blocky', 'sans', 'serif', 'display', 'script', 'mono'];
 const FEELS = ['playful', 'cute', 'kids', 'happy', 'calm', 'elegant', 'vintage', 'bold', 'rugged', 'futuristic', 'artistic', 'clean'] as const;
@@ -67,9 +67,9 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
   }, []);
   const page = listed.slice(0, shownCount);
   // Each card shown asks for its family to be measured when the catalogue does not say.
-  const unmeasured = page.filter((f) => f.minRows === undefined).map((f) => `google:${f.id}`).join(' ');
+  const unmeasured = page.filter((f) => f.minRows === undefined).map((f) => f.id).join(' ');
   useEffect(() => {
-    if (unmeasured) requestMeasures(ctl, unmeasured.split(' ').reverse());
+    if (unmeasured) measureCards(ctl, unmeasured.split(' ').reverse());
   }, [ctl, unmeasured]);
   const onScroll = () => {
     const el = results.current;
@@ -240,6 +240,7 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
                 <li key={f.id} className="ql-font-browser__card" data-family={f.id}>
                   <span className="ql-font-list__name">{f.family}</span>
                   <span className="ql-font-list__words">{words}</span>
+                  <CardStitches ctl={ctl} familyId={f.id} words={words} size={filters.size} />
                   <span className="ql-font-list__badge">{badge(f)}</span>
                   {stateAction(f, false)}
                   <button type="button" onClick={() => ctl.store.set({ browseFontsFamily: f.id })}>{t('fonts.browser.seeMore', { name: f.family })}</button>
@@ -285,4 +286,14 @@ function FamilyDetail({ ctl, family, size, words, listed, action, mark }: {
       )}
     </section>
   );
+}
+
+/** A card's words stitched at the browser's size in the family's preview face, once it has come. */
+function CardStitches({ ctl, familyId, words, size }: { ctl: EditorController; familyId: string; words: string; size: number }) {
+  const [arrived, setArrived] = useState(0);
+  const letter = () => {
+    const face = previewFace(ctl, familyId, words, () => setArrived((n) => n + 1));
+    return face ? { source: { kind: 'outline' as const, face }, sizeRows: size } : null;
+  };
+  return <StitchCanvas ctl={ctl} id={`gf:${familyId}`} words={words} letter={letter} revision={arrived} />;
 }

@@ -174,11 +174,28 @@ const PREVIEW_PX = 2;
 /** Rows start lettering their preview once this close to view. */
 const PREVIEW_MARGIN_PX = 200;
 
-/** The first 24 characters of the words lettered at the text size in the chart's colours, once the row comes near view. */
+/** The first 24 characters of the words lettered at the text size in the chart's colours: a stitch font at the nearest whole multiple of its height, an outline font once its face is loaded. */
 function StitchedPreview({ ctl, entry, words }: { ctl: EditorController; entry: FontListEntry; words: string }) {
+  const size = textSpecOf(ctl).sizeRows;
+  fontsRevision(ctl);
+  const source = (): { source: LetteringSource; sizeRows: number } | null => {
+    if (entry.bitmap) return { source: stitchSource(entry.bitmap), sizeRows: entry.bitmap.height * Math.max(1, Math.round(size / entry.bitmap.height)) };
+    const face = editorFonts(ctl).loader?.get(entry.id) ?? null;
+    return face && { source: { kind: 'outline', face }, sizeRows: size };
+  };
+  return <StitchCanvas ctl={ctl} id={entry.id} words={words} letter={source} revision={fontsRevision(ctl)} />;
+}
+
+/**
+ * Words lettered as stitches on a small canvas once it comes within 200
+ * pixels of view; `letter` gives the source and size then (or nothing yet).
+ */
+export function StitchCanvas({ ctl, id, words, letter, revision }: {
+  ctl: EditorController; id: string; words: string; revision: number;
+  letter: () => { source: LetteringSource; sizeRows: number } | null;
+}) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const [near, setNear] = useState(false);
-  const revision = fontsRevision(ctl);
   const spec = textSpecOf(ctl);
   useEffect(() => {
     const el = canvas.current;
@@ -195,43 +212,34 @@ function StitchedPreview({ ctl, entry, words }: { ctl: EditorController; entry: 
     seen.observe(el);
     return () => seen.disconnect();
   }, []);
+  const lettering = near ? letter() : null;
   useEffect(() => {
     const el = canvas.current;
-    if (!near || !el) return;
-    const drawn = letterPreview(ctl, entry, words, spec.sizeRows, spec.bold, spec.key);
+    if (!el) return;
+    const drawn = lettering && letterWords(ctl, lettering.source, words, lettering.sizeRows, spec.bold, spec.key);
+    el.width = drawn ? drawn.cols * PREVIEW_PX : 0;
+    el.height = drawn ? drawn.rows * PREVIEW_PX : 0;
     const g = el.getContext('2d');
-    el.width = drawn ? drawn.stamp.cols * PREVIEW_PX : 0;
-    el.height = drawn ? drawn.stamp.rows * PREVIEW_PX : 0;
     if (!drawn || !g) return;
     const colours = new Map(ctl.doc.pattern.palette.map((p) => [p.key, `rgb(${p.rgb.r},${p.rgb.g},${p.rgb.b})`] as const));
-    const { cols, cells } = drawn.stamp;
-    for (let i = 0; i < cells.length; i++) {
-      const key = cells[i]!;
+    for (let i = 0; i < drawn.cells.length; i++) {
+      const key = drawn.cells[i]!;
       if (!key) continue;
       g.fillStyle = colours.get(key) ?? '#000';
-      g.fillRect((i % cols) * PREVIEW_PX, Math.floor(i / cols) * PREVIEW_PX, PREVIEW_PX, PREVIEW_PX);
+      g.fillRect((i % drawn.cols) * PREVIEW_PX, Math.floor(i / drawn.cols) * PREVIEW_PX, PREVIEW_PX, PREVIEW_PX);
     }
-  }, [near, ctl, entry, words, spec.sizeRows, spec.bold, spec.key, revision]);
-  return <canvas ref={canvas} className="ql-font-list__stitches" aria-hidden="true" data-preview={entry.id} />;
+    // `lettering` is made afresh each render: what it stands for is the font, whether it is there yet, the size and the revision.
+  }, [near, ctl, id, words, lettering?.sizeRows, lettering === null, spec.bold, spec.key, revision]);
+  return <canvas ref={canvas} className="ql-font-list__stitches" aria-hidden="true" data-preview={id} />;
 }
 
-/** A row's words as stitches: a stitch font at the nearest whole multiple of its height, an outline font once its face is loaded. */
-function letterPreview(ctl: EditorController, entry: FontListEntry, words: string, size: number, bold: boolean, key: number) {
+/** The first 24 characters lettered in the text's colour (else the first colour); nothing when they cannot be. */
+function letterWords(ctl: EditorController, source: LetteringSource, words: string, sizeRows: number, bold: boolean, key: number) {
   const colour = ctl.doc.pattern.palette.some((p) => p.key === key) ? key : (ctl.doc.pattern.palette[0]?.key ?? 0);
   if (!colour) return null;
   const text = [...words].slice(0, 24).join('');
-  let source: LetteringSource | null = null;
-  let sizeRows = size;
-  if (entry.bitmap) {
-    source = stitchSource(entry.bitmap);
-    sizeRows = entry.bitmap.height * Math.max(1, Math.round(size / entry.bitmap.height));
-  } else {
-    const face = editorFonts(ctl).loader?.get(entry.id) ?? null;
-    source = face && { kind: 'outline', face };
-  }
-  if (!source) return null;
   try {
-    return renderLettering(source, { ...PLAIN_LETTERING, text, sizeRows, bold, key: colour }, { cellAspect: ctl.doc.pattern.grid.cellAspect || 1 }, { col: 0, row: 0 });
+    return renderLettering(source, { ...PLAIN_LETTERING, text, sizeRows, bold, key: colour }, { cellAspect: ctl.doc.pattern.grid.cellAspect || 1 }, { col: 0, row: 0 }).stamp;
   } catch {
     return null;
   }

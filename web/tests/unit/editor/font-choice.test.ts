@@ -12,7 +12,7 @@ import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { currentDraft } from '../../../src/editor/drafts';
 import { chooseFont, editorFonts, fontListOf, setFontListOpen } from '../../../src/editor/font-choice';
 import { gridSizes, setItalic, sizeAdvice } from '../../../src/editor/text-advice';
-import { getGoogleFont, undoGetGoogleFont } from '../../../src/editor/font-get';
+import { getGoogleFont, MAX_PREVIEW_FACES, measureCards, previewFace, undoGetGoogleFont } from '../../../src/editor/font-get';
 import { commitTextDraft, startTextDraft, textSpecOf } from '../../../src/editor/text-place';
 import { chart, rig } from './harness';
 
@@ -43,6 +43,7 @@ function lettering(options: { embedMax?: number; downloadFails?: boolean; remove
       records = [...records.filter((r) => r.familyId !== id), made];
       return made;
     }),
+    preview: vi.fn(async () => ({ regular: editable, size: 0 })),
     remove: vi.fn(async (id: string) => {
       if (options.removeFails) throw new Error('busy');
       records = records.filter((r) => r.familyId !== id);
@@ -126,6 +127,28 @@ describe('getting a web font', () => {
     expect(got.wasNew).toBe(true);
     await undoGetGoogleFont(s.ctl, got);
     expect(textSpecOf(s.ctl).alphabetId).toBe(block.id);
+  });
+});
+
+describe('the browser\'s cards', () => {
+  it('are measured under "gf:" with their preview bytes, and keep at most 240 preview faces, the oldest dropped', async () => {
+    const l = lettering();
+    const r = textRig(l);
+    measureCards(r.ctl, ['caveat']);
+    const request = (l.services.measures.request as ReturnType<typeof vi.fn>).mock.calls[0]!;
+    expect(request[0]).toBe('gf:caveat');
+    expect(await request[1]()).toBe(editable);
+
+    const ready = vi.fn();
+    expect(previewFace(r.ctl, 'caveat', 'Emma', ready)).toBeUndefined();
+    await vi.waitFor(() => expect(ready).toHaveBeenCalled());
+    expect(previewFace(r.ctl, 'caveat', 'Emma', ready)?.family).toBeTruthy();
+    const asked = l.catalogue.preview.mock.calls.length;
+    for (let i = 0; i < MAX_PREVIEW_FACES; i++) previewFace(r.ctl, 'caveat', `words ${i}`, () => {});
+    expect(l.catalogue.preview.mock.calls.length).toBe(asked);
+    await vi.waitFor(() => expect(l.catalogue.preview.mock.calls.length).toBe(asked + MAX_PREVIEW_FACES));
+    // The first face made room for the newest: asking for it again fetches it again.
+    expect(previewFace(r.ctl, 'caveat', 'Emma', () => {})).toBeUndefined();
   });
 });
 
