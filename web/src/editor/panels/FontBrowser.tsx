@@ -45,7 +45,8 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
   }));
   const [shownCount, setShownCount] = useState(BROWSER_PAGE);
   const [getting, setGetting] = useState<string | null>(null);
-  const [failed, setFailed] = useState<Record<string, boolean>>({});
+  // A set, not a record: family ids such as "constructor" must not find anything inherited.
+  const [failed, setFailed] = useState<ReadonlySet<string>>(new Set());
   const [notice, setNotice] = useState<Notice | null>(null);
   const dialog = useRef<HTMLDivElement>(null);
   const results = useRef<HTMLDivElement>(null);
@@ -90,12 +91,12 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
   };
   const get = async (family: BrowserFamily) => {
     setGetting(family.id);
-    setFailed((f) => ({ ...f, [family.id]: false }));
+    setFailed((f) => new Set([...f].filter((x) => x !== family.id)));
     try {
       const record = await getGoogleFont(ctl, family.id);
       setNotice({ name: family.family, record, words: draftWords() });
     } catch {
-      setFailed((f) => ({ ...f, [family.id]: true }));
+      setFailed((f) => new Set([...f, family.id]));
     } finally {
       setGetting(null);
     }
@@ -118,7 +119,7 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
     return (
       <>
         <button type="button" disabled={getting !== null} aria-label={detail ? undefined : t('fonts.browser.getName', { name: family.family })} onClick={() => void get(family)}>{label}</button>
-        {failed[family.id] && <span role="alert">{t('fonts.browser.getFailed', { name: family.family })}</span>}
+        {failed.has(family.id) && <span role="alert">{t('fonts.browser.getFailed', { name: family.family })}</span>}
       </>
     );
   };
@@ -274,7 +275,12 @@ function FamilyDetail({ ctl, family, size, words, listed, action, mark }: {
       <p>{family.weights.some((w) => w > 400) ? t('fonts.browser.regularBold') : t('fonts.browser.regular')}</p>
       <div>{action}</div>
       <ul>
-        {sizes.map((s, i) => <li key={i}>{words} — {t('fonts.browser.atSize', { size: s, mark: mark(family, s) })}</li>)}
+        {sizes.map((s, i) => (
+          <li key={i}>
+            {t('fonts.browser.atSize', { size: s, mark: mark(family, s) })}
+            <CardStitches ctl={ctl} familyId={family.id} words={words} size={s} />
+          </li>
+        ))}
       </ul>
       <p>{family.hasItalic ? t('fonts.browser.italicYes') : t('fonts.browser.italicNo')}</p>
       <p>{t('fonts.browser.worksOffline')}</p>

@@ -1,7 +1,8 @@
 // Lettering services over memory for the editor page (#fonts): the shipped
 // fonts, favourites and recents, no installed fonts, and a web fonts
 // catalogue of a few families of which one is already downloaded. A Get of
-// "Failing Font" fails; the page records downloads and removals.
+// "Failing Font" fails; "Constructor" has an id objects inherit; the page
+// records downloads and removals.
 import {
   buildShippedFonts, createFontPrefs, SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION,
   type DownloadRecord, type FamilyRecord, type LetteringServices,
@@ -29,6 +30,8 @@ export function fakeLettering(): FakeLettering {
     family('merriweather', 'Merriweather', 'SERIF', [300, 400, 700], true),
     family('bitter', 'Bitter', 'SERIF', [400]),
     family('failingfont', 'Failing Font', 'DISPLAY', [400]),
+    // A family id every object inherits a property of.
+    family('constructor', 'Constructor', 'SANS_SERIF', [400]),
   ];
   let records = [record('bitter', 'Bitter')];
   const listeners = new Set<() => void>();

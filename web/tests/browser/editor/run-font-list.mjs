@@ -62,7 +62,7 @@ try {
       await list.getByRole('button', { name: 'Browse Fonts' }).focus();
       await page.keyboard.press('Enter');
       const browser = text.getByRole('dialog', { name: 'Browse Fonts' });
-      ok(await browser.getByText(/^4 fonts, the ones that stitch best at 7 /).isVisible(), 'the head line counts the families');
+      ok(await browser.getByText(/^5 fonts, the ones that stitch best at 7 /).isVisible(), 'the head line counts the families');
       await browser.getByLabel('Search a name or a kind').fill('merri');
       const card = browser.locator('[data-family="merriweather"]');
       ok(await card.isVisible(), 'the search found the family');
@@ -82,6 +82,9 @@ try {
       await browser.getByRole('alert').waitFor();
       eq(await browser.getByRole('alert').textContent(), 'Couldn’t get Failing Font. Check your internet and try again.', 'the failure text');
       eq((await ui('textSpec')).alphabetId, 'google:jersey10', 'the font unchanged');
+      await browser.getByLabel('Search a name or a kind').fill('constructor');
+      ok(await browser.getByRole('button', { name: 'Get Constructor' }).isEnabled(), 'a family with an inherited name is offered');
+      eq(await browser.getByRole('alert').count(), 0, 'and no failure is found for it');
 
       await browser.getByLabel('Search a name or a kind').fill('bitter');
       await browser.getByRole('button', { name: 'Bitter: see more' }).focus();
