@@ -11,7 +11,7 @@ import { stitchFonts } from '../../../src/lettering';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { currentDraft } from '../../../src/editor/drafts';
 import { chooseFont, editorFonts, fontListOf, setFontListOpen } from '../../../src/editor/font-choice';
-import { gridSizes, setItalic, sizeAdvice } from '../../../src/editor/text-advice';
+import { fontNotes, gridSizes, setItalic, sizeAdvice } from '../../../src/editor/text-advice';
 import { getGoogleFont, MAX_PREVIEW_FACES, measureCards, previewFace, undoGetGoogleFont } from '../../../src/editor/font-get';
 import { commitTextDraft, startTextDraft, textSpecOf } from '../../../src/editor/text-place';
 import { chart, rig } from './harness';
@@ -44,6 +44,7 @@ function lettering(options: { embedMax?: number; downloadFails?: boolean; remove
       return made;
     }),
     preview: vi.fn(async () => ({ regular: editable, size: 0 })),
+    sizeOf: () => 1_572_864,
     remove: vi.fn(async (id: string) => {
       if (options.removeFails) throw new Error('busy');
       records = records.filter((r) => r.familyId !== id);
@@ -203,6 +204,21 @@ describe('the text panel\'s advice', () => {
     expect(textSpecOf(r.ctl).alphabetId).toBe(small.id);
     r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, quarterTurns: 1 } });
     expect(sizeAdvice(r.ctl)[0]!.key).toBe('text.advice.turned');
+  });
+
+  it('a web font not on this computer offers Get with its download size; a failed get says so', async () => {
+    const l = lettering();
+    const r = textRig(l);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: 'google:caveat' } });
+    await editorFonts(r.ctl).loader!.load('google:caveat');
+    const failed = vi.fn();
+    const notes = fontNotes(r.ctl, failed);
+    expect(notes.map((n) => [n.key, n.actions?.map((a) => a.label)])).toEqual([['text.note.webMissing', ['Get Caveat · 1.5 MB']]]);
+    l.catalogue.download.mockRejectedValueOnce(new Error('offline'));
+    await notes[0]!.actions![0]!.run();
+    expect(failed).toHaveBeenCalledWith('Caveat');
+    await notes[0]!.actions![0]!.run();
+    expect(l.catalogue.download).toHaveBeenLastCalledWith('caveat', { bold: false });
   });
 
   it('italic for a downloaded family without its italic file downloads it first; a failure leaves italic off', async () => {
