@@ -233,7 +233,9 @@ export function fontHasItalic(host: ToolHost, id: string): boolean {
 /** Sets the text spec's font; italic goes off when the new font has none. */
 export function chooseFont(host: ToolHost, id: string): void {
   const spec = textSpecOf(host);
-  updateTextSpec(host, { alphabetId: id, ...(spec.italic && !fontHasItalic(host, id) ? { italic: false } : {}) });
+  const next = updateTextSpec(host, { alphabetId: id, ...(spec.italic && !fontHasItalic(host, id) ? { italic: false } : {}) });
+  // Its face starts loading now, the panel saying so, rather than at the first click on the chart.
+  outlineFace(host, id, next.italic);
 }
 
 export function noteFontUsed(host: ToolHost, id: string): void {
