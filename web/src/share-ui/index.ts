@@ -6,3 +6,4 @@ export { QrPicture } from './QrPicture';
 export { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG, shareCommands } from './commands';
 export { startSharing } from './start';
 export { shareStoreFor } from './sharing';
+export { RowNotesBadge, TesterNotesPill, TesterNotesView } from './TesterNotesView';

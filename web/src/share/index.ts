@@ -10,3 +10,4 @@ export * from './records';
 export * from './snapshot';
 export * from './store';
 export * from './active-sync';
+export * from './editor-record';
