@@ -5,5 +5,5 @@ export { PhoneLinkedButton } from './PhoneLinkedButton';
 export { QrPicture } from './QrPicture';
 export { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG, shareCommands } from './commands';
 export { startSharing } from './start';
-export { shareStoreFor } from './sharing';
+export { editorShareRecordFor, shareStoreFor } from './sharing';
 export { RowNotesBadge, TesterNotesPill, TesterNotesView } from './TesterNotesView';

@@ -4,13 +4,16 @@ import type { Core } from '../core-record/core';
 import type { ChartDocument } from '../core';
 import { isChartTab } from '../documents';
 import { progressStore, type SubjectKind } from '../progress';
+import { problemText } from './use-share';
 import {
+  createEditorShareRecord,
   createShareClient,
   isClientPatternId,
   shareConfigOf,
   ShareStore,
   snapshotForSharing,
   type ProgressSubject,
+  type EditorShareRecord,
   type ShareCredential,
   type SharingTexts,
   type ShareSnapshot,
@@ -79,4 +82,45 @@ export function trySnapshot(core: Core, chart: ActiveChart, texts: SharingTexts)
 export async function copyLink(core: Core, url: string): Promise<void> {
   const shell = core.services.shell as { copyText?(text: string): Promise<boolean> };
   if (await shell.copyText?.(url).catch(() => false)) void core.overlays.showToast({ message: core.t('share.send.copied'), kind: 'success' });
+}
+
+const editorRecords = new WeakMap<object, Map<string, EditorShareRecord>>();
+
+/** The share record handed to a chart tab's editor, one per tab. */
+export function editorShareRecordFor(core: Core, tabId: string, store: ShareStore = shareStoreFor(core)): EditorShareRecord {
+  let records = editorRecords.get(core);
+  if (!records) {
+    records = new Map();
+    editorRecords.set(core, records);
+  }
+  const made = records.get(tabId);
+  if (made) return made;
+  const progress = progressStore(core.services, core.log);
+  const subject = () => chartOfTab(core, tabId)?.subject ?? null;
+  const record = createEditorShareRecord({
+    store,
+    clientId: () => chartOfTab(core, tabId)?.clientId ?? null,
+    progress: () => {
+      const s = subject();
+      return s ? progress.get(s.key) : null;
+    },
+    subscribeProgress: (listener) => progress.subscribe((key) => key === subject()?.key && listener()),
+    putProgress: (r) => {
+      const s = subject();
+      if (s) progress.put(s.kind, s.key, s.name, r);
+    },
+    sendUpdate: async (c) => {
+      const chart = chartOfTab(core, tabId);
+      const test = store.test(c);
+      const snapshot = chart && test ? trySnapshot(core, chart, { title: test.title }) : null;
+      const result = snapshot ? await store.sendUpdate(c, snapshot) : null;
+      void core.overlays.showToast(
+        result?.ok ? { message: core.t('share.send.updated'), kind: 'success' } : { message: problemText(core, result && !result.ok ? result.problem : { kind: 'bad' }), kind: 'error' },
+      );
+      return result?.ok === true;
+    },
+    runCommand: (id) => void core.registry.execute(id),
+  });
+  records.set(tabId, record);
+  return record;
 }
