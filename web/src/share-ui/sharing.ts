@@ -25,9 +25,18 @@ import {
  */
 export const noCredential: ShareCredential = () => null;
 
+/**
+ * Builds with test hooks only: a credential the test harness puts on the page,
+ * so that tests can talk to a stand-in service. Never logged or shown.
+ */
+export const testBuildCredential: ShareCredential = () => {
+  const page = globalThis as { __quilloraTestBuild?: boolean; __quilloraShareCredential?: unknown };
+  return page.__quilloraTestBuild === true && typeof page.__quilloraShareCredential === 'string' ? page.__quilloraShareCredential : null;
+};
+
 const perServices = new WeakMap<object, ShareStore>();
 
-export function shareStoreFor(core: Core, credential: ShareCredential = noCredential): ShareStore {
+export function shareStoreFor(core: Core, credential: ShareCredential = testBuildCredential): ShareStore {
   let store = perServices.get(core.services);
   if (!store) {
     store = new ShareStore({
