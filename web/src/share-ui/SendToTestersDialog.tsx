@@ -54,6 +54,15 @@ export function SendToTestersDialog({ close, store: given, now = Date.now }: Sen
     void store.refreshNotes(c);
   }, [store, c]);
 
+  // The form's buttons go once the test runs: the focus moves to "Done" rather than being lost.
+  const doneRef = useRef<HTMLButtonElement | null>(null);
+  const running = test !== null;
+  const wasRunning = useRef(running);
+  useEffect(() => {
+    if (running && !wasRunning.current) doneRef.current?.focus();
+    wasRunning.current = running;
+  }, [running]);
+
   const days = () => linkDays(until, now(), config.testerLinkDays.max);
   const copy = (url: string) => copyLink(core, url);
 
@@ -126,7 +135,7 @@ export function SendToTestersDialog({ close, store: given, now = Date.now }: Sen
               <Spinner on={runner.busy === 'update'} />
               {t('share.send.update')}
             </button>
-            <button type="button" className="ql-button ql-button--primary" data-autofocus onClick={close}>
+            <button ref={doneRef} type="button" className="ql-button ql-button--primary" data-autofocus onClick={close}>
               {t('share.send.done')}
             </button>
           </>

@@ -99,6 +99,8 @@ describe('Send to testers', () => {
     expect(server.seen.filter((s) => s.path.endsWith('/links')).map((s) => (s.body as { label: string }).label)).toEqual(['Ann', 'Bo']);
     expect(document.querySelector('.ql-share-running')?.textContent).toBe('Tulips 1 · 2 testers');
     expect([...document.querySelectorAll('.ql-share-link__label')].map((l) => l.textContent)).toEqual(['Ann', 'Bo']);
+    // The start button went with the form; the focus stays in the dialog, on "Done".
+    expect(document.activeElement?.textContent).toBe('Done');
   });
 
   it('shows the problem in a banner and stays open when starting fails', async () => {
