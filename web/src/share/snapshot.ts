@@ -6,6 +6,7 @@
  */
 import { CoreError, type CraftId, type Grid, type PaletteEntry, type Rgb } from '../core';
 import type { InstructionPlan, RowPlan } from '../instructions';
+import { encodeBase64Url } from '../remote-config/base64url';
 
 export const SNAPSHOT_LIMITS = {
   title: 120,
@@ -88,33 +89,6 @@ const channel = (v: number): string => {
 
 export const hexOf = (rgb: Rgb): string => `#${channel(rgb.r)}${channel(rgb.g)}${channel(rgb.b)}`;
 
-const B64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
-
-/** Unpadded URL-safe base64 of the bytes. */
-export function base64Url(bytes: Uint8Array, length = bytes.length): string {
-  const out: string[] = [];
-  let chunk = '';
-  let i = 0;
-  for (; i + 2 < length; i += 3) {
-    const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    chunk += B64URL[n >> 18] + B64URL[(n >> 12) & 63] + B64URL[(n >> 6) & 63] + B64URL[n & 63];
-    if (chunk.length >= 8192) {
-      out.push(chunk);
-      chunk = '';
-    }
-  }
-  const rest = length - i;
-  if (rest === 1) {
-    const n = bytes[i] << 16;
-    chunk += B64URL[n >> 18] + B64URL[(n >> 12) & 63];
-  } else if (rest === 2) {
-    const n = (bytes[i] << 16) | (bytes[i + 1] << 8);
-    chunk += B64URL[n >> 18] + B64URL[(n >> 12) & 63] + B64URL[(n >> 6) & 63];
-  }
-  out.push(chunk);
-  return out.join('');
-}
-
 /** Squares in row-major order as runs (length, value), each an unsigned LEB128 number, in unpadded base64url. */
 export function encodeCells(cells: ArrayLike<number>): string {
   // A run takes at most 3 bytes for its length (≤ 4,000,000) and 3 for a 16-bit value.
@@ -143,7 +117,7 @@ export function encodeCells(cells: ArrayLike<number>): string {
     put(value);
     i = j;
   }
-  return base64Url(bytes, at);
+  return encodeBase64Url(bytes.subarray(0, at));
 }
 
 /** FNV-1a 32-bit over the total, U+0000 and the text, each UTF-16 unit taken whole; 8 hex digits. */

@@ -36,7 +36,6 @@ export const shareStrings = {
   "share.send.endConfirm.body": "Every tester link stops working. Their notes are kept here on this computer first.",
   "share.send.endConfirm.go": "End the test",
   "share.send.ended": "The test has ended. Its notes are kept on this computer.",
-  "share.send.working": "Working…",
   "share.phone.title": "Follow on my phone",
   "share.phone.preparing": "Getting the link ready…",
   "share.phone.offline": "Connect to the internet to follow on your phone.",

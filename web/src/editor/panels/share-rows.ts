@@ -36,7 +36,6 @@ export function useShareRows(ctl: EditorController, count: number, current: numb
     chosen.current = elsewhere;
     select(elsewhere);
     // Only a change of the share store moves the panel.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [rev]);
   return badges;
 }

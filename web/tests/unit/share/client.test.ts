@@ -1,17 +1,13 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { createShareClient } from '../../../src/share/client';
 import { problemTextKey } from '../../../src/share/problems';
 import type { ShareSnapshot } from '../../../src/share/snapshot';
-import { created, id, note, pattern, progressAnswer, startLoopback, type Loopback } from './helpers/loopback';
+import { created, id, note, pattern, progressAnswer, startLoopback, useLoopback, type Loopback } from './helpers/loopback';
 
+const loopback = useLoopback();
 let server: Loopback;
-beforeAll(async () => {
-  server = await startLoopback();
-});
-afterAll(() => server.close());
 beforeEach(() => {
-  server.seen.length = 0;
-  server.script.clear();
+  server = loopback();
 });
 
 const snapshot = { v: 1, title: 'T', rows: [], grid: { cols: 1, rows: 1 } } as unknown as ShareSnapshot;

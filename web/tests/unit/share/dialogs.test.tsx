@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Core } from '../../../src/core-record/core';
 import { createPattern } from '../../../src/core/pattern';
 import { Log } from '../../../src/log';
@@ -11,16 +11,12 @@ import { linkDays } from '../../../src/share-ui/dates';
 import { manualClock } from '../helpers/manual-clock';
 import { MemoryStorage } from '../helpers/memory-storage';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
-import { created, pattern, progressAnswer, startLoopback, T, type Loopback } from './helpers/loopback';
+import { created, pattern, progressAnswer, startLoopback, useLoopback, T, type Loopback } from './helpers/loopback';
 
+const loopback = useLoopback();
 let server: Loopback;
-beforeAll(async () => {
-  server = await startLoopback();
-});
-afterAll(() => server.close());
 beforeEach(() => {
-  server.seen.length = 0;
-  server.script.clear();
+  server = loopback();
 });
 let mounted: Mounted[] = [];
 afterEach(() => {

@@ -1,19 +1,15 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import type { ProgressRecord, SubjectKind } from '../../../src/progress';
 import { createShareClient } from '../../../src/share/client';
 import { ShareStore, type ShareConfig, type ShareProgressStore } from '../../../src/share/store';
 import type { ShareSnapshot } from '../../../src/share/snapshot';
 import { MemoryStorage } from '../helpers/memory-storage';
-import { created, id, note, pattern, progressAnswer, startLoopback, T, type Loopback } from './helpers/loopback';
+import { created, id, note, pattern, progressAnswer, useLoopback, T, type Loopback } from './helpers/loopback';
 
+const loopback = useLoopback();
 let server: Loopback;
-beforeAll(async () => {
-  server = await startLoopback();
-});
-afterAll(() => server.close());
 beforeEach(() => {
-  server.seen.length = 0;
-  server.script.clear();
+  server = loopback();
 });
 
 const NOW = Date.parse('2026-12-17T06:00:00Z');

@@ -2,6 +2,7 @@
 // "METHOD path", every request it saw, and an api client that reaches it the
 // way the native relay would (the bearer in a header, the body as text).
 import { createServer, type IncomingMessage, type Server } from 'node:http';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import type { AddressInfo } from 'node:net';
 import type { ApiRequest, ApiResponse } from '../../../../src/services/api';
 
@@ -129,3 +130,17 @@ export const progressAnswer = (over: Record<string, unknown> = {}, version = 1) 
   progress: { unit: 'rows', total: 4, marks: [], current: null, currentAt: 0, rev: 1, ...over },
   version,
 });
+
+/** One stand-in for a test file, its script and log emptied before each test. */
+export function useLoopback(): () => Loopback {
+  let server: Loopback | null = null;
+  beforeAll(async () => {
+    server = await startLoopback();
+  });
+  afterAll(() => server?.close());
+  beforeEach(() => {
+    server!.seen.length = 0;
+    server!.script.clear();
+  });
+  return () => server!;
+}
