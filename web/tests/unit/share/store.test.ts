@@ -349,3 +349,21 @@ describe('following on a phone', () => {
     expect(store.follow('chart_1')).toBeNull();
   });
 });
+
+describe('a hostile records file', () => {
+  it.each([
+    ['nested 100,000 deep', `{"chart_1":${'['.repeat(100_000)}${']'.repeat(100_000)}}`],
+    ['a title of megabytes', JSON.stringify({ chart_1: { test: { patternId: 'x'.repeat(3_000_000), links: [], title: 't'.repeat(3_000_000) } } })],
+    ['names every object inherits', '{"__proto__":{"test":{"patternId":"p","links":[{"id":"constructor"}]}},"constructor":5}'],
+  ])('%s loads without a crash and keeps the file', async (_name, text) => {
+    const storage = new MemoryStorage();
+    storage.files.set('local:shares.json', text);
+    const { store } = makeStore(storage);
+    await store.load();
+    await store.flush();
+    const copies = [...storage.files.entries(), ...[...storage.raw.entries()].map(([k, v]) => [k, new TextDecoder().decode(v)] as const)];
+    const kept = copies.some(([k, v]) => v === text && (k === 'local:shares.json' || k.includes('unreadable')));
+    expect(kept).toBe(true);
+    expect(({} as Record<string, unknown>).test).toBeUndefined();
+  });
+});
