@@ -99,6 +99,25 @@ describe('Send to testers', () => {
     expect(document.activeElement?.textContent).toBe('Done');
   });
 
+  it('fetches notes on opening a running test and shows a tester the service lost as "Removed"', async () => {
+    const { core, store, clientId } = await setUp();
+    const p = pattern({ clientPatternId: clientId });
+    const a = created({ label: 'Ann' });
+    server.script.set('POST /api/v1/share/patterns', { body: { pattern: p, changedRows: [] } });
+    server.script.set(`POST /api/v1/share/patterns/${p.id}/links`, { body: a });
+    server.script.set(`GET /api/v1/share/patterns/${p.id}/notes`, { body: { notes: [], serverTime: T } });
+    server.script.set(`POST /api/v1/share/links/${a.link.id}/revoke`, { status: 404, body: { code: 'not_found' } });
+    await store.startTest(clientId, { title: 'Tulips', rows: [], grid: { rows: 4 } } as never, ['Ann'], 5);
+    server.seen.length = 0;
+    open(core, <SendToTestersDialog dialog={{ kind: 'sendToTesters' }} close={() => undefined} store={store} />);
+    await settle();
+    expect(server.seen.map((s) => s.path)).toEqual([`/api/v1/share/patterns/${p.id}/notes`]);
+    click(document.querySelector('[aria-label="Stop this tester\'s link: Ann"]')!);
+    await settle();
+    expect(document.querySelector('.ql-share-link')?.textContent).toBe('AnnRemoved');
+    expect(document.querySelector('.ql-share-running')?.textContent).toBe('Tulips · 0 testers');
+  });
+
   it('shows the problem in a banner and stays open when starting fails', async () => {
     const { core, store } = await setUp();
     server.script.set('POST /api/v1/share/patterns', { status: 409, body: { code: 'cap' } });
