@@ -43,6 +43,8 @@ export class ActiveSync {
   private running = false;
   private again = false;
   private stopped = false;
+  /** The progress changed while a sync ran: it is looked at again once that sync is over. */
+  private changedMeanwhile = false;
 
   constructor(private readonly deps: ActiveSyncDeps) {}
 
@@ -62,7 +64,11 @@ export class ActiveSync {
 
   /** The progress store changed for this chart's subject. */
   progressChanged(): void {
-    if (this.stopped || this.running || !this.following()) return;
+    if (this.stopped || !this.following()) return;
+    if (this.running) {
+      this.changedMeanwhile = true;
+      return;
+    }
     this.progressTimer = this.restart(this.progressTimer, PROGRESS_SETTLE_MS, () => this.syncProgress());
   }
 
@@ -116,6 +122,10 @@ export class ActiveSync {
     if (this.again && !this.stopped) {
       this.again = false;
       await this.exclusive(() => this.syncOnce());
+    }
+    if (this.changedMeanwhile && !this.running) {
+      this.changedMeanwhile = false;
+      this.progressChanged();
     }
   }
 

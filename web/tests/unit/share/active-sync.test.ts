@@ -120,3 +120,18 @@ describe('the background sync of the active chart', () => {
     expect(s.toasts).toEqual([['share.phone.changed', 2]]);
   });
 });
+
+describe('a progress change during a sync', () => {
+  it('is synced 800 ms after that sync ends, not lost', async () => {
+    const s = setup();
+    s.sync.start();
+    // The first sync is still running: the change waits for it.
+    s.sync.progressChanged();
+    await flush();
+    s.calls.length = 0;
+    await s.advance(799);
+    expect(s.calls).toEqual([]);
+    await s.advance(1);
+    expect(s.calls).toEqual(['sync@800']);
+  });
+});
