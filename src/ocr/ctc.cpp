@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace quillora_lib::ocr {
 
@@ -65,7 +64,8 @@ std::variant<Reading, CommandError> ctc_decode(const std::vector<float>& scores,
   const auto& list = characters();
   const std::size_t classes = shape.classes;
   std::vector<float> e(classes);
-  std::optional<std::size_t> previous;
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::size_t previous = kNone;
   Reading reading;
   float total = 0;
   std::size_t count = 0;
@@ -81,7 +81,7 @@ std::variant<Reading, CommandError> ctc_decode(const std::vector<float>& scores,
     }
     sum = std::max(sum, 0.000000001f);
     if (classes == 1) {
-      previous.reset();
+      previous = kNone;
       continue;
     }
     // A NaN here (a NaN score, or an infinite one against itself) leaves
@@ -92,7 +92,7 @@ std::variant<Reading, CommandError> ctc_decode(const std::vector<float>& scores,
       if (e[i] >= e[k]) k = i;
     }
     if (k == 0) {
-      previous.reset();
+      previous = kNone;
       continue;
     }
     if (previous == k) continue;

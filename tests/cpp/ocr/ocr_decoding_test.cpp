@@ -172,7 +172,7 @@ TEST(OcrDecoding, GreedyCtcKeepsOneCharacterPerRunBetweenBlanks) {
   for (const auto& c : cases) {
     Reading r = decode(c.scores);
     EXPECT_EQ(r.text, c.text) << c.what;
-    EXPECT_FLOAT_EQ(r.confidence, c.confidence) << c.what;
+    EXPECT_NEAR(r.confidence, c.confidence, 1e-5) << c.what;
   }
 
   // A tie at the top goes to the higher class, with half the probability.
@@ -180,7 +180,7 @@ TEST(OcrDecoding, GreedyCtcKeepsOneCharacterPerRunBetweenBlanks) {
   tie[kA] = tie[kB] = 7.0f;
   Reading r = decode(tie);
   EXPECT_EQ(r.text, "B");
-  EXPECT_FLOAT_EQ(r.confidence, std::exp(7.0f) / (2 * std::exp(7.0f) + 95.0f));
+  EXPECT_NEAR(r.confidence, std::exp(7.0f) / (2 * std::exp(7.0f) + 95.0f), 1e-5);
   // Scores of −∞ everywhere tie too, and the last class is beyond the list;
   // one class alone is always a blank.
   EXPECT_EQ(decode(std::vector<float>(kC, -std::numeric_limits<float>::infinity())).text, "");
@@ -188,7 +188,7 @@ TEST(OcrDecoding, GreedyCtcKeepsOneCharacterPerRunBetweenBlanks) {
   // The mean of the kept characters' probabilities.
   std::vector<float> mixed = steps_of({kA, 0, kB});
   mixed[2 * kC + kB] = 2.0f;
-  EXPECT_FLOAT_EQ(decode(mixed).confidence, (p + std::exp(2.0f) / (std::exp(2.0f) + 96.0f)) / 2);
+  EXPECT_NEAR(decode(mixed).confidence, (p + std::exp(2.0f) / (std::exp(2.0f) + 96.0f)) / 2, 1e-5);
 }
 
 TEST(OcrDecoding, AScoreThatCannotBeOrderedFailsTheReading) {

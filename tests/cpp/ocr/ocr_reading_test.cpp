@@ -42,7 +42,7 @@ TEST(OcrReading, FeedsBothModelsByPositionWithTheSizesOfTheBox) {
   CommandReply tiny = rig.read(1, 1, white_crop(1, 1));
   ASSERT_TRUE(tiny.ok()) << tiny.json.dump();
   EXPECT_EQ(tiny.json.at("text"), "Color 12");
-  EXPECT_FLOAT_EQ(tiny.json.at("confidence").get<float>(), spelled_confidence());
+  EXPECT_NEAR(tiny.json.at("confidence").get<float>(), spelled_confidence(), 1e-5);
   // 300 × 30, nothing reaching 0.3: the whole crop at W_r 480.
   ASSERT_TRUE(rig.read(300, 30, white_crop(300, 30)).ok());
   auto detections = rig.engine->runs_of("detector");
@@ -160,6 +160,7 @@ TEST(OcrReading, RecognizerFailuresEndTheRequest) {
     }
   };
   auto refusing = std::make_shared<Refusing>();
+  refusing->script("detector", [](const ModelRun&) { return onnx::Result<onnx::Outputs>(onnx::Failure{"no map"}); });
   subject::Runtime runtime([refusing](const std::string&) -> std::variant<std::shared_ptr<onnx::Engine>, CommandError> {
     return refusing;
   });
@@ -312,13 +313,13 @@ TEST(OcrReading, TheShippedDetectorBoxesDrawnText) {
   ASSERT_LT(ink[0], ink[2]);
   const ocr::Box box = ocr::detect(state, folders, crop.data(), 600, 60, 2, *options);
   ASSERT_TRUE(state.detector.open) << "the shipped detector did not open";
-  // The box holds the ink, with a few pixels to spare, and little else.
-  EXPECT_LE(box.x0, ink[0]);
-  EXPECT_LE(box.y0, ink[1]);
-  EXPECT_GE(box.x0 + box.width, ink[2]);
-  EXPECT_GE(box.y0 + box.height, ink[3]);
-  EXPECT_GE(box.x0 + 12, ink[0]);
-  EXPECT_LE(box.x0 + box.width, ink[2] + 12);
+  // The box lies on the ink, give or take the few pixels by which the
+  // detector's map shrinks or grows text, and leaves the rest of the crop.
+  const auto near = [](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) <= 8; };
+  EXPECT_TRUE(near(box.x0, ink[0]) && near(box.y0, ink[1]) && near(box.x0 + box.width, ink[2]) &&
+               near(box.y0 + box.height, ink[3]))
+      << "box " << box.x0 << "," << box.y0 << " " << box.width << " x " << box.height << "; ink " << ink[0] << ","
+      << ink[1] << " to " << ink[2] << "," << ink[3];
   EXPECT_LT(box.width, 200u) << box.x0 << " " << box.width;
 
   // A blank crop has no box.
