@@ -42,7 +42,7 @@ Box detect(OcrState& state, const Folders& folders, const std::uint8_t* rgba, st
            int threads, onnx::RunOptions& options) {
   std::optional<std::vector<float>> map;
   {
-    std::lock_guard lock(state.detector.lock);
+    SlotGuard held(state.detector);
     if (ensure_open(state.detector, state.manifest().models.ocrDetection, folders, threads, state.runtime()))
       return whole_crop(w, h);
     const std::size_t pw = padded_side(w), ph = padded_side(h);
@@ -65,7 +65,7 @@ std::variant<Reading, CommandError> read_text(OcrState& state, const Folders& fo
 
   const Box box = detect(state, folders, rgba, w, h, threads, options);
 
-  std::lock_guard lock(state.recognizer.lock);
+  SlotGuard held(state.recognizer);
   if (auto e = ensure_open(state.recognizer, state.manifest().models.ocrRecognitionEn, folders, threads,
                            state.runtime()))
     return *e;

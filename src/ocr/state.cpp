@@ -4,8 +4,13 @@ namespace quillora_lib::ocr {
 
 void release(OcrState& state) {
   for (ModelSlot* slot : {&state.detector, &state.recognizer}) {
-    std::lock_guard lock(slot->lock);
+    if (!slot->lock.try_lock()) {
+      slot->drop_pending = true;
+      continue;
+    }
     slot->open.reset();
+    slot->drop_pending = false;
+    slot->lock.unlock();
   }
 }
 

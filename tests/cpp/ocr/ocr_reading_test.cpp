@@ -189,13 +189,18 @@ TEST(OcrReading, ARequestHoldsOneModelAtATime) {
   auto second = std::async(std::launch::async, [&] { return rig.read(8, 8, white_crop(8, 8)); });
   rig.engine->wait_for_runs("detector", 2);
   EXPECT_EQ(rig.engine->runs_of("recognizer").size(), 1u);
-  // Release takes the free detector lock, then waits for the recognizer's.
-  auto released = std::async(std::launch::async, [&] { ocr::release(rig.state); });
-  EXPECT_EQ(released.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  // Release answers at once, though the recognizer is in use: it is dropped
+  // when its run ends.
+  ocr::release(rig.state);
   rig.engine->let_go("recognizer");
   EXPECT_TRUE(first.get().ok());
   EXPECT_TRUE(second.get().ok());
-  released.get();
+  EXPECT_FALSE(rig.state.detector.open.has_value());
+  // The second request found the recognizer gone and loaded it again.
+  EXPECT_EQ(rig.engine->opened["recognizer"], 2);
+  EXPECT_EQ(rig.engine->opened["detector"], 1);
+  ocr::release(rig.state);
+  EXPECT_FALSE(rig.state.detector.open || rig.state.recognizer.open);
 }
 
 namespace {
