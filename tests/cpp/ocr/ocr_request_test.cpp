@@ -139,3 +139,23 @@ TEST(OcrRequest, AnswersTextThenTheConfidenceAsA32BitNumber) {
   EXPECT_EQ(written, shortest);
   EXPECT_LE(written.size(), 11u) << written;
 }
+
+TEST(OcrManifest, ReadsBothEntriesAndNothingElse) {
+  const ocr::OcrManifest shipped = ocr::parse_manifest(std::string(model_files::compiled_manifest("ai")));
+  EXPECT_EQ(shipped.models.ocrDetection.file, "rapidocr-det-mobile.onnx");
+  EXPECT_EQ(shipped.models.ocrRecognitionEn.file, "rapidocr-rec-en-mobile.onnx");
+  EXPECT_EQ(shipped.models.ocrDetection.sha256.size(), 64u);
+
+  const Json entry = {{"file", "d.onnx"}, {"sha256", std::string(64, 'A')}, {"bytes", 1}, {"inputs", Json::array()},
+                      {"outputs", Json::array()}, {"license", "MIT"}};
+  const Json only_ours = {{"models", {{"ocrDetection", entry}, {"ocrRecognitionEn", entry}}}};
+  EXPECT_EQ(ocr::parse_manifest(only_ours.dump()).models.ocrRecognitionEn.file, "d.onnx");
+  const Json without_recognizer = {{"about", "x"}, {"models", {{"ocrDetection", entry}}}};
+  try {
+    ocr::parse_manifest(without_recognizer.dump());
+    ADD_FAILURE() << "a manifest without the recognizer parsed";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("resources/ai/MANIFEST.json has ocrDetection/ocrRecognitionEn", 0), 0u)
+        << e.what();
+  }
+}
