@@ -30,9 +30,8 @@ CommandReply read_text_crop(OcrState& state, const subject::ModelEnvironment& en
   const subject::PictureRequest& crop = std::get<subject::PictureRequest>(parsed);
   auto folders = ai::resource_folders(env);
   if (auto* e = std::get_if<CommandError>(&folders)) return failure(*e);
-  const auto& found = std::get<ai::ResourceFolders>(folders);
-  auto reading =
-      read_text(state, {found.subject, found.ai}, crop.pixels.data(), crop.width, crop.height, env.thread_count());
+  auto reading = read_text(state, std::get<Folders>(folders), crop.pixels.data(), crop.width, crop.height,
+                           env.thread_count());
   if (auto* e = std::get_if<CommandError>(&reading)) return failure(*e);
   const Reading& r = std::get<Reading>(reading);
   Json answer = Json::object();

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "ai/state.hpp"
 #include "lib/command_error.hpp"
 #include "ocr/ctc.hpp"
 #include "ocr/state.hpp"
@@ -15,10 +16,8 @@ namespace quillora_lib::ocr {
 
 inline constexpr std::uint64_t kModelCap = 64ull * 1024 * 1024;
 
-struct Folders {
-  std::string subject;  // where the runtime library lives
-  std::string ai;       // where the two models live
-};
+// The runtime library's folder ("subject") and the models' ("ai").
+using Folders = ai::ResourceFolders;
 
 // The verified read of the entry's file from the ai folder (its refusals as
 // they come), the runtime, then the session: "OCR model {} could not be

@@ -4,6 +4,9 @@
 
 #include <charconv>
 
+#include <future>
+
+#include "lib/worker_pool.hpp"
 #include "ocr_support.hpp"
 
 using namespace quillora_lib;
@@ -158,4 +161,27 @@ TEST(OcrManifest, ReadsBothEntriesAndNothingElse) {
     EXPECT_EQ(std::string(e.what()).rfind("resources/ai/MANIFEST.json has ocrDetection/ocrRecognitionEn", 0), 0u)
         << e.what();
   }
+}
+
+TEST(OcrCommands, ReleaseAnswersInsideTheCallAndReadingOnThePool) {
+  ScriptedRig rig;
+  WorkerPool pool{2};
+  Dispatcher dispatcher{pool};
+  ocr::register_ocr_commands(dispatcher, rig.state, rig.env);
+
+  std::promise<CommandReply> read;
+  ASSERT_TRUE(dispatcher.dispatch(crop_request(4, 4, white_crop(4, 4)), [&](CommandReply r) { read.set_value(r); }));
+  const CommandReply answer = read.get_future().get();
+  ASSERT_TRUE(answer.ok()) << answer.json.dump();
+  EXPECT_EQ(answer.json.at("text"), "Color 12");
+  ASSERT_TRUE(rig.state.detector.open && rig.state.recognizer.open);
+
+  CommandRequest release;
+  release.name = "ocr_release";
+  std::optional<CommandReply> released;
+  ASSERT_TRUE(dispatcher.dispatch(release, [&](CommandReply r) { released = r; }));
+  ASSERT_TRUE(released.has_value());  // answered before dispatch returned
+  EXPECT_TRUE(released->ok());
+  EXPECT_TRUE(released->json.is_null());
+  EXPECT_FALSE(rig.state.detector.open || rig.state.recognizer.open);
 }
