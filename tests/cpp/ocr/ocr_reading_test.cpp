@@ -266,6 +266,21 @@ TEST(OcrReading, TinyGraphsReadThroughTheRealRuntime) {
             std::make_pair(std::string("unavailable"), std::string("rapidocr-rec-en-mobile.onnx is missing")));
 }
 
+TEST(OcrReading, TheRealRuntimesMapCountsInkFromExactly03) {
+  TinyGraphs g;
+  auto options = std::get<std::shared_ptr<onnx::RunOptions>>(
+      std::get<onnx::Engine*>(g.runtime.ensure(g.models.folder.subject()))->new_run_options());
+  const Pixels crop = white_crop(64, 32);
+  for (auto [value, box] : {std::pair{0.3f, ocr::Box{18, 8, 14, 14}}, std::pair{0.2999f, ocr::whole_crop(64, 32)}}) {
+    std::vector<float> map(32 * 64, 0.1f);
+    for (std::size_t y = 10; y < 20; ++y)
+      for (std::size_t x = 20; x < 30; ++x) map[y * 64 + x] = value;
+    g.models.put_detector(tiny_onnx::encode(tiny_onnx::fixed_map("input", "probabilities", 32, 64, map)));
+    ocr::release(g.state);
+    EXPECT_EQ(ocr::detect(g.state, g.models.folders(), crop.data(), 64, 32, 1, *options), box) << value;
+  }
+}
+
 namespace {
 
 // Black text drawn with DejaVu Sans at `pixels` high on a white crop; the
