@@ -40,6 +40,6 @@ run(async () => {
   console.log('QUILLORA-E2E-SHARE-PHONE');
 
   await test('row 2 marked on the phone shows as done at the next sync, with the toast', async () => {
-    assert(await waitFor(() => document.body.textContent.includes('Row 2 marked done on your phone.'), 30000), 'no toast');
+    assert(await waitFor(() => document.body.textContent.includes('Row 2 marked done on your phone.'), 45000), 'no toast');
   });
 });

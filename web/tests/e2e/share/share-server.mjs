@@ -1,6 +1,6 @@
 // A stand-in for the maker's sharing service on 127.0.0.1, for the real-window
 // run: patterns, links, notes and a followed chart's progress, where row 2 is
-// marked done "on the phone" from the second progress request on. Logs what it
+// marked done "on the phone" from the third progress request on. Logs what it
 // saw (never the credential) and writes its port to the file named first.
 //   node share-server.mjs PORT-FILE REQUESTS.log
 import { appendFileSync, writeFileSync } from 'node:fs';
@@ -32,7 +32,8 @@ function answer(method, path, body, bearer) {
   if (method === 'GET' && /\/notes(\?|$)/.test(path)) return [200, { notes: [], serverTime: T }];
   if (path.endsWith('/progress')) {
     progressAsked++;
-    const marks = progressAsked >= 2 ? [[1, Date.parse(T)]] : [];
+    // The follow start and the background sync each ask once at first; the phone marks row 2 before the next interval.
+    const marks = progressAsked >= 3 ? [[1, Date.parse(T)]] : [];
     return [200, { progress: { unit: 'rows', total: 20, marks, current: null, currentAt: 0, rev: progressAsked }, version: 1 }];
   }
   if (method === 'GET' && /^\/api\/v1\/share\/patterns\/[0-9a-f-]+$/.test(path)) return [200, { pattern: null, links: [] }];
