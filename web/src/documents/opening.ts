@@ -1,6 +1,8 @@
 // Opening chart files, creating charts, PDF tabs, renaming and duplicating.
 import { ChartDocument, isCoreError, relabelEdit, setMeta, type Pattern } from '../core';
 import type { ChartReadResult } from '../format';
+import type { GarmentRecord } from '../garment/garment-record';
+import { garmentOfRecord } from './garment-tab';
 import { FileServiceError } from '../services/errors';
 import { chartFileName, cleanName, displayNameOf, extensionOf, fileNameOf, numberedName, plainName } from './file-names';
 import { lexicalPath, samePath } from './file-key';
@@ -21,7 +23,10 @@ export interface OpenOptions {
 }
 
 export interface ChartRequest {
+  /** The chart shown; for a garment, the active piece's chart. */
   pattern: Pattern;
+  /** Creates a garment file holding every piece, opened on its active piece. */
+  garment?: GarmentRecord;
   baseName: string;
   numbered?: boolean;
   newPattern?: boolean;
@@ -340,8 +345,10 @@ export class DocumentsOpening extends DocumentsBase {
       const blank = (request.newPattern ?? true) && !request.initialCommand && isBlankPattern(pattern);
       const id = this.newId();
       const doc = new ChartDocument(pattern, { readOnly: reason !== null });
+      const garment = request.garment ? garmentOfRecord(request.garment, doc, name) : null;
       const tab: ChartTab = {
         ...this.chartFields(id, { path: null, fileName: reserved, name, doc }),
+        garment,
         readOnly: reason,
         save: savedInfo(reason ? 'readOnly' : 'saved', null),
         unsaved: !blank,

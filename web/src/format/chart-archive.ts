@@ -6,6 +6,7 @@ import { damagedEntryError, isEncryptedFailure, openChartZip, reasonOf } from '.
 import type { Pattern } from '../core';
 import { parsePatternJson, patternJsonBytes, type ParseOptions } from './document-codec';
 import { isSafeEntryName } from './entry-names';
+import type { GarmentReadResult } from './garment-types';
 import { FormatError, archiveLimits } from './format-error';
 import { defineOwn } from './json-text';
 import {
@@ -33,8 +34,8 @@ export interface ChartReadResult {
   fileFormatVersion: number;
   warnings: string[];
   skippedSections: SkippedSection[];
-  /** Always null for a plain chart file. */
-  garment: null;
+  /** The garment's manifest and pieces; null for a plain chart file. */
+  garment: GarmentReadResult | null;
 }
 
 const PATTERN_JSON = 'pattern.json';

@@ -42,3 +42,4 @@ export {
   type SerializerClientOptions,
   type SerializerWorker,
 } from './serialize-client';
+export * from './garment-types';

@@ -1,0 +1,72 @@
+// The garment a chart tab holds: every piece of a made garment, the piece in
+// front and the garment's own extension records. The pattern maker hands one to
+// `createChart`; the document manager keeps it while the tab is open.
+
+import type { ChartDocument, Pattern } from '../core';
+import type { RawEntry } from '../format';
+
+/** The pattern maker's record in a garment's extensions. */
+export interface GarmentMakerExtension {
+  garmentId: string;
+  size: string;
+  setId?: string;
+  /** Number of pieces combined, for a garment combined from separate files. */
+  combinedFrom?: number;
+}
+
+export const GARMENT_MAKER_EXTENSION = 'quillora.patternMaker';
+
+/** One piece as the pattern maker makes it. */
+export interface GarmentRecordPiece {
+  key: string;
+  name: string;
+  pattern: Pattern;
+  assets?: ReadonlyMap<string, Uint8Array>;
+  extraEntries?: ReadonlyMap<string, Uint8Array>;
+}
+
+/** What `createChart` takes to create a garment file (with the active piece's chart as its `pattern`). */
+export interface GarmentRecord {
+  /** A new chart id. */
+  id: string;
+  /** Key of the piece in front. */
+  activePiece: string;
+  /** In draft order. */
+  pieces: readonly GarmentRecordPiece[];
+  extensions: { [GARMENT_MAKER_EXTENSION]?: GarmentMakerExtension } & Record<string, unknown>;
+  /** The garment's title; the tab's name when absent. */
+  title?: string;
+}
+
+/** A piece of an open garment tab: loaded with its document, or damaged and carried unread. */
+export type GarmentTabPiece =
+  | {
+      key: string;
+      name: string;
+      status: 'ok';
+      doc: ChartDocument;
+    }
+  | {
+      key: string;
+      name: string;
+      status: 'damaged';
+      doc: null;
+      reason: string;
+      /** Decoded entries (names inside the piece's folder). */
+      damaged: ReadonlyMap<string, Uint8Array>;
+      /** The stored entries, written back unchanged. */
+      raw: ReadonlyMap<string, RawEntry> | null;
+    };
+
+/** The `garment` of a chart tab. */
+export interface TabGarment {
+  id: string;
+  title: string;
+  pieces: readonly GarmentTabPiece[];
+  /** Key of the active piece. */
+  active: string;
+  extensions: Record<string, unknown>;
+}
+
+/** Pieces whose chart is loaded, in order. */
+export const loadedPieces = (garment: TabGarment): GarmentTabPiece[] => garment.pieces.filter((p) => p.doc !== null);
