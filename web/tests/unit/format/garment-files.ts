@@ -2,12 +2,12 @@
 // and the write input a read garment gives back.
 
 import type { ChartReadResult } from '../../../src/format/chart-archive';
-import type { GarmentDocument, GarmentPieceInput } from '../../../src/format/garment-types';
+import type { GarmentDocument, GarmentPieceInput, ReadablePieceInput } from '../../../src/format/garment-types';
 import { readZipDirectory } from '../../../src/format/zip-reader';
 import { makeChart } from './fixtures';
 import { set32, text } from './zip-builder';
 
-export function threePieceGarment(): GarmentDocument {
+export function threePieceGarment(): Omit<GarmentDocument, 'pieces'> & { pieces: ReadablePieceInput[] } {
   const back = makeChart(6, 4);
   const front = makeChart(5, 3);
   front.meta.title = 'Front';
