@@ -5,6 +5,7 @@ import { ChartDocument, type Pattern } from '../core';
 import type { GarmentDocument, GarmentPieceInput, GarmentReadResult } from '../format';
 import type { GarmentRecord, GarmentTabPiece, TabGarment } from '../garment/garment-record';
 import { patternSnapshot } from './pattern-copy';
+import { isChartTab, type TabsSnapshot } from './tabs';
 
 /** The assets and carried-over entries of a piece after the first (the first piece's are the tab's own). */
 export interface PieceParts {
@@ -114,4 +115,11 @@ export function garmentWriteInput(
     return { key: piece.key, name: piece.name, pattern, assets: own.assets, extraEntries: own.extraEntries };
   });
   return { id: garment.id, title: garment.title, activePiece: garment.active, extensions: garment.extensions, pieces };
+}
+
+/** The active chart tab's garment as the piece commands see it. */
+export function activeGarmentOf(snapshot: TabsSnapshot): { tabId: string; pieces: { key: string; loaded: boolean }[]; active: string } | null {
+  const tab = snapshot.tabs.find((t) => t.id === snapshot.activeId);
+  if (!isChartTab(tab) || !tab.doc || !tab.garment) return null;
+  return { tabId: tab.id, pieces: tab.garment.pieces.map((p) => ({ key: p.key, loaded: p.doc !== null })), active: tab.garment.active };
 }

@@ -427,8 +427,8 @@ export class DocumentsOpening extends DocumentsBase {
     const piece = tab?.garment?.pieces.find((p) => p.key === key);
     if (!tab?.garment || !piece?.doc) return false;
     if (tab.garment.active === key) return true;
+    // The focus stays where the switch was asked from (the piece bar keeps it for its arrow keys).
     this.updateChart(id, { doc: piece.doc, garment: { ...tab.garment, active: key } });
-    if (this.snapshot.activeId === id) this.ui.chartReady?.(id);
     return true;
   }
 
