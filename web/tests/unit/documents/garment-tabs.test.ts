@@ -137,6 +137,23 @@ describe('a garment tab', () => {
       [0, 0, 0],
     ]);
   });
+
+  it('duplicates into a new garment tab owning every piece, damaged ones included', async () => {
+    const h = harness();
+    const id = await openGarment(h, breakChecksum(garmentFile(), 'pieces/brim/pattern.json'));
+    chartOf(h, id).doc!.execute(setCells([0], 1));
+    const copyId = (await h.manager.duplicate(id))!;
+    const copy = chartOf(h, copyId);
+    expect(copy.garment!.pieces.map((p) => [p.key, p.status])).toEqual([
+      ['band', 'ok'],
+      ['crown', 'ok'],
+      ['brim', 'damaged'],
+    ]);
+    expect([copy.garment!.active, Array.from(copy.doc!.pattern.cells.slice(0, 2))]).toEqual(['crown', [1, 0]]);
+    expect(copy.doc).not.toBe(chartOf(h, id).doc);
+    expect(await h.manager.saveChart(copyId, { force: true })).toBe(true);
+    expect(onDisk(h, chartOf(h, copyId).path!).garment!.pieces[2]).toMatchObject({ status: 'damaged' });
+  });
 });
 
 describe('a made garment', () => {
