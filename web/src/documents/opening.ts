@@ -355,7 +355,8 @@ export class DocumentsOpening extends DocumentsBase {
       if (this.refusedWhileLeaving() || request.canInsert?.() === false) return null;
       const name = displayNameOf(reserved);
       const pattern = request.pattern;
-      pattern.meta.title = name;
+      // A garment's pieces keep their own titles (garment, size and piece); a chart takes its file's name.
+      if (!request.garment && !request.readGarment) pattern.meta.title = name;
       const reason: ReadOnlyReason | null = request.hasDroppedEntries
         ? 'incompleteFile'
         : request.verbatimReadOnly
@@ -544,6 +545,12 @@ export class DocumentsOpening extends DocumentsBase {
       void this.files.rememberAccess([path]).catch(() => undefined);
       // The file was only moved: the time remembered from the last read or
       // write stays, so a change made outside since then still raises the conflict.
+    }
+    const garment = this.chartTab(id)?.garment;
+    if (garment) {
+      // The garment takes the name; its pieces keep their own titles.
+      this.updateChart(id, { path, fileName, name, garment: { ...garment, title: name } });
+      return true;
     }
     this.updateChart(id, { path, fileName, name });
     if (!doc.readOnly && !doc.mutationsFrozen) {

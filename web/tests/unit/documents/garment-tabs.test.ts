@@ -170,6 +170,7 @@ describe('a made garment', () => {
     const id = (await h.manager.createChart({ pattern: made.pieces[1]!.pattern, baseName: 'Beanie · M', numbered: false, newPattern: false, garment: made }))!;
     const tab = chartOf(h, id);
     expect([tab.name, tab.garment!.active, tab.doc!.pattern.grid.cols, tab.unsaved]).toEqual(['Beanie · M', 'p1', 4, true]);
+    expect(tab.doc!.pattern.meta.title).toBe('Piece 1');
     expect(await h.manager.saveChart(id, { force: true })).toBe(true);
     const saved = onDisk(h, chartOf(h, id).path!);
     expect(saved.garment!.pieces.map((p) => [p.key, p.status])).toEqual([
