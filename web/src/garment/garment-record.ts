@@ -1,6 +1,9 @@
 // The garment a chart tab holds: every piece of a made garment, the piece in
-// front and the garment's own extension records. The pattern maker hands one to
-// `createChart`; the document manager keeps it while the tab is open.
+// front and the garment's own extension records. The pattern maker checks its
+// record with `garmentRecordProblem` and hands it to the document manager's
+// `createChart({ pattern: <the active piece's chart>, baseName, numbered: false,
+// garment })`, which answers the new tab's id (null when refused); the manager
+// keeps the garment while the tab is open and writes every piece on save.
 
 import type { ChartDocument } from '../core';
 import { MAX_GARMENT_PIECES, isPieceKey, type RawEntry, type ReadablePieceInput } from '../format';
