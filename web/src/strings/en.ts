@@ -23,6 +23,7 @@ import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
 import { shareStrings } from './en-share';
+import { garmentPieceStrings } from './en-garment-pieces';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -328,4 +329,5 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...updateStrings,
   ...voiceUiStrings,
   ...shareStrings,
+  ...garmentPieceStrings,
 });
