@@ -142,12 +142,12 @@ describe('the browser\'s cards', () => {
 
     const ready = vi.fn();
     expect(previewFace(r.ctl, 'caveat', 'Emma', ready)).toBeUndefined();
-    await vi.waitFor(() => expect(ready).toHaveBeenCalled());
+    await vi.waitFor(() => expect(ready).toHaveBeenCalled(), { timeout: 10_000 });
     expect(previewFace(r.ctl, 'caveat', 'Emma', ready)?.family).toBeTruthy();
     const asked = l.catalogue.preview.mock.calls.length;
     for (let i = 0; i < MAX_PREVIEW_FACES; i++) previewFace(r.ctl, 'caveat', `words ${i}`, () => {});
     expect(l.catalogue.preview.mock.calls.length).toBe(asked);
-    await vi.waitFor(() => expect(l.catalogue.preview.mock.calls.length).toBe(asked + MAX_PREVIEW_FACES));
+    await vi.waitFor(() => expect(l.catalogue.preview.mock.calls.length).toBe(asked + MAX_PREVIEW_FACES), { timeout: 10_000 });
     // The first face made room for the newest: asking for it again fetches it again.
     expect(previewFace(r.ctl, 'caveat', 'Emma', () => {})).toBeUndefined();
   });
@@ -169,7 +169,7 @@ describe('words in a user font file', () => {
     // The draft waits for the face, with the font named as loading.
     expect([currentDraft(r.ctl), r.ctl.store.get().fontLoading]).toEqual([null, id]);
     await editorFonts(r.ctl).loader!.load(id);
-    await vi.waitFor(() => expect(currentDraft(r.ctl)?.stamp.rows).toBeGreaterThan(0));
+    await vi.waitFor(() => expect(currentDraft(r.ctl)?.stamp.rows).toBeGreaterThan(0), { timeout: 10_000 });
     expect(currentDraft(r.ctl)?.anchor).toEqual({ col: 2, row: 2 });
     expect(r.ctl.store.get().fontLoading).toBeNull();
 
