@@ -30,6 +30,8 @@ const LAYERS = [
       // Progress tracking: the worked-rows record, its store and tracker.
       'progress',
       'clip-art',
+      // Smart selection: the picture it looks at and its masks read back as squares.
+      'smart-select',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

@@ -13,6 +13,7 @@ import {
 } from './tool-options';
 import { ColorRow, PanelHead, Segmented, Switch, type Choice } from './ToolOptionsControls';
 import { endBackstitchChain } from '../tools/stitches';
+import { chartHasPhoto, prepareThing, releaseThing } from '../tools/thing-select';
 import { GradientPanel } from './GradientPanel';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { noStitchCount } from '../tools/no-stitch';
@@ -161,33 +162,28 @@ function BrushSize({ ctl, s }: { ctl: EditorController; s: EditorUiState }) {
   );
 }
 
-interface SmartSelectService {
-  prepare?: () => void;
-  release?: () => void;
-  hasPhoto?: boolean;
-}
-
 function SelectOptions({ ctl, s }: { ctl: EditorController; s: EditorUiState }) {
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const set: Setter = (key, value) => void setToolOption(ctl, key, value);
   const smart = smartSelectOffered(ctl);
-  const service = (smart ? ctl.props.smartSelect : null) as SmartSelectService | null;
   const tile = selectShapeTile(s.selectShape);
   const thing = tile === 'thing' && smart;
-  // Choosing "A thing" gets the picture ready; leaving it lets the picture go.
+  const hasPhoto = thing && chartHasPhoto(ctl);
+  const looksAt = hasPhoto ? s.thingLooksAt : 'chart';
+  // Choosing "A thing" gets the picture ready (again when what it looks at changes); leaving it lets the picture go.
   const prepared = useRef(false);
   useEffect(() => {
-    if (thing && !prepared.current) {
+    if (thing) {
       prepared.current = true;
-      service?.prepare?.();
-    } else if (!thing && prepared.current) {
+      void prepareThing(ctl);
+    } else if (prepared.current) {
       prepared.current = false;
-      service?.release?.();
+      releaseThing(ctl);
     }
-  }, [thing, service]);
+  }, [thing, looksAt, ctl]);
   useEffect(() => () => {
-    if (prepared.current) service?.release?.();
-  }, [service]);
+    if (prepared.current) releaseThing(ctl);
+  }, [ctl]);
   const shapes: Choice<string>[] = [
     { value: 'box', label: t('opt.select.box') },
     { value: 'lasso', label: t('opt.select.lasso') },
@@ -232,8 +228,8 @@ function SelectOptions({ ctl, s }: { ctl: EditorController; s: EditorUiState }) 
             <>
               <Segmented
                 label={t('opt.thing.looksAt')}
-                value={service?.hasPhoto ? s.thingLooksAt : 'chart'}
-                choices={[...(service?.hasPhoto ? [{ value: 'photo', label: t('opt.thing.photo') }] : []), { value: 'chart', label: t('opt.thing.chart') }]}
+                value={looksAt}
+                choices={[...(hasPhoto ? [{ value: 'photo', label: t('opt.thing.photo') }] : []), { value: 'chart', label: t('opt.thing.chart') }]}
                 onChange={(v) => set('thingLooksAt', v)}
               />
               <GrowStepper ctl={ctl} value={s.thingGrow} />
