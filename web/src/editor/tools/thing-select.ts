@@ -140,6 +140,13 @@ export async function thingClick(host: ToolHost, square: { col: number; row: num
   memory.redo = [];
 }
 
+function sameSelection(a: Selection | null, b: Selection | null): boolean {
+  if (!a || !b) return a === b;
+  if (a.col !== b.col || a.row !== b.row || a.cols !== b.cols || a.rows !== b.rows) return false;
+  for (let i = 0; i < a.mask.length; i++) if (a.mask[i] !== b.mask[i]) return false;
+  return true;
+}
+
 function clearPreview(host: ToolHost, memory: ThingMemory): void {
   if (!memory.previewAt) return;
   memory.previewAt = null;
@@ -197,10 +204,9 @@ export function installThing(host: ToolHost): void {
   host.hooks.undo.push(() => {
     const memory = host.toolMemory.get(MEMORY_KEY) as ThingMemory | undefined;
     const step = memory?.undo.at(-1);
-    if (!memory || !step || host.doc.selection !== step.after || host.historyHead() !== step.head) return false;
+    if (!memory || !step || !sameSelection(host.doc.selection, step.after) || host.historyHead() !== step.head) return false;
     memory.undo.pop();
     host.doc.setSelection(step.before);
-    step.before = host.doc.selection;
     memory.redo.push(step);
     memory.made = null;
     return true;
@@ -208,10 +214,9 @@ export function installThing(host: ToolHost): void {
   host.hooks.redo.push(() => {
     const memory = host.toolMemory.get(MEMORY_KEY) as ThingMemory | undefined;
     const step = memory?.redo.at(-1);
-    if (!memory || !step || host.doc.selection !== step.before || host.historyHead() !== step.head) return false;
+    if (!memory || !step || !sameSelection(host.doc.selection, step.before) || host.historyHead() !== step.head) return false;
     memory.redo.pop();
     host.doc.setSelection(step.after);
-    step.after = host.doc.selection;
     memory.undo.push(step);
     return true;
   });
