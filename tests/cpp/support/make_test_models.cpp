@@ -1,6 +1,7 @@
 // make_test_models FOLDER LIBRARY: a resource folder for the end-to-end
 // layer (QUILLORA_TEST_RESOURCES) with the runtime library, a tiny
-// background-removal graph and manifests pinning both.
+// background-removal graph, the stand-in smart-selection pair and manifests
+// pinning them all.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -50,6 +51,16 @@ int main(int argc, char** argv) {
   subject["model"]["bytes"] = model.size();
   subject["runtime"]["linux-x86_64"]["sha256"] = digest(library);
   std::ofstream(root / "subject" / "MANIFEST.json") << subject.dump(2);
-  std::ofstream(root / "ai" / "MANIFEST.json") << quillora_lib::model_files::compiled_manifest("ai");
+  Json ai = Json::parse(quillora_lib::model_files::compiled_manifest("ai"));
+  const std::pair<const char*, tiny_onnx::Graph> selection[] = {{"selectEncoder", tiny_onnx::select_encoder()},
+                                                                {"selectDecoder", tiny_onnx::select_decoder()}};
+  for (const auto& [key, graph] : selection) {
+    const std::string bytes = tiny_onnx::encode(graph);
+    Json& entry = ai["models"][key];
+    tiny_onnx::write_file((root / "ai" / entry["file"].get<std::string>()).string(), bytes);
+    entry["sha256"] = digest(bytes);
+    entry["bytes"] = bytes.size();
+  }
+  std::ofstream(root / "ai" / "MANIFEST.json") << ai.dump(2);
   return 0;
 }

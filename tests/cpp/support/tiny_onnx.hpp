@@ -48,6 +48,15 @@ Graph channel_mean(const std::string& input, const std::string& output, std::int
 // terminated run visibly stops early.
 Graph slow_chain(const std::string& input, const std::string& output, int count, std::int64_t n = 256);
 
+// Stand-ins of the smart-selection pair. The encoder averages the
+// [1, 3, 1024, 1024] frame down to 64 × 64 and copies its grey level into all
+// 256 embedding channels; the decoder marks (logit above 0) every place
+// darker or more saturated than light grey, scaled to `orig_im_size`, so a
+// click on anything drawn on white selects what is drawn. The prompt's
+// inputs are taken and left unused.
+Graph select_encoder();
+Graph select_decoder();
+
 bool write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace tiny_onnx
