@@ -32,6 +32,8 @@ const LAYERS = [
       'clip-art',
       // Smart selection: the picture it looks at and its masks read back as squares.
       'smart-select',
+      // The vision worker: skein colour and gauge from photos.
+      'vision',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

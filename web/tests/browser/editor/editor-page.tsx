@@ -9,6 +9,7 @@ import { ChartEditor, pieceOf, type EditorController, type EditorStatus } from '
 import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 import { buildYarnLibrary } from '../../../src/yarn';
+import { fakeModel } from '../../unit/smart-select/fake-model';
 
 declare global {
   interface Window {
@@ -170,6 +171,15 @@ Object.assign(window.__editor as object, {
 const switches = new Set(location.hash.slice(1).split(','));
 // The host keeps the Highlight colour (across charts, in the real program's settings).
 let spotlightColor: { r: number; g: number; b: number } | null = null;
+// With #smartSelect the Select tool offers "A thing", over a stand-in model that picks same-coloured areas.
+const smartModel = fakeModel();
+Object.assign(window.__editor as object, {
+  smartModel: () => ({ prepared: smartModel.prepared.length, masks: smartModel.masks.map((m) => m.points.length), released: smartModel.released }),
+  selectionMask: () => {
+    const s = doc.selection;
+    return s ? Array.from(s.mask).join('') : null;
+  },
+});
 function Host() {
   const [spot, setSpot] = useState(spotlightColor);
   return (
@@ -191,6 +201,7 @@ function Host() {
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
       finishedRedesign={switches.has('finished')}
+      smartSelect={switches.has('smartSelect') ? smartModel : undefined}
       progressStore={progress}
       readAloud={readAloud}
       progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}
