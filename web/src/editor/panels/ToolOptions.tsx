@@ -3,7 +3,6 @@
  * options of draw, fill, erase, select, pick and shapes, and the panels of
  * the fractional-stitch, backstitch and no-stitch tools.
  */
-import { useEffect, useRef } from 'react';
 import { allowsNoStitchMarks, backstitchOf, fractionalOf, hasNoStitchMarks } from '../../core';
 import { BRUSH_SIZES, type EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
@@ -13,7 +12,7 @@ import {
 } from './tool-options';
 import { ColorRow, PanelHead, Segmented, Switch, type Choice } from './ToolOptionsControls';
 import { endBackstitchChain } from '../tools/stitches';
-import { chartHasPhoto, prepareThing, releaseThing } from '../tools/thing-select';
+import { chartHasPhoto } from '../tools/thing-select';
 import { GradientPanel } from './GradientPanel';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { noStitchCount } from '../tools/no-stitch';
@@ -170,20 +169,6 @@ function SelectOptions({ ctl, s }: { ctl: EditorController; s: EditorUiState }) 
   const thing = tile === 'thing' && smart;
   const hasPhoto = thing && chartHasPhoto(ctl);
   const looksAt = hasPhoto ? s.thingLooksAt : 'chart';
-  // Choosing "A thing" gets the picture ready (again when what it looks at changes); leaving it lets the picture go.
-  const prepared = useRef(false);
-  useEffect(() => {
-    if (thing) {
-      prepared.current = true;
-      void prepareThing(ctl);
-    } else if (prepared.current) {
-      prepared.current = false;
-      releaseThing(ctl);
-    }
-  }, [thing, looksAt, ctl]);
-  useEffect(() => () => {
-    if (prepared.current) releaseThing(ctl);
-  }, [ctl]);
   const shapes: Choice<string>[] = [
     { value: 'box', label: t('opt.select.box') },
     { value: 'lasso', label: t('opt.select.lasso') },

@@ -165,8 +165,14 @@ function thingActive(host: ToolHost): boolean {
   return s.tool === 'select' && s.selectShape === 'thing';
 }
 
-/** Hover previews, forgetting the picture on edits, and the per-click undo steps. */
+/** Preparing when "A thing" is chosen and releasing when it is left; hover previews, forgetting the picture on edits, and the per-click undo steps. */
 export function installThing(host: ToolHost): void {
+  host.store.subscribe((next, prev) => {
+    const was = prev.tool === 'select' && prev.selectShape === 'thing';
+    const is = next.tool === 'select' && next.selectShape === 'thing';
+    if (was && !is) releaseThing(host);
+    else if (is && (!was || next.thingLooksAt !== prev.thingLooksAt)) void prepareThing(host);
+  });
   host.hooks.hover.push((hit) => {
     const memory = host.toolMemory.get(MEMORY_KEY) as ThingMemory | undefined;
     if (!memory) return;

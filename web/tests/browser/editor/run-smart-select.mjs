@@ -51,25 +51,27 @@ try {
     });
 
     await test('Grow by keys widens the next thing; Escape clears the selection; Ctrl+Z takes back a click', async () => {
+      await canvas.focus();
+      await page.keyboard.press('Escape');
+      eq(await selection(), null, 'Escape deselects');
+      // With nothing selected the side panel shows the tool's options again.
       const grow = options.getByRole('button', { name: 'Grow more' });
       await grow.focus();
       await page.keyboard.press('Enter');
       await page.keyboard.press('Enter');
       eq(await ui('thingGrow'), 2, 'grow 2');
-      await canvas.focus();
-      await page.keyboard.press('Escape');
-      eq(await selection(), null, 'Escape deselects');
       await clickAt(4, 5);
       await page.waitForFunction(() => window.__editor.selection() !== null);
       eq(await selection(), { col: 1, row: 3, cols: 8, rows: 5 }, 'the line grown by two blocks all round');
       await canvas.focus();
       await page.keyboard.press('Control+z');
       eq(await selection(), null, 'Ctrl+Z takes the click back');
+      eq((await model()).released, 0, 'the model stays while "A thing" is chosen');
       await options.getByRole('radiogroup', { name: 'Shape' }).getByRole('radio', { name: 'Box' }).click();
       eq((await model()).released, 1, 'leaving "A thing" lets the model go');
       eq(errors, [], 'no page errors');
     });
-  });
+  }, { viewport: { width: 1100, height: 760 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (e) {
   fail('the page', e);
 }

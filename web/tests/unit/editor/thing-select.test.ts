@@ -110,7 +110,7 @@ describe('"A thing" on the select tool', () => {
     expect(r.picked()).not.toBeNull();
   });
 
-  it('hovering previews the thing under the pointer; leaving the chart or the tool clears it and lets the model go', async () => {
+  it('hovering previews the thing under the pointer; leaving the chart clears it; leaving "A thing" lets the model go, choosing it again prepares', async () => {
     const r = thingRig();
     await prepareThing(r.ctl);
     r.renderer.calls.length = 0;
@@ -121,7 +121,12 @@ describe('"A thing" on the select tool', () => {
     expect(previews.at(-1)).toMatchObject({ bounds: { col: 4, row: 2, cols: 1, rows: 2 } });
     r.ctl.hoverEnd();
     expect(previews.at(-1)).toBeNull();
-    releaseThing(r.ctl);
+    r.ctl.store.set({ selectShape: 'box' });
     expect([r.ctl.store.get().thingStatus, r.model.released]).toEqual(['off', 1]);
+    r.ctl.store.set({ selectShape: 'thing' });
+    await settle();
+    expect([r.ctl.store.get().thingStatus, r.model.prepared.length]).toEqual(['ready', 2]);
+    releaseThing(r.ctl);
+    expect(r.model.released).toBe(2);
   });
 });
