@@ -27,7 +27,7 @@ describe('the vision client', () => {
   it('refuses what is not a photo and cuts long messages to 300 characters', async () => {
     const client = new VisionClient(null);
     await expect(client.call('skeinStart', { image: { width: 4, height: 4, data: new Uint8Array(3) } })).rejects.toThrow('The photo is not a picture.');
-    const long = await client.call('x'.repeat(1000)).catch((e: Error) => e.message);
+    const long: string = await client.call('x'.repeat(1000)).then(() => '', (e: Error) => e.message);
     expect(long.length).toBe(300);
     await expect(client.call('__proto__')).rejects.toThrow('Unknown request');
   });
