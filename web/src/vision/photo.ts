@@ -17,33 +17,37 @@ export interface LinearImage {
   scale: number;
 }
 
-/** Area average in linear light so the longer side is at most `longest` pixels. */
-export function linearWorkingCopy(photo: RgbaPhoto, longest: number): LinearImage {
+/**
+ * The photo area-averaged so its longer side is at most `longest` pixels,
+ * `channels` values per pixel, each source pixel read by `read` into `sum`.
+ */
+function areaAverage(photo: RgbaPhoto, longest: number, channels: number, read: (data: RgbaPhoto['data'], o: number, sum: Float64Array) => void) {
   const scale = Math.max(1, Math.max(photo.width, photo.height) / longest);
   const width = Math.max(1, Math.round(photo.width / scale));
   const height = Math.max(1, Math.round(photo.height / scale));
-  const rgb = new Float32Array(width * height * 3);
+  const out = new Float32Array(width * height * channels);
+  const sum = new Float64Array(channels);
   for (let y = 0; y < height; y++) {
     const y0 = Math.floor((y * photo.height) / height), y1 = Math.max(y0 + 1, Math.floor(((y + 1) * photo.height) / height));
     for (let x = 0; x < width; x++) {
       const x0 = Math.floor((x * photo.width) / width), x1 = Math.max(x0 + 1, Math.floor(((x + 1) * photo.width) / width));
-      let r = 0, g = 0, b = 0, n = 0;
-      for (let sy = y0; sy < y1; sy++) {
-        for (let sx = x0; sx < x1; sx++) {
-          const o = (sy * photo.width + sx) * 4;
-          r += channelToLinear(photo.data[o]!);
-          g += channelToLinear(photo.data[o + 1]!);
-          b += channelToLinear(photo.data[o + 2]!);
-          n++;
-        }
-      }
-      const o = (y * width + x) * 3;
-      rgb[o] = r / n;
-      rgb[o + 1] = g / n;
-      rgb[o + 2] = b / n;
+      sum.fill(0);
+      for (let sy = y0; sy < y1; sy++) for (let sx = x0; sx < x1; sx++) read(photo.data, (sy * photo.width + sx) * 4, sum);
+      const n = (y1 - y0) * (x1 - x0);
+      for (let c = 0; c < channels; c++) out[(y * width + x) * channels + c] = sum[c]! / n;
     }
   }
-  return { width, height, rgb, scale };
+  return { width, height, values: out, scale };
+}
+
+/** Area average in linear light so the longer side is at most `longest` pixels. */
+export function linearWorkingCopy(photo: RgbaPhoto, longest: number): LinearImage {
+  const { width, height, values, scale } = areaAverage(photo, longest, 3, (data, o, sum) => {
+    sum[0]! += channelToLinear(data[o]!);
+    sum[1]! += channelToLinear(data[o + 1]!);
+    sum[2]! += channelToLinear(data[o + 2]!);
+  });
+  return { width, height, rgb: values, scale };
 }
 
 /** Luminance for gauge work: area-averaged to fit `longest` pixels, 0.299 R + 0.587 G + 0.114 B of the bytes. */
@@ -56,26 +60,10 @@ export interface GrayImage {
 }
 
 export function luminanceImage(photo: RgbaPhoto, longest: number): GrayImage {
-  const scale = Math.max(1, Math.max(photo.width, photo.height) / longest);
-  const width = Math.max(1, Math.round(photo.width / scale));
-  const height = Math.max(1, Math.round(photo.height / scale));
-  const v = new Float32Array(width * height);
-  for (let y = 0; y < height; y++) {
-    const y0 = Math.floor((y * photo.height) / height), y1 = Math.max(y0 + 1, Math.floor(((y + 1) * photo.height) / height));
-    for (let x = 0; x < width; x++) {
-      const x0 = Math.floor((x * photo.width) / width), x1 = Math.max(x0 + 1, Math.floor(((x + 1) * photo.width) / width));
-      let sum = 0, n = 0;
-      for (let sy = y0; sy < y1; sy++) {
-        for (let sx = x0; sx < x1; sx++) {
-          const o = (sy * photo.width + sx) * 4;
-          sum += 0.299 * photo.data[o]! + 0.587 * photo.data[o + 1]! + 0.114 * photo.data[o + 2]!;
-          n++;
-        }
-      }
-      v[y * width + x] = sum / n;
-    }
-  }
-  return { width, height, v, scale };
+  const { width, height, values, scale } = areaAverage(photo, longest, 1, (data, o, sum) => {
+    sum[0]! += 0.299 * data[o]! + 0.587 * data[o + 1]! + 0.114 * data[o + 2]!;
+  });
+  return { width, height, v: values, scale };
 }
 
 export function median(values: number[]): number {
