@@ -9,6 +9,8 @@ import { analyseSkein, readSkein, tapPaper, tapYarn, type SkeinAnalysis } from '
 export const MAX_MESSAGE = 300;
 export const NO_SKEIN_PHOTO = 'No skein photo loaded.';
 export const NO_SWATCH_PHOTO = 'No swatch photo loaded.';
+/** The screens decode photos to at most 3,000 pixels a side; anything larger is refused rather than worked through. */
+const MAX_SIDE = 3000;
 
 export interface VisionRequest {
   rid: number;
@@ -23,16 +25,21 @@ function photoOf(value: unknown): RgbaPhoto {
   const ok = p && Number.isInteger(p.width) && Number.isInteger(p.height) && p.width! > 0 && p.height! > 0 &&
     (p.data instanceof Uint8ClampedArray || p.data instanceof Uint8Array) && p.data.length === p.width! * p.height! * 4;
   if (!ok) throw new Error('The photo is not a picture.');
+  if (p.width! > MAX_SIDE || p.height! > MAX_SIDE) throw new Error('The photo is too big.');
   return p as RgbaPhoto;
 }
 
 const fraction = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? Math.min(1, Math.max(0, v)) : 0.5);
 const modeOf = (v: unknown) => (v === 'whiteBalanceOnly' ? 'whiteBalanceOnly' : 'full');
 
-function boxOf(v: unknown): Box {
+/** The box kept inside the photo. */
+function boxOf(v: unknown, photo: RgbaPhoto): Box {
   const b = v as Partial<Box> | null;
   if (!b || ![b.x, b.y, b.width, b.height].every((n) => typeof n === 'number' && Number.isFinite(n))) throw new Error('The box is not one.');
-  return b as Box;
+  const x = Math.max(0, b.x!), y = Math.max(0, b.y!);
+  const width = Math.min(photo.width, b.x! + b.width!) - x, height = Math.min(photo.height, b.y! + b.height!) - y;
+  if (!(width > 0 && height > 0)) throw new Error('The box is not one.');
+  return { x, y, width, height };
 }
 
 export function createVisionHandler() {
@@ -67,7 +74,7 @@ export function createVisionHandler() {
     gaugeCount(r) {
       const photo = needSwatch();
       const ppm = typeof r.pxPerMm === 'number' && Number.isFinite(r.pxPerMm) && r.pxPerMm > 0 ? r.pxPerMm : null;
-      return countGauge(photo, boxOf(r.box), ppm, gaugeSettings(r.settings), typeof r.fabric === 'string' ? r.fabric : '');
+      return countGauge(photo, boxOf(r.box, photo), ppm, gaugeSettings(r.settings), typeof r.fabric === 'string' ? r.fabric : '');
     },
   };
   return {

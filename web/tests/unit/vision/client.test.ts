@@ -24,12 +24,17 @@ describe('the vision client', () => {
     await expect(client.call('skeinRead', { mode: 'full' })).resolves.toMatchObject({ yarn: { source: 'auto' } });
   });
 
-  it('refuses what is not a photo and cuts long messages to 300 characters', async () => {
+  it('refuses what is not a photo, a photo too big and a box outside it, and cuts long messages to 300 characters', async () => {
     const client = new VisionClient(null);
     await expect(client.call('skeinStart', { image: { width: 4, height: 4, data: new Uint8Array(3) } })).rejects.toThrow('The photo is not a picture.');
     const long: string = await client.call('x'.repeat(1000)).then(() => '', (e: Error) => e.message);
     expect(long.length).toBe(300);
     await expect(client.call('__proto__')).rejects.toThrow('Unknown request');
+    await expect(client.call('gaugeStart', { image: { width: 5000, height: 1, data: new Uint8Array(20000) } })).rejects.toThrow('The photo is too big.');
+    await client.call('gaugeStart', { image: { width: 60, height: 60, data: new Uint8Array(60 * 60 * 4) } });
+    // A box far outside the photo is refused at once; one reaching out of it is cut to the photo.
+    await expect(client.call('gaugeCount', { box: { x: 1e9, y: 0, width: 1e9, height: 1e9 } })).rejects.toThrow('The box is not one.');
+    await expect(client.call('gaugeCount', { box: { x: 0, y: 0, width: 1e12, height: 1e12 } })).resolves.toEqual({ stitches: null, rows: null });
   });
 
   it('a stopped worker fails every waiting call; later calls run here; closing fails the rest', async () => {
