@@ -3,6 +3,7 @@
 // worker, or on the interface's thread where no worker can start.
 import { countGauge, findSwatch, type Box } from './gauge';
 import type { RgbaPhoto } from './photo';
+import { findRuler } from './ruler';
 import { gaugeSettings, skeinSettings } from './settings';
 import { analyseSkein, readSkein, tapPaper, tapYarn, type SkeinAnalysis } from './skein';
 
@@ -70,6 +71,7 @@ export function createVisionHandler() {
       swatch = photoOf(r.image);
       return true;
     },
+    gaugeRuler: (r) => findRuler(needSwatch(), r.unit === 'in' ? 'in' : 'cm', gaugeSettings(r.settings)),
     gaugeSwatch: (r) => findSwatch(needSwatch(), Array.isArray(r.near) ? (r.near as { x: number; y: number }[]) : null),
     gaugeCount(r) {
       const photo = needSwatch();

@@ -4,3 +4,4 @@ export type { SkeinResult, SkeinSnapshot } from './skein';
 export type { Box, CountAnswer } from './gauge';
 export { gaugeSettings, skeinSettings, type GaugeSettings, type SkeinSettings } from './settings';
 export type { RgbaPhoto } from './photo';
+export type { RulerAnswer } from './ruler';
