@@ -34,6 +34,8 @@ const LAYERS = [
       'smart-select',
       // The vision worker: skein colour and gauge from photos.
       'vision',
+      // Sharing a chart: its snapshot, the sharing service's client, the share records and the QR code.
+      'share',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
@@ -47,6 +49,8 @@ const LAYERS = [
       'voice-ui',
       // The photo and portrait screens of the start tab.
       'photo-screens',
+      // The sharing dialogs, the phone button's dialog and the tester-notes view.
+      'share-ui',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.

@@ -108,7 +108,8 @@ export interface EditorHostInputs {
   materials?: unknown;
   /** The image tools' smart selection; absent where it is not offered. */
   smartSelect?: SmartSelectTools | null;
-  share?: unknown;
+  /** The chart's share record: its pattern test and tester notes, and its follow on a phone. */
+  share?: import('../share').EditorShareRecord;
   garmentOverview?: unknown;
   openUrl?: (url: string) => void;
   // Remote configuration tuning and switches
