@@ -30,6 +30,10 @@ const LAYERS = [
       // Progress tracking: the worked-rows record, its store and tracker.
       'progress',
       'clip-art',
+      // Smart selection: the picture it looks at and its masks read back as squares.
+      'smart-select',
+      // The vision worker: skein colour and gauge from photos.
+      'vision',
       // Sharing a chart: its snapshot, the sharing service's client, the share records and the QR code.
       'share',
     ],

@@ -1,7 +1,8 @@
 // make_test_models FOLDER LIBRARY [--ocr DETECTOR]: a resource folder for
 // the end-to-end layer (QUILLORA_TEST_RESOURCES) with the runtime library, a
-// tiny background-removal graph and manifests pinning both. With --ocr, the
-// text detector given and a stand-in recognizer spelling "Color 12" too.
+// tiny background-removal graph, the stand-in smart-selection pair and
+// manifests pinning them all. With --ocr, the text detector given and a
+// stand-in recognizer spelling "Color 12" too.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,6 +55,15 @@ int main(int argc, char** argv) {
   subject["runtime"]["linux-x86_64"]["sha256"] = digest(library);
   std::ofstream(root / "subject" / "MANIFEST.json") << subject.dump(2);
   Json ai = Json::parse(quillora_lib::model_files::compiled_manifest("ai"));
+  const std::pair<const char*, tiny_onnx::Graph> selection[] = {{"selectEncoder", tiny_onnx::select_encoder()},
+                                                                {"selectDecoder", tiny_onnx::select_decoder()}};
+  for (const auto& [key, graph] : selection) {
+    const std::string bytes = tiny_onnx::encode(graph);
+    Json& entry = ai["models"][key];
+    tiny_onnx::write_file((root / "ai" / entry["file"].get<std::string>()).string(), bytes);
+    entry["sha256"] = digest(bytes);
+    entry["bytes"] = bytes.size();
+  }
   if (with_ocr) {
     const std::string detector = read(argv[4]);
     const std::string recognizer = tiny_onnx::encode(tiny_onnx::fixed_logits(

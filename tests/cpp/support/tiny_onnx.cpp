@@ -122,6 +122,50 @@ Graph slow_chain(const std::string& input, const std::string& output, int count,
   return g;
 }
 
+Graph select_encoder() {
+  Graph g;
+  g.inputs = {{"image", {1, 3, 1024, 1024}}};
+  g.outputs = {{"image_embeddings", {1, 256, 64, 64}}};
+  g.initializers = {{"spread", {256, 1, 1, 1}, std::vector<float>(256, 1.0f)}};
+  g.nodes = {
+      {"AveragePool", {"image"}, {"pooled"}, {{"kernel_shape", {16, 16}, std::nullopt}, {"strides", {16, 16}, std::nullopt}}},
+      {"ReduceMean", {"pooled"}, {"grey"}, {{"axes", {1}, std::nullopt}, {"keepdims", {}, 1}}},
+      {"Conv", {"grey", "spread"}, {"image_embeddings"}, {}},
+  };
+  return g;
+}
+
+Graph select_decoder() {
+  Graph g;
+  g.inputs = {{"image_embeddings", {1, 256, 64, 64}}, {"point_coords", {1, -1, 2}}, {"point_labels", {1, -1}},
+              {"mask_input", {1, 1, 256, 256}}, {"has_mask_input", {1}}, {"orig_im_size", {2}}};
+  g.outputs = {{"masks", {1, 1, -2, -3}}, {"iou_predictions", {1, 1}}, {"low_res_masks", {1, 1, 64, 64}}};
+  g.initializers = {{"minus_one", {1}, {-1.0f}}, {"bias", {1}, {-0.5f}},   {"ones", {2}, {1.0f, 1.0f}},
+                    {"score", {1, 1}, {0.9f}},  {"side", {1}, {64.0f}},  {"zeros", {2}, {0.0f, 0.0f}},
+                    {"hw_axes", {2}, {2.0f, 3.0f}}};
+  constexpr std::int64_t kInt64 = 7;
+  g.nodes = {
+      {"ReduceMean", {"image_embeddings"}, {"grey"}, {{"axes", {1}, std::nullopt}, {"keepdims", {}, 1}}},
+      {"Mul", {"grey", "minus_one"}, {"dark"}, {}},
+      {"Add", {"dark", "bias"}, {"low_res_masks"}, {}},
+      // The picture fills the frame's top-left part, its longer side the whole frame.
+      {"ReduceMax", {"orig_im_size"}, {"longer"}, {{"keepdims", {}, 1}}},
+      {"Div", {"orig_im_size", "longer"}, {"share"}, {}},
+      {"Mul", {"share", "side"}, {"part"}, {}},
+      {"Ceil", {"part"}, {"part_up"}, {}},
+      {"Cast", {"part_up"}, {"ends"}, {{"to", {}, kInt64}}},
+      {"Cast", {"zeros"}, {"starts"}, {{"to", {}, kInt64}}},
+      {"Cast", {"hw_axes"}, {"axes"}, {{"to", {}, kInt64}}},
+      {"Slice", {"low_res_masks", "starts", "ends", "axes"}, {"picture_part"}, {}},
+      {"Cast", {"orig_im_size"}, {"size_hw"}, {{"to", {}, kInt64}}},
+      {"Cast", {"ones"}, {"size_nc"}, {{"to", {}, kInt64}}},
+      {"Concat", {"size_nc", "size_hw"}, {"sizes"}, {{"axis", {}, 0}}},
+      {"Resize", {"picture_part", "", "", "sizes"}, {"masks"}, {}},
+      {"Identity", {"score"}, {"iou_predictions"}, {}},
+  };
+  return g;
+}
+
 namespace {
 
 // The input reduced over `axes` and multiplied by zero, plus `constant`: the

@@ -59,6 +59,15 @@ Graph fixed_map(const std::string& input, const std::string& output, std::int64_
 Graph fixed_logits(const std::string& input, const std::string& output, std::int64_t steps, std::int64_t classes,
                    const std::vector<float>& logits);
 
+// Stand-ins of the smart-selection pair. The encoder averages the
+// [1, 3, 1024, 1024] frame down to 64 × 64 and copies its grey level into all
+// 256 embedding channels; the decoder marks (logit above 0) every place
+// darker or more saturated than light grey, scaled to `orig_im_size`, so a
+// click on anything drawn on white selects what is drawn. The prompt's
+// inputs are taken and left unused.
+Graph select_encoder();
+Graph select_decoder();
+
 bool write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace tiny_onnx

@@ -12,7 +12,7 @@ import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './co
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
 import { priceBookStore, stashStore } from '../yarn';
-import { trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers';
+import { pictureTools, trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers';
 import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
@@ -132,5 +132,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     readAloud: readAloudServicesFor(core, tab.id),
     // Sharing: the chart's pattern test, tester notes and follow on a phone.
     share: editorShareRecordFor(core, tab.id),
+    // Smart selection ("A thing" of the Select tool), unless the remote configuration turns it off.
+    smartSelect: !core.remoteConfig || pictureTools(core.remoteConfig.config()).smartSelect ? (core.services.ai ?? null) : null,
   };
 }

@@ -10,6 +10,7 @@ import type { FilesService } from '../services/files';
 import type { FontsService, SystemFontsService } from '../services/fonts';
 import type { InstancesService } from '../services/instances';
 import type { OpenRequest } from '../services/shellServices';
+import type { AiService } from '../services/ai';
 import type { SettingsStorage, SettingsStore } from '../settings';
 import type { RecoveryParts } from '../recovery-ui';
 import type { Lookup } from '../strings';
@@ -50,6 +51,8 @@ export interface CoreServices {
   fonts?: Pick<FontsService, 'get'>;
   /** The instance locks; absent where nothing can tell whether another instance runs. */
   instances?: InstancesService;
+  /** The image tools (smart selection and the rest); absent where the shell has none. */
+  ai?: AiService;
 }
 
 export interface Core<S extends CoreServices = CoreServices> {

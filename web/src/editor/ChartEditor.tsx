@@ -40,6 +40,7 @@ import type { EditorHostInputs } from './host';
 import { useDocumentRevision, useUiState } from './react-bindings';
 import { sourceOf } from './canvas/renderer-link';
 import './editor.css';
+import { releaseThing } from './tools/thing-select';
 
 export interface ChartEditorProps extends EditorHostInputs {
   controllerOptions?: ControllerOptions;
@@ -73,6 +74,8 @@ export function ChartEditor(props: ChartEditorProps) {
     ctl.setProps(props.progress ? props : { ...props, progress });
   });
   useEffect(() => progress.connect(), [progress]);
+  // Smart selection's picture and model go with the editor.
+  useEffect(() => () => releaseThing(ctl), [ctl]);
   // Piece tags wait for the renderer: linked again once it exists.
   const [rendererReady, setRendererReady] = useState(false);
   useEffect(() => (rendererReady ? linkPieceTags(ctl) : undefined), [ctl, rendererReady]);

@@ -11,6 +11,7 @@ import type { ToastAction, ToastInput } from '../overlays';
 import type { Theme } from '../render';
 import type { ToolId } from './ui-store';
 import type { EditorStatus } from './status';
+import type { SmartSelectTools } from '../smart-select';
 export type { EditorStatus };
 
 export type { Lookup } from '../strings';
@@ -105,7 +106,8 @@ export interface EditorHostInputs {
   clipArt?: unknown;
   store?: unknown;
   materials?: unknown;
-  smartSelect?: unknown;
+  /** The image tools' smart selection; absent where it is not offered. */
+  smartSelect?: SmartSelectTools | null;
   /** The chart's share record: its pattern test and tester notes, and its follow on a phone. */
   share?: import('../share').EditorShareRecord;
   garmentOverview?: unknown;

@@ -32,6 +32,7 @@ import {
   type PhotoStep,
 } from './screen-state';
 import './photo-screens.css';
+import { SOURCE_PHOTO_KEY, sourcePhotoRecord } from './source-photo';
 
 export const PICTURE_EXTENSIONS: readonly string[] = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp'];
 
@@ -160,6 +161,12 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         t,
         nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
       });
+      // Smart selection may look at the photo itself: the chart keeps it when the feature is on.
+      const shown = flow.getSnapshot().shown;
+      if (shown && configReaders.pictureTools(core.remoteConfig.config()).smartSelect) {
+        const photo = sourcePhotoRecord(shown, done.settings.crop, done.result.cols, done.result.rows);
+        if (photo) chart.pattern.extensions[SOURCE_PHOTO_KEY] = photo;
+      }
       const id = await core.documents.createChart(
         { pattern: chart.pattern, baseName: chart.title, numbered: false, initialCommand: (doc) => void doc.execute(chart.command) },
         tabId,

@@ -28,3 +28,6 @@ export {
   pageSpeech,
 } from './voice';
 export type { AppListen, CombinedSpeech, ListenCommand, ListenEvent, ListenReason, ListenService, MicRegistry, Voice } from './voice';
+export type { AiService, SelectPoint, SelectPrompt } from './ai';
+export type { Job, PictureData } from './modelErrors';
+export type { MaskAnswer } from './frames';

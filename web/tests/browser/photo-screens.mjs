@@ -147,6 +147,12 @@ export async function photoScreenTests({ test, eq, seeded }) {
       });
       const made = await chart();
       eq(made, { craft: 'tapestry', size: '40x30', colors: made.colors, settings: true, undo: true });
+      // The photo is kept for smart selection's "The photo", sized for this chart.
+      eq(await p.evaluate(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        const r = s.tabs.find((x) => x.id === s.activeId).doc.pattern.extensions['quillora.sourcePhoto'];
+        return r ? [r.version, r.cols, r.rows, r.image.dataUrl.startsWith('data:image/jpeg;base64,'), r.image.width <= 2048] : null;
+      }), [1, 40, 30, true, true], 'the source photo');
       eq(made.colors <= 3 && made.colors >= 2, true, `${made.colors} colours`);
       eq(await p.locator('.ql-toast').first().textContent().then((x) => x.includes('Your chart is ready.')), true);
       await p.evaluate(() => window.__quilloraCore.overlays.focusChart?.(window.__quilloraCore.documents.getSnapshot().activeId));

@@ -3,7 +3,6 @@
  * options of draw, fill, erase, select, pick and shapes, and the panels of
  * the fractional-stitch, backstitch and no-stitch tools.
  */
-import { useEffect, useRef } from 'react';
 import { allowsNoStitchMarks, backstitchOf, fractionalOf, hasNoStitchMarks } from '../../core';
 import { BRUSH_SIZES, type EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
@@ -13,6 +12,7 @@ import {
 } from './tool-options';
 import { ColorRow, PanelHead, Segmented, Switch, type Choice } from './ToolOptionsControls';
 import { endBackstitchChain } from '../tools/stitches';
+import { chartHasPhoto } from '../tools/thing-select';
 import { GradientPanel } from './GradientPanel';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
 import { noStitchCount } from '../tools/no-stitch';
@@ -161,33 +161,14 @@ function BrushSize({ ctl, s }: { ctl: EditorController; s: EditorUiState }) {
   );
 }
 
-interface SmartSelectService {
-  prepare?: () => void;
-  release?: () => void;
-  hasPhoto?: boolean;
-}
-
 function SelectOptions({ ctl, s }: { ctl: EditorController; s: EditorUiState }) {
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const set: Setter = (key, value) => void setToolOption(ctl, key, value);
   const smart = smartSelectOffered(ctl);
-  const service = (smart ? ctl.props.smartSelect : null) as SmartSelectService | null;
   const tile = selectShapeTile(s.selectShape);
   const thing = tile === 'thing' && smart;
-  // Choosing "A thing" gets the picture ready; leaving it lets the picture go.
-  const prepared = useRef(false);
-  useEffect(() => {
-    if (thing && !prepared.current) {
-      prepared.current = true;
-      service?.prepare?.();
-    } else if (!thing && prepared.current) {
-      prepared.current = false;
-      service?.release?.();
-    }
-  }, [thing, service]);
-  useEffect(() => () => {
-    if (prepared.current) service?.release?.();
-  }, [service]);
+  const hasPhoto = thing && chartHasPhoto(ctl);
+  const looksAt = hasPhoto ? s.thingLooksAt : 'chart';
   const shapes: Choice<string>[] = [
     { value: 'box', label: t('opt.select.box') },
     { value: 'lasso', label: t('opt.select.lasso') },
@@ -232,8 +213,8 @@ function SelectOptions({ ctl, s }: { ctl: EditorController; s: EditorUiState }) 
             <>
               <Segmented
                 label={t('opt.thing.looksAt')}
-                value={service?.hasPhoto ? s.thingLooksAt : 'chart'}
-                choices={[...(service?.hasPhoto ? [{ value: 'photo', label: t('opt.thing.photo') }] : []), { value: 'chart', label: t('opt.thing.chart') }]}
+                value={looksAt}
+                choices={[...(hasPhoto ? [{ value: 'photo', label: t('opt.thing.photo') }] : []), { value: 'chart', label: t('opt.thing.chart') }]}
                 onChange={(v) => set('thingLooksAt', v)}
               />
               <GrowStepper ctl={ctl} value={s.thingGrow} />

@@ -4,27 +4,18 @@
  * floating piece, and the commands on the selection.
  */
 import {
-  extensionEdit, flipH, flipV, invertSelection, isEmptySelection, lassoSelection, layerStackOf, magicWand, paletteEntry, rotate90,
-  selectAll, selectionContains, selectionFromIndices, selectionIndices, selectRect, setCells, subtractSelection, unionSelection,
-  type Selection,
+  extensionEdit, flipH, flipV, invertSelection, lassoSelection, layerStackOf, magicWand, paletteEntry, rotate90,
+  selectAll, selectionContains, selectionFromIndices, selectionIndices, selectRect, setCells,
 } from '../../core';
 import type { ToolHost, ToolUnit } from './tool-host';
 import { backgroundKeyOf, PLAIN_FILL_KEY } from '../paint-colors';
 import type { Contact, PointerSession, SquareHit } from '../canvas/session';
 import { EditorFloat, floatOf, MoveFloat, pieceOf, placeKeepingSelection, type PieceTransform } from './floats';
 import { reopenLayerAsPiece } from './pieces';
+import { combineSelection, type SelectMode } from './select-mode';
+import { installThing, thingClick } from './thing-select';
 
-export type SelectMode = 'new' | 'add' | 'remove';
-
-/** The selection after combining a new one with the old by mode; null when nothing is left. */
-export function combineSelection(old: Selection | null, next: Selection, mode: SelectMode): Selection | null {
-  let out: Selection;
-  if (mode === 'add' && old) out = unionSelection(old, next);
-  else if (mode === 'remove') out = old ? subtractSelection(old, next) : next;
-  else out = next;
-  if (mode === 'remove' && !old) return null;
-  return isEmptySelection(out) ? null : out;
-}
+export { combineSelection, type SelectMode } from './select-mode';
 
 const clamp = (v: number, max: number) => Math.min(max - 1, Math.max(0, v));
 
@@ -121,7 +112,12 @@ export function startSelect(ctl: ToolHost, contact: Contact, hit: SquareHit): Po
   const pattern = ctl.doc.pattern;
   const { cols, rows } = pattern.grid;
   let shape = s.selectShape;
-  if (!ctl.advanced && shape !== 'box') shape = 'box';
+  // Simple mode offers only the box and, where smart selection is offered, "A thing".
+  if (!ctl.advanced && shape !== 'box' && shape !== 'thing') shape = 'box';
+  if (shape === 'thing') {
+    const square = { col: hit.col, row: hit.row };
+    return { sample() {}, flush() {}, end: () => void thingClick(ctl, square, mode), cancel() {} };
+  }
   if (shape === 'wandTouching' || shape === 'wandEverywhere') {
     const wand = magicWand(pattern.cells, cols, rows, hit.col, hit.row, { contiguous: shape === 'wandTouching' });
     ctl.doc.setSelection(combineSelection(base, wand, mode));
@@ -287,11 +283,21 @@ export function nudge(ctl: ToolHost, dx: number, dy: number): boolean {
 export const selectTool: ToolUnit = {
   ids: ['select'],
   install: (host) => {
+    installThing(host);
     host.hooks.arrow.push((dx, dy, shift, extending) => {
       if (floatOf(host)) return nudge(host, dx, dy);
       if (shift && (extending || !host.doc.selection)) return false;
       return nudge(host, dx, dy);
     });
-    return { start: (_tool, contact, hit) => startSelect(host, contact, hit) };
+    return {
+      start: (_tool, contact, hit) => startSelect(host, contact, hit),
+      // Enter at the keyboard cursor picks the thing there, as a click does.
+      at: (_tool, col, row) => {
+        if (host.store.get().selectShape !== 'thing') return false;
+        host.placeFloat();
+        void thingClick(host, { col, row }, host.store.get().selectMode);
+        return true;
+      },
+    };
   },
 };

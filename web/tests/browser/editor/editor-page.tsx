@@ -10,6 +10,7 @@ import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
 import { buildYarnLibrary } from '../../../src/yarn';
 import { fakeLettering } from './fake-lettering';
+import { fakeModel } from '../../unit/smart-select/fake-model';
 
 declare global {
   interface Window {
@@ -174,6 +175,15 @@ const fakeFonts = switches.has('fonts') ? fakeLettering() : null;
 Object.assign(window.__editor as object, { fontLog: () => fakeFonts?.log ?? null });
 // The host keeps the Highlight colour (across charts, in the real program's settings).
 let spotlightColor: { r: number; g: number; b: number } | null = null;
+// With #smartSelect the Select tool offers "A thing", over a stand-in model that picks same-coloured areas.
+const smartModel = fakeModel();
+Object.assign(window.__editor as object, {
+  smartModel: () => ({ prepared: smartModel.prepared.length, masks: smartModel.masks.map((m) => m.points.length), released: smartModel.released }),
+  selectionMask: () => {
+    const s = doc.selection;
+    return s ? Array.from(s.mask).join('') : null;
+  },
+});
 function Host() {
   const [spot, setSpot] = useState(spotlightColor);
   return (
@@ -196,6 +206,7 @@ function Host() {
       colorwaysEnabled={switches.has('colorways')}
       finishedRedesign={switches.has('finished')}
       lettering={fakeFonts?.services}
+      smartSelect={switches.has('smartSelect') ? smartModel : undefined}
       progressStore={progress}
       readAloud={readAloud}
       progressSubject={{ key: '/charts/browser.quillora', name: 'browser' }}

@@ -72,12 +72,15 @@ run(async (q) => {
     eq(Array.from(same.subarray(20)), [1, 2, 3, 4, 5, 6, 7, 8]);
   });
 
-  await test('smart selection refuses before any work and names its missing model', async () => {
-    const prepare = await rejection(q.invoke('ai_select_prepare', picture(2, 2, () => [0, 0, 0, 255]), { headers: headers(4, 2, 2) }));
-    eq(prepare, { kind: 'unavailable', message: 'mobilesam-encoder-w8.onnx is missing' });
+  await test('smart selection runs the stand-in models and refuses bad prompts before any work', async () => {
+    eq(await q.invoke('ai_select_prepare', picture(2, 2, () => [0, 0, 0, 255]), { headers: headers(4, 2, 2) }), null);
+    const mask = await q.invoke('ai_select_mask', { picture: 4, points: [{ x: 1, y: 1, keep: true }], rect: null });
+    assert(mask instanceof Uint8Array, 'a mask frame');
+    // "QLI1", 20 header bytes, then one byte a pixel: the dark picture is all selected.
+    eq(Array.from(mask.slice(20)), [255, 255, 255, 255]);
     const many = Array.from({ length: 33 }, (_, i) => ({ x: i, y: i, keep: true }));
     eq(await rejection(q.invoke('ai_select_mask', { picture: 4, points: many, rect: null })), { kind: 'invalid', message: 'too many points' });
-    eq(await rejection(q.invoke('ai_select_mask', { picture: 4, points: [[1, 1, true]] })), { kind: 'invalid', message: 'that picture is not prepared' });
+    eq(await rejection(q.invoke('ai_select_mask', { picture: 5, points: [[1, 1, true]] })), { kind: 'invalid', message: 'that picture is not prepared' });
   });
 
   await test('cancel and release answer null', async () => {
