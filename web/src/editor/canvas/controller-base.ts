@@ -551,6 +551,7 @@ export abstract class ControllerBase {
     renderer.setCellCursor(s.cursor);
     this.applySpotlight();
     this.applyLineOverlays();
+    this.float?.show?.();
     this.markStatus();
   }
 

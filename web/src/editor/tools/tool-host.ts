@@ -31,6 +31,8 @@ export interface ToolHooks {
 export interface FloatHandle {
   place(): void;
   cancel(): void;
+  /** Hands a newly attached renderer what the float draws over the chart, if anything. */
+  show?(): void;
 }
 
 type Square = { col: number; row: number };
