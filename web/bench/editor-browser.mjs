@@ -12,3 +12,8 @@ for (const [name, r] of [[`fit zoom (${f(b.fitPx, 2)} px/square)`, b.atFit], ['1
     `${r.framesDropped} frames dropped (frame ${f(r.frameMs)} ms)`);
 }
 console.log(`  history entries after both strokes: ${b.entries}`);
+console.log('floating piece of 2000 × 2000 squares over the whole chart, moved a square a frame');
+console.log(`  paste to first frame ${f(b.piece.pasteMs)} ms; placing to painted ${f(b.piece.placeMs)} ms`);
+for (const [name, r] of [['16 px/square', b.piece.at16], ['fit zoom', b.piece.atFit]]) {
+  console.log(`  ${name}: move to painted ${f(r.medianMs)} ms median, ${f(r.p95Ms)} ms p95 over ${r.moves} moves`);
+}

@@ -420,6 +420,7 @@ export class PieceFloat extends EditorFloat {
   /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled, or when written in). */
   show(): void {
     this.ctl.renderer?.setPiece?.(this.ended || this.plain ? null : this.overlay());
+    this.ctl.floatChanged();
   }
 
   /** The piece as the renderer draws it over the chart, under the layers above its own. */

@@ -43,6 +43,8 @@ export interface ToolHost {
   readonly props: EditorHostInputs;
   readonly hooks: ToolHooks;
   readonly clipboard: ClipboardHolder;
+  /** Tells what follows a floating piece that it changed (nothing in the chart did). */
+  floatChanged(): void;
   /** What a tool keeps between calls for this editor (a dialog's remembered view, a pending insert). */
   readonly toolMemory: Map<string, unknown>;
   /** Hands the renderer the display settings again (after a change kept outside the store). */
