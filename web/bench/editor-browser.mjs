@@ -3,7 +3,8 @@ import { withPage } from '../tests/browser/render/harness.mjs';
 
 const b = await withPage('bench/editor-bench.html', (page) => page.evaluate(() => window.__bench), {
   viewport: { width: 1280, height: 800 },
-  prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime'],
+  prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'],
+  readyTimeoutMs: 600000,
 });
 const f = (v, d = 1) => (typeof v === 'number' ? v.toFixed(d) : String(v));
 console.log('chart editor, freehand stroke on a 2000 × 2000 chart, one move per frame, 1280 × 800 view (headless Chromium)');

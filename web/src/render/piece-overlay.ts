@@ -82,6 +82,8 @@ export interface PiecePaint {
   groundCss: string;
   /** One pixel a square is enough (squares smaller than the chart's own overview level). */
   pixelSized: boolean;
+  /** Squares under one device pixel: the picture is smoothed as the chart's own overview is. */
+  smooth: boolean;
   lens: ((rgb: Rgb) => Rgb) | null;
   canvasFactory: CanvasFactory;
   /** Paints a patch's squares the way the chart's squares are painted. */
@@ -99,6 +101,8 @@ export class PiecePainter {
   private table: ColorTable | null = null;
   private tableFor: { palette: readonly RenderPaletteEntry[]; lens: ((rgb: Rgb) => Rgb) | null } | null = null;
   private picture: CanvasLike | null = null;
+  /** What the picture shows: the whole block, made once per shape and colours, so a move only draws it elsewhere. */
+  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable } | null = null;
 
   set(piece: PieceOverlay | null): void {
     if (piece?.palette !== this.piece?.palette) this.table = null;
@@ -115,9 +119,10 @@ export class PiecePainter {
     const piece = this.piece;
     if (!piece) return 0;
     const { cols, rows } = job.source.grid;
+    const table = this.tableOf(piece, job.lens);
+    if (job.pixelSized && !job.g.offset && !piece.above) return this.paintWholePicture(job, piece, table);
     const patch = piecePatch(piece, job.range, cols, rows);
     if (!patch) return 0;
-    const table = this.tableOf(piece, job.lens);
     if (job.pixelSized && !job.g.offset) return this.paintPicture(job, patch, table);
     this.coverGround(job, patch);
     return job.paintSquares(patch, table);
@@ -125,6 +130,7 @@ export class PiecePainter {
 
   release(): void {
     this.picture = null;
+    this.pictureOf = null;
     this.table = null;
     this.tableFor = null;
   }
@@ -164,6 +170,50 @@ export class PiecePainter {
     }
   }
 
+  /**
+   * Squares under a pixel, nothing above the piece: the whole block as one
+   * picture of a pixel a square, kept while the block and its colours stay,
+   * and the part on the chart and in view stretched over its squares.
+   */
+  private paintWholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable): number {
+    const { cols, rows } = job.source.grid, range = job.range;
+    const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
+    const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
+    if (c1 <= c0 || r1 <= r0) return 0;
+    const known = this.pictureOf;
+    let canvas = this.picture;
+    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || canvas.width !== piece.cols || canvas.height !== piece.rows) {
+      // The one picture a floating piece keeps: a pixel a square of the block.
+      canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
+      this.pictureOf = null;
+      const pctx = canvas.getContext('2d') as Ctx2D | null;
+      if (!pctx) return 0;
+      const image = pctx.createImageData(piece.cols, piece.rows);
+      const px = new Uint32Array(image.data.buffer);
+      const { cells, mask } = piece;
+      const packed = table.packed, n = packed.length;
+      for (let i = 0; i < cells.length; i++) {
+        const k = cells[i]!;
+        if (k !== 0 && (!mask || mask[i] === 1)) px[i] = k < n ? packed[k]! : table.packedOf(k);
+      }
+      pctx.putImageData(image, 0, 0);
+      this.pictureOf = { cells: piece.cells, mask: piece.mask, table };
+    }
+    this.drawStretched(job, canvas, c0 - piece.col, r0 - piece.row, c1 - c0, r1 - r0, c0, r0);
+    return (c1 - c0) * (r1 - r0);
+  }
+
+  /** Draws `w` × `h` pixels of a picture from (sx, sy) over the chart squares from (col, row). */
+  private drawStretched(job: PiecePaint, canvas: CanvasLike, sx: number, sy: number, w: number, h: number, col: number, row: number): void {
+    const { ctx, g } = job;
+    const x0 = latticeX(g, 2 * col), y0 = latticeY(g, 2 * row);
+    const x1 = latticeX(g, 2 * (col + w)), y1 = latticeY(g, 2 * (row + h));
+    const smoothing = ctx.imageSmoothingEnabled;
+    ctx.imageSmoothingEnabled = job.smooth;
+    ctx.drawImage(canvas as CanvasImageSource, sx, sy, w, h, x0, y0, x1 - x0, y1 - y0);
+    ctx.imageSmoothingEnabled = smoothing;
+  }
+
   /** Squares under a pixel: one picture of a pixel a square, stretched over the patch. */
   private paintPicture(job: PiecePaint, patch: PiecePatch, table: ColorTable): number {
     const { cols: w, rows: h, cells } = patch;
@@ -172,19 +222,14 @@ export class PiecePainter {
       // The one picture a floating piece keeps: a pixel a shown square, at most the chart's size.
       canvas = this.picture = job.canvasFactory(w, h);
     }
+    this.pictureOf = null;
     const pctx = canvas.getContext('2d') as Ctx2D | null;
     if (!pctx) return 0;
     const image = pctx.createImageData(w, h);
     const px = new Uint32Array(image.data.buffer);
     for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) px[i] = table.packedOf(cells[i]!);
     pctx.putImageData(image, 0, 0);
-    const { ctx, g } = job;
-    const x0 = latticeX(g, 2 * patch.col), y0 = latticeY(g, 2 * patch.row);
-    const x1 = latticeX(g, 2 * (patch.col + w)), y1 = latticeY(g, 2 * (patch.row + h));
-    const smoothing = ctx.imageSmoothingEnabled;
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(canvas as CanvasImageSource, 0, 0, w, h, x0, y0, x1 - x0, y1 - y0);
-    ctx.imageSmoothingEnabled = smoothing;
+    this.drawStretched(job, canvas, 0, 0, w, h, patch.col, patch.row);
     return patch.shown;
   }
 }

@@ -754,7 +754,7 @@ export class ChartRenderer {
     const grid = this.source.grid;
     return this.piece.paint({
       ctx: fc.ctx, g, range: fc.range, source: this.source, groundCss: fabric ? cssHex(fabric.color) : this.derived.backdropCss,
-      pixelSized: Math.min(g.cw, g.ch) < this.display.overviewBelowPx, lens: this.colorLens, canvasFactory: this.canvasFactory,
+      pixelSized: Math.min(g.cw, g.ch) < this.display.overviewBelowPx, smooth: Math.min(g.cw, g.ch) < 1, lens: this.colorLens, canvasFactory: this.canvasFactory,
       paintSquares: (patch, table) => paintSquares({
         ctx: fc.ctx, table, mode: this.mode, showSymbols, symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop,
         source: { grid: { cols: patch.cols, rows: patch.rows, cellAspect: grid.cellAspect, offset: grid.offset }, cells: patch.cells, palette: piece.palette, craft: this.source.craft },
