@@ -3,29 +3,16 @@
 // square, and placing it, each against writing the same squares into a typed
 // array in the same run.
 import { bench, describe } from 'vitest';
-import { addLayer, ChartDocument, createPattern, setCells } from '../src/core';
+import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
 import { EditorController } from '../src/editor';
 import { pasteArea } from '../src/editor/tools/pieces';
 import { pieceOf } from '../src/editor/tools/floats';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
 import { pairedMedians, reportRatio } from './anchor';
 
-const SIZE = 2000;
 const t = createLookup(mergeTables(editorStrings, shellStrings));
-const palette = Array.from({ length: 200 }, (_, i) => ({ key: i + 1, name: `c${i + 1}`, abbrev: '', rgb: { r: i, g: 0, b: 0 }, symbolId: '', order: i }));
 
-function layeredChart(): ChartDocument {
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: SIZE, rows: SIZE, palette }));
-  const squares = Array.from({ length: SIZE * SIZE }, (_, i) => i);
-  for (let k = 0; k < 20; k++) doc.execute(setCells(squares.filter((i) => ((i % SIZE >> 4) + (Math.floor(i / SIZE) >> 4)) % 20 === k), k + 10));
-  for (let n = 1; n < 5; n++) {
-    doc.execute(addLayer());
-    doc.execute(setCells(squares.filter((i) => i % (97 + n) === 0), 50 + n));
-  }
-  return doc;
-}
-
-const doc = layeredChart();
+const doc = layeredCheckerboard();
 const ctl = new EditorController(doc, {
   doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
 }, { requestFrame: () => {} });

@@ -6,7 +6,7 @@
  */
 import { ColorTable } from './color-table';
 import type { CellRange, DeviceGeometry } from './geometry';
-import { cellRect, latticeX, latticeY } from './geometry';
+import { cellRect, latticeX, latticeY, MAX_CANVAS_PIXELS } from './geometry';
 import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
 
 export interface PieceOverlay {
@@ -120,7 +120,9 @@ export class PiecePainter {
     if (!piece) return 0;
     const { cols, rows } = job.source.grid;
     const table = this.tableOf(piece, job.lens);
-    if (job.pixelSized && !job.g.offset && !piece.above) return this.paintWholePicture(job, piece, table);
+    // A block larger than a canvas may be is pictured only where it meets the chart and the view.
+    const whole = piece.cols * piece.rows <= MAX_CANVAS_PIXELS;
+    if (job.pixelSized && !job.g.offset && !piece.above && whole) return this.paintWholePicture(job, piece, table);
     const patch = piecePatch(piece, job.range, cols, rows);
     if (!patch) return 0;
     if (job.pixelSized && !job.g.offset) return this.paintPicture(job, patch, table);
