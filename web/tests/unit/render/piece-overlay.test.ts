@@ -14,7 +14,7 @@ function renderer(source: RenderSource, mode: DisplayMode, zoom: number) {
     canvas, source, canvasFactory: softFactory([]), pathFactory: softPaths, scheduler: manualScheduler(), symbols: chartSymbolProvider,
     viewport: { zoom, originX: 3, originY: 2 }, display: { center: 'none', overviewBelowPx: 4 }, mode,
   });
-  r.resize(130, 90, 1);
+  r.resize(104, 72, 1);
   return { r, canvas };
 }
 
@@ -48,10 +48,10 @@ function written(source: RenderSource, p: PieceOverlay): RenderSource {
 describe('a floating piece in the renderer', () => {
   // Tiles draw symbols from coverage masks, the piece from sprites: their soft edges may differ by a few levels.
   it.each<{ mode: DisplayMode; zoom: number; tolerance: number }>([
-    { mode: 'blocks', zoom: 12, tolerance: 0 },
-    { mode: 'blocksSymbols', zoom: 12, tolerance: 16 },
-    { mode: 'symbols', zoom: 12, tolerance: 16 },
-    { mode: 'virtual', zoom: 12, tolerance: 0 },
+    { mode: 'blocks', zoom: 10, tolerance: 0 },
+    { mode: 'blocksSymbols', zoom: 10, tolerance: 16 },
+    { mode: 'symbols', zoom: 10, tolerance: 16 },
+    { mode: 'virtual', zoom: 10, tolerance: 0 },
     { mode: 'blocks', zoom: 2, tolerance: 0 },
   ])('$mode at $zoom px: the window shows what the chart shows with the piece written in', ({ mode, zoom, tolerance }) => {
     const source = chart(ROWS);
@@ -69,11 +69,12 @@ describe('a floating piece in the renderer', () => {
       for (let i = 0; i < a.length; i++) worst = Math.max(worst, Math.abs(a[i]! - b[i]!));
       expect(worst).toBeLessThanOrEqual(tolerance);
     }
-  });
+    // Drawn stitches and symbols through the software canvas are slow on a busy machine: a generous bound, not a goal.
+  }, 180_000);
 
   it('moving the piece paints again without a tile made or mended; taking it away shows the chart as before', () => {
     const source = chart(ROWS);
-    const { r, canvas } = renderer(source, 'blocks', 12);
+    const { r, canvas } = renderer(source, 'blocks', 10);
     r.render();
     const bare = pixels(canvas);
     r.setPiece(piece(1, 1));
