@@ -6,6 +6,8 @@ import { ChartDocument, createPattern } from '../src/core';
 import { ChartEditor, type EditorController } from '../src/editor';
 import type { ChartRenderer } from '../src/render';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { pieceOf } from '../src/editor/tools/floats';
+import { pasteArea } from '../src/editor/tools/pieces';
 
 declare global { interface Window { __renderReady?: boolean; __renderError?: string; __bench?: unknown } }
 
@@ -85,6 +87,25 @@ async function stroke(ctl: EditorController, canvas: HTMLCanvasElement, renderEn
   };
 }
 
+/**
+ * A 2000 × 2000 piece floating over the whole chart, moved a square each
+ * frame: from the move to the end of the render that shows it.
+ */
+async function pieceMoves(ctl: EditorController, renderEnds: { at: number; revision: number }[]) {
+  const moves = 40;
+  const times: number[] = [];
+  const piece = pieceOf(ctl)!;
+  for (let k = 0; k < moves; k++) {
+    const at = performance.now();
+    const seen = renderEnds.length;
+    piece.nudge(k % 2 === 0 ? 1 : -1, 0);
+    while (renderEnds.length === seen) await frame();
+    times.push(renderEnds[seen]!.at - at);
+  }
+  times.sort((a, b) => a - b);
+  return { moves, medianMs: times[Math.floor(moves / 2)]!, p95Ms: times[Math.min(moves - 1, Math.floor(moves * 0.95))]! };
+}
+
 async function run() {
   const ctl = await mounted();
   const canvas = document.querySelector('canvas')!;
@@ -105,7 +126,22 @@ async function run() {
   ctl.setZoomPercent(100);
   for (let i = 0; i < 30; i++) await frame();
   const at16 = await stroke(ctl, canvas, renderEnds);
-  return { fitPx, atFit, at16, entries: doc.history.entries.length };
+  const entries = doc.history.entries.length;
+  ctl.clipboard.set({ cols: 2000, rows: 2000, cells: doc.pattern.cells.map((v) => (v % 12) + 1), palette });
+  const pasteStart = performance.now();
+  pasteArea(ctl, { col: 0, row: 0 });
+  await frame();
+  const pasteMs = performance.now() - pasteStart;
+  const piece16 = await pieceMoves(ctl, renderEnds);
+  ctl.zoomFit();
+  for (let i = 0; i < 10; i++) await frame();
+  const pieceFit = await pieceMoves(ctl, renderEnds);
+  const placeStart = performance.now();
+  ctl.placeFloat();
+  await frame();
+  await frame();
+  const placeMs = performance.now() - placeStart;
+  return { fitPx, atFit, at16, entries, piece: { pasteMs, placeMs, at16: piece16, atFit: pieceFit } };
 }
 
 run().then((b) => { window.__bench = b; window.__renderReady = true; }, (e) => { window.__renderError = String(e?.stack ?? e); });

@@ -2,25 +2,11 @@
 // layers, and the paste undone, each against writing the same squares into a
 // typed array in the same run.
 import { bench, describe } from 'vitest';
-import { addLayer, ChartDocument, createPattern, pasteBlock, setCells } from '../src/core';
+import { pasteBlock } from '../src/core';
+import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
 import { pairedMedians, reportRatio } from './anchor';
 
-const SIZE = 2000;
-const palette = Array.from({ length: 200 }, (_, i) => ({ key: i + 1, name: `c${i + 1}`, abbrev: '', rgb: { r: i, g: 0, b: 0 }, symbolId: '', order: i }));
-
-/** Five layers: the bottom one a checkerboard of 20 colours, the others sparse. */
-function layeredChart(): ChartDocument {
-  const doc = new ChartDocument(createPattern({ craft: 'graphghan', cols: SIZE, rows: SIZE, palette }));
-  const squares = Array.from({ length: SIZE * SIZE }, (_, i) => i);
-  for (let k = 0; k < 20; k++) doc.execute(setCells(squares.filter((i) => ((i % SIZE >> 4) + (Math.floor(i / SIZE) >> 4)) % 20 === k), k + 10));
-  for (let n = 1; n < 5; n++) {
-    doc.execute(addLayer());
-    doc.execute(setCells(squares.filter((i) => i % (97 + n) === 0), 50 + n));
-  }
-  return doc;
-}
-
-const doc = layeredChart();
+const doc = layeredCheckerboard();
 // Two blocks of 30 colours in stripes, pasted in turns so every paste changes every square.
 const blocks = [1, 2].map((shift) => {
   const cells = new Uint16Array(SIZE * SIZE);

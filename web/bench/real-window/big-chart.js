@@ -197,6 +197,20 @@ run(async () => {
   await whole('select all', () => core.registry.execute('edit.selectAll'));
   await whole('copy', () => core.registry.execute('edit.copy'));
   await whole('paste', () => core.registry.execute('edit.paste'));
+  // The pasted piece floats over the whole chart: each arrow moves it a square, timed to the next painted frame.
+  {
+    const moves = [];
+    const stop = frameClock();
+    for (let i = 0; i < 20; i++) {
+      const start = performance.now();
+      ctl.arrowKey(i % 2 === 0 ? 1 : -1, 0, false);
+      await nextFrame();
+      await nextFrame();
+      moves.push(performance.now() - start);
+    }
+    const s = stats(moves);
+    report(`move of the floating 2000 × 2000 piece a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves; longest frame ${f1(stop().longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
+  }
   await whole('undo of the paste', () => core.registry.execute('edit.undo'));
   ctl.escape();
   const all = new Uint32Array(SIZE * SIZE).map((_, i) => i);

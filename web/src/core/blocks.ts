@@ -510,6 +510,20 @@ export function rotate90(direction: 'cw' | 'ccw', selection?: Selection | null):
 const identity = (e: Pick<PaletteEntry, 'rgb' | 'name'>): string => `${e.rgb.r},${e.rgb.g},${e.rgb.b}|${e.name.trim().toLowerCase()}`;
 
 /**
+ * How a block's colours look once pasted into a chart with this palette: the
+ * chart's own entry where the paste takes it (same colour and name), else the
+ * block's entry; each keyed by the block's key. Nothing is added anywhere.
+ */
+export function pastedLooks(palette: readonly PaletteEntry[], block: ChartBlock): PaletteEntry[] {
+  const byIdentity = new Map<string, PaletteEntry>();
+  for (const e of palette) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e);
+  return block.palette.map((e) => {
+    const known = byIdentity.get(identity(e));
+    return known ? { ...known, key: e.key } : e;
+  });
+}
+
+/**
  * A block can come from outside (another chart, the system clipboard), so it
  * is checked whole before anything changes: its shape, its cells and its
  * palette entries as a chart's palette is checked.

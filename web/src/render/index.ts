@@ -16,3 +16,4 @@ export type {
 } from './overlays';
 export { diagonalNumber, peyotePass } from './overlays';
 export * as pixels from './pixels';
+export type { PieceOverlay } from './piece-overlay';

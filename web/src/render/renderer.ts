@@ -20,7 +20,8 @@ import { paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintRulers, rulerBands } from './paint-rulers';
 import { FinishedLayer, finishedOptionsOf } from './finished/finished-layer';
 import { pieceMarginCells } from './finished/piece-geometry';
-import { paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
+import { baseOf, paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
+import { PiecePainter, type PieceOverlay } from './piece-overlay';
 import { SpriteAtlas } from './sprite-atlas';
 import { loadDisplayFont } from './fonts';
 import { canPaintPixels, paintSquaresViaPixels, SquarePixels, SymbolMasks } from './paint-pixels';
@@ -151,6 +152,8 @@ export class ChartRenderer {
   private previousScaleKey: string | null = null;
   private derived!: DerivedColors;
   readonly overlays: Overlays;
+  /** A floating piece drawn over the squares, not yet in the chart. */
+  private readonly piece = new PiecePainter();
 
   constructor(opts: ChartRendererOptions) {
     this.canvas = opts.canvas;
@@ -434,6 +437,12 @@ export class ChartRenderer {
   setC2C(c: C2COverlay | null): void { this.overlays.setC2C(c); }
   setLineHighlight(l: LineHighlight | null): void { this.overlays.setLineHighlight(l); }
   setStroke(s: StrokeOverlay | null): void { this.overlays.setStroke(s); }
+  /** Shows a floating piece over the squares (null: none); nothing of the chart is dropped or painted again. */
+  setPiece(p: PieceOverlay | null): void {
+    if (p === this.piece.current) return;
+    this.piece.set(p);
+    this.requestRender();
+  }
   setGhost(g: GhostOverlay | null): void { this.overlays.setGhost(g); }
   setReview(r: ReviewOverlay | null): void { this.overlays.setReview(r); }
   setFrames(f: FrameOverlay[] | null): void { this.overlays.setFrames(f); }
@@ -476,6 +485,7 @@ export class ChartRenderer {
     this.overview?.release();
     this.overview = null;
     this.overlays.release();
+    this.piece.release();
   }
 
   render(now?: number): FrameStats {
@@ -521,6 +531,7 @@ export class ChartRenderer {
         this.drawTiles(fc, start, stats);
       }
     }
+    if (range !== EMPTY_RANGE) stats.cellsPainted += this.paintPiece(fc);
     this.overlays.paintMasks(fc);
     this.overlays.paintStroke(fc);
     const cssW = this.viewport.zoom * this.aspect(), cssH = this.viewport.zoom;
@@ -732,6 +743,26 @@ export class ChartRenderer {
 
   private showSymbols(): boolean {
     return symbolsShown(this.mode, this.viewport.zoom * this.aspect(), this.viewport.zoom, this.display.minSymbolCellPx);
+  }
+
+  /** The floating piece's squares in view, painted the way the chart's are. */
+  private paintPiece(fc: FrameContext): number {
+    const piece = this.piece.current;
+    if (!piece) return 0;
+    const g = fc.g, showSymbols = this.showSymbols();
+    const fabric = baseOf(this.mode, showSymbols) === 'virtual' && this.source.craft === 'crossStitch' ? this.source.fabric : undefined;
+    const grid = this.source.grid;
+    return this.piece.paint({
+      ctx: fc.ctx, g, range: fc.range, source: this.source, groundCss: fabric ? cssHex(fabric.color) : this.derived.backdropCss,
+      pixelSized: Math.min(g.cw, g.ch) < this.display.overviewBelowPx, smooth: Math.min(g.cw, g.ch) < 1, lens: this.colorLens, canvasFactory: this.canvasFactory,
+      paintSquares: (patch, table) => paintSquares({
+        ctx: fc.ctx, table, mode: this.mode, showSymbols, symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop,
+        source: { grid: { cols: patch.cols, rows: patch.rows, cellAspect: grid.cellAspect, offset: grid.offset }, cells: patch.cells, palette: piece.palette, craft: this.source.craft },
+        col0: patch.from.col, row0: patch.from.row, col1: patch.cols, row1: patch.rows,
+        xAt: (k) => latticeX(g, k + 2 * patch.col), yAt: (k) => latticeY(g, k + 2 * patch.row), offset: g.offset,
+        symbols: this.symbolPaths, atlas: this.atlas, fontFamily: this.display.fontFamily, noStitch: null, hatchOriginX: g.ox, hatchOriginY: g.oy,
+      }),
+    });
   }
 
   /** Staggered grids paint their visible squares straight onto the canvas. */

@@ -58,18 +58,19 @@ run(async () => {
     const layersOf = () => chart.layerStackOf(doc().pattern)?.layers ?? [];
     eq(layersOf().map((l) => l.name), ['Background', 'Pasted 1'], 'the paste is a piece on a layer of its own');
     const before = doc().history.position;
-    const spotOf = () => {
-      const piece = layersOf().find((l) => l.name === 'Pasted 1');
-      const i = piece.cells.findIndex((v) => v !== 0);
-      return { col: i % 20, row: Math.floor(i / 20) };
-    };
+    // The piece floats over the chart until placed, its layer still empty: where it is comes from the editor.
+    const pastedLayer = () => layersOf().find((l) => l.name === 'Pasted 1');
+    const spotOf = () => ({ ...window.__quilloraEditors[id].float.position });
     const from = spotOf();
     await drag(cx + 2, cy + 2, cx + 62, cy + 62);
     const to = spotOf();
     assert(to.col > from.col && to.row > from.row, `the piece did not move (${JSON.stringify(from)} → ${JSON.stringify(to)})`);
+    eq(pastedLayer().cells.some((v) => v !== 0), false, 'nothing is written while the piece floats');
     key('Enter');
     await sleep(100);
     eq(doc().history.position, before + 1, 'placing made one step');
+    const first = pastedLayer().cells.findIndex((v) => v !== 0);
+    eq({ col: first % 20, row: Math.floor(first / 20) }, { col: Math.max(0, to.col), row: Math.max(0, to.row) }, 'placed where it floated');
     eq(doc().history.entries[before].label, 'Pasted on a new layer, Pasted 1');
     key('z', { ctrlKey: true });
     await sleep(100);

@@ -483,6 +483,16 @@ export abstract class ControllerBase {
     }
   }
 
+  /**
+   * A floating piece moved, turned or changed: it is drawn over the chart, not
+   * written in, so the chart tells nobody; whatever follows the piece (its bar,
+   * the side panel) hears of it with the view's listeners on the next frame.
+   */
+  floatChanged(): void {
+    this.viewChanged = true;
+    this.queueFrame();
+  }
+
   /** Listeners of view changes (panels that follow the view, the canvas cursor). */
   onView(listener: () => void): () => void {
     this.viewListeners.add(listener);
@@ -551,6 +561,7 @@ export abstract class ControllerBase {
     renderer.setCellCursor(s.cursor);
     this.applySpotlight();
     this.applyLineOverlays();
+    this.float?.show?.();
     this.markStatus();
   }
 

@@ -10,6 +10,7 @@ import { PIECE_ANGLE, pieceFacts, typeAngle } from './piece-facts';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { platformWord } from './ToolRail';
 import { setPieceAngle } from '../tools/pieces';
+import { usePieceTick } from '../canvas/piece-tick';
 import './option-panels.css';
 
 export interface PiecePanelProps {
@@ -29,6 +30,8 @@ const TRANSFORMS = [
 export function PiecePanel({ ctl, run, enabled, commandOf }: PiecePanelProps) {
   useDocumentRevision(ctl.doc);
   useUiState(ctl.store, (s) => s.floating);
+  // The piece floats over the chart without changing it: its moves and turns come with the view's.
+  usePieceTick(ctl);
   const facts = pieceFacts(ctl);
   const [typed, setTyped] = useState<string | null>(null);
   const angle = facts?.angle ?? 0;

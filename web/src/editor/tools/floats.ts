@@ -2,13 +2,18 @@
  * Floating pieces: a lifted selection being moved, a pasted block on a layer
  * of its own (or, at the layer limit, on the current layer), and a layer
  * reopened to be moved, turned or flipped. Each lives inside open
- * transactions; every change rolls the inner one back and writes again, so
- * the chart always shows the piece where it is and placing commits one step.
+ * transactions and placing commits one step. A moved selection, and a paste
+ * on the current layer, roll the inner transaction back and write again at
+ * every change; a piece on a layer of its own is drawn over the chart by the
+ * renderer while it floats and written into its layer once, when placed, so
+ * moving a piece of millions of squares writes nothing.
  */
 import {
-  addLayer, clearFractional, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
-  pasteBlock, reshapeOffset, rotateBlock, selectionIndices, setCells, type ChartBlock, type Rect, type Selection,
+  addLayer, clearFractional, composites, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
+  pasteBlock, pastedLooks, reshapeOffset, rotateBlock, selectionIndices, setCells, textLayerCells, validateBlock,
+  type ChartBlock, type PaletteEntry, type Rect, type Selection,
 } from '../../core';
+import type { PieceOverlay } from '../../render';
 import type { FloatHandle, ToolHost } from './tool-host';
 import { clearColorOf } from '../paint-colors';
 
@@ -225,6 +230,9 @@ export class PieceFloat extends EditorFloat {
   /** The counts last worked out, with what they were worked out for: the bars ask on every frame. */
   private offChart: { shaped: ChartBlock; col: number; row: number; cols: number; rows: number; count: number } | null = null;
   private stitched: { shaped: ChartBlock; count: number } | null = null;
+  /** The block's colours as the chart will show them, worked out once (the palette does not change while a piece floats). */
+  private looks: PaletteEntry[] | null = null;
+  private above: { stack: object; revision: number; layerId: string; cells: Uint16Array[] } | null = null;
 
   private constructor(ctl: ToolHost, readonly options: PieceOptions) {
     super(ctl);
@@ -249,6 +257,7 @@ export class PieceFloat extends EditorFloat {
     const piece = new PieceFloat(ctl, options);
     const { doc } = ctl;
     try {
+      validateBlock(options.block);
       if (piece.plain) {
         if (!ctl.routeForPainting()) return null;
         doc.beginTransaction(options.label, 'pasteBlock');
@@ -267,6 +276,8 @@ export class PieceFloat extends EditorFloat {
         doc.setSelection(null);
         doc.beginTransaction(options.label, 'pasteBlock');
         piece.depth = 2;
+        // A reopened layer's squares leave it once; the piece floats over the chart until placed.
+        if (piece.clear.length) doc.execute(setCells(piece.clear, 0));
       }
       if (state) piece.restore(state);
       piece.render();
@@ -397,10 +408,45 @@ export class PieceFloat extends EditorFloat {
   }
 
   protected render(): void {
+    if (!this.plain) {
+      this.show();
+      return;
+    }
     const { doc } = this.ctl;
     doc.rollback();
-    if (this.clear.length) doc.execute(setCells(this.clear, 0));
-    doc.execute(pasteBlock(this.shaped, this.position, this.plain ? { select: true } : { transparentEmpty: true, select: false }));
+    doc.execute(pasteBlock(this.shaped, this.position, { select: true }));
+  }
+
+  /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled, or when written in). */
+  show(): void {
+    this.ctl.renderer?.setPiece?.(this.ended || this.plain ? null : this.overlay());
+    this.ctl.floatChanged();
+  }
+
+  /** The piece as the renderer draws it over the chart, under the layers above its own. */
+  overlay(): PieceOverlay {
+    const b = this.shaped;
+    const { col, row } = this.position;
+    this.looks ??= pastedLooks(this.ctl.doc.pattern.palette, this.block);
+    const above = this.layersAbove();
+    return { col, row, cols: b.cols, rows: b.rows, cells: b.cells, ...(b.mask ? { mask: b.mask } : {}), palette: this.looks, ...(above.length ? { above } : {}) };
+  }
+
+  /** The squares of every shown layer above the piece's own, which stay on top of it; kept while the layers do not change. */
+  private layersAbove(): Uint16Array[] {
+    const stack = layerStackOf(this.ctl.doc.pattern);
+    const at = stack && this.layerId ? stack.indexOf(this.layerId) : -1;
+    if (!stack || at < 0) return [];
+    const known = this.above;
+    if (known && known.stack === stack && known.revision === stack.revision && known.layerId === this.layerId) return known.cells;
+    const cells: Uint16Array[] = [];
+    for (const l of stack.layers.slice(at + 1)) {
+      if (!composites(l)) continue;
+      // A text layer's squares, made once per change of the layers while the piece floats.
+      cells.push(l.kind === 'stitch' ? l.cells : textLayerCells(l.text, stack.cols, stack.rows));
+    }
+    this.above = { stack, revision: stack.revision, layerId: this.layerId!, cells };
+    return cells;
   }
 
   private reshape(): void {
@@ -468,8 +514,18 @@ export class PieceFloat extends EditorFloat {
       this.ctl.toast(this.ctl.t('tools.toast.pasteOutside'), { label: this.ctl.t('editor.action.undo'), run: () => void bringBackRemoved(this.ctl) });
       return;
     }
-    this.ended = true;
     const { doc } = this.ctl;
+    if (!this.plain) {
+      // The one write of the piece into its layer.
+      try {
+        doc.execute(pasteBlock(this.shaped, this.position, { transparentEmpty: true, select: false }));
+      } catch (err) {
+        if (this.ctl.explainRefusal(err)) return;
+        throw err;
+      }
+    }
+    this.ended = true;
+    this.show();
     while (this.depth > 0) {
       if (this.depth === 1 && label) doc.retitleTransaction(label);
       doc.commit();
@@ -491,6 +547,7 @@ export class PieceFloat extends EditorFloat {
   cancel(): void {
     if (this.ended) return;
     this.ended = true;
+    this.show();
     this.unwind();
     this.finish();
     this.ctl.doc.setSelection(null);

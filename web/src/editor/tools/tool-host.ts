@@ -31,6 +31,8 @@ export interface ToolHooks {
 export interface FloatHandle {
   place(): void;
   cancel(): void;
+  /** Hands a newly attached renderer what the float draws over the chart, if anything. */
+  show?(): void;
 }
 
 type Square = { col: number; row: number };
@@ -41,6 +43,8 @@ export interface ToolHost {
   readonly props: EditorHostInputs;
   readonly hooks: ToolHooks;
   readonly clipboard: ClipboardHolder;
+  /** Tells what follows a floating piece that it changed (nothing in the chart did). */
+  floatChanged(): void;
   /** What a tool keeps between calls for this editor (a dialog's remembered view, a pending insert). */
   readonly toolMemory: Map<string, unknown>;
   /** Hands the renderer the display settings again (after a change kept outside the store). */

@@ -9,7 +9,8 @@ import path from 'node:path';
 export const WEB_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
 // `prebundle` lists packages published as CommonJS (React) that the page imports.
-export async function withPage(pagePath, fn, { viewport = { width: 1000, height: 800 }, prebundle = [] } = {}) {
+// `readyTimeoutMs`: how long the page may take to say it is ready (a benchmark page measures before it does).
+export async function withPage(pagePath, fn, { viewport = { width: 1000, height: 800 }, prebundle = [], readyTimeoutMs = 60000 } = {}) {
   const server = await createServer({
     root: WEB_ROOT, configFile: false, logLevel: 'error', clearScreen: false,
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
@@ -29,7 +30,7 @@ export async function withPage(pagePath, fn, { viewport = { width: 1000, height:
     page.on('console', (m) => { if (m.type() === 'error' && !m.text().startsWith('Failed to load resource')) errors.push(m.text()); });
     page.on('response', (r) => { if (r.status() >= 400 && !r.url().endsWith('/favicon.ico')) errors.push(`${r.status()} ${r.url()}`); });
     await page.goto(`http://127.0.0.1:${port}/${pagePath}`);
-    await page.waitForFunction(() => window.__renderReady === true || window.__renderError, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.__renderReady === true || window.__renderError, null, { timeout: readyTimeoutMs });
     const failed = await page.evaluate(() => window.__renderError ?? null);
     if (failed) throw new Error(`page failed: ${failed}`);
     return await fn(page, errors);

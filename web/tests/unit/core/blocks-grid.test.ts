@@ -25,6 +25,7 @@ import {
   noStitchMark,
   noStitchOf,
   pasteBlock,
+  pastedLooks,
   plainExtensions,
   resizeCanvas,
   rotate90,
@@ -166,6 +167,25 @@ function decorated(): Pattern {
   pattern.cells[14] = 4;
   return pattern;
 }
+
+describe('the looks of a block not pasted yet', () => {
+  it('are the entries the paste gives its squares: the chart\'s own for a colour of the same name and colour, else the block\'s', () => {
+    const doc = new ChartDocument(smallChart());
+    const chartEntry = doc.pattern.palette.find((e) => e.key === 4)!;
+    chartEntry.symbolId = 'chart-symbol';
+    const entry = (key: number, name: string, r: number, symbolId: string): PaletteEntry => ({ key, name, abbrev: '', rgb: { r, g: 0, b: 0 }, symbolId, order: key });
+    // Key 9 names the chart's "c4" with other spacing and case; key 8 is new to the chart; key 7 has the chart's name in another colour.
+    const block: ChartBlock = { cols: 3, rows: 1, cells: Uint16Array.of(9, 8, 7), palette: [entry(9, ' C4 ', 4, 'block-symbol'), entry(8, 'fresh', 200, 'fresh-symbol'), entry(7, 'c7', 90, 'other')] };
+    const looks = pastedLooks(doc.pattern.palette, block);
+    doc.execute(pasteBlock(block, { col: 0, row: 0 }));
+    for (const [k, key] of [9, 8, 7].entries()) {
+      const look = looks.find((e) => e.key === key)!;
+      const landed = doc.pattern.palette.find((e) => e.key === doc.pattern.cells[k])!;
+      expect({ name: look.name, rgb: look.rgb, symbolId: look.symbolId }).toEqual({ name: landed.name, rgb: landed.rgb, symbolId: landed.symbolId });
+    }
+    expect(looks.find((e) => e.key === 9)!.symbolId).toBe('chart-symbol');
+  });
+});
 
 describe('grid changes keep the grid-bound records with their squares', () => {
   it('inserting a column left of lettering moves its box; deleting a column through it drops the record', () => {

@@ -3,18 +3,23 @@ import { createLookup, editorStrings, mergeTables, shellStrings } from '../../..
 import { EditorController, type ControllerOptions } from '../../../src/editor/canvas/controller';
 import type { EditorHostInputs, EditorStatus, HostToast } from '../../../src/editor/host';
 import type { EditorRenderer } from '../../../src/editor/canvas/renderer-link';
+import type { PieceOverlay } from '../../../src/render';
+import { piecePatch } from '../../../src/render/piece-overlay';
 import { manualClock, type ManualClock } from '../helpers/manual-clock';
 
 export const SQUARE_PX = 10;
 
 /** A renderer stand-in: squares of 10 px from the canvas corner at client (0, 0), a 200 × 200 view. */
-export function fakeRenderer(): EditorRenderer & { calls: string[]; zoom: number; viewport: { width: number; height: number } } {
+export function fakeRenderer(): EditorRenderer & { calls: string[]; zoom: number; viewport: { width: number; height: number }; piece: PieceOverlay | null } {
   const state = { zoom: SQUARE_PX, originX: 0, originY: 0, width: 200, height: 200 };
   const calls: string[] = [];
+  let piece: PieceOverlay | null = null;
   let cols = 0, rows = 0;
   const r = {
     calls,
     get zoom() { return state.zoom; },
+    get piece() { return piece; },
+    setPiece: (p: PieceOverlay | null) => { piece = p; },
     viewport: state,
     setSource: (s: { grid: { cols: number; rows: number } }) => { cols = s.grid.cols; rows = s.grid.rows; calls.push('setSource'); },
     invalidate: () => calls.push('invalidate'),
@@ -47,7 +52,7 @@ export function fakeRenderer(): EditorRenderer & { calls: string[]; zoom: number
     setC2C: (c: unknown) => calls.push(c ? `c2c ${JSON.stringify(c)}` : 'c2c off'),
     setLineHighlight: (l: unknown) => calls.push(l ? `line ${JSON.stringify(l)}` : 'line off'),
   };
-  return r as unknown as EditorRenderer & { calls: string[]; zoom: number; viewport: typeof state };
+  return r as unknown as EditorRenderer & { calls: string[]; zoom: number; viewport: typeof state; piece: PieceOverlay | null };
 }
 
 export const t = createLookup(mergeTables(editorStrings, shellStrings));
@@ -125,4 +130,25 @@ export const at = (col: number, row: number): [number, number] => [col * SQUARE_
 
 export function cellsOf(doc: ChartDocument): number[] {
   return Array.from(doc.pattern.cells);
+}
+
+/**
+ * The chart's squares as the window shows them: the chart, with the floating
+ * piece the renderer was handed over it. A piece's colour counts as the
+ * chart's key of the same colour and name (else its own key plus 100,000).
+ */
+export function shownOf(r: Pick<Rig, 'doc' | 'renderer'>): number[] {
+  const out = cellsOf(r.doc);
+  const piece = r.renderer.piece;
+  const { cols, rows } = r.doc.pattern.grid;
+  const patch = piece ? piecePatch(piece, { col0: 0, row0: 0, col1: cols, row1: rows }, cols, rows) : null;
+  if (!piece || !patch) return out;
+  const chartKey = new Map(piece.palette.map((e) => [e.key, r.doc.pattern.palette.find((c) => c.name === (e as { name?: string }).name && c.rgb.r === e.rgb.r && c.rgb.g === e.rgb.g && c.rgb.b === e.rgb.b)?.key ?? e.key + 100_000]));
+  for (let y = 0; y < patch.rows; y++) {
+    for (let x = 0; x < patch.cols; x++) {
+      const v = patch.cells[y * patch.cols + x]!;
+      if (v !== 0) out[(patch.row + y) * cols + patch.col + x] = chartKey.get(v) ?? v + 100_000;
+    }
+  }
+  return out;
 }

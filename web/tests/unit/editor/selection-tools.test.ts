@@ -4,7 +4,7 @@ import { memoryClipboard } from '../../../src/editor/canvas/controller';
 import { floatOf, PieceFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { beginTurn, cancelTurn, clearSelectionContents, copy, cut, nudgeTurn, pasteArea, turnTo } from '../../../src/editor/tools/pieces';
 import { fillSelection, transform } from '../../../src/editor/tools/selection';
-import { at, cellsOf, chart, rig } from './harness';
+import { at, cellsOf, chart, rig, shownOf } from './harness';
 
 /** A chart drawn from text rows: digits are keys, "." is empty. */
 function drawn(rows: string[], craft?: 'crossStitch') {
@@ -245,11 +245,11 @@ describe('clipboard and pieces', () => {
     expect(centre()).toEqual(before);
     expect(r.ctl.store.get().announce).toBe('Rotate right: Pasted 1');
     // The marked corner went from top-left to top-right.
-    expect(r.doc.pattern.cells[piece.position.row * 12 + piece.position.col + 4]).toBe(2);
+    expect(shownOf(r)[piece.position.row * 12 + piece.position.col + 4]).toBe(2);
     transform(r.ctl, 'flipH');
-    expect(r.doc.pattern.cells[piece.position.row * 12 + piece.position.col]).toBe(2);
+    expect(shownOf(r)[piece.position.row * 12 + piece.position.col]).toBe(2);
     r.ctl.undo();
-    expect(r.doc.pattern.cells[piece.position.row * 12 + piece.position.col + 4]).toBe(2);
+    expect(shownOf(r)[piece.position.row * 12 + piece.position.col + 4]).toBe(2);
     r.ctl.undo();
     expect([piece.shaped.cols, piece.shaped.rows]).toEqual([3, 5]);
     r.ctl.undo();
@@ -288,13 +288,13 @@ describe('clipboard and pieces', () => {
     expect(r.labels().at(-1)).toBe('Moved, turned or flipped Pasted 1');
 
     pasteArea(r.ctl, { col: 0, row: 0 });
-    const shown = cellsOf(r.doc);
+    const shown = shownOf(r);
     clearSelectionContents(r.ctl);
     expect(r.ctl.float).toBeNull();
     expect(r.toasts.at(-1)?.message).toBe('Removed “Pasted 2”.');
     r.ctl.undo();
     expect(pieceOf(r.ctl)?.name).toBe('Pasted 2');
-    expect(cellsOf(r.doc)).toEqual(shown);
+    expect(shownOf(r)).toEqual(shown);
     r.ctl.cancelFloat();
 
     // Cutting a reopened piece copies it and takes its squares off its layer.

@@ -1,0 +1,53 @@
+// A 2000 × 2000 block pasted as a floating piece on a 2000 × 2000 chart with
+// five layers, through the editor controller: one move of the piece by a
+// square, and placing it, each against writing the same squares into a typed
+// array in the same run.
+import { bench, describe } from 'vitest';
+import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
+import { EditorController } from '../src/editor';
+import { pasteArea } from '../src/editor/tools/pieces';
+import { pieceOf } from '../src/editor/tools/floats';
+import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { pairedMedians, reportRatio } from './anchor';
+
+const t = createLookup(mergeTables(editorStrings, shellStrings));
+
+const doc = layeredCheckerboard();
+const ctl = new EditorController(doc, {
+  doc, docId: 'bench', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
+}, { requestFrame: () => {} });
+ctl.connect();
+const cells = new Uint16Array(SIZE * SIZE);
+for (let i = 0; i < cells.length; i++) cells[i] = 1 + ((i >> 5) % 30);
+const block = { cols: SIZE, rows: SIZE, cells, palette: palette.slice(0, 32) };
+const plain = new Uint16Array(SIZE * SIZE);
+const writeSquares = () => {
+  for (let k = 0; k < cells.length; k++) plain[k] = cells[k]!;
+};
+
+let step = 1;
+const move = () => {
+  const piece = pieceOf(ctl)!;
+  piece.moveTo(piece.dx + step, piece.dy);
+  step = -step;
+};
+const pasteAndPlace = () => {
+  ctl.clipboard.set(block);
+  if (!pasteArea(ctl, { col: 0, row: 0 })) throw new Error('nothing was pasted');
+  ctl.placeFloat();
+};
+
+{
+  ctl.clipboard.set(block);
+  if (!pasteArea(ctl, { col: 0, row: 0 })) throw new Error('nothing was pasted');
+  const moved = pairedMedians(move, writeSquares, 7);
+  reportRatio(`move of a floating ${(SIZE * SIZE).toLocaleString('en')}-square piece by one square (5 layers)`, moved.figureMs, 'typed-array write of the same squares', moved.anchorMs, 1);
+  ctl.placeFloat();
+  ctl.undo();
+  const placed = pairedMedians(pasteAndPlace, writeSquares, 3);
+  reportRatio('paste of that piece and placing it', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 3);
+}
+
+describe('floating piece on 2000 × 2000 with 5 layers', () => {
+  bench('move the piece by one square', move, { iterations: 5, warmupIterations: 0, time: 0 });
+});

@@ -1,0 +1,237 @@
+/**
+ * A floating piece drawn over the chart's squares: a block of squares that is
+ * not written into the chart yet. Only the part inside the chart and the view
+ * is read and painted, so moving a piece of millions of squares costs one
+ * repaint of what is seen, with nothing written and no tile dropped.
+ */
+import { ColorTable } from './color-table';
+import type { CellRange, DeviceGeometry } from './geometry';
+import { cellRect, latticeX, latticeY, MAX_CANVAS_PIXELS } from './geometry';
+import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
+
+export interface PieceOverlay {
+  /** Chart square of the block's first square (may lie outside the chart). */
+  col: number;
+  row: number;
+  cols: number;
+  rows: number;
+  /** The block's keys, row by row; 0 shows the chart beneath. */
+  cells: Uint16Array;
+  /** 1 where the block has a square; without one every square counts. */
+  mask?: Uint8Array;
+  /** How the block's keys look (its own keys, not the chart's). */
+  palette: readonly RenderPaletteEntry[];
+  /**
+   * Whole-grid squares of what sits above the piece (layers over it): where
+   * any is non-zero the chart shows that instead of the piece.
+   */
+  above?: readonly Uint16Array[];
+}
+
+/** The squares of the piece a frame shows, in a patch of the chart starting on even squares (staggered rows keep their parity). */
+export interface PiecePatch {
+  /** Patch origin in chart squares; both even. */
+  col: number;
+  row: number;
+  cols: number;
+  rows: number;
+  /** The piece's keys where it shows, else 0. */
+  cells: Uint16Array;
+  /** The part of the patch that can hold squares (end-exclusive, patch coordinates). */
+  from: { col: number; row: number };
+  shown: number;
+}
+
+/**
+ * The piece's squares inside `range` and the chart, with the squares of the
+ * chart that stay on top (or are masked out or empty in the block) left 0.
+ * Null when the piece shows nothing there.
+ */
+export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: number, chartRows: number): PiecePatch | null {
+  const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
+  const c1 = Math.min(range.col1, piece.col + piece.cols, chartCols), r1 = Math.min(range.row1, piece.row + piece.rows, chartRows);
+  if (c1 <= c0 || r1 <= r0) return null;
+  const pc = c0 - (c0 & 1), pr = r0 - (r0 & 1);
+  const w = c1 - pc, h = r1 - pr;
+  const out = new Uint16Array(w * h);
+  const { cells, mask, above } = piece;
+  let shown = 0;
+  for (let r = r0; r < r1; r++) {
+    const k0 = (r - piece.row) * piece.cols - piece.col, o0 = (r - pr) * w - pc, g0 = r * chartCols;
+    for (let c = c0; c < c1; c++) {
+      const v = cells[k0 + c]!;
+      if (v === 0 || (mask && mask[k0 + c] !== 1)) continue;
+      if (above) {
+        let covered = false;
+        for (let a = 0; a < above.length && !covered; a++) covered = above[a]![g0 + c] !== 0;
+        if (covered) continue;
+      }
+      out[o0 + c] = v;
+      shown++;
+    }
+  }
+  return shown ? { col: pc, row: pr, cols: w, rows: h, cells: out, from: { col: c0 - pc, row: r0 - pr }, shown } : null;
+}
+
+export interface PiecePaint {
+  ctx: Ctx2D;
+  g: DeviceGeometry;
+  range: CellRange;
+  source: RenderSource;
+  /** Colour of a square with nothing on it, under whatever the mode draws. */
+  groundCss: string;
+  /** One pixel a square is enough (squares smaller than the chart's own overview level). */
+  pixelSized: boolean;
+  /** Squares under one device pixel: the picture is smoothed as the chart's own overview is. */
+  smooth: boolean;
+  lens: ((rgb: Rgb) => Rgb) | null;
+  canvasFactory: CanvasFactory;
+  /** Paints a patch's squares the way the chart's squares are painted. */
+  paintSquares(patch: PiecePatch, table: ColorTable): number;
+}
+
+/**
+ * Paints a floating piece, keeping the colour table of its palette between
+ * frames: the chart's squares under each shown square are covered with the
+ * ground, then the piece's squares are painted as the chart's would be; when
+ * squares are pixel sized, as one picture of a pixel a square.
+ */
+export class PiecePainter {
+  private piece: PieceOverlay | null = null;
+  private table: ColorTable | null = null;
+  private tableFor: { palette: readonly RenderPaletteEntry[]; lens: ((rgb: Rgb) => Rgb) | null } | null = null;
+  private picture: CanvasLike | null = null;
+  /** What the picture shows: the whole block, made once per shape and colours, so a move only draws it elsewhere. */
+  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable } | null = null;
+
+  set(piece: PieceOverlay | null): void {
+    if (piece?.palette !== this.piece?.palette) this.table = null;
+    this.piece = piece;
+    if (!piece) this.release();
+  }
+
+  get current(): PieceOverlay | null {
+    return this.piece;
+  }
+
+  /** Answers how many squares were painted. */
+  paint(job: PiecePaint): number {
+    const piece = this.piece;
+    if (!piece) return 0;
+    const { cols, rows } = job.source.grid;
+    const table = this.tableOf(piece, job.lens);
+    // A block larger than a canvas may be is pictured only where it meets the chart and the view.
+    const whole = piece.cols * piece.rows <= MAX_CANVAS_PIXELS;
+    if (job.pixelSized && !job.g.offset && !piece.above && whole) return this.paintWholePicture(job, piece, table);
+    const patch = piecePatch(piece, job.range, cols, rows);
+    if (!patch) return 0;
+    if (job.pixelSized && !job.g.offset) return this.paintPicture(job, patch, table);
+    this.coverGround(job, patch);
+    return job.paintSquares(patch, table);
+  }
+
+  release(): void {
+    this.picture = null;
+    this.pictureOf = null;
+    this.table = null;
+    this.tableFor = null;
+  }
+
+  private tableOf(piece: PieceOverlay, lens: ((rgb: Rgb) => Rgb) | null): ColorTable {
+    if (!this.table || this.tableFor?.palette !== piece.palette || this.tableFor.lens !== lens) {
+      this.table = new ColorTable(piece.palette, lens ?? undefined);
+      this.tableFor = { palette: piece.palette, lens };
+    }
+    return this.table;
+  }
+
+  /** Runs of shown squares along each row get the ground first, so nothing of the chart shows through. */
+  private coverGround(job: PiecePaint, patch: PiecePatch): void {
+    const { ctx, g } = job;
+    ctx.fillStyle = job.groundCss;
+    const { cells, cols: w } = patch;
+    for (let r = patch.from.row; r < patch.rows; r++) {
+      const row = patch.row + r;
+      let c = patch.from.col;
+      while (c < w) {
+        if (cells[r * w + c] === 0) { c++; continue; }
+        let e = c + 1;
+        while (e < w && cells[r * w + e] !== 0) e++;
+        if (g.offset) {
+          for (let k = c; k < e; k++) {
+            const [x0, y0, x1, y1] = cellRect(g, patch.col + k, row);
+            ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+          }
+        } else {
+          const x0 = latticeX(g, 2 * (patch.col + c)), x1 = latticeX(g, 2 * (patch.col + e));
+          const y0 = latticeY(g, 2 * row), y1 = latticeY(g, 2 * row + 2);
+          ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+        }
+        c = e;
+      }
+    }
+  }
+
+  /**
+   * Squares under a pixel, nothing above the piece: the whole block as one
+   * picture of a pixel a square, kept while the block and its colours stay,
+   * and the part on the chart and in view stretched over its squares.
+   */
+  private paintWholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable): number {
+    const { cols, rows } = job.source.grid, range = job.range;
+    const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
+    const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
+    if (c1 <= c0 || r1 <= r0) return 0;
+    const known = this.pictureOf;
+    let canvas = this.picture;
+    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || canvas.width !== piece.cols || canvas.height !== piece.rows) {
+      // The one picture a floating piece keeps: a pixel a square of the block.
+      canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
+      this.pictureOf = null;
+      const pctx = canvas.getContext('2d') as Ctx2D | null;
+      if (!pctx) return 0;
+      const image = pctx.createImageData(piece.cols, piece.rows);
+      const px = new Uint32Array(image.data.buffer);
+      const { cells, mask } = piece;
+      const packed = table.packed, n = packed.length;
+      for (let i = 0; i < cells.length; i++) {
+        const k = cells[i]!;
+        if (k !== 0 && (!mask || mask[i] === 1)) px[i] = k < n ? packed[k]! : table.packedOf(k);
+      }
+      pctx.putImageData(image, 0, 0);
+      this.pictureOf = { cells: piece.cells, mask: piece.mask, table };
+    }
+    this.drawStretched(job, canvas, c0 - piece.col, r0 - piece.row, c1 - c0, r1 - r0, c0, r0);
+    return (c1 - c0) * (r1 - r0);
+  }
+
+  /** Draws `w` × `h` pixels of a picture from (sx, sy) over the chart squares from (col, row). */
+  private drawStretched(job: PiecePaint, canvas: CanvasLike, sx: number, sy: number, w: number, h: number, col: number, row: number): void {
+    const { ctx, g } = job;
+    const x0 = latticeX(g, 2 * col), y0 = latticeY(g, 2 * row);
+    const x1 = latticeX(g, 2 * (col + w)), y1 = latticeY(g, 2 * (row + h));
+    const smoothing = ctx.imageSmoothingEnabled;
+    ctx.imageSmoothingEnabled = job.smooth;
+    ctx.drawImage(canvas as CanvasImageSource, sx, sy, w, h, x0, y0, x1 - x0, y1 - y0);
+    ctx.imageSmoothingEnabled = smoothing;
+  }
+
+  /** Squares under a pixel: one picture of a pixel a square, stretched over the patch. */
+  private paintPicture(job: PiecePaint, patch: PiecePatch, table: ColorTable): number {
+    const { cols: w, rows: h, cells } = patch;
+    let canvas = this.picture;
+    if (!canvas || canvas.width !== w || canvas.height !== h) {
+      // The one picture a floating piece keeps: a pixel a shown square, at most the chart's size.
+      canvas = this.picture = job.canvasFactory(w, h);
+    }
+    this.pictureOf = null;
+    const pctx = canvas.getContext('2d') as Ctx2D | null;
+    if (!pctx) return 0;
+    const image = pctx.createImageData(w, h);
+    const px = new Uint32Array(image.data.buffer);
+    for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) px[i] = table.packedOf(cells[i]!);
+    pctx.putImageData(image, 0, 0);
+    this.drawStretched(job, canvas, 0, 0, w, h, patch.col, patch.row);
+    return patch.shown;
+  }
+}

@@ -1,0 +1,121 @@
+import { describe, expect, it } from 'vitest';
+import { addLayer, layerStackOf, setCells, setLayersVisible, type ChartBlock } from '../../../src/core';
+import { pieceOf } from '../../../src/editor/tools/floats';
+import { pasteArea, reopenLayerAsPiece } from '../../../src/editor/tools/pieces';
+import { transform } from '../../../src/editor/tools/selection';
+import { cellsOf, chart, rig, shownOf } from './harness';
+
+/** A small repeatable random source. */
+function random(seed: number): () => number {
+  let s = seed >>> 0;
+  return () => ((s = (Math.imul(s, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+}
+
+const COLS = 12, ROWS = 9;
+const KEYS = [1, 2, 3, 4];
+
+/** A chart of three layers with squares scattered on each; the middle one hidden when asked; the bottom layer active. */
+function layeredRig(rand: () => number, hideMiddle: boolean) {
+  const r = rig({ pattern: chart({ cols: COLS, rows: ROWS, keys: KEYS }) });
+  const scatter = (share: number) => {
+    for (const key of KEYS) {
+      const squares = Array.from({ length: COLS * ROWS }, (_, i) => i).filter(() => rand() < share / KEYS.length);
+      if (squares.length) r.doc.execute(setCells(squares, key));
+    }
+  };
+  scatter(0.7);
+  const bottom = r.doc.activeLayerId ?? layerStackOf(r.doc.pattern)?.layers[0]?.id ?? null;
+  r.doc.execute(addLayer({ name: 'Middle' }));
+  scatter(0.15);
+  const middle = r.doc.activeLayerId!;
+  r.doc.execute(addLayer({ name: 'Top' }));
+  scatter(0.1);
+  if (hideMiddle) r.doc.execute(setLayersVisible({ [middle]: false }));
+  const first = layerStackOf(r.doc.pattern)!.layers[0]!.id;
+  r.doc.setActiveLayer(bottom ?? first);
+  return r;
+}
+
+/** A block with empty squares, a mask with holes, and a colour the chart does not have (key 9). */
+function randomBlock(rand: () => number, cols: number, rows: number): ChartBlock {
+  const cells = Uint16Array.from({ length: cols * rows }, () => (rand() < 0.2 ? 0 : rand() < 0.15 ? 9 : KEYS[Math.floor(rand() * KEYS.length)]!));
+  const mask = Uint8Array.from({ length: cols * rows }, () => (rand() < 0.85 ? 1 : 0));
+  const entry = (key: number) => ({ key, name: key === 9 ? 'new' : `c${key}`, abbrev: '', rgb: key === 9 ? { r: 100, g: 7, b: 0 } : { r: key * 40, g: 0, b: 0 }, symbolId: '', order: key });
+  return { cols, rows, cells, mask, palette: [...KEYS, 9].map(entry) };
+}
+
+describe('a pasted piece floats over the chart until placed', () => {
+  it.each([
+    { seed: 1, hideMiddle: false, at: { col: 2, row: 1 } },
+    { seed: 2, hideMiddle: true, at: { col: 8, row: 5 } },
+    { seed: 3, hideMiddle: false, at: { col: -2, row: -1 } },
+    { seed: 4, hideMiddle: true, at: { col: 0, row: 0 } },
+    { seed: 5, hideMiddle: false, at: { col: 5, row: 6 } },
+  ])('seed $seed (middle layer hidden: $hideMiddle, at $at.col, $at.row): moves, turns and flips write nothing; the window shows what placing writes, under the layers above', ({ seed, hideMiddle, at }) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, hideMiddle);
+    const before = cellsOf(r.doc);
+    r.ctl.clipboard.set(randomBlock(rand, 5, 4));
+    expect([pasteArea(r.ctl, at), r.toasts.at(-1)?.message]).toEqual([true, undefined]);
+    const piece = pieceOf(r.ctl)!;
+    const floating = cellsOf(r.doc);
+    const steps = ['nudge', 'rotateRight', 'nudge', 'flipH', 'nudge', 'flipV', 'nudge'] as const;
+    for (const step of steps) {
+      if (step === 'nudge') piece.nudge(Math.floor(rand() * 3) - 1, Math.floor(rand() * 3) - 1);
+      else transform(r.ctl, step);
+      expect(cellsOf(r.doc)).toEqual(floating);
+    }
+    const shown = shownOf(r);
+    const position = r.doc.history.position;
+    r.ctl.placeFloat();
+    expect(r.renderer.piece).toBeNull();
+    const placed = cellsOf(r.doc);
+    // A colour new to the chart is shown by its own key while floating and gets a chart key when placed.
+    const added = r.doc.pattern.palette.find((e) => e.name === 'new')?.key;
+    expect(placed.map((v) => (v === added ? 9 + 100_000 : v))).toEqual(shown);
+    expect(r.doc.history.position).toBe(position + 1);
+    // Undo of a piece placed with parts outside the chart floats it again; Escape then leaves the chart as it was.
+    r.ctl.undo();
+    if (pieceOf(r.ctl)) r.ctl.cancelFloat();
+    expect(cellsOf(r.doc)).toEqual(before);
+    r.ctl.redo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+  });
+
+  it('a reopened layer leaves its place once, floats, and lands where it is placed; Escape puts it back as it was', () => {
+    const rand = random(7);
+    const r = layeredRig(rand, false);
+    r.ctl.clipboard.set(randomBlock(rand, 4, 3));
+    pasteArea(r.ctl, { col: 3, row: 2 });
+    r.ctl.placeFloat();
+    const placed = cellsOf(r.doc);
+    const layerId = r.doc.activeLayerId!;
+    expect(reopenLayerAsPiece(r.ctl, layerId)).toBe(true);
+    expect(shownOf(r)).toEqual(placed);
+    r.ctl.cancelFloat();
+    expect(cellsOf(r.doc)).toEqual(placed);
+    expect(reopenLayerAsPiece(r.ctl, layerId)).toBe(true);
+    const lifted = cellsOf(r.doc);
+    pieceOf(r.ctl)!.nudge(2, 1);
+    expect(cellsOf(r.doc)).toEqual(lifted);
+    const shown = shownOf(r);
+    r.ctl.placeFloat();
+    expect(cellsOf(r.doc)).toEqual(shown);
+    r.ctl.undo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+  });
+
+  it('a renderer attached while the piece floats is handed it; a save settles it into the chart', () => {
+    const r = rig({ pattern: chart({ cols: 6, rows: 6 }) });
+    r.ctl.clipboard.set({ cols: 2, rows: 1, cells: Uint16Array.of(2, 3), palette: [2, 3].map((key) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 40, g: 0, b: 0 }, symbolId: '', order: key })) });
+    pasteArea(r.ctl, { col: 1, row: 1 });
+    const first = r.renderer.piece;
+    expect(first).toMatchObject({ col: 1, row: 1, cols: 2, rows: 1 });
+    r.ctl.attachRenderer(null);
+    r.ctl.attachRenderer(r.renderer);
+    expect(r.renderer.piece).toMatchObject({ col: 1, row: 1 });
+    r.doc.settleTransactions('commit');
+    expect(r.renderer.piece).toBeNull();
+    expect(cellsOf(r.doc).slice(6, 12)).toEqual([0, 2, 3, 0, 0, 0]);
+  });
+});
