@@ -43,6 +43,8 @@ const LAYERS = [
       'voice-ui',
       // The photo and portrait screens of the start tab.
       'photo-screens',
+      // The pattern maker's wizard on the start tab: its state, steps, pictures and making the garment.
+      'pattern-maker',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.

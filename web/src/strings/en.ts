@@ -22,6 +22,7 @@ import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
+import { patternMakerStrings } from './en-pattern-maker';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -42,6 +43,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...printStrings,
   ...photoStrings,
   ...photoScreenStrings,
+  ...patternMakerStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
