@@ -3,7 +3,7 @@
 // `createChart`; the document manager keeps it while the tab is open.
 
 import type { ChartDocument, Pattern } from '../core';
-import type { RawEntry } from '../format';
+import { MAX_GARMENT_PIECES, isPieceKey, type RawEntry } from '../format';
 
 /** The pattern maker's record in a garment's extensions. */
 export interface GarmentMakerExtension {
@@ -70,3 +70,21 @@ export interface TabGarment {
 
 /** Pieces whose chart is loaded, in order. */
 export const loadedPieces = (garment: TabGarment): GarmentTabPiece[] => garment.pieces.filter((p) => p.doc !== null);
+
+/**
+ * Why a garment file could not hold this garment, or null when it can: the
+ * pattern maker checks this before making a tab, so a garment that could
+ * never be saved is refused like a draft error.
+ */
+export function garmentRecordProblem(record: GarmentRecord): string | null {
+  if (record.pieces.length === 0) return 'A garment needs at least one piece.';
+  if (record.pieces.length > MAX_GARMENT_PIECES) return `A garment has at most ${MAX_GARMENT_PIECES} pieces.`;
+  const keys = new Set<string>();
+  for (const piece of record.pieces) {
+    if (!isPieceKey(piece.key)) return `Unsafe piece key ${JSON.stringify(String(piece.key))}.`;
+    if (keys.has(piece.key)) return `Two pieces share the key ${JSON.stringify(piece.key)}.`;
+    keys.add(piece.key);
+  }
+  if (!keys.has(record.activePiece)) return 'The piece in front is not one of the pieces.';
+  return null;
+}

@@ -22,6 +22,7 @@ import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
+import { garmentPieceStrings } from './en-garment-pieces';
 import { patternMakerStrings } from './en-pattern-maker';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
@@ -328,4 +329,5 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...yarnStrings,
   ...updateStrings,
   ...voiceUiStrings,
+  ...garmentPieceStrings,
 });
