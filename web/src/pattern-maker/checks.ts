@@ -4,6 +4,7 @@
 import {
   garmentIllustration, ILLUSTRATED_TEMPLATES, type FinishedRecord, type GarmentInput, type GarmentIssue, type IllustrationAnswer,
 } from '../garment';
+import { jacketScene } from '../garment/illustration/jacket-scene';
 import { buildRequest } from './request';
 import { stateEntry, stateTemplate, typedInchesOf, type PatternMakerState } from './state';
 
@@ -46,9 +47,14 @@ function validation(state: PatternMakerState, request: GarmentInput): { errors: 
   }
 }
 
+/** The men's jacket is drawn as a worn scene from its geometry; the others from their illustrations. */
+const SCENES: Readonly<Record<string, (request: GarmentInput, view: 'front' | 'back') => Picture | null>> = { 'varsity-jacket-mens': jacketScene };
+const hasPicture = (engineId: string) => ILLUSTRATED_TEMPLATES.includes(engineId) || Object.hasOwn(SCENES, engineId);
+
 function pictureOf(engineId: string, request: GarmentInput, view: 'front' | 'back'): Picture | null {
-  if (!ILLUSTRATED_TEMPLATES.includes(engineId)) return null;
+  if (!hasPicture(engineId)) return null;
   try {
+    if (Object.hasOwn(SCENES, engineId)) return SCENES[engineId]!(request, view);
     const answer = garmentIllustration(engineId, request, { view });
     return answer.status === 'error' ? null : answer;
   } catch {
@@ -80,7 +86,7 @@ export function liveChecks(state: PatternMakerState, memory: PictureMemory): Liv
   }
   let finished: FinishedRecord | null = null;
   const drawn = Object.keys(pictures).length > 0 && !stale;
-  if (errors.length === 0 && (drawn || !ILLUSTRATED_TEMPLATES.includes(state.engineId))) {
+  if (errors.length === 0 && (drawn || !hasPicture(state.engineId))) {
     try {
       finished = template.finishedMeasurements?.(request) ?? null;
     } catch {
