@@ -28,6 +28,8 @@ export interface PatternMakerProps {
   onClose(): void;
 }
 
+const PANTS_DELAY_MS = 150;
+
 /** Option fields whose failures are mended on the colour step. */
 const COLOUR_STEP_FIELDS = ['backNeckBand', 'separateCollarLining', 'sleeveBackFaces', 'childPocket', 'smallPockets', 'childClosure'];
 
@@ -110,7 +112,17 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
     titleRef.current?.focus();
   }, [state?.step]);
 
-  const checks = useMemo(() => (state ? liveChecks(state, session.pictures) : null), [state, session]);
+  // Lounge pants check their measurements 150 ms after the last change; Next waits meanwhile.
+  const delayed = !!state && state.step === 'measure' && stateEntry(state).cardId === 'pants';
+  const [settled, setSettled] = useState(state);
+  useEffect(() => {
+    if (!delayed) return undefined;
+    const timer = setTimeout(() => setSettled(state), PANTS_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [state, delayed]);
+  const checked = delayed && settled && settled.engineId === state?.engineId ? settled : state;
+  const pending = delayed && checked !== state;
+  const checks = useMemo(() => (checked ? liveChecks(checked, session.pictures) : null), [checked, session]);
   const { drafted, failedFields } = useDraft(state, checks);
   if (!state || !checks) return <p className="ql-pm-empty">{t('pm.garment.none')}</p>;
 
@@ -191,7 +203,7 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
   if (state.step === 'garment') primary = { label: t('pm.footer.garmentNext'), disabled: !state.cardId, run: () => go('measure') };
   else if (state.step === 'measure') {
     primary = {
-      label: t('pm.footer.measureNext'), disabled: shownErrors(state, errors).length > 0 || checks.stale,
+      label: t('pm.footer.measureNext'), disabled: pending || shownErrors(state, errors).length > 0 || checks.stale,
       run: () => (errors.length > 0 ? update({ ...state, flagged: [...new Set(errors.flatMap((e) => e.fields))] }) : go('colors')),
     };
   } else if (state.step === 'colors') primary = { label: t('pm.footer.colorsNext'), disabled: errors.length > 0 || !drafted, run: () => go('review') };

@@ -173,14 +173,13 @@ export function setUnit(state: PatternMakerState, unit: LengthUnit): PatternMake
   if (unit === state.unit) return state;
   const typed = copyTable(state.typed);
   const exact = copyTable(state.exact);
-  for (const [field, text] of Object.entries(state.typed)) {
+  for (const field of Object.keys(state.typed)) {
     if (field === 'age') continue;
     const inches = typedInchesOf(state, field);
     if (inches === null) continue;
     const converted = convertedText(inches, unit);
     typed[field] = converted;
     exact[field] = { unit, text: converted, inches };
-    void text;
   }
   return { ...state, unit, typed, exact };
 }

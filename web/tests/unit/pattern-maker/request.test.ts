@@ -124,3 +124,18 @@ describe('yarn figures', () => {
     expect(weights(0.5, 1)).toEqual({ kgLow: '0.5', kgHigh: '1.0', lbLow: '1.1', lbHigh: '2.2' });
   });
 });
+
+describe('live checks', () => {
+  it('keeps the last good picture while the numbers are wrong, and counts it stale', async () => {
+    const { liveChecks, PictureMemory } = await import('../../../src/pattern-maker/checks');
+    const memory = new PictureMemory();
+    const good = liveChecks(createState('beanie-hat'), memory);
+    expect([good.stale, good.pictures.front !== undefined, good.finished !== null]).toEqual([false, true, true]);
+    const bad = liveChecks(setTyped(createState('beanie-hat'), 'head', '1/0'), memory);
+    expect(bad.errors.map((e) => e.fields)).toEqual([['head']]);
+    expect(bad.pictures.front).toBe(good.pictures.front);
+    expect([bad.stale, bad.finished]).toEqual([true, null]);
+    expect(liveChecks(setTyped(createState('beanie-hat'), 'head', '1/0'), new PictureMemory()).stale).toBe(false);
+  });
+
+});
