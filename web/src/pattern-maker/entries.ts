@@ -157,7 +157,7 @@ const dress = (engineId: string, audience: Audience): WizardEntry => plain({
 const overalls = (engineId: string, audience: Audience): WizardEntry => plain({
   engineId, key: 'overalls', cardId: 'overalls', audience, views: ['front', 'back'],
   parts: [p('body'), p('waistband'), p('bib'), p('straps'), p('pockets'), p('cuffs')], adjusts: [],
-  numbers: num([['waist', 'waist'], ['hip', 'hip'], ['rise', 'riseSeated'], ['inseam', 'inseam']]), placeField: 'hip', options: [],
+  numbers: num([['waist', 'waist'], ['hip', 'seat'], ['rise', 'riseSeated'], ['inseam', 'legLength']]), placeField: 'hip', options: [],
   finRows: [fin('hip', 'hip'), fin('waistButtoned', 'waist'), fin('inseam', 'inseam'), fin('outseam', 'outseam'), fin('bibWidth', 'bibWidth'), fin('bibHeight', 'bibHeight')],
   pieceTags: { front_left: 'mirror', back_right: 'mirror', waistband_front: 'rib', waistband_back: 'rib', cuff: 'rib' },
 });
