@@ -9,6 +9,8 @@ import type { LiveChecks } from './checks';
 import { shownErrors } from './checks';
 import type { Audience } from './entries';
 import { GarmentPicture } from './GarmentPicture';
+import { markElements } from '../garment/illustration/measure-marks';
+import { figureMarks } from './figure-marks';
 import { convertedText, type LengthUnit } from './parse';
 import { optionValue } from './request';
 import {
@@ -283,6 +285,7 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
             colours={PLAIN}
             width={240}
             label={t('pm.where.figure', { noun, count: entry.numbers.length })}
+            overlay={(layers, width) => markElements(figureMarks(entry, layers), state.selected, width)}
           />
         )}
         <p className="ql-pm-muted">{t('pm.where.letters', { noun })}</p>

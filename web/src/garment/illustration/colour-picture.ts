@@ -8,9 +8,11 @@ export const RIDGE_STEP = 0.24;
 const INK = '#2b2722';
 
 export interface SvgElement {
-  tag: 'path' | 'circle' | 'rect' | 'pattern' | 'polyline';
+  tag: 'path' | 'circle' | 'rect' | 'pattern' | 'polyline' | 'text';
   attrs: Record<string, string | number>;
   children?: SvgElement[];
+  /** A text element's words. */
+  text?: string;
 }
 
 export interface ColourPicture {
