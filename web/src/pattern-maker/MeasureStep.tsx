@@ -1,7 +1,7 @@
 // The measurement step: who it is for, style and size, the numbered body
 // measurements with their checks, fit, lengths, options, cup, stitches, the
 // measuring figure and the finished sizes.
-import type { ReactNode } from 'react';
+import { useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from 'react';
 import type { GarmentIssue } from '../garment';
 import type { Lookup } from '../strings';
 import { availableTemplate, cardDef, engineFor } from './cards';
@@ -50,6 +50,8 @@ const shownDefault = (value: number | undefined, field: string, unit: LengthUnit
   value === undefined ? '' : field === 'age' ? String(value) : lengthText(value, unit);
 
 export function MeasureStep({ t, state, checks, update, change }: MeasureStepProps) {
+  const wide = useWideWindow();
+  const [tab, setTab] = useState<MeasureTab>('fit');
   const entry = stateEntry(state);
   const template = stateTemplate(state);
   const card = cardDef(entry.cardId)!;
@@ -140,8 +142,13 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
   const span = t('pm.stitches.span', { length: unit === 'cm' ? '10.16' : '4', unit: u });
   const lines = t(`pm.stitches.${entry.lines}`);
 
-  return (
-    <div className="ql-pm-measure">
+  const issuesBlock = (
+    <div aria-live="polite">
+      {errors.map(issue)}
+      {warningBlock}
+    </div>
+  );
+  const bodySection = (
       <section aria-label={t('pm.measure.body')}>
         <Radios legend={t('pm.measure.units')} name="pm-unit" value={unit} onChange={(v) => update(setUnit(state, v as LengthUnit))}
           options={(['in', 'cm'] as const).map((x) => ({ value: x, label: unitName(t, x) }))} />
@@ -166,13 +173,10 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
         {template.estimatedSizes.includes(state.size) && <p className="ql-pm-muted">{t('pm.measure.estimatedSize')}</p>}
         <div className="ql-pm-numbers">{numbers.map(row)}</div>
         <p className="ql-pm-muted">{t('pm.measure.hint')}</p>
-        <div aria-live="polite">
-          {errors.map(issue)}
-          {warningBlock}
-        </div>
+        {wide && issuesBlock}
       </section>
-
-      {entry.cups && state.cup !== undefined && (
+  );
+  const cupSection = entry.cups && state.cup !== undefined ? (
         <section aria-label={t('pm.cup.title')}>
           <Radios legend={t('pm.cup.title')} name="pm-cup" value={state.cup} onChange={(v) => update({ ...state, cup: v })}
             options={entry.cups.map((c, i) => ({ value: c, label: <>{t('pm.cup.choice', { cup: c })} <span className="ql-pm-muted">{t('pm.cup.diff', { value: unit === 'cm' ? lengthText(i + 1, 'cm') : i + 1, unit: u })}</span></> }))} />
@@ -180,8 +184,8 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
           <p>{t(state.cup > 'B' ? 'pm.cup.extra' : 'pm.cup.basic')}</p>
           <div className="ql-pm-numbers">{bustNumbers.map(row)}</div>
         </section>
-      )}
-
+  ) : null;
+  const fitSection = (
       <section aria-label={t('pm.fit.title')}>
         <Radios legend={t('pm.fit.title')} name="pm-fit" value={state.fit} onChange={(v) => update({ ...state, fit: v })}
           options={fits.map((f) => {
@@ -235,7 +239,8 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
           );
         })}
       </section>
-
+  );
+  const stitchesSection = (
       <section aria-label={t('pm.stitches.title')}>
         <h3>{t('pm.stitches.title')}</h3>
         {state.gaugeMode === 'house' && <p className="ql-pm-muted">{t('pm.stitches.skip')}</p>}
@@ -271,7 +276,8 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
           </p>
         )}
       </section>
-
+  );
+  const whereSection = (
       <section aria-label={t('pm.where.title')}>
         <h3>{t('pm.where.title')}</h3>
         <p className="ql-pm-muted">
@@ -290,7 +296,8 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
         )}
         <p className="ql-pm-muted">{t('pm.where.letters', { noun })}</p>
       </section>
-
+  );
+  const finishedSection = (
       <section aria-label={t('pm.finish.title', { noun })}>
         <h3>{t('pm.finish.title', { noun })}</h3>
         {checks.finished ? (
@@ -310,7 +317,67 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
           <p className="ql-pm-muted">{t(state.gaugeMode === 'swatch' && checks.errors.some((e) => e.fields.includes('gauge')) ? 'pm.finish.noneSwatch' : 'pm.finish.none')}</p>
         )}
       </section>
+  );
+
+  if (wide) {
+    return (
+      <div className="ql-pm-measure">
+        {bodySection}
+        {cupSection}
+        {fitSection}
+        {stitchesSection}
+        {whereSection}
+        {finishedSection}
+      </div>
+    );
+  }
+  // Smaller windows: the body, then the other sections as tabs, with the issues (or the finished sizes) beside them.
+  const tabs: { id: MeasureTab; label: string; panel: ReactNode }[] = [
+    { id: 'fit', label: t('pm.fit.title'), panel: fitSection },
+    ...(cupSection ? [{ id: 'cup' as const, label: t('pm.cup.title'), panel: cupSection }] : []),
+    { id: 'stitches', label: t(cupSection ? 'pm.stitches.short' : 'pm.stitches.title'), panel: stitchesSection },
+    { id: 'where', label: t('pm.where.title'), panel: whereSection },
+  ];
+  const current = tabs.find((x) => x.id === tab) ?? tabs[0]!;
+  const onTabKey = (e: KeyboardEvent) => {
+    const at = tabs.indexOf(current);
+    const next = e.key === 'ArrowRight' ? at + 1 : e.key === 'ArrowLeft' ? at - 1 : e.key === 'Home' ? 0 : e.key === 'End' ? tabs.length - 1 : null;
+    if (next === null) return;
+    e.preventDefault();
+    const chosen = tabs[(next + tabs.length) % tabs.length]!;
+    setTab(chosen.id);
+    requestAnimationFrame(() => document.getElementById(`pm-tab-${chosen.id}`)?.focus());
+  };
+  return (
+    <div className="ql-pm-measure ql-pm-measure--tabs">
+      {bodySection}
+      <div className="ql-pm-more">
+        <div role="tablist" aria-label={t('pm.measure.more', { noun })} onKeyDown={onTabKey}>
+          {tabs.map((x) => (
+            <button key={x.id} id={`pm-tab-${x.id}`} type="button" role="tab" aria-selected={x === current} aria-controls="pm-tabpanel"
+              tabIndex={x === current ? 0 : -1} onClick={() => setTab(x.id)}>
+              {x.label}
+            </button>
+          ))}
+        </div>
+        <div id="pm-tabpanel" role="tabpanel" aria-labelledby={`pm-tab-${current.id}`}>{current.panel}</div>
+      </div>
+      <aside className="ql-pm-aside">{errors.length > 0 || warningBlock ? issuesBlock : finishedSection}</aside>
     </div>
+  );
+}
+
+type MeasureTab = 'fit' | 'cup' | 'stitches' | 'where';
+
+/** Whether the window is large enough (1340 × 920) to show every section side by side. */
+function useWideWindow(): boolean {
+  return useSyncExternalStore(
+    (listener) => {
+      window.addEventListener('resize', listener);
+      return () => window.removeEventListener('resize', listener);
+    },
+    () => window.innerWidth >= 1340 && window.innerHeight >= 920,
+    () => true,
   );
 }
 

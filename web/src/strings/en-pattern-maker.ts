@@ -203,6 +203,8 @@ export const patternMakerStrings: Readonly<Record<string, string>> = Object.free
   "pm.cup.extra": "Cups C and D add bust short rows: two extra charts, one for each front.",
   "pm.cup.basic": "Cups A and B use the basic body, with no extra rows.",
   "pm.stitches.title": "Your stitches",
+  "pm.stitches.short": "Stitches",
+  "pm.measure.more": "More about your {noun}",
   "pm.stitches.skip": "Skip it and we use our firm house gauge. A washed swatch, hung for a day, makes the fit exact.",
   "pm.stitches.stitch": "Stitch",
   "pm.stitches.sc": "Single crochet", "pm.stitches.hdc": "Half double crochet", "pm.stitches.dc": "Double crochet",

@@ -74,5 +74,14 @@ export async function patternMakerTests({ seeded, test, eq }) {
     await p.getByRole('button', { name: 'Undo' }).click();
     await p.waitForFunction(() => document.querySelector('#pm-field-chest')?.value === '41');
     eq(await p.locator('input[name="pm-size"]:checked').getAttribute('value'), 'M');
+    // A window under 1340 × 920 shows fit, stitches and where to measure as tabs, moved through with the arrows.
+    await tabTo(p, '.ql-pm [role="tab"][aria-selected="true"]');
+    eq(await focused(p), 'Fit');
+    await p.keyboard.press('ArrowRight');
+    await p.waitForFunction(() => document.activeElement?.textContent === 'Your stitches');
+    eq(await p.locator('[role="tabpanel"] legend').first().textContent(), 'Stitch');
+    await p.keyboard.press('End');
+    await p.waitForFunction(() => document.activeElement?.textContent === 'Where to measure');
+    eq(await p.locator('[role="tabpanel"] svg[role="img"]').getAttribute('aria-label'), 'A jacket with the 7 body measurements numbered 1 to 7');
   }));
 }
