@@ -111,6 +111,8 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
   useEffect(() => {
     titleRef.current?.focus();
   }, [state?.step]);
+  // Pictures dropped or pasted while the wizard is open are not for it: it takes them and lets them go.
+  useEffect(() => core.pictures.claim({ inDialog: false, takesPaste: true, take: () => undefined }), [core]);
 
   // Lounge pants check their measurements 150 ms after the last change; Next waits meanwhile.
   const delayed = !!state && state.step === 'measure' && stateEntry(state).cardId === 'pants';
