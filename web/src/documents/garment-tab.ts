@@ -2,9 +2,9 @@
 // was read, and turned back into what the garment file writer takes.
 
 import { ChartDocument, type Pattern } from '../core';
-import type { GarmentDocument, GarmentPieceInput, GarmentReadResult } from '../format';
+import { GARMENT_FORMAT, GARMENT_VERSION, type GarmentDocument, type GarmentPieceInput, type GarmentReadPiece, type GarmentReadResult } from '../format';
 import type { GarmentRecord, GarmentTabPiece, TabGarment } from '../garment/garment-record';
-import { patternSnapshot } from './pattern-copy';
+import { patternCopy, patternSnapshot } from './pattern-copy';
 import { isChartTab, type TabsSnapshot } from './tabs';
 
 /** The assets and carried-over entries of a piece after the first (the first piece's are the tab's own). */
@@ -122,4 +122,26 @@ export function activeGarmentOf(snapshot: TabsSnapshot): { tabId: string; pieces
   const tab = snapshot.tabs.find((t) => t.id === snapshot.activeId);
   if (!isChartTab(tab) || !tab.doc || !tab.garment) return null;
   return { tabId: tab.id, pieces: tab.garment.pieces.map((p) => ({ key: p.key, loaded: p.doc !== null })), active: tab.garment.active };
+}
+
+/**
+ * A garment tab as a read garment with its own copies of every piece, for a
+ * duplicate that owns its charts; `partsOf` gives each readable piece's
+ * assets and entries as the copy should carry them.
+ */
+export function garmentCopy(garment: TabGarment, partsOf: (key: string, index: number) => PieceParts, id: string): GarmentReadResult {
+  const pieces: GarmentReadPiece[] = garment.pieces.map((piece, i) => {
+    if (piece.status === 'damaged') {
+      return { status: 'damaged', key: piece.key, name: piece.name, damaged: new Map(piece.damaged), raw: piece.raw && new Map(piece.raw), reason: piece.reason };
+    }
+    const { assets, extraEntries } = partsOf(piece.key, i);
+    const pattern = patternCopy(piece.doc.pattern);
+    return { status: 'ok', key: piece.key, name: piece.name, pattern, assets, extraEntries, readOnly: false, fileFormatVersion: 1, warnings: [] };
+  });
+  const listed = garment.pieces.map((p) => (p.status === 'damaged' ? { key: p.key, name: p.name, damaged: true as const } : { key: p.key, name: p.name }));
+  return {
+    manifest: { format: GARMENT_FORMAT, version: GARMENT_VERSION, id, title: garment.title, activePiece: garment.active, pieces: listed, extensions: { ...garment.extensions } },
+    pieces,
+    newerVersion: false,
+  };
 }

@@ -2,7 +2,7 @@
 import { ChartDocument, isCoreError, relabelEdit, setMeta, type Pattern } from '../core';
 import type { ChartReadResult, GarmentReadResult } from '../format';
 import type { GarmentRecord } from '../garment/garment-record';
-import { garmentOfRead, garmentOfRecord, type OpenedGarment } from './garment-tab';
+import { garmentCopy, garmentOfRead, garmentOfRecord, type OpenedGarment } from './garment-tab';
 import { garmentRecordProblem } from '../garment/garment-record';
 import { FileServiceError } from '../services/errors';
 import { chartFileName, cleanName, displayNameOf, extensionOf, fileNameOf, numberedName, plainName } from './file-names';
@@ -355,7 +355,8 @@ export class DocumentsOpening extends DocumentsBase {
       if (this.refusedWhileLeaving() || request.canInsert?.() === false) return null;
       const name = displayNameOf(reserved);
       const pattern = request.pattern;
-      pattern.meta.title = name;
+      // A garment's pieces keep their own titles (garment, size and piece); a chart takes its file's name.
+      if (!request.garment && !request.readGarment) pattern.meta.title = name;
       const reason: ReadOnlyReason | null = request.hasDroppedEntries
         ? 'incompleteFile'
         : request.verbatimReadOnly
@@ -545,6 +546,12 @@ export class DocumentsOpening extends DocumentsBase {
       // The file was only moved: the time remembered from the last read or
       // write stays, so a change made outside since then still raises the conflict.
     }
+    const garment = this.chartTab(id)?.garment;
+    if (garment) {
+      // The garment takes the name; its pieces keep their own titles.
+      this.updateChart(id, { path, fileName, name, garment: { ...garment, title: name } });
+      return true;
+    }
     this.updateChart(id, { path, fileName, name });
     if (!doc.readOnly && !doc.mutationsFrozen) {
       doc.execute(relabelEdit(setMeta({ title: name }), this.t('documents.renamed', { name })));
@@ -559,6 +566,22 @@ export class DocumentsOpening extends DocumentsBase {
     if (tab.readOnly === 'newerVersion' || tab.readOnly === 'incompleteFile' || runtime.rawRecoveryBytes) {
       this.ui.toast?.({ message: this.t('documents.readOnly') });
       return null;
+    }
+    if (tab.garment) {
+      // A garment is copied whole, each piece with its own pictures and entries.
+      const partsOf = (key: string, index: number) => {
+        const own = index === 0 ? runtime : runtime.garmentParts.get(key);
+        return { assets: copyEntries(own?.assets), extraEntries: withoutJournal(own?.extraEntries ?? new Map()) };
+      };
+      const copy = garmentCopy(tab.garment, partsOf, this.newId());
+      return this.createChart({
+        pattern: copy.pieces[0]!.status === 'ok' ? copy.pieces[0]!.pattern : patternCopy(tab.doc.pattern),
+        readGarment: copy,
+        baseName: this.t('documents.copyName', { name: tab.name }),
+        numbered: false,
+        newPattern: false,
+        thumbnail: runtime.thumbnail,
+      });
     }
     const pattern = patternCopy(tab.doc.pattern);
     pattern.id = this.newId();

@@ -44,19 +44,19 @@ export function PieceBar({ pieces, active, t, onSelect }: PieceBarProps) {
     select(target(), true);
   };
   const canStep = loaded.length > 1;
+  const stepButton = (by: 1 | -1) => {
+    const label = t(by < 0 ? 'pm.pieces.prev' : 'pm.pieces.next');
+    const Chevron = by < 0 ? ChevronLeft : ChevronRight;
+    return (
+      <button type="button" className="ql-piece-bar__step" aria-label={label} title={label} disabled={!canStep} onClick={() => select(steppedPiece(pieces, active, by), false)}>
+        <Chevron size={16} aria-hidden="true" />
+      </button>
+    );
+  };
   const index = loaded.findIndex((p) => p.key === active);
   return (
     <nav className="ql-piece-bar" aria-label={t('pm.pieces.bar')}>
-      <button
-        type="button"
-        className="ql-piece-bar__step"
-        aria-label={t('pm.pieces.prev')}
-        title={t('pm.pieces.prev')}
-        disabled={!canStep}
-        onClick={() => select(steppedPiece(pieces, active, -1), false)}
-      >
-        <ChevronLeft size={16} aria-hidden="true" />
-      </button>
+      {stepButton(-1)}
       <div className="ql-piece-bar__list" role="tablist" aria-label={t('pm.pieces.bar')} ref={list} onKeyDown={onKeyDown}>
         {pieces.map((piece) => {
           const selected = piece.key === active;
@@ -80,16 +80,7 @@ export function PieceBar({ pieces, active, t, onSelect }: PieceBarProps) {
       <span className="ql-piece-bar__count" aria-hidden="true">
         {index >= 0 ? t('pm.pieces.count', { index: index + 1, count: loaded.length }) : ''}
       </span>
-      <button
-        type="button"
-        className="ql-piece-bar__step"
-        aria-label={t('pm.pieces.next')}
-        title={t('pm.pieces.next')}
-        disabled={!canStep}
-        onClick={() => select(steppedPiece(pieces, active, 1), false)}
-      >
-        <ChevronRight size={16} aria-hidden="true" />
-      </button>
+      {stepButton(1)}
     </nav>
   );
 }

@@ -1,9 +1,12 @@
 // The garment a chart tab holds: every piece of a made garment, the piece in
-// front and the garment's own extension records. The pattern maker hands one to
-// `createChart`; the document manager keeps it while the tab is open.
+// front and the garment's own extension records. The pattern maker checks its
+// record with `garmentRecordProblem` and hands it to the document manager's
+// `createChart({ pattern: <the active piece's chart>, baseName, numbered: false,
+// garment })`, which answers the new tab's id (null when refused); the manager
+// keeps the garment while the tab is open and writes every piece on save.
 
-import type { ChartDocument, Pattern } from '../core';
-import { MAX_GARMENT_PIECES, isPieceKey, type RawEntry } from '../format';
+import type { ChartDocument } from '../core';
+import { MAX_GARMENT_PIECES, isPieceKey, type RawEntry, type ReadablePieceInput } from '../format';
 
 /** The pattern maker's record in a garment's extensions. */
 export interface GarmentMakerExtension {
@@ -16,14 +19,8 @@ export interface GarmentMakerExtension {
 
 export const GARMENT_MAKER_EXTENSION = 'quillora.patternMaker';
 
-/** One piece as the pattern maker makes it. */
-export interface GarmentRecordPiece {
-  key: string;
-  name: string;
-  pattern: Pattern;
-  assets?: ReadonlyMap<string, Uint8Array>;
-  extraEntries?: ReadonlyMap<string, Uint8Array>;
-}
+/** One piece as the pattern maker makes it: its key, name, chart and optional assets and carried-over entries. */
+export type GarmentRecordPiece = ReadablePieceInput;
 
 /** What `createChart` takes to create a garment file (with the active piece's chart as its `pattern`). */
 export interface GarmentRecord {

@@ -38,6 +38,11 @@ export async function garmentTabTests({ test, eq, seeded }) {
       await p.keyboard.press('ArrowRight');
       await p.waitForFunction(() => document.querySelector('.ql-piece-bar [aria-selected="true"]')?.textContent === 'Front');
       eq(await garmentState().then((s) => [s.active, s.cols]), ['front', 7]);
+      // The editor itself (and with it the piece's construction labels) shows the piece switched to.
+      await p.waitForFunction(() => {
+        const { activeId } = window.__quilloraCore.documents.getSnapshot();
+        return window.__quilloraEditors?.[activeId]?.doc.pattern.grid.cols === 7;
+      }, null, { timeout: 5000 });
       eq(await focused(), 'Front', 'the focus follows the selected piece');
       await p.keyboard.press('End');
       await p.waitForFunction(() => document.querySelector('.ql-piece-bar [aria-selected="true"]')?.textContent === 'Sleeve');

@@ -3,6 +3,8 @@ import { setCells, type Pattern } from '../../../src/core';
 import { readChartArchive, readChartFile, writeChartArchive, writeGarmentArchive, type GarmentDocument } from '../../../src/format';
 import type { GarmentRecord } from '../../../src/garment';
 import { breakChecksum } from '../format/garment-files';
+import { ALIVE_MS } from '../../../src/recovery';
+import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { chartOf, harness, pattern, put, type Harness } from './harness';
 
 const PATH = '/charts/beanie.quillora';
@@ -137,6 +139,53 @@ describe('a garment tab', () => {
       [0, 0, 0],
     ]);
   });
+
+  it('duplicates into a new garment tab owning every piece, damaged ones included', async () => {
+    const h = harness();
+    const id = await openGarment(h, breakChecksum(garmentFile(), 'pieces/brim/pattern.json'));
+    chartOf(h, id).doc!.execute(setCells([0], 1));
+    const copyId = (await h.manager.duplicate(id))!;
+    const copy = chartOf(h, copyId);
+    expect(copy.garment!.pieces.map((p) => [p.key, p.status])).toEqual([
+      ['band', 'ok'],
+      ['crown', 'ok'],
+      ['brim', 'damaged'],
+    ]);
+    expect([copy.garment!.active, Array.from(copy.doc!.pattern.cells.slice(0, 2))]).toEqual(['crown', [1, 0]]);
+    expect(copy.doc).not.toBe(chartOf(h, id).doc);
+    expect(await h.manager.saveChart(copyId, { force: true })).toBe(true);
+    expect(onDisk(h, chartOf(h, copyId).path!).garment!.pieces[2]).toMatchObject({ status: 'damaged' });
+  });
+});
+
+describe('a garment after a crash', () => {
+  it('comes back whole: the saved one over its file with every piece’s edits, a made one as a new garment tab', async () => {
+    const services = createFakeServices();
+    const clock = { now: Date.now() };
+    const first = harness({ services, instanceId: 'first', now: () => clock.now });
+    first.journal.start();
+    const saved = await openGarment(first);
+    first.manager.setActivePiece(saved, 'band');
+    chartOf(first, saved).doc!.execute(setCells([0], 1));
+    const made = (await first.manager.createChart({ pattern: piece(4, 'A'), baseName: 'Made', numbered: false, newPattern: false, garment: {
+      id: 'm', activePiece: 'b', extensions: {}, pieces: [{ key: 'a', name: 'A', pattern: piece(3, 'A') }, { key: 'b', name: 'B', pattern: piece(4, 'B') }],
+    } }))!;
+    chartOf(first, made).doc!.execute(setCells([1], 1));
+    await first.manager.flushAll();
+    await first.journal.flush();
+    first.journal.stop();
+
+    clock.now += ALIVE_MS + 1_000;
+    const second = harness({ services, instanceId: 'second', now: () => clock.now });
+    await second.manager.reopenRecovered(await second.journal.findCandidates());
+    const charts = second.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart');
+    const back = (name: string) => chartOf(second, charts.find((t) => t.name === name)!.id);
+    const beanie = back('beanie');
+    expect([beanie.unsaved, beanie.garment!.active, Array.from(beanie.doc!.pattern.cells.slice(0, 2))]).toEqual([true, 'band', [1, 0]]);
+    expect(beanie.garment!.pieces.map((p) => p.key)).toEqual(['band', 'crown', 'brim']);
+    const again = back('Made');
+    expect([again.path, again.garment!.active, Array.from(again.doc!.pattern.cells.slice(0, 2))]).toEqual([null, 'b', [0, 1]]);
+  });
 });
 
 describe('a made garment', () => {
@@ -153,6 +202,7 @@ describe('a made garment', () => {
     const id = (await h.manager.createChart({ pattern: made.pieces[1]!.pattern, baseName: 'Beanie · M', numbered: false, newPattern: false, garment: made }))!;
     const tab = chartOf(h, id);
     expect([tab.name, tab.garment!.active, tab.doc!.pattern.grid.cols, tab.unsaved]).toEqual(['Beanie · M', 'p1', 4, true]);
+    expect(tab.doc!.pattern.meta.title).toBe('Piece 1');
     expect(await h.manager.saveChart(id, { force: true })).toBe(true);
     const saved = onDisk(h, chartOf(h, id).path!);
     expect(saved.garment!.pieces.map((p) => [p.key, p.status])).toEqual([

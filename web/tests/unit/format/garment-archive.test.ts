@@ -96,6 +96,21 @@ describe('writing and reading a garment', () => {
   });
 });
 
+describe('names every object inherits', () => {
+  it('serve as piece keys and names like any other', () => {
+    const doc = threePieceGarment();
+    doc.pieces = [doc.pieces[0]!, { key: 'constructor', name: '__proto__', pattern: makeChart(2, 2) }, { key: 'tostring', name: 'hasOwnProperty', pattern: makeChart(3, 2) }];
+    doc.activePiece = 'constructor';
+    const read = readChartFile(writeGarmentArchive(doc));
+    expect(read.garment!.pieces.map((p) => [p.key, p.name, p.status])).toEqual([
+      ['back', 'Back', 'ok'],
+      ['constructor', '__proto__', 'ok'],
+      ['tostring', 'hasOwnProperty', 'ok'],
+    ]);
+    expect(read.garment!.manifest.activePiece).toBe('constructor');
+  });
+});
+
 describe('damaged pieces', () => {
   it('open a piece with a bad checksum as damaged and write its stored entries back unchanged, last', () => {
     const doc = threePieceGarment();
