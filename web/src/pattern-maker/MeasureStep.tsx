@@ -1,7 +1,8 @@
 // The measurement step: who it is for, style and size, the numbered body
 // measurements with their checks, fit, lengths, options, cup, stitches, the
 // measuring figure and the finished sizes.
-import { useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
+import { SectionTabs, useWideWindow } from './SectionTabs';
 import type { GarmentIssue } from '../garment';
 import type { Lookup } from '../strings';
 import { availableTemplate, cardDef, engineFor } from './cards';
@@ -51,7 +52,6 @@ const shownDefault = (value: number | undefined, field: string, unit: LengthUnit
 
 export function MeasureStep({ t, state, checks, update, change }: MeasureStepProps) {
   const wide = useWideWindow();
-  const [tab, setTab] = useState<MeasureTab>('fit');
   const entry = stateEntry(state);
   const template = stateTemplate(state);
   const card = cardDef(entry.cardId)!;
@@ -332,52 +332,18 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
     );
   }
   // Smaller windows: the body, then the other sections as tabs, with the issues (or the finished sizes) beside them.
-  const tabs: { id: MeasureTab; label: string; panel: ReactNode }[] = [
+  const tabs = [
     { id: 'fit', label: t('pm.fit.title'), panel: fitSection },
-    ...(cupSection ? [{ id: 'cup' as const, label: t('pm.cup.title'), panel: cupSection }] : []),
+    ...(cupSection ? [{ id: 'cup', label: t('pm.cup.title'), panel: cupSection }] : []),
     { id: 'stitches', label: t(cupSection ? 'pm.stitches.short' : 'pm.stitches.title'), panel: stitchesSection },
     { id: 'where', label: t('pm.where.title'), panel: whereSection },
   ];
-  const current = tabs.find((x) => x.id === tab) ?? tabs[0]!;
-  const onTabKey = (e: KeyboardEvent) => {
-    const at = tabs.indexOf(current);
-    const next = e.key === 'ArrowRight' ? at + 1 : e.key === 'ArrowLeft' ? at - 1 : e.key === 'Home' ? 0 : e.key === 'End' ? tabs.length - 1 : null;
-    if (next === null) return;
-    e.preventDefault();
-    const chosen = tabs[(next + tabs.length) % tabs.length]!;
-    setTab(chosen.id);
-    requestAnimationFrame(() => document.getElementById(`pm-tab-${chosen.id}`)?.focus());
-  };
   return (
     <div className="ql-pm-measure ql-pm-measure--tabs">
       {bodySection}
-      <div className="ql-pm-more">
-        <div role="tablist" aria-label={t('pm.measure.more', { noun })} onKeyDown={onTabKey}>
-          {tabs.map((x) => (
-            <button key={x.id} id={`pm-tab-${x.id}`} type="button" role="tab" aria-selected={x === current} aria-controls="pm-tabpanel"
-              tabIndex={x === current ? 0 : -1} onClick={() => setTab(x.id)}>
-              {x.label}
-            </button>
-          ))}
-        </div>
-        <div id="pm-tabpanel" role="tabpanel" aria-labelledby={`pm-tab-${current.id}`}>{current.panel}</div>
-      </div>
+      <SectionTabs label={t('pm.measure.more', { noun })} name="pm-measure" tabs={tabs} />
       <aside className="ql-pm-aside">{errors.length > 0 || warningBlock ? issuesBlock : finishedSection}</aside>
     </div>
-  );
-}
-
-type MeasureTab = 'fit' | 'cup' | 'stitches' | 'where';
-
-/** Whether the window is large enough (1340 × 920) to show every section side by side. */
-function useWideWindow(): boolean {
-  return useSyncExternalStore(
-    (listener) => {
-      window.addEventListener('resize', listener);
-      return () => window.removeEventListener('resize', listener);
-    },
-    () => window.innerWidth >= 1340 && window.innerHeight >= 920,
-    () => true,
   );
 }
 

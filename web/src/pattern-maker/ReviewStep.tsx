@@ -1,6 +1,7 @@
 // The review step: the pieces, the garment summary with its Change lines, the
 // yarn needed and what the pattern holds.
 import type { DraftedGarment } from '../garment';
+import { SectionTabs, useWideWindow } from './SectionTabs';
 import type { Lookup } from '../strings';
 import { stateEntry, stateTemplate, type PatternMakerState, type StepId } from './state';
 import { colourOfSection } from './parts';
@@ -39,8 +40,8 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
   const w = yarn ? weights(yarn.totalKgLow, yarn.totalKgHigh) : null;
   const snaps = pieces.find((p) => p.piece.id === 'snap_band')?.piece.counts.snaps ?? 7;
 
-  return (
-    <div className="ql-pm-review">
+  const wide = useWideWindow();
+  const piecesSection = (
       <section aria-labelledby="pm-review-pieces">
         <h3 id="pm-review-pieces">{drafted ? t('pm.review.pieces', { count: pieces.length }) : t('pm.review.piecesBefore')}</h3>
         <p className="ql-pm-muted">{t('pm.review.piecesSub')}</p>
@@ -69,6 +70,8 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
           </table>
         )}
       </section>
+  );
+  const summarySection = (
       <section aria-label={t('pm.colors.your', { noun })}>
         <h3>{t('pm.colors.your', { noun })}</h3>
         <dl className="ql-pm-summary">
@@ -81,7 +84,8 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
           ))}
         </dl>
       </section>
-      {yarn && (
+  );
+  const yarnSection = yarn && (
         <section aria-label={t('pm.review.yarn')}>
           <h3>{t('pm.review.yarn')}</h3>
           <p className="ql-pm-muted">{t('pm.review.yarnSub')}</p>
@@ -103,7 +107,8 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
           <p>{t('pm.review.total', { low: low(metric ? yarn.totalYardsLow * 0.9144 : yarn.totalYardsLow), high: low(metric ? yarn.totalYardsHigh * 0.9144 : yarn.totalYardsHigh), unit: lengthUnit })}</p>
           {w && <p className="ql-pm-muted">{t('pm.review.weight', { ...w, least: yarn.skeinsAtLeast, buy: yarn.skeinsToBuy })}</p>}
         </section>
-      )}
+  );
+  const getSection = (
       <section aria-label={t('pm.review.get')}>
         <h3>{t('pm.review.get')}</h3>
         <ul>
@@ -114,6 +119,27 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
         </ul>
         <p className="ql-pm-muted">{t(`pm.garment.${entry.key}.buyToo`, { snaps })}</p>
       </section>
+  );
+  if (wide) {
+    return (
+      <div className="ql-pm-review">
+        {piecesSection}
+        {summarySection}
+        {yarnSection}
+        {getSection}
+      </div>
+    );
+  }
+  // Smaller windows: the pieces, then the yarn, the garment and what you get as tabs.
+  const tabs = [
+    ...(yarnSection ? [{ id: 'yarn', label: t('pm.review.tabYarn'), panel: yarnSection }] : []),
+    { id: 'garment', label: t('pm.colors.your', { noun }), panel: summarySection },
+    { id: 'get', label: t('pm.review.tabGet'), panel: getSection },
+  ];
+  return (
+    <div className="ql-pm-review ql-pm-review--tabs">
+      {piecesSection}
+      <SectionTabs label={t('pm.review.more')} name="pm-review" tabs={tabs} />
     </div>
   );
 }
