@@ -27,5 +27,6 @@ keys.forEach((key, i) => {
   if (!chart) fail(`no ${name}`);
   const pattern = JSON.parse(strFromU8(chart));
   if (!pattern.grid || !pattern.cells) fail(`${name} holds no chart`);
+  if (!String(pattern.meta?.title).startsWith('Hat · M · ')) fail(`${name} is titled ${pattern.meta?.title}`);
 });
 console.log('ok');
