@@ -24,6 +24,7 @@ import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
+import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -50,6 +51,8 @@ const DIALOG_VIEWS: DialogViews = {
   chartImportRefused: ChartImportRefusedDialog,
   chartImportReport: ChartImportReportDialog,
   [UPDATE_DIALOG]: UpdateDialog,
+  [SEND_TO_TESTERS_DIALOG]: SendToTestersDialog,
+  [FOLLOW_PHONE_DIALOG]: FollowPhoneDialog,
 };
 
 function useSystemDark(): boolean {
@@ -238,6 +241,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
+  // Sharing: its commands and the background sync of the active chart.
+  useEffect(() => startSharing(core), [core]);
   useEffect(
     () =>
       core.registry.register(

@@ -22,6 +22,7 @@ import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
+import { shareStrings } from './en-share';
 import { garmentPieceStrings } from './en-garment-pieces';
 import { patternMakerStrings } from './en-pattern-maker';
 
@@ -329,5 +330,6 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...yarnStrings,
   ...updateStrings,
   ...voiceUiStrings,
+  ...shareStrings,
   ...garmentPieceStrings,
 });
