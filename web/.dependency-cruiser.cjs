@@ -51,6 +51,8 @@ const LAYERS = [
       'photo-screens',
       // The sharing dialogs, the phone button's dialog and the tester-notes view.
       'share-ui',
+      // The pattern maker's wizard on the start tab: its state, steps, pictures and making the garment.
+      'pattern-maker',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.

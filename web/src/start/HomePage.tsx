@@ -7,6 +7,8 @@ import type { ProjectId } from './new-chart';
 import { RecentStrip, RecentGrid } from './RecentTiles';
 import type { HomeSection, StartStep } from './steps';
 import { TemplatesNav, TemplatesSection, useOwnedTemplates } from './templates/TemplatesUi';
+import { patternMakerPlaces } from '../remote-config/readers';
+import { PATTERN_MAKER_INTENT } from './steps';
 
 export interface HomeExtras {
   /** How many recovery copies wait; no entry without a source. */
@@ -80,6 +82,9 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
   const usePhoto = () => core.overlays.setStartIntent('photo');
   const portrait = () => core.overlays.setStartIntent('portrait-studio');
   const recovered = extras?.recoveredCount ? extras.recoveredCount() : 0;
+  // The pattern maker's card and side entry, each under its own remote switch.
+  const patternMaker = patternMakerPlaces(core.remoteConfig.config());
+  const openPatternMaker = () => core.overlays.setStartIntent(PATTERN_MAKER_INTENT);
 
   const nav = (
     <nav className="ql-shome__nav" aria-label={t('start.nav.label')}>
@@ -95,6 +100,13 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
           </button>
         </li>
         <TemplatesNav core={core} current={shown === 'templates'} go={go} />
+        {patternMaker.sideList && (
+          <li>
+            <button type="button" data-nav="patternMaker" onClick={openPatternMaker}>
+              {t('start.nav.patternMaker')}
+            </button>
+          </li>
+        )}
         {recovered > 0 && (
           <li>
             <button type="button" onClick={() => extras?.onRecovered?.()}>
@@ -170,6 +182,13 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
               <span className="ql-shome__carddesc">{t(card.descKey)}</span>
             </button>
           ))}
+          {patternMaker.homeCard && (
+            <button type="button" className="ql-shome__card" data-card="patternMaker" onClick={openPatternMaker}>
+              <img src={CARD_PICTURES.patternmaker} alt="" />
+              <span className="ql-shome__cardtitle">{t('pm.home.title')}</span>
+              <span className="ql-shome__carddesc">{t('pm.home.desc')}</span>
+            </button>
+          )}
         </div>
         <RecentStrip core={core} tabId={tabId} onSeeAll={() => go({ name: 'home', section: 'recent' })} />
       </>

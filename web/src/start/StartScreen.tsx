@@ -8,7 +8,9 @@ import { HomePage, type HomeExtras } from './HomePage';
 import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';
 import { isProject } from './new-chart';
-import { HOME, PHOTO_INTENTS, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
+import { HOME, PATTERN_MAKER_INTENT, PHOTO_INTENTS, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
+import { PatternMaker } from '../pattern-maker/PatternMaker';
+import { patternMakerPlaces } from '../remote-config/readers';
 import { PhotoScreen } from '../photo-screens/PhotoScreen';
 import './start.css';
 
@@ -22,6 +24,7 @@ export interface StartScreenProps {
 
 function stepTitle(core: Core, step: StartStep): string | null {
   if (step.name === 'photo') return core.t(step.portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
+  if (step.name === 'patternMaker') return core.t('pm.label');
   return step.name === 'new' ? core.t(`start.card.${step.project}.title`) : null;
 }
 
@@ -39,6 +42,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   // Raised on every move between steps: the new step's heading takes the focus.
   const [moves, setMoves] = useState(0);
   const photoPicture = useRef<File | null>(null);
+  const patternMakerCard = useRef<string | undefined>(undefined);
 
   // Steps of start tabs that were closed are forgotten.
   useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
@@ -69,8 +73,15 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
       // The picture pasted or dropped for it, if any, starts the screen.
       photoPicture.current = core.pictures.takeWaitingPicture();
       go({ name: 'photo', portrait: id === 'portrait-studio', seq: intent.seq });
+    } else if (id === PATTERN_MAKER_INTENT || id.startsWith(`${PATTERN_MAKER_INTENT}:`)) {
+      // Pictures dropped or pasted while the pattern maker opens are not for it.
+      core.pictures.takeWaitingPicture();
+      if (patternMakerPlaces(core.remoteConfig.config()).enabled) {
+        patternMakerCard.current = id.slice(PATTERN_MAKER_INTENT.length + 1) || undefined;
+        go({ name: 'patternMaker', from: step.name === 'patternMaker' ? step.from : step, seq: intent.seq });
+      }
     } else if (PHOTO_INTENTS.includes(id)) {
-      // Photo to chart, printed charts and the pattern maker are not in this build.
+      // Photo to chart and printed charts are not in this build.
       core.pictures.takeWaitingPicture();
       core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
     }
@@ -91,7 +102,15 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           {...(extras?.onRecovered ? { onRecovered: extras.onRecovered } : {})}
         />
       )}
-      {step.name === 'photo' ? (
+      {step.name === 'patternMaker' ? (
+        <PatternMaker
+          key={`${tabId}:pm`}
+          core={core}
+          tabId={tabId}
+          {...(patternMakerCard.current ? { cardId: patternMakerCard.current } : {})}
+          onClose={() => go(step.from)}
+        />
+      ) : step.name === 'photo' ? (
         <PhotoScreen key={`${tabId}:photo:${step.seq}`} core={core} tabId={tabId} portrait={step.portrait} picture={photoPicture.current} onHome={() => go(HOME)} />
       ) : step.name === 'new' ? (
         <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />

@@ -3,8 +3,10 @@
 import type { Core } from '../core-record/core';
 import type { CommandRecord } from '../commands';
 import { PROJECTS } from './new-chart';
+import { patternMakerPlaces } from '../remote-config/readers';
+import { PATTERN_MAKER_INTENT } from './steps';
 
-type StartCore = Pick<Core, 'documents' | 'overlays' | 'pictures' | 't'>;
+type StartCore = Pick<Core, 'documents' | 'overlays' | 'pictures' | 't'> & Partial<Pick<Core, 'remoteConfig'>>;
 
 function startWith(core: StartCore, intent: string): void {
   core.documents.openStartTab();
@@ -34,6 +36,16 @@ export function startCommands(core: StartCore, clipboard: () => Pick<Clipboard, 
       hintKey: 'photo.paste.hint',
       group: 'edit',
       run: () => core.pictures.pasteFromMenu(clipboard()),
+    },
+    {
+      id: 'file.patternMaker',
+      labelKey: 'pm.cmd',
+      hintKey: 'pm.cmd.hint',
+      group: 'palette',
+      icon: 'ruler',
+      keywords: ['pattern maker', 'make a pattern', 'my measurements', 'jacket', 'varsity', 'letterman', 'garment', 'sweater', 'size', 'custom fit'],
+      isVisible: () => (core.remoteConfig ? patternMakerPlaces(core.remoteConfig.config()).enabled : false),
+      run: () => startWith(core, PATTERN_MAKER_INTENT),
     },
   ];
 }

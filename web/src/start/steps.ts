@@ -7,7 +7,8 @@ export type HomeSection = 'home' | 'recent' | 'templates';
 export type StartStep =
   | { name: 'home'; section: HomeSection; templateId?: string }
   | { name: 'new'; project: ProjectId }
-  | { name: 'photo'; portrait: boolean; seq: number };
+  | { name: 'photo'; portrait: boolean; seq: number }
+  | { name: 'patternMaker'; from: StartStep; seq: number };
 
 export const HOME: StartStep = Object.freeze({ name: 'home', section: 'home' });
 
@@ -18,7 +19,10 @@ export const PROJECT_INTENTS: readonly ProjectId[] = ['crochet', 'knit', 'crossS
 export const PHOTO_SCREEN_INTENTS: readonly string[] = ['photo', 'portrait-studio'];
 
 /** Intents whose flows this build does not have: they answer "comingSoon". */
-export const PHOTO_INTENTS: readonly string[] = ['chartPhoto', 'pattern-maker'];
+export const PHOTO_INTENTS: readonly string[] = ['chartPhoto'];
+
+/** The intent that opens the pattern maker; "pattern-maker:" and a card id opens it on that card. */
+export const PATTERN_MAKER_INTENT = 'pattern-maker';
 
 export class StartSteps {
   private readonly steps = new Map<string, StartStep>();

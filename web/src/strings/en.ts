@@ -24,6 +24,7 @@ import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
 import { shareStrings } from './en-share';
 import { garmentPieceStrings } from './en-garment-pieces';
+import { patternMakerStrings } from './en-pattern-maker';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -44,6 +45,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...printStrings,
   ...photoStrings,
   ...photoScreenStrings,
+  ...patternMakerStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

@@ -16,6 +16,7 @@ import { importTests } from './imports.mjs';
 import { photoScreenTests } from './photo-screens.mjs';
 import { shareTests } from './share.mjs';
 import { garmentTabTests } from './garment-tabs.mjs';
+import { patternMakerTests } from './pattern-maker.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -174,6 +175,7 @@ try {
   await photoScreenTests({ test, eq, seeded });
   await shareTests({ test, eq, seeded });
   await garmentTabTests({ test, eq, seeded });
+  await patternMakerTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();
