@@ -44,6 +44,7 @@ import {
   type Planner,
   type PlannerOptions,
 } from './planners';
+import { garmentInfo, usesGarmentWording } from './garment-mode';
 import { planShapedPieces, verifyShapedPlan, type Divider, type RowShape } from './shaped';
 import { EN_WORDING, type Wording } from './wording';
 
@@ -242,6 +243,23 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
     if (s.workDirection === 'sideToSide') {
       if (options.mode === 'garment') throw invalidOption('Garment wording is written for rows worked across the piece, not side to side.');
       return planSideToSideRows(grid, chart.palette, s, popts);
+    }
+    const record = patternMakerRecord(chart as Pattern);
+    const garment = usesGarmentWording({
+      mode: options.mode,
+      record,
+      stitch: popts.stitch,
+      cellStitches: popts.cellStitches,
+      cellRows: popts.cellRows,
+      rowOrder: s.rowOrder,
+      rowNumbering: s.rowNumbering,
+      locale: wording.locale,
+    });
+    if (garment) {
+      // Garment rows are written piece by piece, so a plain rectangle is planned as one piece too.
+      const plan = planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows');
+      plan.header.garment = garmentInfo(record, chart.gauge, chart.meta?.notes) as unknown as Record<string, unknown>;
+      return plan;
     }
     if (shaped) return planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows');
     return planCrochetRows(grid, chart.palette, s, popts);
