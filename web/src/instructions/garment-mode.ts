@@ -3,6 +3,7 @@
  * wording reads from the pattern maker's record.
  */
 import { invalidOption } from './errors';
+import type { HatRows } from './garment-hat';
 import { readConstructionDirection } from './orientation';
 
 /** What the garment wording knows of the piece; kept as `header.garment` of the plan. */
@@ -14,6 +15,8 @@ export interface GarmentInfo {
   landmarks: { id: string; row: number }[];
   backLoopFromRow?: number;
   slitRows?: [number, number];
+  /** Set for hat crowns, earflaps and edge rounds. */
+  hat?: HatRows;
 }
 
 export interface GarmentChoice {
@@ -38,7 +41,8 @@ function unwrittenConstruction(record: Record<string, unknown>): string | null {
   return typeof worked === 'string' && CONSTRUCTION_WORKED.has(worked) ? worked : null;
 }
 
-const startsAtTop = (record: Record<string, unknown> | null): boolean => {
+/** Whether the recorded construction numbers its rows from the top of the chart. */
+export const constructionStartsAtTop = (record: Record<string, unknown> | null): boolean => {
   const dir = record ? readConstructionDirection(record.constructionDirection) : null;
   return dir !== null && dir.kind !== 'sidewaysBand' && dir.rowsFrom === 'top';
 };
@@ -48,7 +52,7 @@ export function garmentRefusalReason(c: GarmentChoice): string | null {
   if (c.cellStitches !== 1 || c.cellRows !== 1) return 'it counts single stitches, one worked row to a chart row';
   if (c.stitch !== 'sc') return 'it is written for single crochet';
   if (c.rowOrder !== 'alternating') return 'it is written for flat work turned at the end of every row';
-  if (c.rowNumbering === 'topDown' && !startsAtTop(c.record)) return 'it numbers rows from the bottom of the piece';
+  if (c.rowNumbering === 'topDown' && !constructionStartsAtTop(c.record)) return 'it numbers rows from the bottom of the piece';
   if (!(c.locale === 'en' || c.locale.startsWith('en-'))) return 'it is written in English so far';
   return null;
 }

@@ -95,9 +95,22 @@ export function edgeMoves(row: RowPlan, below: number): { start: Move | 'inc3'; 
 
 const runsText = (runs: readonly Run[], ctx: GarmentRowContext) => runs.map((r) => `${r.count} ${ctx.label(r.key)}`).join(', ');
 
+const usedColors = new WeakMap<InstructionPlan, number>();
+
+/** How many colours the written rows use (the key may also count squares left out of the piece). */
+export function colorsInRows(plan: InstructionPlan): number {
+  let n = usedColors.get(plan);
+  if (n === undefined) {
+    const keys = new Set<number>();
+    for (const r of plan.rows) for (const run of r.runs) keys.add(run.key);
+    n = keys.size;
+    usedColors.set(plan, n);
+  }
+  return n;
+}
+
 /** Whether rows name their colours: the row has several, or the chart does. */
-const colorListApplies = (row: RowPlan, ctx: GarmentRowContext) =>
-  new Set(row.runs.map((r) => r.key)).size > 1 || ctx.plan.header.colorKey.filter((e) => e.cells > 0).length > 1;
+const colorListApplies = (row: RowPlan, ctx: GarmentRowContext) => new Set(row.runs.map((r) => r.key)).size > 1 || colorsInRows(ctx.plan) > 1;
 
 const roundHalf = (x: number) => Math.round(x * 2) / 2;
 

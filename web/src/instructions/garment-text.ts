@@ -7,7 +7,7 @@
 import type { AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
 import type { GarmentInfo } from './garment-mode';
-import { garmentRowWords, stitchWords, type GarmentRowContext, type RowWords } from './garment-rows';
+import { colorsInRows, garmentRowWords, stitchWords, type GarmentRowContext, type RowWords } from './garment-rows';
 import { garmentRowTexts, toUkSpelling, type GarmentTexts } from './garment-texts';
 import type { InstructionPlan, RowPlan } from './plan';
 import { colorLabels, rowFormatter } from './row-format';
@@ -58,7 +58,7 @@ function writerFor(plan: InstructionPlan, format: InstructionFormat, wording: Wo
   const prefix = (row: RowPlan): string => {
     const base = format.rowPrefix.includes('{q}') ? format.rowPrefix : format.rowPrefix.replace('{n}', '{n}{q}');
     const side = format.showSide && row.side && plan.header.settings.rowOrder === 'alternating' ? wording.msg('qualifierList', { items: wording.word('side', row.side) }) : '';
-    return base.replaceAll('{R}', wording.lineWord('rows', false)).replaceAll('{n}', String(row.number)).replaceAll('{q}', side);
+    return base.replaceAll('{R}', wording.lineWord('rows', row.round === true)).replaceAll('{n}', String(row.number)).replaceAll('{q}', side);
   };
   const template = format.rowPrefix.includes('{q}') ? format.rowPrefix : format.rowPrefix.replace('{n}', '{n}{q}');
   const at = template.indexOf('{n}{q}');
@@ -128,6 +128,39 @@ function pieceHeading(plan: InstructionPlan, w: Writer, index: number, tokens: b
   return w.t('piece.heading', { name: tokens ? `\uE002${index}\uE003` : p.name, rows, sts });
 }
 
+/** A crown round, earflap row or edge round: the start, then its operations, like stitches of one colour together. */
+function hatRowText(plan: InstructionPlan, w: Writer, index: number): string {
+  const { t, ctx } = w;
+  const hat = ctx.info.hat!;
+  const row = plan.rows[index]!;
+  const several = colorsInRows(plan) > 1;
+  const color = (key: number) => (several ? t('crochet.color', { color: ctx.label(key) }) : '');
+  const parts: string[] = [];
+  if (index === 0 || hat.start === 'edge') parts.push(t(hat.start === 'ring' ? 'crochet.ring' : hat.start === 'edge' ? 'crochet.edge' : 'crochet.attach'));
+  const scKey = hat.start === 'ring' && index === 0 ? 'crochet.ringStitches' : hat.start === 'edge' ? 'crochet.edgeStitches' : 'crochet.sc';
+  const ops = hat.ops[index] ?? [];
+  for (let k = 0; k < ops.length; ) {
+    const op = ops[k]!;
+    if (op[0] === 'sc') {
+      let n = 0;
+      while (k < ops.length && ops[k]![0] === 'sc' && ops[k]![1] === op[1]) {
+        n++;
+        k++;
+      }
+      parts.push(t(scKey, { ...ctx.words, n, color: color(op[1]) }));
+      continue;
+    }
+    if (op[0] === 'inc') {
+      parts.push(op[1] !== op[2] && several ? t('crochet.incColors', { ...ctx.words, first: ctx.label(op[1]), second: ctx.label(op[2]) }) : t('crochet.inc', { ...ctx.words, color: color(op[1]) }));
+    } else parts.push(t('crochet.dec', { ...ctx.words, color: color(op[1]) }));
+    k++;
+  }
+  if (row.round !== true && index < plan.rows.length - 1) parts.push(t('crochet.turn'));
+  const sentence = parts.join(', ');
+  const text = `${sentence.charAt(0).toUpperCase()}${sentence.slice(1)}.`;
+  return ctx.showTotal ? `${text} ${t('count.total', { n: row.total })}` : text;
+}
+
 /** Every line of the rows section, in order. */
 export function garmentRowLines(plan: InstructionPlan, format: InstructionFormat, wording: Wording, options: { tokens?: boolean; unfold?: boolean } = {}): GarmentLine[] {
   const tokens = options.tokens === true;
@@ -136,6 +169,11 @@ export function garmentRowLines(plan: InstructionPlan, format: InstructionFormat
   const out: GarmentLine[] = [];
   const pieces = plan.pieces ?? [];
   if (plan.rows.length === 0) return out;
+  if (ctx.info.hat) {
+    plan.rows.forEach((row, i) => out.push({ text: w.prefix(row) + hatRowText(plan, w, i), rows: { start: i, end: i, prefix: w.prefix(row) } }));
+    out.push({ text: t('end.fasten') });
+    return out;
+  }
   if (pieces.length <= 1) {
     const lead = plan.rows[0]!.lead;
     if (lead?.kind === 'foundation') out.push({ text: t('lead.foundation', { ...ctx.words, chains: lead.chains }) });
@@ -171,13 +209,16 @@ export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): str
     const widest = plan.rows.reduce((m, r) => Math.max(m, r.total), 0);
     const width = roundHalf((widest * 4) / info.gauge.stitchesPer4in);
     const length = roundHalf((plan.header.chartRows * 4) / info.gauge.rowsPer4in);
+    const rounds = info.worked === 'rounds';
     out.push(
-      info.worked === 'folded' ? t('header.stripSize', { cols: widest, rows: plan.header.chartRows }) : t('header.size', { cols: widest, rows: plan.header.chartRows }),
+      rounds
+        ? t('header.roundSize', { rounds: plan.rows.length, stitches: widest })
+        : info.worked === 'folded' ? t('header.stripSize', { cols: widest, rows: plan.header.chartRows }) : t('header.size', { cols: widest, rows: plan.header.chartRows }),
       t('header.finished', { width, length }),
       t('header.gauge', { stitches: info.gauge.stitchesPer4in, rows: info.gauge.rowsPer4in }),
     );
   }
-  if (plan.header.colorKey.filter((e) => e.cells > 0).length === 1) out.push(t('header.oneColor'));
+  if (colorsInRows(plan) === 1) out.push(t('header.oneColor'));
   return out;
 }
 

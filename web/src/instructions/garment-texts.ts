@@ -89,6 +89,19 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   'gloss.sc2tog': 'single crochet 2 together (decrease)',
   'gloss.blo': 'back loop only',
 
+  // Hat crowns, earflaps and edge rounds
+  'crochet.ring': 'make a magic ring',
+  'crochet.attach': 'attach yarn at the marked body stitch',
+  'crochet.edge': 'attach yarn at the marked stitch of the edge',
+  'crochet.ringStitches': 'work {n} {sc} in the ring{color}',
+  'crochet.edgeStitches': 'work {n} {sc} evenly along the edge{color}',
+  'crochet.sc': '{sc} in each of the next {n} sts{color}',
+  'crochet.inc': '2 {sc} in the next st{color}',
+  'crochet.incColors': '2 {sc} in the next st, the first in {first} and the second in {second}',
+  'crochet.dec': '{sc2tog} over the next 2 sts{color}',
+  'crochet.color': ' in {color}',
+  'crochet.turn': 'ch 1, turn (the ch does not count)',
+
   // Ribs joined to an edge
   'rib.join': '{slst} through both loops in each of the next {advance} body sts, do not ch 1, turn (join slip stitches do not count)',
 };
