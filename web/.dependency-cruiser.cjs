@@ -30,6 +30,8 @@ const LAYERS = [
       // Progress tracking: the worked-rows record, its store and tracker.
       'progress',
       'clip-art',
+      // Sharing a chart: its snapshot, the sharing service's client, the share records and the QR code.
+      'share',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
@@ -43,6 +45,8 @@ const LAYERS = [
       'voice-ui',
       // The photo and portrait screens of the start tab.
       'photo-screens',
+      // The sharing dialogs, the phone button's dialog and the tester-notes view.
+      'share-ui',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.

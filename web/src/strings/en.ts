@@ -22,6 +22,8 @@ import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
+import { shareStrings } from './en-share';
+import { garmentPieceStrings } from './en-garment-pieces';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -326,4 +328,6 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...yarnStrings,
   ...updateStrings,
   ...voiceUiStrings,
+  ...shareStrings,
+  ...garmentPieceStrings,
 });

@@ -14,6 +14,8 @@ import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 import { importTests } from './imports.mjs';
 import { photoScreenTests } from './photo-screens.mjs';
+import { shareTests } from './share.mjs';
+import { garmentTabTests } from './garment-tabs.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -170,6 +172,8 @@ try {
   await tabKeyTests({ test, eq, seeded });
   await importTests({ test, eq, seeded });
   await photoScreenTests({ test, eq, seeded });
+  await shareTests({ test, eq, seeded });
+  await garmentTabTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();
