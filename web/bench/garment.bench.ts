@@ -3,6 +3,7 @@
 // geometry summary). Figures are printed, never asserted.
 import { bench, describe } from 'vitest';
 import { draftGarment, garmentIllustration, garmentTemplate, jacketGeometrySummary, validateJacket, type GarmentInput } from '../src/garment';
+import { generateInstructions, instructionsText } from '../src/instructions';
 import { usedAfterGc } from './gc';
 
 const jacket = garmentTemplate('varsity-jacket-mens')!;
@@ -86,22 +87,32 @@ describe('garment pattern maker', () => {
   });
 });
 
-// What the wizard's colour and review steps redo on each change: the draft with its yarn estimate.
+// What the wizard's colour and review steps redo on each change: the draft with its yarn estimate and written rows.
 const pants = garmentTemplate('lounge-pants-adult')!;
 const hoodieDefault: GarmentInput = { size: '5X' };
-describe('garment drafts with their yarn estimate', () => {
+/** Every piece's rows written out, as the review step shows them. */
+const withWording = (result: ReturnType<typeof draftGarment>) => {
+  for (const { pattern } of result.patterns.pieces) {
+    try {
+      instructionsText(generateInstructions(pattern));
+    } catch {
+      // A piece the wording refuses costs its check and nothing more.
+    }
+  }
+};
+describe('garment drafts with their yarn estimate and written rows', () => {
   // A new hip each call misses the solved-pants memo, as a typed measurement would.
   let hip = 40;
   bench('adult lounge pants M, solved cold', () => {
     hip = hip >= 42 ? 40 : hip + 0.01;
-    draftGarment(pants, { size: 'M', drawstring: true, measurements: { hip } });
+    withWording(draftGarment(pants, { size: 'M', drawstring: true, measurements: { hip } }));
   }, { iterations: 10 });
 
   bench('adult lounge pants M, from the memo', () => {
-    draftGarment(pants, { size: 'M', drawstring: true });
+    withWording(draftGarment(pants, { size: 'M', drawstring: true }));
   }, { iterations: 20 });
 
   bench('5X zip hoodie at its own gauge', () => {
-    draftGarment(hoodie, hoodieDefault);
+    withWording(draftGarment(hoodie, hoodieDefault));
   }, { iterations: 10 });
 });

@@ -1,8 +1,12 @@
+import { GARMENT_ROW_TEXT_US } from '../instructions';
+
 /**
  * The garment wording, US English (center, color). The UK overlay in
  * texts-uk.ts replaces the texts that differ only in spelling.
  */
 export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
+  ...GARMENT_ROW_TEXT_US,
+
   // Garments
   'garment.varsity-jacket-mens': 'Varsity jacket',
   'garment.varsity-jacket-womens': "Women's varsity jacket",
@@ -432,24 +436,6 @@ export const GARMENT_TEXT_US: Readonly<Record<string, string>> = {
   'note.hoodieLettering': 'The letters are worked as separate patches.',
   'note.hoodieLetteringContour': 'Outline each letter before sewing it on.',
   'note.hoodieMaskSideways': 'The mask is worked sideways.',
-
-  // Piece chart headers
-  'header.worked': 'Worked {direction}.',
-  'header.size': 'Chart: {cols} stitches × {rows} rows.',
-  'header.gauge': 'Gauge: {stitches} sts and {rows} rows = 4 in. Make a swatch first and check yours.',
-  'header.oneColor': 'Worked in one color.',
-  'header.stripSize': 'Strip: {cols} stitches × {rows} rows.',
-  'header.roundSize': '{rounds} rounds, {stitches} stitches at the widest.',
-  'header.ponchoRoundSize': '{rounds} rounds of double crochet.',
-  'header.roundWorked': 'Worked in joined rounds.',
-  'header.pantsRoundSize': '{rounds} rounds, {stitches} stitches around.',
-  'header.openingRoundSize': 'Opening of {stitches} stitches.',
-
-  // Shaped pieces: names, ribs joined to an edge, landmarks
-  'name.joined': '{piece}, joined part',
-  'rib.join': '{slst} through both loops in each of the next {advance} body sts, do not ch 1, turn (join slip stitches do not count)',
-  'landmark.underarm': 'Underarm: about {inches} in so far{ending}.',
-  'landmark.ending': ', ending on a {side} row',
 
   // Where bands meet the body
   'match.hemEnds': 'to the side seams',

@@ -4,38 +4,23 @@
  * key itself; a {name} placeholder without a value is left as it stands.
  */
 import type { GarmentWording } from './model';
+import { fillGarmentPlaceholders, toUkSpelling } from '../instructions';
 import { GARMENT_TEXT_US } from './texts-us';
-
-/** US spellings the UK wording changes; whole words only, keeping a leading capital. */
-const UK_SPELLINGS: readonly [RegExp, string][] = [
-  [/\b([Cc])enter(s|ed|ing)?\b/g, '$1entre$2'],
-  [/\b([Cc])olor(s|ed|ing|ful)?\b/g, '$1olour$2'],
-  [/\bcentimeters\b/g, 'centimetres'],
-];
-
-const toUk = (text: string): string => UK_SPELLINGS.reduce((t, [re, to]) => t.replace(re, to), text);
 
 /** The UK overlay: every US text whose spelling differs. */
 export const GARMENT_TEXT_UK_OVERLAY: Readonly<Record<string, string>> = Object.freeze(
   Object.fromEntries(
     Object.entries(GARMENT_TEXT_US)
-      .map(([k, v]) => [k, toUk(v)] as const)
+      .map(([k, v]) => [k, toUkSpelling(v)] as const)
       .filter(([k, v]) => v !== GARMENT_TEXT_US[k]),
   ),
 );
-
-const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
-
-export function fillPlaceholders(text: string, values?: Record<string, string | number>): string {
-  if (!values) return text;
-  return text.replace(PLACEHOLDER, (whole, name: string) => (Object.hasOwn(values, name) ? String(values[name]) : whole));
-}
 
 /** A wording over a table (own keys only: "__proto__" or "constructor" are just missing keys). */
 export function makeWording(table: Readonly<Record<string, string>>): GarmentWording {
   return {
     has: (key) => Object.hasOwn(table, key),
-    text: (key, values) => (Object.hasOwn(table, key) ? fillPlaceholders(table[key]!, values) : key),
+    text: (key, values) => (Object.hasOwn(table, key) ? fillGarmentPlaceholders(table[key]!, values) : key),
   };
 }
 

@@ -44,6 +44,8 @@ import {
   type Planner,
   type PlannerOptions,
 } from './planners';
+import { checkHatSettings, isHatWorked, planHatRows } from './garment-hat';
+import { constructionStartsAtTop, garmentInfo, usesGarmentWording } from './garment-mode';
 import { planShapedPieces, verifyShapedPlan, type Divider, type RowShape } from './shaped';
 import { EN_WORDING, type Wording } from './wording';
 
@@ -239,9 +241,28 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
   const popts = plannerOptions(chart, s, options, wording);
   const grid: BareGrid = { cols, rows, cells: chart.cells };
   if (rowsCraft) {
+    const hatPlan = planHatConstruction(chart, grid, s, popts, options, mask, wording);
+    if (hatPlan) return hatPlan;
     if (s.workDirection === 'sideToSide') {
       if (options.mode === 'garment') throw invalidOption('Garment wording is written for rows worked across the piece, not side to side.');
       return planSideToSideRows(grid, chart.palette, s, popts);
+    }
+    const record = patternMakerRecord(chart as Pattern);
+    const garment = usesGarmentWording({
+      mode: options.mode,
+      record,
+      stitch: popts.stitch,
+      cellStitches: popts.cellStitches,
+      cellRows: popts.cellRows,
+      rowOrder: s.rowOrder,
+      rowNumbering: s.rowNumbering,
+      locale: wording.locale,
+    });
+    if (garment) {
+      // Garment rows are written piece by piece, so a plain rectangle is planned as one piece too.
+      const plan = planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows');
+      plan.header.garment = garmentInfo(record, chart.gauge, chart.meta?.notes) as unknown as Record<string, unknown>;
+      return plan;
     }
     if (shaped) return planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows');
     return planCrochetRows(grid, chart.palette, s, popts);
@@ -251,6 +272,28 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
     return planShaped(chart, grid, s, popts, marks, mask, dividers, 'knit');
   }
   return PLANNERS[craft]!(grid, chart.palette, s, popts);
+}
+
+/** A hat crown, earflap or edge round: written by its own rules, never by the standard rows. */
+function planHatConstruction(
+  chart: ChartInput,
+  grid: BareGrid,
+  s: EffectiveSettings,
+  popts: PlannerOptions,
+  options: GenerateOptions,
+  mask: Uint8Array,
+  wording: Wording,
+): InstructionPlan | null {
+  const record = patternMakerRecord(chart as Pattern);
+  const worked = record?.worked;
+  // A poncho circle is also worked in rounds, but of its own recipe.
+  if (!isHatWorked(worked) || record?.instructionConstruction !== undefined) return null;
+  const startsAtTop = constructionStartsAtTop(record);
+  checkHatSettings({ worked, mode: options.mode, locale: wording.locale, stitch: popts.stitch, cellStitches: popts.cellStitches, cellRows: popts.cellRows, settings: s, startsAtTop });
+  const base = planCrochetRows(grid, chart.palette, s, popts);
+  const { plan, hat } = planHatRows(base, grid, mask, worked, startsAtTop);
+  plan.header.garment = { ...garmentInfo(record, chart.gauge, chart.meta?.notes), hat } as unknown as Record<string, unknown>;
+  return plan;
 }
 
 function shapeFor(kind: 'rows' | 'knit', s: EffectiveSettings): (n: number) => RowShape {

@@ -38,3 +38,7 @@ export * from './row-format';
 export * from './header-lines';
 export * from './text';
 export * from './spoken';
+export * from './garment-texts';
+export * from './garment-mode';
+export { edgeMoves, garmentRowWords, stitchWords, type RowWords, type StitchWords } from './garment-rows';
+export * from './garment-text';

@@ -1,6 +1,7 @@
 /** A plan as a document: plain text, Markdown, graph notes, one row. */
 import { findAbbreviations, type AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
+import { garmentColorKeyLines, garmentGlossaryPairs, garmentHeaderLines, garmentNoteLines, garmentRowLines, writesGarmentText } from './garment-text';
 import { detailedHeaderLines, plainSummaryLines } from './header-lines';
 import type { InstructionPlan, RowPlan } from './plan';
 import { baseFormatFor, blankNamesFoldDigits, colorLabels, planFormat, restoreNames, rowFormatter, type RowFormatter } from './row-format';
@@ -22,6 +23,9 @@ export interface RowSpan {
 const isGarment = (plan: InstructionPlan) => plan.header.garment !== undefined;
 
 function headerLines(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean): string[] {
+  if (format.header !== 'none' && format.header !== 'custom' && writesGarmentText(plan, wording)) {
+    return [...garmentHeaderLines(plan, wording), ...garmentNoteLines(plan, wording)];
+  }
   switch (format.header) {
     case 'none':
       return [];
@@ -68,6 +72,7 @@ export function colorKeyLines(
   dress: { mark?: (s: string) => string; plain?: (s: string) => string } = {},
 ): string[] {
   if (plan.header.kind === 'filet') return [];
+  if (writesGarmentText(plan, wording)) return garmentColorKeyLines(plan, format, wording).map(dress.plain ?? ((s: string) => s));
   const mark = dress.mark ?? ((s: string) => s);
   const plain = dress.plain ?? ((s: string) => s);
   const labels = colorLabels(plan, format, wording);
@@ -125,7 +130,8 @@ interface RowsBlock {
 }
 
 /** The rows section of the text, written once with stand-ins for colour labels and piece names. */
-function rowsBlock(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean): RowsBlock {
+function rowsBlock(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean, unfold = false): RowsBlock {
+  if (writesGarmentText(plan, wording)) return garmentRowsBlock(plan, format, wording, unfold);
   const f = rowFormatter(plan, format, { wording, tokens: true });
   const lines: string[] = [];
   const spans: RowSpan[] = [];
@@ -155,6 +161,18 @@ function rowsBlock(plan: InstructionPlan, format: InstructionFormat, wording: Wo
   return { lines, spans, headingLines };
 }
 
+function garmentRowsBlock(plan: InstructionPlan, format: InstructionFormat, wording: Wording, unfold: boolean): RowsBlock {
+  const lines: string[] = [];
+  const spans: RowSpan[] = [];
+  const headingLines: number[] = [];
+  for (const line of garmentRowLines(plan, format, wording, { tokens: true, unfold })) {
+    if (line.heading) headingLines.push(lines.length);
+    if (line.rows) spans.push({ line: lines.length, ...line.rows });
+    lines.push(line.text);
+  }
+  return { lines, spans, headingLines };
+}
+
 function abbreviationsIn(plan: InstructionPlan, format: InstructionFormat, wording: Wording, essentials: boolean, rows: RowsBlock): AbbreviationPair[] {
   if (format.header === 'none') return [];
   // Names are blanked and numbers folded ("a digit stands here"); the rows are
@@ -178,8 +196,16 @@ export function abbreviationsUsed(plan: InstructionPlan, format: InstructionForm
 }
 
 function glossaryFound(text: string, plan: InstructionPlan, wording: Wording): AbbreviationPair[] {
-  const glossary = wording.abbreviationGlossary(wording.termsFor(plan.header.settings.terms));
-  return findAbbreviations(text, glossary, wording.language);
+  const base = wording.abbreviationGlossary(wording.termsFor(plan.header.settings.terms));
+  if (!writesGarmentText(plan, wording)) return findAbbreviations(text, base, wording.language);
+  // The rows may have been searched with their digits folded to 0: "sc2tog" then reads "sc0tog".
+  const extra = garmentGlossaryPairs(plan, wording);
+  const folded = extra.map((p) => ({ ...p, abbr: blankNamesFoldDigits(p.abbr) }));
+  const unfold = new Map(folded.map((p, i) => [p.abbr, extra[i]!.abbr]));
+  const seen = new Set<string>();
+  return findAbbreviations(text, [...extra, ...folded, ...base], wording.language)
+    .map((p) => (unfold.has(p.abbr) ? { ...p, abbr: unfold.get(p.abbr)! } : p))
+    .filter((p) => !seen.has(p.abbr) && seen.add(p.abbr) !== undefined);
 }
 
 export function instructionsTextWithSpans(
@@ -206,7 +232,7 @@ export function instructionsTextWithSpans(
     const key = colorKeyLines(plan, fmt, wording);
     if (key.length) block([wording.msg('colorsHeading') + suffix, ...key.map((l) => `  ${l}`)]);
   }
-  const rows = rowsBlock(plan, fmt, wording, essentials);
+  const rows = rowsBlock(plan, fmt, wording, essentials, options.unfoldRows === true);
   const abbreviations = abbreviationsIn(plan, fmt, wording, essentials, rows);
   if (abbreviations.length) {
     block([wording.msg('abbreviationsHeading') + suffix, ...abbreviations.map((a) => `  ${wording.msg('abbreviationLine', { abbr: a.abbr, meaning: a.meaning })}`)]);
@@ -280,6 +306,17 @@ export function instructionsMarkdown(plan: InstructionPlan, format?: Instruction
     sections = true;
   }
   if (sections) out.push(`## ${escapeMarkdown(wording.msg('rowsHeading'))}`, '');
+  if (writesGarmentText(plan, wording)) {
+    for (const line of garmentRowLines(plan, fmt, wording, { unfold: options.unfoldRows === true })) {
+      if (line.heading) out.push('', `### ${escapeMarkdown(line.text)}`, '');
+      else if (line.rows?.prefix) out.push(`- **${escapeMarkdown(line.rows.prefix.trimEnd())}** ${escapeMarkdown(line.text.slice(line.rows.prefix.length))}`);
+      else if (line.text) out.push(escapeMarkdown(line.text));
+    }
+    out.push('');
+    if (fmt.showNotes && plan.warnings.length) section(wording.msg('notesHeading'), plan.warnings.map((w) => `- ${escapeMarkdown(w.message)}`));
+    while (out.length && out[out.length - 1] === '') out.pop();
+    return `${out.join('\n')}\n`;
+  }
   const f = rowFormatter(plan, fmt, { wording });
   const start = peyoteStart(plan, f, wording);
   if (start) out.push(`- ${escapeMarkdown(start)}`);

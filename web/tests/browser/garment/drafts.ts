@@ -1,6 +1,8 @@
 // The drafts compared across engines: every men's jacket size, flat and as worn, a few swept requests,
 // and one size of each other family that drafts.
 import { draftGarment, garmentTemplate, type GarmentInput } from '../../../src/garment';
+import { generateInstructions, instructionsText } from '../../../src/instructions';
+import type { Pattern } from '../../../src/core';
 
 const JACKET = 'varsity-jacket-mens';
 
@@ -36,11 +38,24 @@ export function draftRequests(): { templateId: string; input: GarmentInput }[] {
   ];
 }
 
-/** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly, colours and yarn estimate. */
+/** The written rows of a chart, or the reason they cannot be written: garment wording must read the same in every engine. */
+function writtenRows(pattern: Pattern): string {
+  try {
+    return instructionsText(generateInstructions(pattern));
+  } catch (e) {
+    return `refused: ${(e as Error).message}`;
+  }
+}
+
+/** Whose written rows are compared too: the jacket in size M and one size of every other family. */
+const comparesWording = (templateId: string, input: GarmentInput) => templateId !== JACKET || input.size === 'M';
+
+/** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly, colours, yarn estimate and written rows. */
 export function draftAsJson(templateId: string, input: GarmentInput, asWorn: boolean): string {
   const { draft, patterns, yarn } = draftGarment(garmentTemplate(templateId)!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
   const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
-  return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn });
+  const written = comparesWording(templateId, input) ? patterns.pieces.map(({ pattern }) => writtenRows(pattern)) : [];
+  return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn, written });
 }
 
 export function draftJson(): { name: string; templateId: string; input: GarmentInput; asWorn: boolean; json: string }[] {
