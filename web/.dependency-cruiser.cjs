@@ -30,6 +30,8 @@ const LAYERS = [
       // Progress tracking: the worked-rows record, its store and tracker.
       'progress',
       'clip-art',
+      // The PDF layer: opening documents within limits, drawing and listing pages.
+      'pdf',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
@@ -43,6 +45,8 @@ const LAYERS = [
       'voice-ui',
       // The photo and portrait screens of the start tab.
       'photo-screens',
+      // Bringing in a printed chart: the flow, its steps, joining pages, the key and check, and the PDF reader tab.
+      'chart-photo',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.
