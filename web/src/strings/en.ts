@@ -22,6 +22,7 @@ import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
+import { chartPhotoStrings } from './en-chart-photo';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -326,4 +327,5 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...yarnStrings,
   ...updateStrings,
   ...voiceUiStrings,
+  ...chartPhotoStrings,
 });
