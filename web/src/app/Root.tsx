@@ -13,6 +13,7 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
+import { chartPhotoOpenHooks } from '../chart-photo/wiring';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from '../core-record/core-context';
@@ -305,6 +306,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       unregisterDocuments();
     };
   }, [core]);
+
+  // PDFs picked in the Open picker are brought in as printed charts.
+  useEffect(() => core.documents.connect(chartPhotoOpenHooks(core, startSteps.chartSources)), [core, startSteps]);
 
   useRecoveryOffer(core, ready && chartsSettled);
   // The first background update check waits until the charts and the recovery offer are dealt with.

@@ -19,7 +19,7 @@ export const DEFAULT_CORNERS: Quad = [[0.06, 0.06], [0.94, 0.06], [0.94, 0.94], 
 export type Step = 'pages' | 'grid' | 'key' | 'check';
 export type ReadError = 'noGrid' | 'invalid' | null;
 
-export interface Frame { width: number; height: number; data: Uint8ClampedArray; display: CanvasImageSource | null }
+export interface Frame { width: number; height: number; data: Uint8Array | Uint8ClampedArray; display: CanvasImageSource | null }
 
 export interface GridOptions {
   mode?: 'symbol' | 'color';

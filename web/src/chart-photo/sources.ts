@@ -60,8 +60,8 @@ export const looksLikePicture = (file: { type: string; name: string }): boolean 
 
 export interface QuickTestDeps {
   /** Decodes at 900 pixels on the longer side. */
-  decode(bytes: Uint8Array, name: string): Promise<{ width: number; height: number; data: Uint8ClampedArray }>;
-  read(rgba: Uint8ClampedArray, width: number, height: number): ChartReadResult;
+  decode(bytes: Uint8Array, name: string): Promise<{ width: number; height: number; data: Uint8Array | Uint8ClampedArray }>;
+  read(rgba: Uint8Array | Uint8ClampedArray, width: number, height: number): ChartReadResult;
   ask(name: string): Promise<'chart' | 'picture' | 'cancel'>;
 }
 

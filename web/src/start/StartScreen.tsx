@@ -8,8 +8,11 @@ import { HomePage, type HomeExtras } from './HomePage';
 import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';
 import { isProject } from './new-chart';
-import { HOME, PHOTO_INTENTS, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
+import { CHART_PHOTO_INTENT, HOME, PHOTO_INTENTS, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
 import { PhotoScreen } from '../photo-screens/PhotoScreen';
+import { ChartPhotoScreen } from '../chart-photo/ChartPhotoScreen';
+import { pastedChartOrPicture } from '../chart-photo/pasted';
+import type { ChartSource } from '../chart-photo/sources';
 import './start.css';
 
 export interface StartScreenProps {
@@ -22,6 +25,7 @@ export interface StartScreenProps {
 
 function stepTitle(core: Core, step: StartStep): string | null {
   if (step.name === 'photo') return core.t(step.portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
+  if (step.name === 'chartPhoto') return core.t('chartPhoto.title');
   return step.name === 'new' ? core.t(`start.card.${step.project}.title`) : null;
 }
 
@@ -39,6 +43,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   // Raised on every move between steps: the new step's heading takes the focus.
   const [moves, setMoves] = useState(0);
   const photoPicture = useRef<File | null>(null);
+  const chartSource = useRef<ChartSource | null>(null);
 
   // Steps of start tabs that were closed are forgotten.
   useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
@@ -65,10 +70,29 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
     core.overlays.setStartIntent(null);
     const id = intent.projectId;
     if (isProject(id)) go({ name: 'new', project: id });
-    else if (PHOTO_SCREEN_INTENTS.includes(id)) {
+    else if (id === CHART_PHOTO_INTENT) {
+      // The photo or PDF handed over, if any; else the flow asks for one.
+      chartSource.current = steps.chartSources.take();
+      go({ name: 'chartPhoto', seq: intent.seq });
+    } else if (PHOTO_SCREEN_INTENTS.includes(id)) {
       // The picture pasted or dropped for it, if any, starts the screen.
-      photoPicture.current = core.pictures.takeWaitingPicture();
-      go({ name: 'photo', portrait: id === 'portrait-studio', seq: intent.seq });
+      const picture = core.pictures.takeWaitingPicture();
+      const seq = intent.seq;
+      if (picture && id === 'photo') {
+        // A pasted or dropped picture of a printed chart may be brought in as a chart instead.
+        void pastedChartOrPicture(core, picture).then((answer) => {
+          if (answer.kind === 'chart') {
+            chartSource.current = answer.source;
+            go({ name: 'chartPhoto', seq });
+          } else if (answer.kind === 'picture') {
+            photoPicture.current = picture;
+            go({ name: 'photo', portrait: false, seq });
+          }
+        });
+      } else {
+        photoPicture.current = picture;
+        go({ name: 'photo', portrait: id === 'portrait-studio', seq });
+      }
     } else if (PHOTO_INTENTS.includes(id)) {
       // Photo to chart, printed charts and the pattern maker are not in this build.
       core.pictures.takeWaitingPicture();
@@ -91,7 +115,9 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           {...(extras?.onRecovered ? { onRecovered: extras.onRecovered } : {})}
         />
       )}
-      {step.name === 'photo' ? (
+      {step.name === 'chartPhoto' ? (
+        <ChartPhotoScreen key={`${tabId}:chartPhoto:${step.seq}`} core={core} tabId={tabId} source={chartSource.current} onHome={() => go(HOME)} />
+      ) : step.name === 'photo' ? (
         <PhotoScreen key={`${tabId}:photo:${step.seq}`} core={core} tabId={tabId} portrait={step.portrait} picture={photoPicture.current} onHome={() => go(HOME)} />
       ) : step.name === 'new' ? (
         <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />

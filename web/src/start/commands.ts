@@ -35,6 +35,14 @@ export function startCommands(core: StartCore, clipboard: () => Pick<Clipboard, 
       group: 'edit',
       run: () => core.pictures.pasteFromMenu(clipboard()),
     },
+    {
+      id: 'file.importChartPhoto',
+      labelKey: 'cmd.importChartPhoto',
+      group: 'file',
+      icon: 'scan',
+      keywords: ['import', 'chart', 'photo', 'pdf', 'bring in a chart', 'scan', 'printed'],
+      run: () => startWith(core, 'chartPhoto'),
+    },
   ];
 }
 

@@ -1,13 +1,15 @@
 // The step each start tab shows, kept while the user visits other tabs and
 // dropped with the tab: home (with its section) or the new-chart form.
 import type { ProjectId } from './new-chart';
+import { PendingChartSource } from '../chart-photo/sources';
 
 export type HomeSection = 'home' | 'recent' | 'templates';
 
 export type StartStep =
   | { name: 'home'; section: HomeSection; templateId?: string }
   | { name: 'new'; project: ProjectId }
-  | { name: 'photo'; portrait: boolean; seq: number };
+  | { name: 'photo'; portrait: boolean; seq: number }
+  | { name: 'chartPhoto'; seq: number };
 
 export const HOME: StartStep = Object.freeze({ name: 'home', section: 'home' });
 
@@ -18,9 +20,14 @@ export const PROJECT_INTENTS: readonly ProjectId[] = ['crochet', 'knit', 'crossS
 export const PHOTO_SCREEN_INTENTS: readonly string[] = ['photo', 'portrait-studio'];
 
 /** Intents whose flows this build does not have: they answer "comingSoon". */
-export const PHOTO_INTENTS: readonly string[] = ['chartPhoto', 'pattern-maker'];
+export const PHOTO_INTENTS: readonly string[] = ['pattern-maker'];
+
+/** The intent that brings in a printed chart. */
+export const CHART_PHOTO_INTENT = 'chartPhoto';
 
 export class StartSteps {
+  /** The photo or PDF of a chart waiting for the start screen's bring-in flow. */
+  readonly chartSources = new PendingChartSource();
   private readonly steps = new Map<string, StartStep>();
   private readonly restarts = new Map<string, number>();
   private readonly listeners = new Set<() => void>();
