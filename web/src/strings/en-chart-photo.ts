@@ -142,4 +142,8 @@ export const chartPhotoStrings: Readonly<Record<string, string>> = Object.freeze
   "reader.error.unexpected": "That PDF didn't open. Try again, and report a problem if it keeps happening.",
   "reader.error.missing": "That file isn't where it was. It may have been moved, renamed or deleted.",
   "reader.error.page": "That page didn't draw. Try the next page, or reopen the file.",
+  "sa.progress": "{page} of {total} done · {percent}%",
+  "sa.back": "Back one",
+  "sa.done": "All done",
+  "progress.next.pages": "Done, next page",
 });
