@@ -91,3 +91,64 @@ export async function chartPhotoTests({ test, eq, seeded }) {
     await p.close();
   }
 }
+
+/** A pattern PDF of three plain pages. */
+async function threePages() {
+  const doc = await PDFDocument.create();
+  for (let i = 0; i < 3; i++) doc.addPage([300, 400]).drawText(`Page ${i + 1}`, { x: 40, y: 300, size: 24 });
+  return doc.save();
+}
+
+export async function pdfReaderTests({ test, eq, seeded }) {
+  const p = await seeded([['config:settings.json', JSON.stringify({ appearance: { showSplash: false } })]]);
+  await p.waitForFunction(() => window.__quilloraCore !== undefined);
+  const openPattern = () => p.evaluate(() => {
+    const core = window.__quilloraCore;
+    core.services.control.dialogAnswers.push('/patterns/Hat.pdf');
+    return core.registry.get('file.openPdf').run();
+  });
+  const label = () => p.locator('.ql-reader:not([hidden]) .ql-reader__bar span').textContent();
+  try {
+    await test('a pattern PDF is paged by keys, marked, and reopened where it was left', async () => {
+      const bytes = await threePages();
+      await p.evaluate((data) => window.__quilloraCore.services.control.disk.set('/patterns/Hat.pdf', { bytes: Uint8Array.from(data), mtime: 1 }), [...bytes]);
+      await openPattern();
+      await p.locator('.ql-reader__stage').waitFor({ timeout: 20000 });
+      eq(await label(), 'Page 1 of 3');
+      await p.locator('.ql-reader__stage').focus();
+      await p.keyboard.press('PageDown');
+      await p.keyboard.press('End');
+      await p.keyboard.press('ArrowLeft');
+      eq(await label(), 'Page 2 of 3');
+      await p.getByRole('button', { name: 'Mark this page done' }).click();
+      eq(await p.locator('.ql-reader__stamp').textContent(), 'Done');
+      await p.locator('.ql-reader__stage').focus();
+      await p.keyboard.press('Control+z');
+      eq(await p.locator('.ql-reader__stamp').count(), 0, 'undo unmarks');
+      await p.keyboard.press('Control+Shift+z');
+      eq(await p.locator('.ql-reader__stamp').count(), 1, 'redo marks again');
+
+      await openPattern();
+      eq(await p.evaluate(() => window.__quilloraCore.documents.getSnapshot().tabs.filter((x) => x.kind === 'pdf').length), 1, 'one tab per path');
+      const id = await p.evaluate(() => window.__quilloraCore.documents.getSnapshot().activeId);
+      await p.evaluate((tab) => window.__quilloraCore.documents.closeTab(tab), id);
+      await openPattern();
+      await p.getByText('Opened at page 2, where you left off.').waitFor({ timeout: 10000 });
+      eq(await label(), 'Page 2 of 3');
+      eq(await p.locator('.ql-reader__stamp').count(), 1, 'the mark is kept');
+    });
+
+    await test('a file that is not a PDF shows the damaged view with a retry', async () => {
+      await p.evaluate(() => {
+        const core = window.__quilloraCore;
+        core.services.control.disk.set('/patterns/Broken.pdf', { bytes: new TextEncoder().encode('not a pdf'), mtime: 1 });
+        core.services.control.dialogAnswers.push('/patterns/Broken.pdf');
+        return core.registry.get('file.openPdf').run();
+      });
+      await p.getByText("This file isn't a PDF we can read, or it's damaged.", { exact: false }).waitFor({ timeout: 10000 });
+      eq(await p.getByRole('button', { name: 'Try again' }).count(), 1);
+    });
+  } finally {
+    await p.close();
+  }
+}

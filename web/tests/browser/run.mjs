@@ -14,7 +14,7 @@ import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 import { importTests } from './imports.mjs';
 import { photoScreenTests } from './photo-screens.mjs';
-import { chartPhotoTests } from './chart-photo.mjs';
+import { chartPhotoTests, pdfReaderTests } from './chart-photo.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -172,6 +172,7 @@ try {
   await importTests({ test, eq, seeded });
   await photoScreenTests({ test, eq, seeded });
   await chartPhotoTests({ test, eq, seeded });
+  await pdfReaderTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();
