@@ -5,10 +5,16 @@ import type { Quad } from '../chart-reader';
 import { previewPixels, toneTransfer } from './display';
 import type { ChartPhotoFlow, FlowConfig, FlowState } from './flow';
 import { PixelCanvas } from './PixelCanvas';
+import { Loupe } from './Loupe';
 import type { Words } from './draft';
 
 const CORNERS = ['tl', 'tr', 'br', 'bl'] as const;
 const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
+/** The size of the display copy in its own pixels. */
+const displaySize = (frame: { width: number; height: number; display: CanvasImageSource | null }) => {
+  const d = frame.display as { width?: number; height?: number } | null;
+  return { width: typeof d?.width === 'number' && d.width > 0 ? d.width : frame.width, height: typeof d?.height === 'number' && d.height > 0 ? d.height : frame.height };
+};
 
 interface Props { flow: ChartPhotoFlow; state: FlowState; t: Words; config: FlowConfig; onChooseAnother(): void }
 
@@ -16,6 +22,7 @@ export function GridStep({ flow, state, t, config, onChooseAnother }: Props) {
   const { frame, result, readError, updating } = state;
   const stage = useRef<HTMLDivElement | null>(null);
   const [choosingMode, setChoosingMode] = useState(false);
+  const [dragging, setDragging] = useState<number | null>(null);
   const noGrid = readError === 'noGrid' || (!result && readError !== null);
   const mode = state.options.mode ?? result?.mode ?? 'color';
   const counts = flow.counts();
@@ -31,7 +38,10 @@ export function GridStep({ flow, state, t, config, onChooseAnother }: Props) {
     flow.placeCorners(moveCorner(i, x + d[0]!, y + d[1]!));
   };
   const drag = (i: number) => ({
-    onPointerDown: (e: PointerEvent<HTMLButtonElement>) => e.currentTarget.setPointerCapture?.(e.pointerId),
+    onPointerDown: (e: PointerEvent<HTMLButtonElement>) => {
+      e.currentTarget.setPointerCapture?.(e.pointerId);
+      setDragging(i);
+    },
     onPointerMove: (e: PointerEvent<HTMLButtonElement>) => {
       if (!e.currentTarget.hasPointerCapture?.(e.pointerId) || !stage.current) return;
       const box = stage.current.getBoundingClientRect();
@@ -40,6 +50,7 @@ export function GridStep({ flow, state, t, config, onChooseAnother }: Props) {
     onPointerUp: (e: PointerEvent<HTMLButtonElement>) => {
       if (!e.currentTarget.hasPointerCapture?.(e.pointerId)) return;
       e.currentTarget.releasePointerCapture(e.pointerId);
+      setDragging(null);
       flow.placeCorners(flow.getSnapshot().corners);
     },
   });
@@ -70,6 +81,9 @@ export function GridStep({ flow, state, t, config, onChooseAnother }: Props) {
                 {...drag(i)}
               />
             ))}
+            {dragging !== null && frame.display && (
+              <Loupe picture={frame.display} width={displaySize(frame).width} height={displaySize(frame).height} x={state.corners[dragging]![0]} y={state.corners[dragging]![1]} />
+            )}
           </div>
         )}
       </section>
