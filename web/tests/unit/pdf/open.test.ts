@@ -26,17 +26,17 @@ async function reason(p: Promise<unknown>): Promise<string> {
 
 describe('opening a PDF', () => {
   it('refuses more than 256 MiB before PDF.js sees it, and hands PDF.js a copy at exactly 256 MiB', async () => {
+    // Stand-ins of that length: only the length is looked at before PDF.js, and PDF.js is handed a copy.
+    const sized = (byteLength: number) => ({ byteLength, slice: () => ({ copyOf: byteLength }) }) as unknown as Uint8Array;
     const over = fakeLibrary(1);
-    expect(await reason(openPdfDocument(new Uint8Array(LARGEST_PDF_BYTES + 1), over.library))).toBe('tooLarge');
+    expect(await reason(openPdfDocument(sized(LARGEST_PDF_BYTES + 1), over.library))).toBe('tooLarge');
     expect(over.getDocument).not.toHaveBeenCalled();
 
     const exact = fakeLibrary(1);
-    const bytes = new Uint8Array(LARGEST_PDF_BYTES);
-    const opened = await openPdfDocument(bytes, exact.library, 'app://main/pdfjs/');
+    const opened = await openPdfDocument(sized(LARGEST_PDF_BYTES), exact.library, 'app://main/pdfjs/');
     expect(opened.pages).toBe(1);
     const { data, ...options } = exact.getDocument.mock.calls[0]![0];
-    expect(data === bytes).toBe(false);
-    expect((data as Uint8Array).byteLength === LARGEST_PDF_BYTES).toBe(true);
+    expect(data).toEqual({ copyOf: LARGEST_PDF_BYTES });
     expect(options).toMatchObject({ isEvalSupported: false, useWasm: false, enableXfa: false, disableAutoFetch: true, cMapPacked: true, cMapUrl: 'app://main/pdfjs/cmaps/' });
   });
 

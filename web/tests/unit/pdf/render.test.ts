@@ -4,14 +4,14 @@ import {
 } from '../../../src/pdf';
 import { makePdf, nodePdfLibrary, PDFJS_BASE } from './pdf-fixtures';
 
-/** A canvas that records its sizes and answers white pixels of its current size. */
+/** A canvas that records its sizes and answers pixels of its current size. */
 function fakeCanvas(withContext = true) {
   const canvas = {
     width: 300, height: 150, style: {} as Record<string, string>, sizes: [] as [number, number][],
     getContext: () => (withContext ? context : null),
   };
   const context = {
-    getImageData: (_x: number, _y: number, w: number, h: number) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4).fill(255) }),
+    getImageData: (_x: number, _y: number, w: number, h: number) => ({ width: w, height: h, data: new Uint8ClampedArray(w * h * 4) }),
   };
   return canvas;
 }
