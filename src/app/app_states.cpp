@@ -8,6 +8,7 @@
 #include "files/export_grant.hpp"
 #include "files/instance_alive.hpp"
 #include "lib/resource_table.hpp"
+#include "ocr/state.hpp"
 #include "open_files/pending_open_files.hpp"
 #include "quit_guard/quit_gate.hpp"
 #include "subject/state.hpp"
@@ -23,7 +24,7 @@ void register_app_states(ManagedStates& states) {
   states.manage(std::make_shared<subject::SubjectState>());
   states.manage(std::make_shared<face::FaceState>());
   states.manage(std::make_shared<ai::AiState>());
-  states.manage(std::make_shared<OcrState>());
+  states.manage(std::make_shared<ocr::OcrState>());
   states.manage(std::make_shared<ResourceTable>());
 }
 

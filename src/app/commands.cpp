@@ -9,6 +9,7 @@
 #include "fonts/commands.hpp"
 #include "lifecycle/commands.hpp"
 #include "lib/test_commands.hpp"
+#include "ocr/commands.hpp"
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
 #include "listen/linux_back_end.hpp"
@@ -45,6 +46,7 @@ std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppConte
     subject::register_subject_commands(dispatcher, context.states.get<subject::SubjectState>(), env);
     face::register_face_commands(dispatcher, context.states.get<face::FaceState>(), env);
     ai::register_ai_commands(dispatcher, context.states.get<ai::AiState>(), env);
+    ocr::register_ocr_commands(dispatcher, context.states.get<ocr::OcrState>(), env);
     voice_model::register_voice_model_commands(dispatcher, env.resource_folder);
   }
   system_fonts::register_system_fonts_commands(

@@ -23,6 +23,8 @@ const std::vector<std::string>& application_commands() {
         // on-device image models
         "subject_find", "subject_cancel", "subject_release", "face_run", "face_release", "ai_select_prepare", "ai_select_mask", "ai_outline", "ai_upscale", "ai_remove_object",
         "ai_cancel", "ai_release",
+        // on-device text recognition
+        "ocr_read_text_crop", "ocr_release",
         // installed fonts and the web fonts relay
         "system_fonts_list", "system_font_bytes", "fonts_api_get",
         // voice: the in-page recognizer's model

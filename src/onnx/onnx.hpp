@@ -52,6 +52,9 @@ class RunOptions {
 class Session {
  public:
   virtual ~Session() = default;
+  // The model's graph inputs, in the model's order, for callers that bind
+  // by position because the exported names vary; empty when not known.
+  virtual std::vector<std::string> input_names() const { return {}; }
   // Every output of the model, in the model's order.
   virtual Result<Outputs> run(const std::vector<Input>& inputs, RunOptions& options) = 0;
 };

@@ -39,9 +39,15 @@ class OrtRunOptionsHandle final : public RunOptions {
 class OrtSessionHandle final : public Session {
  public:
   OrtSessionHandle(const OrtApi* api, OrtSession* session, const OrtMemoryInfo* memory,
-                   std::vector<std::string> outputs)
-      : api_(api), session_(session), memory_(memory), output_names_(std::move(outputs)) {}
+                   std::vector<std::string> inputs, std::vector<std::string> outputs)
+      : api_(api),
+        session_(session),
+        memory_(memory),
+        input_names_(std::move(inputs)),
+        output_names_(std::move(outputs)) {}
   ~OrtSessionHandle() override { api_->ReleaseSession(session_); }
+
+  std::vector<std::string> input_names() const override { return input_names_; }
 
   Result<Outputs> run(const std::vector<Input>& inputs, RunOptions& options) override {
     auto* ort_options = dynamic_cast<OrtRunOptionsHandle*>(&options);
@@ -114,6 +120,7 @@ class OrtSessionHandle final : public Session {
   const OrtApi* api_;
   OrtSession* session_;
   const OrtMemoryInfo* memory_;
+  std::vector<std::string> input_names_;
   std::vector<std::string> output_names_;
 };
 
@@ -132,24 +139,17 @@ class OrtEngine final : public Engine {
     api_->ReleaseSessionOptions(options);
     if (e) return Failure{*e};
 
-    std::vector<std::string> names;
-    std::size_t count = 0;
+    std::vector<std::string> inputs, outputs;
     OrtAllocator* allocator = nullptr;
-    e = take(api_, api_->SessionGetOutputCount(session, &count));
-    if (!e) e = take(api_, api_->GetAllocatorWithDefaultOptions(&allocator));
-    for (std::size_t i = 0; !e && i < count; ++i) {
-      char* name = nullptr;
-      e = take(api_, api_->SessionGetOutputName(session, i, allocator, &name));
-      if (!e) {
-        names.emplace_back(name);
-        take(api_, api_->AllocatorFree(allocator, name));
-      }
-    }
+    e = take(api_, api_->GetAllocatorWithDefaultOptions(&allocator));
+    if (!e) e = graph_names(session, allocator, api_->SessionGetInputCount, api_->SessionGetInputName, inputs);
+    if (!e) e = graph_names(session, allocator, api_->SessionGetOutputCount, api_->SessionGetOutputName, outputs);
     if (e) {
       api_->ReleaseSession(session);
       return Failure{*e};
     }
-    return std::unique_ptr<Session>(std::make_unique<OrtSessionHandle>(api_, session, memory_, std::move(names)));
+    return std::unique_ptr<Session>(std::make_unique<OrtSessionHandle>(api_, session, memory_, std::move(inputs),
+                                                                                std::move(outputs)));
   }
 
   Result<std::shared_ptr<RunOptions>> new_run_options() override {
@@ -159,6 +159,24 @@ class OrtEngine final : public Engine {
   }
 
  private:
+  using CountOf = OrtStatus*(ORT_API_CALL*)(const OrtSession*, size_t*);
+  using NameAt = OrtStatus*(ORT_API_CALL*)(const OrtSession*, size_t, OrtAllocator*, char**);
+
+  std::optional<std::string> graph_names(OrtSession* session, OrtAllocator* allocator, CountOf count_of,
+                                         NameAt name_at, std::vector<std::string>& names) const {
+    std::size_t count = 0;
+    std::optional<std::string> e = take(api_, count_of(session, &count));
+    for (std::size_t i = 0; !e && i < count; ++i) {
+      char* name = nullptr;
+      e = take(api_, name_at(session, i, allocator, &name));
+      if (!e) {
+        names.emplace_back(name);
+        take(api_, api_->AllocatorFree(allocator, name));
+      }
+    }
+    return e;
+  }
+
   const OrtApi* api_;
   OrtEnv* env_;
   OrtMemoryInfo* memory_;

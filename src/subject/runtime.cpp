@@ -73,8 +73,13 @@ int model_thread_count() {
   CPU_ZERO(&set);
   int n = 0;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
-  if (n <= 0) return 1;
-  return std::clamp(n / 2, 1, 6);
+  return thread_count_for(n);
+}
+
+int thread_count_for(int processors) {
+  // A count that can't be read is taken as two processors.
+  if (processors <= 0) processors = 2;
+  return std::clamp(processors / 2, 1, 6);
 }
 
 }  // namespace quillora_lib::subject

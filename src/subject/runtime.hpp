@@ -73,5 +73,7 @@ std::variant<OpenedSession, CommandError, onnx::Failure> open_verified_session(
 // Intra-op threads of the image models: half the processors this process
 // may use, at least 1 and at most 6 (1 when that number can't be read).
 int model_thread_count();
+// The same rule for `processors` (0 or less: unknown, taken as 2).
+int thread_count_for(int processors);
 
 }  // namespace quillora_lib::subject

@@ -11,6 +11,7 @@
 #include "lib/command_table.hpp"
 #include "app/commands.hpp"
 #include "lib/permissions.hpp"
+#include "ocr/state.hpp"
 #include "subject/state.hpp"
 #include "lib/test_commands.hpp"
 
@@ -216,6 +217,6 @@ TEST(CommandTable, DispatcherManifestAndCapabilityListTheSameCommands) {
 TEST(ManagedStateRegistration, ATypeRegisteredTwiceStopsStartUp) {
   ManagedStates states;
   register_app_states(states);
-  EXPECT_TRUE(states.has<subject::SubjectState>() && states.has<OcrState>());
+  EXPECT_TRUE(states.has<subject::SubjectState>() && states.has<ocr::OcrState>());
   EXPECT_THROW(register_app_states(states), std::logic_error);
 }

@@ -3,7 +3,7 @@
 // written to PDF at 10, 20 and 40 chart pages. Time, memory kept and file
 // size; time per page should stay flat as pages grow (goal: 40 pages in 2 s).
 import { bench, describe } from 'vitest';
-import { zlibSync } from 'fflate';
+import { deflateSync } from 'node:zlib';
 import { createPattern, type PaletteEntry } from '../src/core';
 import { CHART_SYMBOLS } from '../src/render/symbols';
 import { exportPrintPdf } from '../src/print/export-print-pdf';
@@ -43,8 +43,10 @@ function layout(pattern: ReturnType<typeof createPattern>): PrintDocument {
   });
 }
 
+// In the program the page streams go through the web engine's own compressor (native zlib behind
+// CompressionStream); Node's zlib is the same native code, so it stands in for it here.
 const write = (document: PrintDocument) => exportPrintPdf({ ...document, title: 'Bench', designer: '', pageCount: document.pages.length }, {
-  paint: (d, i, s) => paintPrintPage(d, i, s), info: { creationDate: new Date(0) }, deflate: (d) => zlibSync(d),
+  paint: (d, i, s) => paintPrintPage(d, i, s), info: { creationDate: new Date(0) }, deflate: (d) => new Uint8Array(deflateSync(d)),
 });
 
 const SIZES: [number, number][] = [[2, 5], [4, 5], [5, 8]];

@@ -2,7 +2,7 @@
 // (60 colours with their symbols) in Node: time, memory kept while writing,
 // file size, and time per page, which should stay flat as pages grow.
 import { bench, describe } from 'vitest';
-import { zlibSync } from 'fflate';
+import { deflateSync } from 'node:zlib';
 import { writePdf } from '../src/print/write-pdf';
 import { medianMsAsync } from './anchor';
 import { benchPrintFonts } from './print-bench-fonts';
@@ -10,7 +10,9 @@ import { usedAfterGc } from './gc';
 import { PAGE_COUNTS, workloadPages } from './print-pdf-work';
 
 const fonts = benchPrintFonts();
-const options = { info: { creationDate: new Date(0) }, deflate: (d: Uint8Array) => zlibSync(d) };
+// In the program the page streams go through the web engine's own compressor (native zlib behind
+// CompressionStream); Node's zlib is the same native code, so it stands in for it here.
+const options = { info: { creationDate: new Date(0) }, deflate: (d: Uint8Array) => new Uint8Array(deflateSync(d)) };
 
 console.log('writePdf, chart sheets of 3,000 squares in 60 colours with symbols (Node)');
 for (const pages of PAGE_COUNTS) {

@@ -122,6 +122,34 @@ Graph slow_chain(const std::string& input, const std::string& output, int count,
   return g;
 }
 
+namespace {
+
+// The input reduced over `axes` and multiplied by zero, plus `constant`: the
+// input is used, the answer is the constant.
+Graph constant_answer(const std::string& input, std::vector<std::int64_t> input_dims, std::vector<std::int64_t> axes,
+                      std::int64_t keepdims, const std::string& output, const Initializer& constant) {
+  Graph g;
+  g.inputs = {{input, std::move(input_dims)}};
+  g.outputs = {{output, constant.dims}};
+  g.initializers = {{"zero", {}, {0.0f}}, constant};
+  g.nodes = {{"ReduceMean", {input}, {"reduced"}, {{"axes", std::move(axes), std::nullopt}, {"keepdims", {}, keepdims}}},
+             {"Mul", {"reduced", "zero"}, {"nothing"}, {}},
+             {"Add", {"nothing", constant.name}, {output}, {}}};
+  return g;
+}
+
+}  // namespace
+
+Graph fixed_map(const std::string& input, const std::string& output, std::int64_t map_height,
+                std::int64_t map_width, const std::vector<float>& map) {
+  return constant_answer(input, {1, 3, -1, -2}, {1}, 1, output, {"map", {1, 1, map_height, map_width}, map});
+}
+
+Graph fixed_logits(const std::string& input, const std::string& output, std::int64_t steps, std::int64_t classes,
+                   const std::vector<float>& logits) {
+  return constant_answer(input, {1, 3, 48, -1}, {0, 1, 2, 3}, 0, output, {"logits", {1, steps, classes}, logits});
+}
+
 bool write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

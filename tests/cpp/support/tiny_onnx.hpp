@@ -48,6 +48,17 @@ Graph channel_mean(const std::string& input, const std::string& output, std::int
 // terminated run visibly stops early.
 Graph slow_chain(const std::string& input, const std::string& output, int count, std::int64_t n = 256);
 
+// [1, 3, H, W] of any size → `map` as [1, 1, map_height, map_width]: a text
+// detector stand-in whose answer ignores the picture. A picture of another
+// padded size fails to run.
+Graph fixed_map(const std::string& input, const std::string& output, std::int64_t map_height,
+                std::int64_t map_width, const std::vector<float>& map);
+
+// [1, 3, 48, W] of any width → `logits` as [1, steps, classes]: a text
+// recognizer stand-in.
+Graph fixed_logits(const std::string& input, const std::string& output, std::int64_t steps, std::int64_t classes,
+                   const std::vector<float>& logits);
+
 bool write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace tiny_onnx

@@ -1,5 +1,5 @@
-// Drawing a design as a picture in its thread colours: round brush dabs along
-// every stitch, on a transparent background.
+// Drawing a design as a picture in its thread colours: the round brush swept
+// along every stitch, on a transparent background.
 import { EmbroideryReadError, MAX_PICTURE_PIXELS, type EmbroideryDesign, type Rgb } from './design';
 import { designExtent } from './read';
 
@@ -56,32 +56,77 @@ export function drawDesign(design: Pick<EmbroideryDesign, 'stitches' | 'threads'
   for (let k = 0; k < Math.max(1, design.colorBlocks); k++) {
     colours.push(design.hasThreadColors && design.threads[k] ? design.threads[k]!.rgb : standInColor(k));
   }
-  const radius = diameter / 2;
+  // Every stitch is painted as a capsule, the thread's round brush swept from one needle point to the next, one
+  // span of pixels a row. A brush under a pixel and a half is widened a little so a diagonal stays joined.
+  const radius = Math.max(diameter / 2, 0.75);
   const r2 = radius * radius;
-  // Dabs along a stitch sit a pixel apart for a fine brush; a wide one steps a quarter of its radius, which leaves the
-  // stroke's edge within a pixel of a continuous one at a fraction of the work.
-  const spacing = Math.max(1, radius / 4);
+  const pixels = new Uint32Array(data.buffer, data.byteOffset, width * height);
+  const packed = colours.map((c) => (((255 << 24) | (c.b << 16) | (c.g << 8) | c.r) >>> 0));
   const budget = options.maxWork ?? DRAW_WORK_BUDGET;
   let work = 0;
-  const dab = (cx: number, cy: number, rgb: Rgb) => {
-    const x0 = Math.max(0, Math.floor(cx - radius));
-    const x1 = Math.min(width - 1, Math.ceil(cx + radius));
-    const y0 = Math.max(0, Math.floor(cy - radius));
-    const y1 = Math.min(height - 1, Math.ceil(cy + radius));
-    work += 1 + Math.max(0, x1 - x0 + 1) * Math.max(0, y1 - y0 + 1);
-    if (work > budget) throw new EmbroideryReadError('tooBig', `drawing the design would touch over ${budget} pixels`);
+  const sweep = (ax: number, ay: number, bx: number, by: number, colour: number) => {
+    const dx = bx - ax;
+    const dy = by - ay;
+    const len2 = dx * dx + dy * dy;
+    const len = Math.sqrt(len2);
+    const y0 = Math.max(0, Math.floor(Math.min(ay, by) - radius));
+    const y1 = Math.min(height - 1, Math.ceil(Math.max(ay, by) + radius));
     for (let y = y0; y <= y1; y++) {
-      const dy = y + 0.5 - cy;
-      for (let x = x0; x <= x1; x++) {
-        const dx = x + 0.5 - cx;
-        if (dx * dx + dy * dy > r2 && !(x === Math.floor(cx) && y === Math.floor(cy))) continue;
-        const p = (y * width + x) * 4;
-        data[p] = rgb.r;
-        data[p + 1] = rgb.g;
-        data[p + 2] = rgb.b;
-        data[p + 3] = 255;
+      const cy = y + 0.5;
+      let left = Infinity;
+      let right = -Infinity;
+      // The two end discs.
+      const ha = r2 - (cy - ay) * (cy - ay);
+      if (ha >= 0) {
+        const w = Math.sqrt(ha);
+        left = ax - w;
+        right = ax + w;
       }
+      const hb = r2 - (cy - by) * (cy - by);
+      if (hb >= 0) {
+        const w = Math.sqrt(hb);
+        left = Math.min(left, bx - w);
+        right = Math.max(right, bx + w);
+      }
+      // The band between them: x where the point lies along the stitch (0 ≤ t ≤ len²) and within the radius across it.
+      if (len > 0) {
+        let lo = -Infinity;
+        let hi = Infinity;
+        const along = (cy - ay) * dy - ax * dx; // t = dx·x + along
+        if (dx === 0) {
+          if (along < 0 || along > len2) hi = -Infinity;
+        } else {
+          const p = -along / dx;
+          const q = (len2 - along) / dx;
+          lo = Math.min(p, q);
+          hi = Math.max(p, q);
+        }
+        const across = (-ax * dy - (cy - ay) * dx) / len; // d = (dy/len)·x + across
+        const k = dy / len;
+        if (k === 0) {
+          if (across < -radius || across > radius) hi = -Infinity;
+        } else {
+          const p = (-radius - across) / k;
+          const q = (radius - across) / k;
+          lo = Math.max(lo, Math.min(p, q));
+          hi = Math.min(hi, Math.max(p, q));
+        }
+        if (lo <= hi) {
+          left = Math.min(left, lo);
+          right = Math.max(right, hi);
+        }
+      }
+      if (left > right) continue;
+      const x0 = Math.max(0, Math.ceil(left - 0.5));
+      const x1 = Math.min(width - 1, Math.floor(right - 0.5));
+      work += 1 + Math.max(0, x1 - x0 + 1);
+      if (work > budget) throw new EmbroideryReadError('tooBig', `drawing the design would touch over ${budget} pixels`);
+      if (x0 <= x1) pixels.fill(colour, y * width + x0, y * width + x1 + 1);
     }
+    // The needle's own pixel, so the finest brush still marks every stitch.
+    const fx = Math.floor(bx);
+    const fy = Math.floor(by);
+    if (fx >= 0 && fx < width && fy >= 0 && fy < height) pixels[fy * width + fx] = colour;
   };
   const px = (x: number) => (x - e.minX) * scale + margin;
   const py = (y: number) => (e.maxY - y) * scale + margin;
@@ -99,15 +144,9 @@ export function drawDesign(design: Pick<EmbroideryDesign, 'stitches' | 'threads'
     } else {
       const x = px(s.x);
       const y = py(s.y);
-      const rgb = colours[block]!;
-      if (lifted) dab(x, y, rgb);
-      else {
-        const dabs = Math.max(1, Math.ceil(Math.hypot(x - lastX, y - lastY) / spacing)) + 1;
-        for (let k = 0; k < dabs; k++) {
-          const f = dabs === 1 ? 1 : k / (dabs - 1);
-          dab(lastX + (x - lastX) * f, lastY + (y - lastY) * f, rgb);
-        }
-      }
+      const colour = packed[block]!;
+      if (lifted) sweep(x, y, x, y, colour);
+      else sweep(lastX, lastY, x, y, colour);
       lastX = x;
       lastY = y;
       lifted = false;

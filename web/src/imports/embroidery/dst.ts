@@ -12,6 +12,17 @@ const Y_BITS: readonly [number, number, number][] = [
   [0, 7, 1], [0, 6, -1], [0, 5, 9], [0, 4, -9], [1, 7, 3], [1, 6, -3], [1, 5, 27], [1, 4, -27], [2, 5, 81], [2, 4, -81],
 ];
 
+/** For each of a record's three bytes, the move every value of that byte contributes: `[byte][value]`. */
+function moveTable(bits: readonly [number, number, number][]): Int16Array[] {
+  const table = [new Int16Array(256), new Int16Array(256), new Int16Array(256)];
+  for (let value = 0; value < 256; value++) {
+    for (const [k, bit, v] of bits) if (value & (1 << bit)) table[k]![value]! += v;
+  }
+  return table;
+}
+const [X0, X1, X2] = moveTable(X_BITS) as [Int16Array, Int16Array, Int16Array];
+const [Y0, Y1, Y2] = moveTable(Y_BITS) as [Int16Array, Int16Array, Int16Array];
+
 function headerFields(bytes: Uint8Array): { fields: Map<string, string>; unknown: { key: string; offset: number; size: number }[] } {
   const text = latin1(bytes, 0, Math.min(HEADER, bytes.length));
   const fields = new Map<string, string>();
@@ -56,13 +67,13 @@ export function readDst(bytes: Uint8Array): ReaderOutput {
       let records = 0;
       for (let r = 0; r < count; r++) {
         const at = HEADER + r * 3;
-        const b = [bytes[at]!, bytes[at + 1]!, bytes[at + 2]!] as const;
-        if ((b[2] & 3) !== 3) fail(`DST stitch record at offset ${at} has invalid command bits.`);
-        let dx = 0;
-        let dy = 0;
-        for (const [k, bit, v] of X_BITS) if (b[k] & (1 << bit)) dx += v;
-        for (const [k, bit, v] of Y_BITS) if (b[k] & (1 << bit)) dy += v;
-        const cmd = commandOf(b[2]);
+        const b0 = bytes[at]!;
+        const b1 = bytes[at + 1]!;
+        const b2 = bytes[at + 2]!;
+        if ((b2 & 3) !== 3) fail(`DST stitch record at offset ${at} has invalid command bits.`);
+        const dx = X0[b0]! + X1[b1]! + X2[b2]!;
+        const dy = Y0[b0]! + Y1[b1]! + Y2[b2]!;
+        const cmd = commandOf(b2);
         path.add(cmd, dx, dy, r + 1);
         records++;
         if (cmd === 'stitch' || cmd === 'jump' || cmd === 'colorChange') tally[cmd]++;
