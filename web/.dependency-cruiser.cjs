@@ -32,6 +32,8 @@ const LAYERS = [
       'clip-art',
       // The PDF layer: opening documents within limits, drawing and listing pages.
       'pdf',
+      // Sharing a chart: its snapshot, the sharing service's client, the share records and the QR code.
+      'share',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs
@@ -47,6 +49,8 @@ const LAYERS = [
       'photo-screens',
       // Bringing in a printed chart: the flow, its steps, joining pages, the key and check, and the PDF reader tab.
       'chart-photo',
+      // The sharing dialogs, the phone button's dialog and the tester-notes view.
+      'share-ui',
     ],
   },
   // One chart's screen: the editor with its bars and panels around it.

@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { DocumentNotice, documentCommands, leavingHandlers } from '../documents';
+import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
 import { Workspace } from '../chart-view';
 import type { Settings } from '../settings';
-import { shellCommands } from '../commands';
+import { pieceCommands, shellCommands } from '../commands';
 import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, YesNoDialog, type DialogViews,
 } from '../overlays';
@@ -26,6 +26,7 @@ import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
+import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -52,6 +53,8 @@ const DIALOG_VIEWS: DialogViews = {
   chartImportRefused: ChartImportRefusedDialog,
   chartImportReport: ChartImportReportDialog,
   [UPDATE_DIALOG]: UpdateDialog,
+  [SEND_TO_TESTERS_DIALOG]: SendToTestersDialog,
+  [FOLLOW_PHONE_DIALOG]: FollowPhoneDialog,
 };
 
 function useSystemDark(): boolean {
@@ -240,6 +243,18 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
+  // Sharing: its commands and the background sync of the active chart.
+  useEffect(() => startSharing(core), [core]);
+  useEffect(
+    () =>
+      core.registry.register(
+        pieceCommands({
+          activeGarment: () => activeGarmentOf(core.documents.getSnapshot()),
+          setActivePiece: (tabId, key) => core.documents.setActivePiece(tabId, key),
+        }),
+      ),
+    [core],
+  );
   // Updates exist only where the services record has an updater (not in a browser preview).
   const hasUpdater = Boolean((core.services as UpdateServices).updater);
   useEffect(() => (hasUpdater ? core.registry.register(updateCommands(core.overlays)) : undefined), [core, hasUpdater]);

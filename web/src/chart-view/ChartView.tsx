@@ -11,6 +11,7 @@ import type { ChartViewDocuments, ChartViewTab } from './contract';
 import { EditorHost, Spinner } from './EditorHost';
 import type { EditorModule } from './editor-module';
 import { claimFirstChartTips, tipsMentionMore } from './hints';
+import { PieceBar } from '../editor/PieceBar';
 import './chart-view.css';
 
 export interface ChartViewProps {
@@ -109,9 +110,19 @@ export function ChartView(props: ChartViewProps) {
         {tab.recoveryFailed && <RecoveryWarning core={core} tab={tab} documents={documents} />}
         {props.notice}
       </div>
+      {tab.garment && tab.doc && !tab.loading && (
+        <PieceBar
+          pieces={tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, loaded: p.doc !== null }))}
+          active={tab.garment.active}
+          t={core.t}
+          onSelect={(key) => documents.setActivePiece?.(tab.id, key)}
+        />
+      )}
       <div className="ql-chart-view__workspace" data-region={active ? 'workspace' : undefined}>
         {tab.doc && !tab.loading ? (
           <EditorHost
+            // Each piece is its own chart: the editor starts afresh on a switch, with that piece's view and labels.
+            key={tab.garment?.active ?? ''}
             core={core}
             tab={tab}
             doc={tab.doc}

@@ -19,6 +19,11 @@ export interface ChartViewTab {
   pendingTool: string | null;
   firstChartTipsEligible: boolean;
   notesSourcePath: string | null;
+  /** The garment whose active piece the tab shows; absent or null for a plain chart. */
+  garment?: {
+    pieces: readonly { key: string; name: string; doc: ChartDocument | null }[];
+    active: string;
+  } | null;
 }
 
 /** The document manager's side of a chart view. Every call is optional so a partial manager still mounts. */
@@ -29,4 +34,6 @@ export interface ChartViewDocuments {
   setTrackingLocked?(id: string, locked: boolean): void;
   /** Which tool and zoom the chart was last viewed with (kept with its recovery entry). */
   noteView?(id: string, toolId: string, zoomPercent: number): void;
+  /** Shows another piece of a garment tab. */
+  setActivePiece?(id: string, key: string): boolean;
 }

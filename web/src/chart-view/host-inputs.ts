@@ -19,6 +19,7 @@ import { switchOn } from '../remote-config';
 import { fontShareFor, libraryStoreFor } from '../lettering';
 import { readAloudServicesFor } from '../voice-ui/app-services';
 import { clipArtPrefsFor } from '../clip-art';
+import { editorShareRecordFor } from '../share-ui';
 
 const READ_ONLY_MESSAGES: Record<ChartReadOnlyReason, string> = {
   incompleteFile: 'shell.banner.incompleteFile',
@@ -129,5 +130,7 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     fonts: fontShareFor(core.services.files, core.t),
     // Reading rows aloud and voice commands: the window's speech, listening and open microphones.
     readAloud: readAloudServicesFor(core, tab.id),
+    // Sharing: the chart's pattern test, tester notes and follow on a phone.
+    share: editorShareRecordFor(core, tab.id),
   };
 }

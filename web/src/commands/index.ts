@@ -18,3 +18,4 @@ export type { ModeContext } from './mode';
 export { shellCommands, PRIVACY_ADDRESS, OPEN_SOURCE_ADDRESS } from './shell-commands';
 export type { ShellCommandDeps } from './shell-commands';
 export { focusRegion, moveToRegion, type RegionName } from './regions';
+export { pieceCommands, steppedPiece, type GarmentPieceSource } from './piece-commands';

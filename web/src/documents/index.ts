@@ -39,3 +39,4 @@ export { DocumentNotice, type DocumentNoticeProps } from './DocumentNotice';
 export { noticeView, type NoticeAction, type NoticeView } from './notice-view';
 export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalText, reportLines } from './chart-import';
 export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';
+export { activeGarmentOf } from './garment-tab';

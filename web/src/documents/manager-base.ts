@@ -10,6 +10,7 @@ import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
 import { Chain } from './chain';
 import { patternSnapshot } from './pattern-copy';
+import { garmentDocs, garmentWriteInput, type PieceParts } from './garment-tab';
 import { fileKeyOf } from './file-key';
 import type { RecentsStore } from './recents';
 import {
@@ -131,6 +132,8 @@ export interface ChartRuntime {
   /** Leases arrive with chart locks; until then no lease is ever held. */
   leased: boolean;
   exclusiveFirstWrite: boolean;
+  /** A garment's pieces after the first: their assets and carried-over entries. */
+  garmentParts: Map<string, PieceParts>;
 }
 
 export const APP_NAME_KEY = '{appName}';
@@ -494,7 +497,9 @@ export class DocumentsBase {
   // -------------------------------------------------------------------------
   // Unsaved work
 
+  /** Every loaded document of a tab: the chart, or each readable piece of a garment in piece order. */
   protected docsOf(tab: ChartTab | undefined): ChartDocument[] {
+    if (tab?.doc && tab.garment) return garmentDocs(tab.garment);
     return tab?.doc ? [tab.doc] : [];
   }
 
@@ -531,7 +536,7 @@ export class DocumentsBase {
     const runtime: ChartRuntime = {
       scheduler: new AutosaveScheduler(
         {
-          isBusy: () => this.chartTab(id)?.doc?.inTransaction ?? false,
+          isBusy: () => this.docsOf(this.chartTab(id)).some((d) => d.inTransaction),
           isDirty: () => this.runtimes.get(id)?.recoveryDirty ?? false,
           save: () => this.writeRecovery(id),
         },
@@ -558,6 +563,7 @@ export class DocumentsBase {
       saveQueue: new Chain(),
       leased: false,
       exclusiveFirstWrite: false,
+      garmentParts: new Map(),
       ...fields,
     };
     const ends = this.docsOf(tab).map((doc) => doc.subscribe((notices) => this.onDocumentChange(id, notices)));
@@ -635,14 +641,21 @@ export class DocumentsBase {
     }
   }
 
-  /** The chart as archive bytes; a thumbnail rendered on the way is kept. */
-  protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean): Promise<Uint8Array> {
+  /**
+   * The chart as archive bytes; a thumbnail rendered on the way is kept. A
+   * garment tab writes the whole garment, `pattern` being its first piece.
+   */
+  protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean, tab?: ChartTab): Promise<Uint8Array> {
+    const garment = tab?.garment
+      ? garmentWriteInput(tab.garment, pattern, runtime, runtime.garmentParts, pattern.meta.updatedAt ?? null)
+      : undefined;
     const answer = await this.serializer.serialize({
       pattern,
       thumbnail: runtime.thumbnail,
       renderThumbnail,
       assets: runtime.assets,
       extraEntries: runtime.extraEntries,
+      ...(garment ? { garment } : {}),
     });
     if (renderThumbnail && answer.thumbnail) {
       runtime.thumbnail = answer.thumbnail;
@@ -683,7 +696,7 @@ export class DocumentsBase {
     try {
       const renderThumbnail = !runtime.thumbnail || this.now() - runtime.lastThumbAt > RECOVERY_THUMBNAIL_MAX_AGE_MS;
       const bytes =
-        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternSnapshot(docs[0]!.pattern), renderThumbnail));
+        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternSnapshot(docs[0]!.pattern), renderThumbnail, tab));
       this.refreshEntry(id);
       await keeper.writeSnapshot(id, bytes, keepTrying);
       runtime.recoveryFailures = 0;
@@ -743,6 +756,7 @@ export class DocumentsBase {
         cols: pattern.grid.cols,
         rows: pattern.grid.rows,
         thumb: pngDataUrl(thumbnail),
+        garment: tab.garment !== null,
       });
     } catch {
       // The recent list is a convenience; its failures are ignored.

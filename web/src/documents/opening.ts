@@ -1,6 +1,9 @@
 // Opening chart files, creating charts, PDF tabs, renaming and duplicating.
 import { ChartDocument, isCoreError, relabelEdit, setMeta, type Pattern } from '../core';
-import type { ChartReadResult } from '../format';
+import type { ChartReadResult, GarmentReadResult } from '../format';
+import type { GarmentRecord } from '../garment/garment-record';
+import { garmentCopy, garmentOfRead, garmentOfRecord, type OpenedGarment } from './garment-tab';
+import { garmentRecordProblem } from '../garment/garment-record';
 import { FileServiceError } from '../services/errors';
 import { chartFileName, cleanName, displayNameOf, extensionOf, fileNameOf, numberedName, plainName } from './file-names';
 import { lexicalPath, samePath } from './file-key';
@@ -21,7 +24,12 @@ export interface OpenOptions {
 }
 
 export interface ChartRequest {
+  /** The chart shown; for a garment, the active piece's chart. */
   pattern: Pattern;
+  /** Creates a garment file holding every piece, opened on its active piece. */
+  garment?: GarmentRecord;
+  /** A garment file that was read (a recovery copy, a file kept apart): its pieces; `pattern` is its first piece. */
+  readGarment?: GarmentReadResult | null;
   baseName: string;
   numbered?: boolean;
   newPattern?: boolean;
@@ -62,6 +70,15 @@ function withoutJournal(entries: ReadonlyMap<string, Uint8Array>): Map<string, U
 
 function copyEntries(entries: ReadonlyMap<string, Uint8Array> | undefined): Map<string, Uint8Array> {
   return new Map([...(entries ?? [])].map(([name, bytes]) => [name, bytes.slice()]));
+}
+
+/** Why a file that was read opens view-only, if it does. */
+function readOnlyReasonOf(read: ChartReadResult): ReadOnlyReason | null {
+  if (read.hasDroppedEntries) return 'incompleteFile';
+  if (!read.readOnly) return null;
+  // A garment kept view-only for a piece it cannot copy exactly is incomplete, not newer.
+  if (read.garment && !read.garment.newerVersion && read.fileFormatVersion <= 1) return 'incompleteFile';
+  return 'newerVersion';
 }
 
 export class DocumentsOpening extends DocumentsBase {
@@ -111,9 +128,10 @@ export class DocumentsOpening extends DocumentsBase {
       const tab = this.chartTab(id);
       const runtime = this.runtimes.get(id);
       const into = !tab?.doc || !runtime ? 'notLoaded' : tab.readOnly;
-      if (read.hasDroppedEntries || read.readOnly || into !== null || !tab?.doc || !runtime) {
+      if (read.hasDroppedEntries || read.readOnly || into !== null || !tab?.doc || !runtime || read.garment || tab.garment) {
         const kept = await this.createChart({
           pattern: read.pattern,
+          readGarment: read.garment,
           baseName: tab?.name ?? read.pattern.meta.title,
           numbered: true,
           newPattern: false,
@@ -190,11 +208,12 @@ export class DocumentsOpening extends DocumentsBase {
     }
     if (!this.chartTab(id)) return null;
 
-    const readerReason: ReadOnlyReason | null = read.hasDroppedEntries ? 'incompleteFile' : read.readOnly ? 'newerVersion' : null;
+    const readerReason = readOnlyReasonOf(read);
     // A chart this version could write is edited by one instance at a time.
     const lease = readerReason ? { leased: false, reason: null } : await this.takeLease(key);
     const reason = readerReason ?? lease.reason;
-    const doc = new ChartDocument(read.pattern, { readOnly: reason !== null });
+    const opened = read.garment ? garmentOfRead(read.garment, read.pattern, reason !== null) : null;
+    const doc = opened ? opened.activeDoc : new ChartDocument(read.pattern, { readOnly: reason !== null });
     const stat = await this.files.stat(path);
     if (!this.chartTab(id)) {
       if (lease.leased) void this.locks?.release(key);
@@ -202,14 +221,14 @@ export class DocumentsOpening extends DocumentsBase {
     }
     const mtime = stat?.mtimeMs ?? null;
     const recordedMtime = options.recoveredBytes && typeof options.recoveredMtime === 'number' ? options.recoveredMtime : null;
+    const version = read.garment?.newerVersion ? read.garment.manifest.version : read.fileFormatVersion;
     this.updateChart(id, {
       doc,
+      garment: opened?.garment ?? null,
       loading: null,
       readOnly: reason,
       save: savedInfo(reason ? 'readOnly' : 'saved', mtime),
-      notice: reason
-        ? { kind: 'readOnly', reason, version: reason === 'newerVersion' ? String(read.fileFormatVersion) : null }
-        : null,
+      notice: reason ? { kind: 'readOnly', reason, version: reason === 'newerVersion' ? String(version) : null } : null,
     });
     const tab = this.chartTab(id)!;
     const runtime = this.attachRuntime(tab, {
@@ -221,6 +240,7 @@ export class DocumentsOpening extends DocumentsBase {
       assets: read.assets,
       extraEntries: read.extraEntries,
       thumbnail: read.thumbnail,
+      ...(opened ? { garmentParts: opened.parts } : {}),
     });
     if (options.recoveredBytes) {
       runtime.recoveredUnsaved = true;
@@ -326,12 +346,17 @@ export class DocumentsOpening extends DocumentsBase {
 
   async createChart(request: ChartRequest, replaceTabId?: string): Promise<string | null> {
     if (this.refusedWhileLeaving()) return null;
+    if (request.garment && garmentRecordProblem(request.garment) !== null) {
+      this.log.warn('chart.create.garmentRefused', { problem: garmentRecordProblem(request.garment) });
+      return null;
+    }
     const reserved = await this.allocationTail.run(() => this.reserveName(request));
     try {
       if (this.refusedWhileLeaving() || request.canInsert?.() === false) return null;
       const name = displayNameOf(reserved);
       const pattern = request.pattern;
-      pattern.meta.title = name;
+      // A garment's pieces keep their own titles (garment, size and piece); a chart takes its file's name.
+      if (!request.garment && !request.readGarment) pattern.meta.title = name;
       const reason: ReadOnlyReason | null = request.hasDroppedEntries
         ? 'incompleteFile'
         : request.verbatimReadOnly
@@ -339,9 +364,16 @@ export class DocumentsOpening extends DocumentsBase {
           : null;
       const blank = (request.newPattern ?? true) && !request.initialCommand && isBlankPattern(pattern);
       const id = this.newId();
-      const doc = new ChartDocument(pattern, { readOnly: reason !== null });
+      let doc = new ChartDocument(pattern, { readOnly: reason !== null });
+      let opened: OpenedGarment | null = null;
+      if (request.garment) opened = garmentOfRecord(request.garment, doc, name);
+      else if (request.readGarment) {
+        opened = garmentOfRead(request.readGarment, pattern, reason !== null);
+        doc = opened.activeDoc;
+      }
       const tab: ChartTab = {
         ...this.chartFields(id, { path: null, fileName: reserved, name, doc }),
+        garment: opened?.garment ?? null,
         readOnly: reason,
         save: savedInfo(reason ? 'readOnly' : 'saved', null),
         unsaved: !blank,
@@ -353,8 +385,9 @@ export class DocumentsOpening extends DocumentsBase {
       this.reservedNames.delete(reserved.toLowerCase());
       const runtime = this.attachRuntime(tab, {
         startedBlank: blank,
-        assets: copyEntries(request.assets),
-        extraEntries: copyEntries(request.extraEntries),
+        assets: opened ? opened.assets : copyEntries(request.assets),
+        extraEntries: opened ? opened.extraEntries : copyEntries(request.extraEntries),
+        ...(opened ? { garmentParts: opened.parts } : {}),
         thumbnail: request.thumbnail ?? null,
         verbatim: request.verbatimReadOnly ?? null,
         rawRecoveryBytes: request.rawRecoveryBytes ?? null,
@@ -384,6 +417,20 @@ export class DocumentsOpening extends DocumentsBase {
     } finally {
       this.reservedNames.delete(reserved.toLowerCase());
     }
+  }
+
+  /**
+   * Shows another piece of a garment tab; answers whether that piece is now the
+   * active one. A damaged piece has no chart to show and is refused.
+   */
+  setActivePiece(id: string, key: string): boolean {
+    const tab = this.chartTab(id);
+    const piece = tab?.garment?.pieces.find((p) => p.key === key);
+    if (!tab?.garment || !piece?.doc) return false;
+    if (tab.garment.active === key) return true;
+    // The focus stays where the switch was asked from (the piece bar keeps it for its arrow keys).
+    this.updateChart(id, { doc: piece.doc, garment: { ...tab.garment, active: key } });
+    return true;
   }
 
   /** A free file name in the charts folder and among open tabs, held until the tab shows it. */
@@ -499,6 +546,12 @@ export class DocumentsOpening extends DocumentsBase {
       // The file was only moved: the time remembered from the last read or
       // write stays, so a change made outside since then still raises the conflict.
     }
+    const garment = this.chartTab(id)?.garment;
+    if (garment) {
+      // The garment takes the name; its pieces keep their own titles.
+      this.updateChart(id, { path, fileName, name, garment: { ...garment, title: name } });
+      return true;
+    }
     this.updateChart(id, { path, fileName, name });
     if (!doc.readOnly && !doc.mutationsFrozen) {
       doc.execute(relabelEdit(setMeta({ title: name }), this.t('documents.renamed', { name })));
@@ -513,6 +566,22 @@ export class DocumentsOpening extends DocumentsBase {
     if (tab.readOnly === 'newerVersion' || tab.readOnly === 'incompleteFile' || runtime.rawRecoveryBytes) {
       this.ui.toast?.({ message: this.t('documents.readOnly') });
       return null;
+    }
+    if (tab.garment) {
+      // A garment is copied whole, each piece with its own pictures and entries.
+      const partsOf = (key: string, index: number) => {
+        const own = index === 0 ? runtime : runtime.garmentParts.get(key);
+        return { assets: copyEntries(own?.assets), extraEntries: withoutJournal(own?.extraEntries ?? new Map()) };
+      };
+      const copy = garmentCopy(tab.garment, partsOf, this.newId());
+      return this.createChart({
+        pattern: copy.pieces[0]!.status === 'ok' ? copy.pieces[0]!.pattern : patternCopy(tab.doc.pattern),
+        readGarment: copy,
+        baseName: this.t('documents.copyName', { name: tab.name }),
+        numbered: false,
+        newPattern: false,
+        thumbnail: runtime.thumbnail,
+      });
     }
     const pattern = patternCopy(tab.doc.pattern);
     pattern.id = this.newId();

@@ -1,6 +1,8 @@
 // Bringing back work of a stopped session, chart leases turned into read-only
 // tabs, and going back to the version a chart was opened with.
+import type { ChartDocument, Pattern } from '../core';
 import type { ChartReadResult } from '../format';
+import type { TabGarment } from '../garment/garment-record';
 import type { Candidate } from '../recovery';
 import { samePath } from './file-key';
 import { replaceContent } from './replace-content';
@@ -40,6 +42,7 @@ export class DocumentsRecovering extends DocumentsSaving {
           const keptRaw = read.readOnly || read.hasDroppedEntries;
           id = await this.createChart({
             pattern: read.pattern,
+            readGarment: read.garment,
             baseName: c.name || read.pattern.meta.title,
             numbered: false,
             newPattern: false,
@@ -162,10 +165,14 @@ export class DocumentsRecovering extends DocumentsSaving {
     if (!bytes) return false;
     const read = await this.serializer.deserialize(bytes);
     if (read.readOnly || read.hasDroppedEntries) return false;
-    const doc = this.chartTab(id)?.doc;
-    if (!doc || doc.readOnly) return false;
+    const now = this.chartTab(id);
+    const doc = now?.doc;
+    if (!now || !doc || doc.readOnly) return false;
+    // Each piece goes back to its opened chart; a garment whose pieces no longer match is left alone.
+    const pairs = revertPairs(now.garment, read, doc);
+    if (!pairs) return false;
     try {
-      doc.execute(replaceContent('revert', this.t('revert.done'), read.pattern));
+      for (const [pieceDoc, pattern] of pairs) pieceDoc.execute(replaceContent('revert', this.t('revert.done'), pattern));
     } catch (err) {
       if (this.isGridLimit(err)) return false;
       throw err;
@@ -180,4 +187,19 @@ export class DocumentsRecovering extends DocumentsSaving {
     if (!bytes) return null;
     return this.openPath(path, { source: 'backup', recoveredBytes: bytes, replaceTabId: tabId });
   }
+}
+
+/** Each open document with the chart it goes back to, or null when the file's pieces do not match the tab's. */
+function revertPairs(garment: TabGarment | null, read: ChartReadResult, doc: ChartDocument): [ChartDocument, Pattern][] | null {
+  if (!garment) return read.garment ? null : [[doc, read.pattern]];
+  const pieces = read.garment?.pieces;
+  if (!pieces || pieces.length !== garment.pieces.length) return null;
+  const pairs: [ChartDocument, Pattern][] = [];
+  for (let i = 0; i < pieces.length; i++) {
+    const was = pieces[i]!;
+    const open = garment.pieces[i]!;
+    if (was.key !== open.key || (was.status === 'ok') !== (open.doc !== null)) return null;
+    if (was.status === 'ok' && open.doc) pairs.push([open.doc, i === 0 ? read.pattern : was.pattern]);
+  }
+  return pairs;
 }

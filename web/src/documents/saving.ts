@@ -127,7 +127,7 @@ export class DocumentsSaving extends DocumentsOpening {
       const pattern = patternSnapshot(docs[0]!.pattern);
       pattern.meta.updatedAt = updatedAt;
       const revisions = docs.map((d) => d.revision);
-      bytes = runtime.verbatim ?? (await this.chartArchive(runtime, pattern, renderThumbnail));
+      bytes = runtime.verbatim ?? (await this.chartArchive(runtime, pattern, renderThumbnail, tab));
       const current = this.chartTab(id);
       if (!current || current.path !== path) return 'failed';
 
@@ -548,18 +548,19 @@ export class DocumentsSaving extends DocumentsOpening {
           read = null;
         }
       }
-      if (read?.readOnly) {
-        // A newer file cannot become this chart's content: it opens beside it.
+      if (read?.readOnly || read?.garment || (read && tab.garment)) {
+        // A newer file, or a garment, cannot become this chart's content: it opens beside it.
         this.log.info('chart.conflict.otherOpenedApart');
         await this.createChart({
           pattern: read.pattern,
+          readGarment: read.garment,
           baseName: tab.name,
           numbered: true,
           newPattern: false,
           assets: read.assets,
           extraEntries: read.extraEntries,
           thumbnail: read.thumbnail,
-          verbatimReadOnly: bytes,
+          verbatimReadOnly: read.readOnly ? bytes : null,
         });
         return;
       }

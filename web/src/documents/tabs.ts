@@ -1,6 +1,7 @@
 // The tab records the document manager publishes: start, PDF and chart tabs,
 // with the notices shown above them and the save state of each chart.
 import type { ChartDocument } from '../core';
+import type { TabGarment } from '../garment/garment-record';
 
 export type ReadOnlyReason = 'newerVersion' | 'incompleteFile' | 'openElsewhere' | 'lockUnavailable';
 export type OpenFailReason = 'notChart' | 'newerCraft' | 'missing' | 'noPermission' | 'unexpected' | 'damaged';
@@ -42,8 +43,8 @@ export interface PdfTab extends TabBase {
 export interface ChartTab extends TabBase {
   kind: 'chart';
   doc: ChartDocument | null;
-  /** Garment files are not read by this version: always null. */
-  garment: null;
+  /** The open garment (its pieces and the active one); null for a plain chart. */
+  garment: TabGarment | null;
   loading: { startedAt: number; thumbUrl: string | null } | null;
   path: string | null;
   fileName: string;

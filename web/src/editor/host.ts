@@ -106,7 +106,8 @@ export interface EditorHostInputs {
   store?: unknown;
   materials?: unknown;
   smartSelect?: unknown;
-  share?: unknown;
+  /** The chart's share record: its pattern test and tester notes, and its follow on a phone. */
+  share?: import('../share').EditorShareRecord;
   garmentOverview?: unknown;
   openUrl?: (url: string) => void;
   // Remote configuration tuning and switches

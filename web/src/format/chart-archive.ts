@@ -6,6 +6,7 @@ import { damagedEntryError, isEncryptedFailure, openChartZip, reasonOf } from '.
 import type { Pattern } from '../core';
 import { parsePatternJson, patternJsonBytes, type ParseOptions } from './document-codec';
 import { isSafeEntryName } from './entry-names';
+import type { GarmentReadResult } from './garment-types';
 import { FormatError, archiveLimits } from './format-error';
 import { defineOwn } from './json-text';
 import {
@@ -33,14 +34,17 @@ export interface ChartReadResult {
   fileFormatVersion: number;
   warnings: string[];
   skippedSections: SkippedSection[];
-  /** Always null for a plain chart file. */
-  garment: null;
+  /** The garment's manifest and pieces; null for a plain chart file. */
+  garment: GarmentReadResult | null;
 }
 
-const PATTERN_JSON = 'pattern.json';
-const THUMBNAIL = 'thumbnail.png';
-const ASSETS = 'assets/';
+export const PATTERN_JSON = 'pattern.json';
+export const THUMBNAIL = 'thumbnail.png';
+export const ASSETS = 'assets/';
 const FAST_DEFLATE_ABOVE = 4_194_304;
+
+/** pattern.json's deflate level: a fast level for very large charts. */
+export const patternJsonLevel = (json: Uint8Array): 1 | 6 => (json.length > FAST_DEFLATE_ABOVE ? 1 : 6);
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -66,7 +70,7 @@ export function writeChartArchive(pattern: Pattern, parts: ChartArchiveParts = {
   const json = patternJsonBytes(pattern);
   const files: Record<string, [Uint8Array, ZipOptions]> = Object.create(null);
   const add = (name: string, data: Uint8Array, level: 0 | 1 | 6) => defineOwn(files, name, [data, { level }]);
-  add(PATTERN_JSON, json, json.length > FAST_DEFLATE_ABOVE ? 1 : 6);
+  add(PATTERN_JSON, json, patternJsonLevel(json));
   if (parts.thumbnail) add(THUMBNAIL, parts.thumbnail, 0);
   for (const [name, data] of parts.assets ?? []) {
     if (!isSafeEntryName(name)) {
@@ -88,7 +92,8 @@ export function writeChartArchive(pattern: Pattern, parts: ChartArchiveParts = {
   return archive;
 }
 
-function stampEntries(archive: Uint8Array, { date, time }: { date: number; time: number }): void {
+/** Gives every entry of a freshly written archive the same DOS date and time. */
+export function stampEntries(archive: Uint8Array, { date, time }: { date: number; time: number }): void {
   const put16 = (p: number, v: number) => {
     archive[p] = v & 0xff;
     archive[p + 1] = v >>> 8;
@@ -105,11 +110,11 @@ function stampEntries(archive: Uint8Array, { date, time }: { date: number; time:
 // ---------------------------------------------------------------------------
 // Reading
 
-const sectionWarning = (s: SkippedSection) => `skipped: ${s.type} at offset ${s.offset}, ${s.size} bytes`;
+export const sectionWarning = (s: SkippedSection) => `skipped: ${s.type} at offset ${s.offset}, ${s.size} bytes`;
 const preservedWarning = (n: number) =>
   n === 1 ? 'Preserved 1 unknown archive entry.' : `Preserved ${n} unknown archive entries.`;
 
-function decodePatternText(bytes: Uint8Array): string {
+export function decodePatternText(bytes: Uint8Array): string {
   try {
     return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {

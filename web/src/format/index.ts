@@ -42,3 +42,7 @@ export {
   type SerializerClientOptions,
   type SerializerWorker,
 } from './serialize-client';
+export * from './garment-types';
+export { GarmentManifestError, readGarmentManifest, isPieceKey } from './garment-manifest';
+export { writeGarmentArchive } from './garment-writer';
+export { isGarmentFile, readChartFile } from './garment-reader';

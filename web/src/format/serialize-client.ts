@@ -2,10 +2,12 @@
 // to a module worker; where no worker can be used, the same code runs on the
 // interface thread and callers see no difference apart from speed.
 
-import { handOverOf, remakeSnapshot } from '../core';
+import { handOverOf, remakeSnapshot, type Pattern } from '../core';
+import { isDamagedPieceInput } from './garment-types';
 import type { ChartReadResult } from './chart-archive';
 import {
   deserializeChart,
+  requestPatterns,
   serializeChart,
   type SerializeRequest,
   type SerializeResult,
@@ -14,6 +16,28 @@ import {
 } from './serialize-jobs';
 
 export type { SerializeRequest, SerializeResult } from './serialize-jobs';
+
+/** The buffers of every chart snapshot in a request, each once. */
+function handOverOfRequest(request: SerializeRequest): ArrayBuffer[] {
+  return [...new Set(requestPatterns(request).flatMap((p) => handOverOf(p)))];
+}
+
+/** A request whose snapshots lost their buffers to a worker that then failed, taken again from its charts. */
+function remadeRequest(request: SerializeRequest): SerializeRequest {
+  const remade = new Map<Pattern, Pattern>();
+  for (const pattern of requestPatterns(request)) {
+    if (!handOverOf(pattern).some((b) => b.byteLength === 0)) continue;
+    const fresh = remakeSnapshot(pattern);
+    if (fresh) remade.set(pattern, fresh);
+  }
+  if (remade.size === 0) return request;
+  const again = (p: Pattern) => remade.get(p) ?? p;
+  const garment = request.garment && {
+    ...request.garment,
+    pieces: request.garment.pieces.map((p) => (isDamagedPieceInput(p) ? p : { ...p, pattern: again(p.pattern) })),
+  };
+  return { ...request, pattern: again(request.pattern), ...(garment ? { garment } : {}) };
+}
 
 /** A worker's failure as the client reports it; `code` is the chart file code when there is one. */
 export class SerializeError extends Error {
@@ -100,7 +124,7 @@ export class SerializerClient {
     const id = ++this.nextId;
     this.waiting.set(id, job);
     try {
-      if (job.kind === 'serialize') worker.postMessage({ id, kind: job.kind, request: job.request }, handOverOf(job.request.pattern));
+      if (job.kind === 'serialize') worker.postMessage({ id, kind: job.kind, request: job.request }, handOverOfRequest(job.request));
       else worker.postMessage({ id, kind: job.kind, bytes: job.bytes });
     } catch {
       // For example a value that cannot be copied: this one job runs here instead.
@@ -161,9 +185,7 @@ export class SerializerClient {
     if (job.kind === 'serialize') {
       // Runs now, so the chart is taken as it stands at the call, as a worker copy would be.
       // A snapshot whose buffers went to a worker that then failed is taken again from its chart.
-      const handedOver = handOverOf(job.request.pattern).some((b) => b.byteLength === 0);
-      const pattern = handedOver ? remakeSnapshot(job.request.pattern) : null;
-      const request = pattern ? { ...job.request, pattern } : job.request;
+      const request = remadeRequest(job.request);
       try {
         job.resolve(serializeChart(request).result);
       } catch (err) {

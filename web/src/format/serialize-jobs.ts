@@ -1,7 +1,10 @@
 // The two jobs of the serialiser, shared by its worker and by the inline
 // fallback so both give the same bytes.
 
-import { readChartArchive, writeChartArchive, type ChartReadResult } from './chart-archive';
+import { writeChartArchive, type ChartReadResult } from './chart-archive';
+import { readChartFile } from './garment-reader';
+import { isDamagedPieceInput, type GarmentDocument } from './garment-types';
+import { writeGarmentArchive } from './garment-writer';
 import { renderChartThumbnail } from './chart-thumbnail';
 import { unpackedSnapshot, type Pattern } from '../core';
 
@@ -12,6 +15,17 @@ export interface SerializeRequest {
   renderThumbnail?: boolean;
   assets?: ReadonlyMap<string, Uint8Array>;
   extraEntries?: ReadonlyMap<string, Uint8Array>;
+  /**
+   * Writes a garment file instead: every piece, the first at the root. The
+   * first piece's chart is `pattern`; the thumbnail is drawn from it.
+   */
+  garment?: Omit<GarmentDocument, 'thumbnail'>;
+}
+
+/** Every piece chart of a request, the request's own chart first. */
+export function requestPatterns(request: SerializeRequest): Pattern[] {
+  const pieces = request.garment?.pieces ?? [];
+  return [request.pattern, ...pieces.flatMap((p) => (isDamagedPieceInput(p) || p.pattern === request.pattern ? [] : [p.pattern]))];
 }
 
 export interface SerializeResult {
@@ -22,6 +36,14 @@ export interface SerializeResult {
 
 export function serializeChart(given: SerializeRequest): { result: SerializeResult; drewThumbnail: boolean } {
   const request = { ...given, pattern: unpackedSnapshot(given.pattern) };
+  if (given.garment) {
+    request.garment = {
+      ...given.garment,
+      pieces: given.garment.pieces.map((p, i) =>
+        isDamagedPieceInput(p) ? p : { ...p, pattern: i === 0 ? request.pattern : unpackedSnapshot(p.pattern) },
+      ),
+    };
+  }
   let thumbnail = request.thumbnail ?? null;
   let drewThumbnail = false;
   if (request.renderThumbnail) {
@@ -31,16 +53,18 @@ export function serializeChart(given: SerializeRequest): { result: SerializeResu
       drewThumbnail = true;
     }
   }
-  const bytes = writeChartArchive(request.pattern, {
-    thumbnail,
-    assets: request.assets,
-    extraEntries: request.extraEntries,
-  });
+  const bytes = request.garment
+    ? writeGarmentArchive({ ...request.garment, thumbnail })
+    : writeChartArchive(request.pattern, {
+        thumbnail,
+        assets: request.assets,
+        extraEntries: request.extraEntries,
+      });
   return { result: { bytes, thumbnail }, drewThumbnail };
 }
 
 export function deserializeChart(bytes: Uint8Array): ChartReadResult {
-  return readChartArchive(bytes);
+  return readChartFile(bytes);
 }
 
 export type SerializerMessage =

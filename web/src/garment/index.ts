@@ -69,3 +69,4 @@ export { garmentIllustration, ILLUSTRATED_TEMPLATES } from './illustration/illus
 export type {
   Bounds, FinishedGarmentLayer, FinishedGarmentLayers, GarmentIllustration, IllustrationAnswer, IllustrationOptions, IllustrationRegion, IllustrationView,
 } from './illustration/model';
+export * from './garment-record';

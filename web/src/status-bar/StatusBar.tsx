@@ -12,6 +12,7 @@ import { finishedSize } from './finished-size';
 import { SAVING_CHECK_MS, statusSave, type SaveFacts } from './save-state';
 import { ListeningButton } from '../voice-ui';
 import { micRegistryFor } from '../voice-ui/app-services';
+import { PhoneLinkedButton } from '../share-ui';
 import './status-bar.css';
 
 export interface StatusBarProps {
@@ -113,6 +114,7 @@ export function StatusBar({ core, tabId, tab, pattern, onFix, now = Date.now }: 
     );
   // While any microphone is open: one click closes every one.
   items.push(<ListeningButton key="listening" mics={micRegistryFor(core)} t={t} />);
+  items.push(<PhoneLinkedButton key="phone" core={core} tabId={tabId} />);
   items.push(
     <span key="save" className="ql-status__pair" data-save={save.kind} title={save.kind === 'saved' && save.at !== null ? t('save.savedAt', { time: clock(save.at) }) : undefined}>
       {save.kind === 'failed' ? (

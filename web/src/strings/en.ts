@@ -23,6 +23,8 @@ import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
 import { chartPhotoStrings } from './en-chart-photo';
+import { shareStrings } from './en-share';
+import { garmentPieceStrings } from './en-garment-pieces';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -328,4 +330,6 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...updateStrings,
   ...voiceUiStrings,
   ...chartPhotoStrings,
+  ...shareStrings,
+  ...garmentPieceStrings,
 });

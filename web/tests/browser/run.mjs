@@ -15,6 +15,8 @@ import { tabKeyTests } from './tabs-keys.mjs';
 import { importTests } from './imports.mjs';
 import { photoScreenTests } from './photo-screens.mjs';
 import { chartPhotoTests, pdfReaderTests } from './chart-photo.mjs';
+import { shareTests } from './share.mjs';
+import { garmentTabTests } from './garment-tabs.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -173,6 +175,8 @@ try {
   await photoScreenTests({ test, eq, seeded });
   await chartPhotoTests({ test, eq, seeded });
   await pdfReaderTests({ test, eq, seeded });
+  await shareTests({ test, eq, seeded });
+  await garmentTabTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

@@ -17,6 +17,8 @@ import { instructionsRowSource } from '../read-aloud';
 import { readingKey, useRowViewReading } from './row-view-reading';
 import { SPACE_TAPS_ATTRIBUTE } from '../../voice-ui';
 import { metaLine } from './instructions-meta';
+import { useShareRows } from './share-rows';
+import { RowNotesBadge } from '../../share-ui/TesterNotesView';
 import { grown, spanAround, spanHolding, type RowSpan } from './row-window';
 import {
   currentIndex,
@@ -115,7 +117,7 @@ function rowsText(ctl: EditorController, span: { from: number; to: number }): st
 }
 
 /** A row's entry: its head and runs, the count check, and the lines that go with it. */
-function RowEntry({ ctl, rows, index, current, select, done }: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; done: boolean }) {
+function RowEntry({ ctl, rows, index, current, select, done, notes = 0 }: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; done: boolean; notes?: number }) {
   const row = rows.plan.rows[index]!;
   const f = rows.formatter;
   const custom = rows.format.preset === 'custom';
@@ -145,6 +147,7 @@ function RowEntry({ ctl, rows, index, current, select, done }: { ctl: EditorCont
         ✓ {ctl.t('instr.row.total', { total: row.total, expected: row.expectedTotal })}
       </span>
       {done && <span className="ql-instr__done">✓ {ctl.t('progress.badge.done')}</span>}
+      <RowNotesBadge count={notes} t={(key, vars) => ctl.t(key, vars)} />
       {(row.colorChanges ?? 0) > 0 && <span className="ql-instr__note">{ctl.t('instr.row.colorChanges', { count: row.colorChanges! })}</span>}
       {row.returnRuns && (
         <span className="ql-instr__note">
@@ -244,6 +247,7 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
     ctl.setCursor(row.first.col, row.first.row);
   };
   const reading = useRowViewReading(ctl, 'instructions', instructionsRowSource(ctl, rows, current, select), rows);
+  const noteBadges = useShareRows(ctl, count, current, select);
 
   // Keep the current row and its neighbours in view while the list settles.
   useEffect(() => {
@@ -345,7 +349,7 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
         {shown.start > 0 && <li ref={beforeRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
         {plan.rows.slice(shown.start, shown.end).map((row, k) => {
           const i = shown.start + k;
-          return <RowGroup key={i} ctl={ctl} rows={rows} index={i} current={i === current} select={select} done={done.has(i)} pieceFirst={pieces.length > 1 && row.piece !== undefined && firstRowOfPiece.get(row.piece) === i} />;
+          return <RowGroup key={i} ctl={ctl} rows={rows} index={i} current={i === current} select={select} done={done.has(i)} notes={noteBadges.get(i) ?? 0} pieceFirst={pieces.length > 1 && row.piece !== undefined && firstRowOfPiece.get(row.piece) === i} />;
         })}
         {shown.end < count && <li ref={afterRef} role="presentation" aria-hidden="true" className="ql-instr__more-rows" style={{ height: 1 }} />}
       </ol>
@@ -361,7 +365,7 @@ function RowList({ ctl, rows, run, enabled }: PanelProps & { rows: InstructionRo
   );
 }
 
-function RowGroup(props: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; pieceFirst: boolean; done: boolean }) {
+function RowGroup(props: { ctl: EditorController; rows: InstructionRows; index: number; current: boolean; select: (i: number) => void; pieceFirst: boolean; done: boolean; notes?: number }) {
   const row = props.rows.plan.rows[props.index]!;
   const piece = props.pieceFirst && row.piece !== undefined ? props.rows.plan.pieces?.[row.piece] : undefined;
   return (

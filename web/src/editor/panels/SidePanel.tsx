@@ -5,6 +5,7 @@
  */
 import { useRef, useSyncExternalStore, type PointerEvent } from 'react';
 import type { CommandRecord } from '../../commands';
+import type { MessageVars } from '../../strings';
 import type { EditorController } from '../canvas/controller';
 import { ChartRow, ChartSection } from './ChartSection';
 import { FinishedLookPanel } from './FinishedLookPanel';
@@ -31,11 +32,38 @@ import { DraftBar } from './DraftBar';
 import { LibraryPanel } from './LibraryPanel';
 import { FontLabPanel } from './FontLabPanel';
 import { TextPanel } from './TextPanel';
+import { instructionsOutcome } from './instructions-view';
+import { showInstructionRow, useEditorShare } from './share-rows';
+import { TesterNotesPill, TesterNotesView } from '../../share-ui/TesterNotesView';
 import {
   backFrom, BIG_ACTION_COMMANDS, bigActions, closePanelPatch, hasBackButton, openNotesPatch, sheetGesture, showsNotesButton,
   sidePanelShown, sidePanelView, SHEET_DRAG_PX, type BigAction, type PanelForm, type SidePanelView,
 } from '../layout';
 import { useDocumentRevision, useUiState } from '../react-bindings';
+
+/** The tester notes of a running test: the pill in the default view, and their own view. */
+function TesterNotes({ ctl, view }: { ctl: EditorController; view: SidePanelView }) {
+  const share = ctl.props.share;
+  if (!share) return null;
+  const t = (key: string, vars?: MessageVars) => ctl.t(key, vars);
+  if (view === 'default') {
+    return <TesterNotesPill record={share} t={t} onOpen={() => ctl.store.set({ testerNotesOpen: true })} />;
+  }
+  if (view !== 'testerNotes') return null;
+  const { grid } = ctl.doc.pattern;
+  const outcome = instructionsOutcome(ctl.doc, ctl.props.instructionFormatDefault);
+  return (
+    <TesterNotesView
+      record={share}
+      t={t}
+      gridRows={grid.rows}
+      gridCols={grid.cols}
+      rowCount={outcome.kind === 'rows' ? outcome.rows.count : 0}
+      showCell={(row, col) => ctl.setCursor(col, row)}
+      showRow={(index) => showInstructionRow(ctl, index)}
+    />
+  );
+}
 
 export interface SidePanelProps {
   ctl: EditorController;
@@ -108,7 +136,8 @@ export function SidePanel(props: SidePanelProps) {
   useSelectionTick(ctl);
   const colorCheck = colorCheckOf(ctl);
   const colorCheckOpen = useSyncExternalStore(colorCheck.subscribe, () => colorCheck.get().open);
-  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft, colorCheckOpen, selectionView: showsSelectionView(s, selectionExists(ctl)) });
+  const testing = useEditorShare(ctl).test !== null;
+  const view = sidePanelView(s, { craft: ctl.doc.pattern.craft, colorCheckOpen, selectionView: showsSelectionView(s, selectionExists(ctl)), testing });
   const piece = view === 'selection' && s.floating === 'paste';
   if (!sidePanelShown(form, s)) return null;
   const t = (key: string) => ctl.t(key);
@@ -159,6 +188,7 @@ export function SidePanel(props: SidePanelProps) {
       <DraftBar ctl={ctl} run={props.run} enabled={props.enabled} />
       <FontLabPanel ctl={ctl} />
       {showsNotesButton(view) && <NotesButton ctl={ctl} form={form} />}
+      <TesterNotes ctl={ctl} view={view} />
       {view === 'history' && <HistoryPanel ctl={ctl} />}
       {view === 'instructions' && <InstructionsPanel ctl={ctl} run={props.run} enabled={props.enabled} />}
       {view === 'progress' && <ProgressPanel ctl={ctl} run={props.run} enabled={props.enabled} />}

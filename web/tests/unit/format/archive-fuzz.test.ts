@@ -13,6 +13,9 @@ import { ZipError } from '../../../src/format/zip-error';
 import { readArchiveEntry, readZipDirectory } from '../../../src/format/zip-reader';
 import { seededRandom } from '../core/helpers';
 import { makeChart } from './fixtures';
+import { breakChecksum, threePieceGarment, writeInputOf } from './garment-files';
+import { readChartFile } from '../../../src/format/garment-reader';
+import { writeGarmentArchive } from '../../../src/format/garment-writer';
 import { buildZip, text } from './zip-builder';
 
 const INTERESTING = [0, 1, 0x7f, 0x80, 0xff, 0xffff, 0x10000, 0x7fffffff, 0xffffffff, 46, 30, 22, 8, 99, 0x9901];
@@ -124,6 +127,33 @@ describe('damaged chart files', () => {
     }
     expect(unexpected.slice(0, 5)).toEqual([]);
     // 6,000 rounds take seconds alone and several times that on a busy machine.
+  }, 180_000);
+});
+
+describe('damaged garment files', () => {
+  it('are refused only with the readers’ own errors, and what opens editable saves again', () => {
+    const rnd = seededRandom(0x9a4d);
+    const whole = writeGarmentArchive(threePieceGarment());
+    const bases = [whole, breakChecksum(whole, 'pieces/sleeve/pattern.json')];
+    const unexpected: string[] = [];
+    for (let i = 0; i < 3000; i++) {
+      const damaged = mutate(bases[i % bases.length], rnd);
+      let read: ReturnType<typeof readChartFile>;
+      try {
+        read = readChartFile(damaged);
+      } catch (err) {
+        if (!ownError(err)) unexpected.push(`readChartFile: ${String(err)}`);
+        continue;
+      }
+      if (read.readOnly) continue;
+      try {
+        if (read.garment) writeGarmentArchive(writeInputOf(read));
+        else writeChartArchive(read.pattern, { assets: read.assets });
+      } catch (err) {
+        unexpected.push(`opened editable but did not save: ${String(err)}`);
+      }
+    }
+    expect(unexpected.slice(0, 5)).toEqual([]);
   }, 180_000);
 });
 
