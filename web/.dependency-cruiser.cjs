@@ -34,6 +34,8 @@ const LAYERS = [
       'smart-select',
       // The vision worker: skein colour and gauge from photos.
       'vision',
+      // The PDF layer: opening documents within limits, drawing and listing pages.
+      'pdf',
       // Sharing a chart: its snapshot, the sharing service's client, the share records and the QR code.
       'share',
     ],
@@ -49,6 +51,8 @@ const LAYERS = [
       'voice-ui',
       // The photo and portrait screens of the start tab.
       'photo-screens',
+      // Bringing in a printed chart: the flow, its steps, joining pages, the key and check, and the PDF reader tab.
+      'chart-photo',
       // The sharing dialogs, the phone button's dialog and the tester-notes view.
       'share-ui',
       // The pattern maker's wizard on the start tab: its state, steps, pictures and making the garment.

@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { homePictures } from './scripts/home-pictures';
 import { shippedFonts } from './scripts/ship-fonts';
 import { printFonts } from './scripts/ship-print-fonts';
+import { pdfjsData } from './scripts/ship-pdfjs';
 
 // The maker's web host: one build setting for both halves (the Makefile passes
 // the same value to CMake). Help links, remote configuration and the API use it.
@@ -17,6 +18,7 @@ export default defineConfig({
     homePictures(fileURLToPath(new URL('./src/start/pictures', import.meta.url))),
     shippedFonts({ root: fileURLToPath(new URL('.', import.meta.url)), factsFile: fileURLToPath(new URL('./src/fonts/shippedFontFiles.json', import.meta.url)) }),
     printFonts(fileURLToPath(new URL('.', import.meta.url))),
+    pdfjsData(fileURLToPath(new URL('.', import.meta.url))),
   ],
   build: {
     outDir: 'dist',

@@ -13,6 +13,8 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
+import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
+import { PdfReader } from '../chart-photo/PdfReader';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from '../core-record/core-context';
@@ -321,6 +323,12 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     };
   }, [core]);
 
+  // PDFs picked in the Open picker are brought in as printed charts.
+  useEffect(() => {
+    core.documents.connect(chartPhotoOpenHooks(core, startSteps.chartSources));
+    return core.registry.register([openPdfCommand(core)]);
+  }, [core, startSteps]);
+
   useRecoveryOffer(core, ready && chartsSettled);
   // The first background update check waits until the charts and the recovery offer are dealt with.
   useEffect(() => {
@@ -374,6 +382,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               density={density}
               renderTheme={renderTheme}
               notice={() => notice}
+              pdf={(tab, active) => <PdfReader key={tab.id} core={core} tab={tab} active={active} />}
               start={
                 <StartScreen
                   core={core}

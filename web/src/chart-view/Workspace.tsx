@@ -9,6 +9,7 @@ import { articleAddress, openHelp } from '../help';
 import { StatusBar } from '../status-bar';
 import { TabBar, type TabBarDocuments, type TabBarTab } from '../tabs';
 import type { Density } from '../theme';
+import type { PdfTab } from '../documents/tabs';
 import { ChartView } from './ChartView';
 import type { ChartViewDocuments, ChartViewTab } from './contract';
 
@@ -28,6 +29,8 @@ export interface WorkspaceProps {
   start: ReactNode;
   /** The document manager's notice for a tab. */
   notice?: (tabId: string) => ReactNode;
+  /** The reader of a PDF tab; every PDF tab keeps its reader, shown while active. */
+  pdf?: (tab: PdfTab, active: boolean) => ReactNode;
   memoryFiles?: boolean;
 }
 
@@ -38,7 +41,7 @@ function focusNotice(tabId: string): void {
   document.getElementById(`panel-${tabId}`)?.querySelector<HTMLElement>('.ql-chart-view__notices button')?.focus();
 }
 
-export function Workspace({ core, documents, density, renderTheme, start, notice, memoryFiles }: WorkspaceProps) {
+export function Workspace({ core, documents, density, renderTheme, start, notice, memoryFiles, pdf }: WorkspaceProps) {
   const snapshot = useSyncExternalStore(documents.subscribe, documents.getSnapshot);
   const recents = useSyncExternalStore(
     (l) => core.recents.subscribe(l),
@@ -82,6 +85,7 @@ export function Workspace({ core, documents, density, renderTheme, start, notice
         openRecent={(path) => void core.documents.openPath(path, { source: 'recent' })}
       />
       {active?.kind === 'start' && start}
+      {pdf && snapshot.tabs.filter((tab): tab is PdfTab => tab.kind === 'pdf').map((tab) => pdf(tab, tab.id === snapshot.activeId))}
       {charts.map((tab) => (
         <ChartView
           key={tab.id}

@@ -91,6 +91,13 @@ export function noticeView(tab: Tab, notice: Notice, t: Lookup, os: Os): NoticeV
       }
       return { title: t('documents.saveFailed.other'), body: null, urgent: true, actions: [tryAgain, elsewhere] };
     }
+    case 'broughtIn': {
+      // A chart just brought in from a photo or PDF: what came in, and what did not.
+      const count = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+      const vars = { file: typeof notice.fileName === 'string' ? notice.fileName : '', cols: count(notice.cols), rows: count(notice.rows), colors: count(notice.colors), checked: count(notice.checked) };
+      const title = t(vars.checked > 0 ? 'chartPhoto.result.summary' : 'chartPhoto.result.summaryNoChecks', vars);
+      return { title, body: t('chartPhoto.result.caution'), urgent: false, actions: [act('dismiss', 'action.ok')] };
+    }
     default:
       return null;
   }

@@ -76,8 +76,8 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
     if (cardFocus > 0) cardsRef.current?.querySelector<HTMLElement>('button')?.focus();
   }, [cardFocus]);
 
-  // Reading printed charts from a picture is not in this build.
-  const comingSoon = () => core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
+  // A printed chart is brought in through its own start intent.
+  const bringInChart = () => core.overlays.setStartIntent('chartPhoto');
   // The photo cards open the photo screens in this tab through the start intents.
   const usePhoto = () => core.overlays.setStartIntent('photo');
   const portrait = () => core.overlays.setStartIntent('portrait-studio');
@@ -119,7 +119,7 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
         <button type="button" onClick={() => void core.documents.openWithPicker(tabId)}>
           {t('start.nav.openFile')}
         </button>
-        <button type="button" onClick={comingSoon}>
+        <button type="button" onClick={bringInChart}>
           {t('chartPhoto.pill')}
         </button>
       </div>

@@ -8,10 +8,13 @@ import { HomePage, type HomeExtras } from './HomePage';
 import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';
 import { isProject } from './new-chart';
-import { HOME, PATTERN_MAKER_INTENT, PHOTO_INTENTS, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
+import { CHART_PHOTO_INTENT, HOME, PATTERN_MAKER_INTENT, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
 import { PatternMaker } from '../pattern-maker/PatternMaker';
 import { patternMakerPlaces } from '../remote-config/readers';
 import { PhotoScreen } from '../photo-screens/PhotoScreen';
+import { ChartPhotoScreen } from '../chart-photo/ChartPhotoScreen';
+import { pastedChartOrPicture } from '../chart-photo/pasted';
+import type { ChartSource } from '../chart-photo/sources';
 import './start.css';
 
 export interface StartScreenProps {
@@ -25,6 +28,7 @@ export interface StartScreenProps {
 function stepTitle(core: Core, step: StartStep): string | null {
   if (step.name === 'photo') return core.t(step.portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
   if (step.name === 'patternMaker') return core.t('pm.label');
+  if (step.name === 'chartPhoto') return core.t('chartPhoto.title');
   return step.name === 'new' ? core.t(`start.card.${step.project}.title`) : null;
 }
 
@@ -43,6 +47,7 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
   const [moves, setMoves] = useState(0);
   const photoPicture = useRef<File | null>(null);
   const patternMakerCard = useRef<string | undefined>(undefined);
+  const chartSource = useRef<ChartSource | null>(null);
 
   // Steps of start tabs that were closed are forgotten.
   useEffect(() => steps.keepOnly(new Set(snapshot.tabs.filter((x) => x.kind === 'start').map((x) => x.id))), [snapshot.tabs, steps]);
@@ -69,10 +74,29 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
     core.overlays.setStartIntent(null);
     const id = intent.projectId;
     if (isProject(id)) go({ name: 'new', project: id });
-    else if (PHOTO_SCREEN_INTENTS.includes(id)) {
+    else if (id === CHART_PHOTO_INTENT) {
+      // The photo or PDF handed over, if any; else the flow asks for one.
+      chartSource.current = steps.chartSources.take();
+      go({ name: 'chartPhoto', seq: intent.seq });
+    } else if (PHOTO_SCREEN_INTENTS.includes(id)) {
       // The picture pasted or dropped for it, if any, starts the screen.
-      photoPicture.current = core.pictures.takeWaitingPicture();
-      go({ name: 'photo', portrait: id === 'portrait-studio', seq: intent.seq });
+      const picture = core.pictures.takeWaitingPicture();
+      const seq = intent.seq;
+      if (picture && id === 'photo') {
+        // A pasted or dropped picture of a printed chart may be brought in as a chart instead.
+        void pastedChartOrPicture(core, picture).then((answer) => {
+          if (answer.kind === 'chart') {
+            chartSource.current = answer.source;
+            go({ name: 'chartPhoto', seq });
+          } else if (answer.kind === 'picture') {
+            photoPicture.current = picture;
+            go({ name: 'photo', portrait: false, seq });
+          }
+        });
+      } else {
+        photoPicture.current = picture;
+        go({ name: 'photo', portrait: id === 'portrait-studio', seq });
+      }
     } else if (id === PATTERN_MAKER_INTENT || id.startsWith(`${PATTERN_MAKER_INTENT}:`)) {
       // Pictures dropped or pasted while the pattern maker opens are not for it.
       core.pictures.takeWaitingPicture();
@@ -80,10 +104,6 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
         patternMakerCard.current = id.slice(PATTERN_MAKER_INTENT.length + 1) || undefined;
         go({ name: 'patternMaker', from: step.name === 'patternMaker' ? step.from : step, seq: intent.seq });
       }
-    } else if (PHOTO_INTENTS.includes(id)) {
-      // Photo to chart and printed charts are not in this build.
-      core.pictures.takeWaitingPicture();
-      core.overlays.openDialog({ kind: 'comingSoon', feature: 'photo' });
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [intent?.seq, tabId]);
@@ -110,6 +130,8 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           {...(patternMakerCard.current ? { cardId: patternMakerCard.current } : {})}
           onClose={() => go(step.from)}
         />
+      ) : step.name === 'chartPhoto' ? (
+        <ChartPhotoScreen key={`${tabId}:chartPhoto:${step.seq}`} core={core} tabId={tabId} source={chartSource.current} onHome={() => go(HOME)} />
       ) : step.name === 'photo' ? (
         <PhotoScreen key={`${tabId}:photo:${step.seq}`} core={core} tabId={tabId} portrait={step.portrait} picture={photoPicture.current} onHome={() => go(HOME)} />
       ) : step.name === 'new' ? (

@@ -47,6 +47,14 @@ export function startCommands(core: StartCore, clipboard: () => Pick<Clipboard, 
       isVisible: () => (core.remoteConfig ? patternMakerPlaces(core.remoteConfig.config()).enabled : false),
       run: () => startWith(core, PATTERN_MAKER_INTENT),
     },
+    {
+      id: 'file.importChartPhoto',
+      labelKey: 'cmd.importChartPhoto',
+      group: 'file',
+      icon: 'scan',
+      keywords: ['import', 'chart', 'photo', 'pdf', 'bring in a chart', 'scan', 'printed'],
+      run: () => startWith(core, 'chartPhoto'),
+    },
   ];
 }
 

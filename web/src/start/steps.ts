@@ -1,6 +1,7 @@
 // The step each start tab shows, kept while the user visits other tabs and
 // dropped with the tab: home (with its section) or the new-chart form.
 import type { ProjectId } from './new-chart';
+import { PendingChartSource } from '../chart-photo/sources';
 
 export type HomeSection = 'home' | 'recent' | 'templates';
 
@@ -8,7 +9,8 @@ export type StartStep =
   | { name: 'home'; section: HomeSection; templateId?: string }
   | { name: 'new'; project: ProjectId }
   | { name: 'photo'; portrait: boolean; seq: number }
-  | { name: 'patternMaker'; from: StartStep; seq: number };
+  | { name: 'patternMaker'; from: StartStep; seq: number }
+  | { name: 'chartPhoto'; seq: number };
 
 export const HOME: StartStep = Object.freeze({ name: 'home', section: 'home' });
 
@@ -18,13 +20,15 @@ export const PROJECT_INTENTS: readonly ProjectId[] = ['crochet', 'knit', 'crossS
 /** The intents that open the photo screens: photo to chart and the portrait studio. */
 export const PHOTO_SCREEN_INTENTS: readonly string[] = ['photo', 'portrait-studio'];
 
-/** Intents whose flows this build does not have: they answer "comingSoon". */
-export const PHOTO_INTENTS: readonly string[] = ['chartPhoto'];
-
 /** The intent that opens the pattern maker; "pattern-maker:" and a card id opens it on that card. */
 export const PATTERN_MAKER_INTENT = 'pattern-maker';
 
+/** The intent that brings in a printed chart. */
+export const CHART_PHOTO_INTENT = 'chartPhoto';
+
 export class StartSteps {
+  /** The photo or PDF of a chart waiting for the start screen's bring-in flow. */
+  readonly chartSources = new PendingChartSource();
   private readonly steps = new Map<string, StartStep>();
   private readonly restarts = new Map<string, number>();
   private readonly listeners = new Set<() => void>();

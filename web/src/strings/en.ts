@@ -22,6 +22,7 @@ import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
 import { photoScreenStrings } from './en-photo-screens';
+import { chartPhotoStrings } from './en-chart-photo';
 import { shareStrings } from './en-share';
 import { garmentPieceStrings } from './en-garment-pieces';
 import { patternMakerStrings } from './en-pattern-maker';
@@ -330,6 +331,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...yarnStrings,
   ...updateStrings,
   ...voiceUiStrings,
+  ...chartPhotoStrings,
   ...shareStrings,
   ...garmentPieceStrings,
 });

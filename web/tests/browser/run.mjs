@@ -14,6 +14,7 @@ import { recoveryTests } from './recovery.mjs';
 import { tabKeyTests } from './tabs-keys.mjs';
 import { importTests } from './imports.mjs';
 import { photoScreenTests } from './photo-screens.mjs';
+import { chartPhotoTests, pdfReaderTests } from './chart-photo.mjs';
 import { shareTests } from './share.mjs';
 import { garmentTabTests } from './garment-tabs.mjs';
 import { patternMakerTests } from './pattern-maker.mjs';
@@ -173,6 +174,8 @@ try {
   await tabKeyTests({ test, eq, seeded });
   await importTests({ test, eq, seeded });
   await photoScreenTests({ test, eq, seeded });
+  await chartPhotoTests({ test, eq, seeded });
+  await pdfReaderTests({ test, eq, seeded });
   await shareTests({ test, eq, seeded });
   await garmentTabTests({ test, eq, seeded });
   await patternMakerTests({ test, eq, seeded });

@@ -77,7 +77,10 @@ describe('the WOFF2 brotli decoder', () => {
     const decode = await loadBrotliDecode();
     const data = new Uint8Array(300000).map((_, i) => (i * 7919) % 251);
     const stream = new Uint8Array(brotliCompressSync(data, { params: { [constants.BROTLI_PARAM_QUALITY]: 5 } }));
-    expect(decode(stream, data.length)).toEqual(data);
+    // Compared as bytes: a deep equality over 300,000 elements takes the test runner half a minute.
+    const out = decode(stream, data.length);
+    expect(out.length).toBe(data.length);
+    expect(Buffer.from(out.buffer, out.byteOffset, out.length).equals(Buffer.from(data))).toBe(true);
     expect(() => decode(stream, data.length - 1)).toThrow(BrotliOverrun);
   });
 });

@@ -4,6 +4,9 @@ import { createLookup, shellStrings } from '../../../src/strings';
 import { PhotoFlow, type FaceFinder, type SubjectFinder } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
 
+// The picture runs are real work; a busy machine can take seconds over them.
+const SLOW = { timeout: 15_000 };
+
 /** A PNG signature and header naming a width × height picture: enough for the size check. */
 function pngHeader(width: number, height: number): Uint8Array {
   const bytes = new Uint8Array(33);
@@ -35,7 +38,7 @@ async function opened(finder: FaceFinder | null, faceDetection = true, subject: 
     initialScreenState({ portrait: false, project: { craft: 'crossStitch' } }),
   );
   await flow.open('Family.png', pngHeader(100, 60));
-  await vi.waitFor(() => expect(['found', 'none', 'unavailable']).toContain(flow.getSnapshot().faceStatus));
+  await vi.waitFor(() => expect(['found', 'none', 'unavailable']).toContain(flow.getSnapshot().faceStatus), SLOW);
   return { flow, protect, run, log, engine };
 }
 
@@ -47,7 +50,7 @@ describe('faces on the photo screen', () => {
     expect(flow.getSnapshot().faces[0]!.eyes).toEqual([[0.45, 28 / 60], [0.55, 28 / 60]]);
     const [id, mask, eyes] = protect.mock.calls.at(-1)!;
     expect([mask?.width, mask?.height, (eyes as unknown[]).length]).toEqual([512, 307, 2]);
-    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.keepDetailsId === id)).toBe(true));
+    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.keepDetailsId === id)).toBe(true), SLOW);
     expect(log).toHaveBeenCalledWith('photo.keep.found', expect.objectContaining({ faces: 1 }));
     flow.setKeep(false);
     expect(flow.getSnapshot().keep).toBe(false);
@@ -88,7 +91,7 @@ describe('removing the background by its subject', () => {
     const { flow, run, engine } = await opened(null, true, finder);
     const sent = vi.spyOn(engine, 'setSubjectMask');
     flow.change({ removeBackground: true });
-    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.backgroundMethod === 'subject')).toBe(true));
+    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.backgroundMethod === 'subject')).toBe(true), SLOW);
     const settings = run.mock.calls.at(-1)![0];
     expect(settings.subjectMaskId).toBe(sent.mock.calls[0]![0]);
     expect(flow.getSnapshot()).toMatchObject({ findingSubject: false, subjectFellBack: false });
@@ -100,11 +103,11 @@ describe('removing the background by its subject', () => {
     let found: (v: { mask: { width: number; height: number; data: Uint8Array } }) => void = () => {};
     const finder = subject(() => new Promise((resolve) => (found = resolve)));
     const { flow } = await opened(null, true, finder);
-    await vi.waitFor(() => expect(flow.getSnapshot().preview.kind).toBe('done'));
+    await vi.waitFor(() => expect(flow.getSnapshot().preview.kind).toBe('done'), SLOW);
     flow.change({ removeBackground: true });
-    await vi.waitFor(() => expect(flow.getSnapshot().findingSubject).toBe(true));
+    await vi.waitFor(() => expect(flow.getSnapshot().findingSubject).toBe(true), SLOW);
     const made = flow.finished();
-    await vi.waitFor(() => expect(finder.find).toHaveBeenCalled());
+    await vi.waitFor(() => expect(finder.find).toHaveBeenCalled(), SLOW);
     found({ mask: { width: 4, height: 2, data: new Uint8Array(8).fill(255) } });
     const done = await made;
     expect(done?.settings).toMatchObject({ removeBackground: true, backgroundMethod: 'subject' });
@@ -117,9 +120,9 @@ describe('removing the background by its subject', () => {
     });
     const { flow, run, log } = await opened(null, true, finder);
     flow.change({ removeBackground: true });
-    await vi.waitFor(() => expect(flow.getSnapshot().subjectFellBack).toBe(true));
+    await vi.waitFor(() => expect(flow.getSnapshot().subjectFellBack).toBe(true), SLOW);
     expect(flow.getSnapshot().state.backgroundMethod).toBe('color');
-    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.removeBackground && s.backgroundMethod === undefined)).toBe(true));
+    await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.removeBackground && s.backgroundMethod === undefined)).toBe(true), SLOW);
     expect(log).toHaveBeenCalledWith('photo.subject.unavailable', { message: 'subject-model.onnx is missing' });
     flow.dispose();
   });
