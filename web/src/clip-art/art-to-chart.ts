@@ -153,8 +153,12 @@ export function* artToChartSteps(image: RgbaPicture, target: ArtTarget, options:
   let mode: 'photo' | 'pixelArt';
   const asked = options.mode ?? defaults.mode;
   if (asked === 'auto') {
-    const look = detectPixelArt(cropPicture(image, bounds));
-    mode = look.looksLikePixelArt && bounds.width / look.pixelScale === area.cols && bounds.height / look.pixelScale === area.rows ? 'pixelArt' : 'photo';
+    // Pixel art is charted square for pixel block only when its blocks fill the area exactly;
+    // when no whole block size can, the picture is not read for blocks at all.
+    const scale = bounds.width / area.cols;
+    const fits = Number.isInteger(scale) && bounds.height / scale === area.rows;
+    const look = fits ? detectPixelArt(cropPicture(image, bounds)) : null;
+    mode = look && look.looksLikePixelArt && look.pixelScale === scale ? 'pixelArt' : 'photo';
   } else mode = asked;
   // 6. The photo conversion with fixed settings.
   const converted = yield* convertPhotoToChart(image, {

@@ -7,24 +7,32 @@
 import { channelToLinear, linearToOklab, oklabToRgb, rgbToOklab, type Rgb } from '../core';
 import type { Work } from './work';
 
-/** Slots of the direct-mapped colour caches. */
-const CACHE_SLOTS = 262_144;
+/** Most slots of the direct-mapped colour caches (2^18). */
+const CACHE_BITS = 18;
 const CONVERT_BLOCK = 65_536;
 const MAX_ROUNDS = 24;
 
 const packed = (rgb: Uint8Array, i: number) => (rgb[i * 3]! << 16) | (rgb[i * 3 + 1]! << 8) | rgb[i * 3 + 2]!;
-/** The cache slot of a packed colour: multiplicative hash, 32-bit wrap, top 18 bits. */
-const slotOf = (colour: number) => Math.imul(colour, 2_654_435_761) >>> 14;
+/**
+ * Bits of a cache for `count` squares: room for twice as many colours as
+ * squares, at most 2^18. A small grid (a stamp, a preview) would otherwise
+ * clear megabytes of slots it never reaches; the cache only saves repeated
+ * work, so its size never changes an answer.
+ */
+const cacheBits = (count: number) => Math.min(CACHE_BITS, Math.max(10, 32 - Math.clz32(2 * count)));
+/** The cache slot of a packed colour: multiplicative hash, 32-bit wrap, its top `bits` bits. */
+const slotOf = (colour: number, bits: number) => Math.imul(colour, 2_654_435_761) >>> (32 - bits);
 
 /** OKLab of every square (3 floats a square), through a direct-mapped cache keyed by colour. */
 export function* squaresToOklab(rgb: Uint8Array, count: number): Work<Float32Array> {
   const lab = new Float32Array(count * 3);
-  const slotColour = new Int32Array(CACHE_SLOTS).fill(-1);
-  const slotSquare = new Int32Array(CACHE_SLOTS);
+  const bits = cacheBits(count);
+  const slotColour = new Int32Array(1 << bits).fill(-1);
+  const slotSquare = new Int32Array(1 << bits);
   const ok = [0, 0, 0];
   for (let i = 0; i < count; i++) {
     const colour = packed(rgb, i);
-    const slot = slotOf(colour);
+    const slot = slotOf(colour, bits);
     if (slotColour[slot] === colour) {
       const j = slotSquare[slot]! * 3;
       lab[i * 3] = lab[j]!;
@@ -234,13 +242,14 @@ export function* assignNearest(rgb: Uint8Array, lab: Float32Array, opaque: Uint8
     const colour = (c.r << 16) | (c.g << 8) | c.b;
     if (!exact.has(colour)) exact.set(colour, k + 1);
   });
-  const slotColour = new Int32Array(CACHE_SLOTS).fill(-1);
-  const slotKey = new Uint16Array(CACHE_SLOTS);
+  const bits = cacheBits(opaque.length);
+  const slotColour = new Int32Array(1 << bits).fill(-1);
+  const slotKey = new Uint16Array(1 << bits);
   const block = Math.max(4096, Math.min(65_536, Math.floor(4_194_304 / palette.length)));
   for (let i = 0; i < opaque.length; i++) {
     if (opaque[i]) {
       const colour = packed(rgb, i);
-      const slot = slotOf(colour);
+      const slot = slotOf(colour, bits);
       if (slotColour[slot] === colour) keys[i] = slotKey[slot]!;
       else {
         const key = exact.get(colour) ?? nearestIndex(labs, palette.length, lab[i * 3]!, lab[i * 3 + 1]!, lab[i * 3 + 2]!) + 1;

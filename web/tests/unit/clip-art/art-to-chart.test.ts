@@ -80,6 +80,14 @@ describe('artToChart', () => {
     expect(result.stats.finishedSize).toMatchObject({ widthIn: 24 / 14, basis: 'fabric' });
   });
 
+  it('charts pixel art block for square only when its blocks fill the asked size', () => {
+    // 8 × 8 blocks of 4 pixels each.
+    const colours: Rgba[] = [[255, 0, 0, 255], [0, 128, 0, 255], [0, 0, 255, 255]];
+    const art = picture(32, 32, (x, y) => colours[(Math.floor(x / 4) + 2 * Math.floor(y / 4)) % 3]!);
+    const cases: [number, 'pixelArt' | 'photo'][] = [[8, 'pixelArt'], [16, 'photo'], [10, 'photo'], [32, 'photo']];
+    for (const [width, mode] of cases) expect(artToChart(art, square, { width, reusePalette: false }).stats.mode, `width ${width}`).toBe(mode);
+  });
+
   it('treats a 16 × 16 drawing of five flat colours as pixel art with its exact colours', () => {
     const colours: Rgba[] = [[255, 0, 0, 255], [0, 128, 0, 255], [0, 0, 255, 255], [255, 255, 0, 255], [20, 20, 20, 255]];
     const art = picture(16, 16, (x, y) => colours[(Math.floor(x / 3) + y) % 5]!);

@@ -53,6 +53,27 @@ describe('assignment', () => {
     expect([...finish(assignNearest(s.rgb, s.lab, s.opaque, [grey(255), grey(0)]))]).toEqual([2, 1, 1, 0]); // Mid grey is nearer white in OKLab lightness.
   });
 
+  it('answers every square by its own colour when more colours than cache slots collide, small grid or large', () => {
+    // Colour caches are sized to the grid: a colour must never take the OKLab or key of another that shares its slot.
+    let seed = 7;
+    const next = () => ((seed = (Math.imul(seed, 1_103_515_245) + 12_345) >>> 0) >>> 8) & 255;
+    const palette = [grey(0), grey(255), { r: 200, g: 30, b: 40 }, { r: 20, g: 160, b: 60 }, { r: 30, g: 50, b: 210 }];
+    const paletteLab = palette.map((c) => rgbToOklab(c.r, c.g, c.b));
+    for (const count of [300, 4_000, 300_000]) {
+      const colours = Array.from({ length: count }, (_, i) => (i % 3 === 2 ? grey(i % 256) : { r: next(), g: next(), b: next() }));
+      const s = squares(colours);
+      const keys = finish(assignNearest(s.rgb, s.lab, s.opaque, palette));
+      for (let i = 0; i < count; i += count > 10_000 ? 97 : 1) {
+        const c = colours[i]!;
+        const own = rgbToOklab(c.r, c.g, c.b);
+        const lab = [s.lab[i * 3]!, s.lab[i * 3 + 1]!, s.lab[i * 3 + 2]!];
+        expect(lab).toEqual([...Float32Array.from(own)]);
+        const d = paletteLab.map((p) => (p[0]! - lab[0]!) ** 2 + (p[1]! - lab[1]!) ** 2 + (p[2]! - lab[2]!) ** 2);
+        expect(keys[i], `square ${i} of ${count}`).toBe(d.indexOf(Math.min(...d)) + 1);
+      }
+    }
+  });
+
   it('dithers to the same keys as the nearest colour at strength 0', () => {
     const colours = Array.from({ length: 64 }, (_, k) => ({ r: (k * 53) % 256, g: (k * 29) % 256, b: (k * 11) % 256 }));
     const s = squares(colours);
