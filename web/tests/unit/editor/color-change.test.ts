@@ -4,6 +4,7 @@ import { buildYarnLibrary } from '../../../src/yarn';
 import { pairVerdict, type PairVerdict } from '../../../src/chart-tools';
 import { changeFor, colorCheckOf, endChangeUnless, openColorCheck, startChange } from '../../../src/editor/color-check-state';
 import { changeAdvice, takeSuggestion } from '../../../src/editor/color-change';
+import { ColorDrag } from '../../../src/editor/palette-ops';
 import { verdictText } from '../../../src/editor/panels/ColorChangeAdvice';
 import { rig } from './harness';
 
@@ -76,6 +77,18 @@ describe('changing a colour from the colour check', () => {
     expect(empty.suggestions).toEqual([]);
     expect(none.ctl.t('colorCheck.suggestNone', { line: empty.line!.fullName, name: 'Green', partner: 'Red' }))
       .toBe('Nothing in Knotty Leaf is close to Green and easy to tell from Red. Different symbols tell them apart on paper.');
+  });
+
+  it('gives its verdict live while the colour picker is dragged, before the step is written', () => {
+    const r = rig({ pattern: chart() });
+    openChange(r);
+    const drag = new ColorDrag(r.ctl, 2);
+    const revision = r.doc.revision;
+    drag.move({ r: 20, g: 40, b: 10 });
+    expect(r.doc.revision).toBeGreaterThan(revision);
+    expect(changeAdvice(r.ctl, 2, 1)!.verdict).toEqual({ kind: 'clear' });
+    drag.cancel();
+    expect(changeAdvice(r.ctl, 2, 1)!.verdict.kind).toBe('hard');
   });
 
   it('follows the colour editor: another colour opened ends the change, and closing the check ends it too', () => {
