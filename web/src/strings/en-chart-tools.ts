@@ -73,6 +73,7 @@ export const chartToolStrings: Readonly<Record<string, string>> = Object.freeze(
   "tidy.wobble": "It cannot tell a hand-drawn wobble from a photo one. If you meant it, put that place back — or Undo.",
   "tidy.putBack": "{count, plural, one {# place put back} other {# places put back}}.",
   "tidy.strongNote": "Strong can thin small lettering you drew by hand. The places below are where to check.",
+  "tidy.letteringLeftOut": "{count, plural, one {# square of lettering was left out of this.} other {# squares of lettering were left out of this.}}",
   "tidy.table.label": "Before and after",
   "tidy.table.before": "Before",
   "tidy.table.after": "After",
