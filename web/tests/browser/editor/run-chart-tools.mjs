@@ -171,6 +171,22 @@ try {
       await page.waitForFunction(() => document.querySelector('.ql-colorcheck__change [role=status]')?.textContent === 'Still hard in gray');
     });
 
+    await test('Enhance: pressing the top of the light dial points the light up, and the slider follows', async () => {
+      await page.evaluate(() => window.__editor.run('edit.selectAll'));
+      await page.evaluate(() => window.__editor.run('chart.shade'));
+      const enhance = panel.getByRole('region', { name: 'Enhance' });
+      await enhance.waitFor();
+      const dial = enhance.locator('.ql-shading__dial');
+      const box = await dial.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + 4);
+      const slider = enhance.getByRole('slider', { name: 'Light', exact: true });
+      await page.waitForFunction(() => document.getElementById('ql-shading-angle')?.value === '90');
+      eq(await slider.getAttribute('aria-valuetext'), 'Top, 90°', 'the slider says where the light comes from');
+      await enhance.getByRole('button', { name: 'Cancel' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await enhance.count(), 0, 'closed');
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
