@@ -164,6 +164,32 @@ export function touchingCells(cells: ArrayLike<number>, cols: number, rows: numb
   return [...out].sort((x, y) => x - y);
 }
 
+/** The colours a key touches anywhere in the chart, by the same neighbour rule as the check. */
+export function touchingKeys(cells: ArrayLike<number>, cols: number, rows: number, key: number, offset: OffsetLayout | null = null): number[] {
+  const out = new Set<number>();
+  for (let i = 0; i < cells.length; i++) {
+    if (cells[i] !== key) continue;
+    forEachNeighbour(i, cols, rows, offset, (j) => {
+      const o = cells[j]!;
+      if (o && o !== key) out.add(o);
+    });
+  }
+  return [...out].sort((x, y) => x - y);
+}
+
+/** How a colour fares next to its partner: clear, close for everyone, or hard for some eyes and/or in gray. */
+export type PairVerdict =
+  | { kind: 'clear' }
+  | { kind: 'everyone' }
+  | { kind: 'hard'; eyes: VisionKind[]; gray: boolean };
+
+export function pairVerdict(color: Rgb, partner: Rgb, settings: ColorCheckSettings = DEFAULT_COLOR_CHECK, kinds: readonly VisionKind[] = VISION_KINDS): PairVerdict {
+  if (deltaE2000(rgbToLab(color), rgbToLab(partner)) < settings.minDeltaE) return { kind: 'everyone' };
+  const { clear, hardFor } = pairClear(color, partner, settings, kinds);
+  if (clear) return { kind: 'clear' };
+  return { kind: 'hard', eyes: hardFor.filter((k) => k !== 'gray'), gray: hardFor.includes('gray') };
+}
+
 export interface ShadeCandidate {
   id: string;
   rgb: Rgb;

@@ -21,9 +21,11 @@ export interface ColorCheckView {
   requestKey: string | null;
   /** How the chart is shown on screen; it stays when the panel closes. */
   lens: Lens;
+  /** The colour being changed from a pair ("Change {name}…") and the colour it must stay clear of. */
+  change: { key: number; partner: number } | null;
 }
 
-const CLOSED: ColorCheckView = { open: false, result: null, busy: false, showing: null, more: false, dismissedOpen: false, requestKey: null, lens: 'normal' };
+const CLOSED: ColorCheckView = { open: false, result: null, busy: false, showing: null, more: false, dismissedOpen: false, requestKey: null, lens: 'normal', change: null };
 
 export class ColorCheckState {
   private view: ColorCheckView = CLOSED;
@@ -56,7 +58,7 @@ export function colorCheckOf(ctl: Pick<ToolHost, 'toolMemory'>): ColorCheckState
 }
 
 /** The chart as shown: every layer together. */
-function shownCells(pattern: Pattern): Uint16Array {
+export function shownCells(pattern: Pattern): Uint16Array {
   const stack = layerStackOf(pattern);
   return stack ? stack.composite(null) : pattern.cells.slice();
 }
@@ -140,6 +142,25 @@ export function toggleShowPair(ctl: ToolHost, pair: CheckPair): void {
   ctl.renderer?.setGhost(cells.length ? { key: 0, cells, rects: [{ col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 }] } : null);
   setColorLens(ctl, worstKind(pair));
   state.set({ showing: pair });
+}
+
+/** "Change {name}…": opens the colour's editor with suggestions and a verdict against the partner. */
+export function startChange(ctl: ToolHost, pair: CheckPair): void {
+  const partner = pair.change === pair.a ? pair.b : pair.a;
+  colorCheckOf(ctl).set({ change: { key: pair.change, partner } });
+  ctl.store.set({ colorOpenKey: pair.change, replaceFor: null, mergeFor: null, shadePickFor: null });
+}
+
+/** The change in hand while its colour's editor is the one open. */
+export function changeFor(ctl: Pick<ToolHost, 'toolMemory'>, openKey: number | null): { key: number; partner: number } | null {
+  const change = colorCheckOf(ctl).get().change;
+  return change && change.key === openKey ? change : null;
+}
+
+/** Another colour opened (or none) ends the change: its suggestions do not come back with the colour. */
+export function endChangeUnless(ctl: Pick<ToolHost, 'toolMemory'>, openKey: number | null): void {
+  const state = colorCheckOf(ctl);
+  if (state.get().change && state.get().change!.key !== openKey) state.set({ change: null });
 }
 
 export function dismissPair(ctl: ToolHost, a: number, b: number): boolean {

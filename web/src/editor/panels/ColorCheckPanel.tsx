@@ -7,9 +7,10 @@ import { useEffect, useSyncExternalStore } from 'react';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision } from '../react-bindings';
 import {
-  closeColorCheck, colorCheckOf, dismissalsOf, dismissPair, refreshColorCheck, restorePair, setColorLens, toggleShowPair,
+  closeColorCheck, colorCheckOf, dismissalsOf, endChangeUnless, dismissPair, refreshColorCheck, restorePair, setColorLens, startChange, toggleShowPair,
 } from '../color-check-state';
 import { LENSES, type CheckPair, type VisionKind } from '../../chart-tools';
+import { kindList } from './ColorChangeAdvice';
 import './option-panels.css';
 
 export interface ColorCheckPanelProps {
@@ -23,13 +24,12 @@ export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
   const state = colorCheckOf(ctl);
   const view = useSyncExternalStore(state.subscribe, state.get);
   useEffect(() => refreshColorCheck(ctl), [ctl, revision, view.open]);
+  // Back from the colour being changed: its suggestions end with it.
+  useEffect(() => endChangeUnless(ctl, null), [ctl]);
   if (!view.open) return null;
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const name = (key: number) => ctl.colorName(key);
-  const list = (kinds: VisionKind[]) => {
-    const words = kinds.map((k) => t(`colorCheck.kind.${k}`));
-    return words.length === 1 ? words[0]! : words.length === 2 ? t('colorCheck.list2', { a: words[0]!, b: words[1]! }) : t('colorCheck.list3', { a: words[0]!, b: words[1]!, c: words[2]! });
-  };
+  const list = (kinds: VisionKind[]) => kindList(t, kinds);
   const verdict = (pair: CheckPair) => {
     const eyes = pair.kinds.filter((k) => k !== 'gray');
     const gray = pair.kinds.includes('gray');
@@ -65,7 +65,7 @@ export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
                 <p className="ql-caption">{t('colorCheck.places', { count: pair.sharedEdges })}</p>
                 <div className="ql-opt__row">
                   <button type="button" aria-pressed={showing} onClick={() => toggleShowPair(ctl, pair)}>{t('colorCheck.showMe')}</button>
-                  <button type="button" onClick={() => ctl.store.set({ colorOpenKey: pair.change })}>{t('colorCheck.change', { name: name(pair.change) })}</button>
+                  <button type="button" onClick={() => startChange(ctl, pair)}>{t('colorCheck.change', { name: name(pair.change) })}</button>
                   <button type="button" onClick={() => dismissPair(ctl, pair.a, pair.b)}>{t('colorCheck.fine')}</button>
                 </div>
               </li>

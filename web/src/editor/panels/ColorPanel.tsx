@@ -12,6 +12,7 @@ import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, se
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { ShadePicker } from './ShadePicker';
+import { ColorChangeAdvice } from './ColorChangeAdvice';
 import { YarnTab } from './YarnTab';
 import { libraryOf, linkedShade } from '../yarn-ops';
 
@@ -62,6 +63,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
         {t('colorPanel.usedIn', { cells: ctl.cellsText(used) })}
         {isBackground && ` · ${t('colorPanel.background')}`}
       </p>
+      <ColorChangeAdvice ctl={ctl} colorKey={key} />
       <div role="tablist" className="ql-tabs">
         {tabs.map((id) => (
           <button key={id} type="button" role="tab" aria-selected={shown === id} onClick={() => setTab(id)}>{t(`colorPanel.tab.${id}`)}</button>

@@ -51,6 +51,43 @@ function Picture({ review, after, label }: { review: ShadingReview; after: boole
   );
 }
 
+/** The light's direction for a point on the dial, from its centre: 0° to the right, 90° up. */
+export function dialAngle(dx: number, dy: number): number | null {
+  if (dx === 0 && dy === 0) return null;
+  return ((Math.round((Math.atan2(-dy, dx) * 180) / Math.PI) % 360) + 360) % 360;
+}
+
+/**
+ * The light dial: press or drag around it to point the light. The slider
+ * beside it carries the same value for the keyboard and screen readers.
+ */
+function LightDial({ angle, onChange }: { angle: number; onChange: (angle: number) => void }) {
+  const dragging = useRef(false);
+  const aim = (ev: React.PointerEvent<SVGSVGElement>) => {
+    const box = ev.currentTarget.getBoundingClientRect();
+    const a = dialAngle(ev.clientX - (box.left + box.width / 2), ev.clientY - (box.top + box.height / 2));
+    if (a !== null && a !== angle) onChange(a);
+  };
+  const rad = (angle * Math.PI) / 180;
+  return (
+    <svg
+      className="ql-shading__dial"
+      viewBox="-50 -50 100 100"
+      width={64}
+      height={64}
+      aria-hidden="true"
+      onPointerDown={(ev) => { dragging.current = true; ev.currentTarget.setPointerCapture?.(ev.pointerId); aim(ev); }}
+      onPointerMove={(ev) => { if (dragging.current) aim(ev); }}
+      onPointerUp={() => { dragging.current = false; }}
+      onPointerCancel={() => { dragging.current = false; }}
+    >
+      <circle r={44} fill="none" stroke="var(--color-line)" strokeWidth={3} />
+      <line x1={0} y1={0} x2={Math.cos(rad) * 44} y2={-Math.sin(rad) * 44} stroke="var(--color-accent)" strokeWidth={4} />
+      <circle cx={Math.cos(rad) * 44} cy={-Math.sin(rad) * 44} r={8} fill="var(--color-accent)" />
+    </svg>
+  );
+}
+
 export function ShadingPanel({ ctl, run }: ShadingPanelProps) {
   const review = useUiState(ctl.store, (s) => s.regionShading) as ShadingReview | null;
   if (!review) return null;
@@ -78,7 +115,10 @@ export function ShadingPanel({ ctl, run }: ShadingPanelProps) {
           {review.show === 'after' && <Picture review={review} after label={t('shading.after')} />}
         </div>
       )}
-      {slider('ql-shading-angle', t('shading.light'), angle, 0, 359, (v) => set({ lightAngle: v }), t('shading.angle', { direction, angle }))}
+      <div className="ql-opt__row">
+        <LightDial angle={angle} onChange={(v) => set({ lightAngle: v })} />
+        {slider('ql-shading-angle', t('shading.light'), angle, 0, 359, (v) => set({ lightAngle: v }), t('shading.angle', { direction, angle }))}
+      </div>
       {slider('ql-shading-depth', t('shading.shadowDepth'), Math.round(o.shadowDepth * 100), 0, 100, (v) => set({ shadowDepth: v / 100 }), t('shading.percent', { n: Math.round(o.shadowDepth * 100) }))}
       {slider('ql-shading-shine', t('shading.highlightShine'), Math.round(o.highlightShine * 100), 0, 100, (v) => set({ highlightShine: v / 100 }), t('shading.percent', { n: Math.round(o.highlightShine * 100) }))}
       {slider('ql-shading-round', t('shading.roundness'), o.roundness, 1, 10, (v) => set({ roundness: v }), String(o.roundness))}

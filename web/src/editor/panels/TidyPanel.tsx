@@ -68,6 +68,7 @@ export function TidyPanel({ ctl, run }: TidyPanelProps) {
       )}
       {plan?.colorPassSkipped && <p className="ql-caption">{t(`tidy.skipped.${plan.colorPassSkipped}`)}</p>}
       {strength === 'strong' && <p className="ql-caption">{t('tidy.strongNote')}</p>}
+      {review && review.lettering > 0 && <p className="ql-caption">{t('tidy.letteringLeftOut', { count: review.lettering })}</p>}
       {plan && plan.indices.length > 0 && (plan.places.length === 0 ? <p className="ql-caption">{t('tidy.noPlaces')}</p> : (
         <div className="ql-opt__field" role="group" aria-label={t('tidy.placeOf', { n: review!.place + 1, total: plan.places.length })}>
           <p className="ql-caption">{t('tidy.places', { count: plan.places.length })}</p>

@@ -4,7 +4,7 @@
  * review with its places in the UI store, and writes every change as one
  * "Tidied rows and colors" edit.
  */
-import { isEmptySelection, layerStackOf, planEdit, selectionAsMask } from '../../core';
+import { isEmptySelection, layerStackOf, letteringMarksOf, planEdit, selectionAsMask } from '../../core';
 import {
   remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
 } from '../../chart-tools';
@@ -23,6 +23,8 @@ export interface TidyReview {
   layerId: string | null;
   revision: number;
   source: Uint16Array;
+  /** Squares of lettering inside what was tidied: locked, and said so in the panel. */
+  lettering: number;
 }
 
 export const INLINE_LIMIT = 20_000;
@@ -46,19 +48,26 @@ export function startEnhance(ctl: ToolHost): boolean {
   return true;
 }
 
-function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): Uint8Array | null {
+/** What tidy must leave: outside the selection, lettering, and the boxes of places put back; with the lettering in scope counted. */
+function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): { locked: Uint8Array | null; lettering: number } {
   const { cols, rows } = ctl.doc.pattern.grid;
   const sel = ctl.doc.selection;
-  if (isEmptySelection(sel) && putBack.length === 0) return null;
+  const letters = letteringMarksOf(ctl.doc.pattern)?.indices().filter((i) => i < cols * rows) ?? [];
+  if (isEmptySelection(sel) && putBack.length === 0 && letters.length === 0) return { locked: null, lettering: 0 };
   const locked = new Uint8Array(cols * rows);
   if (!isEmptySelection(sel)) {
     const inside = selectionAsMask(sel, cols, rows);
     for (let i = 0; i < locked.length; i++) if (!inside[i]) locked[i] = 1;
   }
+  let lettering = 0;
+  for (const i of letters) {
+    if (!locked[i]) lettering++;
+    locked[i] = 1;
+  }
   for (const p of putBack) {
     for (let r = p.row; r < p.row + p.rows; r++) for (let c = p.col; c < p.col + p.cols; c++) locked[r * cols + c] = 1;
   }
-  return locked;
+  return { locked, lettering };
 }
 
 /** The colours other layers show in the chart: the colour passes must keep them. */
@@ -79,6 +88,7 @@ export function planEnhance(ctl: ToolHost, putBack: TidyPlace[]): void {
   const overrides = remoteTidyOverrides(ctl.props.enhance, ctl.props.enhanceStrengths);
   const background = pattern.extensions[BACKGROUND_KEY];
   const planner = plannerOf(ctl);
+  const lock = lockMask(ctl, putBack);
   const request: TidyRequest = {
     id: planner.takeId(), cols, rows, cells: pattern.cells.slice(),
     palette: pattern.palette.map((e) => ({
@@ -88,7 +98,7 @@ export function planEnhance(ctl: ToolHost, putBack: TidyPlace[]): void {
     settings: tidySettingsFor(TIDY_STRENGTHS.includes(strength) ? strength : 'gentle', overrides),
     ...(typeof pattern.gauge?.yardsPerCell === 'number' ? { yardsPerCell: pattern.gauge.yardsPerCell } : {}),
     ...(typeof pattern.gauge?.wastePercent === 'number' ? { wastePercent: pattern.gauge.wastePercent } : {}),
-    locked: lockMask(ctl, putBack),
+    locked: lock.locked,
     scoped: !isEmptySelection(ctl.doc.selection),
     craft: pattern.craft,
     offset: pattern.grid.offset ?? null,
@@ -114,7 +124,7 @@ export function planEnhance(ctl: ToolHost, putBack: TidyPlace[]): void {
     const earlier = tidyReviewOf(ctl);
     const review: TidyReview = {
       plan, place: plan.places.length ? 0 : -1, putBack: pending.putBack, scoped: request.scoped === true,
-      show: earlier?.show ?? 'after', layerId: pending.layerId, revision, source,
+      show: earlier?.show ?? 'after', layerId: pending.layerId, revision, source, lettering: lock.lettering,
     };
     ctl.store.set({ enhance: review, enhanceBusy: false });
     showReview(ctl);

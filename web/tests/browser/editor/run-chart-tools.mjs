@@ -145,6 +145,48 @@ try {
       eq(await mossSwatch(), realSwatch, 'and the palette');
     });
 
+    await test('Check colors: "Change Moss…" opens Moss with shades clear of Berry; taking one by keys makes the verdict clear, Ctrl+Z undoes it', async () => {
+      await page.evaluate(() => window.__editor.run('color.check'));
+      const check = panel.getByRole('region', { name: 'Check colors' });
+      await page.waitForFunction(() => document.querySelector('.ql-colorcheck [role=status]')?.textContent === '1 pair to look at');
+      const change = check.getByRole('button', { name: /^Change .*…$/ });
+      const name = (await change.innerText()).replace(/^Change (.*)…$/, '$1');
+      const partner = name === 'Moss' ? 'Berry' : 'Moss';
+      await change.focus();
+      await page.keyboard.press('Enter');
+      eq(await ui('colorOpenKey') !== null, true, 'the colour is open');
+      ok(await panel.getByRole('heading', { name: `Next to ${partner}` }).isVisible(), 'headed with the partner');
+      const verdict = panel.locator('.ql-colorcheck__change [role=status]');
+      eq(await verdict.innerText(), 'Still hard in gray', 'the live verdict before');
+      const list = panel.getByRole('list', { name: `Close to ${name}, and easy to tell from ${partner}` });
+      const steps = (await labels()).length;
+      const before = await cells();
+      await list.getByRole('button').first().focus();
+      await page.keyboard.press('Enter');
+      eq((await labels()).length, steps + 1, 'one step');
+      await page.waitForFunction(() => document.querySelector('.ql-colorcheck__change [role=status]')?.textContent === 'Clear for everyone');
+      await page.keyboard.press('Control+z');
+      eq((await labels()).length, steps, 'undone');
+      eq(await cells(), before, 'the squares never changed');
+      await page.waitForFunction(() => document.querySelector('.ql-colorcheck__change [role=status]')?.textContent === 'Still hard in gray');
+    });
+
+    await test('Enhance: pressing the top of the light dial points the light up, and the slider follows', async () => {
+      await page.evaluate(() => window.__editor.run('edit.selectAll'));
+      await page.evaluate(() => window.__editor.run('chart.shade'));
+      const enhance = panel.getByRole('region', { name: 'Enhance' });
+      await enhance.waitFor();
+      const dial = enhance.locator('.ql-shading__dial');
+      const box = await dial.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + 4);
+      const slider = enhance.getByRole('slider', { name: 'Light', exact: true });
+      await page.waitForFunction(() => document.getElementById('ql-shading-angle')?.value === '90');
+      eq(await slider.getAttribute('aria-valuetext'), 'Top, 90°', 'the slider says where the light comes from');
+      await enhance.getByRole('button', { name: 'Cancel' }).focus();
+      await page.keyboard.press('Enter');
+      eq(await enhance.count(), 0, 'closed');
+    });
+
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  activeDismissals, checkColors, pairClear, pairCode, readDismissals, suggestShades, withDismissal, withoutDismissal, worstKind,
+  activeDismissals, checkColors, pairClear, pairCode, pairVerdict, readDismissals, suggestShades, touchingKeys, withDismissal, withoutDismissal, worstKind,
 } from '../../../src/chart-tools/color-check';
 import { lensPalette, simulateRgb } from '../../../src/chart-tools/color-vision';
 import { deltaE2000Rgb } from '../../../src/core/color';
@@ -82,6 +82,27 @@ describe('shade suggestions', () => {
       expect(s.shift).toBeLessThanOrEqual(30);
     }
     expect(out.map((s) => s.shift)).toEqual([...out.map((s) => s.shift)].sort((a, b) => a - b));
+  });
+});
+
+describe('a colour beside its partner', () => {
+  it.each([
+    ['close for everyone', GREEN, { r: 112, g: 120, b: 40 }, 'everyone'],
+    ['clear for everyone', { r: 0, g: 0, b: 0 }, { r: 255, g: 255, b: 255 }, 'clear'],
+    ['hard for some eyes only', GREEN, RED, 'hard'],
+  ] as const)('%s', (_, a, b, kind) => {
+    const v = pairVerdict(a, b);
+    expect(v.kind).toBe(kind);
+    if (v.kind === 'hard') expect(v.eyes).toContain('deutan');
+  });
+
+  it('finds the colours a key touches, leaving out empty squares and itself', () => {
+    // r r b
+    // . r s
+    const cells = [1, 1, 3, 0, 1, 4];
+    expect(touchingKeys(cells, 3, 2, 1)).toEqual([3, 4]);
+    expect(touchingKeys(cells, 3, 2, 3)).toEqual([1, 4]);
+    expect(touchingKeys(cells, 3, 2, 9)).toEqual([]);
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createPattern, setCells } from '../../../src/core';
+import { createPattern, LetteringMarks, letteringMarksValue, LETTERING_MARKS_KEY, selectRect, setCells } from '../../../src/core';
 import { applyEnhanceReview, putBackEnhancePlace, setEnhanceStrength, startEnhance, tidyReviewOf } from '../../../src/editor/tools/tidy-review';
 import { startCloseLines } from '../../../src/editor/tools/close-lines';
 import { cellsOf, rig } from './harness';
@@ -28,6 +28,33 @@ describe('tidy rows and colors in the editor', () => {
     expect(r.toasts.at(-1)?.message).toMatch(/^Tidied\. /);
     r.ctl.undo();
     expect(cellsOf(r.doc)).toEqual(before);
+  });
+
+  it('leaves lettering alone and counts the lettering squares inside what it tidies', () => {
+    const lettered = () => {
+      const pattern = drawn(SPECKS);
+      const marks = new LetteringMarks();
+      marks.add([2 * 16 + 3, 2 * 16 + 5], 'block7', 'L1', 3);
+      pattern.extensions[LETTERING_MARKS_KEY] = letteringMarksValue(marks, 16, 4);
+      return pattern;
+    };
+    const plain = rig({ pattern: drawn(SPECKS) });
+    startEnhance(plain.ctl);
+    expect([...tidyReviewOf(plain.ctl)!.plan.indices]).toEqual(expect.arrayContaining([35, 37]));
+    expect(tidyReviewOf(plain.ctl)!.lettering).toBe(0);
+
+    const r = rig({ pattern: lettered() });
+    startEnhance(r.ctl);
+    const review = tidyReviewOf(r.ctl)!;
+    expect(review.plan.indices).not.toContain(35);
+    expect(review.plan.indices).not.toContain(37);
+    expect(review.lettering).toBe(2);
+    expect(r.ctl.t('tidy.letteringLeftOut', { count: 2 })).toBe('2 squares of lettering were left out of this.');
+
+    const scoped = rig({ pattern: lettered() });
+    scoped.doc.setSelection(selectRect(0, 0, 4, 3, 16, 4));
+    startEnhance(scoped.ctl);
+    expect(tidyReviewOf(scoped.ctl)!.lettering).toBe(1);
   });
 
   it('"Not this one" plans again with the place\'s box locked', () => {
