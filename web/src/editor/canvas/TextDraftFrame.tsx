@@ -7,6 +7,7 @@
  */
 import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { EditorController } from './controller';
+import { stagePoint, takeHandlePress } from './handle-press';
 import { usePieceTick } from './piece-tick';
 import { degreesText, signedNumberText, TurnDrag, turnHandleAt } from './surroundings';
 import { frameOnScreen, textFrameBox, textTurnSession, turnTextByKey } from '../text-frame';
@@ -49,27 +50,16 @@ function TextTurnHandle({ ctl, frame }: { ctl: EditorController; frame: { left: 
   const spot = turnHandleAt('text', corners, angle);
   if (!spot) return null;
   const knob = { x: spot.x, y: spot.y - STEM_PX };
-  const local = (ev: PointerEvent<HTMLElement>) => {
-    const stage = ev.currentTarget.closest('.ql-editor__stage')?.getBoundingClientRect();
-    return { x: ev.clientX - (stage?.left ?? 0), y: ev.clientY - (stage?.top ?? 0) };
-  };
   const done = (deg: number) => ctl.announce(ctl.t('editor.turn.wordsDone', { deg: signedNumberText(deg) }));
 
   const onPointerDown = (ev: PointerEvent<HTMLButtonElement>) => {
-    if (ev.button !== 0) return;
-    ev.preventDefault();
-    ev.stopPropagation();
-    try {
-      ev.currentTarget.setPointerCapture?.(ev.pointerId);
-    } catch {
-      // A pointer the page no longer knows cannot be captured; the drag still follows it over the handle.
-    }
-    held.current = { pointerId: ev.pointerId, drag: new TurnDrag(angle, spot.centre, local(ev)), session: null, angle };
+    if (!takeHandlePress(ev)) return;
+    held.current = { pointerId: ev.pointerId, drag: new TurnDrag(angle, spot.centre, stagePoint(ev)), session: null, angle };
   };
   const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {
     const h = held.current;
     if (!h || h.pointerId !== ev.pointerId) return;
-    const at = local(ev);
+    const at = stagePoint(ev);
     if (!h.session) {
       if (!h.drag.farEnough(at.x, at.y)) return;
       h.session = textTurnSession(ctl);

@@ -5,6 +5,7 @@
  */
 import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { EditorController } from './controller';
+import { stagePoint, takeHandlePress } from './handle-press';
 import { usePieceTick } from './piece-tick';
 import { signedNumberText, TurnDrag, turnKeyStep } from './surroundings';
 import { pieceOf } from '../tools/floats';
@@ -32,11 +33,6 @@ export function TurnHandle({ ctl, run }: { ctl: EditorController; run: (id: stri
 
   const rad = (spot.lean * Math.PI) / 180;
   const knob = { x: spot.x + Math.sin(rad) * STEM_PX, y: spot.y - Math.cos(rad) * STEM_PX };
-  const local = (ev: PointerEvent<HTMLElement>) => {
-    // The handle's spot is in the canvas's pixels: measure from the stage the canvas fills.
-    const box = ev.currentTarget.closest('.ql-editor__stage')?.getBoundingClientRect();
-    return { x: ev.clientX - (box?.left ?? 0), y: ev.clientY - (box?.top ?? 0) };
-  };
   // The angle is applied at most once per animation frame; the tag follows every move.
   const apply = (h: Held) => {
     if (h.frameQueued) return;
@@ -49,20 +45,13 @@ export function TurnHandle({ ctl, run }: { ctl: EditorController; run: (id: stri
   const quarterRight = () => run('edit.rotateRight');
 
   const onPointerDown = (ev: PointerEvent<HTMLButtonElement>) => {
-    if (ev.button !== 0) return;
-    ev.preventDefault();
-    ev.stopPropagation();
-    try {
-      ev.currentTarget.setPointerCapture?.(ev.pointerId);
-    } catch {
-      // A pointer the page no longer knows cannot be captured; the drag still follows it over the handle.
-    }
-    held.current = { pointerId: ev.pointerId, drag: new TurnDrag(spot.angle, spot.centre, local(ev)), turning: false, angle: spot.angle, frameQueued: false };
+    if (!takeHandlePress(ev)) return;
+    held.current = { pointerId: ev.pointerId, drag: new TurnDrag(spot.angle, spot.centre, stagePoint(ev)), turning: false, angle: spot.angle, frameQueued: false };
   };
   const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {
     const h = held.current;
     if (!h || h.pointerId !== ev.pointerId) return;
-    const at = local(ev);
+    const at = stagePoint(ev);
     if (!h.turning) {
       if (!h.drag.farEnough(at.x, at.y)) return;
       // Starting can be refused (editing blocked): the drag is abandoned.
