@@ -2,11 +2,22 @@
 // JSON as Node did (EXPECTED, written in front of this script).
 run(async () => {
   const garment = await window.__quilloraModules.garment();
+  const instructions = await window.__quilloraModules.instructions();
+  // As tests/browser/garment/drafts.ts writes them: the jacket's rows in size M and one size of every other family.
+  const writtenRows = (pattern) => {
+    try {
+      return instructions.instructionsText(instructions.generateInstructions(pattern));
+    } catch (e) {
+      return `refused: ${e.message}`;
+    }
+  };
   for (const { name, templateId, input, asWorn, fingerprint: want } of EXPECTED) {
     await test(`the same draft JSON as Node: ${name}`, () => {
       const { draft, patterns, yarn } = garment.draftGarment(garment.garmentTemplate(templateId), input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
       const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
-      eq(fingerprint(JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn })), want);
+      const compares = templateId !== 'varsity-jacket-mens' || input.size === 'M';
+      const written = compares ? patterns.pieces.map(({ pattern }) => writtenRows(pattern)) : [];
+      eq(fingerprint(JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn, written })), want);
     });
   }
 });
