@@ -22,6 +22,8 @@ run(async () => {
     assert(await waitFor(() => document.querySelectorAll('.ql-chartphoto__thumbs button').length === 2, 60000),
       document.querySelector('.ql-chartphoto')?.textContent.slice(0, 200) ?? 'no flow');
   });
+  // The opening animation swallows Enter while it plays: the keys wait until it has gone.
+  await waitFor(() => !document.querySelector('.ql-splash'), 30000);
   document.querySelector('.ql-chartphoto__thumbs button').focus();
   await sleep(300);
   console.log('QUILLORA-E2E-CHART-PAGES');
