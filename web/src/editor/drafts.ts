@@ -303,7 +303,9 @@ export function draftDragSession(host: ToolHost, press: SquareHit): PointerSessi
   let to = { col: press.col, row: press.row };
   let dirty = false;
   return {
-    sample(col, row) {
+    sample(col, row, _fx, _fy, _inside, predicted) {
+      // A predicted sample runs ahead of the pointer; the draft lands where the pointer really is.
+      if (predicted) return;
       if (col !== to.col || row !== to.row) {
         to = { col, row };
         dirty = true;

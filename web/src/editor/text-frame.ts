@@ -85,7 +85,8 @@ export function cornerDragSession(host: ToolHost, press: SquareHit): PointerSess
     stepped = true;
   };
   return {
-    sample(col, row, fx, fy) {
+    sample(col, row, fx, fy, _inside, predicted) {
+      if (predicted) return;
       const stitch = stitchFontById(host, textSpecOf(host).alphabetId);
       wanted = sizeFromCornerDrag(startSize, startDistance, distance(col + fx, row + fy), stitch ? stitch.height : null);
     },
@@ -187,7 +188,7 @@ export function wordsPressSession(host: ToolHost, press: SquareHit, drag: Pointe
   return {
     ...drag,
     sample(col, row, fx, fy, inside, predicted) {
-      if (col !== press.col || row !== press.row) moved = true;
+      if (!predicted && (col !== press.col || row !== press.row)) moved = true;
       drag.sample(col, row, fx, fy, inside, predicted);
     },
     end() {

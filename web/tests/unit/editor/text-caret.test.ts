@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { stitchFonts } from '../../../src/lettering';
-import { currentDraft } from '../../../src/editor/drafts';
+import { currentDraft, draftDragSession } from '../../../src/editor/drafts';
 import { caretAtPoint, onTextWords, wordsPressSession } from '../../../src/editor/text-frame';
 import { startTextDraft } from '../../../src/editor/text-place';
 import { chart, rig } from './harness';
@@ -46,5 +46,26 @@ describe('a press on the words', () => {
 
     const turned = wordsRig('HELLO', { quarterTurns: 1 });
     expect(caretAtPoint(turned.r.ctl, turned.box.col, turned.box.row)).toBeNull();
+  });
+});
+
+describe('a drag of the draft under a fast pointer', () => {
+  // Chromium adds a predicted point ahead of a moving pointer; it may show, but the drag ends where the pointer is.
+  it('lands where the last real sample was, not where the pointer was predicted to go', () => {
+    const { r, box } = wordsRig('HI');
+    const press = { col: box.col - 1, row: box.row + 2, fx: 0.5, fy: 0.5 };
+    const drag = draftDragSession(r.ctl, press as never);
+    drag.sample(press.col - 2, press.row - 1, 0.5, 0.5, true, false);
+    drag.sample(press.col - 3, press.row - 1, 0.5, 0.5, true, true);
+    drag.flush();
+    drag.end();
+    expect([currentDraft(r.ctl)!.col, currentDraft(r.ctl)!.row]).toEqual([box.col - 2, box.row - 1]);
+
+    const { r: r2, box: box2 } = wordsRig('HELLO THERE');
+    const hit = { col: box2.col + 1, row: box2.row + 2, fx: 0.5, fy: 0.5 };
+    const still = wordsPressSession(r2.ctl, hit as never, noSession, false);
+    still.sample(hit.col + 2, hit.row, 0.5, 0.5, true, true);
+    still.end();
+    expect(r2.ctl.store.get().textCaret).toEqual({ start: 0, end: 0 });
   });
 });
