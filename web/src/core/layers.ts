@@ -5,6 +5,7 @@
  */
 import { ExtensionChange, applyExtensionValue, combineChanges, type ChangeNotice, type ChangeRecord, type Edit, type EditContext, type EditState } from './changes';
 import { CoreError } from './errors';
+import { fnv1aWords, hex8 } from './fnv1a';
 import { GridWork, gridWorkOf } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import {
@@ -125,13 +126,7 @@ export function hasNonZero(cells: Uint16Array, work: GridWork): boolean {
 
 /** FNV-1a 32-bit over the 16-bit values (low byte, then high byte), as 8 hex digits. */
 export function compositeHash(cells: ArrayLike<number>): string {
-  let h = 2166136261;
-  for (let i = 0; i < cells.length; i++) {
-    const v = cells[i]!;
-    h = Math.imul(h ^ (v & 255), 16777619);
-    h = Math.imul(h ^ (v >>> 8), 16777619);
-  }
-  return (h >>> 0).toString(16).padStart(8, '0');
+  return hex8(fnv1aWords(cells));
 }
 
 /** White space runs collapse to one blank; trimmed; at most 60 characters. */

@@ -7,7 +7,8 @@ import { CHART_SYMBOLS } from '../render/symbols';
 import { parseSvgPath } from '../render/svg-path';
 import { streamBody, type Deflate, type PdfObjectTable } from './pdf-objects';
 import type { FontUse, Picture, SymbolChunk } from './pdf-page';
-import { fnv1aUnits, pdfNumber as n, toUnicodeCMap } from './pdf-text';
+import { fnv1aUnits } from '../core/fnv1a';
+import { pdfNumber as n, toUnicodeCMap } from './pdf-text';
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 

@@ -1,7 +1,6 @@
 /**
  * How values are spelled inside a PDF: numbers, colours, hexadecimal glyph
- * strings, information strings, dates, the FNV-1a hash behind subset tags and
- * file identifiers, and the ToUnicode maps that let readers copy text.
+ * strings, information strings, dates and the ToUnicode maps that let readers copy text.
  */
 
 export interface Rgb { r: number; g: number; b: number }
@@ -69,25 +68,6 @@ export function pdfLiteralString(text: string): string {
   }
   return `${out})`;
 }
-
-export const FNV_OFFSET = 0x811c9dc5;
-const FNV_PRIME = 0x01000193;
-
-/** FNV-1a 32-bit over bytes, continuing from `state`. */
-export function fnv1aBytes(bytes: Uint8Array, state = FNV_OFFSET): number {
-  let h = state;
-  for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], FNV_PRIME) >>> 0;
-  return h;
-}
-
-/** FNV-1a 32-bit over the UTF-16 code units of a text, continuing from `state`. */
-export function fnv1aUnits(text: string, state = FNV_OFFSET): number {
-  let h = state;
-  for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), FNV_PRIME) >>> 0;
-  return h;
-}
-
-export const hex8 = (value: number) => value.toString(16).padStart(8, '0');
 
 /** A ToUnicode map from codes of 2 or 1 bytes to the characters they draw. */
 export function toUnicodeCMap(entries: readonly (readonly [number, string])[], codeBytes: 1 | 2): string {

@@ -8,7 +8,8 @@ import { writePicture, writeSymbolFont, writeTrueTypeFont } from './pdf-embed';
 import { builtInDeflate, latin1, PdfObjectTable, streamBody, type Deflate } from './pdf-objects';
 import { PdfPageContent, PdfResources, type PrintFonts } from './pdf-page';
 import type { PrintPage } from './page-surface';
-import { fnv1aBytes, fnv1aUnits, hex8, pdfDate, pdfInfoString, pdfNumber as n } from './pdf-text';
+import { fnv1aBytes, fnv1aUnits, hex8 } from '../core/fnv1a';
+import { pdfDate, pdfInfoString, pdfNumber as n } from './pdf-text';
 
 export interface PdfInfo {
   title?: string;

@@ -20,7 +20,6 @@ export {
   ChartLocks,
   LEASE_HEARTBEAT_MS,
   LEASE_STALE_MS,
-  fnv1a16,
   lockFileName,
   type ChartLocksOptions,
   type LeaseAnswer,

@@ -2,6 +2,7 @@
 // refreshed every 10 s. A lease not refreshed for 30 s, or whose instance's
 // lock tells that its process has ended, is stale and is taken over through
 // an exclusive claim file, so only one instance ever wins it.
+import { fnv1aUnits, hex8 } from '../core/fnv1a';
 import type { StorageService } from '../services/storage';
 import { hasEnded, noLiveness, type LivenessCheck } from './liveness';
 import { LOCKS_FOLDER, inFolder, isIdForm } from './names';
@@ -23,18 +24,8 @@ interface LeaseRecord {
   key?: string;
 }
 
-/** 32-bit FNV-1a over the key's UTF-16 code units. */
-export function fnv1a16(key: string): number {
-  let hash = 0x811c9dc5;
-  for (let i = 0; i < key.length; i++) {
-    hash ^= key.charCodeAt(i);
-    hash = Math.imul(hash, 0x01000193) >>> 0;
-  }
-  return hash >>> 0;
-}
-
 export function lockFileName(key: string, caseInsensitive = false): string {
-  return `${fnv1a16(caseInsensitive ? key.toLowerCase() : key).toString(16).padStart(8, '0')}.json`;
+  return `${hex8(fnv1aUnits(caseInsensitive ? key.toLowerCase() : key))}.json`;
 }
 
 function parseLease(text: string | null): LeaseRecord | null {

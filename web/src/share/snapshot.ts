@@ -6,6 +6,7 @@
  */
 import { CoreError, type CraftId, type Grid, type PaletteEntry, type Rgb } from '../core';
 import type { InstructionPlan, RowPlan } from '../instructions';
+import { fnv1aUnits, hex8 } from '../core/fnv1a';
 import { encodeBase64Url } from '../remote-config/base64url';
 
 export const SNAPSHOT_LIMITS = {
@@ -122,13 +123,7 @@ export function encodeCells(cells: ArrayLike<number>): string {
 
 /** FNV-1a 32-bit over the total, U+0000 and the text, each UTF-16 unit taken whole; 8 hex digits. */
 export function rowHash(row: { total: number; text: string }): string {
-  const text = `${row.total}\u0000${row.text}`;
-  let h = 2166136261;
-  for (let i = 0; i < text.length; i++) {
-    h ^= text.charCodeAt(i);
-    h = Math.imul(h, 16777619) >>> 0;
-  }
-  return h.toString(16).padStart(8, '0');
+  return hex8(fnv1aUnits(`${row.total}\u0000${row.text}`));
 }
 
 /** The number of rows a follower works through: the written rows, else the grid's rows. */

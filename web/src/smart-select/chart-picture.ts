@@ -2,6 +2,7 @@
 // square drawn as a block of its colour, empty squares white, the longer side
 // near 1024 pixels (the encoder's frame) and never above 3000.
 import type { PaletteEntry } from '../core';
+import { fnv1aBytes, fnv1aWords } from '../core/fnv1a';
 import type { PictureData } from '../services';
 
 const FRAME_SIDE = 1024;
@@ -16,25 +17,10 @@ export interface ChartLook {
 
 /** 32-bit FNV-1a over the squares (two bytes each) and the palette's keys and colours. */
 export function chartHash(chart: ChartLook): number {
-  let h = 0x811c9dc5;
-  const byte = (b: number) => {
-    h ^= b & 0xff;
-    h = Math.imul(h, 0x01000193) >>> 0;
-  };
-  const word = (v: number) => {
-    byte(v);
-    byte(v >>> 8);
-  };
-  word(chart.cols);
-  word(chart.rows);
-  for (let i = 0; i < chart.cells.length; i++) word(chart.cells[i]!);
-  for (const p of chart.palette) {
-    word(p.key);
-    byte(p.rgb.r);
-    byte(p.rgb.g);
-    byte(p.rgb.b);
-  }
-  return h >>> 0;
+  let h = fnv1aWords([chart.cols, chart.rows]);
+  h = fnv1aWords(chart.cells, h);
+  for (const p of chart.palette) h = fnv1aBytes([p.rgb.r, p.rgb.g, p.rgb.b], fnv1aWords([p.key], h));
+  return h;
 }
 
 /** Pixels per square: whole squares up to the frame's side, fewer than one only for charts wider than the largest side. */

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createMemoryStorage, memoryStore } from '../../../src/services/fake/memoryStorage';
-import { ChartLocks, LEASE_STALE_MS, fnv1a16, lockFileName, type Liveness, type LockStorage } from '../../../src/recovery';
+import { fnv1aUnits } from '../../../src/core/fnv1a';
+import { ChartLocks, LEASE_STALE_MS, lockFileName, type Liveness, type LockStorage } from '../../../src/recovery';
 
 function rig() {
   const clock = { now: 1_000_000_000_000 };
@@ -23,14 +24,14 @@ describe('lock file names', () => {
     ['abc', 0x1a47e90b],
     ['', 0x811c9dc5],
   ])('FNV-1a of %j is the byte-wise value for ASCII', (key, hash) => {
-    expect(fnv1a16(key)).toBe(hash);
+    expect(fnv1aUnits(key)).toBe(hash);
   });
 
   it('hashes UTF-16 code units, zero-padded to eight hex digits', () => {
     const key = '/Müster/€.quillora';
     let utf8 = 0x811c9dc5;
     for (const b of new TextEncoder().encode(key)) utf8 = Math.imul(utf8 ^ b, 0x01000193) >>> 0;
-    expect(fnv1a16(key)).not.toBe(utf8);
+    expect(fnv1aUnits(key)).not.toBe(utf8);
     expect(lockFileName(key)).toMatch(/^[0-9a-f]{8}\.json$/);
     expect(lockFileName('ABC', true)).toBe(lockFileName('abc'));
   });
