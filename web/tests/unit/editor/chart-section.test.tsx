@@ -10,6 +10,7 @@ import { editorCommands } from '../../../src/editor/commands/editor-commands';
 import { sidePanelView } from '../../../src/editor/layout';
 import { requestAddRowsColumns, requestInsertLine } from '../../../src/editor/tools/chart-size';
 import { chart, rig } from './harness';
+import { typeInto } from '../helpers/dom-input';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -119,11 +120,7 @@ describe('size dialogs', () => {
   };
   const field = (name: RegExp) => [...host.querySelectorAll('label')].find((l) => name.test(l.textContent ?? ''))!.querySelector('input')!;
   const button = (text: string) => [...host.querySelectorAll('button')].find((b) => b.textContent === text)!;
-  const type = (input: HTMLInputElement, value: string) => act(() => {
-    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-    set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
+  const type = typeInto;
   const key = (target: Element, k: string) => act(() => { target.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); });
 
   it('add rows and columns: Add stays disabled at 0 on all sides, too much is named, and Enter adds with the new size shown', () => {

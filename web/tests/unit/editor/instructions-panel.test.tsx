@@ -7,6 +7,7 @@ import { instructionsCommands } from '../../../src/editor/commands/instructions-
 import { InstructionsPanel } from '../../../src/editor/panels/InstructionsPanel';
 import { instructionsOutcome, steppedIndex } from '../../../src/editor/panels/instructions-view';
 import { chart, rig, type Rig } from './harness';
+import { typeInto } from '../helpers/dom-input';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -135,18 +136,11 @@ describe('the written-instructions view', () => {
     act(() => button(p.el, 'Change').click());
     act(() => button(p.el, 'Customize…').click());
     const input = [...p.el.querySelectorAll('label')].find((l) => l.textContent?.startsWith('Row label'))!.querySelector('input')!;
-    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-    act(() => {
-      setter.call(input, 'Row: ');
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    typeInto(input, 'Row: ');
     act(() => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
     expect(p.el.querySelector('[role="alert"]')!.textContent).toBe('Include {n} where the row number goes.');
     expect(p.doc.pattern.instructions.format).toBeUndefined();
-    act(() => {
-      setter.call(input, 'R{n}. ');
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    typeInto(input, 'R{n}. ');
     act(() => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
     expect(p.doc.pattern.instructions.format).toMatchObject({ preset: 'custom', rowPrefix: 'R{n}. ' });
     expect(p.labels()).toEqual(['Change instruction format']);

@@ -11,6 +11,7 @@ import type { ReadAloudSettings } from '../../../src/settings/types';
 import type { ReadAloudServices } from '../../../src/voice-ui';
 import { fakeSpeech, flush, prefsOf } from '../voice/helpers/fakes';
 import { chart, rig } from './harness';
+import { typeInto } from '../helpers/dom-input';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -137,10 +138,7 @@ describe('reading rows aloud in the instructions panel', () => {
       voiceList.dispatchEvent(new Event('change', { bubbles: true }));
     });
     const slider = panel.querySelector<HTMLInputElement>('input[type="range"]')!;
-    act(() => {
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(slider, '-3');
-      slider.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    typeInto(slider, '-3');
     const click = (label: string) => act(() => [...panel.querySelectorAll('label')].find((l) => l.textContent?.includes(label))!.querySelector('input')!.click());
     click('One color at a time');
     click('Letters');

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { OverlayLayer } from '../../../src/overlays';
 import { buildCandidates, Palette } from '../../../src/palette';
 import { mount, press, shellCore, type Mounted } from '../helpers/shell-core';
+import { typeInto } from '../helpers/dom-input';
 
 let mounted: Mounted | null = null;
 afterEach(() => {
@@ -16,11 +17,7 @@ const rows = () => Array.from(document.querySelectorAll('[role="option"]')).map(
 const activeRow = () => document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute('data-entry');
 function type(text: string) {
   const input = document.querySelector<HTMLInputElement>('[role="combobox"]')!;
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-  act(() => {
-    setter.call(input, text);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  });
+  typeInto(input, text);
   return input;
 }
 

@@ -6,6 +6,7 @@ import { Log } from '../../../src/log';
 import { BUILT_IN_LIMITS, Outbox, ReportDialog, reportCommands, type ReportDeps, type ReportRequest, type SendOutcome } from '../../../src/report';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
+import { buttonNamed, clickOn, typeInto } from '../helpers/dom-input';
 
 let mounted: Mounted[] = [];
 afterEach(() => {
@@ -15,16 +16,8 @@ afterEach(() => {
 
 const flush = () => act(async () => { for (let i = 0; i < 5; i++) await Promise.resolve(); });
 
-function typeInto(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value')!.set!;
-  act(() => {
-    setter.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-
-const button = (text: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
-const click = (el: Element) => act(() => void (el as HTMLElement).click());
+const button = buttonNamed;
+const click = clickOn;
 
 async function setUp(options: { usable?: boolean; answers?: SendOutcome[] } = {}) {
   const { core } = await shellCore();

@@ -11,6 +11,7 @@ import { linkDays } from '../../../src/share-ui/dates';
 import { manualClock } from '../helpers/manual-clock';
 import { MemoryStorage } from '../helpers/memory-storage';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
+import { buttonNamed, clickOn, typeInto } from '../helpers/dom-input';
 import { created, pattern, progressAnswer, startLoopback, useLoopback, T, type Loopback } from './helpers/loopback';
 
 const loopback = useLoopback();
@@ -30,15 +31,8 @@ const settle = () =>
     for (let i = 0; i < 10; i++) await new Promise((r) => setTimeout(r, 5));
   });
 
-function typeInto(el: HTMLInputElement | HTMLTextAreaElement, value: string) {
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value')!.set!;
-  act(() => {
-    setter.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  });
-}
-const button = (text: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === text) as HTMLButtonElement | undefined;
-const click = (el: Element) => act(() => void (el as HTMLElement).click());
+const button = buttonNamed;
+const click = clickOn;
 const field = (label: string) => document.querySelector(`[aria-label="${label}"]`) as HTMLInputElement;
 
 const CONFIG: ShareConfig = { enabled: true, testerLinks: true, phoneFollow: true, maxLinksPerPattern: 30, testerLinkDays: { default: 60, max: 180 }, syncSeconds: 30 };

@@ -7,6 +7,7 @@ import { createEditorShareRecord, createShareClient, NO_SHARE, notePlace, openNo
 import { TesterNotesPill, TesterNotesView } from '../../../src/share-ui';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { created, note, pattern, progressAnswer, startLoopback, type Loopback } from './helpers/loopback';
+import { typeInto } from '../helpers/dom-input';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -145,11 +146,7 @@ describe('the tester-notes view', () => {
     act(() => button(c, 'Reply').click());
     const area = c.querySelector('textarea')!;
     expect(button(c, 'Send').disabled).toBe(true);
-    const setter = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!;
-    act(() => {
-      setter.call(area, '  Thanks, fixed. ');
-      area.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    typeInto(area, '  Thanks, fixed. ');
     act(() => button(c, 'Send').click());
     await settle();
     expect(c.querySelector('textarea')).toBeNull();
