@@ -5,6 +5,10 @@
 run(async () => {
   const core = await waitCore();
   if (SAFETY.path) await checkAfterKill(core);
+  if (SAFETY.checkOnly) {
+    console.log('QUILLORA-E2E-RESULT ' + __results.passed + ' ' + __results.failed + ' ' + __results.lines.join(' | '));
+    return;
+  }
   let id = null;
   await test('the chart opens writable', async () => {
     id = await bigChart(core);
