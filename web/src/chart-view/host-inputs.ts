@@ -106,6 +106,8 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     // The yarn library less the lines the maker hides, and how close a shade must be to count as close.
     yarnLibrary: core.remoteConfig?.config().flags.yarnLibrary,
     yarnCloseness: core.remoteConfig?.config().flags.yarnMatch,
+    skeinMatch: core.remoteConfig?.config().flags.skeinMatch,
+    gaugePhoto: core.remoteConfig?.config().flags.gaugePhoto,
     stash: stashStore(core.services, core.log),
     stashSettings: core.remoteConfig?.config().flags.stash,
     // The price book (prices.json), shared by every chart.

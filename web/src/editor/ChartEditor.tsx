@@ -25,6 +25,8 @@ import { claimHostPictures, dropFiles } from './picture-paste';
 import { AddRowsColumnsDialog } from './panels/AddRowsColumnsDialog';
 import { InsertLinesDialog } from './panels/InsertLinesDialog';
 import { MyYarnDialog } from './panels/MyYarnDialog';
+import { GaugeDialog } from './photo-tools/GaugeDialog';
+import { SkeinDialog } from './photo-tools/SkeinDialog';
 import { ClipArtDialog } from './clip-art/ClipArtDialog';
 import { PastePictureDialog } from './clip-art/PastePictureDialog';
 import { PaletteStrip } from './panels/PaletteStrip';
@@ -119,6 +121,8 @@ export function ChartEditor(props: ChartEditorProps) {
   const addRowsOpen = useUiState(ctl.store, (s) => s.addRowsColumnsOpen);
   const insertOpen = useUiState(ctl.store, (s) => s.insertLineOpen);
   const myYarnOpen = useUiState(ctl.store, (s) => s.myYarnOpen);
+  const skeinFor = useUiState(ctl.store, (s) => s.skeinFor);
+  const gaugeOpen = useUiState(ctl.store, (s) => s.gaugeOpen);
   const clipArtOpen = useUiState(ctl.store, (s) => s.clipArtOpen);
   const pasteFile = useUiState(ctl.store, (s) => (s.pastePicture as { file?: unknown } | null)?.file);
 
@@ -317,6 +321,8 @@ export function ChartEditor(props: ChartEditorProps) {
       {addRowsOpen && <AddRowsColumnsDialog ctl={ctl} />}
       {insertOpen && <InsertLinesDialog ctl={ctl} />}
       {myYarnOpen && <MyYarnDialog ctl={ctl} />}
+      {skeinFor && <SkeinDialog ctl={ctl} colorKey={skeinFor.key} />}
+      {gaugeOpen && <GaugeDialog ctl={ctl} />}
       {clipArtOpen && <ClipArtDialog ctl={ctl} />}
       {pasteFile instanceof Blob && <PastePictureDialog ctl={ctl} file={pasteFile as File} />}
       <div className="ql-visually-hidden" aria-live="polite">{announce}</div>

@@ -117,6 +117,9 @@ export interface EditorHostInputs {
   enhanceStrengths?: unknown;
   outline?: { maxWidth: number; minShapeArea: number };
   colorCheck?: unknown;
+  /** The skein and swatch photo tools' tuning (`skeinMatch`, `gaugePhoto`). */
+  skeinMatch?: unknown;
+  gaugePhoto?: unknown;
   yarnCloseness?: unknown;
   yarnLibrary?: unknown;
   /** The user's own yarn ("My yarn") and the remote configuration's `stash` block. */

@@ -92,7 +92,7 @@ export function hasBackButton(view: SidePanelView): boolean {
 /** "Back": the shade picker first, then the colour (with replace and merge), else the view's own flag. */
 export function backFrom(view: SidePanelView, s: EditorUiState): UiPatch {
   if (view === 'color') {
-    return s.shadePickFor !== null ? { shadePickFor: null, shadePickTarget: null } : { colorOpenKey: null, replaceFor: null, mergeFor: null };
+    return s.shadePickFor !== null ? { shadePickFor: null, shadePickTarget: null, shadePickSkein: null } : { colorOpenKey: null, replaceFor: null, mergeFor: null };
   }
   if (view === 'chart') return { chartFocus: null };
   const flag = VIEW_FLAG[view];

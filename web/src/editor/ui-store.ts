@@ -139,6 +139,8 @@ export interface EditorUiState {
   mergeFor: number | null;
   shadePickFor: number | null;
   shadePickTarget: unknown;
+  /** A skein photo's colour the shade picker finds the closest shades to, instead of the colour's own. */
+  shadePickSkein: { r: number; g: number; b: number } | null;
   chartFocus: unknown;
   inspectorOpen: boolean;
   inspectorPinned: boolean;
@@ -157,6 +159,10 @@ export interface EditorUiState {
   addRowsColumnsOpen: boolean;
   insertLineOpen: boolean;
   myYarnOpen: boolean;
+  /** "Match to my skein" open: for this palette key, or for a new colour (key null). */
+  skeinFor: { key: number | null } | null;
+  /** "Measure my swatch" open. */
+  gaugeOpen: boolean;
   // Chart tools and feedback
   enhance: unknown;
   enhanceBusy: boolean;
@@ -217,12 +223,12 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     cursor: null, marginPreview: null, insertionPreview: null, floating: null, toolOverSelection: false,
     instructionsOpen: false, progressOpen: false, testerNotesOpen: false, notesOpen: false, historyOpen: false,
     libraryOpen: false, materialsOpen: false, layersOpen: false, materialsSource: null, colorFocusField: null,
-    colorOpenKey: null, replaceFor: null, mergeFor: null, shadePickFor: null, shadePickTarget: null, chartFocus: null,
+    colorOpenKey: null, replaceFor: null, mergeFor: null, shadePickFor: null, shadePickTarget: null, shadePickSkein: null, chartFocus: null,
     inspectorOpen: false, inspectorPinned: true, inspectorHidden: false, sheetDetent: 'medium',
     instructionsRow: null,
     paletteExpanded: false, layersCollapsed: false, layerRenaming: null, fadeOthers: false, focusedSwatch: null,
     addColorOpen: false, addColorSeed: null, clipArtOpen: false, pastePicture: null,
-    addRowsColumnsOpen: false, insertLineOpen: false, myYarnOpen: false,
+    addRowsColumnsOpen: false, insertLineOpen: false, myYarnOpen: false, skeinFor: null, gaugeOpen: false,
     enhance: null, enhanceBusy: false, enhanceStrength: 'gentle', enhanceKeepDetails: true,
     regionShading: null, closeLines: null, outline: null,
     toast: null, contextMenu: null, announce: '',

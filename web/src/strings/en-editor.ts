@@ -19,6 +19,7 @@ import { fontLabStrings, letteringStrings } from './en-lettering';
 import { editorProgressStrings } from './en-editor-progress';
 import { editorFinishedStrings } from './en-editor-finished';
 import { clipArtStrings } from './en-clip-art';
+import { editorPhotoToolStrings } from './en-editor-photo-tools';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -28,6 +29,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorLayerStrings,
   ...editorToolStrings,
   ...editorYarnStrings,
+  ...editorPhotoToolStrings,
   ...editorOptionStrings,
   ...fontStrings,
   ...editorChartStrings,

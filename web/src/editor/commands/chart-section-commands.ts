@@ -4,7 +4,7 @@
  * section on its craft field).
  */
 import type { CommandRecord } from '../../commands';
-import { isCraft } from '../../core';
+import { defaultGauge, isCraft } from '../../core';
 import type { EditorController } from '../canvas/controller';
 import { craftIsFixed, openChartSectionPatch } from '../panels/chart-section';
 import type { PanelForm } from '../layout';
@@ -19,6 +19,13 @@ export function chartSectionCommands(ctl: EditorController, panelForm: () => Pan
       id: 'chart.changeSize', labelKey: 'cmd.chart.changeSize', group: 'chart', isEnabled: canEdit,
       disabledReasonKey: () => (canEdit() ? null : ctl.editBlockedReasonKey()),
       run: () => open(true),
+    },
+    {
+      // Crafts that use a gauge: a chart with its own, or a craft with a default one.
+      id: 'chart.measureGauge', labelKey: 'cmd.measureGauge', group: 'chart',
+      isVisible: () => !!(ctl.doc.pattern.gauge ?? defaultGauge(ctl.doc.pattern.craft)),
+      isEnabled: canEdit, disabledReasonKey: () => (canEdit() ? null : ctl.editBlockedReasonKey()),
+      run: () => ctl.store.set({ gaugeOpen: true }),
     },
     {
       id: 'chart.craft', labelKey: 'cmd.chart.craft', group: 'chart', hidden: true,

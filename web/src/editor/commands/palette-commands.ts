@@ -5,7 +5,7 @@
  */
 import type { CommandRecord } from '../../commands';
 import { paletteEntry } from '../../core';
-import { colorTarget } from './command-args';
+import { colorTarget, numberArg } from './command-args';
 import type { EditorController } from '../canvas/controller';
 import { addColor, clearUnused, deleteColor, makeBackground, removeFromChart } from '../palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
@@ -72,5 +72,14 @@ export function paletteCommands(ctl: EditorController): CommandRecord[] {
       run: () => void clearUnused(ctl),
     },
     { id: 'color.myYarn', labelKey: 'cmd.myYarn', group: 'palette', run: () => ctl.store.set({ myYarnOpen: true }) },
+    {
+      // For the colour given (else the focused or open one); with none, the skein's colour is added as "My skein".
+      id: 'color.matchSkein', labelKey: 'cmd.matchSkein', group: 'palette', contexts: ['swatch'], isEnabled: canEdit, disabledReasonKey: reason,
+      run: (args) => {
+        const s = ctl.store.get();
+        const key = numberArg(args, 'key') ?? s.focusedSwatch ?? s.colorOpenKey;
+        ctl.store.set({ skeinFor: { key: key !== null && paletteEntry(ctl.doc.pattern, key) ? key : null } });
+      },
+    },
   ];
 }

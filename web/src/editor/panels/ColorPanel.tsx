@@ -37,7 +37,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   const linked = linkedShade(libraryOf(ctl), entry.yarn) !== null;
   const tabs: Tab[] = ['yarn', ...(linked ? [] : ['color' as Tab]), 'edit', ...(ctl.advanced ? ['symbol' as Tab] : [])];
   const shown: Tab = choosing ? 'edit' : tabs.includes(tab) ? tab : 'edit';
-  if (s.shadePickFor === key) return <ShadePicker ctl={ctl} colorKey={key} onDone={() => ctl.store.set({ shadePickFor: null, shadePickTarget: null })} />;
+  if (s.shadePickFor === key) return <ShadePicker ctl={ctl} colorKey={key} onDone={() => ctl.store.set({ shadePickFor: null, shadePickTarget: null, shadePickSkein: null })} />;
   const others = orderedPalette(pattern).filter((e) => e.key !== key);
   const cellsPlural = t(`noun.cellsPlural.${pattern.craft}`);
 
@@ -181,6 +181,9 @@ function ColorTab({ ctl, colorKey, rgb }: { ctl: EditorController; colorKey: num
         }}
       >
         {t('colorPanel.pickFromChart')}
+      </button>
+      <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ skeinFor: { key: colorKey } })}>
+        {t('cmd.matchSkein')}
       </button>
     </div>
   );

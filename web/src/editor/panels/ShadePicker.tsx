@@ -34,6 +34,7 @@ export function ShadePicker({ ctl, colorKey, onDone }: { ctl: EditorController; 
   const lines = lineChoices(pattern, library, yarnWeight, (key) => ctl.colorCount(key));
   const [lineId, setLineId] = useState<string>(linked?.line.id ?? lines[0]?.id ?? '');
   const [query, setQuery] = useState('');
+  const skein = ctl.store.get().shadePickSkein;
   const searchRef = useRef<HTMLInputElement | null>(null);
   useEffect(() => searchRef.current?.focus(), []);
   if (!entry) return null;
@@ -80,15 +81,15 @@ export function ShadePicker({ ctl, colorKey, onDone }: { ctl: EditorController; 
       ? <ul className="ql-choices" aria-label={t('shade.list')}>{hits.map((h) => row(h))}</ul>
       : <p className="ql-caption" role="status">{t('shade.nothing', { query: query.trim() })}</p>;
   } else {
-    const closest = nearestShades(entry.rgb, line?.id ?? null, yarnWeight ?? line?.weight ?? 4, 3, library);
+    const closest = nearestShades(skein ?? entry.rgb, line?.id ?? null, yarnWeight ?? line?.weight ?? 4, 3, library);
     const noneClose = closest.every((c) => closeness(c.deltaE, limits) === 'notClose');
     const all = line ? line.shades.map((shade) => ({ line, shade })).sort(byMadeThenName) : [];
     const gone = all.filter((h) => h.shade.discontinued).length;
     body = (
       <>
-        <h3 className="ql-panel__subtitle">{t('shade.closestTo', { name: entry.name })}</h3>
+        <h3 className="ql-panel__subtitle">{skein ? t('shade.closestToSkein') : t('shade.closestTo', { name: entry.name })}</h3>
         {noneClose && <p className="ql-caption">{t('shade.noneClose', { line: line?.fullName ?? t('shade.allLines'), name: entry.name })}</p>}
-        <ul className="ql-choices" aria-label={t('shade.closestTo', { name: entry.name })}>
+        <ul className="ql-choices" aria-label={skein ? t('shade.closestToSkein') : t('shade.closestTo', { name: entry.name })}>
           {closest.map((c) => row(c, t(`shade.closest.${closeness(c.deltaE, limits)}`)))}
         </ul>
         {line ? (

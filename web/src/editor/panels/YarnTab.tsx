@@ -48,7 +48,7 @@ export function YarnTab({ ctl, colorKey }: { ctl: EditorController; colorKey: nu
   const metric = pattern.units === 'metric';
   const yarn = entry.yarn ?? {};
   const canEdit = ctl.canEdit();
-  const openPicker = () => ctl.store.set({ shadePickFor: colorKey, shadePickTarget: null });
+  const openPicker = () => ctl.store.set({ shadePickFor: colorKey, shadePickTarget: null, shadePickSkein: null });
 
   const commit = (field: YarnTextField | YarnNumberField, value: string) => setYarnField(ctl, colorKey, field, value);
   const onEnter = (field: YarnTextField | YarnNumberField) => (ev: React.KeyboardEvent<HTMLInputElement>) => {
