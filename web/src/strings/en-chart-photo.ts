@@ -33,6 +33,7 @@ export const chartPhotoStrings: Readonly<Record<string, string>> = Object.freeze
   "chartPhoto.pages.pageN": "Page {n}",
   "chartPhoto.pages.joinAndNext": "Join pages and go on",
   "chartPhoto.pages.keyOnSamePage": "The key is on the same pages",
+  "chartPhoto.pages.keyPage": "Which page has the key?",
   "chartPhoto.pages.someUnplaced": "{n, plural, one {One page} other {# pages}} couldn't be lined up with the rest, so it wasn't included. Check your chart before you use it.",
   "chartPhoto.next.grid": "Next: the grid",
   "chartPhoto.next.key": "Next: the key",
