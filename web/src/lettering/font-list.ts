@@ -167,10 +167,22 @@ export interface BrowserFamily {
   width: 'narrow' | 'normal' | 'wide';
   lowercase: boolean;
   variable: boolean;
+  /** Feel ids ("playful", "elegant"…), not the catalogue's tags. */
   feels: readonly string[];
   styles: number;
   /** Readable size: a number, null (none up to 24), or undefined while not measured. */
   minRows?: number | null;
+}
+
+/** The browser's feels and the catalogue's mood tags each stands for. */
+export const FEEL_TAGS: Readonly<Record<string, readonly string[]>> = Object.freeze({
+  playful: ['Playful'], cute: ['Cute'], kids: ['Childlike'], happy: ['Happy'], calm: ['Calm'], elegant: ['Fancy', 'Sophisticated'],
+  vintage: ['Vintage'], bold: ['Loud'], rugged: ['Rugged'], futuristic: ['Futuristic'], artistic: ['Artistic'], clean: ['Business'],
+});
+
+/** The feels a family's catalogue tags give it, in the browser's order. */
+export function feelsOfTags(tags: readonly string[]): string[] {
+  return Object.keys(FEEL_TAGS).filter((feel) => FEEL_TAGS[feel]!.some((tag) => tags.includes(tag)));
 }
 
 export interface BrowserFilters {

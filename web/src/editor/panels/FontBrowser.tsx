@@ -6,7 +6,7 @@
  * detail view says more. Escape leaves the detail view first.
  */
 import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from 'react';
-import { boldWeightOf, BROWSER_PAGE, browserFilter, everyLetterLines, lettersOf, sortFamilies, type BrowserFamily, type BrowserFilters, type FontKind } from '../../lettering';
+import { boldWeightOf, BROWSER_PAGE, FEEL_TAGS, browserFilter, everyLetterLines, lettersOf, sortFamilies, type BrowserFamily, type BrowserFilters, type FontKind } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { fontsRevision, letteringOf, subscribeFonts } from '../font-choice';
 import {
@@ -19,8 +19,7 @@ import { FaceWords, sampleWords, StitchCanvas } from './FontList';
 import type { LicenceId } from '../../fonts';
 
 const KINDS: readonly FontKind[] = ['blocky', 'sans', 'serif', 'display', 'script', 'mono'];
-const FEELS = ['playful', 'cute', 'kids', 'happy', 'calm', 'elegant', 'vintage', 'bold', 'rugged', 'futuristic', 'artistic', 'clean'] as const;
-const FEEL_IDS: ReadonlySet<string> = new Set(FEELS);
+const FEELS = Object.keys(FEEL_TAGS);
 const WEIGHTS = [100, 200, 300, 400, 500, 600, 700, 800, 900] as const;
 /** More cards are added when the end of the results comes this close to view. */
 const MORE_WITHIN_PX = 400;
@@ -304,7 +303,7 @@ function FamilyDetail({ ctl, family, size, words, listed, action, mark }: {
         {feelsOn && family.feels.length > 0 && (
           <>
             <dt>{t('fonts.browser.aboutFeel')}</dt>
-            <dd>{family.feels.map((f) => (FEEL_IDS.has(f) ? t(`fonts.feel.${f}`) : f)).join(', ')}</dd>
+            <dd>{family.feels.map((f) => t(`fonts.feel.${f}`)).join(', ')}</dd>
           </>
         )}
         <dt>{t('fonts.browser.aboutLetters')}</dt>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  boldWeightOf, browserFilter, everyLetterLines, fontListEntries, lettersOf, fontListGroups, fontsToMeasure, sortFamilies, stitchFonts, weightsInRange,
+  boldWeightOf, browserFilter, everyLetterLines, feelsOfTags, fontListEntries, lettersOf, fontListGroups, fontsToMeasure, sortFamilies, stitchFonts, weightsInRange,
   type BrowserFamily, type BrowserFilters, type FontListSources, type FontListView,
 } from '../../../src/lettering';
 
@@ -87,6 +87,14 @@ describe('the font browser', () => {
     expect(names({ clearAt: true })).toEqual(['Rubik', 'Pacifico']);
     expect(names({ kinds: ['script', 'mono'] })).toEqual(['Rubik Mono', 'Pacifico']);
     expect(names({ italic: true, minStyles: 4 })).toEqual(['Rubik']);
+  });
+});
+
+describe('feels', () => {
+  it('come from the catalogue’s mood tags, two tags to one feel where the list says so, unknown tags dropped', () => {
+    expect(feelsOfTags(['Sophisticated', 'Loud', 'Glitchy', 'Childlike'])).toEqual(['kids', 'elegant', 'bold']);
+    expect(feelsOfTags(['Fancy', 'Sophisticated'])).toEqual(['elegant']);
+    expect(feelsOfTags([])).toEqual([]);
   });
 });
 
