@@ -16,10 +16,12 @@ export interface FaceWordsDrawing {
 export const FACE_WORDS_CAP_PX = 16;
 /** Longer words are cut at this width rather than making an unbounded canvas. */
 export const FACE_WORDS_MAX_PX = 2000;
+/** Only this many characters are laid out: a sample never needs more, and a long name costs nothing. */
+export const FACE_WORDS_MAX_CHARS = 120;
 
 /** The words in the face at `capPx` tall capitals; null when nothing would show (no words, no outline, an unusable face). */
 export function faceWordsDrawing(face: Pick<OutlineFace, 'layoutLine' | 'unitsPerEm' | 'capHeight'>, words: string, capPx = FACE_WORDS_CAP_PX): FaceWordsDrawing | null {
-  const text = words.split('\n')[0] ?? '';
+  const text = Array.from((words.split('\n', 1)[0] ?? '').slice(0, FACE_WORDS_MAX_CHARS * 2)).slice(0, FACE_WORDS_MAX_CHARS).join('');
   if (text.trim() === '') return null;
   const cap = face.capHeight > 0 ? face.capHeight : face.unitsPerEm * 0.7;
   if (!(cap > 0) || !(capPx > 0)) return null;

@@ -47,6 +47,13 @@ describe('words in a font’s own face', () => {
     expect(one.height).toBeGreaterThanOrEqual(16);
     expect(one.commands.length).toBeGreaterThan(4);
     expect(faceWordsDrawing(face, 'Emma\nsecond line')).toEqual(one);
-    expect(faceWordsDrawing(face, 'W'.repeat(400))!.width).toBe(FACE_WORDS_MAX_PX);
+    expect(faceWordsDrawing(face, 'W'.repeat(400), 40)!.width).toBe(FACE_WORDS_MAX_PX);
+  });
+
+  it('lay out at most 120 characters of a name of megabytes, never cutting a pair in two', () => {
+    const laid: string[] = [];
+    const face = squareFace((text) => { laid.push(text); return { commands: [{ type: 'M', x: 0, y: 0 }, { type: 'L', x: 1, y: -700 }], advance: 600, carets: [] }; });
+    faceWordsDrawing(face, '😀'.repeat(2_000_000));
+    expect(laid).toEqual(['😀'.repeat(120)]);
   });
 });
