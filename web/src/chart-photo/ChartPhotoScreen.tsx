@@ -116,7 +116,7 @@ export function ChartPhotoScreen({ core, tabId, source, onHome, flowDeps }: Char
   else if (state.step === 'grid') body = <GridStep flow={flow} state={state} t={t} config={config} onChooseAnother={() => void chooseAnother()} />;
   else if (state.step === 'key' && state.draft) body = <KeyStep flow={flow} draft={state.draft} t={t} config={config} lines={() => yarnLibrary().lines} />;
   else if (state.step === 'check' && state.draft) {
-    body = <CheckStep flow={flow} draft={state.draft} t={t} config={config} making={state.making} photo={state.frame?.display ?? null} onOpen={() => void open()} />;
+    body = <CheckStep flow={flow} draft={state.draft} t={t} config={config} making={state.making} photo={state.frame?.display ? { display: state.frame.display, width: state.frame.width, height: state.frame.height } : null} onOpen={() => void open()} />;
   }
 
   return (

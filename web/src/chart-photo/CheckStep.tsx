@@ -1,11 +1,16 @@
 // The Check step: the squares the reader was unsure of, one at a time, and the craft to make.
 import { useState } from 'react';
 import type { CraftId } from '../core';
-import { CRAFTS_MORE, CRAFTS_SHOWN, keepGuess, rowColour, setSquare, shownRows, squareColours, squarePlace, unsureSquares, type ChartDraft, type Words } from './draft';
+import { CRAFTS_MORE, CRAFTS_SHOWN, keepGuess, rowColour, setSquare, shownRows, squareColours, squarePlace, unsureDots, unsureSquares, type ChartDraft, type Words } from './draft';
 import type { ChartPhotoFlow, FlowConfig } from './flow';
 import { PixelCanvas } from './PixelCanvas';
 
-interface Props { flow: ChartPhotoFlow; draft: ChartDraft; t: Words; config: FlowConfig; making: boolean; photo: CanvasImageSource | null; onOpen(): void }
+interface Props {
+  flow: ChartPhotoFlow; draft: ChartDraft; t: Words; config: FlowConfig; making: boolean;
+  /** The photo's display copy and the size of the frame the mesh was read on. */
+  photo: { display: CanvasImageSource; width: number; height: number } | null;
+  onOpen(): void;
+}
 
 export function CheckStep({ flow, draft, t, config, making, photo, onOpen }: Props) {
   const [current, setCurrent] = useState<number | null>(null);
@@ -23,6 +28,8 @@ export function CheckStep({ flow, draft, t, config, making, photo, onOpen }: Pro
     setCurrent(rest[0] ?? null);
     flow.touch();
   };
+  const dots = photo ? unsureDots(draft.result, unsure, photo).map((d) => ({ x: d.x, y: d.y, current: d.cell === current })) : [];
+  const shown = photo ? { width: (photo.display as HTMLCanvasElement).width || 1, height: (photo.display as HTMLCanvasElement).height || 1 } : null;
   const chart = (
     <PixelCanvas width={cols} height={rows} pixels={pixels} label={t('chartPhoto.check.yourChart')} className="ql-chartphoto__pixels"
       onPointerDown={(x, y) => setCurrent(Math.min(rows - 1, Math.floor(y * rows)) * cols + Math.min(cols - 1, Math.floor(x * cols)))} />
@@ -43,7 +50,7 @@ export function CheckStep({ flow, draft, t, config, making, photo, onOpen }: Pro
         </div>
       )}
       <div className={`ql-chartphoto__compare ql-chartphoto__compare--${photo ? compare : 'chart'}`}>
-        {photo && <PixelCanvas width={(photo as HTMLCanvasElement).width || 1} height={(photo as HTMLCanvasElement).height || 1} picture={photo} label={t('chartPhoto.check.yourPhoto')} />}
+        {photo && shown && <PixelCanvas width={shown.width} height={shown.height} picture={photo.display} dots={dots} label={t('chartPhoto.check.yourPhoto')} />}
         {chart}
       </div>
       {current === null ? (

@@ -26,6 +26,27 @@ export function PagesStep({ flow, state, pages, t }: Props) {
           );
         })}
       </ul>
+      {pages.length > 1 && (
+        <label className="ql-chartphoto__keysame">
+          <input type="checkbox" checked={state.keyPage === null} onChange={(e) => flow.setKeyOnSamePage(e.currentTarget.checked)} />
+          {t('chartPhoto.pages.keyOnSamePage')}
+        </label>
+      )}
+      {pages.length > 1 && state.keyPage !== null && (
+        <fieldset className="ql-chartphoto__keypage">
+          <legend>{t('chartPhoto.pages.keyPage')}</legend>
+          <ul className="ql-chartphoto__thumbs">
+            {pages.map((page) => (
+              <li key={page.index}>
+                <button type="button" aria-pressed={state.keyPage === page.index} onClick={() => flow.chooseKeyPage(page.index)}>
+                  <PixelCanvas width={page.thumb.width} height={page.thumb.height} pixels={page.thumb.data} label="" />
+                  <span>{t('chartPhoto.pages.pageN', { n: page.index + 1 })}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        </fieldset>
+      )}
       {state.pagesError && <p role="alert">{state.pagesError}</p>}
       {state.updating && <p aria-live="polite">{t('chartPhoto.updating')}</p>}
       <button type="button" className="ql-button ql-button--primary" disabled={state.chosen.length === 0 || state.updating} onClick={() => void flow.pagesNext()}>

@@ -5,7 +5,7 @@ import type { Core } from '../core-record/core';
 import type { PdfTab } from '../documents/tabs';
 import { closePdf, openPdfDocument, PdfOpenError, renderPage, type OpenedPdf } from '../pdf';
 import { progressStore, ProgressTracker } from '../progress';
-import { pageForKey, readerScale, START_ZOOM, ZOOM_STEPS, type Fit } from './reader-view';
+import { pageForKey, readerScale, readerStepLabels, START_ZOOM, ZOOM_STEPS, type Fit } from './reader-view';
 
 type Load = { kind: 'loading' } | { kind: 'ready'; pdf: OpenedPdf; tracker: ProgressTracker } | { kind: 'failed'; reason: string };
 
@@ -46,7 +46,7 @@ export function PdfReader({ core, tab, active }: PdfReaderProps) {
       const store = progressStore(core.services, core.log);
       await store.load().catch(() => undefined);
       if (!live) return;
-      const tracker = new ProgressTracker(store, { kind: 'pdf', key: tab.path, name: tab.name }, 'pages', opened.pages);
+      const tracker = new ProgressTracker(store, { kind: 'pdf', key: tab.path, name: tab.name }, 'pages', opened.pages, Date.now, readerStepLabels(t));
       const current = tracker.record.current ?? 0;
       if (current > 0) void core.overlays.showToast({ message: t('reader.resumed', { page: current + 1 }) });
       setLoad({ kind: 'ready', pdf: opened, tracker });

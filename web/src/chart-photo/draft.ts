@@ -138,6 +138,27 @@ export function unsureSquares(draft: ChartDraft): number[] {
   return out.sort((a, b) => confidence[a]! - confidence[b]! || a - b);
 }
 
+/**
+ * Where the photo shows each listed square, as fractions of the frame: the
+ * middle of the square's top-left and bottom-right mesh corners. A square the
+ * mesh does not reach (a short or damaged mesh) gets no dot.
+ */
+export function unsureDots(result: Pick<ChartReadResult, 'grid'>, squares: readonly number[], frame: { width: number; height: number }): { cell: number; x: number; y: number }[] {
+  const { cols, rows, mesh } = result.grid;
+  if (!(frame.width > 0 && frame.height > 0)) return [];
+  const node = (r: number, c: number) => 2 * (r * (cols + 1) + c);
+  const out: { cell: number; x: number; y: number }[] = [];
+  for (const cell of squares) {
+    const r = Math.floor(cell / cols), c = cell % cols;
+    if (!(r >= 0 && r < rows)) continue;
+    const a = node(r, c), b = node(r + 1, c + 1);
+    if (b + 1 >= mesh.length) continue;
+    const x = (mesh[a]! + mesh[b]!) / 2, y = (mesh[a + 1]! + mesh[b + 1]!) / 2;
+    if (Number.isFinite(x) && Number.isFinite(y)) out.push({ cell, x: x / frame.width, y: y / frame.height });
+  }
+  return out;
+}
+
 export function setSquare(draft: ChartDraft, cell: number, keyIndex: number): void {
   draft.result.cells[cell] = keyIndex;
   draft.checked.add(cell);

@@ -41,6 +41,8 @@ export interface FlowState {
   load: LoadState;
   step: Step;
   chosen: number[];
+  /** The page the maker says holds the key, or null when the key is on the chosen pages. Kept only: the reading finds the key on the pages it reads. */
+  keyPage: number | null;
   pagesError: string | null;
   frame: Frame | null;
   options: GridOptions;
@@ -77,7 +79,7 @@ export interface FlowDeps {
 }
 
 const initial = (): FlowState => ({
-  source: null, load: { kind: 'loading' }, step: 'grid', chosen: [], pagesError: null, frame: null, options: {}, corners: DEFAULT_CORNERS,
+  source: null, load: { kind: 'loading' }, step: 'grid', chosen: [], keyPage: null, pagesError: null, frame: null, options: {}, corners: DEFAULT_CORNERS,
   result: null, readError: null, updating: false, confirmCount: false, draft: null, making: false, revision: 0,
 });
 
@@ -164,6 +166,16 @@ export class ChartPhotoFlow {
   togglePage(index: number): void {
     const chosen = this.state.chosen.includes(index) ? this.state.chosen.filter((i) => i !== index) : [...this.state.chosen, index].sort((a, b) => a - b);
     this.set({ chosen, pagesError: null });
+  }
+
+  /** Ticking "the key is on the same pages" forgets the key page; unticking starts it at the first chosen page. */
+  setKeyOnSamePage(same: boolean): void {
+    this.set({ keyPage: same ? null : (this.state.chosen[0] ?? 0) });
+  }
+
+  chooseKeyPage(index: number): void {
+    if (this.state.keyPage === null || this.state.load.kind !== 'pdf' || !this.state.load.pages.some((p) => p.index === index)) return;
+    this.set({ keyPage: index });
   }
 
   async pagesNext(): Promise<void> {

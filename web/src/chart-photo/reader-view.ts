@@ -1,4 +1,6 @@
-/** The PDF reader's arithmetic: zoom steps, fitting a page to the stage, and the keys that move the place. */
+/** The PDF reader's arithmetic: zoom steps, fitting a page to the stage, the keys that move the place, and its step names. */
+import type { StepLabels } from '../progress';
+
 export const ZOOM_STEPS: readonly number[] = [0.5, 0.75, 1, 1.25, 1.5, 2, 3];
 export const START_ZOOM = 2;
 export const READER_MARGIN = 32;
@@ -22,4 +24,9 @@ export function pageForKey(key: string, page: number, pages: number): number | n
     case 'End': return pages - 1;
     default: return null;
   }
+}
+
+/** The reader's own names for its undoable steps on the place (moving is not a step, so it has none). */
+export function readerStepLabels(t: (key: string) => string): StepLabels {
+  return { mark: t('progress.history.mark'), unmark: t('progress.history.unmark'), reset: t('progress.history.reset') };
 }

@@ -105,6 +105,9 @@ function selectionBox(host: ToolHost): RasterContext['selection'] {
   return { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows };
 }
 
+/** The loaded face of an outline font the drafts letter with, or null while it loads or when it is not one. */
+export const draftOutlineFace = (host: ToolHost, id: string, italic: boolean): OutlineFace | null => stateOf(host).outlineFaces(id, italic).face;
+
 /** A text spec letters with its stitch font, else with its outline font's loaded face. */
 function textFont(host: ToolHost, spec: StampSpec): Pick<RasterContext, 'alphabet' | 'outline'> {
   if (spec.kind !== 'text') return { alphabet: null, outline: null };

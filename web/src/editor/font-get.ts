@@ -7,7 +7,7 @@
 import type { FamilyRecord, FontsourceList, OutlineFace, WebFontCatalogue } from '../fonts';
 import { measureKeys, openOutlineFont } from '../fonts';
 import { loadFontParser } from '../fonts/fontFile';
-import { kindOfCategory, type BrowserFamily } from '../lettering';
+import { feelsOfTags, kindOfCategory, type BrowserFamily } from '../lettering';
 import { chooseFont, editorFonts, fontHasItalic, letteringOf, noteFontUsed, setFontListOpen } from './font-choice';
 import { textSpecOf, updateTextSpec } from './text-place';
 import type { ToolHost } from './tools/tool-host';
@@ -45,7 +45,7 @@ export function browserFamilyOf(host: ToolHost, record: FamilyRecord): BrowserFa
   return {
     id: record.id, family: record.name, kind: pixel ? 'blocky' : kindOfCategory(category), category, weights, hasItalic,
     width: entry?.widthClass && Object.hasOwn(WIDTHS, entry.widthClass) ? WIDTHS[entry.widthClass as keyof typeof WIDTHS] : 'normal',
-    lowercase: entry?.hasLowercase !== false, variable: entry?.variable === true || record.axes.length > 0, feels: entry?.feel ?? [],
+    lowercase: entry?.hasLowercase !== false, variable: entry?.variable === true || record.axes.length > 0, feels: feelsOfTags(entry?.feel ?? []),
     styles: Math.max(1, weights.length) * (hasItalic ? 2 : 1), ...(minRows !== undefined ? { minRows } : {}),
   };
 }

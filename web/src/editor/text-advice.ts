@@ -6,7 +6,7 @@
  * words' font is not on this computer. Italic that needs a download.
  */
 import { measureTargetFor } from '../fonts';
-import { downloadSize, stitchFonts } from '../lettering';
+import { coverage, downloadSize, stitchFonts } from '../lettering';
 import { refreshDraft, stitchFontById } from './drafts';
 import { editorFonts, fontHasItalic, fontName, letteringOf } from './font-choice';
 import { browseCatalogue } from './font-get';
@@ -91,6 +91,11 @@ export function fontNotes(host: ToolHost, gettingFailed: (name: string) => void)
     if (grid.offset) out.push({ key: 'text.note.stagger', vars: { name } });
     if (!square) out.push({ key: 'text.note.squareBlocks', vars: { name } });
     if (!hasLowercase(stitch.glyphs)) out.push({ key: 'text.note.capitalsOnly' });
+    // A font the user is still drawing says how far it has come; the built-in ones are complete as they are.
+    if (!stitchFonts.byId(stitch.id)) {
+      const drawn = coverage(stitch);
+      if (drawn.drawn < drawn.size) out.push({ key: 'text.note.coverage', vars: { rows: stitch.height, drawn: drawn.drawn, total: drawn.size } });
+    }
     return out;
   }
   if (!square) out.push({ key: 'text.note.shapedOutline' });

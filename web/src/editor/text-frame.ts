@@ -6,7 +6,8 @@
  */
 import { angleOfTurn, caretGeometry, cornerHandleAt, emptyTextBox, wordAt, sizeFromCornerDrag, turnByKey, turnFromAngle, type FrameCorner } from '../lettering';
 import type { Contact, PointerSession, SquareHit } from './canvas/session';
-import { currentDraft, draftIsEmpty, setTurnPivot, stitchFontById, turnPivot } from './drafts';
+import { currentDraft, draftIsEmpty, draftOutlineFace, setTurnPivot, stitchFontById, turnPivot } from './drafts';
+import { outlineCaretLines, PLAIN_LETTERING } from '../fonts';
 import { textSpecOf, updateTextSpec } from './text-place';
 import type { ToolHost } from './tools/tool-host';
 
@@ -149,37 +150,68 @@ export function onTextWords(host: ToolHost, col: number, row: number): boolean {
   return col >= draft.col && row >= draft.row && col < draft.col + draft.stamp.cols && row < draft.row + draft.stamp.rows;
 }
 
+/** A point turned back by `degrees` about the origin (the engine turns clockwise on screen, y growing downward). */
+function turnBack(x: number, y: number, degrees: number): { x: number; y: number } {
+  const quarters = degrees / 90;
+  if (Number.isInteger(quarters)) {
+    const q = ((quarters % 4) + 4) % 4;
+    return [{ x, y }, { x: y, y: -x }, { x: -x, y: -y }, { x: -y, y: x }][q]!;
+  }
+  const r = (-degrees * Math.PI) / 180;
+  return { x: x * Math.cos(r) - y * Math.sin(r), y: x * Math.sin(r) + y * Math.cos(r) };
+}
+
+/** The stop nearest an upright point: on the line whose band is nearest, the stop nearest along it. */
+export function nearestStop(lines: readonly { top: number; bottom: number; stops: readonly { index: number; x: number }[] }[], x: number, y: number): number | null {
+  const away = (l: { top: number; bottom: number }) => (y < l.top ? l.top - y : y > l.bottom ? y - l.bottom : 0);
+  let line: (typeof lines)[number] | null = null;
+  for (const l of lines) if (l.stops.length > 0 && (!line || away(l) < away(line))) line = l;
+  let best: { index: number; gap: number } | null = null;
+  for (const stop of line?.stops ?? []) {
+    const gap = Math.abs(stop.x - x);
+    if (!best || gap < best.gap) best = { index: stop.index, gap };
+  }
+  return best?.index ?? null;
+}
+
 /**
- * The caret stop nearest a chart point on upright words in a stitch font:
- * the point is taken across the words' box to the laid-out block, then the
- * line under it and the stop nearest along it. Null where that cannot be told.
+ * The caret stop nearest a chart point on the words: the point is turned back
+ * about the words' anchor into the upright layout the lettering engine made
+ * (a stitch font in its cells, turned by quarter turns; an outline font in
+ * true proportions, turned by any angle), then the line under it and the
+ * stop nearest along it. Null where that cannot be told.
  */
 export function caretAtPoint(host: ToolHost, x: number, y: number): number | null {
   const draft = currentDraft(host);
   if (!draft || draft.spec.kind !== 'text' || draftIsEmpty(draft)) return null;
   const spec = textSpecOf(host);
-  if (spec.quarterTurns || spec.angle) return null;
+  const anchor = draft.anchor ?? { col: draft.col, row: draft.row };
   const font = stitchFontById(host, spec.alphabetId);
-  if (!font) return null;
-  const scale = Math.max(1, Math.round(spec.sizeRows / font.height));
-  const geometry = caretGeometry(font, scale, { text: spec.text, letterSpacing: spec.letterSpacing, lineSpacing: spec.lineSpacing, align: spec.align });
-  if (geometry.lines.length === 0 || geometry.carets.length === 0) return null;
-  const left = Math.min(...geometry.lines.map((l) => l.col)), right = Math.max(...geometry.lines.map((l) => l.col + l.cols));
-  const top = Math.min(...geometry.lines.map((l) => l.row)), bottom = Math.max(...geometry.lines.map((l) => l.row + l.rows));
-  const bx = left + ((x - draft.col) / draft.stamp.cols) * (right - left);
-  const by = top + ((y - draft.row) / draft.stamp.rows) * (bottom - top);
-  const distance = (l: { row: number; rows: number }) => (by < l.row ? l.row - by : by > l.row + l.rows ? by - l.row - l.rows : 0);
-  let line = 0;
-  geometry.lines.forEach((l, i) => {
-    if (distance(l) < distance(geometry.lines[line]!)) line = i;
-  });
-  let best: { index: number; gap: number } | null = null;
-  for (const stop of geometry.carets) {
-    if (stop.line !== line) continue;
-    const gap = Math.abs(stop.col - bx);
-    if (!best || gap < best.gap) best = { index: stop.index, gap };
+  if (font) {
+    const scale = Math.max(1, Math.round(spec.sizeRows / font.height));
+    const geometry = caretGeometry(font, scale, { text: spec.text, letterSpacing: spec.letterSpacing, lineSpacing: spec.lineSpacing, align: spec.align });
+    // Stitch letters turn by quarter turns only, cell for cell.
+    const at = turnBack(x - anchor.col, y - anchor.row, Math.round(spec.quarterTurns || 0) * 90);
+    const lines = geometry.lines.map((l, i) => ({
+      top: l.row, bottom: l.row + l.rows, stops: geometry.carets.filter((c) => c.line === i).map((c) => ({ index: c.index, x: c.col })),
+    }));
+    return nearestStop(lines, at.x, at.y);
   }
-  return best?.index ?? null;
+  const face = draftOutlineFace(host, spec.alphabetId, spec.italic === true);
+  if (!face) return null;
+  const aspect = host.doc.pattern.grid.cellAspect || 1;
+  let lines;
+  try {
+    lines = outlineCaretLines(face, {
+      ...PLAIN_LETTERING, key: 1, text: spec.text, sizeRows: spec.sizeRows > 0 ? spec.sizeRows : 7, bold: spec.bold,
+      letterSpacing: spec.letterSpacing, lineSpacing: spec.lineSpacing, align: spec.align,
+    }, aspect);
+  } catch {
+    return null;
+  }
+  // Cells to rows in true proportions, then turned back by the words' whole turn.
+  const at = turnBack((x - anchor.col) * aspect, y - anchor.row, Math.round(spec.quarterTurns || 0) * 90 + (spec.angle || 0));
+  return nearestStop(lines, at.x, at.y);
 }
 
 /** A press on the words: a drag moves the draft; a press that stays puts the caret there, a second one selects the word. */

@@ -69,6 +69,8 @@ export {
   naturalLeading,
   PLAIN_LETTERING,
   renderLettering,
+  outlineCaretLines,
+  type OutlineCaretLine,
   type LetteringAlign,
   type LetteringEffects,
   type LetteringGrid,

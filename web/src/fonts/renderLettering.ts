@@ -202,8 +202,8 @@ function wordPieces(line: string): string[] {
 }
 
 interface PlacedLine {
-  /** Outline pieces with their pen offsets in font units. */
-  pieces: { commands: ReturnType<OutlineFace['layoutLine']>['commands']; x: number }[];
+  /** Outline pieces with their pen offsets and caret stops in font units. */
+  pieces: { commands: ReturnType<OutlineFace['layoutLine']>['commands']; x: number; carets: readonly number[] }[];
   /** Start of the line in cells from the anchor. */
   col: number;
   /** Baseline in rows from the anchor. */
@@ -237,7 +237,7 @@ function layOutLines(face: OutlineFace, settings: LetteringSettings, size: numbe
         const pieces = parts.map((part, j) => {
           if (j > 0) pen += extraAdvance + (each + (j <= more ? 1 : 0)) * cellWidth;
           const laid = face.layoutLine(part, { bold, extraAdvance });
-          const placed = { commands: laid.commands, x: pen };
+          const placed = { commands: laid.commands, x: pen, carets: laid.carets };
           pen += laid.advance;
           return placed;
         });
@@ -245,7 +245,53 @@ function layOutLines(face: OutlineFace, settings: LetteringSettings, size: numbe
       }
     }
     const col = settings.align === 'center' ? Math.floor(spare / 2 + 1e-9) : settings.align === 'right' ? Math.floor(spare + 1e-9) : 0;
-    return { pieces: [{ commands: whole[i]!.commands, x: 0 }], col, baseline };
+    return { pieces: [{ commands: whole[i]!.commands, x: 0, carets: whole[i]!.carets }], col, baseline };
+  });
+}
+
+/** One line of outline words for placing a caret: its band and its stops, in rows about the anchor before any turn. */
+export interface OutlineCaretLine {
+  /** The top of the capitals and the bottom of the descenders. */
+  top: number;
+  bottom: number;
+  /** Places between characters (UTF-16 units into the words, never inside a pair) and their distance across, in rows. */
+  stops: { index: number; x: number }[];
+}
+
+/**
+ * Where the caret stops sit in outline words laid out as `renderLettering`
+ * lays them (lines, alignment, justification, spacing), upright and in true
+ * proportions: x and y in rows from the anchor, y growing downward.
+ */
+export function outlineCaretLines(face: OutlineFace, settings: LetteringSettings, cellAspect: number): OutlineCaretLine[] {
+  const size = checkSize(settings.sizeRows);
+  const aspect = cellAspect > 0 && Number.isFinite(cellAspect) ? cellAspect : 1;
+  const cellHeight = face.capHeight / size;
+  const faux = settings.bold && !face.hasRealBold ? boldCells(size) : 0;
+  const placed = layOutLines(face, settings, size, aspect, Math.round(finiteOr(settings.letterSpacing, 0)) + faux);
+  const texts = settings.text.replace(/\r/g, '').split('\n');
+  const descent = Math.max(0, face.descenderDepth) / cellHeight;
+  let start = 0;
+  return placed.map((line, i) => {
+    const text = texts[i] ?? '';
+    // Code point k of the line starts at offsets[k]; the last entry is the line's end.
+    const offsets: number[] = [];
+    for (let at = 0; at < text.length; at += text.codePointAt(at)! > 0xffff ? 2 : 1) offsets.push(at);
+    offsets.push(text.length);
+    const stops: { index: number; x: number }[] = [];
+    let k = 0;
+    for (const piece of line.pieces) {
+      // A piece's first stop is the last stop of the one before it.
+      if (k > 0) k--;
+      for (const caret of piece.carets) {
+        if (k >= offsets.length) break;
+        stops.push({ index: start + offsets[k]!, x: line.col * aspect + (piece.x + caret) / cellHeight });
+        k++;
+      }
+    }
+    const out = { top: line.baseline - size, bottom: line.baseline + descent, stops };
+    start += text.length + 1;
+    return out;
   });
 }
 

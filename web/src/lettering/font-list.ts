@@ -167,10 +167,22 @@ export interface BrowserFamily {
   width: 'narrow' | 'normal' | 'wide';
   lowercase: boolean;
   variable: boolean;
+  /** Feel ids ("playful", "elegant"…), not the catalogue's tags. */
   feels: readonly string[];
   styles: number;
   /** Readable size: a number, null (none up to 24), or undefined while not measured. */
   minRows?: number | null;
+}
+
+/** The browser's feels and the catalogue's mood tags each stands for. */
+export const FEEL_TAGS: Readonly<Record<string, readonly string[]>> = Object.freeze({
+  playful: ['Playful'], cute: ['Cute'], kids: ['Childlike'], happy: ['Happy'], calm: ['Calm'], elegant: ['Fancy', 'Sophisticated'],
+  vintage: ['Vintage'], bold: ['Loud'], rugged: ['Rugged'], futuristic: ['Futuristic'], artistic: ['Artistic'], clean: ['Business'],
+});
+
+/** The feels a family's catalogue tags give it, in the browser's order. */
+export function feelsOfTags(tags: readonly string[]): string[] {
+  return Object.keys(FEEL_TAGS).filter((feel) => FEEL_TAGS[feel]!.some((tag) => tags.includes(tag)));
 }
 
 export interface BrowserFilters {
@@ -246,3 +258,29 @@ export function sortFamilies(families: readonly BrowserFamily[], size: number, s
 
 /** How many results show: 36 at first, 36 more each time the end comes near. */
 export const BROWSER_PAGE = 36;
+
+/** The weight a family's Bold is drawn in: 700 when it has it, else the weight above 400 nearest 700 (the lighter on a tie); none when nothing is above 400. */
+export function boldWeightOf(weights: readonly number[]): number | null {
+  if (weights.includes(700)) return 700;
+  let best: number | null = null;
+  for (const w of [...weights].sort((a, b) => a - b)) {
+    if (w > 400 && (best === null || Math.abs(w - 700) < Math.abs(best - 700))) best = w;
+  }
+  return best;
+}
+
+const CAPITALS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+const LOWERCASE = 'abcdefghijklmnopqrstuvwxyz';
+const DIGITS = '0123456789';
+
+/** The lines "Every letter" letters: the capitals (with the digits when there is no lowercase), then the lowercase letters with the digits. */
+export function everyLetterLines(lowercase: boolean): string[] {
+  return lowercase ? [CAPITALS, LOWERCASE + DIGITS] : [CAPITALS + DIGITS];
+}
+
+/** The letters a family has, as the detail view words them: which alphabet and how many writing systems beyond Latin. */
+export function lettersOf(lowercase: boolean, subsets: readonly string[]): { alphabet: 'capitals' | 'both'; moreScripts: number } {
+  // An "-ext" subset widens a script rather than adding one.
+  const scripts = new Set(subsets.map((s) => s.replace(/-ext$/, '')).filter((s) => s !== 'menu' && s !== 'latin'));
+  return { alphabet: lowercase ? 'both' : 'capitals', moreScripts: scripts.size };
+}

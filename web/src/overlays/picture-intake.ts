@@ -162,10 +162,10 @@ export class PictureIntake {
     return picture;
   }
 
-  /** Refuses pictures over the cap; otherwise a new chart starts from it. */
+  /** Refuses pictures over the cap, in the photo decoder's own words; otherwise a new chart starts from it. */
   bringIn(picture: File): void {
     if (picture.size > MAX_PICTURE_BYTES) {
-      this.hooks.toast(this.hooks.t('photo.tooLarge', { max: MAX_PICTURE_BYTES / 1_048_576 }));
+      this.hooks.toast(this.hooks.t('photo.tooBig.file', { max: MAX_PICTURE_BYTES / 1_048_576 }));
       return;
     }
     this.waiting = picture;

@@ -7,10 +7,17 @@
 import { back, emptyRecord, goTo, mark, next, reset, retotal, type ProgressRecord, type ProgressUnit } from './record';
 import type { ProgressStore, SubjectKind } from './store';
 
-export type StepLabel = 'Marked done' | 'Unmarked' | 'Started over';
+/** The names of the tracker's undoable steps; a caller with a string table gives its own. */
+export interface StepLabels {
+  mark: string;
+  unmark: string;
+  reset: string;
+}
+
+export const PLAIN_STEP_LABELS: Readonly<StepLabels> = Object.freeze({ mark: 'Marked done', unmark: 'Unmarked', reset: 'Started over' });
 
 interface Step {
-  label: StepLabel;
+  label: string;
   before: ProgressRecord;
   after: ProgressRecord;
 }
@@ -34,6 +41,7 @@ export class ProgressTracker {
     unit: ProgressUnit,
     total: number,
     private readonly now: () => number = Date.now,
+    private readonly labels: Readonly<StepLabels> = PLAIN_STEP_LABELS,
   ) {
     this.subject = subject;
     this.rec = this.fromStore(unit, total);
@@ -67,6 +75,16 @@ export class ProgressTracker {
     return this.redos.length > 0;
   }
 
+  /** The name of the step `undo` would take back, or null. */
+  get undoLabel(): string | null {
+    return this.undos.at(-1)?.label ?? null;
+  }
+
+  /** The name of the step `redo` would make again, or null. */
+  get redoLabel(): string | null {
+    return this.redos.at(-1)?.label ?? null;
+  }
+
   /** The record the store holds changed from outside (the file finished loading): take it when nothing was done here. */
   reloadFromStore(): void {
     if (this.undos.length > 0 || this.redos.length > 0) return;
@@ -85,7 +103,7 @@ export class ProgressTracker {
     return true;
   }
 
-  private step(label: StepLabel, record: ProgressRecord): boolean {
+  private step(label: string, record: ProgressRecord): boolean {
     const before = this.rec;
     if (record === before) return false;
     if (!this.commit(record)) return false;
@@ -95,22 +113,22 @@ export class ProgressTracker {
   }
 
   next(): boolean {
-    return this.step('Marked done', next(this.rec, this.now()));
+    return this.step(this.labels.mark, next(this.rec, this.now()));
   }
 
   back(): boolean {
-    return this.step('Unmarked', back(this.rec, this.now()));
+    return this.step(this.labels.unmark, back(this.rec, this.now()));
   }
 
   mark(i: number, done: boolean): boolean {
-    return this.step(done ? 'Marked done' : 'Unmarked', mark(this.rec, i, done, this.now()));
+    return this.step(done ? this.labels.mark : this.labels.unmark, mark(this.rec, i, done, this.now()));
   }
 
   /** Starts over; answers how many units were unmarked, or null when refused. */
   reset(): number | null {
     const count = this.rec.done.length;
     if (this.rec.current === null && count === 0) return 0;
-    return this.step('Started over', reset(this.rec, this.now())) ? count : null;
+    return this.step(this.labels.reset, reset(this.rec, this.now())) ? count : null;
   }
 
   goTo(i: number): boolean {

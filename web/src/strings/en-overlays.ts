@@ -19,5 +19,4 @@ export const overlayStrings: Readonly<Record<string, string>> = Object.freeze({
   "shell.comingSoon.progress": "Tracking your place in a chart isn't available right now. You can still follow a pattern PDF.",
   "shell.comingSoon.print": "Printing and PDFs arrive in a later test build. You can already save your chart as a picture.",
   "shell.comingSoon.progress.openPdf": "Open a pattern PDF",
-  "photo.tooLarge": "That picture is too large. {appName} can bring in pictures of up to {max} MB.",
 });

@@ -58,6 +58,14 @@ export async function chartPhotoTests({ test, eq, seeded }) {
       await p.keyboard.press('Enter');
       await p.locator('.ql-chartphoto__thumbs button').nth(1).waitFor({ timeout: 20000 });
       eq(await p.locator('.ql-chartphoto__thumbs button').allTextContents(), ['Page 1 · Drawn', 'Page 2 · Drawn']);
+      // The key-page choice: unticking "on the same pages" offers a second row to pick the key's page; ticking takes it away.
+      await tabTo({ selector: 'input[type=checkbox]' });
+      await p.keyboard.press('Space');
+      eq(await p.locator('.ql-chartphoto__keypage legend').textContent(), 'Which page has the key?');
+      eq(await p.locator('.ql-chartphoto__keypage button[aria-pressed=true]').textContent(), 'Page 1', 'the key page starts at page 1');
+      await p.keyboard.press('Space');
+      eq(await p.locator('.ql-chartphoto__keypage').count(), 0, 'ticked again, the second row goes');
+      await p.locator('body').focus();
       await tabTo({ selector: '.ql-chartphoto__thumbs button', text: 'Page 1' });
       await p.keyboard.press('Enter');
       await tabTo({ selector: '.ql-chartphoto__thumbs button', text: 'Page 2' });

@@ -6,7 +6,7 @@
  * detail view says more. Escape leaves the detail view first.
  */
 import { useEffect, useId, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from 'react';
-import { BROWSER_PAGE, browserFilter, sortFamilies, type BrowserFamily, type BrowserFilters, type FontKind } from '../../lettering';
+import { boldWeightOf, BROWSER_PAGE, FEEL_TAGS, browserFilter, everyLetterLines, lettersOf, sortFamilies, type BrowserFamily, type BrowserFilters, type FontKind } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { fontsRevision, letteringOf, subscribeFonts } from '../font-choice';
 import {
@@ -15,10 +15,11 @@ import {
 import { currentDraft } from '../drafts';
 import { useUiState } from '../react-bindings';
 import { textSpecOf } from '../text-place';
-import { sampleWords, StitchCanvas } from './FontList';
+import { FaceWords, sampleWords, StitchCanvas } from './FontList';
+import type { LicenceId } from '../../fonts';
 
 const KINDS: readonly FontKind[] = ['blocky', 'sans', 'serif', 'display', 'script', 'mono'];
-const FEELS = ['playful', 'cute', 'kids', 'happy', 'calm', 'elegant', 'vintage', 'bold', 'rugged', 'futuristic', 'artistic', 'clean'] as const;
+const FEELS = Object.keys(FEEL_TAGS);
 const WEIGHTS = [100, 200, 300, 400, 500, 600, 700, 800, 900] as const;
 /** More cards are added when the end of the results comes this close to view. */
 const MORE_WITHIN_PX = 400;
@@ -240,8 +241,7 @@ export function FontBrowser({ ctl }: { ctl: EditorController }) {
               {page.map((f) => (
                 <li key={f.id} className="ql-font-browser__card" data-family={f.id}>
                   <span className="ql-font-list__name">{f.family}</span>
-                  <span className="ql-font-list__words">{words}</span>
-                  <CardStitches ctl={ctl} familyId={f.id} words={words} size={filters.size} />
+                  <CardStitches ctl={ctl} familyId={f.id} words={words} size={filters.size} face />
                   <span className="ql-font-list__badge">{badge(f)}</span>
                   {stateAction(f, false)}
                   <button type="button" onClick={() => ctl.store.set({ browseFontsFamily: f.id })}>{t('fonts.browser.seeMore', { name: f.family })}</button>
@@ -263,10 +263,15 @@ function FamilyDetail({ ctl, family, size, words, listed, action, mark }: {
   const similar = listed.filter((f) => f.id !== family.id && f.kind === family.kind && typeof f.minRows === 'number' && f.minRows <= size).slice(0, 3);
   const sizes = [Math.max(5, size - 2), size, Math.min(40, size + 5)];
   const record = browseCatalogue(ctl)?.family(family.id);
+  const bold = boldWeightOf(family.weights);
+  const letters = lettersOf(family.lowercase, record?.subsets ?? []);
+  const feelsOn = letteringOf(ctl)?.config().fontFeelTags === true;
   return (
     <section className="ql-font-browser__detail" aria-label={t('fonts.browser.seeMore', { name: family.family })}>
       <button type="button" onClick={() => ctl.store.set({ browseFontsFamily: null })}>{t('fonts.browser.allFonts')}</button>
-      <h4>{family.family}</h4>
+      <h4>
+        <PreviewFaceWords ctl={ctl} familyId={family.id} text={family.family} />
+      </h4>
       <p>
         {t(`fonts.kind.${family.kind}`)} · {t('fonts.browser.weights', { count: family.weights.length })}
         {family.hasItalic && ` ${t('fonts.browser.plusItalics')}`}{family.variable && ` · ${t('fonts.browser.isVariable')}`}
@@ -282,7 +287,36 @@ function FamilyDetail({ ctl, family, size, words, listed, action, mark }: {
           </li>
         ))}
       </ul>
-      <p>{family.hasItalic ? t('fonts.browser.italicYes') : t('fonts.browser.italicNo')}</p>
+      <h5>{t('fonts.browser.everyLetter', { size: `${size} ${t(`noun.cellsPlural.${ctl.doc.pattern.craft}`)}` })}</h5>
+      {everyLetterLines(family.lowercase).map((line) => (
+        <div key={line} className="ql-font-browser__letters">
+          <span className="ql-visually-hidden">{line}</span>
+          <CardStitches ctl={ctl} familyId={family.id} words={line} size={size} />
+        </div>
+      ))}
+      <h5>{t('fonts.browser.weightsHead')}</h5>
+      <ul className="ql-font-browser__weights">
+        {family.weights.map((w) => <li key={w}>{w}{w === bold && ` · ${t('fonts.browser.usedForBold')}`}</li>)}
+      </ul>
+      <h5>{t('fonts.browser.about')}</h5>
+      <dl className="ql-font-browser__about">
+        {feelsOn && family.feels.length > 0 && (
+          <>
+            <dt>{t('fonts.browser.aboutFeel')}</dt>
+            <dd>{family.feels.map((f) => t(`fonts.feel.${f}`)).join(', ')}</dd>
+          </>
+        )}
+        <dt>{t('fonts.browser.aboutLetters')}</dt>
+        <dd>{t(`fonts.browser.letters.${letters.alphabet}`)} · {t('fonts.browser.scripts', { count: letters.moreScripts })}</dd>
+        <dt>{t('fonts.browser.aboutItalic')}</dt>
+        <dd>{family.hasItalic ? t('fonts.browser.italicYes') : t('fonts.browser.italicNo')}</dd>
+        {record && (
+          <>
+            <dt>{t('fonts.browser.aboutLicence')}</dt>
+            <dd>{t(`font.licence.${record.license}`)} <LicenceOnDemand ctl={ctl} licence={record.license} /></dd>
+          </>
+        )}
+      </dl>
       <p>{t('fonts.browser.worksOffline')}</p>
       <h5>{t('fonts.browser.similar', { size })}</h5>
       {similar.length > 0 ? (
@@ -294,12 +328,51 @@ function FamilyDetail({ ctl, family, size, words, listed, action, mark }: {
   );
 }
 
-/** A card's words stitched at the browser's size in the family's preview face, once it has come. */
-function CardStitches({ ctl, familyId, words, size }: { ctl: EditorController; familyId: string; words: string; size: number }) {
+/** A card's words stitched at the browser's size in the family's preview face, once it has come; with `face`, also drawn in that face. */
+function CardStitches({ ctl, familyId, words, size, face = false }: { ctl: EditorController; familyId: string; words: string; size: number; face?: boolean }) {
   const [arrived, setArrived] = useState(0);
+  // Both pictures share one fetch of the preview face and one signal that it came.
+  const outline = () => previewFace(ctl, familyId, words, () => setArrived((n) => n + 1)) ?? null;
   const letter = () => {
-    const face = previewFace(ctl, familyId, words, () => setArrived((n) => n + 1));
-    return face ? { source: { kind: 'outline' as const, face }, sizeRows: size } : null;
+    const loaded = outline();
+    return loaded ? { source: { kind: 'outline' as const, face: loaded }, sizeRows: size } : null;
   };
-  return <StitchCanvas ctl={ctl} id={`gf:${familyId}`} words={words} letter={letter} revision={arrived} />;
+  return (
+    <>
+      {face && <FaceWords id={`gf:${familyId}`} words={words} face={outline} revision={arrived} />}
+      <StitchCanvas ctl={ctl} id={`gf:${familyId}`} words={words} letter={letter} revision={arrived} />
+    </>
+  );
+}
+
+/** Text in a family's preview face (plain text until it comes). */
+function PreviewFaceWords({ ctl, familyId, text }: { ctl: EditorController; familyId: string; text: string }) {
+  const [arrived, setArrived] = useState(0);
+  return <FaceWords id={`gf:${familyId}`} words={text} face={() => previewFace(ctl, familyId, text, () => setArrived((n) => n + 1)) ?? null} revision={arrived} />;
+}
+
+/** "Show the full license": the licence's published text, read when asked for. */
+function LicenceOnDemand({ ctl, licence }: { ctl: EditorController; licence: LicenceId }) {
+  const t = (key: string) => ctl.t(key);
+  const id = useId();
+  const [shown, setShown] = useState(false);
+  const [text, setText] = useState<string | null>(null);
+  const open = letteringOf(ctl)?.openLicences;
+  useEffect(() => {
+    if (!shown || text !== null || !open) return undefined;
+    let live = true;
+    open(licence).then((loaded) => live && setText(loaded), () => live && setText(''));
+    return () => { live = false; };
+  }, [shown, text, open, licence]);
+  if (!open) return null;
+  return (
+    <>
+      <button type="button" aria-expanded={shown} aria-controls={id} onClick={() => setShown((s) => !s)}>
+        {t(shown ? 'font.file.aboutHideText' : 'font.file.aboutShowText')}
+      </button>
+      <div id={id} hidden={!shown}>
+        {shown && <pre className="ql-font-file__licence-text" tabIndex={0}>{text ?? '…'}</pre>}
+      </div>
+    </>
+  );
 }

@@ -6,7 +6,7 @@
  * row's details and the way into the font browser.
  */
 import { useEffect, useId, useRef, useState, useSyncExternalStore, type DragEvent, type KeyboardEvent } from 'react';
-import { FontFilePanel, PLAIN_LETTERING, renderLettering, type LetteringSource } from '../../fonts';
+import { FontFilePanel, PLAIN_LETTERING, renderLettering, type LetteringSource, type OutlineFace } from '../../fonts';
 import { fontBadge, fontListGroups, fontsToMeasure, stitchSource, type FontGroupId, type FontKind, type FontListEntry } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { chooseFont, editorFonts, fontListOf, fontsRevision, letteringOf, measureFailed, requestMeasures, setFontListOpen, subscribeFonts } from '../font-choice';
@@ -14,6 +14,7 @@ import { importFont, showFontStart } from '../font-lab';
 import { useUiState } from '../react-bindings';
 import { textSpecOf } from '../text-place';
 import { browseCatalogue, openBrowseFonts } from '../font-get';
+import { faceWordsDrawing, paintFaceWords } from '../font-face-words';
 
 const KINDS: readonly FontKind[] = ['blocky', 'sans', 'serif', 'display', 'script', 'mono'];
 const GROUPS: readonly FontGroupId[] = ['favorites', 'recents', 'stitching', 'yours', 'downloaded', 'computer'];
@@ -155,7 +156,9 @@ function FontRow({ ctl, entry, homeRow, current, badge, words }: { ctl: EditorCo
     <li className="ql-font-list__row" data-font-id={entry.id} {...(homeRow ? { 'data-home-row': '' } : {})}>
       <button type="button" aria-pressed={current} onClick={() => chooseFont(ctl, entry.id)}>
         <span className="ql-font-list__name">{entry.name}</span>
-        <span className="ql-font-list__words">{unreadable ? t('fonts.list.cantRead') : words}</span>
+        {unreadable || entry.bitmap
+          ? <span className="ql-font-list__words">{unreadable ? t('fonts.list.cantRead') : words}</span>
+          : <FaceWords id={entry.id} words={words} face={() => editorFonts(ctl).loader?.get(entry.id) ?? null} revision={fontsRevision(ctl)} />}
         {!unreadable && <StitchedPreview ctl={ctl} entry={entry} words={words} />}
         {badge && <span className="ql-font-list__badge">{badge}</span>}
         {entry.note && <span className="ql-caption">{t(entry.note.key, entry.note.vars)}</span>}
@@ -195,23 +198,8 @@ export function StitchCanvas({ ctl, id, words, letter, revision }: {
   letter: () => { source: LetteringSource; sizeRows: number } | null;
 }) {
   const canvas = useRef<HTMLCanvasElement>(null);
-  const [near, setNear] = useState(false);
+  const near = useNearView(canvas);
   const spec = textSpecOf(ctl);
-  useEffect(() => {
-    const el = canvas.current;
-    if (!el || typeof IntersectionObserver === 'undefined') {
-      setNear(true);
-      return undefined;
-    }
-    const seen = new IntersectionObserver((items) => {
-      if (items.some((i) => i.isIntersecting)) {
-        setNear(true);
-        seen.disconnect();
-      }
-    }, { rootMargin: `${PREVIEW_MARGIN_PX}px` });
-    seen.observe(el);
-    return () => seen.disconnect();
-  }, []);
   const lettering = near ? letter() : null;
   useEffect(() => {
     const el = canvas.current;
@@ -231,6 +219,56 @@ export function StitchCanvas({ ctl, id, words, letter, revision }: {
     // `lettering` is made afresh each render: what it stands for is the font, whether it is there yet, the size and the revision.
   }, [near, ctl, id, words, lettering?.sizeRows, lettering === null, spec.bold, spec.key, revision]);
   return <canvas ref={canvas} className="ql-font-list__stitches" aria-hidden="true" data-preview={id} />;
+}
+
+/** True once the element has come within 200 pixels of view (at once where the platform cannot tell). */
+function useNearView(element: { current: Element | null }): boolean {
+  const [near, setNear] = useState(false);
+  useEffect(() => {
+    const el = element.current;
+    if (!el || typeof IntersectionObserver === 'undefined') {
+      setNear(true);
+      return undefined;
+    }
+    const seen = new IntersectionObserver((items) => {
+      if (items.some((i) => i.isIntersecting)) {
+        setNear(true);
+        seen.disconnect();
+      }
+    }, { rootMargin: `${PREVIEW_MARGIN_PX}px` });
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, [element]);
+  return near;
+}
+
+/**
+ * The words in the font's own face, drawn from its outlines once near view
+ * and once the face has loaded; until then (or when it cannot be drawn) the
+ * words show as plain text, which also stays for screen readers.
+ */
+export function FaceWords({ id, words, face, revision }: { id: string; words: string; face: () => OutlineFace | null; revision: number }) {
+  // The box is watched, not the canvas: a hidden canvas never comes into view.
+  const box = useRef<HTMLSpanElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const near = useNearView(box);
+  const loaded = near ? face() : null;
+  const drawing = loaded ? faceWordsDrawing(loaded, words) : null;
+  useEffect(() => {
+    const el = canvas.current;
+    if (!el) return;
+    el.width = drawing?.width ?? 0;
+    el.height = drawing?.height ?? 0;
+    const g = el.getContext('2d');
+    if (drawing && g) paintFaceWords(g, drawing, getComputedStyle(el).color || '#000');
+    // `drawing` is made afresh each render: what it stands for is the face, the words and the revision.
+  }, [near, id, words, loaded, revision, drawing === null]);
+  return (
+    <span ref={box} className="ql-font-list__face-words">
+      <span className={drawing ? 'ql-visually-hidden' : 'ql-font-list__words'}>{words}</span>
+      <canvas ref={canvas} className="ql-font-list__face" aria-hidden="true" data-face={id} hidden={!drawing} />
+    </span>
+  );
 }
 
 /** The first 24 characters lettered in the text's colour (else the first colour); nothing when they cannot be. */

@@ -28,7 +28,7 @@ export function fakeLettering(): FakeLettering {
   const families = [
     family('caveat', 'Caveat', 'HANDWRITING', [400, 700]),
     family('merriweather', 'Merriweather', 'SERIF', [300, 400, 700], true),
-    family('bitter', 'Bitter', 'SERIF', [400]),
+    family('bitter', 'Bitter', 'SERIF', [400, 700]),
     family('failingfont', 'Failing Font', 'DISPLAY', [400]),
     // A family id every object inherits a property of.
     family('constructor', 'Constructor', 'SANS_SERIF', [400]),
@@ -44,7 +44,7 @@ export function fakeLettering(): FakeLettering {
     getState: () => state,
     family: (id: string) => families.find((f) => f.id === id),
     downloaded: () => records,
-    preview: async () => ({ regular: new Uint8Array(), size: 0 }), sizeOf: () => undefined, readDownloaded: async () => null,
+    preview: async () => ({ regular: await fixture(), size: 0 }), sizeOf: () => undefined, readDownloaded: async () => null,
     download: async (id: string) => {
       await new Promise((done) => setTimeout(done, 50));
       if (id === 'failingfont') throw new Error('offline');
@@ -60,6 +60,8 @@ export function fakeLettering(): FakeLettering {
       notify();
     },
   };
+  // Bitter's files and every preview face are the test fixture font, fetched from the page's server.
+  const fixture = () => fetch('/tests/fixtures/fonts/ofl-editable.ttf').then(async (r) => new Uint8Array(await r.arrayBuffer()));
   const services = {
     config: () => ({ userFontEmbedMaxBytes: 2_097_152, recentFonts: 5, fontFeelTags: false }),
     shipped: buildShippedFonts(SHIPPED_FONT_CATALOGUE, SHIPPED_FONT_PRESENTATION),
@@ -68,8 +70,11 @@ export function fakeLettering(): FakeLettering {
     prefs: createFontPrefs({ storage: createMemoryStorage(), log: { warn: () => {} } }),
     systemFonts: null,
     downloads: { browsed: () => catalogue, read: async () => null, faces: async () => null },
-    sources: { bundled: async () => null, downloaded: async () => null, system: async () => null, user: async () => null },
-    openLicences: async () => '',
+    sources: {
+      bundled: async () => null, system: async () => null, user: async () => null,
+      downloaded: async (id: string) => (id === 'bitter' ? { regular: await fixture(), bold: null, italic: null, boldItalic: null, name: 'Bitter' } : null),
+    },
+    openLicences: async () => 'SIL OPEN FONT LICENSE Version 1.1',
   };
   return { services: services as unknown as LetteringServices, log };
 }

@@ -32,6 +32,11 @@ try {
       ok(await list.getByRole('button', { name: 'Browse Fonts' }).isVisible(), 'the Browse Fonts row');
       // Rows near view letter the sample words in their font; a stitch font's preview is there at once.
       await page.waitForFunction(() => (document.querySelector('canvas[data-preview="ql.sampler-block"]')?.width ?? 0) > 0);
+      // An outline font's row shows the words in its own face once near view, drawn from its outlines, the plain words kept for screen readers.
+      eq(await page.evaluate(() => document.querySelector('canvas[data-face="google:bitter"]')?.width), 0, 'a row far below the view waits');
+      await list.locator('[data-font-id="google:bitter"]').scrollIntoViewIfNeeded();
+      await page.waitForFunction(() => (document.querySelector('canvas[data-face="google:bitter"]')?.width ?? 0) > 0, null, { timeout: 20000 });
+      ok(await list.getByRole('button', { name: /^Bitter/ }).first().isVisible(), 'the row keeps its name with the face drawn');
 
       await page.keyboard.type('jersey 15');
       eq(await rows(), ['google:jersey15'], 'both words must match');
@@ -91,6 +96,13 @@ try {
       await page.keyboard.press('Enter');
       const detail = browser.getByRole('region', { name: 'Bitter: see more' });
       ok(await detail.getByRole('button', { name: 'Use it' }).isVisible(), 'a family you have offers Use it');
+      ok(await detail.getByRole('heading', { name: 'Every letter at 7 blocks tall' }).isVisible(), 'every letter at the size');
+      ok(await detail.getByText('700 · used for Bold').isVisible(), 'the weight used for Bold');
+      ok(await detail.getByText('A–Z, a–z, 0–9 · Latin', { exact: false }).isVisible(), 'the letters it has');
+      await detail.getByRole('button', { name: 'Show the full license' }).focus();
+      await page.keyboard.press('Enter');
+      await detail.locator('pre').waitFor();
+      ok(((await detail.locator('pre').textContent()) ?? '').length > 0, 'the licence text on demand');
       await detail.getByRole('button', { name: 'Use it' }).focus();
       await page.keyboard.press('Escape');
       eq([await detail.count(), await browser.count()], [0, 1], 'the first Escape leaves the detail view');
@@ -105,7 +117,7 @@ try {
     await test('the page logged no errors', async () => {
       eq(errors, [], 'page errors');
     });
-  }, { viewport: { width: 1100, height: 800 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
+  }, { viewport: { width: 1100, height: 800 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react', 'opentype.js'] });
 } catch (error) {
   fail('the font list page', error);
 }

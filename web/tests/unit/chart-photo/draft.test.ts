@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  applyLabel, cropRgba, keepGuess, labelBox, makeDraft, pickYarn, renameRow, rowColour, searchKeyYarn, setRowColour, setSquare, unsureSquares,
+  applyLabel, cropRgba, keepGuess, labelBox, makeDraft, pickYarn, renameRow, rowColour, searchKeyYarn, setRowColour, setSquare, unsureDots, unsureSquares,
 } from '../../../src/chart-photo/draft';
 import { chartTitle, finishDraft } from '../../../src/chart-photo/finish';
 import type { YarnLine } from '../../../src/yarn';
@@ -79,6 +79,27 @@ describe('checking squares', () => {
     expect(draft.result.cells[1]).toBe(2);
     expect(draft.result.cells[3]).toBe(2);
     expect(finishDraft(draft, { untitled: 'Untitled chart', editLabel: 'Brought in a chart' }, 'metric').notice.checked).toBe(2);
+  });
+});
+
+describe('the dots over the photo', () => {
+  // A 2 × 2 chart on a slanted mesh in a 100 × 50 frame: nodes (r, c) at x = 10 + 40c + 4r, y = 5 + 20r.
+  const mesh = new Float32Array(18);
+  for (let r = 0; r <= 2; r++) for (let c = 0; c <= 2; c++) mesh.set([10 + 40 * c + 4 * r, 5 + 20 * r], 2 * (r * 3 + c));
+  const result = { grid: { cols: 2, rows: 2, corners: [[0, 0], [0, 0], [0, 0], [0, 0]] as [number, number][] as never, mesh, sizeConfidence: 1 } };
+
+  it('sit at the middle of each square’s two opposite mesh corners, as fractions of the frame', () => {
+    expect(unsureDots(result, [3, 0], { width: 100, height: 50 })).toEqual([
+      { cell: 3, x: (54 + 98) / 2 / 100, y: (25 + 45) / 2 / 50 },
+      { cell: 0, x: (10 + 54) / 2 / 100, y: (5 + 25) / 2 / 50 },
+    ]);
+  });
+
+  it('leave out squares the mesh does not reach and an empty frame', () => {
+    const short = { grid: { ...result.grid, mesh: mesh.subarray(0, 12) } };
+    expect(unsureDots(short, [0, 3], { width: 100, height: 50 }).map((d) => d.cell)).toEqual([0]);
+    expect(unsureDots(result, [4, -1], { width: 100, height: 50 })).toEqual([]);
+    expect(unsureDots(result, [0], { width: 0, height: 50 })).toEqual([]);
   });
 });
 

@@ -217,6 +217,27 @@ describe('PDF pages', () => {
     expect(flow.getSnapshot().step).toBe('pages');
   });
 
+  it('keeps the key page apart from the reading: unticked it starts at the first chosen page, ticked it is forgotten', async () => {
+    const { flow, reads } = makeFlow({ openPdf: async () => ({ pages: 3 } as OpenedPdf) });
+    await flow.open(pdf);
+    expect(flow.getSnapshot().keyPage).toBeNull();
+    flow.setKeyOnSamePage(false);
+    expect(flow.getSnapshot().keyPage).toBe(0);
+    flow.setKeyOnSamePage(true);
+    flow.togglePage(2);
+    flow.setKeyOnSamePage(false);
+    expect(flow.getSnapshot().keyPage).toBe(2);
+    flow.chooseKeyPage(1);
+    flow.chooseKeyPage(7);
+    expect(flow.getSnapshot().keyPage).toBe(1);
+    await flow.pagesNext();
+    await vi.advanceTimersByTimeAsync(150);
+    expect(reads.map((r) => r.options)).toEqual([{ source: 'flat' }]);
+    flow.setKeyOnSamePage(true);
+    flow.chooseKeyPage(2);
+    expect(flow.getSnapshot().keyPage).toBeNull();
+  });
+
   it('shows a failed several-page read as the grid step’s no-grid view', async () => {
     const { flow, reads } = makeFlow();
     await flow.open(pdf);

@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { pageForKey, readerScale, START_ZOOM, ZOOM_STEPS } from '../../../src/chart-photo/reader-view';
+import { pageForKey, readerScale, readerStepLabels, START_ZOOM, ZOOM_STEPS } from '../../../src/chart-photo/reader-view';
+import { ProgressStore, ProgressTracker } from '../../../src/progress';
+import { shellStrings } from '../../../src/strings/en';
+import { createLookup } from '../../../src/strings/lookup';
 
 describe('the reader’s page size', () => {
   const a4 = { width: 600, height: 800 };
@@ -23,5 +26,21 @@ describe('the reader’s keys', () => {
     ['Home', 7, 0], ['End', 2, 9], ['a', 2, null],
   ] as const)('%s from page %i goes to %s', (key, from, to) => {
     expect(pageForKey(key, from, 10)).toBe(to);
+  });
+});
+
+describe('the reader’s step names', () => {
+  it('names each undoable step on the place in its own words, not the tracker’s plain ones', () => {
+    const tracker = new ProgressTracker(new ProgressStore(null), { kind: 'pdf', key: '/a.pdf', name: 'a' }, 'pages', 3, Date.now, readerStepLabels(createLookup(shellStrings)));
+    expect(tracker.undoLabel).toBeNull();
+    tracker.mark(1, true);
+    expect(tracker.undoLabel).toBe('Marked page done');
+    tracker.mark(1, false);
+    expect(tracker.undoLabel).toBe('Unmarked page');
+    tracker.mark(0, true);
+    expect(tracker.reset()).toBe(1);
+    expect(tracker.undoLabel).toBe('Started over');
+    tracker.undo();
+    expect([tracker.undoLabel, tracker.redoLabel]).toEqual(['Marked page done', 'Started over']);
   });
 });

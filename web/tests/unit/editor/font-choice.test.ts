@@ -7,12 +7,12 @@ import {
 } from '../../../src/fonts';
 import { loadBrotliDecode } from '../../../src/fonts/brotli';
 import { createUserFontLibrary } from '../../../src/fonts/userFontLibrary';
-import { stitchFonts } from '../../../src/lettering';
+import { browserFilter, coverage, FONTS_KEY, newStitchFont, setGlyph, stitchFonts } from '../../../src/lettering';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
 import { currentDraft } from '../../../src/editor/drafts';
 import { chooseFont, editorFonts, fontListOf, setFontListOpen } from '../../../src/editor/font-choice';
 import { fontNotes, gridSizes, setItalic, sizeAdvice } from '../../../src/editor/text-advice';
-import { getGoogleFont, MAX_PREVIEW_FACES, measureCards, previewFace, undoGetGoogleFont } from '../../../src/editor/font-get';
+import { browserFamilies, getGoogleFont, MAX_PREVIEW_FACES, measureCards, previewFace, undoGetGoogleFont } from '../../../src/editor/font-get';
 import { commitTextDraft, startTextDraft, textSpecOf } from '../../../src/editor/text-place';
 import { chart, rig } from './harness';
 
@@ -204,6 +204,36 @@ describe('the text panel\'s advice', () => {
     expect(textSpecOf(r.ctl).alphabetId).toBe(small.id);
     r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, quarterTurns: 1 } });
     expect(sizeAdvice(r.ctl)[0]!.key).toBe('text.advice.turned');
+  });
+
+  it('a stitch font the user is still drawing says how many characters are drawn; a built-in one and a finished one say nothing of it', () => {
+    const r = textRig(lettering());
+    const coverageNote = () => fontNotes(r.ctl, () => {}).filter((n) => n.key === 'text.note.coverage').map((n) => n.vars);
+    expect(coverageNote()).toEqual([]);
+    let mine = newStitchFont('user-font:mine', 'Mine', 5);
+    for (const ch of 'HI') mine = setGlyph(mine, ch, { width: 1, rows: ['#', '#', '#', '#', '#'] });
+    let done = newStitchFont('user-font:done', 'Done', 5);
+    for (const ch of coverage(done).notDrawn) done = setGlyph(done, ch, { width: 1, rows: ['#', '#', '#', '#', '#'] });
+    r.doc.pattern.extensions[FONTS_KEY] = { version: 1, fonts: [mine, done] };
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: mine.id } });
+    expect(coverageNote()).toEqual([{ rows: 5, drawn: 2, total: coverage(mine).size }]);
+    expect(r.ctl.t('text.note.coverage', coverageNote()[0])).toBe(`5 rows tall · 2 of ${coverage(mine).size} characters drawn`);
+    r.ctl.store.set({ textSpec: { ...r.ctl.store.get().textSpec, alphabetId: done.id } });
+    expect(coverageNote()).toEqual([]);
+  });
+
+  it('gives browser families the feels of their catalogue tags, so a feel filter finds them', () => {
+    const l = lettering();
+    Object.assign(l.catalogue, { entry: (id: string) => (id === 'caveat' ? { feel: ['Fancy', 'Loud'] } : id === 'jersey10' ? { feel: ['Cute'] } : undefined) });
+    const r = textRig(l);
+    const families = browserFamilies(r.ctl);
+    expect(families.find((f) => f.id === 'caveat')?.feels).toEqual(['elegant', 'bold']);
+    const filters = {
+      search: '', size: 8, clearAt: false, kinds: [], feels: ['elegant'], weight: [100, 900] as const, width: null, minStyles: 0 as const,
+      lowercase: false, italic: false, variable: false, feelWords: true,
+    };
+    expect(browserFilter(families, filters).map((f) => f.id)).toEqual(['caveat']);
+    expect(browserFilter(families, { ...filters, feels: [], search: 'elegant' }).map((f) => f.id)).toEqual(['caveat']);
   });
 
   it('a web font not on this computer offers Get with its download size; a failed get says so', async () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  browserFilter, fontListEntries, fontListGroups, fontsToMeasure, sortFamilies, stitchFonts, weightsInRange,
+  boldWeightOf, browserFilter, everyLetterLines, feelsOfTags, fontListEntries, lettersOf, fontListGroups, fontsToMeasure, sortFamilies, stitchFonts, weightsInRange,
   type BrowserFamily, type BrowserFilters, type FontListSources, type FontListView,
 } from '../../../src/lettering';
 
@@ -87,5 +87,38 @@ describe('the font browser', () => {
     expect(names({ clearAt: true })).toEqual(['Rubik', 'Pacifico']);
     expect(names({ kinds: ['script', 'mono'] })).toEqual(['Rubik Mono', 'Pacifico']);
     expect(names({ italic: true, minStyles: 4 })).toEqual(['Rubik']);
+  });
+});
+
+describe('feels', () => {
+  it('come from the catalogue’s mood tags, two tags to one feel where the list says so, unknown tags dropped', () => {
+    expect(feelsOfTags(['Sophisticated', 'Loud', 'Glitchy', 'Childlike'])).toEqual(['kids', 'elegant', 'bold']);
+    expect(feelsOfTags(['Fancy', 'Sophisticated'])).toEqual(['elegant']);
+    expect(feelsOfTags([])).toEqual([]);
+  });
+});
+
+describe('a family’s detail', () => {
+  it.each([
+    { weights: [400, 700, 900], bold: 700 },
+    { weights: [300, 500, 900], bold: 500 },
+    { weights: [400, 600, 800], bold: 600 },
+    { weights: [100, 400], bold: null },
+    { weights: [900], bold: 900 },
+  ])('weights $weights draw Bold in $bold', ({ weights, bold }) => {
+    expect(boldWeightOf(weights)).toBe(bold);
+  });
+
+  it('letters every capital, then the lowercase with the digits; a capitals-only family has the digits on its one line', () => {
+    expect(everyLetterLines(true)).toEqual(['ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz0123456789']);
+    expect(everyLetterLines(false)).toEqual(['ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789']);
+  });
+
+  it.each([
+    { lowercase: true, subsets: ['latin', 'latin-ext'], expected: { alphabet: 'both', moreScripts: 0 } },
+    { lowercase: false, subsets: ['menu', 'latin', 'cyrillic', 'cyrillic-ext', 'greek', 'vietnamese'], expected: { alphabet: 'capitals', moreScripts: 3 } },
+    { lowercase: true, subsets: [], expected: { alphabet: 'both', moreScripts: 0 } },
+  ])('letters of $subsets', ({ lowercase, subsets, expected }) => {
+    expect(lettersOf(lowercase, subsets)).toEqual(expected);
   });
 });

@@ -1,6 +1,8 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { MAX_PICTURE_BYTES, PictureIntake, pictureExtension, readClipboardPicture } from '../../../src/overlays';
+import { shellStrings } from '../../../src/strings/en';
+import { createLookup } from '../../../src/strings/lookup';
 
 function intake(options: { dialog?: boolean; chart?: boolean } = {}) {
   const toasts: string[] = [];
@@ -68,12 +70,17 @@ describe('picture intake', () => {
     expect(open.started).not.toHaveBeenCalled();
   });
 
-  it('refuses a picture over 100 MiB', () => {
-    const { pictures, toasts, started } = intake();
+  it('refuses a picture over 100 MiB in the photo decoder\'s words', () => {
+    const toasts: string[] = [];
+    const started = vi.fn();
+    const pictures = new PictureIntake({
+      t: createLookup(shellStrings), toast: (m) => toasts.push(m), log: () => {},
+      isDialogOpen: () => false, hasActiveChart: () => false, startFromPhoto: started,
+    });
     const big = { name: 'big.png', type: 'image/png', size: MAX_PICTURE_BYTES + 1 } as File;
     pictures.bringIn(big);
     pictures.bringIn({ ...big, size: MAX_PICTURE_BYTES } as File);
-    expect(toasts).toEqual(['photo.tooLarge']);
+    expect(toasts).toEqual(['This picture is too big to use (over 100 MB). Try saving a smaller copy.']);
     expect(started).toHaveBeenCalledTimes(1);
   });
 
