@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The chart tools in headless Chromium, by keyboard: Tidy rows and colors from
-// the chart section (places, "Not this one", Apply, Ctrl+Z) and the colour
-// check's panel with its lens on the chart. Prints "N passed, N failed".
+// the chart section (places, "Not this one", Apply, Ctrl+Z), the colour
+// check's panel with its lens on the chart, Enhance's light dial, and Close
+// lines' preview and Apply. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
 import { editorPointer } from './pointer.mjs';
@@ -185,6 +186,29 @@ try {
       await enhance.getByRole('button', { name: 'Cancel' }).focus();
       await page.keyboard.press('Enter');
       eq(await enhance.count(), 0, 'closed');
+    });
+
+    await test('Close lines: the preview line names the change, Enter on Apply writes one step, Ctrl+Z restores', async () => {
+      await canvas.focus();
+      await page.keyboard.press('d');
+      await pick(2);
+      await drag([5, 20], [9, 20]);
+      await drag([11, 20], [14, 20]);
+      const before = await cells();
+      eq(before[20 * 40 + 10] === 2, false, 'the gap is open');
+      const steps = (await labels()).length;
+      await page.evaluate(() => window.__editor.run('chart.closeLines'));
+      const review = panel.getByRole('region', { name: 'Close lines' });
+      await review.getByText('Changes 1 block. Chart stays 40 × 30. No new colors.', { exact: true }).waitFor();
+      const apply = review.getByRole('button', { name: 'Apply' });
+      await page.waitForFunction(() => document.activeElement?.textContent === 'Apply');
+      await page.keyboard.press('Enter');
+      eq((await labels()).length, steps + 1, 'one step');
+      eq((await cells())[20 * 40 + 10], 2, 'the gap is closed');
+      ok(!(await apply.isVisible().catch(() => false)), 'the review closed');
+      await canvas.focus();
+      await page.keyboard.press('Control+z');
+      eq(await cells(), before, 'Ctrl+Z restores the chart');
     });
 
     await test('the page logged no errors', async () => {
