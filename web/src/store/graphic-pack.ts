@@ -163,22 +163,37 @@ export function decodeCells(textValue: string, count: number): Uint8Array | null
   const bytes = (body * 6) >> 3;
   if (bytes !== count) return null;
   const out = new Uint8Array(count);
-  let buffer = 0;
-  let bits = 0;
+  const quads = Math.floor(body / 4);
   let at = 0;
-  for (let i = 0; i < body; i++) {
-    const code = textValue.charCodeAt(i);
-    const v = code < 128 ? B64[code] : -1;
-    if (v < 0) return null;
-    buffer = ((buffer << 6) | v) & 0xffffff;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out[at++] = (buffer >> bits) & 0xff;
-    }
+  // Whole groups of four characters first, then the padded tail.
+  for (let i = 0; i < quads * 4; i += 4) {
+    const a = value64(textValue.charCodeAt(i));
+    const b = value64(textValue.charCodeAt(i + 1));
+    const c = value64(textValue.charCodeAt(i + 2));
+    const d = value64(textValue.charCodeAt(i + 3));
+    if ((a | b | c | d) < 0) return null;
+    const n = (a << 18) | (b << 12) | (c << 6) | d;
+    out[at++] = n >> 16;
+    out[at++] = (n >> 8) & 255;
+    out[at++] = n & 255;
   }
-  if (bits > 0 && (buffer & ((1 << bits) - 1)) !== 0) return null;
+  const rest = body - quads * 4;
+  if (rest === 1) return null;
+  if (rest > 1) {
+    const a = value64(textValue.charCodeAt(quads * 4));
+    const b = value64(textValue.charCodeAt(quads * 4 + 1));
+    const c = rest === 3 ? value64(textValue.charCodeAt(quads * 4 + 2)) : 0;
+    if ((a | b | c) < 0) return null;
+    // The bits below the last whole byte must be zero: one spelling per grid.
+    if (rest === 2 ? (b & 15) !== 0 : (c & 3) !== 0) return null;
+    out[at++] = (a << 2) | (b >> 4);
+    if (rest === 3) out[at++] = ((b & 15) << 4) | (c >> 2);
+  }
   return out;
+}
+
+function value64(code: number): number {
+  return code < 128 ? B64[code]! : -1;
 }
 
 function drawing(place: string, value: unknown, cols: number, rows: number, maxPalette: number): PackDrawing {
@@ -194,7 +209,8 @@ function drawing(place: string, value: unknown, cols: number, rows: number, maxP
   const cells = decodeCells(cellsText, count);
   if (cells === null) return fail(`${place}: the stitch grid is damaged.`);
   let stitched = false;
-  for (const index of cells) {
+  for (let i = 0; i < cells.length; i++) {
+    const index = cells[i]!;
     if (index === EMPTY_CELL) continue;
     if (index >= palette.length) {
       return fail(`${place}: a stitch uses colour ${index + 1}, but there are only ${palette.length} colours.`);

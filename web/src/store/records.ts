@@ -11,7 +11,8 @@ export const MAX_RECORDS = 4_096;
 const ROOT = 'local';
 const RECORD_NAME = /^[0-9a-f]{64}\.jws$/;
 
-export type RecordStorage = Pick<StorageService, 'readText' | 'writeText' | 'list' | 'remove' | 'modifiedAt'>;
+export type RecordStorage = Pick<StorageService, 'readText' | 'writeText' | 'list' | 'remove'> &
+  Partial<Pick<StorageService, 'modifiedAt'>>;
 
 /** Any failure of the storage service becomes "storage". */
 async function stored<T>(work: () => Promise<T>): Promise<T> {
@@ -52,7 +53,7 @@ export class DownloadRecords {
     const dated = await Promise.all(
       names.map(async (name) => ({
         name,
-        time: (await stored(() => this.storage.modifiedAt(ROOT, `${RECORDS_FOLDER}/${name}`))) ?? 0,
+        time: (await stored(async () => (await this.storage.modifiedAt?.(ROOT, `${RECORDS_FOLDER}/${name}`)) ?? null)) ?? 0,
       })),
     );
     dated.sort((a, b) => a.time - b.time);

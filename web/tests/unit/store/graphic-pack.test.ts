@@ -33,6 +33,7 @@ describe('reading a graphic pack', () => {
     ['1 × 1 with only the empty byte', (p) => Object.assign(tulipSize(p), { cols: 1, rows: 1, full: { palette: [{ hex: '#000000', name: 'Ink' }], cells: '/w==' } }), 'INVALID_PACK', 'Graphic 1 (“Tulip”), size 1, full colours has no stitches.'],
     ['2 × 2 written in 4 characters', (p) => (tulipSize(p).full.cells = 'AAEA'), 'INVALID_PACK', 'Graphic 1 (“Tulip”), size 1, full colours: the stitch grid is the wrong length for 2 × 2.'],
     ['cells that are not Base64', (p) => (tulipSize(p).full.cells = 'AA*AAA=='), 'INVALID_PACK', 'Graphic 1 (“Tulip”), size 1, full colours: the stitch grid is damaged.'],
+    ['a grid with stray bits after its last byte', (p) => Object.assign(tulipSize(p), { cols: 1, rows: 1, full: { palette: [{ hex: '#000000', name: 'Ink' }], cells: 'AB==' } }), 'INVALID_PACK', 'Graphic 1 (“Tulip”), size 1, full colours: the stitch grid is damaged.'],
     ['a stitch past the palette', (p) => (tulipSize(p).simple.cells = cellsOf([0, 3, 0, 0])), 'INVALID_PACK', 'Graphic 1 (“Tulip”), size 1, simple colours: a stitch uses colour 4, but there are only 1 colours.'],
     ['version 2', (p) => (p.version = 2), 'NEWER_VERSION', 'This graphics pack needs a newer version of Quillora. Update Quillora to use it.'],
     ['version 0', (p) => (p.version = 0), 'NOT_A_PACK', 'This graphics pack has no readable version.'],
