@@ -59,19 +59,15 @@ export function choosePacks(items: readonly PackItem[], downloaded: readonly Sto
   for (const id of onDisk.keys()) {
     if (!known.has(id)) all.push({ id, listing: null, currentVersion: null, downloadable: [] });
   }
-  return all.map((item) => {
+  // A pack with nothing to download and nothing on this computer is not the user's.
+  return all.flatMap((item) => {
     const offered = [...item.downloadable].sort((a, b) => b - a);
     const preferred =
       item.currentVersion !== null && offered.includes(item.currentVersion) ? item.currentVersion : (offered[0] ?? null);
     const have = [...(onDisk.get(item.id) ?? [])].sort((a, b) => b - a);
     const version = preferred !== null && have.includes(preferred) ? preferred : (have[0] ?? preferred);
-    return {
-      id: item.id,
-      listing: item.listing,
-      version,
-      latest: preferred ?? version,
-      downloaded: version !== null && have.includes(version),
-    };
+    if (version === null) return [];
+    return [{ id: item.id, listing: item.listing, version, latest: preferred ?? version, downloaded: have.includes(version) }];
   });
 }
 

@@ -6,7 +6,9 @@ import { recordName, packRef } from '../../../src/store/file-ref';
 import { validateStorePdf } from '../../../src/store/pdf-check';
 import { messageKeyOf, reasonOf } from '../../../src/store/reasons';
 import { DownloadRecords, RECORDS_FOLDER } from '../../../src/store/records';
+import { writeGarmentArchive } from '../../../src/format';
 import { makeChart } from '../format/fixtures';
+import { breakChecksum, threePieceGarment } from '../format/garment-files';
 import { makePdf, nodePdfLibrary, PDFJS_BASE } from '../pdf/pdf-fixtures';
 import { otherKey } from './catalogue-fixtures';
 import { fakeStore, patternRef, reasonOfFailure } from './download-fixtures';
@@ -50,6 +52,8 @@ describe('the store download manager', () => {
 
   it.each<[string, () => Promise<Parameters<ReturnType<typeof fakeStore>['serve']>[0]>, string, typeof validateStorePdf | undefined]>([
     ['a chart whose format version is not the file schema', async () => ({ ref: patternRef(), bytes: chartBytes(), fileSchema: 2 }), 'integrity', undefined],
+    ['a garment read whole', async () => ({ ref: patternRef(), bytes: writeGarmentArchive(threePieceGarment()) }), 'ok', undefined],
+    ['a garment with a damaged piece', async () => ({ ref: patternRef(), bytes: breakChecksum(writeGarmentArchive(threePieceGarment()), 'pieces/sleeve/pattern.json') }), 'content', undefined],
     ['a chart that does not read', async () => ({ ref: patternRef(), bytes: new Uint8Array([80, 75, 3, 4, 1, 2, 3]) }), 'content', undefined],
     ['bytes that are not the promised ones', async () => ({ ref: patternRef(), bytes: chartBytes(), sha256: 'f'.repeat(64) }), 'integrity', undefined],
     ['a PDF with a script', async () => ({ ref: patternRef('rose', 'pdf'), bytes: await pdfWithScript() }), 'content', nodePdfCheck],

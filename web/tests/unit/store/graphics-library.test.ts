@@ -3,6 +3,9 @@ import { StoreDownloadError } from '../../../src/store/errors';
 import { packRef, type StoreFileRef } from '../../../src/store/file-ref';
 import { choosePacks, GraphicsLibrary, type PackItem, type StoreItems } from '../../../src/store/graphics-library';
 import { parseGraphicPack, type GraphicPack } from '../../../src/store/graphic-pack';
+import { StoreCatalogueClient } from '../../../src/store/catalogue-client';
+import { catalogueStoreItems } from '../../../src/store/store-items';
+import { cataloguePayload, envelope, listingOf, signedStore, storeKeys } from './catalogue-fixtures';
 import { validPack } from './pack-fixtures';
 
 const item = (id: string, currentVersion: number | null, downloadable: number[]): PackItem => ({ id, listing: null, currentVersion, downloadable });
@@ -40,15 +43,14 @@ describe('the graphics library', () => {
     ['the current version, downloaded', item('p', 3, [1, 3, 2]), onDisk('p', 1, 3), 3, true, 3],
     ['the current version not downloadable: the highest that is', item('p', 4, [1, 2]), [], 2, false, 2],
     ['an older version on disk while the newer is not', item('p', 3, [3]), onDisk('p', 1, 2), 2, true, 3],
-    ['nothing offered, nothing on disk', item('p', 3, []), [], null, false, null],
     ['another listing\'s files do not count', item('p', 3, [3]), onDisk('q', 3), 3, false, 3],
   ])('%s', (_name, offered, disk, version, downloaded, latest) => {
     const [entry] = choosePacks([offered], disk);
     expect(entry).toMatchObject({ id: 'p', version, downloaded, latest });
   });
 
-  it('adds packs known only from the cache at their highest version', () => {
-    expect(choosePacks([], onDisk('old', 1, 4))).toEqual([{ id: 'old', listing: null, version: 4, latest: 4, downloaded: true }]);
+  it('adds packs known only from the cache at their highest version, and leaves out packs with no version at all', () => {
+    expect(choosePacks([item('gone', 3, [])], onDisk('old', 1, 4))).toEqual([{ id: 'old', listing: null, version: 4, latest: 4, downloaded: true }]);
   });
 
   it('coalesces refreshes into the running one and exactly one more', async () => {
@@ -119,5 +121,30 @@ describe('the graphics library', () => {
     expect(source.listeners.size).toBe(1);
     stopOther();
     expect(source.listeners.size).toBe(0);
+  });
+});
+
+describe('the user\'s packs from the catalogue', () => {
+  it('offers pack listings on sale, and keeps a retired one only when it is on this computer', async () => {
+    const payload = cataloguePayload([listingOf('rose'), listingOf('spring', 'graphic_pack'), listingOf('old', 'graphic_pack', { saleState: 'retired' })]);
+    const body = envelope(signedStore(payload, 'store-catalogue+v2'));
+    const client = new StoreCatalogueClient({
+      api: { request: async () => ({ status: 200, body, etag: null, retryAfter: null }) },
+      keys: storeKeys,
+      appVersion: '1.0.0',
+      platform: 'linux',
+    });
+    const source = catalogueStoreItems(client, null);
+    const library = new GraphicsLibrary(source, manager([]));
+    const stop = library.subscribe(() => undefined);
+    await client.load();
+    await vi.waitFor(() => expect(library.getSnapshot().packs.map((p) => [p.id, p.version, p.downloaded])).toEqual([['spring', 3, false]]));
+    stop();
+    const withOld = new GraphicsLibrary(source, manager(onDisk('old', 3)));
+    await withOld.refresh();
+    expect(withOld.getSnapshot().packs.map((p) => [p.id, p.version, p.downloaded, p.listing?.name])).toEqual([
+      ['spring', 3, false, 'Listing spring'],
+      ['old', 3, true, 'Listing old'],
+    ]);
   });
 });
