@@ -155,6 +155,16 @@ const B64 = (() => {
   return table;
 })();
 
+/** Two Base64 characters (7-bit codes side by side) → their 12 bits, or -1. */
+const PAIRS = (() => {
+  const table = new Int16Array(128 * 128).fill(-1);
+  for (let a = 0; a < 128; a++) {
+    if (B64[a]! < 0) continue;
+    for (let b = 0; b < 128; b++) if (B64[b]! >= 0) table[(a << 7) | b] = (B64[a]! << 6) | B64[b]!;
+  }
+  return table;
+})();
+
 /** Standard padded Base64 of exactly `count` bytes, in its one canonical spelling; null otherwise. */
 export function decodeCells(textValue: string, count: number): Uint8Array | null {
   if (textValue.length % 4 !== 0) return null;
@@ -165,17 +175,20 @@ export function decodeCells(textValue: string, count: number): Uint8Array | null
   const out = new Uint8Array(count);
   const quads = Math.floor(body / 4);
   let at = 0;
-  // Whole groups of four characters first, then the padded tail.
+  // Whole groups of four characters first, two characters per table look-up,
+  // then the padded tail.
   for (let i = 0; i < quads * 4; i += 4) {
-    const a = value64(textValue.charCodeAt(i));
-    const b = value64(textValue.charCodeAt(i + 1));
-    const c = value64(textValue.charCodeAt(i + 2));
-    const d = value64(textValue.charCodeAt(i + 3));
-    if ((a | b | c | d) < 0) return null;
-    const n = (a << 18) | (b << 12) | (c << 6) | d;
-    out[at++] = n >> 16;
-    out[at++] = (n >> 8) & 255;
-    out[at++] = n & 255;
+    const c0 = textValue.charCodeAt(i);
+    const c1 = textValue.charCodeAt(i + 1);
+    const c2 = textValue.charCodeAt(i + 2);
+    const c3 = textValue.charCodeAt(i + 3);
+    if ((c0 | c1 | c2 | c3) > 127) return null;
+    const high = PAIRS[(c0 << 7) | c1]!;
+    const low = PAIRS[(c2 << 7) | c3]!;
+    if ((high | low) < 0) return null;
+    out[at++] = high >> 4;
+    out[at++] = ((high & 15) << 4) | (low >> 8);
+    out[at++] = low & 255;
   }
   const rest = body - quads * 4;
   if (rest === 1) return null;

@@ -11,7 +11,6 @@ import { createDownloadIssuer } from './download-documents';
 import { StoreDownloads } from './downloads';
 import { GraphicsLibrary } from './graphics-library';
 import type { NativeStoreAssets } from './nativeStoreAssets';
-import { validateStorePdf } from './pdf-check';
 import type { RecordStorage } from './records';
 import { catalogueStoreItems } from './store-items';
 
@@ -51,7 +50,8 @@ export function createStoreArea(o: StoreAreaOptions): StoreArea {
           files: o.files,
           log: o.log,
           readChart: readChartFile,
-          validatePdf: (bytes) => validateStorePdf(bytes),
+          // The PDF check and its reader load with the first PDF, not at start-up.
+          validatePdf: async (bytes) => (await import('./pdf-check')).validateStorePdf(bytes),
         });
   return {
     catalogue,
