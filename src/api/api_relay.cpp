@@ -18,6 +18,11 @@ constexpr std::array<std::string_view, 3> kApiFolders = {
     "/api/v1/config", "/api/v1/support/reports", "/api/v1/store/templates"};
 constexpr std::string_view kShareFolder = "/api/v1/share/";
 
+// The store's routes are exact: each for one method, without sub-paths.
+constexpr std::string_view kStoreCatalogue = "/api/v2/store/catalogue";
+constexpr std::string_view kStoreListings = "/api/v2/store/listings/";
+constexpr std::string_view kStoreDownloads = "/api/v2/store/downloads";
+
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
 bool has_control(std::string_view text) {
@@ -65,7 +70,10 @@ CommandError too_large() {
 
 ApiEndpoint default_endpoint() { return http::endpoint_from_setting(QUILLORA_WEB_HOST, "QUILLORA_API_BASE"); }
 
-bool path_allowed(std::string_view path) {
+namespace {
+
+// The characters and spellings no relayed path may hold, whatever its route.
+bool safe_form(std::string_view path) {
   if (path.empty() || path.front() != '/') return false;
   for (unsigned char c : path) {
     if (c <= 0x20 || c >= 0x7f || c == '\\' || c == '#' || c == '@') return false;
@@ -76,16 +84,42 @@ bool path_allowed(std::string_view path) {
   // Encoded dots and slashes would let the server undo the checks above.
   for (std::string_view encoded : {"%2e", "%2f", "%5c"})
     if (contains_ci(path, encoded)) return false;
+  return true;
+}
+
+bool store_route_allowed(std::string_view method, std::string_view path) {
+  const std::size_t q = path.find('?');
+  std::string_view route = path.substr(0, q);
+  const bool has_query = q != std::string_view::npos;
+  if (route == kStoreCatalogue) return method == "GET" && !has_query;
+  if (route == kStoreDownloads) return method == "POST" && !has_query;
+  if (route.size() > kStoreListings.size() && route.substr(0, kStoreListings.size()) == kStoreListings) {
+    std::string_view id = route.substr(kStoreListings.size());
+    // One encoded segment: never a folder below it, never a dot segment.
+    return method == "GET" && id.find('/') == std::string_view::npos && id != ".";
+  }
+  return false;
+}
+
+}  // namespace
+
+bool path_allowed(std::string_view path) {
+  if (!safe_form(path)) return false;
   std::string_view route = path.substr(0, path.find('?'));
   for (std::string_view folder : kApiFolders)
     if (under(route, folder)) return true;
   return route.size() > kShareFolder.size() && route.substr(0, kShareFolder.size()) == kShareFolder;
 }
 
+bool request_allowed(std::string_view method, std::string_view path) {
+  if (path_allowed(path)) return true;
+  return safe_form(path) && store_route_allowed(method, path);
+}
+
 std::optional<CommandError> check_request(const ApiRequest& r) {
   if (r.method != "GET" && r.method != "POST" && r.method != "PUT" && r.method != "DELETE")
     return CommandError(CommandError::Kind::Forbidden, "the method is not allowed for the web API");
-  if (!path_allowed(r.path))
+  if (!request_allowed(r.method, r.path))
     return CommandError(CommandError::Kind::Forbidden, "the path is not allowed for the web API");
   if (r.if_none_match && has_control(*r.if_none_match))
     return CommandError(CommandError::Kind::Invalid, "the entity tag holds control characters");
@@ -170,12 +204,14 @@ std::variant<ApiAnswer, CommandError> ApiRelay::send(const ApiRequest& original)
       curl_url_set(u.get(), CURLUPART_URL, target.c_str(), 0);
       std::string path = url_part(u.get(), CURLUPART_PATH).value_or("/");
       if (auto query = url_part(u.get(), CURLUPART_QUERY)) path += "?" + *query;
-      if (!path_allowed(path))
+      std::string method = request.method;
+      if (status == 303 || ((status == 301 || status == 302) && method == "POST")) method = "GET";
+      if (!request_allowed(method, path))
         return CommandError(CommandError::Kind::Forbidden,
                             "the web service redirected the request to another place");
       request.path = path;
-      if (status == 303 || ((status == 301 || status == 302) && request.method == "POST")) {
-        request.method = "GET";
+      if (method != request.method) {
+        request.method = method;
         request.body.reset();
       }
       continue;

@@ -40,6 +40,8 @@ ApiEndpoint default_endpoint();
 // bearer credential.
 std::optional<CommandError> check_request(const ApiRequest& request);
 bool path_allowed(std::string_view path);
+// The path check above, or one of the store's exact routes for its one method.
+bool request_allowed(std::string_view method, std::string_view path);
 
 // True when an absolute URL points at the endpoint's scheme, host and port.
 bool same_origin(const ApiEndpoint& endpoint, const std::string& url);

@@ -165,6 +165,60 @@ TEST(ApiRelay, RefusesRequestsOutsideTheSafeFormWithoutSendingThem) {
     EXPECT_TRUE(path_allowed(path)) << path;
 }
 
+TEST(ApiRelay, StoreRoutesPassOnlyInTheirOwnShapeAndMethod) {
+  NEEDS_LOOPBACK();
+  LoopbackServer web;
+  std::atomic<int> hits{0};
+  std::string seen;
+  auto echo = [&](const httplib::Request& req, httplib::Response& res) {
+    ++hits;
+    seen = req.method + " " + req.target + " " + req.body;
+    res.set_content(R"({"document":"a.b.c"})", "application/json");
+  };
+  web.server().Get(R"(.*)", echo);
+  web.server().Post(R"(.*)", echo);
+  web.server().Put(R"(.*)", echo);
+  web.server().Delete(R"(.*)", echo);
+  ApiRelay relay(web.endpoint());
+
+  struct Sent { const char* method; const char* path; std::optional<std::string> body; const char* seen; };
+  for (const Sent& c : {
+           Sent{"GET", "/api/v2/store/catalogue", std::nullopt, "GET /api/v2/store/catalogue "},
+           Sent{"GET", "/api/v2/store/listings/rose-blanket?appVersion=1.2.0&platform=linux&capabilities=bundle%2Cgraphic-pack",
+                std::nullopt,
+                "GET /api/v2/store/listings/rose-blanket?appVersion=1.2.0&platform=linux&capabilities=bundle%2Cgraphic-pack "},
+           Sent{"POST", "/api/v2/store/downloads", R"({"listingId":"a"})", R"(POST /api/v2/store/downloads {"listingId":"a"})"},
+       }) {
+    ApiAnswer a = answer_of(relay.send(ApiRequest{c.method, c.path, c.body, {}, {}}));
+    EXPECT_EQ(a.status, 200) << c.path;
+    EXPECT_EQ(seen, c.seen);
+  }
+  const int sent = hits.load();
+
+  struct Refused { const char* method; const char* path; };
+  for (const Refused& c : {
+           Refused{"POST", "/api/v2/store/catalogue"},
+           Refused{"GET", "/api/v2/store/catalogue/extra"},
+           Refused{"GET", "/api/v2/store/catalogue?x=1"},
+           Refused{"GET", "/api/v2/store/catalogues"},
+           Refused{"DELETE", "/api/v2/store/listings/rose"},
+           Refused{"GET", "/api/v2/store/listings/"},
+           Refused{"GET", "/api/v2/store/listings/rose/blanket"},
+           Refused{"GET", "/api/v2/store/listings/rose%2Fblanket"},
+           Refused{"GET", "/api/v2/store/listings/."},
+           Refused{"GET", "/api/v2/store/listings/.."},
+           Refused{"GET", "/api/v2/store/downloads"},
+           Refused{"PUT", "/api/v2/store/downloads"},
+           Refused{"POST", "/api/v2/store/downloads/1"},
+           Refused{"POST", "/api/v2/store/stream"},
+           Refused{"GET", "/api/v2/store"},
+       }) {
+    CommandError e = error_of(relay.send(ApiRequest{c.method, c.path, std::string("{}"), {}, {}}));
+    EXPECT_EQ(e.kind, CommandError::Kind::Forbidden) << c.method << " " << c.path;
+  }
+  EXPECT_EQ(hits.load(), sent);
+}
+
 TEST(ApiRelay, FollowsRedirectsOnlyWithinTheHostAndTheAllowedPaths) {
   NEEDS_LOOPBACK();
   LoopbackServer web;

@@ -9,6 +9,8 @@ import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
 import { loadPublicKeys, startRemoteConfig } from '../remote-config';
 import { startRecovery } from '../recovery-ui';
+import { createStoreArea } from '../store/store-area';
+import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
 import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
@@ -66,6 +68,19 @@ export async function boot<S extends CoreServices>(
     log,
   });
   const { documents, recents } = await startDocuments(services, t, log, progressStore(services, log));
+  // Store files are cached natively, so downloads exist only inside the desktop shell.
+  const store = createStoreArea({
+    api: services.api,
+    storage: services.storage,
+    files: services.files,
+    publicKeys,
+    appVersion,
+    platform: services.platform.os,
+    bridge: services.platform.runtime === 'desktop' ? nativeStoreAssets() : null,
+    openChart: (bytes) => documents.openStoreNative(bytes),
+    log,
+    t: (key) => t(key),
+  });
   // Stopped sessions are looked for before this session's heartbeat starts.
   const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows', services.instances);
   // A command that throws reaches the user as a toast, never as an exception.
@@ -135,6 +150,7 @@ export async function boot<S extends CoreServices>(
     pictures,
     templates,
     lettering,
+    store,
     pictureEngine: createPictureEngine,
   };
   return { core, menuApi, appVersion };

@@ -18,6 +18,7 @@ import type { TextStorage } from '../storage/types';
 import type { DiagnosticsStore, LayoutStore, StatusStore } from './shell-stores';
 import type { TemplatesStore } from '../start/templates/store';
 import type { PictureEngine, PictureEngineOptions } from '../photo';
+import type { StoreArea } from '../store';
 
 export type OsWord = 'macos' | 'windows' | 'linux';
 
@@ -82,6 +83,8 @@ export interface Core<S extends CoreServices = CoreServices> {
   templates?: TemplatesStore;
   /** Fonts for lettering: shipped, installed, downloaded and the user's own. */
   lettering?: LetteringServices;
+  /** The store's catalogue, downloads, download actions and graphics library. */
+  store?: StoreArea;
   /** Makes the picture engine of a photo screen (a worker where one can start). */
   pictureEngine?: (options?: PictureEngineOptions) => PictureEngine;
 }

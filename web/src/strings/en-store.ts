@@ -1,0 +1,20 @@
+// The store: download actions, their outcomes and the catalogue's failures.
+export const storeStrings = {
+  "store.v2.downloadPdf": "Download PDF",
+  "store.v2.action.complete": "Done. Your saved work has not been replaced.",
+  "store.v2.action.cancelled": "The action was cancelled. You can try it again.",
+  "store.v2.action.unavailable": "This store action is not available yet. Please try again after the matching store service is ready.",
+  "store.v2.action.failed": "This action could not finish. Try again; your existing files are safe.",
+  "store.v2.action.downloadNetwork": "Check your internet connection, then try again.",
+  "store.v2.action.downloadPaused": "Downloads are paused right now. Please try again later. Files already on your computer keep working.",
+  "store.v2.action.downloadBusy": "Another download is in progress. Wait for it to finish, then try again.",
+  "store.v2.action.downloadRateLimited": "Please wait a moment before downloading again.",
+  "store.v2.action.downloadUnavailable": "This download isn’t available right now. Please try again later.",
+  "store.v2.action.downloadVerify": "This download could not be checked safely. Please download it again. Your existing files are safe.",
+  "store.v2.action.downloadOpen": "This file could not be opened. Please download it again. Your existing files are safe.",
+  "store.v2.action.downloadMissing": "Download this file while online first, then open it again.",
+  "store.v2.action.downloadStorage": "This download could not be saved. Check the free space on your computer, then try again.",
+  "store.v2.failure.unavailable": "The store is temporarily unavailable. Please try again later.",
+  "store.v2.failure.invalid": "The store’s answer could not be checked. Please try again later.",
+  "store.v2.failure.offline": "Browsing the store and new downloads need an internet connection. Files already on your computer keep working.",
+};
