@@ -28,7 +28,7 @@ run(async () => {
   await sleep(300);
   console.log('QUILLORA-E2E-CHART-PAGES');
 
-  await test('Enter, Tab, Enter choose both pages; Tab, Enter join them and show the key', async () => {
+  await test('Enter, Tab, Enter choose both pages; Tab past "the key is on the same pages", Enter joins them and shows the key', async () => {
     assert(await waitFor(() => document.querySelector('.ql-chartphoto__key table'), 90000), document.querySelector('.ql-chartphoto')?.textContent.slice(0, 200));
     eq(document.querySelectorAll('.ql-chartphoto__key tbody tr').length, 3);
   });
