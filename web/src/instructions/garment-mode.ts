@@ -17,6 +17,36 @@ export interface GarmentInfo {
   slitRows?: [number, number];
   /** Set for hat crowns, earflaps and edge rounds. */
   hat?: HatRows;
+  /** Set for pieces worked by a construction of their own (ribs joined as they go, rounds, bands, ponchos). */
+  construction?: Construction;
+}
+
+/** A construction whose rows follow their own recipe, checked against the planned rows. */
+export type Construction =
+  | { kind: 'joinedRib'; advances: number[] }
+  | { kind: 'attachedRib'; advances: number[] }
+  | { kind: 'rounds'; opening?: 'neckline' | 'armhole'; eyelets?: [number, number] }
+  | { kind: 'cardiganBand'; sections: number[]; holeStarts: number[]; holeStitches: number }
+  | { kind: 'frontNeck'; front: 'left' | 'right'; advances: number[] }
+  | { kind: 'poncho'; type: PonchoType; foundationStitches: number; colorwork: boolean };
+
+export type PonchoType = 'ponchoPanel' | 'ponchoCircle' | 'ponchoEdging' | 'ponchoBand';
+export const isPonchoType = (v: unknown): v is PonchoType => v === 'ponchoPanel' || v === 'ponchoCircle' || v === 'ponchoEdging' || v === 'ponchoBand';
+
+/** The poncho recipe of a record: a bare name, or a record with its name and foundation stitches. */
+export function ponchoRecipeOf(record: Record<string, unknown> | null): { type: PonchoType; foundationStitches?: number } | null {
+  const ic = record?.instructionConstruction;
+  if (isPonchoType(ic)) {
+    const f = record!.foundationStitches;
+    return Number.isInteger(f) && (f as number) > 0 ? { type: ic, foundationStitches: f as number } : { type: ic };
+  }
+  if (typeof ic === 'object' && ic !== null && !Array.isArray(ic)) {
+    const { kind, type, foundationStitches: f } = ic as Record<string, unknown>;
+    const name = isPonchoType(kind) ? kind : isPonchoType(type) ? type : null;
+    if (!name) return null;
+    return Number.isInteger(f) && (f as number) > 0 ? { type: name, foundationStitches: f as number } : { type: name };
+  }
+  return null;
 }
 
 export interface GarmentChoice {
@@ -32,13 +62,21 @@ export interface GarmentChoice {
 }
 
 /** Pieces whose rows follow a construction of their own; the general row wording does not write them. */
-const CONSTRUCTION_FIELDS = ['ribJoinAdvances', 'ribAttachment', 'cardiganBand', 'bustShaping', 'frontNeckAttachment', 'instructionConstruction', 'roundOpening', 'roundEyelets'];
-const CONSTRUCTION_WORKED = new Set(['rounds', 'attachedRows', 'edging', 'round', 'inRound']);
+const CONSTRUCTION_FIELDS = ['bustShaping'];
+const CONSTRUCTION_WORKED = new Set(['rounds', 'attachedRows', 'edging', 'inRound']);
 
 function unwrittenConstruction(record: Record<string, unknown>): string | null {
   for (const k of CONSTRUCTION_FIELDS) if (Object.hasOwn(record, k) && record[k] !== undefined && record[k] !== null) return k;
+  if (ponchoRecipeOf(record)) return null;
   const worked = record.worked;
   return typeof worked === 'string' && CONSTRUCTION_WORKED.has(worked) ? worked : null;
+}
+
+/** Pieces worked round and round (casings, openings, poncho circles and edgings) need not turn. */
+function worksInRounds(record: Record<string, unknown> | null): boolean {
+  if (record?.worked === 'round' || record?.worked === 'inRound') return true;
+  const poncho = ponchoRecipeOf(record);
+  return poncho !== null && (poncho.type === 'ponchoCircle' || poncho.type === 'ponchoEdging');
 }
 
 /** Whether the recorded construction numbers its rows from the top of the chart. */
@@ -50,8 +88,10 @@ export const constructionStartsAtTop = (record: Record<string, unknown> | null):
 /** The first reason the garment wording cannot write this chart, or null. */
 export function garmentRefusalReason(c: GarmentChoice): string | null {
   if (c.cellStitches !== 1 || c.cellRows !== 1) return 'it counts single stitches, one worked row to a chart row';
-  if (c.stitch !== 'sc') return 'it is written for single crochet';
-  if (c.rowOrder !== 'alternating') return 'it is written for flat work turned at the end of every row';
+  const poncho = ponchoRecipeOf(c.record);
+  const stitch = poncho && (poncho.type === 'ponchoPanel' || poncho.type === 'ponchoCircle') ? 'dc' : 'sc';
+  if (c.stitch !== stitch) return 'it is written for single crochet';
+  if (c.rowOrder !== 'alternating' && !(c.rowOrder === 'rightToLeft' && worksInRounds(c.record))) return 'it is written for flat work turned at the end of every row';
   if (c.rowNumbering === 'topDown' && !constructionStartsAtTop(c.record)) return 'it numbers rows from the bottom of the piece';
   if (!(c.locale === 'en' || c.locale.startsWith('en-'))) return 'it is written in English so far';
   return null;

@@ -10,7 +10,7 @@ import type { GarmentInfo } from './garment-mode';
 import type { GarmentTexts } from './garment-texts';
 import type { InstructionPlan, RowPlan, Run } from './plan';
 
-export interface StitchWords {
+export type StitchWords = {
   sc: string;
   Sc: string;
   scName: string;
@@ -20,16 +20,33 @@ export interface StitchWords {
   Ch: string;
   slst: string;
   Slst: string;
-}
+};
 
 const capital = (s: string) => (s ? s[0]!.toUpperCase() + s.slice(1) : s);
 
-export function stitchWords(abbr: Readonly<Record<string, string>>, names: Readonly<Record<string, string>>): StitchWords {
-  const sc = abbr.sc ?? 'sc';
+export function stitchWords(abbr: Readonly<Record<string, string>>, names: Readonly<Record<string, string>>, stitch = 'sc'): StitchWords {
+  const sc = abbr[stitch] ?? abbr.sc ?? 'sc';
   const ch = abbr.ch ?? 'ch';
   const slst = abbr.slSt ?? 'sl st';
-  return { sc, Sc: capital(sc), scName: names.sc ?? sc, sc2tog: `${sc}2tog`, fsc: `f${sc}`, ch, Ch: capital(ch), slst, Slst: capital(slst) };
+  return { sc, Sc: capital(sc), scName: names[stitch] ?? names.sc ?? sc, sc2tog: `${sc}2tog`, fsc: `f${sc}`, ch, Ch: capital(ch), slst, Slst: capital(slst) };
 }
+
+/** One line of the rows section. */
+export interface GarmentLine {
+  text: string;
+  /** Index of the first and last plan row the line writes, for lines that write rows. */
+  rows?: { start: number; end: number; prefix: string };
+  heading?: true;
+}
+
+/** What a construction's writer needs besides the row context. */
+export interface ConstructionWriter {
+  ctx: GarmentRowContext;
+  /** The format's row prefix with only the side as qualifier. */
+  prefix: (row: RowPlan) => string;
+}
+
+export const capitalFirst = (s: string) => (s ? s[0]!.toUpperCase() + s.slice(1) : s);
 
 export interface RowWords {
   /** The row sentence, count left out. */
@@ -93,7 +110,7 @@ export function edgeMoves(row: RowPlan, below: number): { start: Move | 'inc3'; 
   return mismatch(row.number, `row ${row.number}: the edge moves use more stitches than the row below has (${below})`);
 }
 
-const runsText = (runs: readonly Run[], ctx: GarmentRowContext) => runs.map((r) => `${r.count} ${ctx.label(r.key)}`).join(', ');
+export const runsText = (runs: readonly Run[], ctx: GarmentRowContext) => runs.map((r) => `${r.count} ${ctx.label(r.key)}`).join(', ');
 
 const usedColors = new WeakMap<InstructionPlan, number>();
 
@@ -110,11 +127,11 @@ export function colorsInRows(plan: InstructionPlan): number {
 }
 
 /** Whether rows name their colours: the row has several, or the chart does. */
-const colorListApplies = (row: RowPlan, ctx: GarmentRowContext) => new Set(row.runs.map((r) => r.key)).size > 1 || colorsInRows(ctx.plan) > 1;
+export const colorListApplies = (row: RowPlan, ctx: GarmentRowContext) => new Set(row.runs.map((r) => r.key)).size > 1 || colorsInRows(ctx.plan) > 1;
 
 const roundHalf = (x: number) => Math.round(x * 2) / 2;
 
-function countText(row: RowPlan, ctx: GarmentRowContext): string {
+export function countText(row: RowPlan, ctx: GarmentRowContext): string {
   if (!ctx.showTotal) return '';
   return ctx.totalStyle === 'number' ? ctx.t('count.number', { n: row.total }) : ctx.t('count.total', { n: row.total });
 }

@@ -7,7 +7,8 @@
 import type { AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
 import type { GarmentInfo } from './garment-mode';
-import { colorsInRows, garmentRowWords, stitchWords, type GarmentRowContext, type RowWords } from './garment-rows';
+import { colorsInRows, garmentRowWords, stitchWords, type GarmentLine, type GarmentRowContext, type RowWords } from './garment-rows';
+import { constructionLines } from './garment-construction';
 import { garmentRowTexts, toUkSpelling, type GarmentTexts } from './garment-texts';
 import type { InstructionPlan, RowPlan } from './plan';
 import { colorLabels, rowFormatter } from './row-format';
@@ -21,12 +22,7 @@ export const writesGarmentText = (plan: InstructionPlan, wording: Wording): bool
 
 const termsOf = (plan: InstructionPlan): 'US' | 'UK' => (plan.header.settings.terms === 'UK' ? 'UK' : 'US');
 
-export interface GarmentLine {
-  text: string;
-  /** Index of the first and last plan row the line writes, for lines that write rows. */
-  rows?: { start: number; end: number; prefix: string };
-  heading?: true;
-}
+export type { GarmentLine };
 
 interface Writer {
   t: GarmentTexts;
@@ -39,7 +35,7 @@ interface Writer {
 function writerFor(plan: InstructionPlan, format: InstructionFormat, wording: Wording, tokens: boolean): Writer {
   const t = garmentRowTexts(termsOf(plan));
   const terms = wording.termsFor(plan.header.settings.terms);
-  const words = stitchWords(terms.abbr, terms.name);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   const f = rowFormatter(plan, format, { wording, tokens });
   const labels = colorLabels(plan, format, wording);
   const info = garmentInfoOf(plan)!;
@@ -169,6 +165,7 @@ export function garmentRowLines(plan: InstructionPlan, format: InstructionFormat
   const out: GarmentLine[] = [];
   const pieces = plan.pieces ?? [];
   if (plan.rows.length === 0) return out;
+  if (ctx.info.construction) return constructionLines(plan, { ctx, prefix: w.prefix }, ctx.info.construction);
   if (ctx.info.hat) {
     plan.rows.forEach((row, i) => out.push({ text: w.prefix(row) + hatRowText(plan, w, i), rows: { start: i, end: i, prefix: w.prefix(row) } }));
     out.push({ text: t('end.fasten') });
@@ -202,18 +199,26 @@ const roundHalf = (x: number) => Math.round(x * 2) / 2;
 export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): string[] {
   const t = garmentRowTexts(termsOf(plan));
   const terms = wording.termsFor(plan.header.settings.terms);
-  const words = stitchWords(terms.abbr, terms.name);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   const info = garmentInfoOf(plan)!;
-  const out = [t('header.worked', { direction: t('header.rowsOf', { ...words, terms: termsOf(plan) }) })];
+  const c = info.construction;
+  const circle = c?.kind === 'poncho' && c.type === 'ponchoCircle';
+  const joinedRounds = info.worked === 'round' || circle;
+  const out = [joinedRounds ? t('header.roundWorked', words) : t('header.worked', { direction: t('header.rowsOf', { ...words, terms: termsOf(plan) }) })];
   if (info.gauge) {
     const widest = plan.rows.reduce((m, r) => Math.max(m, r.total), 0);
     const width = roundHalf((widest * 4) / info.gauge.stitchesPer4in);
     const length = roundHalf((plan.header.chartRows * 4) / info.gauge.rowsPer4in);
-    const rounds = info.worked === 'rounds';
+    const rounds = plan.rows.length;
+    const size = circle
+      ? t('header.ponchoRoundSize', { rounds })
+      : info.worked === 'round'
+        ? c?.kind === 'rounds' && c.opening ? t('header.openingRoundSize', { stitches: widest }) : t('header.pantsRoundSize', { rounds, stitches: widest })
+        : info.worked === 'rounds'
+          ? t('header.roundSize', { rounds, stitches: widest })
+          : info.worked === 'folded' ? t('header.stripSize', { cols: widest, rows: plan.header.chartRows }) : t('header.size', { cols: widest, rows: plan.header.chartRows });
     out.push(
-      rounds
-        ? t('header.roundSize', { rounds: plan.rows.length, stitches: widest })
-        : info.worked === 'folded' ? t('header.stripSize', { cols: widest, rows: plan.header.chartRows }) : t('header.size', { cols: widest, rows: plan.header.chartRows }),
+      size,
       t('header.finished', { width, length }),
       t('header.gauge', { stitches: info.gauge.stitchesPer4in, rows: info.gauge.rowsPer4in }),
     );
@@ -255,7 +260,7 @@ export function garmentColorKeyLines(plan: InstructionPlan, format: InstructionF
 export function garmentGlossaryPairs(plan: InstructionPlan, wording: Wording): AbbreviationPair[] {
   const t = garmentRowTexts(termsOf(plan));
   const terms = wording.termsFor(plan.header.settings.terms);
-  const words = stitchWords(terms.abbr, terms.name);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   return [
     { abbr: words.sc2tog, meaning: t('gloss.sc2tog') },
     { abbr: 'BLO', meaning: t('gloss.blo') },

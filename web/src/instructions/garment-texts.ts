@@ -103,7 +103,69 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   'crochet.turn': 'ch 1, turn (the ch does not count)',
 
   // Ribs joined to an edge
+  'rib.foundation': '{ch} {chains}, {sc} in 2nd {ch} from hook and in each {ch} across',
+  'rib.foundationColors': '{ch} {chains}, {sc} in 2nd {ch} from hook and in each {ch} across, changing colors as you go: {runs}',
+  'rib.across': '{sc} in each st across',
+  'rib.colors': '{sc} in each st across in these colors: {runs}',
+  'rib.firstTurn': 'ch 1, turn',
   'rib.join': '{slst} through both loops in each of the next {advance} body sts, do not ch 1, turn (join slip stitches do not count)',
+  'pantsRib.foundation': '{Ch} {chains}, {sc} in 2nd {ch} from hook and in each {ch} across to the free edge, {ch} 1, turn.',
+  'pantsRib.towardEdge': '{Sc} in each st across to the leg edge,',
+  'pantsRib.join': '{slst} in each of the next {advance} leg sts, turn (join slip stitches do not count).',
+  'pantsRib.joinStay': '{slst} in the same leg st, turn (join slip stitches do not count).',
+  'pantsRib.fromEdge': 'Skip the join slip stitches, {sc} in each st across to the free edge, {ch} 1, turn.',
+  'pantsRib.finish': 'Fasten off, leaving a long tail, and sew the first row to the last row to close the cuff.',
+
+  // Casing and opening rounds
+  'round.prefix': 'Round {n}: ',
+  'round.pickup': 'With the right side facing, join yarn at a side seam of the waist edge and work {n} {sc} evenly around; join with a {slst} to the first {sc}.',
+  'round.pickup.neckline': 'With the right side facing, join yarn at a shoulder seam and work {n} {sc} evenly around the neckline; join with a {slst} to the first {sc}.',
+  'round.pickup.armhole': 'With the right side facing, join yarn at the underarm and work {n} {sc} evenly around the armhole; join with a {slst} to the first {sc}.',
+  'round.plain': '{Ch} 1, {sc} in each st around; join with a {slst} to the first {sc}.',
+  'round.eyelet': '{Ch} 1, {sc} in first st, {ch} 2, skip 2 sts, {sc} in next {middle} sts, {ch} 2, skip 2 sts, {sc} in last st; join with a {slst} to the first {sc}.',
+  'round.eyeletOver': '{Ch} 1, {sc} in first st, {ch} 2, skip the {ch}-2 space, {sc} in next {middle} sts, {ch} 2, skip the {ch}-2 space, {sc} in last st; join with a {slst} to the first {sc}.',
+  'round.closeEyelet': '{Ch} 1, {sc} in first st, 2 {sc} in the {ch}-2 space, {sc} in next {middle} sts, 2 {sc} in the {ch}-2 space, {sc} in last st; join with a {slst} to the first {sc}.',
+  'round.eyeletCount': '({n} sts and 2 {ch}-2 spaces)',
+  'round.fold': 'The casing folds in half along this round.',
+
+  // The cardigan's six-row band
+  'band.row1': 'With the right side facing, join yarn at the lower edge of the right front and pick up {total} {sc} evenly: {right} along the right front, {vRight} along the right V-neck, {neck} across the back neck, {vLeft} along the left V-neck and {left} along the left front. {Ch} 1, turn.',
+  'band.row2': '{Ch} 1, {sc2tog}, {sc} in each st to the last 2 sts, {sc2tog}. Turn.',
+  'band.row3': '{Ch} 1, 2 {sc} in first st, {holes}, {sc} in each st to the last st, 2 {sc} in last st. Turn. ({count} buttonholes made)',
+  'band.hoodRow3': '{Ch} 1, 2 {sc} in first st, {holes}, {sc} in each st to the last st, 2 {sc} in last st. Turn. ({count} buttonholes made)',
+  'band.row4': '{Ch} 1, {sc2tog}, {sc} in each st and in each {ch} to the last 2 sts, {sc2tog}. Turn.',
+  'band.row5': '{Ch} 1, 2 {sc} in first st, {sc} in each st to the last st, 2 {sc} in last st. Turn.',
+  'band.row6': '{Ch} 1, {sc2tog}, {sc} in each st to the last 2 sts, {sc2tog}. Fasten off.',
+  'band.first': '{sc} in next {count} sts',
+  'band.holeRun': '{ch} 2, skip 2 sts, {sc} in next {count} sts',
+  'band.hoodHoleRun': '{ch} {size}, skip {size} sts, {sc} in next {count} sts',
+  'band.lastHole': '{ch} 2, skip 2 sts',
+  'band.hoodLastHole': '{ch} {size}, skip {size} sts',
+
+  // The hood mask's joins to the jacket fronts
+  'frontNeck.left': 'the left front',
+  'frontNeck.right': 'the right front',
+  'frontNeck.advance': 'Join: {slst} in each of the next {n} neck-edge sts of {front}.',
+  'frontNeck.stay': 'Join: {slst} in the same neck-edge st of {front}.',
+
+  // Ponchos
+  'poncho.foundationRing': 'Foundation: {ch} {n}; join with a {slst} to the first {ch} to make a ring, taking care not to twist it.',
+  'poncho.chain': '{Ch} 3 (counts as the first {sc})',
+  'poncho.ringNext': '{sc} in each of the next {n} {ch} of the ring',
+  'poncho.next': '{sc} in each of the next {n} sts',
+  'poncho.inc': '2 {sc} in the next st',
+  'poncho.repeat3': '*{block}; repeat from * 2 more times',
+  'poncho.joinRound': 'join with a {slst} to the top of the beginning {ch}-3',
+  'poncho.flatFirst': '{Sc} in 4th {ch} from hook and in each {ch} across',
+  'poncho.flatEnd': 'the last {sc} in the top of the turning {ch}',
+  'poncho.rejoin': 'skip the next {skip} sts of Row {below}, join yarn in the next st',
+  'poncho.turn': 'turn',
+  'poncho.colors': 'Colors, in the order worked: {runs}.',
+  'poncho.edging': 'With the right side facing, join yarn at a shoulder seam and work {n} {sc} evenly around the neck opening; join with a {slst} to the first {sc}.',
+  'poncho.bandFoundation': 'Foundation: {ch} {chains}.',
+  'poncho.bandFirst': '{Sc} in 2nd {ch} from hook and in each {ch} across, {ch} 1, turn.',
+  'poncho.bandJoin': 'Working in the back loop only, {sc} in each of the {n} sts toward the neck, {slst} along the foundation ring as the join schedule says, turn without {ch} 1.',
+  'poncho.bandBack': 'Skip the join slip stitches; working in the back loop only, {sc} in each of the {n} sts to the outer edge, {ch} 1, turn.',
 };
 
 /** US spellings the UK wording changes; whole words only, keeping a leading capital. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CATALOGUE, draftGarment, garmentTemplate, writtenVersusDrafted } from '../../../src/garment';
-import { generateInstructions, instructionsText } from '../../../src/instructions';
+import { generateInstructions, instructionsText, PATTERN_MAKER_KEY } from '../../../src/instructions';
 
 /**
  * First, middle and last offered size of every available family. The
@@ -20,9 +20,13 @@ describe('garment wording over every family', () => {
       expect(writtenVersusDrafted(piece, pattern), piece.id).toEqual([]);
       const plan = generateInstructions(pattern);
       const text = instructionsText(plan);
+      // Only bust passes are still left to the standard wording.
+      const record = pattern.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
+      if (record.bustShaping === undefined) expect(plan.header.garment, piece.id).toBeDefined();
       if (plan.header.garment) {
-        expect(text, piece.id).toMatch(/^Worked in rows of single crochet/m);
-        expect(text, piece.id).toContain('Fasten off.');
+        expect(text, piece.id).toMatch(/^Worked in (rows of (single|double) crochet|joined rounds)/m);
+        // A casing is folded and sewn, not fastened off at its last round.
+        expect(text, piece.id).toMatch(/Fasten off|The casing folds/);
       }
     }
   });

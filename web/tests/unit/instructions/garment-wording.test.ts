@@ -148,8 +148,8 @@ describe('when garment wording is used', () => {
     );
   });
 
-  it('leaves pieces with their own construction to the standard wording, and says so in garment mode', () => {
-    const p = piece(['1111', '1111'], { ribJoinAdvances: [1] });
+  it('leaves bust passes to the standard wording, and says so in garment mode', () => {
+    const p = piece(['1111', '1111'], { bustShaping: { passes: [] } });
     expect(generateInstructions(p.chart).header.garment).toBeUndefined();
     expect(() => generateInstructions(p.chart, { mode: 'garment' })).toThrow(/^Garment wording cannot be used here/);
   });
