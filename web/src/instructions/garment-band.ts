@@ -51,7 +51,7 @@ export function cardiganBandLines(plan: InstructionPlan, w: ConstructionWriter, 
   // Row 3 opens with "2 sc in first st", so its first two stitches are made before the first stretch.
   const runs: string[] = [];
   const firstStretch = c.holeStarts.length ? c.holeStarts[0]! - 2 : 0;
-  if (firstStretch > 0) runs.push(t('band.first', { ...words, count: firstStretch }));
+  if (firstStretch > 0) runs.push(firstStretch === 1 ? t('band.first1', words) : t('band.first', { ...words, count: firstStretch }));
   c.holeStarts.forEach((s, k) => {
     const next = c.holeStarts[k + 1];
     const count = next === undefined ? 0 : next - (s + size);
@@ -59,7 +59,7 @@ export function cardiganBandLines(plan: InstructionPlan, w: ConstructionWriter, 
     runs.push(t(key, { ...words, size, count }));
   });
   return plan.rows.map((row, i) => {
-    const values = { ...words, left, vLeft, neck: neckA + neckB, vRight, right, total: row.total, count: c.holeStarts.length, holes: runs.join('; ') };
+    const values = { ...words, size, left, vLeft, neck: neckA + neckB, vRight, right, total: row.total, count: c.holeStarts.length, holes: runs.join('; ') };
     const key = row.number === 3 && runs.length === 0 ? 'band.row5' : row.number === 3 && hood ? 'band.hoodRow3' : `band.row${row.number}`;
     const count = countText(row, w.ctx);
     const text = t(key, values);

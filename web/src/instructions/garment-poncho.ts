@@ -91,10 +91,10 @@ export function checkPoncho(plan: InstructionPlan, type: PonchoType, recordedFou
 function circleRound(plan: InstructionPlan, w: ConstructionWriter, index: number, below: number, increaseRounds: number): string {
   const { t, words } = w.ctx;
   const row = plan.rows[index]!;
-  const next = (n: number) => (n > 0 ? [t('poncho.next', { ...words, n })] : []);
+  const next = (n: number) => (n > 1 ? [t('poncho.next', { ...words, n })] : n === 1 ? [t('poncho.next1', words)] : []);
   let body: string;
   if (row.total === below) {
-    body = [t('poncho.chain', words), index === 0 ? t('poncho.ringNext', { ...words, n: below - 1 }) : t('poncho.next', { ...words, n: below - 1 })].join(', ');
+    body = [t('poncho.chain', words), index === 0 ? t('poncho.ringNext', { ...words, n: below - 1 }) : next(below - 1).join('')].filter((p) => p !== '').join(', ');
   } else {
     const { u, d, f, r } = quarterIncreases(below / 4, increaseRounds);
     const inc = t('poncho.inc', words);
@@ -103,7 +103,7 @@ function circleRound(plan: InstructionPlan, w: ConstructionWriter, index: number
     body = [t('poncho.chain', words), ...next(u - 1), t('poncho.repeat3', { block }), ...last].join(', ');
   }
   const count = countText(row, w.ctx);
-  const text = `${body}; ${t('poncho.joinRound', words)}.`;
+  const text = `${capitalFirst(body)}; ${t('poncho.joinRound', words)}.`;
   return count ? `${text} ${count}` : text;
 }
 
@@ -144,7 +144,7 @@ function circleColorRound(plan: InstructionPlan, w: ConstructionWriter, index: n
   }
   flush();
   const count = countText(row, w.ctx);
-  const text = `${parts.join(', ')}; ${t('poncho.joinRound', words)}.`;
+  const text = `${capitalFirst(parts.join(', '))}; ${t('poncho.joinRound', words)}.`;
   return count ? `${text} ${count}` : text;
 }
 
@@ -157,7 +157,8 @@ function panelRow(plan: InstructionPlan, w: ConstructionWriter, index: number): 
   else {
     if (lead?.kind === 'join') parts.push(t('poncho.rejoin', { skip: lead.skip, below: lead.belowRow }));
     parts.push(t('poncho.chain', words));
-    if (row.total > 1) parts.push(t('poncho.next', { ...words, n: row.total - 1 }));
+    if (row.total > 2) parts.push(t('poncho.next', { ...words, n: row.total - 1 }));
+    else if (row.total === 2) parts.push(t('poncho.next1', words));
     if (lead?.kind !== 'continue' && lead?.kind !== 'join') parts.push(t('poncho.flatEnd', words));
   }
   const ends = row.end === 'fastenOff' || index === plan.rows.length - 1;

@@ -131,12 +131,13 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   // The cardigan's six-row band
   'band.row1': 'With the right side facing, join yarn at the lower edge of the right front and pick up {total} {sc} evenly: {right} along the right front, {vRight} along the right V-neck, {neck} across the back neck, {vLeft} along the left V-neck and {left} along the left front. {Ch} 1, turn.',
   'band.row2': '{Ch} 1, {sc2tog}, {sc} in each st to the last 2 sts, {sc2tog}. Turn.',
-  'band.row3': '{Ch} 1, 2 {sc} in first st, {holes}, {sc} in each st to the last st, 2 {sc} in last st. Turn. ({count} buttonholes made)',
-  'band.hoodRow3': '{Ch} 1, 2 {sc} in first st, {holes}, {sc} in each st to the last st, 2 {sc} in last st. Turn. ({count} buttonholes made)',
+  'band.row3': '{Ch} 1, 2 {sc} in first st, {holes}, {sc} in each st to the last st, 2 {sc} in last st. Turn. Buttonholes made: {count}.',
+  'band.hoodRow3': '{Ch} 1, 2 {sc} in first st, {holes}, {sc} in each st to the last st, 2 {sc} in last st. Turn. Buttonholes made: {count}, each {size} sts wide.',
   'band.row4': '{Ch} 1, {sc2tog}, {sc} in each st and in each {ch} to the last 2 sts, {sc2tog}. Turn.',
   'band.row5': '{Ch} 1, 2 {sc} in first st, {sc} in each st to the last st, 2 {sc} in last st. Turn.',
   'band.row6': '{Ch} 1, {sc2tog}, {sc} in each st to the last 2 sts, {sc2tog}. Fasten off.',
   'band.first': '{sc} in next {count} sts',
+  'band.first1': '{sc} in next st',
   'band.holeRun': '{ch} 2, skip 2 sts, {sc} in next {count} sts',
   'band.hoodHoleRun': '{ch} {size}, skip {size} sts, {sc} in next {count} sts',
   'band.lastHole': '{ch} 2, skip 2 sts',
@@ -150,9 +151,10 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
 
   // Ponchos
   'poncho.foundationRing': 'Foundation: {ch} {n}; join with a {slst} to the first {ch} to make a ring, taking care not to twist it.',
-  'poncho.chain': '{Ch} 3 (counts as the first {sc})',
+  'poncho.chain': '{ch} 3 (counts as the first {sc})',
   'poncho.ringNext': '{sc} in each of the next {n} {ch} of the ring',
   'poncho.next': '{sc} in each of the next {n} sts',
+  'poncho.next1': '{sc} in the next st',
   'poncho.inc': '2 {sc} in the next st',
   'poncho.repeat3': '*{block}; repeat from * 2 more times',
   'poncho.joinRound': 'join with a {slst} to the top of the beginning {ch}-3',
