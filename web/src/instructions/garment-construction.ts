@@ -5,13 +5,14 @@
  * written partly one way and partly another.
  */
 import { checkCardiganBand, cardiganBandLines } from './garment-band';
+import { bustScheduleLines, checkBust, passSide, type BustInfo } from './garment-bust';
 import { invalidOption } from './errors';
 import { ponchoRecipeOf, type Construction } from './garment-mode';
 import { checkFrontNeck, frontNeckLines } from './garment-neck';
 import { checkPoncho, ponchoLines } from './garment-poncho';
 import { attachedRibLines, checkAttachedRib, checkJoinedRib, joinedRibLines } from './garment-ribs';
 import { checkRounds, roundLines } from './garment-rounds';
-import type { ConstructionWriter, GarmentLine } from './garment-rows';
+import { colorsInRows, runsText, type ConstructionWriter, type GarmentLine } from './garment-rows';
 import type { EffectiveSettings, InstructionPlan } from './plan';
 
 const present = (record: Record<string, unknown>, key: string) => Object.hasOwn(record, key) && record[key] !== undefined && record[key] !== null;
@@ -59,6 +60,12 @@ export function planConstruction(plan: InstructionPlan, record: Record<string, u
   return null;
 }
 
+/** The bust short rows of a front or of its chart of passes, checked against the plan. */
+export function planBust(plan: InstructionPlan, record: Record<string, unknown> | null): BustInfo | null {
+  if (!record || !present(record, 'bustShaping')) return null;
+  return checkBust(plan, record.bustShaping, record.plainRows === true);
+}
+
 /** Whether a poncho chart was coloured by hand without a recorded direction: its recipe has no colourwork. */
 export function ponchoColorworkRefused(plan: InstructionPlan, record: Record<string, unknown> | null, directionRecorded: boolean): boolean {
   if (!ponchoRecipeOf(record) || directionRecorded) return false;
@@ -68,6 +75,23 @@ export function ponchoColorworkRefused(plan: InstructionPlan, record: Record<str
 }
 
 export const PONCHO_COLORWORK_REFUSAL = 'Poncho colourwork is not drafted; use standard chart wording for an edited colourwork chart.';
+
+/** A chart of bust passes: each pass, its colours when it has several, then the check. */
+function bustPassLines(plan: InstructionPlan, w: ConstructionWriter): GarmentLine[] {
+  const { t, words, info } = w.ctx;
+  const bust = info.bust!;
+  const count = (n: number) => (w.ctx.showTotal ? t(w.ctx.totalStyle === 'number' ? 'count.number' : 'count.total', { n }) : '');
+  const lines = bustScheduleLines(bust, t, words, count, false);
+  const several = colorsInRows(plan) > 1;
+  const out: GarmentLine[] = [];
+  plan.rows.forEach((row, i) => {
+    const prefix = t('bust.prefix', { n: i + 1, side: passSide(bust, i + 1) });
+    out.push({ text: lines[i]!, rows: { start: i, end: i, prefix } });
+    if (several) out.push({ text: t('tail.colors', { runs: runsText(row.runs, w.ctx) }) });
+  });
+  out.push({ text: lines[lines.length - 1]! });
+  return out;
+}
 
 /** The rows section of a construction. */
 export function constructionLines(plan: InstructionPlan, w: ConstructionWriter, c: Construction): GarmentLine[] {
@@ -84,5 +108,7 @@ export function constructionLines(plan: InstructionPlan, w: ConstructionWriter, 
       return frontNeckLines(plan, w, c);
     case 'poncho':
       return ponchoLines(plan, w, c);
+    case 'bustPasses':
+      return bustPassLines(plan, w);
   }
 }

@@ -3,6 +3,7 @@
  * wording reads from the pattern maker's record.
  */
 import { invalidOption } from './errors';
+import type { BustInfo } from './garment-bust';
 import type { HatRows } from './garment-hat';
 import { readConstructionDirection } from './orientation';
 
@@ -19,6 +20,8 @@ export interface GarmentInfo {
   hat?: HatRows;
   /** Set for pieces worked by a construction of their own (ribs joined as they go, rounds, bands, ponchos). */
   construction?: Construction;
+  /** Set for a front with bust short rows, and for its chart of passes. */
+  bust?: BustInfo;
 }
 
 /** A construction whose rows follow their own recipe, checked against the planned rows. */
@@ -28,7 +31,8 @@ export type Construction =
   | { kind: 'rounds'; opening?: 'neckline' | 'armhole'; eyelets?: [number, number] }
   | { kind: 'cardiganBand'; sections: number[]; holeStarts: number[]; holeStitches: number }
   | { kind: 'frontNeck'; front: 'left' | 'right'; advances: number[] }
-  | { kind: 'poncho'; type: PonchoType; foundationStitches: number; colorwork: boolean };
+  | { kind: 'poncho'; type: PonchoType; foundationStitches: number; colorwork: boolean }
+  | { kind: 'bustPasses' };
 
 export type PonchoType = 'ponchoPanel' | 'ponchoCircle' | 'ponchoEdging' | 'ponchoBand';
 export const isPonchoType = (v: unknown): v is PonchoType => v === 'ponchoPanel' || v === 'ponchoCircle' || v === 'ponchoEdging' || v === 'ponchoBand';
@@ -62,11 +66,9 @@ export interface GarmentChoice {
 }
 
 /** Pieces whose rows follow a construction of their own; the general row wording does not write them. */
-const CONSTRUCTION_FIELDS = ['bustShaping'];
 const CONSTRUCTION_WORKED = new Set(['rounds', 'attachedRows', 'edging', 'inRound']);
 
 function unwrittenConstruction(record: Record<string, unknown>): string | null {
-  for (const k of CONSTRUCTION_FIELDS) if (Object.hasOwn(record, k) && record[k] !== undefined && record[k] !== null) return k;
   if (ponchoRecipeOf(record)) return null;
   const worked = record.worked;
   return typeof worked === 'string' && CONSTRUCTION_WORKED.has(worked) ? worked : null;
@@ -106,6 +108,8 @@ export function usesGarmentWording(c: GarmentChoice): boolean {
   if (c.mode === 'standard') return false;
   const forced = c.mode === 'garment';
   if (!forced && c.record === null) return false;
+  // A chart the pattern maker marks as plain rows keeps the standard wording unless it is a bust-pass chart.
+  if (!forced && c.record?.plainRows === true && (c.record.bustShaping === undefined || c.record.bustShaping === null)) return false;
   const construction = c.record ? unwrittenConstruction(c.record) : null;
   if (construction) {
     if (forced) throw invalidOption(`Garment wording cannot be used here: its "${construction}" construction is written with the standard wording.`);

@@ -191,6 +191,12 @@ export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords
   const blo = ctx.info.backLoopFromRow !== undefined && row.number >= ctx.info.backLoopFromRow ? `${t('row.blo')} ` : '';
   const fallback = (): RowWords => ({ clauses: ctx.standard(row), count: '', after, plain: false, repeatable: false, rangeClauses: '', sig });
 
+  const bust = ctx.info.bust;
+  if (bust && !bust.passes && row.number === bust.row) {
+    // The passes are spelt out in the bust shaping; the row itself only says where they go.
+    const clauses = `${blo}${t('row.bust', { ...w, n: ctx.turningChain, lead: bust.lead })}.`;
+    return { clauses, count, after, plain: false, repeatable: false, rangeClauses: clauses, sig };
+  }
   const holes = (row.gaps?.length ?? 0) > 0 || (row.overGaps?.length ?? 0) > 0;
   const lead = row.lead;
   if (lead?.kind === 'foundation') {

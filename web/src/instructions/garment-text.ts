@@ -8,6 +8,7 @@ import type { AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
 import type { GarmentInfo } from './garment-mode';
 import { colorsInRows, garmentRowWords, stitchWords, type GarmentLine, type GarmentRowContext, type RowWords } from './garment-rows';
+import { bustScheduleLines } from './garment-bust';
 import { constructionLines } from './garment-construction';
 import { garmentRowTexts, toUkSpelling, type GarmentTexts } from './garment-texts';
 import type { InstructionPlan, RowPlan } from './plan';
@@ -202,6 +203,7 @@ export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): str
   const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   const info = garmentInfoOf(plan)!;
   const c = info.construction;
+  if (info.bust?.passes) return [t('bust.intro', { row: info.bust.row, lead: info.bust.lead, passes: info.bust.widths.length })];
   const circle = c?.kind === 'poncho' && c.type === 'ponchoCircle';
   const joinedRounds = info.worked === 'round' || circle;
   const out = [joinedRounds ? t('header.roundWorked', words) : t('header.worked', { direction: t('header.rowsOf', { ...words, terms: termsOf(plan) }) })];
@@ -230,6 +232,20 @@ export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): str
 /** The chart's notes, spelt the UK way with UK terms. */
 export function garmentNoteLines(plan: InstructionPlan, wording: Wording): string[] {
   const info = garmentInfoOf(plan)!;
+  return [...chartNoteLines(plan, wording, info), ...bustNoteLines(plan, wording, info)];
+}
+
+/** A front's bust schedule, printed with its notes (the pass chart writes the passes as its rows). */
+function bustNoteLines(plan: InstructionPlan, wording: Wording, info: GarmentInfo): string[] {
+  const bust = info.bust;
+  if (!bust || bust.passes || bust.widths.length === 0) return [];
+  const t = garmentRowTexts(termsOf(plan));
+  const terms = wording.termsFor(plan.header.settings.terms);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
+  return bustScheduleLines(bust, t, words, (n) => t('count.total', { n }), true);
+}
+
+function chartNoteLines(plan: InstructionPlan, wording: Wording, info: GarmentInfo): string[] {
   if (termsOf(plan) !== 'UK') return [...info.notes];
   const us = wording.termsFor('US');
   const uk = wording.termsFor('UK');

@@ -128,6 +128,21 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   'round.eyeletCount': '({n} sts and 2 {ch}-2 spaces)',
   'round.fold': 'The casing folds in half along this round.',
 
+  // Bust short rows
+  'row.bust': '{Ch} {n}, {sc} in first {lead} sts, then work the bust passes of the bust shaping, which finish the row',
+  'bust.intro': 'Bust shaping on Row {row}: after the first {lead} sts, work {passes} short passes to and fro across part of the row, then finish the row.',
+  'bust.prefix': 'Pass {n} ({side}): ',
+  'bust.first': '{Ch} 1, {sc} in first {lead} sts of Row {row}, then {sc} in next {width} sts',
+  'bust.same': '{Ch} 1, {sc} in each of the {width} sts of Pass {index}',
+  'bust.narrow': '{Ch} 1, {sc} in next {width} sts of Pass {index}',
+  'bust.widen': '{Ch} 1, {sc} in each of the {previous} sts of Pass {index}, then {sc} in the next {k} sts, worked in Pass {older} but not in Pass {newer}',
+  'bust.widenLast': '{Ch} 1, {sc} in each of the {previous} sts of Pass {index}, then {sc} in the next {k} sts, worked in Pass {older} but not in Pass {newer}',
+  'bust.finish': 'then {sc} in each remaining st to the end of Row {row}',
+  'bust.leave': 'turn, leaving {k} sts of the pass before unworked',
+  'bust.turn': 'turn',
+  'bust.lastCount': '(Row {row}: {n} sts)',
+  'bust.check': 'Check: Row {row} has {total} sts when the passes are done.',
+
   // The cardigan's six-row band
   'band.row1': 'With the right side facing, join yarn at the lower edge of the right front and pick up {total} {sc} evenly: {right} along the right front, {vRight} along the right V-neck, {neck} across the back neck, {vLeft} along the left V-neck and {left} along the left front. {Ch} 1, turn.',
   'band.row2': '{Ch} 1, {sc2tog}, {sc} in each st to the last 2 sts, {sc2tog}. Turn.',

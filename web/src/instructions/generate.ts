@@ -45,7 +45,7 @@ import {
   type PlannerOptions,
 } from './planners';
 import { checkHatSettings, isHatWorked, planHatRows } from './garment-hat';
-import { checkJoinedRibSettings, hasJoinedRib, planConstruction, PONCHO_COLORWORK_REFUSAL, ponchoColorworkRefused } from './garment-construction';
+import { checkJoinedRibSettings, hasJoinedRib, planBust, planConstruction, PONCHO_COLORWORK_REFUSAL, ponchoColorworkRefused } from './garment-construction';
 import { constructionStartsAtTop, garmentInfo, usesGarmentWording } from './garment-mode';
 import { planShapedPieces, verifyShapedPlan, type Divider, type RowShape } from './shaped';
 import { EN_WORDING, type Wording } from './wording';
@@ -273,6 +273,11 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
       const construction = planConstruction(plan, record, directionRecorded);
       const info = garmentInfo(record, chart.gauge, chart.meta?.notes);
       if (construction) info.construction = construction;
+      const bust = planBust(plan, record);
+      if (bust) {
+        info.bust = bust;
+        if (bust.passes) info.construction = { kind: 'bustPasses' };
+      }
       plan.header.garment = info as unknown as Record<string, unknown>;
       return plan;
     }

@@ -12,6 +12,36 @@ const CASES = CATALOGUE.filter((e) => e.status === 'available' && garmentTemplat
   return sizes.map((size): [string, string] => [e.id, size]).filter(([id, size]) => !(id === 'poncho-circular-kids' && size === '2'));
 });
 
+/** Options that bring constructions of their own: bust passes, a drawstring casing, no neck band, the crowns and brims. */
+const OPTION_CASES: [string, string, Record<string, unknown>][] = [
+  ['varsity-jacket-womens', 'M', { cup: 'C' }],
+  ['varsity-jacket-womens', 'XL', { cup: 'D' }],
+  ['fit-flare-dress-womens', 'M', { cup: 'D' }],
+  ['lounge-pants-adult', 'L', { drawstring: true }],
+  ['poncho-circular-womens', 'M', { neckBand: false }],
+];
+
+describe('garment wording with the options that change the construction', () => {
+  it.each(OPTION_CASES)('%s %s %o: every chart, bust passes included, is written in garment wording', (id, size, options) => {
+    const template = garmentTemplate(id)!;
+    const { patterns } = draftGarment(template, { size, measurements: template.prefill(size), ...options }, {}, { exportMetadata: true });
+    const charts = patterns.pieces.flatMap((p) => [p.pattern, ...(p.bust ? [p.bust.pattern] : [])]);
+    if (options.cup) expect(patterns.pieces.some((p) => p.bust)).toBe(true);
+    for (const chart of charts) {
+      const record = chart.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
+      if (id === 'fit-flare-dress-womens' && record.pieceId === 'dress_front' && record.plainRows !== true) {
+        // The dress drafts its first pass left to right on an odd bust row, which is worked right to left:
+        // the passes cannot start where the row's lead stitches end, and the wording says so.
+        expect(() => generateInstructions(chart)).toThrow('The bust passes do not fit their full chart row.');
+        continue;
+      }
+      const plan = generateInstructions(chart);
+      expect(plan.header.garment, chart.meta.title).toBeDefined();
+      expect(instructionsText(plan)).not.toMatch(/^Row \d+[^:]*: (Chain|With)/m);
+    }
+  });
+});
+
 describe('garment wording over every family', () => {
   it.each(CASES)('%s %s: each piece writes garment rows or the standard ones, matching the draft', (id, size) => {
     const template = garmentTemplate(id)!;

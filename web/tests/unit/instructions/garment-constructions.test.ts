@@ -266,3 +266,61 @@ describe('ponchos', () => {
     expect(() => write(piece(rect(6, 2), { instructionConstruction: 'ponchoPanel' }), { mode: 'garment' })).toThrow('Garment wording cannot be used here: it is written for single crochet.');
   });
 });
+
+describe('bust short rows', () => {
+  type Detour = [number, number, 'leftToRight' | 'rightToLeft'][];
+  // Row 2 of a 12-stitch front runs left to right: 2 lead stitches, passes of 8, 6, 4, 6 and 8, then 2 more.
+  const DETOUR: Detour = [[2, 10, 'leftToRight'], [4, 10, 'rightToLeft'], [4, 8, 'leftToRight'], [2, 8, 'rightToLeft'], [2, 10, 'leftToRight']];
+  const shaping = (detour: Detour = DETOUR, more: Record<string, unknown> = {}) => ({
+    rowsAfter: 1, leadStitches: 2, tailStitches: 2, firstDirection: detour[0]![2], detour: detour.map(([a, b, direction]) => ({ interval: [a, b], direction })), ...more,
+  });
+  const front = (s = shaping()) => piece(rect(12, 3), { bustShaping: s });
+  const passChart = (s = shaping(), detour: Detour = DETOUR) =>
+    piece(detour.map(([a, b]) => '.'.repeat(a) + '1'.repeat(b - a) + '.'.repeat(12 - b)).reverse(), { plainRows: true, bustShaping: s });
+
+  const PASSES = [
+    'Pass 1 (WS): Ch 1, sc in first 2 sts of Row 2, then sc in next 8 sts, turn. (8 sts)',
+    'Pass 2 (RS): Ch 1, sc in next 6 sts of Pass 1, turn, leaving 2 sts of the pass before unworked. (6 sts)',
+    'Pass 3 (WS): Ch 1, sc in next 4 sts of Pass 2, turn, leaving 2 sts of the pass before unworked. (4 sts)',
+    'Pass 4 (RS): Ch 1, sc in each of the 4 sts of Pass 3, then sc in the next 2 sts, worked in Pass 1 but not in Pass 2, turn. (6 sts)',
+    'Pass 5 (WS): Ch 1, sc in each of the 6 sts of Pass 4, then sc in the next 2 sts, worked in Pass 2 but not in Pass 3, then sc in each remaining st to the end of Row 2. (Row 2: 12 sts)',
+  ];
+
+  it('writes the bust row in place and the passes as its schedule', () => {
+    const { text } = write(front());
+    expect(text).toContain('Row 2 (WS): Ch 1, sc in first 2 sts, then work the bust passes of the bust shaping, which finish the row. (12 sts)');
+    const from = text.indexOf('Bust shaping on Row 2');
+    expect(text.slice(from).split('\n').slice(0, 7)).toEqual([
+      'Bust shaping on Row 2: after the first 2 sts, work 5 short passes to and fro across part of the row, then finish the row.',
+      ...PASSES,
+      'Check: Row 2 has 12 sts when the passes are done.',
+    ]);
+  });
+
+  it('writes the companion chart as the passes, headed by the introduction alone', () => {
+    const { text } = write(passChart());
+    expect(text.split('\n').filter((l) => l.startsWith('Pass') || l.startsWith('Check'))).toEqual([...PASSES, 'Check: Row 2 has 12 sts when the passes are done.']);
+    expect(text).not.toContain('Worked in rows');
+    expect(text.match(/^Bust shaping on Row 2: after the first 2 sts, work 5 short passes/gm)).toHaveLength(1);
+  });
+
+  // Three levels stepping in by 2 a side leave 2 unworked stitches per pass, but the way back out widens by 4.
+  const DEEP: Detour = [[0, 12, 'leftToRight'], [2, 12, 'rightToLeft'], [2, 10, 'leftToRight'], [4, 10, 'rightToLeft'], [4, 8, 'leftToRight'], [0, 8, 'rightToLeft'], [0, 12, 'leftToRight']];
+
+  it.each<[string, ReturnType<typeof piece>, string]>([
+    ['a detour that does not come back', front(shaping(DETOUR.slice(0, 4))), 'The bust detour must return to its original span and direction.'],
+    ['a pass that does not start where the last one turned', front(shaping([[2, 10, 'leftToRight'], [3, 10, 'rightToLeft'], [2, 10, 'leftToRight']])), 'The bust detour has a disconnected turn or pickup.'],
+    ['a pass chart that is not the detour', passChart(shaping(), [[2, 10, 'leftToRight'], [4, 10, 'rightToLeft'], [4, 9, 'leftToRight'], [2, 8, 'rightToLeft'], [2, 10, 'leftToRight']]), 'The bust detour differs from its companion chart.'],
+    ['passes that start away from the lead', front(shaping(DETOUR, { leadStitches: 3, tailStitches: 1 })), 'The bust passes do not fit their full chart row.'],
+    ['a bust total that is not the row', front(shaping(DETOUR, { tailStitches: 3 })), 'The bust row count differs from the grid.'],
+    ['a widening pass with nothing left to pick up', front(shaping(DEEP, { leadStitches: 0, tailStitches: 0 })), 'The bust widening pass has no matching unworked stitches.'],
+  ])('refuses %s', (_name, p, message) => {
+    const err = failureOf(() => write(p));
+    expect(err).toBeInstanceOf(InstructionVerificationError);
+    expect((err as InstructionVerificationError).detail).toBe(message);
+  });
+
+  it('leaves other plain-row charts to the standard wording', () => {
+    expect(write(piece(rect(4, 2), { plainRows: true })).plan.header.garment).toBeUndefined();
+  });
+});

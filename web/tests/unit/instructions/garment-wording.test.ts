@@ -148,8 +148,8 @@ describe('when garment wording is used', () => {
     );
   });
 
-  it('leaves bust passes to the standard wording, and says so in garment mode', () => {
-    const p = piece(['1111', '1111'], { bustShaping: { passes: [] } });
+  it('leaves a piece worked in the round with no recipe of its own to the standard wording, and says so in garment mode', () => {
+    const p = piece(['1111', '1111'], { worked: 'inRound' });
     expect(generateInstructions(p.chart).header.garment).toBeUndefined();
     expect(() => generateInstructions(p.chart, { mode: 'garment' })).toThrow(/^Garment wording cannot be used here/);
   });
