@@ -52,6 +52,25 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   'mid.first1': '{sc} in first st',
   'mid.next1': '{sc} in next st',
 
+  'mid.same1': '{sc} in the same st',
+  'mid.sameNext1': '{sc} in the same st and in the next st',
+  'mid.same': '{sc} in the same st and in the next {count} sts',
+  'mid.mergeFirst': '{sc} in each of the {sts} of the {piece}',
+  'mid.mergeThen': 'then {sc} in each of the {sts} of the {piece}',
+  'mid.mergeBridge': 'make {count} {fsc} across the gap',
+  'mid.sts': '{n} sts',
+  'mid.oneSt': '1 st',
+
+  // Holes
+  'hole.skip': '{ch} {count}, {skip} next {count} sts',
+  'hole.over': '{sc} in each of the next {count} {ch}',
+
+  // Joins
+  'start.joinFirst': 'With the {side} facing, join {color} in the first st of the {piece}, {ch} {n}',
+  'start.joinMarked': 'With the {side} facing, join {color} in the marked st of Row {row}, {ch} {n}',
+  'start.joinCounted': 'With the {side} facing, join {color} in the {ordinal} st of Row {row}, {ch} {n}',
+  'start.joinShoulderCounted': 'With the {side} facing, skip the {skip} neck sts and join {color} in the {ordinal} st of Row {row}, {ch} {n}',
+
   // Ends of a row
   'end.inc1': '2 {sc} in last st',
   'end.fsc': 'make {count} {fsc} at the end of the row',
@@ -61,6 +80,10 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   'tail.colors': 'Colors, in the order worked: {runs}.',
   'tail.leave1': 'Turn, leaving last st unworked.',
   'tail.leave': 'Turn, leaving last {count} sts unworked.',
+  'tail.divideMarker': 'Turn, leaving the last {count} sts unworked; place a marker in the first of them for the {name}.',
+  'tail.divideNeck': 'Turn, leaving the last {count} sts unworked: {skip} for the neck and {rest} for the {name}.',
+  'tail.divideOne': 'Turn, leaving the last {count} sts unworked for the {name}.',
+  'tail.divideMany': 'Turn, leaving the last {count} sts unworked for the {names}.',
 
   // Counts and ranges
   'count.total': '({n} sts)',

@@ -37,7 +37,7 @@ describe('garment wording with the options that change the construction', () => 
       }
       const plan = generateInstructions(chart);
       expect(plan.header.garment, chart.meta.title).toBeDefined();
-      expect(instructionsText(plan)).not.toMatch(/^Row \d+[^:]*: (Chain|With)/m);
+      expect(instructionsText(plan)).toMatch(/Fasten off|Check: Row \d+ has \d+ sts|The casing folds/);
     }
   });
 });

@@ -109,6 +109,51 @@ describe('garment rows', () => {
   });
 });
 
+describe('holes, divides, joins and merges', () => {
+  const lines = (text: string) => text.split('\n').filter((l) => /^(Row|Fasten)/.test(l));
+
+  it('chains over a hole and works into the chains on the next row', () => {
+    const { text } = write(piece(['111111', '11..11', '111111']));
+    expect(lines(text)).toEqual([
+      'Row 1 (RS): Sc in 2nd ch from hook and in each ch across. (6 sts)',
+      'Row 2 (WS): Ch 1, sc in first 2 sts, ch 2, skip next 2 sts, sc in next 2 sts. (4 sts)',
+      'Row 3 (RS): Ch 1, sc in first 2 sts, sc in each of the next 2 ch, sc in next 2 sts. (6 sts)',
+      'Fasten off.',
+    ]);
+  });
+
+  it('leaves stitches for the piece made from them and joins it at the stitch counted from the row start', () => {
+    const { text } = write(piece(['111..111', '111..111', '11111111', '11111111']));
+    const [row3, , join] = lines(text).slice(2);
+    expect(row3).toBe('Row 3 (RS): Ch 1, sc in first 3 sts. Turn, leaving the last 5 sts unworked for the left side. (3 sts)');
+    // 3 stitches worked, 2 skipped: the left side starts on the 6th stitch.
+    expect(join).toBe('Row 3 (RS): With the RS facing, join A in the 6th st of Row 2, ch 1, sc in the same st and in the next 2 sts. (3 sts)');
+  });
+
+  it('names the neck and the shoulder when one shoulder is left', () => {
+    expect(write(piece(['111..111', '111..111', '11111111'])).text).not.toContain('neck');
+    const named = piece(['111..111', '111..111', '11111111']);
+    named.noStitch = { mask: named.noStitch!.mask, names: [{ name: 'Right shoulder', anchor: { row: 0, col: 7 } }] } as never;
+    const joined = lines(write(named).text);
+    expect(joined).toContain('Row 2 (WS): Ch 1, sc in first 3 sts. Turn, leaving the last 5 sts unworked: 2 for the neck and 3 for the right shoulder. (3 sts)');
+    expect(joined).toContain('Row 2 (WS): With the WS facing, skip the 2 neck sts and join A in the 6th st of Row 1, ch 1, sc in the same st and in the next 2 sts. (3 sts)');
+  });
+
+  it('joins two pieces side by side over the gap, fastening off the one it does not start from', () => {
+    const { text } = write(piece(['11111111', '111..111', '111..111']));
+    const all = lines(text);
+    expect(all).toContain('Row 3 (RS): With the RS facing, join A in the first st of the piece 1, ch 1, sc in each of the 3 sts of the piece 1, make 2 fsc across the gap, then sc in each of the 3 sts of the piece 2. (8 sts) Fasten off.');
+    // Piece 2 is not where the joining row starts, so its yarn is cut.
+    expect(all.filter((l) => l.endsWith('Do not fasten off.'))).toEqual([]);
+  });
+
+  it('carries on with the yarn of the piece the joining row starts from', () => {
+    const { text } = write(piece(['11111111', '11111111', '11111111'], { dividers: [{ row: 1, col: 4 }, { row: 0, col: 4 }] }));
+    expect(lines(text)).toContain('Row 1 (RS): Sc in 2nd ch from hook and in each ch across. (4 sts) Do not fasten off.');
+    expect(lines(text)).toContain('Row 2 (WS): Ch 1, sc in each of the 4 sts of the piece 2, then sc in each of the 4 sts of the piece 1. (8 sts)');
+  });
+});
+
 describe('when garment wording is used', () => {
   const rect = () => piece(Array.from({ length: 3 }, () => '1'.repeat(4)));
   it.each<[string, (p: ReturnType<typeof piece>) => GenerateOptions, string]>([
