@@ -20,6 +20,8 @@ export interface GarmentInfo {
   hat?: HatRows;
   /** Set for pieces worked by a construction of their own (ribs joined as they go, rounds, bands, ponchos). */
   construction?: Construction;
+  /** The palette key of each column's section, for a chart striped by column. */
+  stripes?: number[];
   /** Set for a front with bust short rows, and for its chart of passes. */
   bust?: BustInfo;
 }
@@ -150,7 +152,27 @@ export function garmentInfo(record: Record<string, unknown> | null, gauge: { sti
     }
   }
   if (Number.isInteger(r.backLoopFromRow) && (r.backLoopFromRow as number) >= 1) info.backLoopFromRow = r.backLoopFromRow as number;
+  const stripes = stripesOf(r);
+  if (stripes) info.stripes = stripes;
   const slit = r.slitRows;
   if (Array.isArray(slit) && slit.length === 2 && slit.every((v) => Number.isInteger(v))) info.slitRows = [slit[0] as number, slit[1] as number];
   return info;
+}
+
+const MAX_COLUMNS = 10_000;
+
+/** Each column's palette key when every column's section has one and there are at least two. */
+function stripesOf(r: Record<string, unknown>): number[] | undefined {
+  const sections = r.sectionByColumn;
+  const keys = r.keyOfSection;
+  if (!Array.isArray(sections) || sections.length === 0 || sections.length > MAX_COLUMNS) return undefined;
+  if (typeof keys !== 'object' || keys === null || Array.isArray(keys)) return undefined;
+  const out: number[] = [];
+  for (const s of sections) {
+    if (typeof s !== 'string' || !Object.hasOwn(keys, s)) return undefined;
+    const k = (keys as Record<string, unknown>)[s];
+    if (!Number.isInteger(k) || (k as number) <= 0) return undefined;
+    out.push(k as number);
+  }
+  return new Set(out).size >= 2 ? out : undefined;
 }

@@ -60,6 +60,8 @@ export interface RowWords {
   /** The sentence inside a range of rows, ", turn" included. */
   rangeClauses: string;
   sig: string;
+  /** A short mark the row prefix carries: where the bust passes go, where a pocket opens or closes. */
+  mark?: string;
 }
 
 export interface GarmentRowContext {
@@ -145,10 +147,17 @@ const LANDMARK_KEYS: Readonly<Record<string, string>> = {
   backRise: 'landmark.backRise',
 };
 
+/** Whether a later piece joins this one in a merge row: its stitches are held until then. */
+const mergedLater = (plan: InstructionPlan, piece: number | undefined) =>
+  piece !== undefined && plan.rows.some((r) => r.lead?.kind === 'merge' && r.lead.parents.includes(piece));
+
 function landmarkWords(row: RowPlan, ctx: GarmentRowContext): string[] {
-  const rpi = ctx.info.gauge?.rowsPer4in;
-  if (!rpi) return [];
   const out: string[] = [];
+  for (const l of ctx.info.landmarks) if (l.row === row.number && l.id === 'scarfZoneEnd') out.push(ctx.t('landmark.scarfZoneEnd'));
+  const slit = ctx.info.slitRows;
+  if (slit && row.number === slit[1] && row.end === 'hold' && mergedLater(ctx.plan, row.piece)) out.push(ctx.t('landmark.pocketTop'));
+  const rpi = ctx.info.gauge?.rowsPer4in;
+  if (!rpi) return out;
   const parents = row.piece !== undefined ? (ctx.plan.pieces?.[row.piece]?.parents.length ?? 0) : 0;
   for (const l of ctx.info.landmarks) {
     if (l.row !== row.number || !Object.hasOwn(LANDMARK_KEYS, l.id)) continue;
@@ -173,7 +182,24 @@ function stitchesBelow(plan: InstructionPlan, index: number): number {
 const isSinglePiece = (plan: InstructionPlan) => (plan.pieces?.length ?? 0) <= 1;
 
 /** The garment words of one planned row. */
+/** The mark of a row's prefix, if any. */
+export function rowMark(row: RowPlan, ctx: GarmentRowContext): string | undefined {
+  const bust = ctx.info.bust;
+  if (bust && !bust.passes && row.number === bust.row) return ctx.t('mark.bust');
+  const slit = ctx.info.slitRows;
+  if (slit && row.number === slit[0]) return ctx.t('mark.pocketOpens');
+  if (slit && row.number === slit[1] + 1) return ctx.t('mark.pocketCloses');
+  return undefined;
+}
+
+/** The garment words of one planned row, with its prefix mark. */
 export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords {
+  const words = rowWords(index, ctx);
+  const mark = rowMark(ctx.plan.rows[index]!, ctx);
+  return mark ? { ...words, mark, plain: false, repeatable: false } : words;
+}
+
+function rowWords(index: number, ctx: GarmentRowContext): RowWords {
   const { plan, t, words } = ctx;
   const row = plan.rows[index]!;
   const w = { ...words };
@@ -292,6 +318,25 @@ export function ordinal(n: number): string {
   return `${n}${['th', 'st', 'nd', 'rd'][n % 10] ?? 'th'}`;
 }
 
+/** A row's squares in working order, stitches and gap squares, one entry a square. */
+function squareKinds(row: RowPlan): ('st' | 'gap')[] {
+  const kinds: ('st' | 'gap')[] = [];
+  const gapsAt = new Map<number, number>();
+  for (const g of row.gaps ?? []) gapsAt.set(g.at, (gapsAt.get(g.at) ?? 0) + g.count);
+  row.runs.forEach((r, k) => {
+    for (let i = 0; i < (gapsAt.get(k) ?? 0); i++) kinds.push('gap');
+    for (let i = 0; i < r.count; i++) kinds.push('st');
+  });
+  for (let i = 0; i < (gapsAt.get(row.runs.length) ?? 0); i++) kinds.push('gap');
+  return kinds;
+}
+
+/** The chart column of a row's i-th square in working order (one square a stitch). */
+const columnAt = (row: RowPlan, i: number) => {
+  const at = row.workCoordinates ?? { first: row.first, direction: row.direction };
+  return at.direction === 'leftToRight' ? at.first.col + i : at.first.col - i;
+};
+
 /**
  * A row with holes: the turning chain, then stitches, chained gaps over
  * skipped stitches, and stitches worked into the chains over the holes of
@@ -301,15 +346,19 @@ function holeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords 
   const { plan, t, words: w } = ctx;
   const row = plan.rows[index]!;
   const below = stitchesBelow(plan, index);
-  // The row's squares in working order: stitches, gap squares, and stitches over a hole of the row below.
-  const kinds: ('st' | 'gap' | 'over')[] = [];
-  const gapsAt = new Map<number, number>();
-  for (const g of row.gaps ?? []) gapsAt.set(g.at, (gapsAt.get(g.at) ?? 0) + g.count);
-  row.runs.forEach((r, k) => {
-    for (let i = 0; i < (gapsAt.get(k) ?? 0); i++) kinds.push('gap');
-    for (let i = 0; i < r.count; i++) kinds.push('st');
-  });
-  for (let i = 0; i < (gapsAt.get(row.runs.length) ?? 0); i++) kinds.push('gap');
+  // The row's squares in working order: stitches, gap squares (over a stitch or over a chain space of the
+  // row below), and stitches over a hole of the row below.
+  const kinds = squareKinds(row) as ('st' | 'gap' | 'over' | 'gapOver')[];
+  const prev = plan.rows[index - 1];
+  if (prev) {
+    const holesBelow = new Set<number>();
+    squareKinds(prev).forEach((k, i) => {
+      if (k === 'gap') holesBelow.add(columnAt(prev, i));
+    });
+    kinds.forEach((k, i) => {
+      if (k === 'gap' && holesBelow.has(columnAt(row, i))) kinds[i] = 'gapOver';
+    });
+  }
   let stitch = 0;
   const overAt = new Set<number>();
   for (const g of row.overGaps ?? []) for (let i = 0; i < g.count; i++) overAt.add(g.after + i);
@@ -336,6 +385,8 @@ function holeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords 
     } else if (kind === 'gap') {
       parts.push(t('hole.skip', { ...w, count: run, skip: 'skip' }));
       uses += run;
+    } else if (kind === 'gapOver') {
+      parts.push(t('hole.skipSpace', { ...w, count: run }));
     } else {
       parts.push(t('hole.over', { ...w, count: run }));
       makes += run;

@@ -65,8 +65,16 @@ function writerFor(plan: InstructionPlan, format: InstructionFormat, wording: Wo
 
 const joinParts = (...parts: string[]) => parts.filter((p) => p !== '').join(' ');
 
+/** The row prefix with its mark before the trailing colon: "Row 12 (WS) - pocket opens: ". */
+function markedPrefix(w: Writer, row: RowPlan, mark: string | undefined): string {
+  const prefix = w.prefix(row);
+  if (!mark) return prefix;
+  const rest = w.prefixRest;
+  return rest && prefix.endsWith(rest) ? `${prefix.slice(0, prefix.length - rest.length)} - ${mark}${rest}` : `${prefix}${mark}: `;
+}
+
 function rowLine(w: Writer, row: RowPlan, words: RowWords): string {
-  return w.prefix(row) + joinParts(words.clauses, words.count, ...words.after);
+  return markedPrefix(w, row, words.mark) + joinParts(words.clauses, words.count, ...words.after);
 }
 
 /** The rows of one stretch of the plan, plain rows in ranges and alternating pairs as a repeat. */
@@ -110,7 +118,7 @@ function rowsWithRanges(plan: InstructionPlan, w: Writer, from: number, to: numb
         }
       }
     }
-    out.push({ text: rowLine(w, row, at(i)), rows: { start: i, end: i, prefix: w.prefix(row) } });
+    out.push({ text: rowLine(w, row, at(i)), rows: { start: i, end: i, prefix: markedPrefix(w, row, at(i).mark) } });
     i++;
   }
   return out;
@@ -232,7 +240,28 @@ export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): str
 /** The chart's notes, spelt the UK way with UK terms. */
 export function garmentNoteLines(plan: InstructionPlan, wording: Wording): string[] {
   const info = garmentInfoOf(plan)!;
-  return [...chartNoteLines(plan, wording, info), ...bustNoteLines(plan, wording, info)];
+  return [...chartNoteLines(plan, wording, info), ...stripeNoteLines(plan, info), ...bustNoteLines(plan, wording, info)];
+}
+
+/** The stripes as runs of columns, then how to work them and which end right-side rows start from. */
+function stripeNoteLines(plan: InstructionPlan, info: GarmentInfo): string[] {
+  const stripes = info.stripes;
+  if (!stripes || stripes.length !== plan.header.chartCols) return [];
+  const t = garmentRowTexts(termsOf(plan));
+  const label = (key: number) => plan.header.colorKey.find((e) => e.key === key)?.label ?? `#${key}`;
+  const runs: string[] = [];
+  for (let c = 0; c < stripes.length; ) {
+    let n = 0;
+    const key = stripes[c]!;
+    while (c < stripes.length && stripes[c] === key) {
+      n++;
+      c++;
+    }
+    runs.push(`${n} ${label(key)}`);
+  }
+  const first = plan.rows[0];
+  const fromRight = first?.direction === 'rightToLeft';
+  return [t('stripes.table', { table: runs.join(', ') }), t('stripes.change'), t(fromRight ? 'stripes.rsFromEnd' : 'stripes.rsFromStart')];
 }
 
 /** A front's bust schedule, printed with its notes (the pass chart writes the passes as its rows). */

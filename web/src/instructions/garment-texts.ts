@@ -64,6 +64,7 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   // Holes
   'hole.skip': '{ch} {count}, {skip} next {count} sts',
   'hole.over': '{sc} in each of the next {count} {ch}',
+  'hole.skipSpace': '{ch} {count} over the chain space below',
 
   // Joins
   'start.joinFirst': 'With the {side} facing, join {color} in the first st of the {piece}, {ch} {n}',
@@ -103,6 +104,19 @@ export const GARMENT_ROW_TEXT_US: Readonly<Record<string, string>> = {
   'landmark.backRise': 'Back rise: about {inches} in so far{ending}.',
   'landmark.ending': ', ending on a {side} row',
   'landmark.last': 'About {inches} in long{ending}.',
+  'landmark.scarfZoneEnd': 'This row ends a zone of the scarf.',
+  'landmark.pocketTop': 'This is the top of the pocket opening; leave these stitches until the rows join again.',
+
+  // Marks on a row's prefix
+  'mark.bust': 'bust',
+  'mark.pocketOpens': 'pocket opens',
+  'mark.pocketCloses': 'pocket closes',
+
+  // Stripes
+  'stripes.table': 'Stripes, across the chart from left to right: {table}.',
+  'stripes.change': 'Change color at the edge of each stripe as you work across the row, carrying the colors not in use along the top of the row below.',
+  'stripes.rsFromEnd': 'Right-side rows start at the right edge, so they meet the stripes from the last one in the list.',
+  'stripes.rsFromStart': 'Right-side rows start at the left edge, so they meet the stripes in the order listed.',
   'landmark.stripLast': 'The strip is about {inches} in long{ending}.',
 
   // Notes, colours and glossary

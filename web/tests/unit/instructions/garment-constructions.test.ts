@@ -288,7 +288,7 @@ describe('bust short rows', () => {
 
   it('writes the bust row in place and the passes as its schedule', () => {
     const { text } = write(front());
-    expect(text).toContain('Row 2 (WS): Ch 1, sc in first 2 sts, then work the bust passes of the bust shaping, which finish the row. (12 sts)');
+    expect(text).toContain('Row 2 (WS) - bust: Ch 1, sc in first 2 sts, then work the bust passes of the bust shaping, which finish the row. (12 sts)');
     const from = text.indexOf('Bust shaping on Row 2');
     expect(text.slice(from).split('\n').slice(0, 7)).toEqual([
       'Bust shaping on Row 2: after the first 2 sts, work 5 short passes to and fro across part of the row, then finish the row.',
