@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CATALOGUE, draftGarment, garmentTemplate, writtenVersusDrafted } from '../../../src/garment';
-import { generateInstructions, instructionsText, PATTERN_MAKER_KEY } from '../../../src/instructions';
+import { generateInstructions, graphNotes, instructionsText, PATTERN_MAKER_KEY } from '../../../src/instructions';
 
 /**
  * First, middle and last offered size of every available family. The
@@ -37,7 +37,9 @@ describe('garment wording with the options that change the construction', () => 
       }
       const plan = generateInstructions(chart);
       expect(plan.header.garment, chart.meta.title).toBeDefined();
-      expect(instructionsText(plan)).toMatch(/Fasten off|Check: Row \d+ has \d+ sts|The casing folds/);
+      const text = instructionsText(plan);
+      expect(text).toMatch(/Fasten off|Check: Row \d+ has \d+ sts|The casing folds/);
+      expect(text).not.toMatch(/\{[A-Za-z]+\}/);
     }
   });
 });
@@ -54,6 +56,9 @@ describe('garment wording over every family', () => {
       const record = pattern.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
       if (record.bustShaping === undefined) expect(plan.header.garment, piece.id).toBeDefined();
       if (plan.header.garment) {
+        // Every placeholder of the garment texts is filled, in the rows and in the graph notes.
+        expect(text, piece.id).not.toMatch(/\{[A-Za-z]+\}/);
+        expect(graphNotes(plan).join('\n'), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
         expect(text, piece.id).toMatch(/^Worked in (rows of (single|double) crochet|joined rounds)/m);
         // A casing is folded and sewn, not fastened off at its last round.
         expect(text, piece.id).toMatch(/Fasten off|The casing folds/);

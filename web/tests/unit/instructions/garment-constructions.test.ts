@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { generateInstructions, InstructionError, InstructionVerificationError, instructionsText, PATTERN_MAKER_KEY, type GenerateOptions } from '../../../src/instructions';
+import { generateInstructions, graphNotes, InstructionError, InstructionVerificationError, instructionsText, PATTERN_MAKER_KEY, type GenerateOptions } from '../../../src/instructions';
 import { chartOf } from './chart-helper';
 
 /** A piece chart with the pattern maker's record; the bottom line is row 1. */
@@ -322,5 +322,33 @@ describe('bust short rows', () => {
 
   it('leaves other plain-row charts to the standard wording', () => {
     expect(write(piece(rect(4, 2), { plainRows: true })).plan.header.garment).toBeUndefined();
+  });
+});
+
+describe('graph notes of garment pieces', () => {
+  const notesOf = (p: ReturnType<typeof piece>) => graphNotes(generateInstructions(p.chart, p.noStitch ? { noStitch: p.noStitch } : {}));
+
+  it('say how a shaped piece starts, which rows change at an edge, and how to finish', () => {
+    const notes = notesOf(piece(['.1111.', '111111', '11111.', '11111.'], {}));
+    expect(notes).toContain('Foundation: ch 6.');
+    // Row 3 runs right to left, so the square added on the right is at its start.
+    expect(notes).toContain('Row 3: add 1 st at the start.');
+    expect(notes).toContain('Row 4: leave 1 st unworked at the start, leave 1 st unworked at the end.');
+    expect(notes.at(-2)).toMatch(/^Make a stitch added at the start or end as 2 sc in one stitch/);
+    expect(notes.at(-1)).toBe('Fasten off and weave in the ends.');
+  });
+
+  it.each<[string, ReturnType<typeof piece>, string[]]>([
+    [
+      'a poncho circle',
+      piece(['1'.repeat(36), `${'.'.repeat(6)}${'1'.repeat(24)}${'.'.repeat(6)}`], { worked: 'rounds', instructionConstruction: 'ponchoCircle' }, { rowStitch: 'dc', rowOrder: 'rightToLeft' }),
+      ['Worked in joined rounds: read every round of the chart from right to left, right side facing.', 'Foundation: ch 24; join with a sl st to the first ch to make a ring, taking care not to twist it.'],
+    ],
+    ['a casing with eyelets', piece(rect(10, 12), { worked: 'round', roundEyelets: [2, 3] }), ['Rounds 2 and 3 make the drawstring eyelets: ch 2 over 2 skipped sts, twice in each round, with 4 sts between them.']],
+    ['a cuff joined to the leg', piece(rect(4, 4), { ribAttachment: { edgeStitches: 3, advances: [2, 1] } }), ['At the leg edge of every second row, slip stitch into the leg to join, advancing this many leg stitches each time: 2, 1.']],
+  ])('say what %s asks for', (_name, p, expected) => {
+    const notes = notesOf(p);
+    for (const line of expected) expect(notes).toContain(line);
+    expect(notes.at(-1)).toBe('Fasten off and weave in the ends.');
   });
 });
