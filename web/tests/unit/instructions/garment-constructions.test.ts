@@ -352,3 +352,26 @@ describe('graph notes of garment pieces', () => {
     expect(notes.at(-1)).toBe('Fasten off and weave in the ends.');
   });
 });
+
+describe('hostile construction records', () => {
+  let deep: unknown = [0, 1];
+  for (let i = 0; i < 100_000; i++) deep = [deep];
+  const huge = new Array(1_000_000).fill(1);
+
+  it.each<[string, Record<string, unknown>, string]>([
+    ['a million join advances', { ribAttachment: { edgeStitches: 1, advances: huge } }, 'Attached rib grid and join schedule disagree'],
+    ['joined-rib advances that are not numbers', { ribJoinAdvances: ['1', { valueOf: 1 }] }, 'Joined rib must keep a constant stitch width and one join per pair of rows.'],
+    ['a mask schedule as a string', { frontNeckAttachment: { edgeStitches: 3, advances: 'x'.repeat(1_000_000) } }, 'Jacket-front neckline join schedule disagrees with the verified worked rows.'],
+    ['a bust detour nested 100,000 deep', { bustShaping: { rowsAfter: 1, leadStitches: 0, detour: [{ interval: deep, direction: 'leftToRight' }] } }, 'The bust detour has a disconnected turn or pickup.'],
+    ['band sections named by the prototype', { cardiganBand: JSON.parse('{"__proto__": [1,1,1,1,1,1], "pickupSections": [1,1,1,1,1,1], "counts": [6,4,6,4,6,4], "holeStarts": [], "holeStitches": 2}') }, 'cardigan band row 1 does not match the picked-up band plan'],
+  ])('refuses %s with a clear message', (_name, record, message) => {
+    const err = failureOf(() => write(piece(rect(4, 4), record)));
+    expect(err).toBeInstanceOf(InstructionVerificationError);
+    expect((err as InstructionVerificationError).detail).toBe(message);
+  });
+
+  it('ignores stripes whose sections are not all keyed, prototype names included', () => {
+    const record = JSON.parse('{"sectionByColumn": ["__proto__", "constructor", "a", "a"], "keyOfSection": {"a": 1}}');
+    expect(write(piece(rect(4, 2), record)).text).not.toContain('Stripes');
+  });
+});
