@@ -111,7 +111,21 @@ export function checkBust(plan: InstructionPlan, value: unknown, passChart: bool
       if (!fits) fail(row, 'The bust passes do not fit their full chart row.');
     }
   }
+  checkWidening(widths);
   return { row, lead, total, passes: passChart, ...(firstDirection ? { firstDirection } : {}), widths };
+}
+
+/**
+ * A pass wider than the one before picks up the stitches an earlier pass
+ * stopped short of: the pass two before it must be exactly that much
+ * narrower than the pass three before.
+ */
+function checkWidening(w: readonly number[]): void {
+  w.forEach((width, i) => {
+    if (i === 0 || width <= w[i - 1]!) return;
+    const k = width - w[i - 1]!;
+    if (i < 3 || w[i - 3]! - w[i - 2]! !== k) fail(i + 1, 'The bust widening pass has no matching unworked stitches.');
+  });
 }
 
 /** The side of pass n: the bust row's side, then alternating. */
@@ -133,7 +147,6 @@ export function bustPassTexts(bust: BustInfo, t: GarmentTexts, words: StitchWord
     else if (width < w[i - 1]!) reach = t('bust.narrow', { ...words, width, index: m - 1 });
     else {
       const k = width - w[i - 1]!;
-      if (i < 3 || w[i - 3]! - w[i - 2]! !== k) fail(m, 'The bust widening pass has no matching unworked stitches.');
       reach = t(last ? 'bust.widenLast' : 'bust.widen', { ...words, previous: w[i - 1]!, index: m - 1, k, newer: m - 2, older: m - 3 });
     }
     const ending = last ? t('bust.finish', { ...words, row: bust.row }) : i > 0 && width < w[i - 1]! ? t('bust.leave', { ...words, k: w[i - 1]! - width }) : t('bust.turn', words);

@@ -15,7 +15,7 @@ import {
   type StartCorner,
 } from '../core';
 import { buildColorKey } from './color-key';
-import { InstructionError, instructionFailureState, invalidOption, type InstructionState } from './errors';
+import { InstructionError, instructionFailureState, InstructionVerificationError, invalidOption, type InstructionState } from './errors';
 import { fromWorkOrientation, patternMakerRecord, readConstructionDirection, toWorkOrientation, type Marks } from './orientation';
 import type { EffectiveSettings, InstructionPlan, PlanWarning, RowPlan } from './plan';
 import {
@@ -273,7 +273,15 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
       const construction = planConstruction(plan, record, directionRecorded);
       const info = garmentInfo(record, chart.gauge, chart.meta?.notes);
       if (construction) info.construction = construction;
-      const bust = planBust(plan, record);
+      let bust: ReturnType<typeof planBust>;
+      try {
+        bust = planBust(plan, record);
+      } catch (e) {
+        // Bust passes that do not fit their rows are refused when garment wording is asked for;
+        // otherwise the chart is written whole in the standard wording, which follows its rows as charted.
+        if (options.mode === 'garment' || !(e instanceof InstructionVerificationError)) throw e;
+        return shaped ? planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows') : planCrochetRows(grid, chart.palette, s, popts);
+      }
       if (bust) {
         info.bust = bust;
         if (bust.passes) info.construction = { kind: 'bustPasses' };

@@ -31,8 +31,10 @@ describe('garment wording with the options that change the construction', () => 
       const record = chart.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
       if (id === 'fit-flare-dress-womens' && record.pieceId === 'dress_front' && record.plainRows !== true) {
         // The dress drafts its first pass left to right on an odd bust row, which is worked right to left:
-        // the passes cannot start where the row's lead stitches end, and the wording says so.
-        expect(() => generateInstructions(chart)).toThrow('The bust passes do not fit their full chart row.');
+        // the passes cannot start where the row's lead stitches end. Garment wording refuses it; by default
+        // the chart is written whole in the standard wording.
+        expect(() => generateInstructions(chart, { mode: 'garment' })).toThrow('The bust passes do not fit their full chart row.');
+        expect(generateInstructions(chart).header.garment).toBeUndefined();
         continue;
       }
       const plan = generateInstructions(chart);

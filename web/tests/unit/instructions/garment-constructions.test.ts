@@ -314,10 +314,11 @@ describe('bust short rows', () => {
     ['passes that start away from the lead', front(shaping(DETOUR, { leadStitches: 3, tailStitches: 1 })), 'The bust passes do not fit their full chart row.'],
     ['a bust total that is not the row', front(shaping(DETOUR, { tailStitches: 3 })), 'The bust row count differs from the grid.'],
     ['a widening pass with nothing left to pick up', front(shaping(DEEP, { leadStitches: 0, tailStitches: 0 })), 'The bust widening pass has no matching unworked stitches.'],
-  ])('refuses %s', (_name, p, message) => {
-    const err = failureOf(() => write(p));
+  ])('refuses %s in garment mode, and writes it in the standard wording otherwise', (_name, p, message) => {
+    const err = failureOf(() => write(p, { mode: 'garment' }));
     expect(err).toBeInstanceOf(InstructionVerificationError);
     expect((err as InstructionVerificationError).detail).toBe(message);
+    expect(write(p).plan.header.garment).toBeUndefined();
   });
 
   it('leaves other plain-row charts to the standard wording', () => {
@@ -365,7 +366,7 @@ describe('hostile construction records', () => {
     ['a bust detour nested 100,000 deep', { bustShaping: { rowsAfter: 1, leadStitches: 0, detour: [{ interval: deep, direction: 'leftToRight' }] } }, 'The bust detour has a disconnected turn or pickup.'],
     ['band sections named by the prototype', { cardiganBand: JSON.parse('{"__proto__": [1,1,1,1,1,1], "pickupSections": [1,1,1,1,1,1], "counts": [6,4,6,4,6,4], "holeStarts": [], "holeStitches": 2}') }, 'cardigan band row 1 does not match the picked-up band plan'],
   ])('refuses %s with a clear message', (_name, record, message) => {
-    const err = failureOf(() => write(piece(rect(4, 4), record)));
+    const err = failureOf(() => write(piece(rect(4, 4), record), { mode: 'garment' }));
     expect(err).toBeInstanceOf(InstructionVerificationError);
     expect((err as InstructionVerificationError).detail).toBe(message);
   });
