@@ -258,7 +258,12 @@ const UK_SPELLINGS: readonly [RegExp, string][] = [
   [/\bcentimeters\b/g, 'centimetres'],
 ];
 
-export const toUkSpelling = (text: string): string => UK_SPELLINGS.reduce((t, [re, to]) => t.replace(re, to), text);
+/** UK spellings of a text; {placeholders} are names, not words, and keep their spelling. */
+export const toUkSpelling = (text: string): string =>
+  text
+    .split(/(\{[A-Za-z0-9_]+\})/)
+    .map((part) => (part.startsWith('{') ? part : UK_SPELLINGS.reduce((t, [re, to]) => t.replace(re, to), part)))
+    .join('');
 
 const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
 

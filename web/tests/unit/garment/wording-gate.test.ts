@@ -61,6 +61,7 @@ describe('garment wording over every family', () => {
         // Every placeholder of the garment texts is filled, in the rows and in the graph notes.
         expect(text, piece.id).not.toMatch(/\{[A-Za-z]+\}/);
         expect(graphNotes(plan).join('\n'), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
+        expect(instructionsText(generateInstructions(pattern, { settings: { terms: 'UK' } })), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
         expect(text, piece.id).toMatch(/^Worked in (rows of (single|double) crochet|joined rounds)/m);
         // A casing is folded and sewn, not fastened off at its last round.
         expect(text, piece.id).toMatch(/Fasten off|The casing folds/);
