@@ -8,9 +8,9 @@
 import { InstructionVerificationError } from './errors';
 import type { GarmentInfo } from './garment-mode';
 import type { GarmentTexts } from './garment-texts';
-import type { InstructionPlan, RowPlan, Run } from './plan';
+import type { InstructionPlan, PieceLead, RowPlan, Run } from './plan';
 
-export interface StitchWords {
+export type StitchWords = {
   sc: string;
   Sc: string;
   scName: string;
@@ -20,16 +20,33 @@ export interface StitchWords {
   Ch: string;
   slst: string;
   Slst: string;
-}
+};
 
 const capital = (s: string) => (s ? s[0]!.toUpperCase() + s.slice(1) : s);
 
-export function stitchWords(abbr: Readonly<Record<string, string>>, names: Readonly<Record<string, string>>): StitchWords {
-  const sc = abbr.sc ?? 'sc';
+export function stitchWords(abbr: Readonly<Record<string, string>>, names: Readonly<Record<string, string>>, stitch = 'sc'): StitchWords {
+  const sc = abbr[stitch] ?? abbr.sc ?? 'sc';
   const ch = abbr.ch ?? 'ch';
   const slst = abbr.slSt ?? 'sl st';
-  return { sc, Sc: capital(sc), scName: names.sc ?? sc, sc2tog: `${sc}2tog`, fsc: `f${sc}`, ch, Ch: capital(ch), slst, Slst: capital(slst) };
+  return { sc, Sc: capital(sc), scName: names[stitch] ?? names.sc ?? sc, sc2tog: `${sc}2tog`, fsc: `f${sc}`, ch, Ch: capital(ch), slst, Slst: capital(slst) };
 }
+
+/** One line of the rows section. */
+export interface GarmentLine {
+  text: string;
+  /** Index of the first and last plan row the line writes, for lines that write rows. */
+  rows?: { start: number; end: number; prefix: string };
+  heading?: true;
+}
+
+/** What a construction's writer needs besides the row context. */
+export interface ConstructionWriter {
+  ctx: GarmentRowContext;
+  /** The format's row prefix with only the side as qualifier. */
+  prefix: (row: RowPlan) => string;
+}
+
+export const capitalFirst = (s: string) => (s ? s[0]!.toUpperCase() + s.slice(1) : s);
 
 export interface RowWords {
   /** The row sentence, count left out. */
@@ -43,6 +60,8 @@ export interface RowWords {
   /** The sentence inside a range of rows, ", turn" included. */
   rangeClauses: string;
   sig: string;
+  /** A short mark the row prefix carries: where the bust passes go, where a pocket opens or closes. */
+  mark?: string;
 }
 
 export interface GarmentRowContext {
@@ -93,7 +112,7 @@ export function edgeMoves(row: RowPlan, below: number): { start: Move | 'inc3'; 
   return mismatch(row.number, `row ${row.number}: the edge moves use more stitches than the row below has (${below})`);
 }
 
-const runsText = (runs: readonly Run[], ctx: GarmentRowContext) => runs.map((r) => `${r.count} ${ctx.label(r.key)}`).join(', ');
+export const runsText = (runs: readonly Run[], ctx: GarmentRowContext) => runs.map((r) => `${r.count} ${ctx.label(r.key)}`).join(', ');
 
 const usedColors = new WeakMap<InstructionPlan, number>();
 
@@ -110,11 +129,11 @@ export function colorsInRows(plan: InstructionPlan): number {
 }
 
 /** Whether rows name their colours: the row has several, or the chart does. */
-const colorListApplies = (row: RowPlan, ctx: GarmentRowContext) => new Set(row.runs.map((r) => r.key)).size > 1 || colorsInRows(ctx.plan) > 1;
+export const colorListApplies = (row: RowPlan, ctx: GarmentRowContext) => new Set(row.runs.map((r) => r.key)).size > 1 || colorsInRows(ctx.plan) > 1;
 
 const roundHalf = (x: number) => Math.round(x * 2) / 2;
 
-function countText(row: RowPlan, ctx: GarmentRowContext): string {
+export function countText(row: RowPlan, ctx: GarmentRowContext): string {
   if (!ctx.showTotal) return '';
   return ctx.totalStyle === 'number' ? ctx.t('count.number', { n: row.total }) : ctx.t('count.total', { n: row.total });
 }
@@ -128,10 +147,17 @@ const LANDMARK_KEYS: Readonly<Record<string, string>> = {
   backRise: 'landmark.backRise',
 };
 
+/** Whether a later piece joins this one in a merge row: its stitches are held until then. */
+const mergedLater = (plan: InstructionPlan, piece: number | undefined) =>
+  piece !== undefined && plan.rows.some((r) => r.lead?.kind === 'merge' && r.lead.parents.includes(piece));
+
 function landmarkWords(row: RowPlan, ctx: GarmentRowContext): string[] {
-  const rpi = ctx.info.gauge?.rowsPer4in;
-  if (!rpi) return [];
   const out: string[] = [];
+  for (const l of ctx.info.landmarks) if (l.row === row.number && l.id === 'scarfZoneEnd') out.push(ctx.t('landmark.scarfZoneEnd'));
+  const slit = ctx.info.slitRows;
+  if (slit && row.number === slit[1] && row.end === 'hold' && mergedLater(ctx.plan, row.piece)) out.push(ctx.t('landmark.pocketTop'));
+  const rpi = ctx.info.gauge?.rowsPer4in;
+  if (!rpi) return out;
   const parents = row.piece !== undefined ? (ctx.plan.pieces?.[row.piece]?.parents.length ?? 0) : 0;
   for (const l of ctx.info.landmarks) {
     if (l.row !== row.number || !Object.hasOwn(LANDMARK_KEYS, l.id)) continue;
@@ -156,7 +182,24 @@ function stitchesBelow(plan: InstructionPlan, index: number): number {
 const isSinglePiece = (plan: InstructionPlan) => (plan.pieces?.length ?? 0) <= 1;
 
 /** The garment words of one planned row. */
+/** The mark of a row's prefix, if any. */
+export function rowMark(row: RowPlan, ctx: GarmentRowContext): string | undefined {
+  const bust = ctx.info.bust;
+  if (bust && !bust.passes && row.number === bust.row) return ctx.t('mark.bust');
+  const slit = ctx.info.slitRows;
+  if (slit && row.number === slit[0]) return ctx.t('mark.pocketOpens');
+  if (slit && row.number === slit[1] + 1) return ctx.t('mark.pocketCloses');
+  return undefined;
+}
+
+/** The garment words of one planned row, with its prefix mark. */
 export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords {
+  const words = rowWords(index, ctx);
+  const mark = rowMark(ctx.plan.rows[index]!, ctx);
+  return mark ? { ...words, mark, plain: false, repeatable: false } : words;
+}
+
+function rowWords(index: number, ctx: GarmentRowContext): RowWords {
   const { plan, t, words } = ctx;
   const row = plan.rows[index]!;
   const w = { ...words };
@@ -167,13 +210,22 @@ export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords
   const lastOfChart = index === plan.rows.length - 1 && isSinglePiece(plan);
   if (row.end === 'fastenOff' && !lastOfChart) after.push(t('end.fasten'));
   else if (row.end === 'hold') {
+    // Yarn stays on only when the next piece starts from this one: it goes on from it, or joins it first in a merge row.
     const next = plan.pieces?.[(row.piece ?? -1) + 1];
-    after.push(next && next.parents[0] === row.piece ? t('end.keep') : t('end.fasten'));
+    const nextLead = next ? plan.rows[next.rowStart]?.lead : undefined;
+    const firstParent = nextLead?.kind === 'merge' ? nextLead.parents[0] : next?.parents[0];
+    after.push(next && firstParent === row.piece ? t('end.keep') : t('end.fasten'));
   }
   after.push(...landmarkWords(row, ctx));
   const blo = ctx.info.backLoopFromRow !== undefined && row.number >= ctx.info.backLoopFromRow ? `${t('row.blo')} ` : '';
   const fallback = (): RowWords => ({ clauses: ctx.standard(row), count: '', after, plain: false, repeatable: false, rangeClauses: '', sig });
 
+  const bust = ctx.info.bust;
+  if (bust && !bust.passes && row.number === bust.row) {
+    // The passes are spelt out in the bust shaping; the row itself only says where they go.
+    const clauses = `${blo}${t('row.bust', { ...w, n: ctx.turningChain, lead: bust.lead })}.`;
+    return { clauses, count, after, plain: false, repeatable: false, rangeClauses: clauses, sig };
+  }
   const holes = (row.gaps?.length ?? 0) > 0 || (row.overGaps?.length ?? 0) > 0;
   const lead = row.lead;
   if (lead?.kind === 'foundation') {
@@ -183,8 +235,16 @@ export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords
     const tail = oneRun && colors ? ` ${t('tail.colors', { runs: runsText(row.runs, ctx) })}` : '';
     return { clauses: clauses + tail, count, after, plain: false, repeatable: after.length === 0, rangeClauses: clauses + tail, sig };
   }
-  // Joins, merges, divides and holes keep the standard wording, which names the pieces and gaps.
-  if (holes || lead?.kind === 'join' || lead?.kind === 'merge' || row.divide) return fallback();
+  const shaped = hasShaping(row);
+  // Shaping together with a merge or with holes, and holes on a row that starts a piece, keep the standard wording.
+  if (lead?.kind === 'merge') return shaped || holes ? fallback() : mergeWords(index, ctx, { blo, count, after, sig, colors });
+  if (holes) {
+    const piece = row.piece !== undefined ? plan.pieces?.[row.piece] : undefined;
+    const firstOfPiece = piece ? piece.rowStart === index : index === 0;
+    if (shaped || lead || row.divide || firstOfPiece) return fallback();
+    return holeWords(index, ctx, { blo, count, after, sig, colors });
+  }
+  if (lead?.kind === 'join') return joinWords(index, ctx, { blo, count, after, sig, colors }) ?? fallback();
 
   const below = stitchesBelow(plan, index);
   const moves = edgeMoves(row, below);
@@ -223,7 +283,7 @@ export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords
     if (end.kind === 'inc1') parts.push(t('end.inc1', w));
     else if (end.kind === 'incN') parts.push(t('end.fsc', { ...w, count: end.n }));
     else if (end.kind === 'dec1') parts.push(t('end.dec1', w));
-    else if (end.kind === 'step') leave = end.n === 1 ? t('tail.leave1', w) : t('tail.leave', { ...w, count: end.n });
+    else if (end.kind === 'step') leave = row.divide ? divideTail(index, ctx) : end.n === 1 ? t('tail.leave1', w) : t('tail.leave', { ...w, count: end.n });
   }
   const moved = moves.start === 'inc3' || moves.start.kind !== 'none' || moves.end.kind !== 'none' || lead !== undefined;
   let clauses = `${blo}${parts.join(', ')}.`;
@@ -233,4 +293,214 @@ export function garmentRowWords(index: number, ctx: GarmentRowContext): RowWords
   const across = colors ? t('mid.acrossColors', { ...w, runs: runsText(row.runs, ctx) }) : t('mid.across', w);
   const rangeClauses = `${blo}${t('range.turn', { ...w, n })}${across}${t('range.endTurn')}.`;
   return { clauses, count, after, plain, repeatable: plain, rangeClauses, sig };
+}
+
+const hasShaping = (row: RowPlan) => {
+  const s = row.shaping;
+  return s !== undefined && s.startDec + s.startInc + s.endDec + s.endInc > 0;
+};
+
+interface Shared {
+  blo: string;
+  count: string;
+  after: string[];
+  sig: string;
+  colors: boolean;
+}
+
+const sts = (t: GarmentTexts, n: number) => (n === 1 ? t('mid.oneSt') : t('mid.sts', { n }));
+const lowerFirst = (s: string) => (s ? s[0]!.toLowerCase() + s.slice(1) : s);
+
+/** "1st", "2nd", "3rd", "11th", "22nd" … */
+export function ordinal(n: number): string {
+  const tens = n % 100;
+  if (tens >= 11 && tens <= 13) return `${n}th`;
+  return `${n}${['th', 'st', 'nd', 'rd'][n % 10] ?? 'th'}`;
+}
+
+/** A row's squares in working order, stitches and gap squares, one entry a square. */
+function squareKinds(row: RowPlan): ('st' | 'gap')[] {
+  const kinds: ('st' | 'gap')[] = [];
+  const gapsAt = new Map<number, number>();
+  for (const g of row.gaps ?? []) gapsAt.set(g.at, (gapsAt.get(g.at) ?? 0) + g.count);
+  row.runs.forEach((r, k) => {
+    for (let i = 0; i < (gapsAt.get(k) ?? 0); i++) kinds.push('gap');
+    for (let i = 0; i < r.count; i++) kinds.push('st');
+  });
+  for (let i = 0; i < (gapsAt.get(row.runs.length) ?? 0); i++) kinds.push('gap');
+  return kinds;
+}
+
+/** The chart column of a row's i-th square in working order (one square a stitch). */
+const columnAt = (row: RowPlan, i: number) => {
+  const at = row.workCoordinates ?? { first: row.first, direction: row.direction };
+  return at.direction === 'leftToRight' ? at.first.col + i : at.first.col - i;
+};
+
+/**
+ * A row with holes: the turning chain, then stitches, chained gaps over
+ * skipped stitches, and stitches worked into the chains over the holes of
+ * the row below. The words must use exactly the row below and make the row.
+ */
+function holeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords {
+  const { plan, t, words: w } = ctx;
+  const row = plan.rows[index]!;
+  const below = stitchesBelow(plan, index);
+  // The row's squares in working order: stitches, gap squares (over a stitch or over a chain space of the
+  // row below), and stitches over a hole of the row below.
+  const kinds = squareKinds(row) as ('st' | 'gap' | 'over' | 'gapOver')[];
+  const prev = plan.rows[index - 1];
+  if (prev) {
+    const holesBelow = new Set<number>();
+    squareKinds(prev).forEach((k, i) => {
+      if (k === 'gap') holesBelow.add(columnAt(prev, i));
+    });
+    kinds.forEach((k, i) => {
+      if (k === 'gap' && holesBelow.has(columnAt(row, i))) kinds[i] = 'gapOver';
+    });
+  }
+  let stitch = 0;
+  const overAt = new Set<number>();
+  for (const g of row.overGaps ?? []) for (let i = 0; i < g.count; i++) overAt.add(g.after + i);
+  for (let i = 0; i < kinds.length; i++) {
+    if (kinds[i] !== 'st') continue;
+    if (overAt.has(stitch)) kinds[i] = 'over';
+    stitch++;
+  }
+  const parts = [t('start.ch', { ...w, n: ctx.turningChain })];
+  let uses = 0;
+  let makes = 0;
+  let first = true;
+  for (let i = 0; i < kinds.length; ) {
+    const kind = kinds[i]!;
+    let run = 0;
+    while (i < kinds.length && kinds[i] === kind) {
+      run++;
+      i++;
+    }
+    if (kind === 'st') {
+      parts.push(first ? (run === 1 ? t('mid.first1', w) : t('mid.first', { ...w, count: run })) : run === 1 ? t('mid.next1', w) : t('mid.next', { ...w, count: run }));
+      uses += run;
+      makes += run;
+    } else if (kind === 'gap') {
+      parts.push(t('hole.skip', { ...w, count: run, skip: 'skip' }));
+      uses += run;
+    } else if (kind === 'gapOver') {
+      parts.push(t('hole.skipSpace', { ...w, count: run }));
+    } else {
+      parts.push(t('hole.over', { ...w, count: run }));
+      makes += run;
+    }
+    first = false;
+  }
+  if (uses !== below || makes !== row.total) {
+    throw new InstructionVerificationError('shapingMismatch', row.number, `row ${row.number}: the words around the hole use ${uses} of ${below} sts and make ${makes}`, row.total, makes);
+  }
+  let clauses = `${sh.blo}${parts.join(', ')}.`;
+  if (sh.colors) clauses += ` ${t('tail.colors', { runs: runsText(row.runs, ctx) })}`;
+  return { clauses, count: sh.count, after: sh.after, plain: false, repeatable: false, rangeClauses: clauses, sig: sh.sig };
+}
+
+/**
+ * A row joining pieces side by side: yarn is still attached when the first of
+ * them is the piece just worked, else it is joined at the first one's start.
+ * The parts and the stitches made over the gaps between them must be the row.
+ */
+function mergeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords {
+  const { plan, t, words: w } = ctx;
+  const row = plan.rows[index]!;
+  const lead = row.lead as Extract<PieceLead, { kind: 'merge' }>;
+  const pieces = plan.pieces ?? [];
+  const name = (p: number) => lowerFirst(pieces[p]?.name ?? '');
+  const made = lead.parents.reduce((s, p) => s + (pieces[p]?.lastTotal ?? 0), 0) + lead.bridges.reduce((s, b) => s + b, 0);
+  if (made !== row.total) {
+    throw new InstructionVerificationError('pieceMismatch', row.number, `row ${row.number}: the joined sections have ${made} sts, the row has ${row.total}`, row.total, made);
+  }
+  const parts: string[] = [];
+  if (row.piece !== undefined && lead.parents[0] === row.piece - 1) parts.push(t('start.ch', { ...w, n: ctx.turningChain }));
+  else parts.push(t('start.joinFirst', { ...w, n: ctx.turningChain, side: row.side ?? 'RS', color: ctx.label(lead.key), piece: name(lead.parents[0]!) }));
+  lead.parents.forEach((p, k) => {
+    parts.push(t(k === 0 ? 'mid.mergeFirst' : 'mid.mergeThen', { ...w, sts: sts(t, pieces[p]?.lastTotal ?? 0), piece: name(p) }));
+    const bridge = lead.bridges[k] ?? 0;
+    if (bridge > 0) parts.push(t('mid.mergeBridge', { ...w, count: bridge }));
+  });
+  let clauses = `${sh.blo}${capitalFirst(parts.join(', '))}.`;
+  if (sh.colors) clauses += ` ${t('tail.colors', { runs: runsText(row.runs, ctx) })}`;
+  return { clauses, count: sh.count, after: sh.after, plain: false, repeatable: false, rangeClauses: clauses, sig: sh.sig };
+}
+
+/** Where each piece that goes on from a divided piece starts on its row below: stitches covered before it, and its own skip. */
+function siblingStarts(plan: InstructionPlan, parent: number): Map<number, { covered: number; skip: number }> | null {
+  const pieces = plan.pieces ?? [];
+  const out = new Map<number, { covered: number; skip: number }>();
+  let covered = 0;
+  for (const child of pieces[parent]?.children ?? []) {
+    const row = plan.rows[pieces[child]?.rowStart ?? -1];
+    if (!row) return null;
+    if ((row.gaps?.length ?? 0) > 0 || (row.overGaps?.length ?? 0) > 0) return null;
+    const sh = row.shaping ?? { startDec: 0, startInc: 0, endDec: 0, endInc: 0 };
+    const skip = row.lead?.kind === 'join' ? row.lead.skip : sh.startDec;
+    out.set(child, { covered, skip });
+    covered += skip + row.total - sh.startInc - sh.endInc;
+  }
+  return out;
+}
+
+const isShoulder = (plan: InstructionPlan, p: number) => /shoulder/i.test(plan.pieces?.[p]?.name ?? '');
+
+/**
+ * A later piece joining the row below: at the marker the divide left, or at
+ * a stitch counted from the row's first stitch. Null when the words cannot
+ * be counted (a piece beside it has holes); the standard wording then serves.
+ */
+function joinWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords | null {
+  const { plan, t, words: w } = ctx;
+  const row = plan.rows[index]!;
+  const lead = row.lead as Extract<PieceLead, { kind: 'join' }>;
+  const piece = row.piece;
+  if (piece === undefined) return null;
+  const starts = siblingStarts(plan, lead.from);
+  const at = starts?.get(piece);
+  if (!at) return null;
+  const n = ctx.turningChain;
+  const values = { ...w, n, side: row.side ?? 'RS', color: ctx.label(lead.key), row: lead.belowRow };
+  const siblings = plan.pieces?.[lead.from]?.children ?? [];
+  const before = siblings[siblings.indexOf(piece) - 1];
+  const markerBefore = before !== undefined && plan.rows[plan.pieces![before]!.rowStart]?.divide !== undefined;
+  const start =
+    lead.skip === 0 && markerBefore
+      ? t('start.joinMarked', values)
+      : t(isShoulder(plan, piece) ? 'start.joinShoulderCounted' : 'start.joinCounted', { ...values, ordinal: ordinal(at.covered + at.skip + 1), skip: lead.skip });
+  const s = row.shaping ?? { startDec: 0, startInc: 0, endDec: 0, endInc: 0 };
+  const end: Move = row.divide ? { kind: 'step', uses: row.divide.leave, makes: 0, n: row.divide.leave } : moveOf(s.endInc, s.endDec, true);
+  const middle = row.total - end.makes;
+  if (middle < 1) return null;
+  const parts = [start, middle === 1 ? t('mid.same1', w) : middle === 2 ? t('mid.sameNext1', w) : t('mid.same', { ...w, count: middle - 1 })];
+  let leave = '';
+  if (end.kind === 'inc1') parts.push(t('end.inc1', w));
+  else if (end.kind === 'incN') parts.push(t('end.fsc', { ...w, count: end.n }));
+  else if (end.kind === 'dec1') parts.push(t('end.dec1', w));
+  else if (end.kind === 'step') leave = row.divide ? divideTail(index, ctx) : end.n === 1 ? t('tail.leave1', w) : t('tail.leave', { ...w, count: end.n });
+  let clauses = `${sh.blo}${parts.join(', ')}.`;
+  if (sh.colors) clauses += ` ${t('tail.colors', { runs: runsText(row.runs, ctx) })}`;
+  if (leave) clauses += ` ${leave}`;
+  return { clauses, count: sh.count, after: sh.after, plain: false, repeatable: false, rangeClauses: clauses, sig: sh.sig };
+}
+
+/** How a dividing row leaves its last stitches, naming what is made from them. */
+function divideTail(index: number, ctx: GarmentRowContext): string {
+  const { plan, t, words: w } = ctx;
+  const row = plan.rows[index]!;
+  const divide = row.divide!;
+  const pieces = plan.pieces ?? [];
+  const later = divide.later;
+  const name = (p: number) => lowerFirst(pieces[p]?.name ?? '');
+  const next = later[0] !== undefined ? plan.rows[pieces[later[0]]?.rowStart ?? -1] : undefined;
+  const nextSkip = next?.lead?.kind === 'join' ? next.lead.skip : null;
+  if (nextSkip === 0) return t('tail.divideMarker', { ...w, count: divide.leave, name: name(later[0]!) });
+  if (later.length === 1 && nextSkip !== null && nextSkip > 0 && isShoulder(plan, later[0]!)) {
+    return t('tail.divideNeck', { ...w, count: divide.leave, skip: nextSkip, rest: divide.leave - nextSkip, name: name(later[0]!) });
+  }
+  if (later.length === 1) return t('tail.divideOne', { ...w, count: divide.leave, name: name(later[0]!) });
+  return t('tail.divideMany', { ...w, count: divide.leave, names: later.map(name).join(' and the ') });
 }

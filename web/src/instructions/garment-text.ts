@@ -7,7 +7,9 @@
 import type { AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
 import type { GarmentInfo } from './garment-mode';
-import { colorsInRows, garmentRowWords, stitchWords, type GarmentRowContext, type RowWords } from './garment-rows';
+import { colorsInRows, garmentRowWords, stitchWords, type GarmentLine, type GarmentRowContext, type RowWords } from './garment-rows';
+import { bustScheduleLines } from './garment-bust';
+import { constructionLines } from './garment-construction';
 import { garmentRowTexts, toUkSpelling, type GarmentTexts } from './garment-texts';
 import type { InstructionPlan, RowPlan } from './plan';
 import { colorLabels, rowFormatter } from './row-format';
@@ -21,12 +23,7 @@ export const writesGarmentText = (plan: InstructionPlan, wording: Wording): bool
 
 const termsOf = (plan: InstructionPlan): 'US' | 'UK' => (plan.header.settings.terms === 'UK' ? 'UK' : 'US');
 
-export interface GarmentLine {
-  text: string;
-  /** Index of the first and last plan row the line writes, for lines that write rows. */
-  rows?: { start: number; end: number; prefix: string };
-  heading?: true;
-}
+export type { GarmentLine };
 
 interface Writer {
   t: GarmentTexts;
@@ -39,7 +36,7 @@ interface Writer {
 function writerFor(plan: InstructionPlan, format: InstructionFormat, wording: Wording, tokens: boolean): Writer {
   const t = garmentRowTexts(termsOf(plan));
   const terms = wording.termsFor(plan.header.settings.terms);
-  const words = stitchWords(terms.abbr, terms.name);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   const f = rowFormatter(plan, format, { wording, tokens });
   const labels = colorLabels(plan, format, wording);
   const info = garmentInfoOf(plan)!;
@@ -68,8 +65,16 @@ function writerFor(plan: InstructionPlan, format: InstructionFormat, wording: Wo
 
 const joinParts = (...parts: string[]) => parts.filter((p) => p !== '').join(' ');
 
+/** The row prefix with its mark before the trailing colon: "Row 12 (WS) - pocket opens: ". */
+function markedPrefix(w: Writer, row: RowPlan, mark: string | undefined): string {
+  const prefix = w.prefix(row);
+  if (!mark) return prefix;
+  const rest = w.prefixRest;
+  return rest && prefix.endsWith(rest) ? `${prefix.slice(0, prefix.length - rest.length)} - ${mark}${rest}` : `${prefix}${mark}: `;
+}
+
 function rowLine(w: Writer, row: RowPlan, words: RowWords): string {
-  return w.prefix(row) + joinParts(words.clauses, words.count, ...words.after);
+  return markedPrefix(w, row, words.mark) + joinParts(words.clauses, words.count, ...words.after);
 }
 
 /** The rows of one stretch of the plan, plain rows in ranges and alternating pairs as a repeat. */
@@ -113,7 +118,7 @@ function rowsWithRanges(plan: InstructionPlan, w: Writer, from: number, to: numb
         }
       }
     }
-    out.push({ text: rowLine(w, row, at(i)), rows: { start: i, end: i, prefix: w.prefix(row) } });
+    out.push({ text: rowLine(w, row, at(i)), rows: { start: i, end: i, prefix: markedPrefix(w, row, at(i).mark) } });
     i++;
   }
   return out;
@@ -169,6 +174,7 @@ export function garmentRowLines(plan: InstructionPlan, format: InstructionFormat
   const out: GarmentLine[] = [];
   const pieces = plan.pieces ?? [];
   if (plan.rows.length === 0) return out;
+  if (ctx.info.construction) return constructionLines(plan, { ctx, prefix: w.prefix }, ctx.info.construction);
   if (ctx.info.hat) {
     plan.rows.forEach((row, i) => out.push({ text: w.prefix(row) + hatRowText(plan, w, i), rows: { start: i, end: i, prefix: w.prefix(row) } }));
     out.push({ text: t('end.fasten') });
@@ -202,18 +208,27 @@ const roundHalf = (x: number) => Math.round(x * 2) / 2;
 export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): string[] {
   const t = garmentRowTexts(termsOf(plan));
   const terms = wording.termsFor(plan.header.settings.terms);
-  const words = stitchWords(terms.abbr, terms.name);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   const info = garmentInfoOf(plan)!;
-  const out = [t('header.worked', { direction: t('header.rowsOf', { ...words, terms: termsOf(plan) }) })];
+  const c = info.construction;
+  if (info.bust?.passes) return [t('bust.intro', { row: info.bust.row, lead: info.bust.lead, passes: info.bust.widths.length })];
+  const circle = c?.kind === 'poncho' && c.type === 'ponchoCircle';
+  const joinedRounds = info.worked === 'round' || circle;
+  const out = [joinedRounds ? t('header.roundWorked', words) : t('header.worked', { direction: t('header.rowsOf', { ...words, terms: termsOf(plan) }) })];
   if (info.gauge) {
     const widest = plan.rows.reduce((m, r) => Math.max(m, r.total), 0);
     const width = roundHalf((widest * 4) / info.gauge.stitchesPer4in);
     const length = roundHalf((plan.header.chartRows * 4) / info.gauge.rowsPer4in);
-    const rounds = info.worked === 'rounds';
+    const rounds = plan.rows.length;
+    const size = circle
+      ? t('header.ponchoRoundSize', { rounds })
+      : info.worked === 'round'
+        ? c?.kind === 'rounds' && c.opening ? t('header.openingRoundSize', { stitches: widest }) : t('header.pantsRoundSize', { rounds, stitches: widest })
+        : info.worked === 'rounds'
+          ? t('header.roundSize', { rounds, stitches: widest })
+          : info.worked === 'folded' ? t('header.stripSize', { cols: widest, rows: plan.header.chartRows }) : t('header.size', { cols: widest, rows: plan.header.chartRows });
     out.push(
-      rounds
-        ? t('header.roundSize', { rounds: plan.rows.length, stitches: widest })
-        : info.worked === 'folded' ? t('header.stripSize', { cols: widest, rows: plan.header.chartRows }) : t('header.size', { cols: widest, rows: plan.header.chartRows }),
+      size,
       t('header.finished', { width, length }),
       t('header.gauge', { stitches: info.gauge.stitchesPer4in, rows: info.gauge.rowsPer4in }),
     );
@@ -225,6 +240,41 @@ export function garmentHeaderLines(plan: InstructionPlan, wording: Wording): str
 /** The chart's notes, spelt the UK way with UK terms. */
 export function garmentNoteLines(plan: InstructionPlan, wording: Wording): string[] {
   const info = garmentInfoOf(plan)!;
+  return [...chartNoteLines(plan, wording, info), ...stripeNoteLines(plan, info), ...bustNoteLines(plan, wording, info)];
+}
+
+/** The stripes as runs of columns, then how to work them and which end right-side rows start from. */
+function stripeNoteLines(plan: InstructionPlan, info: GarmentInfo): string[] {
+  const stripes = info.stripes;
+  if (!stripes || stripes.length !== plan.header.chartCols) return [];
+  const t = garmentRowTexts(termsOf(plan));
+  const label = (key: number) => plan.header.colorKey.find((e) => e.key === key)?.label ?? `#${key}`;
+  const runs: string[] = [];
+  for (let c = 0; c < stripes.length; ) {
+    let n = 0;
+    const key = stripes[c]!;
+    while (c < stripes.length && stripes[c] === key) {
+      n++;
+      c++;
+    }
+    runs.push(`${n} ${label(key)}`);
+  }
+  const first = plan.rows[0];
+  const fromRight = first?.direction === 'rightToLeft';
+  return [t('stripes.table', { table: runs.join(', ') }), t('stripes.change'), t(fromRight ? 'stripes.rsFromEnd' : 'stripes.rsFromStart')];
+}
+
+/** A front's bust schedule, printed with its notes (the pass chart writes the passes as its rows). */
+function bustNoteLines(plan: InstructionPlan, wording: Wording, info: GarmentInfo): string[] {
+  const bust = info.bust;
+  if (!bust || bust.passes || bust.widths.length === 0) return [];
+  const t = garmentRowTexts(termsOf(plan));
+  const terms = wording.termsFor(plan.header.settings.terms);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
+  return bustScheduleLines(bust, t, words, (n) => t('count.total', { n }), true);
+}
+
+function chartNoteLines(plan: InstructionPlan, wording: Wording, info: GarmentInfo): string[] {
   if (termsOf(plan) !== 'UK') return [...info.notes];
   const us = wording.termsFor('US');
   const uk = wording.termsFor('UK');
@@ -255,7 +305,7 @@ export function garmentColorKeyLines(plan: InstructionPlan, format: InstructionF
 export function garmentGlossaryPairs(plan: InstructionPlan, wording: Wording): AbbreviationPair[] {
   const t = garmentRowTexts(termsOf(plan));
   const terms = wording.termsFor(plan.header.settings.terms);
-  const words = stitchWords(terms.abbr, terms.name);
+  const words = stitchWords(terms.abbr, terms.name, plan.header.stitch);
   return [
     { abbr: words.sc2tog, meaning: t('gloss.sc2tog') },
     { abbr: 'BLO', meaning: t('gloss.blo') },

@@ -15,8 +15,8 @@ import {
   type StartCorner,
 } from '../core';
 import { buildColorKey } from './color-key';
-import { InstructionError, instructionFailureState, invalidOption, type InstructionState } from './errors';
-import { fromWorkOrientation, patternMakerRecord, toWorkOrientation, type Marks } from './orientation';
+import { InstructionError, instructionFailureState, InstructionVerificationError, invalidOption, type InstructionState } from './errors';
+import { fromWorkOrientation, patternMakerRecord, readConstructionDirection, toWorkOrientation, type Marks } from './orientation';
 import type { EffectiveSettings, InstructionPlan, PlanWarning, RowPlan } from './plan';
 import {
   c2cDiagonal,
@@ -45,6 +45,7 @@ import {
   type PlannerOptions,
 } from './planners';
 import { checkHatSettings, isHatWorked, planHatRows } from './garment-hat';
+import { checkJoinedRibSettings, hasJoinedRib, planBust, planConstruction, PONCHO_COLORWORK_REFUSAL, ponchoColorworkRefused } from './garment-construction';
 import { constructionStartsAtTop, garmentInfo, usesGarmentWording } from './garment-mode';
 import { planShapedPieces, verifyShapedPlan, type Divider, type RowShape } from './shaped';
 import { EN_WORDING, type Wording } from './wording';
@@ -243,11 +244,14 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
   if (rowsCraft) {
     const hatPlan = planHatConstruction(chart, grid, s, popts, options, mask, wording);
     if (hatPlan) return hatPlan;
+    const record = patternMakerRecord(chart as Pattern);
+    if (hasJoinedRib(record)) {
+      checkJoinedRibSettings({ mode: options.mode, locale: wording.locale, stitch: popts.stitch, cellStitches: popts.cellStitches, cellRows: popts.cellRows, settings: s });
+    }
     if (s.workDirection === 'sideToSide') {
       if (options.mode === 'garment') throw invalidOption('Garment wording is written for rows worked across the piece, not side to side.');
       return planSideToSideRows(grid, chart.palette, s, popts);
     }
-    const record = patternMakerRecord(chart as Pattern);
     const garment = usesGarmentWording({
       mode: options.mode,
       record,
@@ -261,7 +265,28 @@ export function generateInstructions(chart: ChartInput, options: GenerateOptions
     if (garment) {
       // Garment rows are written piece by piece, so a plain rectangle is planned as one piece too.
       const plan = planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows');
-      plan.header.garment = garmentInfo(record, chart.gauge, chart.meta?.notes) as unknown as Record<string, unknown>;
+      const directionRecorded = record !== null && readConstructionDirection(record.constructionDirection) !== null;
+      if (ponchoColorworkRefused(plan, record, directionRecorded)) {
+        if (options.mode === 'garment') throw invalidOption(PONCHO_COLORWORK_REFUSAL);
+        return shaped ? planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows') : planCrochetRows(grid, chart.palette, s, popts);
+      }
+      const construction = planConstruction(plan, record, directionRecorded);
+      const info = garmentInfo(record, chart.gauge, chart.meta?.notes);
+      if (construction) info.construction = construction;
+      let bust: ReturnType<typeof planBust>;
+      try {
+        bust = planBust(plan, record);
+      } catch (e) {
+        // Bust passes that do not fit their rows are refused when garment wording is asked for;
+        // otherwise the chart is written whole in the standard wording, which follows its rows as charted.
+        if (options.mode === 'garment' || !(e instanceof InstructionVerificationError)) throw e;
+        return shaped ? planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows') : planCrochetRows(grid, chart.palette, s, popts);
+      }
+      if (bust) {
+        info.bust = bust;
+        if (bust.passes) info.construction = { kind: 'bustPasses' };
+      }
+      plan.header.garment = info as unknown as Record<string, unknown>;
       return plan;
     }
     if (shaped) return planShaped(chart, grid, s, popts, marks, mask, dividers, 'rows');

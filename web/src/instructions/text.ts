@@ -1,6 +1,7 @@
 /** A plan as a document: plain text, Markdown, graph notes, one row. */
 import { findAbbreviations, type AbbreviationPair } from '../core';
 import type { InstructionFormat } from './format-reader';
+import { garmentGraphNotes } from './garment-graph';
 import { garmentColorKeyLines, garmentGlossaryPairs, garmentHeaderLines, garmentNoteLines, garmentRowLines, writesGarmentText } from './garment-text';
 import { detailedHeaderLines, plainSummaryLines } from './header-lines';
 import type { InstructionPlan, RowPlan } from './plan';
@@ -352,6 +353,7 @@ export function instructionsMarkdown(plan: InstructionPlan, format?: Instruction
 /** Making notes printed under a chart whose rows are not written out. */
 export function graphNotes(plan: InstructionPlan, format?: InstructionFormat, options: { wording?: Wording } = {}): string[] {
   const wording = options.wording ?? EN_WORDING;
+  if (writesGarmentText(plan, wording)) return garmentGraphNotes(plan, wording);
   const fmt = format ?? planFormat(plan, wording).format;
   const out = detailedHeaderLines(plan, wording, { includeMakingEssentials: true, graphOnly: true });
   const f = rowFormatter(plan, fmt, { wording });

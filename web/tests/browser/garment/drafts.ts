@@ -53,8 +53,10 @@ const comparesWording = (templateId: string, input: GarmentInput) => templateId 
 /** One drafted garment as JSON: the draft, its charts (cells as plain numbers), assembly, colours, yarn estimate and written rows. */
 export function draftAsJson(templateId: string, input: GarmentInput, asWorn: boolean): string {
   const { draft, patterns, yarn } = draftGarment(garmentTemplate(templateId)!, input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
-  const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
-  const written = comparesWording(templateId, input) ? patterns.pieces.map(({ pattern }) => writtenRows(pattern)) : [];
+  const all = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]);
+  const charts = all.map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
+  // Bust-pass charts are written too: their passes are garment rows of their own.
+  const written = comparesWording(templateId, input) ? all.map(writtenRows) : [];
   return JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn, written });
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The pattern maker drafts to the same JSON in Chromium as in Node: the same
-// counts, curves and charts, bit for bit.
+// counts, curves and charts, bit for bit; and garment charts are written the
+// same in a module worker as on the page.
 import { createServer } from 'vite';
 import { withPage, WEB_ROOT } from '../render/harness.mjs';
 
@@ -15,11 +16,21 @@ try {
   } finally {
     await node.close();
   }
-  const results = await withPage('tests/browser/garment/page.html', async (page, errors) => {
-    const r = await page.evaluate(() => window.__results);
+  const { results, inWorker } = await withPage('tests/browser/garment/page.html', async (page, errors) => {
+    const r = await page.evaluate(() => ({ results: window.__results, inWorker: window.__workerResults }));
     if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
     return r;
   });
+  // Garment wording written in a module worker reads as on the page, and writes every chart it is given.
+  for (const { name, page, worker } of inWorker) {
+    if (page === worker && !page.startsWith('{"error"')) {
+      console.log(`ok - worker: ${name}`);
+      passed++;
+    } else {
+      console.log(`FAIL - worker: ${name}: page ${page.slice(0, 300)} … worker ${worker.slice(0, 300)}`);
+      failed++;
+    }
+  }
   expected.forEach(({ name, json }, i) => {
     const got = results[i];
     if (got && got.name === name && got.json === json) {

@@ -43,6 +43,11 @@ describe('hat crown rounds', () => {
     expect(r2).toBe(`Rnd 2: ${Array(5).fill('2 sc in the next st in A').join(', ')}, 2 sc in the next st, the first in B and the second in A. (12 sts)`);
   });
 
+  it('names the colours with UK terms too, the colour placeholder filled', () => {
+    const [r1] = rowsOf(hat(['121111111111', '...112211...'], 'rounds'), { settings: { terms: 'UK' } });
+    expect(r1).toBe('Rnd 1: Make a magic ring, work 2 dc in the ring in A, work 2 dc in the ring in B, work 2 dc in the ring in A. (6 sts)');
+  });
+
   it.each([
     ['seven increases', ['1111111111111111111', '...111111111111....', '......111111.......'], 'The crown increases by at most six evenly spaced stitches per round.'],
     ['a first round of five', ['11111'], 'The hat crown starts with six stitches in a magic ring.'],

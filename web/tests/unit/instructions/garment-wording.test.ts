@@ -11,6 +11,7 @@ import {
   type GenerateOptions,
   type RowPlan,
 } from '../../../src/instructions';
+import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { chartOf } from './chart-helper';
 
 /** A garment piece chart: the pattern maker's record, no gauge unless given. */
@@ -109,6 +110,94 @@ describe('garment rows', () => {
   });
 });
 
+describe('holes, divides, joins and merges', () => {
+  const lines = (text: string) => text.split('\n').filter((l) => /^(Row|Fasten)/.test(l));
+
+  it('chains over a hole and works into the chains on the next row', () => {
+    const { text } = write(piece(['111111', '11..11', '111111']));
+    expect(lines(text)).toEqual([
+      'Row 1 (RS): Sc in 2nd ch from hook and in each ch across. (6 sts)',
+      'Row 2 (WS): Ch 1, sc in first 2 sts, ch 2, skip next 2 sts, sc in next 2 sts. (4 sts)',
+      'Row 3 (RS): Ch 1, sc in first 2 sts, sc in each of the next 2 ch, sc in next 2 sts. (6 sts)',
+      'Fasten off.',
+    ]);
+  });
+
+  it('chains over the chain space of a hole two rows tall without counting stitches under it', () => {
+    const rows = lines(write(piece(['111111', '11..11', '11..11', '111111'])).text);
+    expect(rows[2]).toBe('Row 3 (RS): Ch 1, sc in first 2 sts, ch 2 over the chain space below, sc in next 2 sts. (4 sts)');
+    expect(rows[3]).toBe('Row 4 (WS): Ch 1, sc in first 2 sts, sc in each of the next 2 ch, sc in next 2 sts. (6 sts)');
+  });
+
+  it('leaves stitches for the piece made from them and joins it at the stitch counted from the row start', () => {
+    const { text } = write(piece(['111..111', '111..111', '11111111', '11111111']));
+    const [row3, , join] = lines(text).slice(2);
+    expect(row3).toBe('Row 3 (RS): Ch 1, sc in first 3 sts. Turn, leaving the last 5 sts unworked for the left side. (3 sts)');
+    // 3 stitches worked, 2 skipped: the left side starts on the 6th stitch.
+    expect(join).toBe('Row 3 (RS): With the RS facing, join A in the 6th st of Row 2, ch 1, sc in the same st and in the next 2 sts. (3 sts)');
+  });
+
+  it('names the neck and the shoulder when one shoulder is left', () => {
+    expect(write(piece(['111..111', '111..111', '11111111'])).text).not.toContain('neck');
+    const named = piece(['111..111', '111..111', '11111111']);
+    named.noStitch = { mask: named.noStitch!.mask, names: [{ name: 'Right shoulder', anchor: { row: 0, col: 7 } }] } as never;
+    const joined = lines(write(named).text);
+    expect(joined).toContain('Row 2 (WS): Ch 1, sc in first 3 sts. Turn, leaving the last 5 sts unworked: 2 for the neck and 3 for the right shoulder. (3 sts)');
+    expect(joined).toContain('Row 2 (WS): With the WS facing, skip the 2 neck sts and join A in the 6th st of Row 1, ch 1, sc in the same st and in the next 2 sts. (3 sts)');
+  });
+
+  it('joins two pieces side by side over the gap, fastening off the one it does not start from', () => {
+    const { text } = write(piece(['11111111', '111..111', '111..111']));
+    const all = lines(text);
+    expect(all).toContain('Row 3 (RS): With the RS facing, join A in the first st of the piece 1, ch 1, sc in each of the 3 sts of the piece 1, make 2 fsc across the gap, then sc in each of the 3 sts of the piece 2. (8 sts) Fasten off.');
+    // Piece 2 is not where the joining row starts, so its yarn is cut.
+    expect(all.filter((l) => l.endsWith('Do not fasten off.'))).toEqual([]);
+  });
+
+  it('carries on with the yarn of the piece the joining row starts from', () => {
+    const { text } = write(piece(['11111111', '11111111', '11111111'], { dividers: [{ row: 1, col: 4 }, { row: 0, col: 4 }] }));
+    expect(lines(text)).toContain('Row 1 (RS): Sc in 2nd ch from hook and in each ch across. (4 sts) Do not fasten off.');
+    expect(lines(text)).toContain('Row 2 (WS): Ch 1, sc in each of the 4 sts of the piece 2, then sc in each of the 4 sts of the piece 1. (8 sts)');
+  });
+});
+
+describe('marks, landmarks and stripes', () => {
+  it("marks where a jacket front's pocket opens and closes, and says where its top is", () => {
+    const template = garmentTemplate('varsity-jacket-kids')!;
+    const { patterns } = draftGarment(template, { size: '4T', measurements: template.prefill('4T') });
+    const front = patterns.pieces.find((p) => p.piece.id === 'front_left')!.pattern;
+    const [first, last] = (front.extensions[PATTERN_MAKER_KEY] as { slitRows: [number, number] }).slitRows;
+    const rows = instructionsText(generateInstructions(front)).split('\n').filter((l) => l.startsWith('Row'));
+    // Both sides of the slit start on its first row; each holds its last row for the row that joins them.
+    expect(rows.filter((l) => l.startsWith(`Row ${first} (`) && l.includes(') - pocket opens: '))).toHaveLength(2);
+    expect(rows.filter((l) => l.startsWith(`Row ${last} (`) && l.endsWith('This is the top of the pocket opening; leave these stitches until the rows join again.'))).toHaveLength(2);
+    expect(rows.find((l) => l.startsWith(`Row ${last + 1} (`))).toMatch(/\) - pocket closes: Ch 1, sc in each of the \d+ sts of the front \w+ section, then sc in each of the \d+ sts of the front \w+ section\./);
+  });
+
+  it('ends a scarf zone on its own line, outside the ranges', () => {
+    const { text } = write(piece(Array.from({ length: 6 }, () => '1111'), { landmarks: [{ id: 'scarfZoneEnd', row: 3 }] }));
+    expect(text.split('\n').filter((l) => l.startsWith('Row'))).toEqual([
+      'Row 1 (RS): Sc in 2nd ch from hook and in each ch across. (4 sts)',
+      'Row 2 (WS): Ch 1, sc in each st across. (4 sts)',
+      'Row 3 (RS): Ch 1, sc in each st across. (4 sts) This row ends a zone of the scarf.',
+      'Rows 4-6: Ch 1, sc in each st across. (4 sts)',
+    ]);
+  });
+
+  it('lists the stripes of a striped band and which end right-side rows start from', () => {
+    const { text } = write(piece(['1121', '1121'], { sectionByColumn: ['main', 'main', 'edge', 'main'], keyOfSection: { main: 1, edge: 2 } }));
+    expect(text).toContain(
+      [
+        'Stripes, across the chart from left to right: 2 A, 1 B, 1 A.',
+        'Change color at the edge of each stripe as you work across the row, carrying the colors not in use along the top of the row below.',
+        'Right-side rows start at the right edge, so they meet the stripes from the last one in the list.',
+      ].join('\n'),
+    );
+    // One section everywhere is not a stripe.
+    expect(write(piece(['11', '11'], { sectionByColumn: ['main', 'main'], keyOfSection: { main: 1 } })).text).not.toContain('Stripes');
+  });
+});
+
 describe('when garment wording is used', () => {
   const rect = () => piece(Array.from({ length: 3 }, () => '1'.repeat(4)));
   it.each<[string, (p: ReturnType<typeof piece>) => GenerateOptions, string]>([
@@ -148,8 +237,8 @@ describe('when garment wording is used', () => {
     );
   });
 
-  it('leaves pieces with their own construction to the standard wording, and says so in garment mode', () => {
-    const p = piece(['1111', '1111'], { ribJoinAdvances: [1] });
+  it('leaves a piece worked in the round with no recipe of its own to the standard wording, and says so in garment mode', () => {
+    const p = piece(['1111', '1111'], { worked: 'inRound' });
     expect(generateInstructions(p.chart).header.garment).toBeUndefined();
     expect(() => generateInstructions(p.chart, { mode: 'garment' })).toThrow(/^Garment wording cannot be used here/);
   });

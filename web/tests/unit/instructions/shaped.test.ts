@@ -130,7 +130,7 @@ describe('shaped pieces', () => {
       ['Piece 2', 1, 3, 2],
     ]);
     chart.extensions['quillora.patternMaker'] = { version: 1, worked: 'round', dividers: [{ row: 1, col: 2 }] };
-    expect(generateInstructions(chart).pieces).toBeUndefined();
+    expect(generateInstructions(chart, { mode: 'standard' }).pieces).toBeUndefined();
   });
 
   it('with two passes per chart row the second pass carries no shaping', () => {
