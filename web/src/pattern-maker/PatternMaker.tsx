@@ -256,7 +256,7 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
         )}
         {state.step === 'garment' && <GarmentStep t={t} state={state} onChoose={(id: CardId) => update(chooseCard(state, id).state)} />}
         {state.step === 'measure' && <MeasureStep t={t} state={state} checks={checks} update={update} change={change} />}
-        {state.step === 'colors' && <ColorsStep t={t} state={state} checks={checks} library={session.yarn()} yarnSummary={yarnSummary} update={update} />}
+        {state.step === 'colors' && <ColorsStep t={t} state={state} checks={checks} library={session.yarn()} yarnSummary={yarnSummary} drafted={drafted} update={update} />}
         {state.step === 'review' && <ReviewStep t={t} state={state} drafted={drafted} go={go} />}
         {state.step === 'review' && beta}
         <footer className="ql-pm-footer">
