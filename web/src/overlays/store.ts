@@ -48,6 +48,8 @@ export interface Overlays {
   announcement: { id: number; text: string } | null;
   renamingTabId: string | null;
   startIntent: { projectId: string; seq: number } | null;
+  /** The finished-garment view: one open state for every garment tab of the window. */
+  finishedGarment: boolean;
 }
 
 export const MAX_TOASTS = 4;
@@ -92,6 +94,7 @@ export class OverlaysStore extends SnapshotStore<Overlays> {
       announcement: null,
       renamingTabId: null,
       startIntent: null,
+      finishedGarment: false,
     });
   }
 
@@ -114,6 +117,10 @@ export class OverlaysStore extends SnapshotStore<Overlays> {
 
   setRenaming(tabId: string | null): void {
     this.patch({ renamingTabId: tabId });
+  }
+
+  setFinishedGarment(open: boolean): void {
+    if (this.get().finishedGarment !== open) this.patch({ finishedGarment: open });
   }
 
   setStartIntent(projectId: string | null): void {
