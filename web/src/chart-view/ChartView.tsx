@@ -15,6 +15,7 @@ import { PieceBar } from '../editor/PieceBar';
 import { setOfTab, type SetTab } from '../documents/garment-sets';
 import { FinishedGarmentDock, FinishedGarmentToggle, finishedViewOffered, garmentNameFor } from './FinishedGarment';
 import type { SetSources } from './garment-set';
+import { CombineBanner } from './CombineBanner';
 import './chart-view.css';
 
 export interface ChartViewProps {
@@ -115,7 +116,8 @@ export function ChartView(props: ChartViewProps) {
   const onReport = () => void core.registry.execute('help.reportProblem');
   // The finished garment is offered on tabs of garment pieces while the pattern maker is on.
   const finishedOpen = useStore(core.overlays).finishedGarment;
-  const garmentPiece = useMemo(() => finishedViewOffered(core) && setOfTab(tab as SetTab) !== null, [core, tab]);
+  const pieceSet = useMemo(() => (finishedViewOffered(core) ? setOfTab(tab as SetTab) : null), [core, tab]);
+  const garmentPiece = pieceSet !== null;
   const sources = useMemo(() => setSourcesOf(core), [core]);
   return (
     <section
@@ -130,6 +132,7 @@ export function ChartView(props: ChartViewProps) {
       <div className="ql-chart-view__notices">
         {tab.recoveryFailed && <RecoveryWarning core={core} tab={tab} documents={documents} />}
         {props.notice}
+        {pieceSet && active && !tab.garment && tab.path && <CombineBanner core={core} set={pieceSet} />}
       </div>
       {(tab.garment || garmentPiece) && tab.doc && !tab.loading && (
         <div className="ql-chart-view__garment-bar">

@@ -9,7 +9,6 @@ import { DialogFrame } from '../overlays';
 import { pieceAt, type GarmentScene, type Rgb, type SceneRender, type SceneViewName } from '../garment/scene';
 import { pieceRecordOf } from '../garment/scene';
 import { ScenePicture } from '../pattern-maker/ScenePicture';
-import { WIZARD_ENTRIES } from '../pattern-maker/entries';
 import { patternMakerNotice, patternMakerPlaces } from '../remote-config/readers';
 import type { SetTab } from '../documents/garment-sets';
 import { useGarmentSet, type SetSources } from './garment-set';
@@ -35,11 +34,7 @@ export function finishedViewOffered(core: Pick<Core, 'remoteConfig'>): boolean {
   return core.remoteConfig ? patternMakerPlaces(core.remoteConfig.config()).enabled : false;
 }
 
-/** The garment's name as the pattern maker starts its chart names. */
-export function garmentNameFor(t: Core['t'], garmentId: string): string {
-  const entry = WIZARD_ENTRIES.find((e) => e.engineId === garmentId);
-  return entry ? t(`pm.garment.${entry.cardId}.name`) : garmentId;
-}
+export { garmentNameOf as garmentNameFor } from '../pattern-maker/combine-run';
 
 /** The open piece of a tab: the active piece of a garment file, else the chart itself. */
 function openPieceOf(tab: SetTab): { pieceId: string; name: string } | null {

@@ -50,6 +50,8 @@ export interface Overlays {
   startIntent: { projectId: string; seq: number } | null;
   /** The finished-garment view: one open state for every garment tab of the window. */
   finishedGarment: boolean;
+  /** Garment sets whose "combine them" banner was answered; kept until the app restarts. */
+  combineDismissed: readonly string[];
 }
 
 export const MAX_TOASTS = 4;
@@ -95,6 +97,7 @@ export class OverlaysStore extends SnapshotStore<Overlays> {
       renamingTabId: null,
       startIntent: null,
       finishedGarment: false,
+      combineDismissed: [],
     });
   }
 
@@ -121,6 +124,11 @@ export class OverlaysStore extends SnapshotStore<Overlays> {
 
   setFinishedGarment(open: boolean): void {
     if (this.get().finishedGarment !== open) this.patch({ finishedGarment: open });
+  }
+
+  dismissCombine(setKey: string): void {
+    const now = this.get().combineDismissed;
+    if (!now.includes(setKey)) this.patch({ combineDismissed: [...now, setKey] });
   }
 
   setStartIntent(projectId: string | null): void {

@@ -7,8 +7,11 @@ import type { ChartReadResult } from '../format';
 import type { GarmentRecord } from '../garment/garment-record';
 import { pieceRecordOf, setKeyOf, setPieceList, type GarmentSetRef } from '../garment/scene';
 import { NAME_JOIN, shortError, type LookupFiles, type SetTab } from '../documents/garment-sets';
+import { patternCopy } from '../documents/pattern-copy';
 import { uniquePieceKeys } from './piece-keys';
 
+/** The kind of the combine dialog among the overlay's dialogs. */
+export const COMBINE_DIALOG = 'combineGarment';
 /** At most this many files are read when looking for sets. */
 export const MAX_COMBINE_FILES = 400;
 export const COMBINE_NOTICE_MS = 9000;
@@ -173,7 +176,8 @@ export function combinedRecord(set: FoundSet, id: string): GarmentRecord {
   const pieces = set.pieces.map((p, i) => ({
     key: keys[i]!,
     name: set.names[p.pieceId] ?? p.pieceId,
-    pattern: structuredClone(p.chart),
+    // Open charts hold some records as live objects: the copy takes their stored form.
+    pattern: patternCopy(p.chart),
     ...(p.assets.size > 0 ? { assets: copyMap(p.assets) } : {}),
     ...(p.extraEntries.size > 0 ? { extraEntries: copyMap(p.extraEntries) } : {}),
   }));
