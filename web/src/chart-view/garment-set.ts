@@ -40,8 +40,9 @@ export function useGarmentSet(tab: SetTab, sources: SetSources, hoodUp: boolean 
     let unsubs: (() => void)[] = [];
     const gather = () => {
       const found = gatherFromTabs(ref, sources.tabs());
-      const charts: Record<string, Pattern> = {};
-      const tabOf: Record<string, string> = {};
+      // Piece ids come from files: records keyed by them have no prototype.
+      const charts = Object.create(null) as Record<string, Pattern>;
+      const tabOf = Object.create(null) as Record<string, string>;
       for (const [id, g] of found) {
         charts[id] = g.chart;
         if (g.tabId) tabOf[id] = g.tabId;
@@ -89,7 +90,7 @@ export function useGarmentSet(tab: SetTab, sources: SetSources, hoodUp: boolean 
       const prefix = `${sources.garmentName(ref.garmentId)}${NAME_JOIN}${ref.size}${NAME_JOIN}`;
       const paths = await candidatePaths(prefix, seen.current.get(ref.key) ?? [], openPaths, sources);
       const found = await lookUpInFiles(ref, new Set(missingKey.split(',')), paths, sources);
-      const charts: Record<string, Pattern> = {};
+      const charts = Object.create(null) as Record<string, Pattern>;
       for (const [id, g] of found) {
         charts[id] = g.chart;
         if (g.path) seen.current.set(ref.key, [...new Set([...(seen.current.get(ref.key) ?? []), g.path])]);
@@ -105,7 +106,7 @@ export function useGarmentSet(tab: SetTab, sources: SetSources, hoodUp: boolean 
 
   const lookupKey = ref ? `${ref.key}#${missingKey}` : '';
   const loading = !!ref && (gathered.seq === 0 || (ref.tabId === undefined && missingKey !== '' && fromFiles?.key !== lookupKey));
-  const charts = useMemo(() => ({ ...(fromFiles?.charts ?? {}), ...gathered.charts }), [fromFiles, gathered]);
+  const charts = useMemo(() => Object.assign(Object.create(null) as Record<string, Pattern>, fromFiles?.charts ?? {}, gathered.charts), [fromFiles, gathered]);
   const outOfRange = useMemo(() => (ref ? settingsOutOfRange(ref) : false), [ref]);
   const answer = useMemo(
     () => (ref && !outOfRange ? buildGarmentScene(ref, charts, hoodUp !== undefined ? { hoodUp } : {}) : null),
@@ -113,8 +114,8 @@ export function useGarmentSet(tab: SetTab, sources: SetSources, hoodUp: boolean 
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [ref, outOfRange, charts, hoodUp, gathered.seq],
   );
-  const names: Record<string, string> = {};
-  const qty: Record<string, number> = {};
+  const names = Object.create(null) as Record<string, string>;
+  const qty = Object.create(null) as Record<string, number>;
   for (const p of list?.pieces ?? []) {
     names[p.id] = p.name;
     qty[p.id] = p.qty;

@@ -135,7 +135,9 @@ export async function findSeparateSets(sources: CombineSources, only?: GarmentSe
   for (const group of bySet.values()) {
     const ref = group[0]!.ref;
     const list = setPieceList({ ...ref }, group.some((c) => c.pieceId === 'sleeve_right'));
-    const names: Record<string, string> = Object.fromEntries((list?.pieces ?? []).map((p) => [p.id, p.name]));
+    // Piece ids come from files: the names live in a record without a prototype.
+    const names: Record<string, string> = Object.create(null) as Record<string, string>;
+    for (const p of list?.pieces ?? []) names[p.id] = p.name;
     const byPiece = new Map<string, typeof copies>();
     for (const c of group) byPiece.set(c.pieceId, [...(byPiece.get(c.pieceId) ?? []), c]);
     const pieces: PieceCopy[] = [];

@@ -89,6 +89,20 @@ describe('finding garments saved as separate files', () => {
     expect(one.read.mock.calls.map(([p]) => p)).not.toContain('/q/Hat · M · Body.quillora');
   });
 
+  it('a piece id of "__proto__" from a file stays a plain name and makes a safe key', async () => {
+    const charts = await pullover();
+    const odd = structuredClone(charts.front!);
+    odd.extensions['quillora.patternMaker'] = { ...(odd.extensions['quillora.patternMaker'] as object), pieceId: '__proto__', pieceName: 'Odd' };
+    const { src } = sources({ [file('Back')]: { chart: charts.back!, mtimeMs: 1 }, [file('Odd')]: { chart: odd, mtimeMs: 2 } });
+    const [set] = await findSeparateSets(src);
+    expect(set!.pieces.map((p) => p.pieceId)).toEqual(['back', '__proto__']);
+    expect(set!.names['__proto__']).toBe('Odd');
+    const made: GarmentRecord[] = [];
+    await combineSet(set!, { newId: () => 'n', createChart: async (r) => { made.push(r.garment); return 't'; }, log: { info: vi.fn() } });
+    expect(made[0]!.pieces.map((p) => [p.key, p.name])).toEqual([['back', 'Back'], ['proto__', 'Odd']]);
+    expect(({} as Record<string, unknown>).pieceName).toBeUndefined();
+  });
+
   it('orders pieces as the garment does, bust charts after their piece, unknown ones last', () => {
     expect(orderPieces(['odd', 'front_bust', 'sleeve', 'front', 'back'], ['back', 'front', 'sleeve'])).toEqual(['back', 'front', 'front_bust', 'sleeve', 'odd']);
     expect([namedLikePiece('A · B'), namedLikePiece('A · B · C.quillora')]).toEqual([false, true]);
