@@ -111,7 +111,7 @@ export async function patternMakerTests({ seeded, test, eq }) {
     const dock = p.getByRole('dialog', { name: 'Finished garment' });
     await dock.waitFor();
     await p.waitForFunction(() => (document.querySelector('[data-finished-garment]')?.textContent ?? '').includes('All 2 pieces are in, as they are now (2 charts).'));
-    eq(await activePiece(p), 'Body');
+    eq(await activePiece(p), 'Hat body');
     const picture = dock.getByRole('img', { name: 'Your pieces put together as the finished garment, flat' });
     const box = await picture.boundingBox();
     // The brim sits at the bottom of the hat: click up from the bottom margin until it is hit.
@@ -148,6 +148,10 @@ export async function patternMakerTests({ seeded, test, eq }) {
     await p.keyboard.press('Enter');
     await dialog.waitFor({ state: 'detached' });
     await p.waitForFunction(() => (document.body.textContent ?? '').includes('is now one file with 2 pieces.'));
-    eq(await p.evaluate(() => window.__quilloraCore.documents.getSnapshot().tabs.filter((t) => t.garment?.pieces.length === 2).length), 1);
+    eq(await p.evaluate(() => {
+      const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
+      const made = tabs.find((t) => t.id === activeId)?.garment;
+      return [made?.pieces.length, made?.extensions['quillora.patternMaker']?.combinedFrom];
+    }), [2, 2], 'the new tab holds the combined garment');
   }));
 }
