@@ -175,6 +175,8 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
         const charts = answer.chartNames.length - answer.bustCharts;
         core.overlays.showToast({
           kind: 'success', durationMs: 8000,
+          // The new tab shows a garment piece, so its finished view is there to open.
+          action: { label: t('pm.finish.seeFinished'), run: () => core.overlays.setFinishedGarment(true) },
           message: answer.bustCharts > 0
             ? t('pm.finish.readyBust', { pieces: answer.pieceCount, charts, bust: answer.bustCharts })
             : t('pm.finish.ready', { pieces: answer.pieceCount, charts }),

@@ -335,6 +335,7 @@ export const patternMakerStrings: Readonly<Record<string, string>> = Object.free
   "pm.unit.inWord": "inch",
   "pm.unit.cmWord": "cm",
   "pm.size.child": "Child", "pm.size.youth": "Youth", "pm.size.teen": "Teen", "pm.size.adult-s": "Adult S", "pm.size.adult-m": "Adult M", "pm.size.adult-l": "Adult L",
+  "pm.finish.seeFinished": "See it finished",
   "pm.finished.see": "See finished garment",
   "pm.finished.title": "Finished garment",
   "pm.finished.close": "Close the finished garment",
