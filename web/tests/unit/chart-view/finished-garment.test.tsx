@@ -132,6 +132,26 @@ describe('the finished-garment view', () => {
     expect(text).not.toContain('Click a piece');
   });
 
+  it('gathers again shortly after the open tabs change: a piece opened elsewhere joins the picture', async () => {
+    const core = await pluggedIn();
+    const record = await madeGarment('beanie-hat');
+    const byId = (id: string) => record.pieces.find((p) => (p.pattern.extensions['quillora.patternMaker'] as { pieceId: string }).pieceId === id)!.pattern;
+    const body: SetTab = { id: 'tab-1', kind: 'chart', path: '/c/body.quillora', doc: new ChartDocument(byId('hat_body')), garment: null };
+    const tabs: SetTab[] = [body];
+    let changed = () => {};
+    const src = sources(tabs, { subscribeTabs: (listener) => { changed = listener; return () => undefined; } });
+    core.overlays.setFinishedGarment(true);
+    const m = mount(core, <FinishedGarmentDock core={core} tab={body} sources={src} ratio={1} windowWidth={1000} />);
+    mounted.push(m);
+    await flush();
+    await flush();
+    expect(dock(m)!.textContent).toContain("1 piece isn't open");
+    tabs.push({ id: 'tab-2', kind: 'chart', path: '/c/brim.quillora', doc: new ChartDocument(byId('hat_brim')), garment: null });
+    act(() => changed());
+    await act(async () => { await new Promise((r) => setTimeout(r, 200)); });
+    expect(dock(m)!.textContent).toContain('All 2 pieces are in, as they are now (2 charts).');
+  });
+
   it('a set whose stored request is out of range says so, and nothing is drawn', async () => {
     const core = await pluggedIn();
     const record = await madeGarment('beanie-hat');
