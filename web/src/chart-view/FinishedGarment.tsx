@@ -2,7 +2,7 @@
 // flat, in its current stitches. It docks beside the chart, follows the open
 // piece, and a click on a piece of a garment file opens that piece.
 import { Eye, X } from 'lucide-react';
-import { useEffect, useId, useMemo, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import { DialogFrame } from '../overlays';
@@ -97,6 +97,12 @@ export function FinishedGarmentDock({ core, tab, sources, setActivePiece, ratio,
   const pickable = set.ref?.tabId !== undefined && !!tab.garment && !!setActivePiece;
   const r = Math.min(2, Math.max(1, ratio ?? (typeof window === 'undefined' ? 1 : window.devicePixelRatio || 1)));
   const accent = useMemo(accentColour, []);
+  const dockRef = useRef<HTMLElement>(null);
+
+  // Opened from its button, the dock takes the keyboard; shown again on a tab switch, it leaves the focus where it is.
+  useEffect(() => {
+    if (document.activeElement?.classList.contains('ql-finished-toggle')) dockRef.current?.focus();
+  }, []);
 
   // When one view shows, it follows the open piece.
   useEffect(() => {
@@ -189,7 +195,7 @@ export function FinishedGarmentDock({ core, tab, sources, setActivePiece, ratio,
   );
 
   return (
-    <aside className="ql-finished" role="dialog" aria-modal="false" aria-labelledby={titleId} onKeyDown={onKeyDown} data-finished-garment="">
+    <aside ref={dockRef} tabIndex={-1} className="ql-finished" role="dialog" aria-modal="false" aria-labelledby={titleId} onKeyDown={onKeyDown} data-finished-garment="">
       <header className="ql-finished__head">
         <h2 id={titleId}>{t('pm.finished.title')}</h2>
         {beta && <span className="ql-finished__badge">{t('pm.beta.badge')}</span>}

@@ -190,8 +190,9 @@ function strokeRing(p: Paint, ring: readonly Point[], at: ViewPlacement, colour:
  * Charts are looked up by piece id; a placement without one is outlined only.
  */
 export function renderGarmentScene(scene: GarmentScene, charts: PieceCharts, o: SceneRenderOptions): SceneRender {
-  const width = Math.max(1, Math.round(o.width));
-  const height = Math.max(1, Math.round(o.height));
+  const width = Math.round(o.width);
+  const height = Math.round(o.height);
+  if (!(width >= 1 && height >= 1)) throw new RangeError(`A garment picture needs a size of at least 1 × 1 (got ${o.width} × ${o.height}).`);
   if (width * height > MAX_SCENE_PIXELS) throw new RangeError(`A ${width} × ${height} garment picture is too large to paint.`);
   const p: Paint = { data: new Uint8ClampedArray(width * height * 4), width, height };
   if (o.background) for (let i = 0; i < width * height; i++) p.data.set([o.background.r, o.background.g, o.background.b, 255], i * 4);

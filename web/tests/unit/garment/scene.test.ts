@@ -118,7 +118,9 @@ describe('painting the scene', () => {
     let ink = 0;
     for (let i = 0; i < r.data.length; i += 4) if (r.data[i] === 128 && r.data[i + 1] === 122 && r.data[i + 2] === 116) ink++;
     expect(ink).toBeGreaterThan(50);
-    expect(() => renderGarmentScene(scene, rest, { view: 'front', width: 100_000, height: 100_000 })).toThrow(RangeError);
+    for (const [width, height] of [[100_000, 100_000], [Number.NaN, 10], [0, 10], [10, -1]]) {
+      expect(() => renderGarmentScene(scene, rest, { view: 'front', width: width!, height: height! })).toThrow(RangeError);
+    }
   });
 });
 
