@@ -27,7 +27,15 @@ export interface GarmentSetView {
 }
 
 export function useGarmentSet(tab: SetTab, sources: SetSources, hoodUp: boolean | undefined): GarmentSetView {
-  const ref = useMemo(() => setOfTab(tab), [tab]);
+  // The tab's record changes with every snapshot; the set stays the same object while it is the same set.
+  const kept = useRef<GarmentSetRef | null>(null);
+  const ref = useMemo(() => {
+    const next = setOfTab(tab);
+    const old = kept.current;
+    if (next && old && next.key === old.key && next.tabId === old.tabId && next.input === old.input) return old;
+    kept.current = next;
+    return next;
+  }, [tab]);
   const [gathered, setGathered] = useState<{ charts: Record<string, Pattern>; tabOf: Record<string, string>; seq: number }>({ charts: {}, tabOf: {}, seq: 0 });
   const [fromFiles, setFromFiles] = useState<{ key: string; charts: Record<string, Pattern> } | null>(null);
   const seen = useRef(new Map<string, string[]>());
