@@ -23,6 +23,7 @@ if (window.__quilloraTestBuild) {
     store: () => import('./store'),
     report: () => import('./report'),
     garment: () => import('./garment'),
+    garmentScene: () => import('./garment/scene'),
     instructions: () => import('./instructions'),
     voice: () => import('./voice'),
   };

@@ -13,6 +13,7 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
+import { COMBINE_DIALOG, CombineDialog } from '../pattern-maker/CombineDialog';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
 import { PdfReader } from '../chart-photo/PdfReader';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
@@ -55,6 +56,7 @@ const DIALOG_VIEWS: DialogViews = {
   [UPDATE_DIALOG]: UpdateDialog,
   [SEND_TO_TESTERS_DIALOG]: SendToTestersDialog,
   [FOLLOW_PHONE_DIALOG]: FollowPhoneDialog,
+  [COMBINE_DIALOG]: CombineDialog,
 };
 
 function useSystemDark(): boolean {

@@ -1,7 +1,7 @@
 // One chart tab's view: the recovery warning and the tab's notice, the
 // workspace with the editor (or the opening view), the status bar and the
 // first-chart tips. Hidden while its tab is not the active one.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import type { Theme } from '../render';
@@ -12,6 +12,10 @@ import { EditorHost, Spinner } from './EditorHost';
 import type { EditorModule } from './editor-module';
 import { claimFirstChartTips, tipsMentionMore } from './hints';
 import { PieceBar } from '../editor/PieceBar';
+import { setOfTab, type SetTab } from '../documents/garment-sets';
+import { FinishedGarmentDock, FinishedGarmentToggle, finishedViewOffered, garmentNameFor } from './FinishedGarment';
+import type { SetSources } from './garment-set';
+import { CombineBanner } from './CombineBanner';
 import './chart-view.css';
 
 export interface ChartViewProps {
@@ -28,6 +32,20 @@ export interface ChartViewProps {
   /** The id of the tab element that labels this panel. */
   labelledBy?: string;
   loadEditor?: () => Promise<EditorModule>;
+}
+
+/** Where the finished-garment view finds the garment's pieces: the open tabs, then files. */
+function setSourcesOf(core: Core): SetSources {
+  const docs = core.documents;
+  return {
+    tabs: () => (docs?.getSnapshot().tabs ?? []) as readonly SetTab[],
+    subscribeTabs: (listener) => docs?.subscribe(listener) ?? (() => undefined),
+    files: core.services.files,
+    recents: core.recents,
+    readChart: (bytes) => docs.readChartBytes(bytes),
+    log: core.log,
+    garmentName: (id) => garmentNameFor(core.t, id),
+  };
 }
 
 /** Hours and minutes in the user's own clock. */
@@ -96,6 +114,11 @@ export function ChartView(props: ChartViewProps) {
   const { core, tab, active, documents } = props;
   const [tipsShown, dismissTips] = useFirstChartTips(core, tab, active);
   const onReport = () => void core.registry.execute('help.reportProblem');
+  // The finished garment is offered on tabs of garment pieces while the pattern maker is on.
+  const finishedOpen = useStore(core.overlays).finishedGarment;
+  const pieceSet = useMemo(() => (finishedViewOffered(core) ? setOfTab(tab as SetTab) : null), [core, tab]);
+  const garmentPiece = pieceSet !== null;
+  const sources = useMemo(() => setSourcesOf(core), [core]);
   return (
     <section
       className="ql-chart-view"
@@ -109,14 +132,20 @@ export function ChartView(props: ChartViewProps) {
       <div className="ql-chart-view__notices">
         {tab.recoveryFailed && <RecoveryWarning core={core} tab={tab} documents={documents} />}
         {props.notice}
+        {pieceSet && active && !tab.garment && tab.path && <CombineBanner core={core} set={pieceSet} />}
       </div>
-      {tab.garment && tab.doc && !tab.loading && (
-        <PieceBar
-          pieces={tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, loaded: p.doc !== null }))}
-          active={tab.garment.active}
-          t={core.t}
-          onSelect={(key) => documents.setActivePiece?.(tab.id, key)}
-        />
+      {(tab.garment || garmentPiece) && tab.doc && !tab.loading && (
+        <div className="ql-chart-view__garment-bar">
+          {tab.garment && (
+            <PieceBar
+              pieces={tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, loaded: p.doc !== null }))}
+              active={tab.garment.active}
+              t={core.t}
+              onSelect={(key) => documents.setActivePiece?.(tab.id, key)}
+            />
+          )}
+          {garmentPiece && <FinishedGarmentToggle core={core} />}
+        </div>
       )}
       <div className="ql-chart-view__workspace" data-region={active ? 'workspace' : undefined}>
         {tab.doc && !tab.loading ? (
@@ -137,6 +166,9 @@ export function ChartView(props: ChartViewProps) {
           <OpeningView core={core} tab={tab} />
         )}
         {tipsShown && tab.doc && <FirstChartTips core={core} craft={tab.doc.pattern.craft} onDismiss={dismissTips} />}
+        {garmentPiece && active && finishedOpen && (
+          <FinishedGarmentDock core={core} tab={tab as SetTab} sources={sources} setActivePiece={documents.setActivePiece?.bind(documents)} />
+        )}
       </div>
       {props.statusBar}
     </section>

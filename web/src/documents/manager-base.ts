@@ -284,6 +284,11 @@ export class DocumentsBase {
   /** The same snapshot under the name the interface's stores use. */
   get = (): TabsSnapshot => this.snapshot;
 
+  /** Reads chart bytes in the serialisation worker, off the page thread; throws on unreadable bytes. */
+  readChartBytes(bytes: Uint8Array): Promise<ChartReadResult> {
+    return this.serializer.deserialize(bytes);
+  }
+
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.push(listener);
     return () => {

@@ -48,6 +48,10 @@ export interface Overlays {
   announcement: { id: number; text: string } | null;
   renamingTabId: string | null;
   startIntent: { projectId: string; seq: number } | null;
+  /** The finished-garment view: one open state for every garment tab of the window. */
+  finishedGarment: boolean;
+  /** Garment sets whose "combine them" banner was answered; kept until the app restarts. */
+  combineDismissed: readonly string[];
 }
 
 export const MAX_TOASTS = 4;
@@ -92,6 +96,8 @@ export class OverlaysStore extends SnapshotStore<Overlays> {
       announcement: null,
       renamingTabId: null,
       startIntent: null,
+      finishedGarment: false,
+      combineDismissed: [],
     });
   }
 
@@ -114,6 +120,15 @@ export class OverlaysStore extends SnapshotStore<Overlays> {
 
   setRenaming(tabId: string | null): void {
     this.patch({ renamingTabId: tabId });
+  }
+
+  setFinishedGarment(open: boolean): void {
+    if (this.get().finishedGarment !== open) this.patch({ finishedGarment: open });
+  }
+
+  dismissCombine(setKey: string): void {
+    const now = this.get().combineDismissed;
+    if (!now.includes(setKey)) this.patch({ combineDismissed: [...now, setKey] });
   }
 
   setStartIntent(projectId: string | null): void {

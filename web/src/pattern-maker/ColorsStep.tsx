@@ -1,7 +1,8 @@
 // The colour step: every part of the garment with its shade, the right sleeve,
 // the jacket's construction choices, the colour picker and the live preview.
 import { useMemo, useState } from 'react';
-import type { ColourChoice } from '../garment';
+import type { ColourChoice, DraftedGarment } from '../garment';
+import { AssembledPreview, showsAssembled } from './AssembledPreview';
 import type { Lookup } from '../strings';
 import { linesByWeight, searchShades, type YarnLibrary, type YarnLine } from '../yarn';
 import type { LiveChecks } from './checks';
@@ -17,12 +18,14 @@ export interface ColorsStepProps {
   checks: LiveChecks;
   library: YarnLibrary;
   yarnSummary: string;
+  /** The garment drafted as worn, when the draft succeeds. */
+  drafted?: DraftedGarment | null;
   update(next: PatternMakerState): void;
 }
 
 const HEX6 = /^[0-9a-fA-F]{6}$/;
 
-function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'checks' | 'yarnSummary'>) {
+function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'checks' | 'yarnSummary' | 'drafted'>) {
   const part = shownParts(state).find((p) => p.id === state.part) ?? shownParts(state)[0]!;
   const section = part.sections[Math.min(state.stripe, part.sections.length - 1)]!;
   const template = stateTemplate(state);
@@ -127,7 +130,7 @@ function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'chec
   );
 }
 
-export function ColorsStep({ t, state, checks, library, yarnSummary, update }: ColorsStepProps) {
+export function ColorsStep({ t, state, checks, library, yarnSummary, drafted, update }: ColorsStepProps) {
   const entry = stateEntry(state);
   const template = stateTemplate(state);
   const parts = shownParts(state);
@@ -220,7 +223,15 @@ export function ColorsStep({ t, state, checks, library, yarnSummary, update }: C
             ))}
           </fieldset>
         )}
-        {picture && (
+        {showsAssembled(state.engineId) && drafted ? (
+          <AssembledPreview
+            engineId={state.engineId}
+            request={checks.request}
+            drafted={drafted}
+            view={entry.views.includes('back') ? state.view : 'front'}
+            label={t('pm.colors.previewLabel', { noun, size: sizeName(t, entry, state.size) })}
+          />
+        ) : picture && (
           <GarmentPicture
             engineId={state.engineId}
             picture={picture}

@@ -175,6 +175,8 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
         const charts = answer.chartNames.length - answer.bustCharts;
         core.overlays.showToast({
           kind: 'success', durationMs: 8000,
+          // The new tab shows a garment piece, so its finished view is there to open.
+          action: { label: t('pm.finish.seeFinished'), run: () => core.overlays.setFinishedGarment(true) },
           message: answer.bustCharts > 0
             ? t('pm.finish.readyBust', { pieces: answer.pieceCount, charts, bust: answer.bustCharts })
             : t('pm.finish.ready', { pieces: answer.pieceCount, charts }),
@@ -256,7 +258,7 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
         )}
         {state.step === 'garment' && <GarmentStep t={t} state={state} onChoose={(id: CardId) => update(chooseCard(state, id).state)} />}
         {state.step === 'measure' && <MeasureStep t={t} state={state} checks={checks} update={update} change={change} />}
-        {state.step === 'colors' && <ColorsStep t={t} state={state} checks={checks} library={session.yarn()} yarnSummary={yarnSummary} update={update} />}
+        {state.step === 'colors' && <ColorsStep t={t} state={state} checks={checks} library={session.yarn()} yarnSummary={yarnSummary} drafted={drafted} update={update} />}
         {state.step === 'review' && <ReviewStep t={t} state={state} drafted={drafted} go={go} />}
         {state.step === 'review' && beta}
         <footer className="ql-pm-footer">

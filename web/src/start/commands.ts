@@ -5,6 +5,7 @@ import type { CommandRecord } from '../commands';
 import { PROJECTS } from './new-chart';
 import { patternMakerPlaces } from '../remote-config/readers';
 import { PATTERN_MAKER_INTENT } from './steps';
+import { COMBINE_DIALOG } from '../pattern-maker/combine';
 
 type StartCore = Pick<Core, 'documents' | 'overlays' | 'pictures' | 't'> & Partial<Pick<Core, 'remoteConfig'>>;
 
@@ -46,6 +47,14 @@ export function startCommands(core: StartCore, clipboard: () => Pick<Clipboard, 
       keywords: ['pattern maker', 'make a pattern', 'my measurements', 'jacket', 'varsity', 'letterman', 'garment', 'sweater', 'size', 'custom fit'],
       isVisible: () => (core.remoteConfig ? patternMakerPlaces(core.remoteConfig.config()).enabled : false),
       run: () => startWith(core, PATTERN_MAKER_INTENT),
+    },
+    {
+      id: 'pm.combine',
+      labelKey: 'pm.combine.cmd',
+      group: 'file',
+      icon: 'layers',
+      isVisible: () => (core.remoteConfig ? patternMakerPlaces(core.remoteConfig.config()).enabled : false),
+      run: () => core.overlays.openDialog({ kind: COMBINE_DIALOG }),
     },
     {
       id: 'file.importChartPhoto',

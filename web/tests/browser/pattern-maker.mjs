@@ -84,4 +84,74 @@ export async function patternMakerTests({ seeded, test, eq }) {
     await p.waitForFunction(() => document.activeElement?.textContent === 'Where to measure');
     eq(await p.locator('[role="tabpanel"] svg[role="img"]').getAttribute('aria-label'), 'A jacket with the 7 body measurements numbered 1 to 7');
   }));
+
+  /** The hat made by keys alone, its garment tab open. */
+  const makeHat = async (p) => {
+    await tabTo(p, '[data-card="patternMaker"]');
+    await p.keyboard.press('Enter');
+    await p.waitForSelector('.ql-pm');
+    await tabTo(p, '[data-pm-card][tabindex="0"]');
+    await p.keyboard.press('End');
+    await p.keyboard.press('ArrowUp');
+    await p.keyboard.press('ArrowUp');
+    await p.waitForSelector('[data-pm-card="hat"][aria-selected="true"]');
+    await next(p, 'Your measurements');
+    await next(p, 'Choose your colors');
+    await next(p, 'Ready to make your pattern?');
+    await p.waitForSelector(`${primary}:not([disabled])`);
+    await tabTo(p, primary);
+    await p.keyboard.press('Enter');
+    await p.waitForSelector('.ql-piece-bar');
+  };
+  const activePiece = (p) => p.evaluate(() => document.querySelector('.ql-piece-bar [aria-selected="true"]')?.textContent ?? null);
+
+  await test('the finished garment: the dock shows the hat, a click on a piece opens it, Escape closes the dock', onPage(async (p) => {
+    await makeHat(p);
+    await p.getByRole('button', { name: 'See finished garment' }).click();
+    const dock = p.getByRole('dialog', { name: 'Finished garment' });
+    await dock.waitFor();
+    await p.waitForFunction(() => (document.querySelector('[data-finished-garment]')?.textContent ?? '').includes('All 2 pieces are in, as they are now (2 charts).'));
+    eq(await activePiece(p), 'Hat body');
+    const picture = dock.getByRole('img', { name: 'Your pieces put together as the finished garment, flat' });
+    const box = await picture.boundingBox();
+    // The brim sits at the bottom of the hat: click up from the bottom margin until it is hit.
+    for (let y = box.height * 0.93; y > box.height * 0.5 && (await activePiece(p)) !== 'Brim'; y -= 4) {
+      await picture.click({ position: { x: box.width / 2, y } });
+    }
+    eq(await activePiece(p), 'Brim', 'the clicked piece is the active one');
+    await dock.getByRole('button', { name: 'Close the finished garment' }).focus();
+    await p.keyboard.press('Escape');
+    await p.waitForSelector('[data-finished-garment]', { state: 'detached' });
+    eq(await p.getByRole('button', { name: 'See finished garment' }).getAttribute('aria-pressed'), 'false');
+  }));
+
+  await test('combining by keys: two pieces open as separate charts become one garment file', onPage(async (p) => {
+    await makeHat(p);
+    const before = await p.evaluate(async () => {
+      const docs = window.__quilloraCore.documents;
+      const tab = docs.getSnapshot().tabs.find((t) => t.garment);
+      for (const piece of tab.garment.pieces) {
+        const pattern = structuredClone({ ...piece.doc.pattern, extensions: JSON.parse(JSON.stringify(piece.doc.pattern.extensions)) });
+        await docs.createChart({ pattern, baseName: `Hat · M · ${piece.name}`, numbered: false, newPattern: false });
+      }
+      return docs.getSnapshot().tabs.filter((t) => t.kind === 'chart').length;
+    });
+    eq(before, 3, 'the garment and its two pieces apart');
+    await p.keyboard.press('Control+k');
+    await p.waitForSelector('[role="combobox"]');
+    await p.keyboard.type('Combine garment');
+    await p.keyboard.press('Enter');
+    const dialog = p.locator('[role="dialog"][data-kind="combineGarment"]');
+    await dialog.waitFor();
+    await p.waitForSelector('.ql-pm-combine__row');
+    eq(await focused(p), 'Combine', 'the first set\'s Combine button has the focus');
+    await p.keyboard.press('Enter');
+    await dialog.waitFor({ state: 'detached' });
+    await p.waitForFunction(() => (document.body.textContent ?? '').includes('is now one file with 2 pieces.'));
+    eq(await p.evaluate(() => {
+      const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
+      const made = tabs.find((t) => t.id === activeId)?.garment;
+      return [made?.pieces.length, made?.extensions['quillora.patternMaker']?.combinedFrom];
+    }), [2, 2], 'the new tab holds the combined garment');
+  }));
 }
