@@ -94,7 +94,9 @@ export function pieceToChart(draft: GarmentDraft, piece: GarmentPiece, colours: 
   if (isSideways(piece, asWorn)) {
     Object.assign(s, { workDirection: 'sideToSide', rowNumbering: 'topDown', startCorner: dir.stitchesFrom === 'top' ? 'bottomLeft' : 'topLeft' });
   } else if (piece.worked === 'rounds' || piece.worked === 'edging') {
-    Object.assign(s, { rowOrder: 'rightToLeft', rowNumbering: 'bottomUp', workDirection: 'rows' });
+    // Rounds go one way round; drawn as worn from the top (a crown, a poncho's neck), they are numbered from the top too.
+    const fromTop = asWorn && dir.rowsFrom === 'top';
+    Object.assign(s, { rowOrder: 'rightToLeft', rowNumbering: fromTop ? 'topDown' : 'bottomUp', workDirection: 'rows', ...(fromTop ? { startCorner: 'topRight' } : {}) });
   } else if (asWorn && dir.rowsFrom === 'top') {
     Object.assign(s, { rowNumbering: 'topDown', startCorner: 'topRight', workDirection: 'rows' });
   } else if (asWorn) s.workDirection = 'rows';
