@@ -169,3 +169,33 @@ export function pictureLines(picture: GreyPicture): LineSet {
 export function findBuyerMarkInPictures(pictures: readonly GreyPicture[]): GridDecoding | null {
   return decodeGrid(pictures.map(pictureLines));
 }
+
+/**
+ * A picture file to grey values in the web view: refused from its header
+ * past the intake's caps, else decoded and scaled to at most 4200 pixels on
+ * the long side. Null when it cannot be read.
+ */
+export async function decodeGreyPicture(bytes: Uint8Array): Promise<GreyPicture | null> {
+  const intake = checkPictureIntake(bytes);
+  if (!intake.ok || typeof createImageBitmap !== 'function') return null;
+  let bitmap: ImageBitmap;
+  try {
+    bitmap = await createImageBitmap(new Blob([bytes as Uint8Array<ArrayBuffer>]));
+  } catch {
+    return null;
+  }
+  try {
+    const scale = pictureScale(bitmap.width, bitmap.height);
+    const width = Math.max(1, Math.round(bitmap.width * scale));
+    const height = Math.max(1, Math.round(bitmap.height * scale));
+    const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height) : Object.assign(document.createElement('canvas'), { width, height });
+    const context = canvas.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
+    if (!context) return null;
+    context.drawImage(bitmap, 0, 0, width, height);
+    return greyFromRgba(context.getImageData(0, 0, width, height).data, width, height);
+  } catch {
+    return null;
+  } finally {
+    bitmap.close();
+  }
+}
