@@ -6,7 +6,7 @@
 import { BUYER_MARK_KEY } from '../export-print-pdf';
 import { readContentLines } from './content-lines';
 import { decodeGrid, type GridDecoding, type LineSet } from './decode-grid';
-import { decodeMarkToken, MARK_CARRIERS, type DecodedMark, type MarkCarrier } from './mark';
+import { decodeMarkToken, MARK_CARRIERS, MAX_TOKEN_CHARS, type DecodedMark, type MarkCarrier } from './mark';
 import { byteText, forEachPdfStream, STREAM_INFLATE_CAP } from './pdf-streams';
 
 export type CheckStatus = 'notPdf' | 'encrypted' | 'unreadable' | 'notFound' | 'found' | 'conflicting';
@@ -89,8 +89,8 @@ function infoEntry(text: string): string | null {
   return pdfStringText(raw);
 }
 
-const xmpMark = (text: string): string | null => new RegExp(`<qlb:mark>\\s*(${TOKEN_CHAR}{1,400000})\\s*</qlb:mark>`).exec(text)?.[1] ?? null;
-const HIDDEN = new RegExp(`Quillora\\s*buyer\\s*mark:\\s*(${TOKEN_CHAR}{16,400000})`, 'g');
+const xmpMark = (text: string): string | null => new RegExp(`<qlb:mark>\\s*(${TOKEN_CHAR}{1,${MAX_TOKEN_CHARS}})\\s*</qlb:mark>`).exec(text)?.[1] ?? null;
+const HIDDEN = new RegExp(`Quillora\\s*buyer\\s*mark:\\s*(${TOKEN_CHAR}{16,${MAX_TOKEN_CHARS}})`, 'g');
 
 /** What is found of the mark in one PDF's bytes. */
 export function findBuyerMarkInPdf(bytes: Uint8Array): CheckResult {

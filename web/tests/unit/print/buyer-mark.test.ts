@@ -228,3 +228,25 @@ describe('decoding the grid', () => {
     expect(pickOrientation([decoding('aaaaaaaa', 0.9), decoding('aaaaaaaa', 0.9)])?.copyId).toBe('aaaaaaaa');
   });
 });
+
+describe('hostile files', () => {
+  const enc = new TextEncoder();
+  it.each<[string, () => string]>([
+    ['dictionaries nested 100,000 deep', () => `%PDF-1.7\n1 0 obj ${'<<'.repeat(100_000)} /Type /Page ${'>>'.repeat(100_000)}\nstream\nq Q\nendstream\nendobj\n`],
+    ['a length far past the end', () => '%PDF-1.7\n1 0 obj << /Length 999999999999 >>\nstream\n0 0 m 10 0 l S\nendstream\nendobj\n/Type /Page\n'],
+    ['a content stream of 200,000 saves and matrices', () => `%PDF-1.7\n1 0 obj << /Type /Page >> endobj\n2 0 obj << >>\nstream\n${'q 2 0 0 2 1 1 cm '.repeat(200_000)}\nendstream\nendobj\n`],
+    ['an inline image with no end', () => `%PDF-1.7\n1 0 obj << /Type /Page >> endobj\n2 0 obj << >>\nstream\nBI /W 1 ID ${'x'.repeat(5_000_000)}\nendstream\nendobj\n`],
+    ['a mark entry of brackets nested 100,000 deep', () => `%PDF-1.7\n1 0 obj << /Type /Page /QuilloraBuyerMark ${'('.repeat(100_000)} >> endobj\n`],
+    ['a megabyte of token characters after the hidden-text words', () => `%PDF-1.7\n1 0 obj << /Type /Page >> endobj\nQuillora buyer mark: ${'A'.repeat(1 << 20)}\n<qlb:mark>${'B'.repeat(1 << 20)}`],
+  ])('%s: a status, no throw', (_, make) => {
+    const result = findBuyerMarkInPdf(enc.encode(make()));
+    expect(['notFound', 'unreadable']).toContain(result.status);
+  });
+
+  it('a token naming __proto__ and constructor is plain data', () => {
+    const token = base64Url(enc.encode('{"v":1,"n":"__proto__","id":"0123abcd","__proto__":{"polluted":true},"constructor":{"x":1}}'));
+    const mark = decodeMarkToken(token);
+    expect(mark?.name).toBe('__proto__');
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+});
