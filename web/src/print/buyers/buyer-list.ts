@@ -133,3 +133,15 @@ export function batchCheck(count: number, limits: BatchLimits = DEFAULT_LIMITS):
   if (count > limits.batchWarn) return 'many';
   return 'ok';
 }
+
+/** The remote configuration's buyer-copies block, each value checked: limits 1–5000, header lists of texts; the built-in values otherwise. */
+export function buyerCopiesSettings(block: unknown): { limits: BatchLimits; headers: HeaderWords } {
+  const record = typeof block === 'object' && block !== null ? (block as Record<string, unknown>) : {};
+  const limit = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isInteger(value) && value >= 1 && value <= 5000 ? value : fallback);
+  const words = (value: unknown, fallback: readonly string[]) =>
+    (Array.isArray(value) && value.length > 0 && value.every((w) => typeof w === 'string' && w.trim() !== '') ? (value as string[]) : fallback);
+  return {
+    limits: { batchMax: limit(record.batchMax, DEFAULT_LIMITS.batchMax), batchWarn: limit(record.batchWarn, DEFAULT_LIMITS.batchWarn) },
+    headers: { nameHeaders: words(record.nameHeaders, DEFAULT_HEADERS.nameHeaders), orderHeaders: words(record.orderHeaders, DEFAULT_HEADERS.orderHeaders) },
+  };
+}

@@ -4,7 +4,7 @@ export { leakCheckCommands } from './commands';
 export { LEAK_CHECK_DIALOG, LeakCheckDialog, type LeakCheckDeps } from './LeakCheckDialog';
 export { prepareBuyerMark, makeCopyId, type MarkPlan, type PreparedBuyerMark } from './mark';
 export { runBuyerBatch, batchTitle, localDate, type BatchRequest, type BatchDeps, type BatchResult } from './batch';
-export { pastedBuyers, typedBuyers, readBuyerFile, buyersFromRows, batchCheck, type Buyer } from './buyer-list';
+export { pastedBuyers, typedBuyers, readBuyerFile, buyersFromRows, batchCheck, buyerCopiesSettings, type Buyer } from './buyer-list';
 export { readCopiesLog, appendCopies, deleteCopiesLog, COPIES_LOG_FILE, type CopyRecord } from './copies-log';
 export { findBuyerMarkInPdf, type CheckResult } from './find-in-pdf';
 export { BUYER_COPIES_DIALOG, BuyerCopiesDialog, type BuyerCopiesDeps } from './BuyerCopiesDialog';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { batchCheck, buyersFromRows, pastedBuyers, readBuyerFile, readDelimited, typedBuyers } from '../../../src/print/buyers/buyer-list';
+import { batchCheck, buyerCopiesSettings, buyersFromRows, pastedBuyers, readBuyerFile, readDelimited, typedBuyers } from '../../../src/print/buyers/buyer-list';
 import { batchTitle, runBuyerBatch, type BatchFiles } from '../../../src/print/buyers/batch';
 import { appendCopies, COPIES_LOG_FILE, readCopiesLog, type CopyRecord } from '../../../src/print/buyers/copies-log';
 import { buyerFileBase, cleanNamePart, uniqueFileNames } from '../../../src/print/buyers/file-names';
@@ -46,6 +46,10 @@ describe('buyer lists', () => {
   it('limits: 2001 refused, 501 warns, none is none', () => {
     expect([0, 1, 500, 501, 2000, 2001].map((n) => batchCheck(n))).toEqual(['none', 'ok', 'ok', 'many', 'many', 'tooMany']);
     expect(batchCheck(11, { batchMax: 10, batchWarn: 5 })).toBe('tooMany');
+    expect(buyerCopiesSettings({ batchMax: 10, batchWarn: 0, nameHeaders: ['kunde'], orderHeaders: [] })).toEqual({
+      limits: { batchMax: 10, batchWarn: 500 }, headers: { nameHeaders: ['kunde'], orderHeaders: expect.arrayContaining(['order id']) },
+    });
+    expect(buyerCopiesSettings(null).limits).toEqual({ batchMax: 2000, batchWarn: 500 });
   });
 });
 
