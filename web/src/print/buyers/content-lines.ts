@@ -22,8 +22,11 @@ const multiply = (m: Matrix, n: Matrix): Matrix => [
   m[4] * n[0] + m[5] * n[2] + n[4], m[4] * n[1] + m[5] * n[3] + n[5],
 ];
 
-const DELIMITERS = new Set(['(', ')', '<', '>', '[', ']', '{', '}', '/', '%']);
-const isSpace = (ch: string) => ch === ' ' || ch === '\n' || ch === '\r' || ch === '\t' || ch === '\f' || ch === '\0';
+const REGULAR = 0, SPACE = 1, DELIMITER = 2;
+const CLASSES = new Uint8Array(256);
+for (const c of [0x20, 0x0a, 0x0d, 0x09, 0x0c, 0x00]) CLASSES[c] = SPACE;
+for (const ch of '()<>[]{}/%') CLASSES[ch.charCodeAt(0)] = DELIMITER;
+const classOf = (code: number) => (code < 256 ? CLASSES[code] : REGULAR);
 
 /** The lines drawn by one content stream, per axis. */
 export function readContentLines(text: string): LineSet {
@@ -105,43 +108,46 @@ export function readContentLines(text: string): LineSet {
   const n = text.length;
   let at = 0;
   while (at < n) {
-    const ch = text[at];
-    if (isSpace(ch)) { at++; continue; }
-    if (ch === '%') { while (at < n && text[at] !== '\n' && text[at] !== '\r') at++; continue; }
-    if (ch === '(') {
+    const code = text.charCodeAt(at);
+    const kind = classOf(code);
+    if (kind === SPACE) { at++; continue; }
+    if (code === 0x25 /* % */) { while (at < n && text.charCodeAt(at) !== 0x0a && text.charCodeAt(at) !== 0x0d) at++; continue; }
+    if (code === 0x28 /* ( */) {
       let depth = 0;
       for (; at < n; at++) {
-        const c = text[at];
-        if (c === '\\') { at++; continue; }
-        if (c === '(') depth++;
-        else if (c === ')' && --depth === 0) { at++; break; }
+        const c = text.charCodeAt(at);
+        if (c === 0x5c /* \ */) { at++; continue; }
+        if (c === 0x28) depth++;
+        else if (c === 0x29 && --depth === 0) { at++; break; }
       }
       operands = [];
       continue;
     }
-    if (ch === '<' || ch === '>' || ch === '[' || ch === ']' || ch === '{' || ch === '}') {
-      if (ch === '<' && text[at + 1] !== '<') {
+    if (code === 0x2f /* / */) {
+      at++;
+      while (at < n && classOf(text.charCodeAt(at)) === REGULAR) at++;
+      continue;
+    }
+    if (kind === DELIMITER) {
+      if (code === 0x3c /* < */ && text.charCodeAt(at + 1) !== 0x3c) {
         const close = text.indexOf('>', at);
         at = close < 0 ? n : close + 1;
       } else at++;
       continue;
     }
-    if (ch === '/') {
-      at++;
-      while (at < n && !isSpace(text[at]) && !DELIMITERS.has(text[at])) at++;
+    let end = at + 1;
+    while (end < n && classOf(text.charCodeAt(end)) === REGULAR) end++;
+    if ((code >= 0x30 && code <= 0x39) || code === 0x2b || code === 0x2d || code === 0x2e) {
+      const value = Number(text.slice(at, end));
+      at = end;
+      if (!Number.isNaN(value)) {
+        operands.push(value);
+        if (operands.length > MAX_OPERANDS) operands.shift();
+      }
       continue;
     }
-    let end = at;
-    while (end < n && !isSpace(text[end]) && !DELIMITERS.has(text[end])) end++;
-    if (end === at) { at++; continue; }
     const word = text.slice(at, end);
     at = end;
-    const value = /^[+-]?(\d+\.?\d*|\.\d+)$/.test(word) ? Number(word) : NaN;
-    if (!Number.isNaN(value)) {
-      operands.push(value);
-      if (operands.length > MAX_OPERANDS) operands.shift();
-      continue;
-    }
     if (word === 'BI') {
       // An inline image: skip its data up to an EI standing alone, within the limit.
       const data = text.indexOf('ID', at);

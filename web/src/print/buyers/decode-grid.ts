@@ -122,15 +122,28 @@ const ORIENTATIONS: GridOrientation[] = [false, true].flatMap((swapped) =>
 
 interface Tried { decoding: GridDecoding }
 
-function tryOrientation(sets: readonly LineSet[], orientation: GridOrientation): Tried | null {
+/** Each axis read both ways once; the eight orientations pick from these. */
+type Readings = Map<AxisLines, [Residual[], Residual[]]>;
+
+function readingsOf(sets: readonly LineSet[]): Readings {
+  const readings: Readings = new Map();
+  for (const set of sets) {
+    for (const axis of [set.vertical, set.horizontal]) {
+      if (!readings.has(axis)) readings.set(axis, [axisResiduals(axis, false), axisResiduals(axis, true)]);
+    }
+  }
+  return readings;
+}
+
+function tryOrientation(sets: readonly LineSet[], orientation: GridOrientation, readings: Readings): Tried | null {
   const sums = new Array<number>(GRID_BITS).fill(0);
   const seen = new Array<boolean>(GRID_BITS).fill(false);
   const entries: { bit: number; residual: number }[] = [];
   for (const set of sets) {
     const columns = orientation.swapped ? set.horizontal : set.vertical;
     const rows = orientation.swapped ? set.vertical : set.horizontal;
-    for (const { index, residual } of axisResiduals(columns, orientation.mirrorColumns)) entries.push({ bit: index % GRID_BITS, residual });
-    for (const { index, residual } of axisResiduals(rows, orientation.mirrorRows)) entries.push({ bit: (index + 20) % GRID_BITS, residual });
+    for (const { index, residual } of readings.get(columns)![orientation.mirrorColumns ? 1 : 0]) entries.push({ bit: index % GRID_BITS, residual });
+    for (const { index, residual } of readings.get(rows)![orientation.mirrorRows ? 1 : 0]) entries.push({ bit: (index + 20) % GRID_BITS, residual });
   }
   if (entries.length < GRID_LIMITS.minResiduals) return null;
   const counts = new Array<number>(GRID_BITS).fill(0);
@@ -180,7 +193,8 @@ function tryOrientation(sets: readonly LineSet[], orientation: GridOrientation):
 
 /** The copy id the grid carries, or null when no orientation passes or two disagree too closely. */
 export function decodeGrid(sets: readonly LineSet[]): GridDecoding | null {
-  const passing = ORIENTATIONS.map((o) => tryOrientation(sets, o)).filter((t): t is Tried => t !== null).map((t) => t.decoding);
+  const readings = readingsOf(sets);
+  const passing = ORIENTATIONS.map((o) => tryOrientation(sets, o, readings)).filter((t): t is Tried => t !== null).map((t) => t.decoding);
   return pickOrientation(passing);
 }
 
