@@ -16,7 +16,12 @@
  *   one file.
  * - `numberPackage(documents)`: documents in, empty ones dropped and each
  *   given its page offset and the package's total pages.
+ * - `sizeGradingCapability(pieces)`: a garment tab's pieces in, whether it
+ *   can print in other sizes (its sizes, current size, or the reason code
+ *   and piece) out; `gradeSizes(capability, sizes)`: the drafted sizes and
+ *   the excluded ones with their codes ("invalidSize", "draftFailed").
  */
 export { combineSizeTexts, CombineSizeError, splitNumbers, type CombinedSizeText, type SizeText, type SizeTextWording, type CombineOptions } from './combine-size-texts';
 export { sizingTablePages, oneSheetTable, continuedTables, sizeColumnGroups, SizeTableError, type SizingTable } from './size-tables';
 export { packSampleStrips, numberPackage } from './pack-sample-strips';
+export { sizeGradingCapability, gradeSizes, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
