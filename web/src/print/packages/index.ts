@@ -23,9 +23,13 @@
  * - `joinMirroredSleeves(pieces, words)`, `colorwaySetNames(pieces)`: the
  *   garment package's pieces checked and joined, and its colorway sets named,
  *   before each piece is laid out.
+ * - `sizeLinesFor(areas)`: each size's covered cells (row spans) in, the
+ *   size lines a chart document draws (`sizeLines`) out; throws
+ *   `SizeLineError` on a span or offset that is not sound.
  */
 export { combineSizeTexts, CombineSizeError, splitNumbers, type CombinedSizeText, type SizeText, type SizeTextWording, type CombineOptions } from './combine-size-texts';
 export { sizingTablePages, oneSheetTable, continuedTables, sizeColumnGroups, SizeTableError, type SizingTable } from './size-tables';
 export { packSampleStrips, numberPackage } from './pack-sample-strips';
 export { sizeGradingCapability, gradeSizes, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
 export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
+export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';
