@@ -19,7 +19,8 @@
  * - `sizeGradingCapability(pieces)`: a garment tab's pieces in, whether it
  *   can print in other sizes (its sizes, current size, or the reason code
  *   and piece) out; `gradeSizes(capability, sizes)`: the drafted sizes and
- *   the excluded ones with their codes ("invalidSize", "draftFailed").
+ *   the excluded ones with their codes ("invalidSize", "draftFailed",
+ *   "verificationFailed" when written rows and draft disagree).
  * - `joinMirroredSleeves(pieces, words)`, `colorwaySetNames(pieces)`: the
  *   garment package's pieces checked and joined, and its colorway sets named,
  *   before each piece is laid out.
@@ -30,6 +31,6 @@
 export { combineSizeTexts, CombineSizeError, splitNumbers, type CombinedSizeText, type SizeText, type SizeTextWording, type CombineOptions } from './combine-size-texts';
 export { sizingTablePages, oneSheetTable, continuedTables, sizeColumnGroups, SizeTableError, type SizingTable } from './size-tables';
 export { packSampleStrips, numberPackage } from './pack-sample-strips';
-export { sizeGradingCapability, gradeSizes, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
+export { sizeGradingCapability, gradeSizes, type PieceCheck, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
 export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
 export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';

@@ -8,15 +8,15 @@
  */
 import type { Pattern } from '../../core';
 import {
-  draftGarment, garmentTemplate, isDraftError, readPatternMakerRecord,
-  type ColourChoice, type DraftedGarment, type GarmentInput, type GarmentTemplate,
+  draftGarment, garmentTemplate, isDraftError, readPatternMakerRecord, writtenVersusDrafted,
+  type ColourChoice, type DraftedGarment, type GarmentInput, type GarmentPiece, type GarmentTemplate,
 } from '../../garment';
 
 const RECORD_KEY = 'quillora.patternMaker';
 
 export type GradingCode =
   | 'missingDefinition' | 'ambiguousDefinition' | 'conflictingInput' | 'missingInput' | 'damagedPiece'
-  | 'comingSoon' | 'unavailableDefinition' | 'invalidSize' | 'draftFailed';
+  | 'comingSoon' | 'unavailableDefinition' | 'invalidSize' | 'draftFailed' | 'verificationFailed';
 
 export interface GradingReason { code: GradingCode; pieceId: string | null }
 
@@ -80,12 +80,21 @@ export function sizeGradingCapability(pieces: readonly GradingPiece[], lookup: (
 export interface ExcludedSize { code: GradingCode; message: string; size: string; pieceId: string | null }
 export interface GradedSizes { sizes: { size: string; drafted: DraftedGarment }[]; excluded: ExcludedSize[] }
 
+/** The problems of one piece's written rows against its draft; none when they agree. */
+export type PieceCheck = (piece: GarmentPiece, chart: Pattern, asWorn: boolean) => string[];
+
 /**
  * Each chosen size drafted from the garment's request: the current size
  * exactly as made, other sizes with their own body measurements. A size the
- * template does not offer, or whose draft fails, is excluded.
+ * template does not offer, whose draft fails, or whose written rows do not
+ * match its draft piece by piece, is excluded.
  */
-export function gradeSizes(capability: GradingCapability, sizes: readonly string[], unexpected = 'This size could not be drafted.'): GradedSizes {
+export function gradeSizes(
+  capability: GradingCapability,
+  sizes: readonly string[],
+  unexpected = 'This size could not be drafted.',
+  check: PieceCheck = writtenVersusDrafted,
+): GradedSizes {
   const out: GradedSizes = { sizes: [], excluded: [] };
   const source = capability.source;
   for (const size of sizes) {
@@ -96,11 +105,16 @@ export function gradeSizes(capability: GradingCapability, sizes: readonly string
     const input: GarmentInput = size === capability.currentSize
       ? structuredClone(source.input)
       : { ...structuredClone(source.input), size, measurements: { ...source.template.prefill(size) } };
+    let drafted: DraftedGarment;
     try {
-      out.sizes.push({ size, drafted: draftGarment(source.template, input, source.colours, { asWorn: source.asWorn }) });
+      drafted = draftGarment(source.template, input, source.colours, { asWorn: source.asWorn });
     } catch (error) {
       out.excluded.push({ code: 'draftFailed', message: isDraftError(error) ? error.message : unexpected, size, pieceId: null });
+      continue;
     }
+    const failed = drafted.patterns.pieces.map(({ piece, pattern }) => ({ piece, problems: check(piece, pattern, source.asWorn) })).find((c) => c.problems.length > 0);
+    if (failed) out.excluded.push({ code: 'verificationFailed', message: failed.problems[0], size, pieceId: failed.piece.id });
+    else out.sizes.push({ size, drafted });
   }
   return out;
 }

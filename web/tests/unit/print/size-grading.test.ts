@@ -22,6 +22,16 @@ describe('grading a made garment to other sizes', () => {
     expect(graded.sizes[1].drafted.patterns.pieces[0].pattern.grid.rows).not.toBe(pieces[0].pattern!.grid.rows);
   });
 
+  it('a size whose written rows do not match its draft is excluded with the piece', () => {
+    const pieces = made('scarf', 'teen');
+    const teenRows = pieces[0].pattern!.grid.rows;
+    const capability = sizeGradingCapability(pieces);
+    expect(gradeSizes(capability, ['teen', 'adult-m']).excluded).toEqual([]);
+    const graded = gradeSizes(capability, ['teen', 'adult-m'], 'x', (_piece, chart) => (chart.grid.rows === teenRows ? [] : ['Row 3: written 20 stitches, drafted 22.']));
+    expect(graded.sizes.map((s) => s.size)).toEqual(['teen']);
+    expect(graded.excluded).toEqual([{ code: 'verificationFailed', message: 'Row 3: written 20 stitches, drafted 22.', size: 'adult-m', pieceId: expect.any(String) }]);
+  });
+
   it('reasons: a damaged piece, a piece without the record, pieces that disagree, a template that does not draft', () => {
     const pieces = made('cardigan-mens', 'M');
     expect(sizeGradingCapability([{ ...pieces[0], status: 'damaged', pattern: null }, ...pieces.slice(1)]).reason).toEqual({ code: 'damagedPiece', pieceId: pieces[0].key });
