@@ -75,9 +75,10 @@ function pdfStringText(raw: string): string {
   return raw;
 }
 
+const INFO_KEY = new RegExp(`/${BUYER_MARK_KEY}\\s*([(<])`);
+
 function infoEntry(text: string): string | null {
-  const key = new RegExp(`/${BUYER_MARK_KEY}\\s*([(<])`, 'g');
-  const match = key.exec(text);
+  const match = INFO_KEY.exec(text);
   if (!match) return null;
   const from = match.index + match[0].length;
   if (match[1] === '(') return pdfStringText(literalString(text, from));
@@ -89,7 +90,8 @@ function infoEntry(text: string): string | null {
   return pdfStringText(raw);
 }
 
-const xmpMark = (text: string): string | null => new RegExp(`<qlb:mark>\\s*(${TOKEN_CHAR}{1,${MAX_TOKEN_CHARS}})\\s*</qlb:mark>`).exec(text)?.[1] ?? null;
+const XMP_MARK = new RegExp(`<qlb:mark>\\s*(${TOKEN_CHAR}{1,${MAX_TOKEN_CHARS}})\\s*</qlb:mark>`);
+const xmpMark = (text: string): string | null => XMP_MARK.exec(text)?.[1] ?? null;
 const HIDDEN = new RegExp(`Quillora\\s*buyer\\s*mark:\\s*(${TOKEN_CHAR}{16,${MAX_TOKEN_CHARS}})`, 'g');
 
 /** What is found of the mark in one PDF's bytes. */
@@ -112,7 +114,9 @@ export function findBuyerMarkInPdf(bytes: Uint8Array): CheckResult {
     xmpToken ??= xmpMark(stream.text);
     infoToken ??= infoEntry(stream.text);
     countHidden(stream.text);
-    if (stream.kind === 'content') lineSets.push(readContentLines(stream.text));
+    if (stream.kind !== 'content' || stream.text.length < 8) return;
+    const lines = readContentLines(stream.text);
+    if (lines.vertical.positions.length > 0 || lines.horizontal.positions.length > 0) lineSets.push(lines);
   }, STREAM_INFLATE_CAP);
   if (streams === 0 && !/\/Type\s*\/Page\b/.test(file)) return empty('unreadable');
 

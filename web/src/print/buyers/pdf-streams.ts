@@ -57,14 +57,18 @@ export function byteText(bytes: Uint8Array, from = 0, to = bytes.length): string
   return out;
 }
 
-/** The dictionary that ends right before `end` (white space allowed between), or null. */
-function dictionaryBefore(text: string, end: number): { start: number; body: string } | null {
+/**
+ * The dictionary that ends right before `end` (white space allowed between),
+ * or null. The walk back never passes `floor` (where the previous stream's
+ * data ended), so a file of many stream keywords is read back only once.
+ */
+function dictionaryBefore(text: string, end: number, floor: number): { start: number; body: string } | null {
   let at = end - 1;
-  while (at >= 0 && /\s/.test(text[at])) at--;
-  if (at < 1 || text[at] !== '>' || text[at - 1] !== '>') return null;
+  while (at > floor && /\s/.test(text[at])) at--;
+  if (at < floor + 1 || text[at] !== '>' || text[at - 1] !== '>') return null;
   let depth = 0;
   // Walk back over nested dictionaries; strings with unbalanced brackets are rare in stream dictionaries.
-  const limit = Math.max(0, at - 65536);
+  const limit = Math.max(floor, at - 65536);
   for (let i = at; i > limit; i--) {
     if (text[i] === '>' && text[i - 1] === '>') {
       depth++;
@@ -102,13 +106,15 @@ function kindOf(dictionary: string): StreamKind | 'skip' {
 export function forEachPdfStream(bytes: Uint8Array, text: string, visit: (stream: PdfStream) => void, cap = STREAM_INFLATE_CAP): number {
   let found = 0;
   const keyword = /(?<!end)stream(\r\n|\n|\r)/g;
+  let floor = 0;
   for (let match = keyword.exec(text); match; match = keyword.exec(text)) {
-    const dict = dictionaryBefore(text, match.index);
+    const dict = dictionaryBefore(text, match.index, floor);
+    floor = match.index + 6;
     if (!dict) continue;
     found++;
     const dataStart = match.index + match[0].length;
     let dataEnd = -1;
-    const length = /\/Length\s+(\d{1,12})(?!\s+\d+\s+R)/.exec(dict.body);
+    const length = /\/Length\s+(\d{1,12})\b(?!\s+\d+\s+R)/.exec(dict.body);
     if (length) {
       const end = dataStart + Number(length[1]);
       if (end <= text.length && /^\s*endstream/.test(text.slice(end, end + 24))) dataEnd = end;
@@ -121,6 +127,7 @@ export function forEachPdfStream(bytes: Uint8Array, text: string, visit: (stream
       if (text[dataEnd - 1] === '\r') dataEnd--;
     }
     keyword.lastIndex = Math.max(dataEnd, dataStart);
+    floor = keyword.lastIndex;
     const kind = kindOf(dict.body);
     if (kind === 'skip') continue;
     const list = filters(dict.body);
