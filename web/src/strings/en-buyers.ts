@@ -51,6 +51,7 @@ export const buyerStrings: Readonly<Record<string, string>> = {
   "buyers.log.delete": "Delete the copies log",
   "buyers.log.deleted": "Deleted the copies log.",
   "buyers.close": "Close",
+  "buyers.help": "How buyer marks work",
   "leak.title": "Check a leaked copy",
   "leak.intro": "Choose a PDF you found shared, or a scan or screenshot of one of its chart pages. The check runs on this computer; nothing is sent anywhere.",
   "leak.choose": "Choose a file…",

@@ -2,6 +2,7 @@
 // file), where the licence line goes, then the batch with its progress and
 // a stop between copies. The print dialog opens it with its own pages.
 import { useMemo, useRef, useState } from 'react';
+import './buyers.css';
 import { DialogFrame, useOverlayContext, type DialogViewProps } from '../../overlays';
 import type { FilesService } from '../../services/files';
 import type { PersonFileLog, PersonFileStorage } from '../../storage/person-file';
@@ -36,6 +37,9 @@ export interface BuyerCopiesDeps {
   prepareMark(plan: MarkPlan): PreparedBuyerMark;
   /** Lays the print documents out again with the mark and writes the PDF. */
   makePdf(plan: MarkPlan): Promise<Uint8Array>;
+  /** The help page (a secure web address from the remote configuration) and how to open it. */
+  helpUrl?: string | null;
+  openUrl?(url: string): void;
 }
 
 type Mode = 'type' | 'paste' | 'file';
@@ -71,7 +75,19 @@ export function BuyerCopiesDialog({ close, deps }: DialogViewProps & { deps: Buy
   const limits = deps.limits ?? DEFAULT_LIMITS;
   const check = batchCheck(list.buyers.length, limits);
   const sample = list.buyers[0] ?? { name: t('buyers.sampleName'), order: t('buyers.sampleOrder') };
-  const preview = deps.prepareMark({ ...sample, copyId: '00000000', madeOn: '2000-01-01', title: deps.title, placement: placement === 'hidden' ? 'bottom' : placement });
+  const markOf = (buyer: Buyer) => deps.prepareMark({ ...buyer, copyId: '00000000', madeOn: '2000-01-01', title: deps.title, placement: 'bottom' });
+  const preview = markOf(sample);
+  // Whether any buyer's name or order prints simplified or shortened.
+  const { simplified, shortened } = useMemo(() => {
+    let found = { simplified: false, shortened: false };
+    for (const buyer of list.buyers) {
+      const mark = markOf(buyer);
+      found = { simplified: found.simplified || mark.simplified, shortened: found.shortened || mark.shortened };
+      if (found.simplified && found.shortened) break;
+    }
+    return found;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [list.buyers, deps]);
 
   const chooseFile = async () => {
     const picked = await deps.files.pickFile({ title: t('buyers.file.choose'), filterName: t('buyers.file.filter'), extensions: BUYER_FILE_EXTENSIONS, allFilesName: t('buyers.file.all') }).catch(() => null);
@@ -172,7 +188,7 @@ export function BuyerCopiesDialog({ close, deps }: DialogViewProps & { deps: Buy
               />
               <input aria-label={t('buyers.order')} value={row.order} onChange={(e) => setRows(rows.map((r, k) => (k === i ? { ...r, order: e.target.value } : r)))} />
               {rows.length > 1 && <button type="button" className="ql-button" aria-label={t('buyers.removeRow')} onClick={() => setRows(rows.filter((_, k) => k !== i))}>×</button>}
-              {list.duplicates.includes(i) && <span className="ql-field-error">{t('buyers.duplicate')}</span>}
+              {list.duplicates.includes(i) && <span className="ql-buyers__error">{t('buyers.duplicate')}</span>}
             </div>
           ))}
           <button type="button" className="ql-button" onClick={() => setRows([...rows, { name: '', order: '' }])}>{t('buyers.addRow')}</button>
@@ -216,19 +232,22 @@ export function BuyerCopiesDialog({ close, deps }: DialogViewProps & { deps: Buy
         </select>
       </label>
       <p className="ql-buyers__preview">{placement === 'hidden' ? t('buyers.preview.hidden') : t('buyers.preview', { line: preview.line })}</p>
-      {preview.simplified && <p className="ql-field-note">{t('buyers.font')}</p>}
-      {preview.shortened && <p className="ql-field-note">{t('buyers.long')}</p>}
+      {simplified && <p className="ql-buyers__note">{t('buyers.font')}</p>}
+      {shortened && <p className="ql-buyers__note">{t('buyers.long')}</p>}
+      {deps.helpUrl?.startsWith('https://') && deps.openUrl && (
+        <button type="button" className="ql-buyers__help" onClick={() => deps.openUrl!(deps.helpUrl!)}>{t('buyers.help')}</button>
+      )}
 
       <div role="status" aria-live="polite" className="ql-buyers__status">
         {running ? <p>{t('buyers.making', { done: running.done, total: running.total })}</p> : <p>{t('buyers.count', { count: list.buyers.length })}</p>}
-        {list.problems.slice(0, 5).map((p) => <p key={p} className="ql-field-error">{p}</p>)}
+        {list.problems.slice(0, 5).map((p) => <p key={p} className="ql-buyers__error">{p}</p>)}
         {deps.pageCount === 0 && (
-          <p className="ql-field-error">{t('buyers.noPages')} <button type="button" className="ql-button" onClick={() => { close(); deps.backToPrint(); }}>{t('buyers.backToPrint')}</button></p>
+          <p className="ql-buyers__error">{t('buyers.noPages')} <button type="button" className="ql-button" onClick={() => { close(); deps.backToPrint(); }}>{t('buyers.backToPrint')}</button></p>
         )}
         {check === 'none' && deps.pageCount > 0 && <p>{t('buyers.none')}</p>}
-        {check === 'tooMany' && <p className="ql-field-error" role="alert">{t('buyers.tooMany', { max: limits.batchMax })}</p>}
-        {check === 'many' && <p className="ql-field-note">{t('buyers.many', { count: list.buyers.length })}</p>}
-        {error && <p className="ql-field-error" role="alert">{error}</p>}
+        {check === 'tooMany' && <p className="ql-buyers__error" role="alert">{t('buyers.tooMany', { max: limits.batchMax })}</p>}
+        {check === 'many' && <p className="ql-buyers__note">{t('buyers.many', { count: list.buyers.length })}</p>}
+        {error && <p className="ql-buyers__error" role="alert">{error}</p>}
       </div>
     </DialogFrame>
   );

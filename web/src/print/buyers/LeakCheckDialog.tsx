@@ -1,6 +1,7 @@
 // The "Check a leaked copy" dialog: choose a PDF or a picture, read the
 // marks it still carries, and name the copy from the copies log.
 import { useRef, useState } from 'react';
+import './buyers.css';
 import { DialogFrame, useOverlayContext, type DialogViewProps } from '../../overlays';
 import type { FilesService } from '../../services/files';
 import type { PersonFileLog, PersonFileStorage } from '../../storage/person-file';

@@ -62,6 +62,22 @@ describe('the buyer-copies dialog', () => {
     expect(core.overlays.get().dialogs).toEqual([]);
   });
 
+  it('a later buyer whose name the print font lacks brings the simplified-letters note', async () => {
+    const { core } = await shellCore();
+    const deps = {
+      files: {} as BuyerCopiesDeps['files'], storage: new MemoryStorage(), log, pageCount: 2, backToPrint: () => undefined, title: 'T', patternId: 'p',
+      prepareMark: (plan) => prepareBuyerMark(plan, wording, printFonts()), makePdf: async () => new Uint8Array(),
+    } satisfies BuyerCopiesDeps;
+    mounted = mount(core, <OverlayLayer dialogViews={{ buyerCopies: (props) => <BuyerCopiesDialog {...props} deps={deps} /> }} />);
+    act(() => core.overlays.openDialog({ kind: 'buyerCopies' }));
+    const dialog = document.querySelector('[role="dialog"]')!;
+    act(() => dialog.querySelector<HTMLInputElement>('input[value="paste"]')!.click());
+    setValue(dialog.querySelector('textarea')!, 'Ann Berg\n王芳, 88');
+    expect(dialog.textContent).toContain('print simplified');
+    setValue(dialog.querySelector('textarea')!, 'Ann Berg\nBo, 88');
+    expect(dialog.textContent).not.toContain('print simplified');
+  });
+
   it('no pages chosen: the batch cannot start and the way back is offered', async () => {
     const { core } = await shellCore();
     let back = 0;
