@@ -20,6 +20,12 @@ export interface CombineOptions {
   forceSizeBlocks?: boolean;
   /** Put before a heading line (the printed text's bold mark). */
   headingMark?: string;
+  /**
+   * The texts come with row provenance (each size's rows as written for its
+   * own chart): only the leading lines every size words alike are shared,
+   * the rest prints per size under its heading.
+   */
+  rowProvenance?: boolean;
 }
 
 export type CombinedBlock =
@@ -129,11 +135,38 @@ function readShared(line: string, parts: readonly string[], sizeIndex: number, s
 export function combineSizeTexts(texts: readonly SizeText[], wording: SizeTextWording, options: CombineOptions = {}): CombinedSizeText {
   const sizes = texts.map((t) => t.size);
   if (new Set(sizes).size !== sizes.length) throw new CombineSizeError('duplicate combined size');
+  if (sizes.length === 0) return { sizes: [], blocks: [], lines: [], text: '', expand: () => [] };
   const own = new Map(texts.map((t) => [t.size, linesOf(t.text).map(splitNumbers)]));
   const mark = options.headingMark ?? '';
   const heading = (size: string | null): CombinedBlock => ({ kind: 'heading', size, line: mark + (size === null ? wording.allSizes : wording.sizeHeading(size)) });
   const blocks: CombinedBlock[] = [];
-  if (options.forceSizeBlocks) {
+  if (options.rowProvenance) {
+    // The shared lead: lines at the same place with the same wording in every size.
+    const lists = sizes.map((size) => own.get(size)!);
+    let lead = options.forceSizeBlocks ? 0 : Math.min(...lists.map((l) => l.length));
+    for (let i = 0; i < lead; i++) {
+      if (lists.some((l) => l[i].signature !== lists[0][i].signature)) { lead = i; break; }
+    }
+    // A split just after a heading line (within two lines) moves back to the heading.
+    if (mark) {
+      for (let h = lead - 1; h >= Math.max(0, lead - 2); h--) {
+        if (lists[0][h].line.startsWith(mark)) { lead = h; break; }
+      }
+    }
+    for (let i = 0; i < lead; i++) {
+      const row: Row = { signature: lists[0][i].signature, lines: new Map(sizes.map((size, k) => [size, lists[k][i]])) };
+      blocks.push({ kind: 'shared', line: sharedLine(row, sizes) });
+    }
+    const rest = sizes.map((size, k) => ({ size, lines: lists[k].slice(lead) }));
+    if (rest.some((r) => r.lines.length > 0) && (sizes.length > 1 || options.forceSizeBlocks)) {
+      for (const { size, lines } of rest) {
+        blocks.push(heading(size));
+        for (const line of lines) blocks.push({ kind: 'sizeLine', size, line: line.line });
+      }
+    } else {
+      for (const line of rest[0]?.lines ?? []) blocks.push({ kind: 'sizeLine', size: sizes[0], line: line.line });
+    }
+  } else if (options.forceSizeBlocks) {
     for (const size of sizes) {
       blocks.push(heading(size));
       for (const line of own.get(size)!) blocks.push({ kind: 'sizeLine', size, line: line.line });

@@ -34,6 +34,23 @@ describe('combining written instructions across sizes', () => {
     expect(() => combineSizeTexts([{ size: 'S', text: 'sc 5 (3) times' }, { size: 'M', text: 'sc 6 (3) times' }], wording)).toThrow(CombineSizeError);
   });
 
+  it('with row provenance only the leading lines worded alike are shared; a split just after a heading moves back to it', () => {
+    const texts = [
+      { size: 'S', text: 'Chain 21.\nRow 1: sc 20.\nRow 2: sc 18, dec.' },
+      { size: 'M', text: 'Chain 25.\nRow 1: sc 24.\nRow 2: inc, sc 24.' },
+    ];
+    expect(combineSizeTexts(texts, wording, { rowProvenance: true }).lines)
+      .toEqual(['Chain 21 (25).', 'Row 1: sc 20 (24).', 'Size S:', 'Row 2: sc 18, dec.', 'Size M:', 'Row 2: inc, sc 24.']);
+    const headed = [
+      { size: 'S', text: '*Body\nChain 21.\nRow 1: sc 18, dec.' },
+      { size: 'M', text: '*Body\nChain 25.\nRow 1: inc, sc 24.' },
+    ];
+    expect(combineSizeTexts(headed, wording, { rowProvenance: true, headingMark: '*' }).lines)
+      .toEqual(['*Size S:', '*Body', 'Chain 21.', 'Row 1: sc 18, dec.', '*Size M:', '*Body', 'Chain 25.', 'Row 1: inc, sc 24.']);
+    expect(combineSizeTexts([{ size: 'S', text: 'a 1\nb 2' }], wording, { rowProvenance: true, forceSizeBlocks: true }).lines).toEqual(['Size S:', 'a 1', 'b 2']);
+    expect(combineSizeTexts([], wording, { rowProvenance: true }).lines).toEqual([]);
+  });
+
   it('numbers are digit runs with . or , groups that do not touch letters', () => {
     expect(splitNumbers('Row 12: 1,234 sc, 2.5 cm, R2 x3_4 5mm').numbers).toEqual(['12', '1,234', '2.5']);
   });
@@ -50,8 +67,10 @@ describe('combining written instructions across sizes', () => {
         size,
         text: template.filter(() => random() > 0.2).map((parts) => parts.map((p) => (p === '#' ? String(Math.floor(random() * (random() < 0.5 ? 5 : 200))) : p)).join(random() < 0.5 ? ' ' : ', ')).join('\n'),
       }));
-      const combined = combineSizeTexts(texts, wording);
-      for (const { size, text } of texts) expect(combined.expand(size)).toEqual(text.split('\n').map((l) => l.trim()).filter(Boolean));
+      for (const options of [{}, { rowProvenance: true }]) {
+        const combined = combineSizeTexts(texts, wording, options);
+        for (const { size, text } of texts) expect(combined.expand(size)).toEqual(text.split('\n').map((l) => l.trim()).filter(Boolean));
+      }
     }
   });
 });
