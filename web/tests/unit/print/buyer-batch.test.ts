@@ -100,6 +100,19 @@ describe('the copies log', () => {
     }
   });
 
+  it('hostile logs: 100,000-deep nesting is kept aside and read as empty; __proto__ entries stay plain data', async () => {
+    const deep = new MemoryStorage();
+    deep.files.set(`local:${COPIES_LOG_FILE}`, `{"version":1,"copies":${'['.repeat(100_000)}${']'.repeat(100_000)}}`);
+    expect(await readCopiesLog(deep)).toEqual([]);
+    expect([...deep.raw.keys()].some((k) => k.includes('.unreadable-'))).toBe(true);
+    const proto = new MemoryStorage();
+    proto.files.set(`local:${COPIES_LOG_FILE}`, JSON.stringify({ version: 1, copies: [{ ...record('00000001'), __proto__: { name: 'x' } }] }).replace('"copyId"', '"__proto__":{"polluted":1},"copyId"'));
+    const read = await readCopiesLog(proto);
+    expect(read.map((r) => r.copyId)).toEqual(['00000001']);
+    expect(Object.keys(read[0])).toEqual(['copyId', 'patternId', 'title', 'name', 'order', 'madeOn', 'file']);
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+
   it('a damaged log that cannot be kept aside is left untouched and the append refused', async () => {
     const storage = new MemoryStorage();
     storage.files.set(`local:${COPIES_LOG_FILE}`, 'not json');
