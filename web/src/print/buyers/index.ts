@@ -7,4 +7,5 @@ export { runBuyerBatch, batchTitle, localDate, type BatchRequest, type BatchDeps
 export { pastedBuyers, typedBuyers, readBuyerFile, buyersFromRows, batchCheck, buyerCopiesSettings, type Buyer } from './buyer-list';
 export { readCopiesLog, appendCopies, deleteCopiesLog, COPIES_LOG_FILE, type CopyRecord } from './copies-log';
 export { findBuyerMarkInPdf, type CheckResult } from './find-in-pdf';
+export { buyerCopyPdf, withBuyerMark } from './buyer-copy-pdf';
 export { BUYER_COPIES_DIALOG, BuyerCopiesDialog, type BuyerCopiesDeps } from './BuyerCopiesDialog';

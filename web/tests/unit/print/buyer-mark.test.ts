@@ -8,6 +8,7 @@ import { exportPrintPdf } from '../../../src/print/export-print-pdf';
 import { paintPrintPage } from '../../../src/print/paint-print-page';
 import type { PrintDocument } from '../../../src/print/print-document';
 import { findBuyerMarkInPdf } from '../../../src/print/buyers/find-in-pdf';
+import { buyerCopyPdf } from '../../../src/print/buyers/buyer-copy-pdf';
 import { decodeGrid, pickOrientation, type GridDecoding, type LineSet } from '../../../src/print/buyers/decode-grid';
 import {
   base64Url, buyerMarkXmp, copyIdFromBits, crc8, decodeMarkToken, gridBits, makeCopyId, markToken, prepareBuyerMark, simplifyForFont, type MarkPlan,
@@ -113,6 +114,16 @@ describe('checking a PDF', () => {
     expect(result.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
     expect(result.mark).toMatchObject({ name: 'Bo Dahl', order: '#1234', title: 'Harbour Lights' });
     expect(result.placedCount).toBe(3);
+  });
+
+  it('a buyer copy carries only the title in its information, and every carrier', async () => {
+    const p = plan();
+    const file = tempFile('copy.pdf', await buyerCopyPdf([markedDocument(p)], 'Harbour Lights', { now: new Date(Date.UTC(2026, 11, 17)) }));
+    const info = run('pdfinfo', [file]);
+    expect(info).toMatch(/Title:\s+Harbour Lights/);
+    expect(info).not.toMatch(/Author:|Creator:|Producer:/);
+    expect(run('qpdf', ['--check', file])).toMatch(/No syntax or stream encoding errors/);
+    expect(findBuyerMarkInPdf(new Uint8Array(readFileSync(file))).findings).toHaveLength(3);
   });
 
   it('a hidden placement prints no licence line but keeps every carrier', async () => {
