@@ -27,6 +27,8 @@ import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
+import { LEAK_CHECK_DIALOG, LeakCheckDialog, leakCheckCommands } from '../print/buyers';
+import { interfaceLocale } from '../editor/yarn-ops';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 
 export interface RootProps {
@@ -240,10 +242,20 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       ...DIALOG_VIEWS,
       about: (props) => <AboutDialog {...props} version={appVersion} />,
       report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
+      [LEAK_CHECK_DIALOG]: (props) => (
+        <LeakCheckDialog
+          {...props}
+          deps={{
+            files: core.services.files, storage: core.services.storage, locale: interfaceLocale(), log: core.log,
+            copyText: async (text) => { await navigator.clipboard.writeText(text); return true; },
+          }}
+        />
+      ),
     }),
-    [appVersion, reports],
+    [appVersion, reports, core],
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
+  useEffect(() => core.registry.register(leakCheckCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);

@@ -1,0 +1,36 @@
+/**
+ * Package pieces for the preparation worker (web/src/print/prepare calls
+ * these; each is a plain function, so it runs the same in the worker and
+ * inline):
+ *
+ * - `combineSizeTexts(texts, wording, options)`: each size's written
+ *   instructions in, one combined text out (blocks, lines and `expand(size)`);
+ *   throws `CombineSizeError` when sizes repeat or the text would not read
+ *   back exactly; the caller then excludes that size ("verificationFailed").
+ * - `sizingTablePages(fonts, table, content, continuedTitle)`: the sizing
+ *   table's measurements and yarn rows in, size-table pages out (one sheet
+ *   at 9 down to 4 points, else continued tables of at most eight sizes);
+ *   throws `SizeTableError` when an introduction leaves no printable row.
+ * - `packSampleStrips(documents, title)`: laid-out documents in, the same
+ *   with single-page charts packed onto shared sample pages, numbered as
+ *   one file.
+ * - `numberPackage(documents)`: documents in, empty ones dropped and each
+ *   given its page offset and the package's total pages.
+ * - `sizeGradingCapability(pieces)`: a garment tab's pieces in, whether it
+ *   can print in other sizes (its sizes, current size, or the reason code
+ *   and piece) out; `gradeSizes(capability, sizes)`: the drafted sizes and
+ *   the excluded ones with their codes ("invalidSize", "draftFailed",
+ *   "verificationFailed" when written rows and draft disagree).
+ * - `joinMirroredSleeves(pieces, words)`, `colorwaySetNames(pieces)`: the
+ *   garment package's pieces checked and joined, and its colorway sets named,
+ *   before each piece is laid out.
+ * - `sizeLinesFor(areas)`: each size's covered cells (row spans) in, the
+ *   size lines a chart document draws (`sizeLines`) out; throws
+ *   `SizeLineError` on a span or offset that is not sound.
+ */
+export { combineSizeTexts, CombineSizeError, splitNumbers, type CombinedSizeText, type SizeText, type SizeTextWording, type CombineOptions } from './combine-size-texts';
+export { sizingTablePages, oneSheetTable, continuedTables, sizeColumnGroups, SizeTableError, type SizingTable } from './size-tables';
+export { packSampleStrips, numberPackage } from './pack-sample-strips';
+export { sizeGradingCapability, gradeSizes, type PieceCheck, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
+export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
+export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';

@@ -1,0 +1,46 @@
+import { describe, expect, it } from 'vitest';
+import { packSampleStrips } from '../../../src/print/packages/pack-sample-strips';
+import { paintPrintPage } from '../../../src/print/paint-print-page';
+import type { ChartPage } from '../../../src/print/print-document';
+import { documentFor, recordingSurface, stripedChart } from './print-fixtures';
+
+const CHART_ONLY = { sections: { cover: false, notes: false, materials: false, chart: true, instructions: false, terms: false }, sizing: 'cell' as const, cellMm: 6.35, fillChartPages: false };
+const strip = (title: string, cols: number, rows: number, mode?: 'symbols') =>
+  documentFor(stripedChart('graphghan', cols, rows, 3, { title }), { ...CHART_ONLY, ...(mode ? { mode } : {}) });
+
+describe('sample strips', () => {
+  it('single-page strips share a page in order; larger charts and other pages stay their own; numbering runs through', () => {
+    const notes = documentFor(stripedChart('graphghan', 10, 10), { sections: { cover: true, notes: false, materials: false, chart: false, instructions: false, terms: false } });
+    const big = strip('Blanket', 120, 160);
+    const docs = [notes, strip('Band A', 12, 4), strip('Band B', 12, 4), strip('Band C', 12, 4), big];
+    const packed = packSampleStrips(docs, 'Hoodie');
+    const shared = packed.flatMap((d) => d.pages).filter((p): p is ChartPage => p.kind === 'chart' && !!p.samples);
+    expect(shared).toHaveLength(1);
+    expect(shared[0].samples!.map((s) => s.titleLines.join(' '))).toEqual(['Band A', 'Band B', 'Band C']);
+    const [a, b] = shared[0].samples!;
+    expect(b.area.x).toBeGreaterThan(a.area.x + a.area.w);
+    expect(b.top).toBe(a.top);
+    expect(packed.find((d) => d.pages.includes(shared[0]))?.info.title).toBe('Hoodie');
+    const total = packed.reduce((n, d) => n + d.pages.length, 0);
+    expect(total).toBe(notes.pages.length + 1 + big.pages.length);
+    expect(packed.map((d) => d.pageOffset)).toEqual(packed.map((_, i) => packed.slice(0, i).reduce((n, d) => n + d.pages.length, 0)));
+    expect(packed.every((d) => d.totalPages === total)).toBe(true);
+    const surface = recordingSurface();
+    paintPrintPage(packed.find((d) => d.pages.includes(shared[0]))!, 0, surface);
+    expect(surface.texts()).toEqual(expect.arrayContaining(['Band A', 'Band B', 'Band C']));
+  });
+
+  it('a new row when a sample does not fit across, a new page when the height is used or the style changes', () => {
+    const many = Array.from({ length: 12 }, (_, i) => strip(`Strip ${i + 1}`, 12, 6));
+    const packed = packSampleStrips([...many, strip('Symbols', 12, 4, 'symbols')], 'Scarf');
+    const sheets = packed.flatMap((d) => d.pages) as ChartPage[];
+    expect(sheets.length).toBeGreaterThan(2);
+    const first = sheets[0].samples!;
+    expect(first[1].top).toBe(first[0].top);
+    expect(new Set(first.map((s) => s.top)).size).toBeGreaterThan(1);
+    const bottom = Math.max(...first.map((s) => s.area.y + s.area.h));
+    expect(bottom).toBeLessThanOrEqual(packed[0].content.y + packed[0].content.h);
+    expect(sheets.at(-1)!.samples!.map((s) => s.titleLines[0])).toEqual(['Symbols']);
+    expect(sheets.flatMap((p) => p.samples!).length).toBe(13);
+  });
+});
