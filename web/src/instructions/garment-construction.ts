@@ -7,6 +7,7 @@
 import { checkCardiganBand, cardiganBandLines } from './garment-band';
 import { bustScheduleLines, checkBust, passSide, type BustInfo } from './garment-bust';
 import { invalidOption } from './errors';
+import type { GarmentSettingsChoice } from './garment-hat';
 import { ponchoRecipeOf, type Construction } from './garment-mode';
 import { checkFrontNeck, frontNeckLines } from './garment-neck';
 import { checkPoncho, ponchoLines } from './garment-poncho';
@@ -19,14 +20,7 @@ const present = (record: Record<string, unknown>, key: string) => Object.hasOwn(
 
 export const hasJoinedRib = (record: Record<string, unknown> | null): boolean => record !== null && present(record, 'ribJoinAdvances');
 
-export interface JoinedRibChoice {
-  mode?: 'standard' | 'garment';
-  locale: string;
-  stitch: string;
-  cellStitches: number;
-  cellRows: number;
-  settings: EffectiveSettings;
-}
+export type JoinedRibChoice = GarmentSettingsChoice;
 
 /** A joined rib is only written in garment wording; raises with the reason otherwise. */
 export function checkJoinedRibSettings(c: JoinedRibChoice): void {

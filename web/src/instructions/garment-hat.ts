@@ -24,14 +24,18 @@ const fail = (n: number, detail: string): never => {
   throw new InstructionVerificationError('shapingMismatch', n, detail);
 };
 
-export interface HatChoice {
-  worked: HatWorked;
+/** What a construction's wording checks of the chart and the request before writing it. */
+export interface GarmentSettingsChoice {
   mode?: 'standard' | 'garment';
   locale: string;
   stitch: string;
   cellStitches: number;
   cellRows: number;
   settings: EffectiveSettings;
+}
+
+export interface HatChoice extends GarmentSettingsChoice {
+  worked: HatWorked;
   startsAtTop: boolean;
 }
 
