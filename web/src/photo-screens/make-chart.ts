@@ -32,7 +32,7 @@ export function chartTitle(fileName: string, fallback: string): string {
 }
 
 /** The import settings record kept in the chart. */
-export function importSettings(state: PhotoScreenState, settings: PhotoRunSettings): Record<string, unknown> {
+export function importSettings(state: PhotoScreenState, settings: PhotoRunSettings, picked = false): Record<string, unknown> {
   const record: Record<string, unknown> = {
     version: IMPORT_SETTINGS_VERSION,
     brightness: state.brightness,
@@ -59,6 +59,11 @@ export function importSettings(state: PhotoScreenState, settings: PhotoRunSettin
     record.yarnLineIds = [...state.yarnLineIds];
   }
   if (settings.backgroundMethod === 'subject') record.backgroundMethod = 'subject';
+  if (picked && settings.backgroundMethod === 'subject') record.picked = true;
+  if (settings.mode === 'lines') {
+    const l = state.lines;
+    record.lines = { thickness: l.thickness, detail: l.detail, cleanTiny: l.cleanTiny, closeGaps: l.closeGaps, subjectEdge: !!settings.lines?.subjectEdge, color: l.color };
+  }
   if (settings.backgroundFill) record.backgroundFill = settings.backgroundFill;
   if (settings.lasso) record.lasso = settings.lasso.map(([x, y]) => [round4(x), round4(y)]);
   return record;
@@ -123,6 +128,8 @@ export interface PhotoChartInput {
   terms: TermsSystem;
   t: Lookup;
   nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string;
+  /** The subject was picked by clicks. */
+  picked?: boolean;
 }
 
 export interface PhotoChart {
@@ -160,7 +167,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
       rows: result.rows,
       cells: result.cells,
       palette,
-      settings: importSettings(state, settings),
+      settings: importSettings(state, settings, !!input.picked),
       noStitch: noStitchMarks(result, craft, settings),
     },
     t('photo.screen.editLabel'),

@@ -3,6 +3,7 @@
 // and "Make my chart". The view reads its snapshot and calls its actions.
 import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder, PictureEngine } from '../photo';
 import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile } from '../photo';
+import type { Mask } from '../photo/background';
 import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
 import type { Face } from '../services/faceDecode';
 import type { Lookup } from '../strings';
@@ -11,9 +12,15 @@ import { yarnCatalog } from './yarn-choice';
 import { keptEyes, protectMask, screenFaces, type FaceStatus, type ScreenFace } from './keep-details';
 import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
 import { hasStitches } from './make-chart';
+import { SHARPEN_MAX_SIDE } from './picture-edits';
 import { PreviewRunner, type PreviewState, type Timers } from './preview-runner';
 import { buildRunSettings, isFlatArtwork, recommendationKey, runKey, type PictureFacts } from './run-record';
-import { takeRecommendation, WHOLE, type PhotoScreenState } from './screen-state';
+import { takeRecommendation, WHOLE, type Crop, type PhotoScreenState } from './screen-state';
+import { LineEdges, type EdgeView } from './line-edges';
+import { PictureEdits, type RemovalView, type SharpenView } from './picture-edits';
+import { SubjectPicking, type PickView } from './subject-picking';
+import { SubjectTouchUp, type TouchUpView } from './subject-touch-up';
+import type { PictureAi, ToolHost } from './tool-host';
 
 /** The longest side of the picture the crop step shows. */
 const SHOWN_MAX_SIDE = 480;
@@ -41,6 +48,18 @@ export interface FlowSnapshot {
   /** Kept details are on; `keepChosen` once the user switched them. */
   keep: boolean;
   keepChosen: boolean;
+  tools: ToolViews;
+}
+
+/** What the picture tools show. */
+export interface ToolViews {
+  touchUp: TouchUpView;
+  /** A subject mask is there to touch up. */
+  canTouchUp: boolean;
+  pick: PickView;
+  edges: EdgeView;
+  sharpen: SharpenView & { offered: boolean };
+  removal: RemovalView;
 }
 
 /** The subject finder as the screens use it. */
@@ -76,6 +95,8 @@ export interface FlowDeps {
   subject?: SubjectFinder | null;
   /** The yarn lines by id, for matching colours to them. */
   findYarnLine?: (id: string) => YarnLine | undefined;
+  /** The image models (selection, outline, upscale, object removal); null where the shell has none. */
+  ai?: PictureAi | null;
 }
 
 export class PhotoFlow {
@@ -93,7 +114,16 @@ export class PhotoFlow {
   /** The subject mask sent for the picture and rotation of `subjectFor`. */
   private subjectMaskId = 0;
   private subjectFor = '';
+  /** The subject key whose mask was picked by clicks. */
+  private pickedFor = '';
   private subjectJob: number | null = null;
+  /** Changes of the picture itself (sharpening, removed objects): part of the picture's key. */
+  private edits = 0;
+  readonly touchUp: SubjectTouchUp;
+  readonly picking: SubjectPicking;
+  readonly edges: LineEdges;
+  readonly pictureEdits: PictureEdits;
+  private readonly timers: Timers;
 
   constructor(
     private readonly deps: FlowDeps,
@@ -102,7 +132,28 @@ export class PhotoFlow {
     this.snapshot = {
       phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false,
       faceStatus: 'off', faces: [], keep: false, keepChosen: false, findingSubject: false, subjectFellBack: false,
+      tools: null as unknown as ToolViews,
     };
+    this.timers = deps.timers ?? { set: (fn, ms) => setTimeout(fn, ms), clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) };
+    const host: ToolHost = {
+      engine: () => this.engine,
+      ai: deps.ai ?? null,
+      key: () => `${this.pictureKey}:${this.snapshot.state.rotation}`,
+      rotation: () => this.snapshot.state.rotation,
+      timers: this.timers,
+      log: (event, fields) => deps.log(event, fields),
+      changed: () => this.toolsChanged(),
+      newMaskId: () => ++this.protectId,
+    };
+    this.touchUp = new SubjectTouchUp(() => this.toolsChanged(), (mask) => this.useSubjectMask(mask));
+    this.picking = new SubjectPicking(host, (mask, crop) => this.usePicked(mask, crop));
+    this.edges = new LineEdges(host, () => this.change({ mode: 'full' }));
+    this.pictureEdits = new PictureEdits({
+      ...host,
+      reloaded: (picture, analysis) => this.reloaded(picture, analysis),
+      patched: (display) => this.pictureChanged(display),
+    });
+    this.snapshot.tools = this.toolViews();
     // Background removal starts with subject finding where there is a finder.
     if (deps.subject) this.snapshot.state = { ...state, backgroundMethod: 'subject' };
   }
@@ -135,6 +186,8 @@ export class PhotoFlow {
       const shown = scaledCopy(photo.image, SHOWN_MAX_SIDE);
       const flatArtwork = isFlatArtwork(photo.image);
       const { width, height } = photo.image;
+      // Loading may move the pixels to the worker: a small picture is kept aside first, for sharpening.
+      const kept = Math.max(width, height) <= SHARPEN_MAX_SIDE ? { width, height, data: new Uint8ClampedArray(photo.image.data) } : null;
       const engine = this.engine ?? this.deps.createEngine?.() ?? createPictureEngine();
       const loaded = await loadFirstPicture(engine, photo.image, { log: (e, f) => this.deps.log(e, f) });
       if (seq !== this.pictures || this.disposed) {
@@ -143,6 +196,11 @@ export class PhotoFlow {
       }
       this.useEngine(loaded.engine);
       this.upright = shown;
+      this.edits = 0;
+      this.pictureEdits.opened(kept ?? { width, height, data: new Uint8ClampedArray(0) });
+      this.forgetSubject();
+      this.picking.reset();
+      this.edges.reset();
       const facts = this.factsOf(width, height, loaded.analysis, flatArtwork);
       this.deps.log('photo.opened', { width, height, colors: loaded.analysis.distinctColors });
       this.patch({ phase: 'ready', name, facts, error: null, nothingLeft: false, faces: [], faceStatus: 'off', keepChosen: false, keep: false });
@@ -202,6 +260,12 @@ export class PhotoFlow {
     const lasso = state.lasso ? state.lasso.map(([x, y]) => [1 - y, x] as [number, number]) : null;
     this.patch({ faces: [], faceStatus: 'off', keepChosen: false, keep: false });
     this.sentProtect = 0;
+    // Masks were found on the picture as it was turned: they are found again.
+    this.forgetSubject();
+    this.picking.reset();
+    this.edges.reset();
+    this.snapshot = { ...this.snapshot, state: { ...state, rotation: (state.rotation + 1) % 4 } };
+    this.pictureEdits.turned();
     this.change({ rotation: (state.rotation + 1) % 4, crop: WHOLE, lasso });
     void this.lookForFaces();
   }
@@ -283,15 +347,15 @@ export class PhotoFlow {
       const { job, done } = finder.find(picture);
       this.subjectJob = job;
       const { mask } = await done;
-      if (this.subjectFor !== key || this.disposed) return;
+      if (this.subjectFor !== key || this.disposed || this.picked) return;
       this.subjectJob = null;
-      const id = ++this.protectId;
-      this.engine!.setSubjectMask(id, mask);
-      this.subjectMaskId = id;
+      const found: Mask = { width: mask.width, height: mask.height, data: new Uint8Array(mask.data) };
+      this.touchUp.setFound(found);
+      this.useSubjectMask(found);
       this.patch({ findingSubject: false });
       this.schedule();
     } catch (err) {
-      if (this.subjectFor !== key || this.disposed) return;
+      if (this.subjectFor !== key || this.disposed || this.picked) return;
       this.subjectJob = null;
       this.deps.log('photo.subject.unavailable', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
       // Without the subject the background is found by its colour.
@@ -305,13 +369,24 @@ export class PhotoFlow {
     const { facts, state } = this.snapshot;
     if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
     if (this.needsSubject()) return;
+    // A line drawing waits for its edge mask; the preview keeps the last result meanwhile.
+    if (state.mode === 'lines' && !state.pixelArt && this.edges.pending()) {
+      this.refreshTools();
+      return;
+    }
     const lines = state.yarnLineIds.map((id) => this.deps.findYarnLine?.(id)).filter((l): l is YarnLine => !!l);
     const catalog = lines.length > 0 ? yarnCatalog(lines) : null;
     const subject = state.backgroundMethod === 'subject' && this.subjectMaskId ? { subjectMaskId: this.subjectMaskId } : {};
-    const settings = buildRunSettings(state, facts, { catalog, ...subject, ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}) });
-    const key = runKey(settings, String(this.pictures));
-    const wantsRecommendation = !state.portrait && !state.pixelArt;
-    const recKey = recommendationKey(settings, String(this.pictures));
+    const settings = buildRunSettings(state, facts, {
+      catalog,
+      ...subject,
+      ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}),
+      ...(this.picked ? { picked: true } : {}),
+      ...(state.mode === 'lines' && this.edges.maskId ? { edgeMaskId: this.edges.maskId } : {}),
+    });
+    const key = runKey(settings, this.pictureKey);
+    const wantsRecommendation = !state.portrait && !state.pixelArt && state.mode !== 'lines';
+    const recKey = recommendationKey(settings, this.pictureKey);
     const recommend = wantsRecommendation && recKey !== this.lastRecommendation;
     if (recommend) this.lastRecommendation = recKey;
     this.runner.request(settings, key, recommend);
@@ -337,8 +412,8 @@ export class PhotoFlow {
   /** Waits for pending runs; answers the last result and the settings it was made with. */
   async finished(): Promise<{ result: PhotoChartResult; settings: PhotoRunSettings } | null> {
     if (!this.runner || !this.snapshot.facts) return null;
-    // A subject still being found starts a run once it is there: wait for both.
-    while (this.snapshot.findingSubject && !this.disposed) {
+    // A subject, an edge mask or a fill still being made starts a run once it is there: wait for both.
+    while (this.busy() && !this.disposed) {
       await new Promise<void>((resolve) => {
         const stop = this.subscribe(() => {
           stop();
@@ -352,8 +427,107 @@ export class PhotoFlow {
     return { result, settings: resultSettings };
   }
 
+  /** Work a chart must wait for: a subject, an edge mask, a sharpened picture or a fill. */
+  private busy(): boolean {
+    const { tools, findingSubject } = this.snapshot;
+    return findingSubject || tools.edges.status === 'finding' || tools.sharpen.status === 'working' || tools.removal.status === 'working';
+  }
+
+  /** The subject mask in use was picked by clicks. */
+  get picked(): boolean {
+    return this.pickedFor !== '' && this.pickedFor === this.subjectFor;
+  }
+
+  private get pictureKey(): string {
+    return `${this.pictures}.${this.edits}`;
+  }
+
+  private toolViews(): ToolViews {
+    return {
+      touchUp: this.touchUp.view,
+      canTouchUp: this.touchUp.available,
+      pick: this.picking.view,
+      edges: this.edges.view,
+      sharpen: { ...this.pictureEdits.sharpenView, offered: this.pictureEdits.canSharpen },
+      removal: this.pictureEdits.removalView,
+    };
+  }
+
+  private refreshTools(): void {
+    this.patch({ tools: this.toolViews() });
+  }
+
+  private toolsChanged(): void {
+    if (this.disposed) return;
+    this.refreshTools();
+    this.schedule();
+  }
+
+  /** Hands a subject mask to the session under a new id, then forgets the one before. */
+  private useSubjectMask(mask: Mask): void {
+    if (!this.engine) return;
+    const id = ++this.protectId;
+    this.engine.setSubjectMask(id, { width: mask.width, height: mask.height, data: new Uint8Array(mask.data) });
+    if (this.subjectMaskId) this.engine.setSubjectMask(this.subjectMaskId, null);
+    this.subjectMaskId = id;
+  }
+
+  /** A subject picked by clicks: background removal by it, and the crop of its box. */
+  private usePicked(mask: Mask, crop: Crop): void {
+    const key = `${this.pictures}:${this.snapshot.state.rotation}`;
+    if (this.subjectJob !== null) this.deps.subject?.cancel(this.subjectJob);
+    this.subjectJob = null;
+    this.subjectFor = key;
+    this.pickedFor = key;
+    this.touchUp.setFound(mask);
+    this.useSubjectMask(mask);
+    this.patch({ findingSubject: false });
+    this.change({ removeBackground: true, backgroundMethod: 'subject', crop, lasso: null });
+  }
+
+  /** The subject masks of another picture or rotation go. */
+  private forgetSubject(): void {
+    if (this.subjectJob !== null) this.deps.subject?.cancel(this.subjectJob);
+    this.subjectJob = null;
+    if (this.subjectMaskId) this.engine?.setSubjectMask(this.subjectMaskId, null);
+    this.subjectMaskId = 0;
+    this.subjectFor = '';
+    this.pickedFor = '';
+    this.touchUp.setFound(null);
+    if (this.snapshot.findingSubject) this.patch({ findingSubject: false });
+  }
+
+  /** Sharpening loaded another picture (or the one before again). */
+  private reloaded(picture: Picture, analysis: PictureAnalysis): void {
+    this.patch({ facts: this.factsOf(picture.width, picture.height, analysis, isFlatArtwork(picture)) });
+    this.sendProtect();
+    this.pictureChanged(picture);
+  }
+
+  /** The picture itself changed: its display copy (upright) is shown and a new run is due. */
+  private pictureChanged(display: Picture): void {
+    this.edits++;
+    this.upright = scaledCopy(display, SHOWN_MAX_SIDE);
+    this.edges.reset();
+    this.picking.reset();
+    const { state } = this.snapshot;
+    const shape = this.shape(state);
+    this.patch({ shown: turnPicture(this.upright, state.rotation), size: shape ? chartSize(state, shape) : this.snapshot.size });
+    this.toolsChanged();
+  }
+
+  /** Line drawing or the full photo. */
+  setMode(mode: 'full' | 'lines'): void {
+    // Without the outline model there is no line drawing: the step says so instead.
+    if (mode === 'lines' && this.edges.view.status === 'unavailable') return;
+    this.change({ mode });
+  }
+
   dispose(): void {
     this.disposed = true;
+    this.edges.dispose();
+    this.pictureEdits.cancel();
+    this.deps.ai?.release();
     this.runner?.dispose();
     this.engine?.dispose();
     this.deps.faces?.release();
