@@ -14,6 +14,8 @@ import { finishedInches, squareWidthInches } from './chart-size';
 import { hasStitches, photoChart } from './make-chart';
 import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
 import { ChartPreview, CropView } from './PictureViews';
+import { Check, Slider } from './Controls';
+import { LineControls, PickPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
 import { offersBackgroundRemoval } from './run-record';
 import {
   BACKGROUND_COLOURS,
@@ -56,6 +58,7 @@ function configured(core: Core) {
     faceDetection: keep.faceDetection,
     minFacePercent: keep.minFacePercent,
     manyFaces: keep.manyFaces,
+    tools: configReaders.pictureTools(config),
   };
 }
 
@@ -76,6 +79,8 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         faces,
         subject: (core.services as { subject?: SubjectFinder }).subject ?? null,
         findYarnLine: (id) => yarnLibrary().findLine(id),
+        ai: (core.services as { ai?: FlowDeps['ai'] }).ai ?? null,
+        removalModel: config.tools.removeObjectModel,
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
         ...flowDeps,
@@ -160,6 +165,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         terms: settings.editor.terms,
         t,
         nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
+        picked: flow.picked,
       });
       // Smart selection may look at the photo itself: the chart keeps it when the feature is on.
       const shown = flow.getSnapshot().shown;
@@ -272,27 +278,6 @@ function previewStatus(core: Core, preview: ReturnType<PhotoFlow['getSnapshot']>
 
 const cellsPlural = (core: Core, craft: CraftId) => core.t(`noun.cellsPlural.${craft}`);
 
-function Slider(props: { label: string; min: number; max: number; value: number; onChange(v: number): void; mark?: number | null; step?: number }) {
-  const { label, min, max, value, onChange, mark, step } = props;
-  return (
-    <label className="ql-photo-slider">
-      <span>{label}</span>
-      <input type="range" min={min} max={max} step={step ?? 1} value={value} onChange={(e) => onChange(Number(e.target.value))} />
-      <output>{value}</output>
-      {mark != null && <span className="ql-photo-slider__mark">{mark}</span>}
-    </label>
-  );
-}
-
-function Check({ label, checked, onChange, disabled }: { label: string; checked: boolean; onChange(v: boolean): void; disabled?: boolean }) {
-  return (
-    <label className="ql-photo-check">
-      <input type="checkbox" checked={checked} disabled={disabled} onChange={(e) => onChange(e.target.checked)} />
-      <span>{label}</span>
-    </label>
-  );
-}
-
 function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
   const { t } = core;
@@ -300,6 +285,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const set = (patch: Partial<PhotoScreenState>) => flow.change(patch);
   const craft = state.project.craft;
   const plural = cellsPlural(core, craft);
+  const tools = configured(core).tools;
 
   if (state.step === 'crop') {
     const preset = state.size.kind === 'preset' ? state.size.id : null;
@@ -323,6 +309,8 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           </button>
         </div>
         <Check label={t('photo.screen.shapeLock', { name: shapeName })} checked={state.shapeLock} onChange={(shapeLock) => set({ shapeLock })} />
+        {tools.sharpen && <SharpenControl core={core} flow={flow} />}
+        {tools.removeObject && <RemovalPanel core={core} flow={flow} />}
       </div>
     );
   }
@@ -459,7 +447,8 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           </button>
         </div>
       )}
-      {!state.pixelArt && (
+      {!state.pixelArt && !state.portrait && tools.lineDrawing && <LineControls core={core} flow={flow} />}
+      {!state.pixelArt && state.mode !== 'lines' && (
         <>
           <Slider
             label={t('photo.screen.colors')}
@@ -498,6 +487,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
       {removal && (
         <>
           <Check label={t('photo.screen.removeBackground')} checked={state.removeBackground} onChange={(removeBackground) => set({ removeBackground })} />
+          {tools.smartSelect && <PickPanel core={core} flow={flow} />}
           {state.removeBackground && (
             <>
               {!snap.subjectFellBack && (core.services as { subject?: unknown }).subject !== undefined && (
@@ -511,6 +501,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
               {snap.subjectFellBack && <p role="status">{t('photo.screen.subjectMissing')}</p>}
               {snap.findingSubject && <p role="status">{t('photo.screen.findingSubject')}</p>}
               {state.backgroundMethod === 'color' && <Slider label={t('photo.screen.similar')} min={2} max={30} value={state.tolerance} onChange={(tolerance) => set({ tolerance })} />}
+              {state.backgroundMethod === 'subject' && <TouchUpPanel core={core} flow={flow} />}
               <label className="ql-photo-field">
                 <span>{t('photo.screen.becomes')}</span>
                 <select value={state.backgroundFill ?? 'nothing'} onChange={(e) => set({ backgroundFill: e.target.value === 'nothing' ? null : (e.target.value as BackgroundColour) })}>

@@ -133,3 +133,83 @@ export function ChartPreview({ result, label }: { result: PhotoChartResult | nul
     />
   );
 }
+
+/** Overlay colours (RGBA) by the value of a painted mask pixel. */
+export type OverlayColours = Readonly<Record<number, readonly [number, number, number, number]>>;
+
+export interface PaintCanvasProps {
+  picture: Picture | null;
+  /** A mask drawn over the picture, stretched to it. */
+  overlay: { width: number; height: number; data: Uint8Array } | null;
+  colours: OverlayColours;
+  /** Changes whenever the overlay's pixels change. */
+  version: number;
+  label: string;
+  hint: string;
+  /** A finished stroke, its points as fractions of the picture. */
+  onStroke?(points: [number, number][]): void;
+  /** A click, as fractions of the picture. */
+  onClick?(x: number, y: number): void;
+}
+
+/** The picture with a painted mask over it; pointer strokes or clicks go to the caller. */
+export function PaintCanvas({ picture, overlay, colours, version, label, hint, onStroke, onClick }: PaintCanvasProps) {
+  const pictureRef = useRef<HTMLCanvasElement | null>(null);
+  const overlayRef = useRef<HTMLCanvasElement | null>(null);
+  const stroke = useRef<[number, number][] | null>(null);
+  useEffect(() => drawPicture(pictureRef.current, picture), [picture]);
+  useEffect(() => {
+    const canvas = overlayRef.current;
+    const ctx = canvas?.getContext('2d');
+    if (!canvas || !ctx || !overlay) return;
+    canvas.width = overlay.width;
+    canvas.height = overlay.height;
+    const data = new Uint8ClampedArray(overlay.width * overlay.height * 4);
+    for (let i = 0; i < overlay.data.length; i++) {
+      const c = colours[overlay.data[i]!];
+      if (c) data.set(c, i * 4);
+    }
+    ctx.putImageData(new ImageData(data, overlay.width, overlay.height), 0, 0);
+    // The overlay's pixels are read at every version.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [overlay, version]);
+
+  const at = (e: PointerEvent<HTMLElement>): [number, number] => {
+    const r = e.currentTarget.getBoundingClientRect();
+    return [clamp((e.clientX - r.left) / Math.max(1, r.width), 0, 1), clamp((e.clientY - r.top) / Math.max(1, r.height), 0, 1)];
+  };
+  const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
+    e.preventDefault();
+    if (onClick) {
+      const [x, y] = at(e);
+      onClick(x, y);
+      return;
+    }
+    stroke.current = [at(e)];
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  };
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    stroke.current?.push(at(e));
+  };
+  const onPointerUp = () => {
+    const points = stroke.current;
+    stroke.current = null;
+    if (points && onStroke) onStroke(points);
+  };
+  return (
+    <div
+      className="ql-photo-paint"
+      role="img"
+      aria-label={label}
+      aria-description={hint}
+      data-version={version}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onPointerCancel={onPointerUp}
+    >
+      <canvas ref={pictureRef} className="ql-photo-paint__picture" aria-hidden="true" />
+      <canvas ref={overlayRef} className="ql-photo-paint__overlay" aria-hidden="true" />
+    </div>
+  );
+}

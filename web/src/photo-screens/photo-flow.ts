@@ -97,6 +97,8 @@ export interface FlowDeps {
   findYarnLine?: (id: string) => YarnLine | undefined;
   /** The image models (selection, outline, upscale, object removal); null where the shell has none. */
   ai?: PictureAi | null;
+  /** The configuration's switch for the object-removal model (inpainting without it). */
+  removalModel?: boolean;
 }
 
 export class PhotoFlow {
@@ -152,6 +154,7 @@ export class PhotoFlow {
       ...host,
       reloaded: (picture, analysis) => this.reloaded(picture, analysis),
       patched: (display) => this.pictureChanged(display),
+      removalModel: deps.removalModel !== false,
     });
     this.snapshot.tools = this.toolViews();
     // Background removal starts with subject finding where there is a finder.

@@ -50,6 +50,8 @@ export interface EditHost extends ToolHost {
   reloaded(picture: Picture, analysis: PictureAnalysis): void;
   /** The picture was patched: its display copy (unturned). */
   patched(display: Picture): void;
+  /** The object-removal model is in use; else every fill is inpainted. */
+  readonly removalModel: boolean;
 }
 
 const copy = (p: Picture): Picture => ({ width: p.width, height: p.height, data: new Uint8ClampedArray(p.data) });
@@ -240,7 +242,7 @@ export class PictureEdits {
   /** The model's fill of the block, or the session's inpainting when the model is not there; null when cancelled. */
   private async filled(block: Picture, mask: Uint8Array, seq: number): Promise<{ width: number; height: number; data: ArrayLike<number> } | null> {
     const { host } = this;
-    if (host.ai) {
+    if (host.ai && host.removalModel) {
       try {
         const { job, done } = host.ai.removeObject(copy(block), { data: mask.slice() });
         this.removeJob = job;

@@ -165,6 +165,49 @@ export async function photoScreenTests({ test, eq, seeded }) {
       const undone = await chart();
       eq([undone.settings, undone.undo], [false, false]);
     });
+
+    await test('touch-up paints over the found subject by pointer and keys; a missing outline model keeps the full picture', async () => {
+      await p.evaluate(() => {
+        const { models } = window.__quilloraCore.services.control;
+        delete models.subject;
+        models.outline = () => { throw new Error('outline-model.onnx is missing'); };
+      });
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+Shift+N');
+      await p.locator('.ql-photo-choose').waitFor({ timeout: 5000 });
+      await choose('/pictures/Second disc.png', discPicture());
+      await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
+      await p.getByRole('button', { name: '3. Colors' }).click();
+
+      await p.getByRole('radio', { name: 'A line drawing', exact: true }).click();
+      await p.getByText("Line drawing isn't available on this computer, so the chart uses the full picture.").waitFor({ timeout: 10000 });
+      eq(await p.getByRole('radio', { name: 'A full picture', exact: true }).getAttribute('aria-checked'), 'true', 'back on the full picture');
+      eq(await p.getByRole('slider', { name: 'Colors' }).count(), 1, 'the colour controls are there');
+
+      await p.getByRole('checkbox', { name: 'Remove the background' }).check();
+      await p.getByRole('button', { name: 'Touch up', exact: true }).click();
+      const paint = p.locator('.ql-photo-paint');
+      await paint.waitFor({ timeout: 10000 });
+      await p.getByRole('radio', { name: 'Remove', exact: true }).click();
+      const before = await paint.getAttribute('data-version');
+      const box = await paint.boundingBox();
+      await p.mouse.move(box.x + box.width * 0.3, box.y + box.height / 2);
+      await p.mouse.down();
+      await p.mouse.move(box.x + box.width * 0.7, box.y + box.height / 2, { steps: 5 });
+      await p.mouse.up();
+      await p.waitForFunction((v) => document.querySelector('.ql-photo-paint')?.dataset.version !== v, before, { timeout: 5000 });
+      const undo = p.getByRole('button', { name: 'Undo', exact: true });
+      const startOver = p.getByRole('button', { name: 'Start over', exact: true });
+      eq([await undo.isEnabled(), await startOver.isEnabled()], [true, true], 'a stroke can be undone or started over');
+      await startOver.focus();
+      await p.keyboard.press('Enter');
+      eq([await undo.isEnabled(), await startOver.isEnabled()], [true, false], 'start over is itself undoable');
+      await undo.focus();
+      await p.keyboard.press('Enter');
+      eq(await startOver.isEnabled(), true, 'undoing start over brings the stroke back');
+      await p.getByRole('button', { name: 'Done', exact: true }).click();
+      await p.getByRole('button', { name: 'Touch up', exact: true }).waitFor({ timeout: 5000 });
+    });
   } finally {
     await p.close();
   }
