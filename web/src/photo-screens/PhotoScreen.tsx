@@ -15,7 +15,7 @@ import { hasStitches, photoChart } from './make-chart';
 import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
 import { ChartPreview, CropView } from './PictureViews';
 import { Check, Slider } from './Controls';
-import { LineControls, PickPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
+import { LineControls, PickPanel, PicturesPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
 import { offersBackgroundRemoval } from './run-record';
 import {
   BACKGROUND_COLOURS,
@@ -104,12 +104,14 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
     if (ready) stepRef.current?.focus();
   }, [ready, state.step]);
 
+  // A picture pasted or dropped while one is open joins it; on an error or an empty screen it is the picture.
   const openFile = (file: File) => {
-    if (flow.opening) {
+    if (flow.opening || flow.getSnapshot().adding) {
       core.overlays.showToast({ message: t('photo.screen.stillOpening') });
       return;
     }
-    void fileBytes(file).then((bytes) => flow.open(file.name, bytes));
+    const adding = flow.getSnapshot().phase === 'ready';
+    void fileBytes(file).then((bytes) => (adding ? flow.addPicture(file.name, bytes) : flow.open(file.name, bytes)));
   };
 
   // The picture the screen was opened with.
@@ -121,28 +123,37 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
   // Pictures pasted or dropped while the screen is up come here.
   useEffect(() => core.pictures.claim({ inDialog: false, takesPaste: true, take: openFile }));
 
-  const choose = async () => {
+  /** Picks a picture file; null when none was picked or it was refused. */
+  const pick = async (): Promise<{ name: string; bytes: Uint8Array } | null> => {
     const picked = await core.services.files.pickFile({
       title: t('photo.screen.pickerTitle'),
       filterName: t('photo.screen.pickerFilter'),
       extensions: [...PICTURE_EXTENSIONS],
       allFilesName: t('photo.screen.allFiles'),
     });
-    if (!picked) return;
-    let bytes: Uint8Array;
+    if (!picked) return null;
     try {
       // A file over the limit is refused before it is read.
       const stat = await core.services.files.stat(picked.path);
       if (stat && stat.size > MAX_PHOTO_FILE_BYTES) {
         flow.refuse(new PhotoDecodeError('tooBigFile'));
-        return;
+        return null;
       }
-      bytes = await core.services.files.read(picked.path);
+      return { name: picked.name, bytes: await core.services.files.read(picked.path) };
     } catch (err) {
       flow.refuse(err);
-      return;
+      return null;
     }
-    await flow.open(picked.name, bytes);
+  };
+
+  const addPicture = async () => {
+    const file = await pick();
+    if (file) await flow.addPicture(file.name, file.bytes);
+  };
+
+  const choose = async () => {
+    const file = await pick();
+    if (file) await flow.open(file.name, file.bytes);
   };
 
   const goStep = (step: PhotoStep) => flow.change({ step });
@@ -225,7 +236,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         </nav>
         <section className="ql-photo-controls" aria-label={t(`photo.screen.step.${state.step}`)} tabIndex={-1} ref={stepRef}>
           {snap.error && <p role="alert" className="ql-photo-error">{snap.error}</p>}
-          <StepControls core={core} flow={flow} />
+          <StepControls core={core} flow={flow} onAdd={() => void addPicture()} />
           <div className="ql-photo-nav">
             {at > 0 && (
               <button type="button" className="ql-button" onClick={() => goStep(steps[at - 1]!)}>
@@ -278,7 +289,7 @@ function previewStatus(core: Core, preview: ReturnType<PhotoFlow['getSnapshot']>
 
 const cellsPlural = (core: Core, craft: CraftId) => core.t(`noun.cellsPlural.${craft}`);
 
-function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
+function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAdd(): void }) {
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
   const { t } = core;
   const { state, facts, size } = snap;
@@ -286,6 +297,8 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const craft = state.project.craft;
   const plural = cellsPlural(core, craft);
   const tools = configured(core).tools;
+  // Sharpening and object removal work on one picture only.
+  const single = (snap.set?.layers.length ?? 1) === 1;
 
   if (state.step === 'crop') {
     const preset = state.size.kind === 'preset' ? state.size.id : null;
@@ -309,8 +322,9 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           </button>
         </div>
         <Check label={t('photo.screen.shapeLock', { name: shapeName })} checked={state.shapeLock} onChange={(shapeLock) => set({ shapeLock })} />
-        {tools.sharpen && <SharpenControl core={core} flow={flow} />}
-        {tools.removeObject && <RemovalPanel core={core} flow={flow} />}
+        <PicturesPanel core={core} flow={flow} onAdd={onAdd} />
+        {tools.sharpen && single && <SharpenControl core={core} flow={flow} />}
+        {tools.removeObject && single && <RemovalPanel core={core} flow={flow} />}
       </div>
     );
   }

@@ -6,7 +6,9 @@ import type { Core } from '../core-record/core';
 import { RadioGroup } from '../start/RadioGroup';
 import { Check, Slider } from './Controls';
 import { BRUSH_SIZES, KEEP, REMOVE, type BrushSize } from './mask-brush';
+import type { Arrangement } from '../photo';
 import type { Growth } from './object-removal';
+import { ARRANGEMENTS } from './picture-set';
 import { PaintCanvas, type OverlayColours } from './PictureViews';
 import type { PhotoFlow } from './photo-flow';
 import { FIRST_LINE_COLOURS, LINE_BACKGROUNDS, LINE_COLOURS, type LineColour, type LineSettings } from './screen-state';
@@ -279,5 +281,54 @@ export function LineControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
         </>
       )}
     </>
+  );
+}
+
+/** The pictures arranged into the one charted: add, remove, arrange, and how much each shows in a stack. */
+export function PicturesPanel({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAdd(): void }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const set = snap.set;
+  if (!set) return null;
+  const several = set.layers.length > 1;
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.screen.pictures')}>
+      {several && (
+        <ul className="ql-photo-pictures">
+          {set.layers.map((l) => (
+            <li key={l.id} data-layer={l.id}>
+              <span>{l.name}</span>
+              {set.arrangement === 'stack' && (
+                <Slider
+                  label={t('photo.screen.pictureOpacity', { name: l.name })}
+                  min={0}
+                  max={100}
+                  value={Math.round(l.opacity * 100)}
+                  onChange={(v) => flow.changePicture(l.id, { opacity: v / 100 })}
+                />
+              )}
+              <button type="button" className="ql-button" onClick={() => flow.removePicture(l.id)}>
+                {t('photo.screen.removePicture', { name: l.name })}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {several && (
+        <RadioGroup
+          label={t('photo.screen.arrangement')}
+          value={set.arrangement}
+          options={ARRANGEMENTS.map((id) => ({ id, label: t(`photo.screen.arrangement.${id}`) }))}
+          onChange={(id) => flow.arrangePictures(id as Arrangement)}
+        />
+      )}
+      {snap.adding ? (
+        <p role="status">{t('photo.screen.adding')}</p>
+      ) : (
+        <button type="button" className="ql-button" onClick={onAdd}>
+          {t('photo.screen.addPicture')}
+        </button>
+      )}
+    </div>
   );
 }

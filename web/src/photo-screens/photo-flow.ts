@@ -2,7 +2,8 @@
 // the screen state, the live preview runs with the colour recommendation,
 // and "Make my chart". The view reads its snapshot and calls its actions.
 import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder, PictureEngine } from '../photo';
-import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile } from '../photo';
+import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile, type Arrangement } from '../photo';
+import { REPLACED_ARRANGEMENT } from '../photo/engine-client';
 import type { Mask } from '../photo/background';
 import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
 import type { Face } from '../services/faceDecode';
@@ -13,7 +14,8 @@ import { keptEyes, protectMask, screenFaces, type FaceStatus, type ScreenFace } 
 import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
 import { hasStitches } from './make-chart';
 import { SHARPEN_MAX_SIDE } from './picture-edits';
-import { PreviewRunner, type PreviewState, type Timers } from './preview-runner';
+import { PREVIEW_DEBOUNCE_MS, PreviewRunner, type PreviewState, type Timers } from './preview-runner';
+import { addToSet, arrangeSet, baseName, changeLayer, compositionPlan, firstSet, removeFromSet, setPixels, type PictureSet } from './picture-set';
 import { buildRunSettings, isFlatArtwork, recommendationKey, runKey, type PictureFacts } from './run-record';
 import { takeRecommendation, WHOLE, type Crop, type PhotoScreenState } from './screen-state';
 import { LineEdges, type EdgeView } from './line-edges';
@@ -49,6 +51,10 @@ export interface FlowSnapshot {
   keep: boolean;
   keepChosen: boolean;
   tools: ToolViews;
+  /** The pictures arranged into the one charted. */
+  set: PictureSet | null;
+  /** An added picture is being read. */
+  adding: boolean;
 }
 
 /** What the picture tools show. */
@@ -121,6 +127,16 @@ export class PhotoFlow {
   private subjectJob: number | null = null;
   /** Changes of the picture itself (sharpening, removed objects): part of the picture's key. */
   private edits = 0;
+  /** Compositions of several pictures made for the current first picture. */
+  private compositions = 0;
+  private nextLayerId = 2;
+  private composeTimer: unknown = null;
+  private composeSeq = 0;
+  /** The key of the composition the session holds ('' before the first). */
+  private composedKey = '';
+  /** The arrangement changed since the session's picture was composed: nothing runs. */
+  private composeStale = false;
+  private composeFailed = false;
   readonly touchUp: SubjectTouchUp;
   readonly picking: SubjectPicking;
   readonly edges: LineEdges;
@@ -135,6 +151,8 @@ export class PhotoFlow {
       phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false,
       faceStatus: 'off', faces: [], keep: false, keepChosen: false, findingSubject: false, subjectFellBack: false,
       tools: null as unknown as ToolViews,
+      set: null,
+      adding: false,
     };
     this.timers = deps.timers ?? { set: (fn, ms) => setTimeout(fn, ms), clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) };
     const host: ToolHost = {
@@ -200,6 +218,11 @@ export class PhotoFlow {
       this.useEngine(loaded.engine);
       this.upright = shown;
       this.edits = 0;
+      this.compositions = 0;
+      this.nextLayerId = 2;
+      this.stopComposing();
+      this.composedKey = '';
+      this.patch({ set: firstSet(name, width, height), adding: false });
       this.pictureEdits.opened(kept ?? { width, height, data: new Uint8ClampedArray(0) });
       this.forgetSubject();
       this.picking.reset();
@@ -283,7 +306,7 @@ export class PhotoFlow {
   /** Finds the faces of the picture as turned, once a picture and rotation. */
   private async lookForFaces(): Promise<void> {
     const { state } = this.snapshot;
-    const key = `${this.pictures}:${state.rotation}`;
+    const key = `${this.pictures}.${this.compositions}:${state.rotation}`;
     if (key === this.lookedFor || !this.engine) return;
     this.lookedFor = key;
     const finder = this.deps.faces;
@@ -298,7 +321,7 @@ export class PhotoFlow {
     try {
       const input = await this.engine.faceInput(state.rotation);
       const found = await finder.find(input, this.deps.minFacePercent !== undefined ? { minFacePercent: this.deps.minFacePercent } : {});
-      if (key !== `${this.pictures}:${this.snapshot.state.rotation}` || this.disposed) return;
+      if (key !== `${this.pictures}.${this.compositions}:${this.snapshot.state.rotation}` || this.disposed) return;
       const faces = screenFaces(found, input.width, input.height);
       const faceStatus: FaceStatus = faces.length > 0 ? 'found' : 'none';
       this.deps.log(`photo.keep.${faceStatus}`, { faces: faces.length, ms: Math.round(now() - started) });
@@ -307,7 +330,7 @@ export class PhotoFlow {
       this.sendProtect();
       this.schedule();
     } catch (err) {
-      if (key !== `${this.pictures}:${this.snapshot.state.rotation}` || this.disposed) return;
+      if (key !== `${this.pictures}.${this.compositions}:${this.snapshot.state.rotation}` || this.disposed) return;
       this.deps.log('photo.keep.unavailable', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
       this.patch({ faceStatus: 'unavailable', keep: this.snapshot.keepChosen ? this.snapshot.keep : state.portrait });
     }
@@ -333,7 +356,7 @@ export class PhotoFlow {
   private needsSubject(): boolean {
     const { state } = this.snapshot;
     if (!state.removeBackground || state.backgroundMethod !== 'subject' || !this.deps.subject || !this.engine) return false;
-    const key = `${this.pictures}:${state.rotation}`;
+    const key = `${this.pictures}.${this.compositions}:${state.rotation}`;
     if (this.subjectFor === key && this.subjectMaskId) return false;
     if (this.subjectFor !== key) void this.findSubject(key, state.rotation);
     return true;
@@ -371,6 +394,8 @@ export class PhotoFlow {
   private schedule(): void {
     const { facts, state } = this.snapshot;
     if (!facts || !this.runner || this.snapshot.phase !== 'ready') return;
+    // While the arrangement of pictures is stale nothing runs.
+    if (this.composeStale) return;
     if (this.needsSubject()) return;
     // A line drawing waits for its edge mask; the preview keeps the last result meanwhile.
     if (state.mode === 'lines' && !state.pixelArt && this.edges.pending()) {
@@ -387,7 +412,7 @@ export class PhotoFlow {
       ...(this.picked ? { picked: true } : {}),
       ...(state.mode === 'lines' && this.edges.maskId ? { edgeMaskId: this.edges.maskId } : {}),
     });
-    const key = runKey(settings, this.pictureKey);
+    const key = runKey(settings, this.pictureKey, this.composedKey);
     const wantsRecommendation = !state.portrait && !state.pixelArt && state.mode !== 'lines';
     const recKey = recommendationKey(settings, this.pictureKey);
     const recommend = wantsRecommendation && recKey !== this.lastRecommendation;
@@ -424,6 +449,7 @@ export class PhotoFlow {
         });
       });
     }
+    if (this.composeStale && this.composeFailed) return null;
     await this.runner.settled();
     const { result, resultSettings } = this.runner;
     if (!result || !resultSettings || this.disposed) return null;
@@ -433,7 +459,7 @@ export class PhotoFlow {
   /** Work a chart must wait for: a subject, an edge mask, a sharpened picture or a fill. */
   private busy(): boolean {
     const { tools, findingSubject } = this.snapshot;
-    return findingSubject || tools.edges.status === 'finding' || tools.sharpen.status === 'working' || tools.removal.status === 'working';
+    return findingSubject || (this.composeStale && !this.composeFailed) || tools.edges.status === 'finding' || tools.sharpen.status === 'working' || tools.removal.status === 'working';
   }
 
   /** The subject mask in use was picked by clicks. */
@@ -477,7 +503,7 @@ export class PhotoFlow {
 
   /** A subject picked by clicks: background removal by it, and the crop of its box. */
   private usePicked(mask: Mask, crop: Crop): void {
-    const key = `${this.pictures}:${this.snapshot.state.rotation}`;
+    const key = `${this.pictures}.${this.compositions}:${this.snapshot.state.rotation}`;
     if (this.subjectJob !== null) this.deps.subject?.cancel(this.subjectJob);
     this.subjectJob = null;
     this.subjectFor = key;
@@ -519,6 +545,108 @@ export class PhotoFlow {
     this.toolsChanged();
   }
 
+  /** Adds a picture to the arrangement; a refusal shows its text and changes nothing. */
+  async addPicture(name: string, bytes: Uint8Array): Promise<void> {
+    const set = this.snapshot.set;
+    const engine = this.engine;
+    if (!set || !engine || this.snapshot.phase !== 'ready' || this.disposed) return;
+    const picture = this.pictures;
+    this.patch({ adding: true, error: null });
+    try {
+      const photo = await readPictureFile(bytes, name, { count: set.layers.length, workingPixels: setPixels(set) }, this.deps.decoder);
+      if (picture !== this.pictures || this.disposed) return;
+      const { width, height } = photo.image;
+      const id = this.nextLayerId++;
+      await engine.addLayer(id, photo.image);
+      if (picture !== this.pictures || this.disposed) return;
+      this.deps.log('photo.added', { id, width, height });
+      this.patch({ adding: false });
+      this.setChanged(addToSet(this.snapshot.set!, { id, name: baseName(name), width, height }));
+    } catch (err) {
+      if (picture !== this.pictures || this.disposed) return;
+      this.patch({ adding: false });
+      this.refuse(err);
+    }
+  }
+
+  /** Removes an added picture; the last one stays. */
+  removePicture(id: number): void {
+    const set = this.snapshot.set;
+    if (!set || set.layers.length <= 1) return;
+    this.engine?.dropLayer(id);
+    this.setChanged(removeFromSet(set, id));
+  }
+
+  arrangePictures(arrangement: Arrangement): void {
+    if (this.snapshot.set) this.setChanged(arrangeSet(this.snapshot.set, arrangement));
+  }
+
+  changePicture(id: number, patch: Parameters<typeof changeLayer>[2]): void {
+    if (this.snapshot.set) this.setChanged(changeLayer(this.snapshot.set, id, patch));
+  }
+
+  /** The arrangement changed: it is composed 150 ms after the last change, and nothing runs meanwhile. */
+  private setChanged(set: PictureSet): void {
+    this.stopComposing();
+    this.composeStale = true;
+    this.composeFailed = false;
+    this.patch({ set, error: null });
+    const seq = this.composeSeq;
+    this.composeTimer = this.timers.set(() => {
+      this.composeTimer = null;
+      if (seq === this.composeSeq) void this.compose(seq);
+    }, PREVIEW_DEBOUNCE_MS);
+  }
+
+  private stopComposing(): void {
+    if (this.composeTimer !== null) this.timers.clear(this.composeTimer);
+    this.composeTimer = null;
+    this.composeSeq++;
+    this.composeStale = false;
+  }
+
+  private async compose(seq: number): Promise<void> {
+    const set = this.snapshot.set;
+    const engine = this.engine;
+    if (!set || !engine) return;
+    // A single first picture needs no composing until a composition was made.
+    const needed = set.layers.length > 1 || set.layers[0]!.id !== 1 || this.composedKey !== '';
+    const { plan, key } = compositionPlan(set);
+    if (!needed || key === this.composedKey) {
+      this.composeStale = false;
+      this.schedule();
+      return;
+    }
+    try {
+      const composed = await engine.compose(plan);
+      if (seq !== this.composeSeq || this.disposed) return;
+      const display = await engine.picture(0, SHOWN_MAX_SIDE);
+      if (seq !== this.composeSeq || this.disposed) return;
+      this.composedKey = key;
+      this.compositions++;
+      this.composeStale = false;
+      this.pictureEdits.composed();
+      this.forgetSubject();
+      this.picking.reset();
+      this.edges.reset();
+      this.upright = display;
+      const facts = this.factsOf(composed.width, composed.height, composed.analysis, false);
+      const { state } = this.snapshot;
+      this.patch({ facts, shown: turnPicture(display, state.rotation), faces: [], faceStatus: 'off' });
+      const shape = this.shape(state);
+      this.patch({ size: shape ? chartSize(state, shape) : null });
+      this.sentProtect = 0;
+      this.toolsChanged();
+      void this.lookForFaces();
+    } catch (err) {
+      if (seq !== this.composeSeq || this.disposed) return;
+      if (err instanceof Error && err.message === REPLACED_ARRANGEMENT) return;
+      this.composeFailed = true;
+      this.deps.log('photo.composeFailed', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      this.patch({ error: this.deps.t('photo.screen.composeFailed') });
+    }
+  }
+
   /** Line drawing or the full photo. */
   setMode(mode: 'full' | 'lines'): void {
     // Without the outline model there is no line drawing: the step says so instead.
@@ -528,6 +656,7 @@ export class PhotoFlow {
 
   dispose(): void {
     this.disposed = true;
+    this.stopComposing();
     this.edges.dispose();
     this.pictureEdits.cancel();
     this.deps.ai?.release();

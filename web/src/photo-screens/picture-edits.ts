@@ -82,6 +82,17 @@ export class PictureEdits {
     this.removalView = { ...this.removalView, open: false, status: 'idle', slow: false, painted: false, canUndo: false, canRedo: false };
   }
 
+  /** Several pictures were put together: no sharpening, and removal starts on the new picture. */
+  composed(): void {
+    this.cancel();
+    this.small = null;
+    this.working = null;
+    this.layer = null;
+    this.steps.clear();
+    this.sharpenView = { status: 'idle', slow: false, sharpened: false };
+    this.removalView = { ...this.removalView, open: false, status: 'idle', slow: false, painted: false, canUndo: false, canRedo: false };
+  }
+
   /** Sharpening is offered for a small picture not yet changed otherwise. */
   get canSharpen(): boolean {
     return !!this.small && !!this.host.ai && !this.steps.canUndo && !this.steps.canRedo;

@@ -208,6 +208,25 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await p.getByRole('button', { name: 'Done', exact: true }).click();
       await p.getByRole('button', { name: 'Touch up', exact: true }).waitFor({ timeout: 5000 });
     });
+
+    await test('a second picture joins by keys, stacks at half strength, and goes again', async () => {
+      await p.getByRole('button', { name: '1. Crop' }).click();
+      const size = () => p.evaluate(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size);
+      await p.waitForFunction(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size, null, { timeout: 10000 });
+      const alone = await size();
+      await put('/pictures/Wide.png', png(120, 40, () => [200, 40, 40, 255]));
+      await p.getByRole('button', { name: 'Add a picture' }).focus();
+      await p.keyboard.press('Enter');
+      await p.getByRole('button', { name: 'Remove Wide' }).waitFor({ timeout: 10000 });
+      const arrange = p.getByRole('radiogroup', { name: 'Arrange them' });
+      eq(await arrange.getByRole('radio', { name: 'Side by side' }).getAttribute('aria-checked'), 'true', 'joins side by side');
+      await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size !== was, alone, { timeout: 10000 });
+      await arrange.getByRole('radio', { name: 'On top of each other' }).click();
+      eq(await p.getByRole('slider', { name: 'How much Wide shows' }).inputValue(), '50', 'faded to half in a stack');
+      await p.getByRole('button', { name: 'Remove Wide' }).click();
+      await p.getByRole('radiogroup', { name: 'Arrange them' }).waitFor({ state: 'detached', timeout: 5000 });
+      await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size === was, alone, { timeout: 10000 });
+    });
   } finally {
     await p.close();
   }
