@@ -10,6 +10,8 @@ import { yarnLibrary } from '../yarn/library';
 import { BackCrumb } from '../start/HomePage';
 import { RadioGroup } from '../start/RadioGroup';
 import { KINDS, formatLength } from '../start/new-chart';
+import { EMBROIDERY_EXTENSIONS } from '../imports';
+import type { EmbroideryInfo } from '../photo/session-messages';
 import { finishedInches, squareWidthInches } from './chart-size';
 import { hasStitches, photoChart } from './make-chart';
 import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
@@ -76,6 +78,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         t,
         platform: core.platform,
         log: (event, fields) => core.log.info(event, fields),
+        toast: (message) => core.overlays.showToast({ message }),
         faces,
         subject: (core.services as { subject?: SubjectFinder }).subject ?? null,
         findYarnLine: (id) => yarnLibrary().findLine(id),
@@ -110,7 +113,8 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
       core.overlays.showToast({ message: t('photo.screen.stillOpening') });
       return;
     }
-    const adding = flow.getSnapshot().phase === 'ready';
+    // A design on the screen is replaced, not added to.
+    const adding = flow.getSnapshot().phase === 'ready' && !flow.getSnapshot().embroidery;
     void fileBytes(file).then((bytes) => (adding ? flow.addPicture(file.name, bytes) : flow.open(file.name, bytes)));
   };
 
@@ -128,7 +132,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
     const picked = await core.services.files.pickFile({
       title: t('photo.screen.pickerTitle'),
       filterName: t('photo.screen.pickerFilter'),
-      extensions: [...PICTURE_EXTENSIONS],
+      extensions: [...PICTURE_EXTENSIONS, ...EMBROIDERY_EXTENSIONS],
       allFilesName: t('photo.screen.allFiles'),
     });
     if (!picked) return null;
@@ -177,6 +181,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         t,
         nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
         picked: flow.picked,
+        ...(flow.getSnapshot().embroidery?.notes ? { notes: flow.getSnapshot().embroidery!.notes! } : {}),
       });
       // Smart selection may look at the photo itself: the chart keeps it when the feature is on.
       const shown = flow.getSnapshot().shown;
@@ -202,7 +207,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
     }
   };
 
-  const title = t(portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
+  const title = t(portrait ? 'photo.screen.portraitTitle' : snap.embroidery ? 'photo.embroidery.title' : 'photo.screen.title');
   let body: ReactNode;
   if (snap.phase === 'empty' || snap.phase === 'error' || (snap.phase === 'opening' && !snap.facts)) {
     body = (
@@ -236,6 +241,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         </nav>
         <section className="ql-photo-controls" aria-label={t(`photo.screen.step.${state.step}`)} tabIndex={-1} ref={stepRef}>
           {snap.error && <p role="alert" className="ql-photo-error">{snap.error}</p>}
+          {snap.embroidery && <EmbroideryNotice core={core} info={snap.embroidery} />}
           <StepControls core={core} flow={flow} onAdd={() => void addPicture()} />
           <div className="ql-photo-nav">
             {at > 0 && (
@@ -469,10 +475,18 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
             min={MIN_COLORS}
             max={MAX_COLORS}
             value={state.colors}
-            mark={state.recommended}
+            mark={snap.embroidery ? clampColors(snap.embroidery.colorBlocks) : state.recommended}
+            {...(snap.embroidery ? { markLabel: t('photo.embroidery.inDesign', { n: snap.embroidery.colorBlocks }) } : {})}
             onChange={(v) => set({ colors: clampColors(v), colorsChosen: true })}
           />
-          {state.recommended !== null && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
+          {snap.embroidery && (
+            <p className="ql-photo-embroidery-colors">
+              {`${t('photo.embroidery.colors', { n: snap.embroidery.colorBlocks })} ${
+                snap.embroidery.colorsFromFile ? t('photo.embroidery.colorsFromFile') : t('photo.embroidery.colorsStandIn', { format: snap.embroidery.format })
+              }`}
+            </p>
+          )}
+          {state.recommended !== null && !snap.embroidery && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
           {craft !== 'crossStitch' && (
             <label className="ql-photo-field">
               <span>{t('photo.screen.yarn')}</span>
@@ -531,6 +545,27 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
           )}
         </>
       )}
+    </div>
+  );
+}
+
+/** What becomes of a sewn design in squares. */
+function EmbroideryNotice({ core, info }: { core: Core; info: EmbroideryInfo }) {
+  const { t } = core;
+  const maker = `photo.embroidery.maker.${info.format}`;
+  return (
+    <div className="ql-photo-offer" role="note" aria-label={t('photo.embroidery.noticeTitle')}>
+      <p>
+        <strong>{t('photo.embroidery.noticeTitle')}</strong>
+      </p>
+      <p>
+        {t('photo.embroidery.notice', {
+          maker: t(maker),
+          stitches: info.stitchCount,
+          width: info.widthMm,
+          height: info.heightMm,
+        })}
+      </p>
     </div>
   );
 }

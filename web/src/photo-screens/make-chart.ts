@@ -130,6 +130,8 @@ export interface PhotoChartInput {
   nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string;
   /** The subject was picked by clicks. */
   picked?: boolean;
+  /** An embroidery design's notes: they become the chart's notes. */
+  notes?: string;
 }
 
 export interface PhotoChart {
@@ -158,6 +160,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
     },
     t,
   );
+  if (input.notes) pattern.meta.notes = input.notes;
   const palette = resultPalette(result, craft, input.nameOf);
   const background = result.colors.findIndex((c) => c.background);
   if (background >= 0 && craft !== 'crossStitch') pattern.extensions[BACKGROUND_KEY] = background + 1;

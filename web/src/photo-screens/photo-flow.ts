@@ -1,9 +1,11 @@
 // One photo screen's work: reading the picture into its own picture engine,
 // the screen state, the live preview runs with the colour recommendation,
 // and "Make my chart". The view reads its snapshot and calls its actions.
-import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder, PictureEngine } from '../photo';
+import type { PhotoChartResult, PhotoRunSettings, PictureAnalysis, PictureDecoder } from '../photo';
 import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureFile, type Arrangement } from '../photo';
-import { REPLACED_ARRANGEMENT } from '../photo/engine-client';
+import { PictureEngine, REPLACED_ARRANGEMENT, type LoadedEmbroidery } from '../photo/engine-client';
+import type { EmbroideryInfo } from '../photo/session-messages';
+import { EmbroideryReadError, embroideryRefusalText, recogniseEmbroidery } from '../imports';
 import type { Mask } from '../photo/background';
 import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
 import type { Face } from '../services/faceDecode';
@@ -17,7 +19,7 @@ import { SHARPEN_MAX_SIDE } from './picture-edits';
 import { PREVIEW_DEBOUNCE_MS, PreviewRunner, type PreviewState, type Timers } from './preview-runner';
 import { addToSet, arrangeSet, baseName, changeLayer, compositionPlan, firstSet, removeFromSet, setPixels, type PictureSet } from './picture-set';
 import { buildRunSettings, isFlatArtwork, recommendationKey, runKey, type PictureFacts } from './run-record';
-import { takeRecommendation, WHOLE, type Crop, type PhotoScreenState } from './screen-state';
+import { clampColors, takeRecommendation, WHOLE, type Crop, type PhotoScreenState } from './screen-state';
 import { LineEdges, type EdgeView } from './line-edges';
 import { PictureEdits, type RemovalView, type SharpenView } from './picture-edits';
 import { SubjectPicking, type PickView } from './subject-picking';
@@ -55,6 +57,8 @@ export interface FlowSnapshot {
   set: PictureSet | null;
   /** An added picture is being read. */
   adding: boolean;
+  /** What the open embroidery design is; null for a picture. */
+  embroidery: EmbroideryInfo | null;
 }
 
 /** What the picture tools show. */
@@ -103,6 +107,8 @@ export interface FlowDeps {
   findYarnLine?: (id: string) => YarnLine | undefined;
   /** The image models (selection, outline, upscale, object removal); null where the shell has none. */
   ai?: PictureAi | null;
+  /** Shows a short notice. */
+  toast?(message: string): void;
   /** The configuration's switch for the object-removal model (inpainting without it). */
   removalModel?: boolean;
 }
@@ -153,6 +159,7 @@ export class PhotoFlow {
       tools: null as unknown as ToolViews,
       set: null,
       adding: false,
+      embroidery: null,
     };
     this.timers = deps.timers ?? { set: (fn, ms) => setTimeout(fn, ms), clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) };
     const host: ToolHost = {
@@ -202,6 +209,10 @@ export class PhotoFlow {
     this.patch({ phase: 'opening', error: null });
     const seq = ++this.pictures;
     try {
+      if (recogniseEmbroidery(bytes, name)) {
+        await this.openEmbroidery(name, bytes, seq);
+        return;
+      }
       const photo = await readPictureFile(bytes, name, null, this.deps.decoder);
       if (seq !== this.pictures || this.disposed) return;
       const shown = scaledCopy(photo.image, SHOWN_MAX_SIDE);
@@ -215,35 +226,83 @@ export class PhotoFlow {
         if (this.disposed) loaded.engine.dispose();
         return;
       }
-      this.useEngine(loaded.engine);
-      this.upright = shown;
-      this.edits = 0;
-      this.compositions = 0;
-      this.nextLayerId = 2;
-      this.stopComposing();
-      this.composedKey = '';
-      this.patch({ set: firstSet(name, width, height), adding: false });
-      this.pictureEdits.opened(kept ?? { width, height, data: new Uint8ClampedArray(0) });
-      this.forgetSubject();
-      this.picking.reset();
-      this.edges.reset();
-      const facts = this.factsOf(width, height, loaded.analysis, flatArtwork);
       this.deps.log('photo.opened', { width, height, colors: loaded.analysis.distinctColors });
-      this.patch({ phase: 'ready', name, facts, error: null, nothingLeft: false, faces: [], faceStatus: 'off', keepChosen: false, keep: false });
-      this.sentProtect = 0;
-      this.change({ rotation: 0, crop: WHOLE, lasso: null, pixelArt: false });
-      void this.lookForFaces();
+      this.opened(name, loaded.engine, shown, this.factsOf(width, height, loaded.analysis, flatArtwork), {
+        set: firstSet(name, width, height),
+        kept: kept ?? { width, height, data: new Uint8ClampedArray(0) },
+        embroidery: null,
+      });
     } catch (err) {
       if (seq !== this.pictures || this.disposed) return;
       this.refuse(err, before);
     }
   }
 
+  /** The new picture (or design) is in the engine: everything of the one before goes. */
+  private opened(name: string, engine: PictureEngine, upright: Picture, facts: PictureFacts, with_: { set: PictureSet | null; kept: Picture; embroidery: EmbroideryInfo | null }): void {
+    this.useEngine(engine);
+    this.upright = upright;
+    this.edits = 0;
+    this.compositions = 0;
+    this.nextLayerId = 2;
+    this.stopComposing();
+    this.composedKey = '';
+    this.pictureEdits.opened(with_.kept);
+    this.forgetSubject();
+    this.picking.reset();
+    this.edges.reset();
+    this.patch({
+      phase: 'ready', name, facts, error: null, nothingLeft: false, faces: [], faceStatus: 'off', keepChosen: false, keep: false,
+      set: with_.set, adding: false, embroidery: with_.embroidery,
+    });
+    this.sentProtect = 0;
+    // A design starts with as many colours as it has colour blocks.
+    const colors = with_.embroidery ? { colors: clampColors(with_.embroidery.colorBlocks), colorsChosen: false, recommended: null } : {};
+    this.change({ rotation: 0, crop: WHOLE, lasso: null, pixelArt: false, ...colors });
+    void this.lookForFaces();
+  }
+
+  /** Reads an embroidery design in the engine, drawn as a picture; a worker that fails for another reason than the design gives way to this thread. */
+  private async openEmbroidery(name: string, bytes: Uint8Array, seq: number): Promise<void> {
+    let engine = this.engine ?? this.deps.createEngine?.() ?? createPictureEngine();
+    let loaded: LoadedEmbroidery;
+    try {
+      loaded = await engine.loadEmbroidery(name, bytes);
+    } catch (err) {
+      if (engine.mode !== 'worker' || (err instanceof Error && err.name === 'EmbroideryReadError') || seq !== this.pictures || this.disposed) throw err;
+      this.deps.log('photo.workerFailed', { message: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
+      engine.dispose();
+      if (engine === this.engine) this.engine = null;
+      engine = new PictureEngine({ createWorker: null });
+      loaded = await engine.loadEmbroidery(name, bytes);
+    }
+    if (seq !== this.pictures || this.disposed) {
+      if (this.disposed) engine.dispose();
+      return;
+    }
+    const { info } = loaded;
+    this.deps.log('photo.embroidery', { format: info.format, stitches: info.stitchCount, blocks: info.colorBlocks });
+    const shown = scaledCopy(loaded.display, SHOWN_MAX_SIDE);
+    // No sharpening for a drawn design: nothing small is kept.
+    this.opened(name, engine, shown, this.factsOf(loaded.width, loaded.height, loaded.analysis, false), {
+      set: null,
+      kept: { width: loaded.width, height: loaded.height, data: new Uint8ClampedArray(0) },
+      embroidery: info,
+    });
+    const skipped = (Array.isArray(info.skippedSections) && info.skippedSections.length > 0) ||
+      (Array.isArray(info.warnings) && info.warnings.some((w) => (w as { kind?: unknown })?.kind === 'skippedSection'));
+    if (skipped) this.deps.toast?.(this.deps.t('photo.embroidery.skipped'));
+  }
+
   /** Shows why a picture cannot be used; a refused picture leaves the one already open as it was. */
   refuse(err: unknown, before: FlowPhase = this.snapshot.phase): void {
     const decodeFault = err instanceof Error && err.name === 'PhotoDecodeError';
     this.deps.log('photo.openFailed', { reason: err instanceof Error ? err.message.slice(0, 80) : 'unknown' });
-    const error = decodeFault ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform) : this.deps.t('error.photoUnreadable');
+    const error = err instanceof EmbroideryReadError
+      ? embroideryRefusalText(err, this.deps.t)
+      : decodeFault
+        ? photoDecodeMessage((k, v) => this.deps.t(k, v), err, this.deps.platform)
+        : this.deps.t('error.photoUnreadable');
     this.patch({ phase: before === 'ready' ? 'ready' : 'error', error });
   }
 
@@ -413,7 +472,7 @@ export class PhotoFlow {
       ...(state.mode === 'lines' && this.edges.maskId ? { edgeMaskId: this.edges.maskId } : {}),
     });
     const key = runKey(settings, this.pictureKey, this.composedKey);
-    const wantsRecommendation = !state.portrait && !state.pixelArt && state.mode !== 'lines';
+    const wantsRecommendation = !state.portrait && !state.pixelArt && state.mode !== 'lines' && !this.snapshot.embroidery;
     const recKey = recommendationKey(settings, this.pictureKey);
     const recommend = wantsRecommendation && recKey !== this.lastRecommendation;
     if (recommend) this.lastRecommendation = recKey;
@@ -550,6 +609,8 @@ export class PhotoFlow {
     const set = this.snapshot.set;
     const engine = this.engine;
     if (!set || !engine || this.snapshot.phase !== 'ready' || this.disposed) return;
+    // A design is not arranged with pictures: it takes the screen.
+    if (recogniseEmbroidery(bytes, name)) return this.open(name, bytes);
     const picture = this.pictures;
     this.patch({ adding: true, error: null });
     try {

@@ -227,6 +227,26 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await p.getByRole('radiogroup', { name: 'Arrange them' }).waitFor({ state: 'detached', timeout: 5000 });
       await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size === was, alone, { timeout: 10000 });
     });
+
+    await test('a DST design shows its notice, its colour count and its mark', async () => {
+      // Three colour blocks of a 9-unit square each: header, then 3-byte records.
+      const square = [[4, 0, 3], [32, 0, 3], [8, 0, 3], [16, 0, 3]];
+      const records = [...square, [0, 0, 0xc3], ...square, [0, 0, 0xc3], ...square, [0, 0, 0xf3]];
+      const header = Buffer.alloc(512, 0x20);
+      header.write('LA:Rose\r', 0, 'latin1');
+      header[8] = 0x1a;
+      await put('/pictures/Rose.dst', Buffer.concat([header, Buffer.from(records.flat())]));
+      await p.getByRole('button', { name: '1. Crop' }).click();
+      await p.getByRole('button', { name: 'Add a picture' }).click();
+      await p.getByRole('heading', { name: 'Make a chart from an embroidery design' }).waitFor({ timeout: 10000 });
+      const notice = p.getByRole('note', { name: 'This is a close copy, not an exact one' });
+      eq((await notice.textContent()).includes('Tajima (DST) designs are sewing instructions — a path the needle follows — not squares. We drew your design (12 stitches, 0.9 × 0.9 mm as sewn)'), true, await notice.textContent());
+      await p.getByRole('button', { name: '3. Colors' }).click();
+      eq(await p.getByRole('slider', { name: 'Colors' }).inputValue(), '3');
+      eq(await p.locator('.ql-photo-slider__mark').first().textContent(), 'In the design: 3');
+      eq(await p.locator('.ql-photo-embroidery-colors').textContent(),
+        "This design is sewn in 3 colors, so the chart starts with the same number. A DST file doesn't store its colors, so these are stand-ins — change them to your own yarn after you make the chart.");
+    });
   } finally {
     await p.close();
   }
