@@ -13,11 +13,12 @@ import { KINDS, formatLength } from '../start/new-chart';
 import { EMBROIDERY_EXTENSIONS } from '../imports';
 import type { EmbroideryInfo } from '../photo/session-messages';
 import { finishedInches, squareWidthInches } from './chart-size';
+import { eyeSquares, eyeWarning } from './keep-brush';
 import { hasStitches, photoChart } from './make-chart';
 import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
-import { ChartPreview, CropView } from './PictureViews';
+import { ChartPreview, CropView, PaintCanvas } from './PictureViews';
 import { Check, Slider } from './Controls';
-import { LineControls, PickPanel, PicturesPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
+import { KeepBrushPanel, LineControls, PickPanel, PicturesPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
 import { offersBackgroundRemoval } from './run-record';
 import {
   BACKGROUND_COLOURS,
@@ -60,6 +61,7 @@ function configured(core: Core) {
     faceDetection: keep.faceDetection,
     minFacePercent: keep.minFacePercent,
     manyFaces: keep.manyFaces,
+    mostlyProtectedPercent: keep.mostlyProtectedPercent,
     tools: configReaders.pictureTools(config),
   };
 }
@@ -86,6 +88,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         removalModel: config.tools.removeObjectModel,
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
+        mostlyProtectedPercent: config.mostlyProtectedPercent,
         ...flowDeps,
       },
       initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, portraitColors: config.portraitColors }),
@@ -181,6 +184,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         t,
         nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
         picked: flow.picked,
+        kept: { ...flow.keptDetails(), aspect: keptAspect(flow) },
         ...(flow.getSnapshot().embroidery?.notes ? { notes: flow.getSnapshot().embroidery!.notes! } : {}),
       });
       // Smart selection may look at the photo itself: the chart keeps it when the feature is on.
@@ -279,6 +283,13 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
   );
 }
 
+/** The picture's width over height as turned, for the kept strokes' record. */
+function keptAspect(flow: PhotoFlow): number {
+  const { facts, state } = flow.getSnapshot();
+  if (!facts) return 1;
+  return state.rotation % 2 ? facts.height / facts.width : facts.width / facts.height;
+}
+
 function previewResult(preview: ReturnType<PhotoFlow['getSnapshot']>['preview']): PhotoChartResult | null {
   if (preview.kind === 'done') return preview.result;
   if (preview.kind === 'updating' || preview.kind === 'failed') return preview.previous;
@@ -303,6 +314,7 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
   const craft = state.project.craft;
   const plural = cellsPlural(core, craft);
   const tools = configured(core).tools;
+  const [outlining, setOutlining] = useState(false);
   // Sharpening and object removal work on one picture only.
   const single = (snap.set?.layers.length ?? 1) === 1;
 
@@ -311,15 +323,38 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
     const shapeName = preset ? t(`newPattern.size.${preset}`) : t('photo.screen.size.custom');
     return (
       <div className="ql-photo-step">
-        <CropView
-          picture={snap.shown}
-          crop={state.crop}
-          label={t('photo.screen.crop')}
-          hint={t('photo.screen.cropHint')}
-          locked={state.shapeLock}
-          onCrop={(crop) => set({ crop })}
-        />
+        {outlining ? (
+          <PaintCanvas
+            picture={snap.shown}
+            overlay={null}
+            colours={{}}
+            version={0}
+            label={t('photo.screen.outline')}
+            hint={t('photo.screen.outlineHint')}
+            onStroke={(points) => {
+              if (flow.setOutline(points)) setOutlining(false);
+            }}
+          />
+        ) : (
+          <CropView
+            picture={snap.shown}
+            crop={state.crop}
+            label={t('photo.screen.crop')}
+            hint={t('photo.screen.cropHint')}
+            locked={state.shapeLock}
+            onCrop={(crop) => set({ crop })}
+            lasso={state.lasso}
+          />
+        )}
         <div className="ql-photo-row">
+          <button type="button" className="ql-button" aria-pressed={outlining} onClick={() => setOutlining(!outlining)}>
+            {t('photo.screen.outline')}
+          </button>
+          {state.lasso && (
+            <button type="button" className="ql-button" onClick={() => set({ lasso: null, crop: WHOLE })}>
+              {t('photo.screen.outlineClear')}
+            </button>
+          )}
           <button type="button" className="ql-button" onClick={() => flow.rotate()}>
             {t('photo.screen.rotate')}
           </button>
@@ -606,6 +641,8 @@ function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
     status = configured(core).faceDetection ? t(`photo.keep.unavailable${portrait}`) : t('photo.keep.switchedOff');
   }
   const many = faceStatus === 'found' && snap.faces.length >= configured(core).manyFaces;
+  const craft = state.project.craft;
+  const eyes = snap.keep && snap.size ? eyeWarning(eyeSquares(snap.faces, snap.size.cols, state.crop.width)) : null;
   return (
     <div className="ql-photo-keep">
       <Check label={t('photo.keep.label')} checked={snap.keep} onChange={(keep) => flow.setKeep(keep)} />
@@ -613,6 +650,10 @@ function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
         {status}
         {many ? ` ${t('photo.keep.manyFaces')}` : ''}
       </p>
+      {snap.keep && snap.keepBrush.mostlyProtected && <p role="status">{t('photo.keep.mostlyProtected')}</p>}
+      {eyes?.kind === 'tooSmall' && <p role="status" className="ql-photo-keep__eyes">{t('photo.keep.eyesTooSmall', { cell: t(`noun.cell.${craft}`) })}</p>}
+      {eyes?.kind === 'small' && <p role="status" className="ql-photo-keep__eyes">{t('photo.keep.eyesSmall', { n: eyes.n, cells: t(`noun.cellsPlural.${craft}`) })}</p>}
+      {snap.keep && <KeepBrushPanel core={core} flow={flow} />}
     </div>
   );
 }

@@ -34,9 +34,11 @@ export interface CropViewProps {
   /** Fixed proportion: a resize keeps the frame's width over height. */
   locked: boolean;
   onCrop(crop: Crop): void;
+  /** The freehand outline in use, drawn over the picture. */
+  lasso?: readonly (readonly [number, number])[] | null;
 }
 
-export function CropView({ picture, crop, label, hint, locked, onCrop }: CropViewProps) {
+export function CropView({ picture, crop, label, hint, locked, onCrop, lasso }: CropViewProps) {
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const boxRef = useRef<HTMLDivElement | null>(null);
   const drag = useRef<{ x: number; y: number; start: Crop; resize: boolean } | null>(null);
@@ -83,6 +85,11 @@ export function CropView({ picture, crop, label, hint, locked, onCrop }: CropVie
   return (
     <div className="ql-photo-crop" ref={boxRef} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}>
       <canvas ref={canvasRef} className="ql-photo-crop__picture" aria-hidden="true" />
+      {lasso && lasso.length >= 3 && (
+        <svg className="ql-photo-crop__outline" viewBox="0 0 1 1" preserveAspectRatio="none" aria-hidden="true">
+          <polygon points={lasso.map(([x, y]) => `${x},${y}`).join(' ')} vectorEffect="non-scaling-stroke" />
+        </svg>
+      )}
       <div
         className="ql-photo-crop__frame"
         role="group"

@@ -332,3 +332,51 @@ export function PicturesPanel({ core, flow, onAdd }: { core: Core; flow: PhotoFl
     </div>
   );
 }
+
+const PROTECT_COLOURS: OverlayColours = { 255: [240, 190, 40, 120] };
+
+/** The keep brush: paint what to keep sharp, or erase it, with undo and redo. */
+export function KeepBrushPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const [open, setOpen] = useState(false);
+  const view = snap.keepBrush;
+  if (!open) {
+    return (
+      <button type="button" className="ql-button" onClick={() => setOpen(true)}>
+        {t('photo.keep.brush')}
+      </button>
+    );
+  }
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.keep.brush')}>
+      <PaintCanvas
+        picture={snap.shown}
+        overlay={flow.protectOverlay()}
+        colours={PROTECT_COLOURS}
+        version={view.version}
+        label={t('photo.keep.brush')}
+        hint={t('photo.keep.brush.hint')}
+        onStroke={(points) => flow.paintKeep(points)}
+      />
+      <RadioGroup
+        label={t('photo.keep.brush.mode')}
+        value={view.mode}
+        options={(['protect', 'erase'] as const).map((id) => ({ id, label: t(`photo.keep.brush.${id}`) }))}
+        onChange={(mode) => flow.setKeepBrush({ mode: mode as 'protect' | 'erase' })}
+      />
+      <BrushSizes core={core} value={view.size} onChange={(size) => flow.setKeepBrush({ size })} />
+      <div className="ql-photo-row">
+        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.undoKeep()}>
+          {t('photo.screen.undo')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.canRedo} onClick={() => flow.redoKeep()}>
+          {t('photo.screen.redo')}
+        </button>
+        <button type="button" className="ql-button" onClick={() => setOpen(false)}>
+          {t('photo.screen.done')}
+        </button>
+      </div>
+    </div>
+  );
+}

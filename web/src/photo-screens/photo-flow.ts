@@ -6,14 +6,16 @@ import { createPictureEngine, loadFirstPicture, photoDecodeMessage, readPictureF
 import { PictureEngine, REPLACED_ARRANGEMENT, type LoadedEmbroidery } from '../photo/engine-client';
 import type { EmbroideryInfo } from '../photo/session-messages';
 import { EmbroideryReadError, embroideryRefusalText, recogniseEmbroidery } from '../imports';
-import type { Mask } from '../photo/background';
+import { lassoIsValid, type Mask } from '../photo/background';
 import { scaledCopy, turnPicture, type Picture } from '../photo/picture-ops';
 import type { Face } from '../services/faceDecode';
 import type { Lookup } from '../strings';
 import type { YarnLine } from '../yarn/library';
 import { yarnCatalog } from './yarn-choice';
-import { keptEyes, protectMask, screenFaces, type FaceStatus, type ScreenFace } from './keep-details';
-import { chartSize, lockedAspect, lockedCrop, type ChartSize, type PictureShape } from './chart-size';
+import { keptEyes, protectMask, screenFaces, type FaceStatus, type KeepStroke, type ProtectMask, type ScreenFace } from './keep-details';
+import { KEEP_RADII, KeepBrush, protectedShare, strokeDiscs, type KeepMode } from './keep-brush';
+import type { BrushSize } from './mask-brush';
+import { chartSize, lockedAspect, lockedCrop, outlineCrop, type ChartSize, type PictureShape } from './chart-size';
 import { hasStitches } from './make-chart';
 import { SHARPEN_MAX_SIDE } from './picture-edits';
 import { PREVIEW_DEBOUNCE_MS, PreviewRunner, type PreviewState, type Timers } from './preview-runner';
@@ -59,6 +61,18 @@ export interface FlowSnapshot {
   adding: boolean;
   /** What the open embroidery design is; null for a picture. */
   embroidery: EmbroideryInfo | null;
+  keepBrush: KeepBrushView;
+}
+
+export interface KeepBrushView {
+  mode: KeepMode;
+  size: BrushSize;
+  canUndo: boolean;
+  canRedo: boolean;
+  /** Most of the picture is protected: little is left to simplify. */
+  mostlyProtected: boolean;
+  /** Changes with every protect mask sent. */
+  version: number;
 }
 
 /** What the picture tools show. */
@@ -107,6 +121,8 @@ export interface FlowDeps {
   findYarnLine?: (id: string) => YarnLine | undefined;
   /** The image models (selection, outline, upscale, object removal); null where the shell has none. */
   ai?: PictureAi | null;
+  /** Above this percentage of protected mask "Most of the picture is protected" shows. */
+  mostlyProtectedPercent?: number;
   /** Shows a short notice. */
   toast?(message: string): void;
   /** The configuration's switch for the object-removal model (inpainting without it). */
@@ -123,6 +139,8 @@ export class PhotoFlow {
   private lastRecommendation = '';
   private disposed = false;
   private protectId = 0;
+  readonly keepBrush = new KeepBrush();
+  private protectShown: ProtectMask | null = null;
   private sentProtect = 0;
   private lookedFor = '';
   /** The subject mask sent for the picture and rotation of `subjectFor`. */
@@ -160,6 +178,7 @@ export class PhotoFlow {
       set: null,
       adding: false,
       embroidery: null,
+      keepBrush: { mode: 'protect', size: 'medium', canUndo: false, canRedo: false, mostlyProtected: false, version: 0 },
     };
     this.timers = deps.timers ?? { set: (fn, ms) => setTimeout(fn, ms), clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>) };
     const host: ToolHost = {
@@ -248,6 +267,7 @@ export class PhotoFlow {
     this.stopComposing();
     this.composedKey = '';
     this.pictureEdits.opened(with_.kept);
+    this.keepBrush.clear();
     this.forgetSubject();
     this.picking.reset();
     this.edges.reset();
@@ -345,7 +365,8 @@ export class PhotoFlow {
     const lasso = state.lasso ? state.lasso.map(([x, y]) => [1 - y, x] as [number, number]) : null;
     this.patch({ faces: [], faceStatus: 'off', keepChosen: false, keep: false });
     this.sentProtect = 0;
-    // Masks were found on the picture as it was turned: they are found again.
+    // Masks were found on the picture as it was turned: they are found again, and the strokes go.
+    this.keepBrush.clear();
     this.forgetSubject();
     this.picking.reset();
     this.edges.reset();
@@ -353,6 +374,14 @@ export class PhotoFlow {
     this.pictureEdits.turned();
     this.change({ rotation: (state.rotation + 1) % 4, crop: WHOLE, lasso });
     void this.lookForFaces();
+  }
+
+  /** A freehand outline, used once valid: the crop becomes its box. False when it is no outline. */
+  setOutline(points: readonly (readonly [number, number])[]): boolean {
+    const lasso = points.map(([x, y]) => [Math.min(1, Math.max(0, x)), Math.min(1, Math.max(0, y))] as [number, number]);
+    if (!lassoIsValid(lasso)) return false;
+    this.change({ lasso, crop: outlineCrop(lasso) });
+    return true;
   }
 
   /** Keeps details on or off, as the user chose. */
@@ -404,11 +433,50 @@ export class PhotoFlow {
     }
     const turned = state.rotation % 2 === 1;
     const width = turned ? facts.height : facts.width, height = turned ? facts.width : facts.height;
-    const mask = protectMask(faces, [], width, height, state.portrait);
+    const mask = protectMask(faces, this.keepBrush.strokes, width, height, state.portrait);
     const eyes = keptEyes(faces, mask, width, height);
     const id = ++this.protectId;
-    this.engine.setProtect(id, mask, eyes);
+    this.protectShown = mask;
+    this.engine.setProtect(id, { width: mask.width, height: mask.height, data: mask.data.slice() }, eyes);
     this.sentProtect = id;
+    const mostly = protectedShare(mask) * 100 > (this.deps.mostlyProtectedPercent ?? 60);
+    this.patch({ keepBrush: { ...this.snapshot.keepBrush, mostlyProtected: mostly, canUndo: this.keepBrush.canUndo, canRedo: this.keepBrush.canRedo, version: id } });
+  }
+
+  /** The protect mask last sent, for drawing over the picture. */
+  protectOverlay(): ProtectMask | null {
+    return this.sentProtect ? this.protectShown : null;
+  }
+
+  /** The keep brush's mode and size. */
+  setKeepBrush(patch: Partial<Pick<KeepBrushView, 'mode' | 'size'>>): void {
+    this.patch({ keepBrush: { ...this.snapshot.keepBrush, ...patch } });
+  }
+
+  /** One keep-brush stroke through points given as fractions of the picture (as turned). */
+  paintKeep(points: readonly (readonly [number, number])[]): void {
+    const shape = this.shape(this.snapshot.state);
+    if (!shape || !this.snapshot.keep) return;
+    const { mode, size } = this.snapshot.keepBrush;
+    if (this.keepBrush.add(strokeDiscs(points, KEEP_RADII[size], mode, shape.width, shape.height))) this.keepChanged();
+  }
+
+  undoKeep(): void {
+    if (this.keepBrush.undo()) this.keepChanged();
+  }
+
+  redoKeep(): void {
+    if (this.keepBrush.redo()) this.keepChanged();
+  }
+
+  private keepChanged(): void {
+    this.sendProtect();
+    this.schedule();
+  }
+
+  /** What "Make my chart" keeps of the kept details. */
+  keptDetails(): { faces: readonly ScreenFace[]; strokes: readonly KeepStroke[] } {
+    return { faces: this.snapshot.faces, strokes: this.keepBrush.strokes };
   }
 
   /** Starts finding the subject when removal by subject needs a mask this picture and rotation lack. */
@@ -469,6 +537,7 @@ export class PhotoFlow {
       ...subject,
       ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}),
       ...(this.picked ? { picked: true } : {}),
+      strokes: this.keepBrush.strokes.length,
       ...(state.mode === 'lines' && this.edges.maskId ? { edgeMaskId: this.edges.maskId } : {}),
     });
     const key = runKey(settings, this.pictureKey, this.composedKey);

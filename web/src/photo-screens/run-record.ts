@@ -24,6 +24,8 @@ export interface RunRecordContext {
   picked?: boolean;
   /** The edge mask a line drawing uses. */
   edgeMaskId?: number;
+  /** Keep-brush discs painted: a portrait without any falls back to its own protection. */
+  strokes?: number;
 }
 
 /** The count of colours sent: pixel art of at most 256 colours keeps them all. */
@@ -87,7 +89,7 @@ export function buildRunSettings(state: PhotoScreenState, picture: PictureFacts,
   if (state.portrait) {
     settings.portrait = {
       detail: state.portraitDetail,
-      fallbackProtection: true,
+      fallbackProtection: !context.strokes,
       softenBackground: state.portraitBackground === 'soften',
       showChanged: false,
       compare: state.step === 'prepare' || state.step === 'preview',

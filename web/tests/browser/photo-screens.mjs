@@ -228,6 +228,36 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size === was, alone, { timeout: 10000 });
     });
 
+    await test('a drawn outline crops to its box; the keep brush paints and undoes by keys', async () => {
+      await p.getByRole('button', { name: 'Draw around what to keep' }).click();
+      const canvas = p.getByRole('img', { name: 'Draw around what to keep' });
+      const box = await canvas.boundingBox();
+      await p.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.2);
+      await p.mouse.down();
+      for (const [x, y] of [[0.6, 0.2], [0.6, 0.7], [0.2, 0.7]]) await p.mouse.move(box.x + box.width * x, box.y + box.height * y, { steps: 3 });
+      await p.mouse.up();
+      await p.getByRole('button', { name: 'Clear the outline' }).waitFor({ timeout: 5000 });
+      const crop = (await p.locator('.ql-photo-crop__frame').getAttribute('data-crop')).split(',').map(Number);
+      eq(crop.map((v) => Math.round(v * 10) / 10), [0.2, 0.2, 0.4, 0.5], 'the crop is the outline\'s box');
+      eq(await p.locator('.ql-photo-crop__outline polygon').count(), 1, 'the outline is drawn');
+
+      await p.getByRole('button', { name: '3. Colors' }).click();
+      await p.getByRole('button', { name: 'Paint what to keep' }).click();
+      const paint = p.getByRole('img', { name: 'Paint what to keep' });
+      const at = await paint.boundingBox();
+      await p.mouse.move(at.x + at.width * 0.1, at.y + at.height * 0.1);
+      await p.mouse.down();
+      await p.mouse.move(at.x + at.width * 0.4, at.y + at.height * 0.1, { steps: 3 });
+      await p.mouse.up();
+      const group = p.getByRole('group', { name: 'Paint what to keep' });
+      const undo = group.getByRole('button', { name: 'Undo', exact: true });
+      eq(await undo.isEnabled(), true, 'a stroke can be undone');
+      await undo.focus();
+      await p.keyboard.press('Enter');
+      eq([await undo.isEnabled(), await group.getByRole('button', { name: 'Redo', exact: true }).isEnabled()], [false, true]);
+      await group.getByRole('button', { name: 'Done', exact: true }).click();
+    });
+
     await test('a DST design shows its notice, its colour count and its mark', async () => {
       // Three colour blocks of a 9-unit square each: header, then 3-byte records.
       const square = [[4, 0, 3], [32, 0, 3], [8, 0, 3], [16, 0, 3]];

@@ -244,3 +244,16 @@ describe('picking the subject by clicks', () => {
     flow.dispose();
   });
 });
+
+describe('the freehand outline on the photo screen', () => {
+  it('a valid outline is used and crops to its box; a line of three points is ignored', async () => {
+    const { flow, run } = await opened(null);
+    expect(flow.setOutline([[0.1, 0.1], [0.5, 0.12], [0.1, 0.13]])).toBe(true);
+    expect(flow.getSnapshot().state.crop).toEqual({ x: expect.closeTo(0.1), y: expect.closeTo(0.095), width: expect.closeTo(0.4), height: expect.closeTo(0.04) });
+    await vi.waitFor(() => expect(lastRun(run).lasso?.length).toBe(3), SLOW);
+    const before = flow.getSnapshot().state;
+    expect(flow.setOutline([[0.1, 0.1], [0.2, 0.2], [0.3, 0.3]])).toBe(false);
+    expect(flow.getSnapshot().state).toBe(before);
+    flow.dispose();
+  });
+});

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { KEEP, PaintLayer, REMOVE, stampStroke, touchedUpMask } from '../../../src/photo-screens/mask-brush';
 import { dilate, mergeFilled, removalRegion, RemovalSteps } from '../../../src/photo-screens/object-removal';
 import { selectionCrop } from '../../../src/photo-screens/subject-picking';
+import { outlineCrop } from '../../../src/photo-screens/chart-size';
 
 const setCount = (a: Uint8Array) => a.reduce((n, v) => n + (v ? 1 : 0), 0);
 
@@ -105,5 +106,16 @@ describe('picking by clicks', () => {
     for (let y = 40; y < 60; y++) for (let x = 50; x < 150; x++) mask.data[y * 200 + x] = 200;
     expect(selectionCrop(mask)).toEqual({ x: 48 / 200, y: 38 / 100, width: 104 / 200, height: 24 / 100 });
     expect(selectionCrop({ width: 2, height: 2, data: new Uint8Array([0, 127, 10, 0]) })).toBeNull();
+  });
+});
+
+describe('the freehand outline', () => {
+  it.each([
+    ['a box', [[0.2, 0.3], [0.6, 0.3], [0.6, 0.9]], { x: 0.2, y: 0.3, width: 0.4, height: 0.6 }],
+    ['a thin box widened about its centre', [[0.5, 0.1], [0.51, 0.5], [0.5, 0.9]], { x: 0.485, y: 0.1, width: 0.04, height: 0.8 }],
+    ['a thin box at the edge kept inside', [[0.99, 0.1], [1, 0.5], [0.99, 0.9]], { x: 0.96, y: 0.1, width: 0.04, height: 0.8 }],
+  ] as const)('%s becomes the crop', (_name, points, crop) => {
+    const got = outlineCrop(points);
+    for (const k of ['x', 'y', 'width', 'height'] as const) expect(got[k]).toBeCloseTo(crop[k]);
   });
 });
