@@ -347,14 +347,6 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
           />
         )}
         <div className="ql-photo-row">
-          <button type="button" className="ql-button" aria-pressed={outlining} onClick={() => setOutlining(!outlining)}>
-            {t('photo.screen.outline')}
-          </button>
-          {state.lasso && (
-            <button type="button" className="ql-button" onClick={() => set({ lasso: null, crop: WHOLE })}>
-              {t('photo.screen.outlineClear')}
-            </button>
-          )}
           <button type="button" className="ql-button" onClick={() => flow.rotate()}>
             {t('photo.screen.rotate')}
           </button>
@@ -363,6 +355,16 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
           </button>
         </div>
         <Check label={t('photo.screen.shapeLock', { name: shapeName })} checked={state.shapeLock} onChange={(shapeLock) => set({ shapeLock })} />
+        <div className="ql-photo-row">
+          <button type="button" className="ql-button" aria-pressed={outlining} onClick={() => setOutlining(!outlining)}>
+            {t('photo.screen.outline')}
+          </button>
+          {state.lasso && (
+            <button type="button" className="ql-button" onClick={() => set({ lasso: null, crop: WHOLE })}>
+              {t('photo.screen.outlineClear')}
+            </button>
+          )}
+        </div>
         <PicturesPanel core={core} flow={flow} onAdd={onAdd} />
         {tools.sharpen && single && <SharpenControl core={core} flow={flow} />}
         {tools.removeObject && single && <RemovalPanel core={core} flow={flow} />}

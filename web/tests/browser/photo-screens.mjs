@@ -2,6 +2,7 @@
 // dialog's answer is read, the steps are walked by keys and pointer, and
 // "Make my chart" opens a chart whose first edit is one undo step.
 import { discPicture, png, pngHeader } from '../e2e/photo-screens/png.mjs';
+import { dstSquares } from '../e2e/photo-screens/dst.mjs';
 
 export async function photoScreenTests({ test, eq, seeded }) {
   const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, lastCraft: 'tapestry' })];
@@ -259,13 +260,7 @@ export async function photoScreenTests({ test, eq, seeded }) {
     });
 
     await test('a DST design shows its notice, its colour count and its mark', async () => {
-      // Three colour blocks of a 9-unit square each: header, then 3-byte records.
-      const square = [[4, 0, 3], [32, 0, 3], [8, 0, 3], [16, 0, 3]];
-      const records = [...square, [0, 0, 0xc3], ...square, [0, 0, 0xc3], ...square, [0, 0, 0xf3]];
-      const header = Buffer.alloc(512, 0x20);
-      header.write('LA:Rose\r', 0, 'latin1');
-      header[8] = 0x1a;
-      await put('/pictures/Rose.dst', Buffer.concat([header, Buffer.from(records.flat())]));
+      await put('/pictures/Rose.dst', dstSquares(3));
       await p.getByRole('button', { name: '1. Crop' }).click();
       await p.getByRole('button', { name: 'Add a picture' }).click();
       await p.getByRole('heading', { name: 'Make a chart from an embroidery design' }).waitFor({ timeout: 10000 });
