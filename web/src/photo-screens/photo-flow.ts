@@ -25,7 +25,7 @@ import { clampColors, takeRecommendation, WHOLE, type Crop, type PhotoScreenStat
 import { LineEdges, type EdgeView } from './line-edges';
 import { PictureEdits, type RemovalView, type SharpenView } from './picture-edits';
 import { SubjectPicking, type PickView } from './subject-picking';
-import { SubjectTouchUp, type TouchUpView } from './subject-touch-up';
+import { judgeSubject, SubjectTouchUp, type TouchUpView } from './subject-touch-up';
 import type { PictureAi, ToolHost } from './tool-host';
 
 /** The longest side of the picture the crop step shows. */
@@ -51,6 +51,8 @@ export interface FlowSnapshot {
   findingSubject: boolean;
   /** Finding the subject failed: the background is found by its colour. */
   subjectFellBack: boolean;
+  /** A clear subject was found (null before an answer): without one the whole picture is kept. */
+  subjectFound: boolean | null;
   /** Kept details are on; `keepChosen` once the user switched them. */
   keep: boolean;
   keepChosen: boolean;
@@ -88,7 +90,7 @@ export interface ToolViews {
 
 /** The subject finder as the screens use it. */
 export interface SubjectFinder {
-  find(picture: { width: number; height: number; data: ArrayBufferView }): { job: number; done: Promise<{ mask: { width: number; height: number; data: Uint8Array } }> };
+  find(picture: { width: number; height: number; data: ArrayBufferView }): { job: number; done: Promise<{ mask: { width: number; height: number; data: Uint8Array }; rawMax?: number }> };
   cancel(job: number): void;
   release(): void;
 }
@@ -173,7 +175,7 @@ export class PhotoFlow {
   ) {
     this.snapshot = {
       phase: 'empty', error: null, name: '', state, facts: null, shown: null, size: null, preview: { kind: 'idle' }, nothingLeft: false,
-      faceStatus: 'off', faces: [], keep: false, keepChosen: false, findingSubject: false, subjectFellBack: false,
+      faceStatus: 'off', faces: [], keep: false, keepChosen: false, findingSubject: false, subjectFellBack: false, subjectFound: null,
       tools: null as unknown as ToolViews,
       set: null,
       adding: false,
@@ -497,15 +499,18 @@ export class PhotoFlow {
     this.patch({ findingSubject: true });
     try {
       const picture = await this.engine!.subjectInput(rotation, SUBJECT_MAX_SIDE);
+      // The finder may take the pixels: the photo's own background colour is read from a copy.
+      const pixels = { width: picture.width, height: picture.height, data: new Uint8ClampedArray(picture.data) };
       const { job, done } = finder.find(picture);
       this.subjectJob = job;
-      const { mask } = await done;
+      const answer = await done;
       if (this.subjectFor !== key || this.disposed || this.picked) return;
       this.subjectJob = null;
-      const found: Mask = { width: mask.width, height: mask.height, data: new Uint8Array(mask.data) };
-      this.touchUp.setFound(found);
-      this.useSubjectMask(found);
-      this.patch({ findingSubject: false });
+      const judged = judgeSubject({ width: answer.mask.width, height: answer.mask.height, data: new Uint8Array(answer.mask.data) }, answer.rawMax, pixels);
+      this.touchUp.setFound(judged.mask);
+      this.useSubjectMask(judged.mask);
+      const facts = this.snapshot.facts && judged.background ? { ...this.snapshot.facts, edgeColour: judged.background } : this.snapshot.facts;
+      this.patch({ findingSubject: false, subjectFound: judged.found, facts });
       this.schedule();
     } catch (err) {
       if (this.subjectFor !== key || this.disposed || this.picked) return;
@@ -651,7 +656,7 @@ export class PhotoFlow {
     this.subjectFor = '';
     this.pickedFor = '';
     this.touchUp.setFound(null);
-    if (this.snapshot.findingSubject) this.patch({ findingSubject: false });
+    if (this.snapshot.findingSubject || this.snapshot.subjectFound !== null) this.patch({ findingSubject: false, subjectFound: null });
   }
 
   /** Sharpening loaded another picture (or the one before again). */

@@ -91,3 +91,38 @@ export class SubjectTouchUp {
     this.update({});
   }
 }
+
+/** A found subject counts when the model was sure somewhere and at least 0.2 % of the mask is subject. */
+const MIN_RAW = 0.5;
+const MIN_SUBJECT_SHARE = 0.002;
+
+export interface JudgedSubject {
+  /** A clear subject was found; without one the whole picture is kept. */
+  found: boolean;
+  mask: Mask;
+  /** The photo's own background: the mean colour of the opaque pixels outside the subject. */
+  background: { r: number; g: number; b: number } | null;
+}
+
+/** What the subject model's answer means for the screen. */
+export function judgeSubject(mask: Mask, rawMax: number | undefined, picture: { width: number; height: number; data: ArrayLike<number> }): JudgedSubject {
+  let subject = 0;
+  for (const v of mask.data) if (v >= 128) subject++;
+  const found = !(rawMax !== undefined && rawMax < MIN_RAW) && subject >= MIN_SUBJECT_SHARE * mask.data.length;
+  if (!found) return { found, mask: { width: mask.width, height: mask.height, data: new Uint8Array(mask.data.length).fill(255) }, background: null };
+  let r = 0, g = 0, b = 0, n = 0;
+  for (let y = 0; y < picture.height; y++) {
+    const my = Math.min(mask.height - 1, Math.floor(((y + 0.5) * mask.height) / picture.height));
+    for (let x = 0; x < picture.width; x++) {
+      const mx = Math.min(mask.width - 1, Math.floor(((x + 0.5) * mask.width) / picture.width));
+      const i = (y * picture.width + x) * 4;
+      if (mask.data[my * mask.width + mx]! >= 128 || picture.data[i + 3]! < 128) continue;
+      r += picture.data[i]!;
+      g += picture.data[i + 1]!;
+      b += picture.data[i + 2]!;
+      n++;
+    }
+  }
+  const background = n ? { r: Math.round(r / n), g: Math.round(g / n), b: Math.round(b / n) } : null;
+  return { found, mask, background };
+}

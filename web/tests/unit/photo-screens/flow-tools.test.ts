@@ -103,6 +103,23 @@ describe('touching up the subject', () => {
     flow.dispose();
   });
 
+  it('"The photo’s own background" is the colour around the found subject', async () => {
+    const square: SubjectFinder = {
+      find: (p) => {
+        const data = new Uint8Array(p.width * p.height);
+        for (let y = Math.ceil(p.height / 4); y < (3 * p.height) / 4; y++) data.fill(255, y * p.width + p.width / 4, y * p.width + (3 * p.width) / 4);
+        return { job: 1, done: Promise.resolve({ mask: { width: p.width, height: p.height, data }, rawMax: 0.95 }) };
+      },
+      cancel: vi.fn(),
+      release: vi.fn(),
+    };
+    const { flow, run } = await opened(null, square);
+    flow.change({ removeBackground: true, backgroundFill: 'photo' });
+    await vi.waitFor(() => expect(lastRun(run).backgroundFill).toEqual({ r: 230, g: 225, b: 210 }), SLOW);
+    expect(flow.getSnapshot().subjectFound).toBe(true);
+    flow.dispose();
+  });
+
   it('a new rotation drops the touched-up mask and finds the subject again', async () => {
     const { flow, subjectMask } = await opened(null, finder());
     flow.change({ removeBackground: true });

@@ -3,6 +3,7 @@ import { KEEP, PaintLayer, REMOVE, stampStroke, touchedUpMask } from '../../../s
 import { dilate, mergeFilled, removalRegion, RemovalSteps } from '../../../src/photo-screens/object-removal';
 import { selectionCrop } from '../../../src/photo-screens/subject-picking';
 import { outlineCrop } from '../../../src/photo-screens/chart-size';
+import { judgeSubject } from '../../../src/photo-screens/subject-touch-up';
 
 const setCount = (a: Uint8Array) => a.reduce((n, v) => n + (v ? 1 : 0), 0);
 
@@ -117,5 +118,29 @@ describe('the freehand outline', () => {
   ] as const)('%s becomes the crop', (_name, points, crop) => {
     const got = outlineCrop(points);
     for (const k of ['x', 'y', 'width', 'height'] as const) expect(got[k]).toBeCloseTo(crop[k]);
+  });
+});
+
+describe('judging the found subject', () => {
+  // A 4 × 2 picture: the left half red, the right half blue (one pixel of it see-through).
+  const picture = {
+    width: 4,
+    height: 2,
+    data: new Uint8ClampedArray([
+      200, 0, 0, 255, 200, 0, 0, 255, 0, 0, 100, 255, 0, 0, 200, 0,
+      200, 0, 0, 255, 200, 0, 0, 255, 0, 0, 200, 255, 0, 0, 150, 255,
+    ]),
+  };
+  const leftHalf = { width: 2, height: 1, data: new Uint8Array([255, 0]) };
+
+  it.each([
+    ['a clear subject', leftHalf, 0.9, true, { r: 0, g: 0, b: 150 }],
+    ['a model that was never sure', leftHalf, 0.4, false, null],
+    ['almost no subject pixels', { width: 1000, height: 1, data: new Uint8Array(1000).fill(255, 0, 1) }, 1, false, null],
+  ] as const)('%s', (_name, mask, rawMax, found, background) => {
+    const judged = judgeSubject(mask, rawMax, picture);
+    expect([judged.found, judged.background]).toEqual([found, background]);
+    // Without a subject the whole picture is kept.
+    if (!found) expect(judged.mask.data.every((v) => v === 255)).toBe(true);
   });
 });
