@@ -601,7 +601,7 @@ export class PhotoFlow {
   }
 
   private get pictureKey(): string {
-    return `${this.pictures}.${this.edits}`;
+    return `${this.pictures}.${this.edits}.${this.compositions}`;
   }
 
   private toolViews(): ToolViews {
