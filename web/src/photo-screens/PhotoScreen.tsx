@@ -200,7 +200,11 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
       if (!id) return;
       const craft = chart.pattern.craft;
       core.settings.update((s) => ({ ...s, lastCraft: craft }));
-      core.overlays.showToast({ message: t('photo.screen.ready'), kind: 'success' });
+      // A chart with a background colour is offered an outline around what is not background.
+      const outline = done.result.colors.some((c) => c.background)
+        ? { action: { label: t('photo.screen.readyOutline'), run: () => void core.registry.execute('edit.outline') } }
+        : {};
+      core.overlays.showToast({ message: t('photo.screen.ready'), kind: 'success', ...outline });
       core.log.info('photo.chart', { craft, cols: done.result.cols, rows: done.result.rows, colors: done.result.colors.length, mode: done.settings.mode });
     } catch (err) {
       core.log.error('photo.chartFailed', { message: err instanceof Error ? err.message.slice(0, 120) : 'unknown' });

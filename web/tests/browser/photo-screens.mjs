@@ -235,7 +235,7 @@ export async function photoScreenTests({ test, eq, seeded }) {
       const box = await canvas.boundingBox();
       await p.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.2);
       await p.mouse.down();
-      for (const [x, y] of [[0.6, 0.2], [0.6, 0.7], [0.2, 0.7]]) await p.mouse.move(box.x + box.width * x, box.y + box.height * y, { steps: 3 });
+      for (const [x, y] of [[0.6, 0.2], [0.2, 0.7]]) await p.mouse.move(box.x + box.width * x, box.y + box.height * y, { steps: 3 });
       await p.mouse.up();
       await p.getByRole('button', { name: 'Clear the outline' }).waitFor({ timeout: 5000 });
       const crop = (await p.locator('.ql-photo-crop__frame').getAttribute('data-crop')).split(',').map(Number);
@@ -257,6 +257,24 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await p.keyboard.press('Enter');
       eq([await undo.isEnabled(), await group.getByRole('button', { name: 'Redo', exact: true }).isEnabled()], [false, true]);
       await group.getByRole('button', { name: 'Done', exact: true }).click();
+    });
+
+    await test('a chart with a background colour is offered an outline in its toast', async () => {
+      // The triangle drawn above leaves squares of its box outside it; a colour fills them.
+      await p.getByRole('checkbox', { name: 'Remove the background' }).check();
+      await p.getByRole('combobox', { name: 'The background becomes' }).selectOption('cream');
+      await p.getByRole('button', { name: 'Make my chart' }).click();
+      const action = p.locator('.ql-toast__action', { hasText: 'Add an outline' });
+      await action.waitFor({ timeout: 15000 });
+      await action.click();
+      await p.locator('.ql-outline').waitFor({ timeout: 10000 });
+      // Back to a photo screen for the checks that follow.
+      await p.locator('body').focus();
+      await p.keyboard.press('Escape');
+      await p.keyboard.press('Control+Shift+N');
+      await p.locator('.ql-photo-choose').waitFor({ timeout: 5000 });
+      await choose('/pictures/Third disc.png', discPicture());
+      await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
     });
 
     await test('a DST design shows its notice, its colour count and its mark', async () => {
