@@ -368,11 +368,11 @@ export class PhotoFlow {
     this.patch({ faces: [], faceStatus: 'off', keepChosen: false, keep: false });
     this.sentProtect = 0;
     // Masks were found on the picture as it was turned: they are found again, and the strokes go.
+    this.snapshot = { ...this.snapshot, state: { ...state, rotation: (state.rotation + 1) % 4 } };
     this.keepBrush.clear();
     this.forgetSubject();
     this.picking.reset();
     this.edges.reset();
-    this.snapshot = { ...this.snapshot, state: { ...state, rotation: (state.rotation + 1) % 4 } };
     this.pictureEdits.turned();
     this.change({ rotation: (state.rotation + 1) % 4, crop: WHOLE, lasso });
     void this.lookForFaces();
@@ -759,11 +759,7 @@ export class PhotoFlow {
       if (seq !== this.composeSeq || this.disposed) return;
       this.composedKey = key;
       this.compositions++;
-      this.composeStale = false;
-      this.pictureEdits.composed();
-      this.forgetSubject();
-      this.picking.reset();
-      this.edges.reset();
+      // The new picture's facts first: the tools' resets below may start a run.
       this.upright = display;
       const facts = this.factsOf(composed.width, composed.height, composed.analysis, false);
       const { state } = this.snapshot;
@@ -771,6 +767,11 @@ export class PhotoFlow {
       const shape = this.shape(state);
       this.patch({ size: shape ? chartSize(state, shape) : null });
       this.sentProtect = 0;
+      this.composeStale = false;
+      this.pictureEdits.composed();
+      this.forgetSubject();
+      this.picking.reset();
+      this.edges.reset();
       this.toolsChanged();
       void this.lookForFaces();
     } catch (err) {
