@@ -1,12 +1,14 @@
 // The two pictures of the photo screens: the turned picture with its crop
 // frame (pointer and keys) and the live preview of the chart.
-import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { PhotoChartResult } from '../photo';
 import type { Picture } from '../photo/picture-ops';
 import type { Crop } from './screen-state';
 
 const MIN_SIDE = 0.04;
 const STEP = 0.02;
+const KEY_STEP = 0.02;
+const KEY_STEP_FAR = 0.1;
 
 function drawPicture(canvas: HTMLCanvasElement | null, picture: Picture | null): void {
   const ctx = canvas?.getContext('2d');
@@ -159,11 +161,17 @@ export interface PaintCanvasProps {
   onClick?(x: number, y: number): void;
 }
 
-/** The picture with a painted mask over it; pointer strokes or clicks go to the caller. */
+/**
+ * The picture with a painted mask over it; pointer strokes or clicks go to
+ * the caller. By keys, the arrows move a cursor (Shift: further), Space adds
+ * the cursor to the stroke and Enter ends it (or clicks at the cursor).
+ */
 export function PaintCanvas({ picture, overlay, colours, version, label, hint, onStroke, onClick }: PaintCanvasProps) {
   const pictureRef = useRef<HTMLCanvasElement | null>(null);
   const overlayRef = useRef<HTMLCanvasElement | null>(null);
   const stroke = useRef<[number, number][] | null>(null);
+  const [cursor, setCursor] = useState<[number, number]>([0.5, 0.5]);
+  const keyed = useRef<[number, number][]>([]);
   useEffect(() => drawPicture(pictureRef.current, picture), [picture]);
   useEffect(() => {
     const canvas = overlayRef.current;
@@ -203,13 +211,37 @@ export function PaintCanvas({ picture, overlay, colours, version, label, hint, o
     stroke.current = null;
     if (points && onStroke) onStroke(points);
   };
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const step = e.shiftKey ? KEY_STEP_FAR : KEY_STEP;
+    const d = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] }[e.key];
+    if (d) {
+      e.preventDefault();
+      setCursor(([x, y]) => [clamp(x + d[0]!, 0, 1), clamp(y + d[1]!, 0, 1)]);
+    } else if (e.key === ' ' && onStroke) {
+      e.preventDefault();
+      keyed.current.push(cursor);
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      if (onClick) onClick(cursor[0], cursor[1]);
+      else if (onStroke) onStroke(keyed.current.length ? [...keyed.current, cursor] : [cursor]);
+      keyed.current = [];
+    } else if (e.key === 'Escape' && keyed.current.length) {
+      e.preventDefault();
+      e.stopPropagation();
+      keyed.current = [];
+    }
+  };
+  const pct = (v: number) => `${(v * 100).toFixed(3)}%`;
   return (
     <div
       className="ql-photo-paint"
-      role="img"
+      role="application"
+      tabIndex={0}
       aria-label={label}
       aria-description={hint}
       data-version={version}
+      data-cursor={cursor.map((v) => v.toFixed(2)).join(',')}
+      onKeyDown={onKeyDown}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
@@ -217,6 +249,7 @@ export function PaintCanvas({ picture, overlay, colours, version, label, hint, o
     >
       <canvas ref={pictureRef} className="ql-photo-paint__picture" aria-hidden="true" />
       <canvas ref={overlayRef} className="ql-photo-paint__overlay" aria-hidden="true" />
+      <span className="ql-photo-paint__cursor" aria-hidden="true" style={{ left: pct(cursor[0]), top: pct(cursor[1]) }} />
     </div>
   );
 }

@@ -231,7 +231,7 @@ export async function photoScreenTests({ test, eq, seeded }) {
 
     await test('a drawn outline crops to its box; the keep brush paints and undoes by keys', async () => {
       await p.getByRole('button', { name: 'Draw around what to keep' }).click();
-      const canvas = p.getByRole('img', { name: 'Draw around what to keep' });
+      const canvas = p.getByRole('application', { name: 'Draw around what to keep' });
       const box = await canvas.boundingBox();
       await p.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.2);
       await p.mouse.down();
@@ -244,7 +244,7 @@ export async function photoScreenTests({ test, eq, seeded }) {
 
       await p.getByRole('button', { name: '3. Colors' }).click();
       await p.getByRole('button', { name: 'Paint what to keep' }).click();
-      const paint = p.getByRole('img', { name: 'Paint what to keep' });
+      const paint = p.getByRole('application', { name: 'Paint what to keep' });
       const at = await paint.boundingBox();
       await p.mouse.move(at.x + at.width * 0.1, at.y + at.height * 0.1);
       await p.mouse.down();
@@ -256,6 +256,14 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await undo.focus();
       await p.keyboard.press('Enter');
       eq([await undo.isEnabled(), await group.getByRole('button', { name: 'Redo', exact: true }).isEnabled()], [false, true]);
+      // By keys: the arrows move the brush, Space marks a point, Enter paints the stroke.
+      await paint.focus();
+      await p.keyboard.press('Shift+ArrowLeft');
+      await p.keyboard.press('Space');
+      await p.keyboard.press('Shift+ArrowUp');
+      await p.keyboard.press('Enter');
+      eq(await paint.getAttribute('data-cursor'), '0.40,0.40');
+      eq([await undo.isEnabled(), await group.getByRole('button', { name: 'Redo', exact: true }).isEnabled()], [true, false], 'a stroke painted by keys');
       await group.getByRole('button', { name: 'Done', exact: true }).click();
     });
 
