@@ -68,6 +68,8 @@ export class PictureEdits {
   private working: { picture: Picture; rotation: number } | null = null;
   private layer: PaintLayer | null = null;
   private readonly steps = new RemovalSteps();
+  /** The upscale model answered that it is not there. */
+  private upscaleMissing = false;
 
   constructor(private readonly host: EditHost) {}
 
@@ -95,7 +97,7 @@ export class PictureEdits {
 
   /** Sharpening is offered for a small picture not yet changed otherwise. */
   get canSharpen(): boolean {
-    return !!this.small && !!this.host.ai && !this.steps.canUndo && !this.steps.canRedo;
+    return !!this.small && !!this.host.ai && !this.upscaleMissing && !this.steps.canUndo && !this.steps.canRedo;
   }
 
   private setSharpen(view: Partial<SharpenView>): void {
@@ -128,10 +130,11 @@ export class PictureEdits {
     } catch (err) {
       if (seq !== this.seq) return;
       this.sharpenJob = null;
-      // A cancelled request leaves everything as it was.
-      const cancelled = failureKind(err) === 'cancelled';
-      if (!cancelled) host.log('photo.sharpenFailed', { message: shortMessage(err) });
-      this.setSharpen({ status: cancelled ? 'idle' : 'failed', slow: false });
+      // A cancelled request leaves everything as it was; a missing model takes the offer away.
+      const kind = failureKind(err);
+      if (kind === 'unavailable') this.upscaleMissing = true;
+      if (kind !== 'cancelled') host.log('photo.sharpenFailed', { message: shortMessage(err) });
+      this.setSharpen({ status: kind === 'failed' || kind === 'invalid' ? 'failed' : 'idle', slow: false });
     } finally {
       stopSlow();
     }

@@ -180,9 +180,10 @@ describe('sharpening a small picture', () => {
   });
 
   it.each([
-    ['cancelled', 'idle', false],
-    ['failed', 'failed', true],
-  ] as const)('a %s upscale leaves the picture as it was', async (kind, status, logged) => {
+    ['cancelled', 'idle', false, true],
+    ['failed', 'failed', true, true],
+    ['unavailable', 'idle', true, false],
+  ] as const)('a %s upscale leaves the picture as it was', async (kind, status, logged, offered) => {
     const { flow, load, log } = await opened(fakeAi({ upscale: () => ({ job: 1, done: Promise.reject(new AiToolError(kind, kind)) }) }));
     const loads = load.mock.calls.length;
     await flow.pictureEdits.sharpen();
@@ -190,6 +191,8 @@ describe('sharpening a small picture', () => {
     expect(flow.getSnapshot().facts).toMatchObject({ width: 100, height: 50 });
     expect(flow.getSnapshot().tools.sharpen.status).toBe(status);
     expect(log.mock.calls.some(([e]) => e === 'photo.sharpenFailed')).toBe(logged);
+    // A missing model takes the offer away.
+    expect(flow.getSnapshot().tools.sharpen.offered).toBe(offered);
     flow.dispose();
   });
 
