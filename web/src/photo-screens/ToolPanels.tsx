@@ -8,7 +8,7 @@ import { Check, Slider } from './Controls';
 import { BRUSH_SIZES, KEEP, REMOVE, type BrushSize } from './mask-brush';
 import type { Arrangement } from '../photo';
 import type { Growth } from './object-removal';
-import { ARRANGEMENTS } from './picture-set';
+import { ARRANGEMENTS, BLENDS, type Blend } from './picture-set';
 import { PaintCanvas, type OverlayColours } from './PictureViews';
 import type { PhotoFlow } from './photo-flow';
 import { FIRST_LINE_COLOURS, LINE_BACKGROUNDS, LINE_COLOURS, type LineColour, type LineSettings } from './screen-state';
@@ -299,14 +299,31 @@ export function PicturesPanel({ core, flow, onAdd }: { core: Core; flow: PhotoFl
             <li key={l.id} data-layer={l.id}>
               <span>{l.name}</span>
               {set.arrangement === 'stack' && (
-                <Slider
-                  label={t('photo.screen.pictureOpacity', { name: l.name })}
-                  min={0}
-                  max={100}
-                  value={Math.round(l.opacity * 100)}
-                  onChange={(v) => flow.changePicture(l.id, { opacity: v / 100 })}
-                />
+                <>
+                  <Slider
+                    label={t('photo.screen.pictureOpacity', { name: l.name })}
+                    min={0}
+                    max={100}
+                    value={Math.round(l.opacity * 100)}
+                    onChange={(v) => flow.changePicture(l.id, { opacity: v / 100 })}
+                  />
+                  <label className="ql-photo-field">
+                    <span>{t('photo.screen.pictureBlend', { name: l.name })}</span>
+                    <select value={l.blend} onChange={(e) => flow.changePicture(l.id, { blend: e.target.value as Blend })}>
+                      {BLENDS.map((id) => (
+                        <option key={id} value={id}>
+                          {t(`photo.screen.blend.${id}`)}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                </>
               )}
+              <Check
+                label={t('photo.screen.pictureFill', { name: l.name })}
+                checked={l.fit === 'cover'}
+                onChange={(cover) => flow.changePicture(l.id, { fit: cover ? 'cover' : 'contain' })}
+              />
               <button type="button" className="ql-button" onClick={() => flow.removePicture(l.id)}>
                 {t('photo.screen.removePicture', { name: l.name })}
               </button>

@@ -36,6 +36,7 @@ export interface PictureSet {
 }
 
 export const ARRANGEMENTS: readonly Arrangement[] = ['row', 'column', 'grid', 'stack'];
+export const BLENDS: readonly Blend[] = ['normal', 'multiply', 'screen'];
 const WHOLE_PLACE: Place = Object.freeze({ x: 0, y: 0, width: 1, height: 1 });
 const ADDED_PLACE: Place = Object.freeze({ x: 0.25, y: 0.25, width: 0.5, height: 0.5 });
 const MIN_PLACE = 0.04;

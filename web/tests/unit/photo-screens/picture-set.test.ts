@@ -97,11 +97,15 @@ describe('several pictures on the photo screen', () => {
     expect(compose.mock.calls[0]![0].layers.map((l) => l.id)).toEqual([1, 2, 3]);
     expect(flow.getSnapshot().set!.layers.map((l) => l.name)).toEqual(['Base', 'Second', 'Third']);
     await vi.waitFor(() => expect(run.mock.calls.length).toBeGreaterThan(runs), SLOW);
+    // A blend and a fit go into the next plan as they are.
+    flow.changePicture(2, { blend: 'multiply', fit: 'contain' });
+    await vi.waitFor(() => expect(compose).toHaveBeenCalledTimes(2), SLOW);
+    expect(compose.mock.calls[1]![0].layers[1]).toMatchObject({ id: 2, blend: 'multiply', fit: 'contain' });
     // Back to one picture: composed again, at its own shape.
     flow.removePicture(2);
     flow.removePicture(3);
     await vi.waitFor(() => expect(flow.getSnapshot().facts).toMatchObject({ width: 60, height: 40 }), SLOW);
-    expect(compose).toHaveBeenCalledTimes(2);
+    expect(compose).toHaveBeenCalledTimes(3);
     flow.dispose();
   });
 
