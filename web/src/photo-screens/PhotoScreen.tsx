@@ -10,10 +10,15 @@ import { yarnLibrary } from '../yarn/library';
 import { BackCrumb } from '../start/HomePage';
 import { RadioGroup } from '../start/RadioGroup';
 import { KINDS, formatLength } from '../start/new-chart';
+import { EMBROIDERY_EXTENSIONS } from '../imports';
+import type { EmbroideryInfo } from '../photo/session-messages';
 import { finishedInches, squareWidthInches } from './chart-size';
+import { eyeSquares, eyeWarning } from './keep-brush';
 import { hasStitches, photoChart } from './make-chart';
 import { PhotoFlow, type FaceFinder, type FlowDeps, type SubjectFinder } from './photo-flow';
-import { ChartPreview, CropView } from './PictureViews';
+import { ChartPreview, CropView, PaintCanvas } from './PictureViews';
+import { Check, Slider } from './Controls';
+import { KeepBrushPanel, LineControls, PickPanel, PicturesPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
 import { offersBackgroundRemoval } from './run-record';
 import {
   BACKGROUND_COLOURS,
@@ -56,6 +61,8 @@ function configured(core: Core) {
     faceDetection: keep.faceDetection,
     minFacePercent: keep.minFacePercent,
     manyFaces: keep.manyFaces,
+    mostlyProtectedPercent: keep.mostlyProtectedPercent,
+    tools: configReaders.pictureTools(config),
   };
 }
 
@@ -73,11 +80,15 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         t,
         platform: core.platform,
         log: (event, fields) => core.log.info(event, fields),
+        toast: (message) => core.overlays.showToast({ message }),
         faces,
         subject: (core.services as { subject?: SubjectFinder }).subject ?? null,
         findYarnLine: (id) => yarnLibrary().findLine(id),
+        ai: (core.services as { ai?: FlowDeps['ai'] }).ai ?? null,
+        removalModel: config.tools.removeObjectModel,
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
+        mostlyProtectedPercent: config.mostlyProtectedPercent,
         ...flowDeps,
       },
       initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, portraitColors: config.portraitColors }),
@@ -99,12 +110,15 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
     if (ready) stepRef.current?.focus();
   }, [ready, state.step]);
 
+  // A picture pasted or dropped while one is open joins it; on an error or an empty screen it is the picture.
   const openFile = (file: File) => {
-    if (flow.opening) {
+    if (flow.opening || flow.getSnapshot().adding) {
       core.overlays.showToast({ message: t('photo.screen.stillOpening') });
       return;
     }
-    void fileBytes(file).then((bytes) => flow.open(file.name, bytes));
+    // A design on the screen is replaced, not added to.
+    const adding = flow.getSnapshot().phase === 'ready' && !flow.getSnapshot().embroidery;
+    void fileBytes(file).then((bytes) => (adding ? flow.addPicture(file.name, bytes) : flow.open(file.name, bytes)));
   };
 
   // The picture the screen was opened with.
@@ -116,28 +130,37 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
   // Pictures pasted or dropped while the screen is up come here.
   useEffect(() => core.pictures.claim({ inDialog: false, takesPaste: true, take: openFile }));
 
-  const choose = async () => {
+  /** Picks a picture file; null when none was picked or it was refused. */
+  const pick = async (): Promise<{ name: string; bytes: Uint8Array } | null> => {
     const picked = await core.services.files.pickFile({
       title: t('photo.screen.pickerTitle'),
       filterName: t('photo.screen.pickerFilter'),
-      extensions: [...PICTURE_EXTENSIONS],
+      extensions: [...PICTURE_EXTENSIONS, ...EMBROIDERY_EXTENSIONS],
       allFilesName: t('photo.screen.allFiles'),
     });
-    if (!picked) return;
-    let bytes: Uint8Array;
+    if (!picked) return null;
     try {
       // A file over the limit is refused before it is read.
       const stat = await core.services.files.stat(picked.path);
       if (stat && stat.size > MAX_PHOTO_FILE_BYTES) {
         flow.refuse(new PhotoDecodeError('tooBigFile'));
-        return;
+        return null;
       }
-      bytes = await core.services.files.read(picked.path);
+      return { name: picked.name, bytes: await core.services.files.read(picked.path) };
     } catch (err) {
       flow.refuse(err);
-      return;
+      return null;
     }
-    await flow.open(picked.name, bytes);
+  };
+
+  const addPicture = async () => {
+    const file = await pick();
+    if (file) await flow.addPicture(file.name, file.bytes);
+  };
+
+  const choose = async () => {
+    const file = await pick();
+    if (file) await flow.open(file.name, file.bytes);
   };
 
   const goStep = (step: PhotoStep) => flow.change({ step });
@@ -160,6 +183,9 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         terms: settings.editor.terms,
         t,
         nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
+        picked: flow.picked,
+        kept: { ...flow.keptDetails(), aspect: keptAspect(flow) },
+        ...(flow.getSnapshot().embroidery?.notes ? { notes: flow.getSnapshot().embroidery!.notes! } : {}),
       });
       // Smart selection may look at the photo itself: the chart keeps it when the feature is on.
       const shown = flow.getSnapshot().shown;
@@ -174,7 +200,11 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
       if (!id) return;
       const craft = chart.pattern.craft;
       core.settings.update((s) => ({ ...s, lastCraft: craft }));
-      core.overlays.showToast({ message: t('photo.screen.ready'), kind: 'success' });
+      // A chart with a background colour is offered an outline around what is not background.
+      const outline = done.result.colors.some((c) => c.background)
+        ? { action: { label: t('photo.screen.readyOutline'), run: () => void core.registry.execute('edit.outline') } }
+        : {};
+      core.overlays.showToast({ message: t('photo.screen.ready'), kind: 'success', ...outline });
       core.log.info('photo.chart', { craft, cols: done.result.cols, rows: done.result.rows, colors: done.result.colors.length, mode: done.settings.mode });
     } catch (err) {
       core.log.error('photo.chartFailed', { message: err instanceof Error ? err.message.slice(0, 120) : 'unknown' });
@@ -185,7 +215,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
     }
   };
 
-  const title = t(portrait ? 'photo.screen.portraitTitle' : 'photo.screen.title');
+  const title = t(portrait ? 'photo.screen.portraitTitle' : snap.embroidery ? 'photo.embroidery.title' : 'photo.screen.title');
   let body: ReactNode;
   if (snap.phase === 'empty' || snap.phase === 'error' || (snap.phase === 'opening' && !snap.facts)) {
     body = (
@@ -219,7 +249,8 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         </nav>
         <section className="ql-photo-controls" aria-label={t(`photo.screen.step.${state.step}`)} tabIndex={-1} ref={stepRef}>
           {snap.error && <p role="alert" className="ql-photo-error">{snap.error}</p>}
-          <StepControls core={core} flow={flow} />
+          {snap.embroidery && <EmbroideryNotice core={core} info={snap.embroidery} />}
+          <StepControls core={core} flow={flow} onAdd={() => void addPicture()} />
           <div className="ql-photo-nav">
             {at > 0 && (
               <button type="button" className="ql-button" onClick={() => goStep(steps[at - 1]!)}>
@@ -256,6 +287,13 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
   );
 }
 
+/** The picture's width over height as turned, for the kept strokes' record. */
+function keptAspect(flow: PhotoFlow): number {
+  const { facts, state } = flow.getSnapshot();
+  if (!facts) return 1;
+  return state.rotation % 2 ? facts.height / facts.width : facts.width / facts.height;
+}
+
 function previewResult(preview: ReturnType<PhotoFlow['getSnapshot']>['preview']): PhotoChartResult | null {
   if (preview.kind === 'done') return preview.result;
   if (preview.kind === 'updating' || preview.kind === 'failed') return preview.previous;
@@ -272,48 +310,46 @@ function previewStatus(core: Core, preview: ReturnType<PhotoFlow['getSnapshot']>
 
 const cellsPlural = (core: Core, craft: CraftId) => core.t(`noun.cellsPlural.${craft}`);
 
-function Slider(props: { label: string; min: number; max: number; value: number; onChange(v: number): void; mark?: number | null; step?: number }) {
-  const { label, min, max, value, onChange, mark, step } = props;
-  return (
-    <label className="ql-photo-slider">
-      <span>{label}</span>
-      <input type="range" min={min} max={max} step={step ?? 1} value={value} onChange={(e) => onChange(Number(e.target.value))} />
-      <output>{value}</output>
-      {mark != null && <span className="ql-photo-slider__mark">{mark}</span>}
-    </label>
-  );
-}
-
-function Check({ label, checked, onChange, disabled }: { label: string; checked: boolean; onChange(v: boolean): void; disabled?: boolean }) {
-  return (
-    <label className="ql-photo-check">
-      <input type="checkbox" checked={checked} disabled={disabled} onChange={(e) => onChange(e.target.checked)} />
-      <span>{label}</span>
-    </label>
-  );
-}
-
-function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
+function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAdd(): void }) {
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
   const { t } = core;
   const { state, facts, size } = snap;
   const set = (patch: Partial<PhotoScreenState>) => flow.change(patch);
   const craft = state.project.craft;
   const plural = cellsPlural(core, craft);
+  const tools = configured(core).tools;
+  const [outlining, setOutlining] = useState(false);
+  // Sharpening and object removal work on one picture only.
+  const single = (snap.set?.layers.length ?? 1) === 1;
 
   if (state.step === 'crop') {
     const preset = state.size.kind === 'preset' ? state.size.id : null;
     const shapeName = preset ? t(`newPattern.size.${preset}`) : t('photo.screen.size.custom');
     return (
       <div className="ql-photo-step">
-        <CropView
-          picture={snap.shown}
-          crop={state.crop}
-          label={t('photo.screen.crop')}
-          hint={t('photo.screen.cropHint')}
-          locked={state.shapeLock}
-          onCrop={(crop) => set({ crop })}
-        />
+        {outlining ? (
+          <PaintCanvas
+            picture={snap.shown}
+            overlay={null}
+            colours={{}}
+            version={0}
+            label={t('photo.screen.outline')}
+            hint={t('photo.screen.outlineHint')}
+            onStroke={(points) => {
+              if (flow.setOutline(points)) setOutlining(false);
+            }}
+          />
+        ) : (
+          <CropView
+            picture={snap.shown}
+            crop={state.crop}
+            label={t('photo.screen.crop')}
+            hint={t('photo.screen.cropHint')}
+            locked={state.shapeLock}
+            onCrop={(crop) => set({ crop })}
+            lasso={state.lasso}
+          />
+        )}
         <div className="ql-photo-row">
           <button type="button" className="ql-button" onClick={() => flow.rotate()}>
             {t('photo.screen.rotate')}
@@ -323,6 +359,19 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           </button>
         </div>
         <Check label={t('photo.screen.shapeLock', { name: shapeName })} checked={state.shapeLock} onChange={(shapeLock) => set({ shapeLock })} />
+        <div className="ql-photo-row">
+          <button type="button" className="ql-button" aria-pressed={outlining} onClick={() => setOutlining(!outlining)}>
+            {t('photo.screen.outline')}
+          </button>
+          {state.lasso && (
+            <button type="button" className="ql-button" onClick={() => set({ lasso: null, crop: WHOLE })}>
+              {t('photo.screen.outlineClear')}
+            </button>
+          )}
+        </div>
+        <PicturesPanel core={core} flow={flow} onAdd={onAdd} />
+        {tools.sharpen && single && <SharpenControl core={core} flow={flow} />}
+        {tools.removeObject && single && <RemovalPanel core={core} flow={flow} />}
       </div>
     );
   }
@@ -459,17 +508,26 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           </button>
         </div>
       )}
-      {!state.pixelArt && (
+      {!state.pixelArt && !state.portrait && tools.lineDrawing && <LineControls core={core} flow={flow} />}
+      {!state.pixelArt && state.mode !== 'lines' && (
         <>
           <Slider
             label={t('photo.screen.colors')}
             min={MIN_COLORS}
             max={MAX_COLORS}
             value={state.colors}
-            mark={state.recommended}
+            mark={snap.embroidery ? clampColors(snap.embroidery.colorBlocks) : state.recommended}
+            {...(snap.embroidery ? { markLabel: t('photo.embroidery.inDesign', { n: snap.embroidery.colorBlocks }) } : {})}
             onChange={(v) => set({ colors: clampColors(v), colorsChosen: true })}
           />
-          {state.recommended !== null && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
+          {snap.embroidery && (
+            <p className="ql-photo-embroidery-colors">
+              {`${t('photo.embroidery.colors', { n: snap.embroidery.colorBlocks })} ${
+                snap.embroidery.colorsFromFile ? t('photo.embroidery.colorsFromFile') : t('photo.embroidery.colorsStandIn', { format: snap.embroidery.format })
+              }`}
+            </p>
+          )}
+          {state.recommended !== null && !snap.embroidery && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
           {craft !== 'crossStitch' && (
             <label className="ql-photo-field">
               <span>{t('photo.screen.yarn')}</span>
@@ -498,6 +556,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
       {removal && (
         <>
           <Check label={t('photo.screen.removeBackground')} checked={state.removeBackground} onChange={(removeBackground) => set({ removeBackground })} />
+          {tools.smartSelect && <PickPanel core={core} flow={flow} />}
           {state.removeBackground && (
             <>
               {!snap.subjectFellBack && (core.services as { subject?: unknown }).subject !== undefined && (
@@ -511,6 +570,7 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
               {snap.subjectFellBack && <p role="status">{t('photo.screen.subjectMissing')}</p>}
               {snap.findingSubject && <p role="status">{t('photo.screen.findingSubject')}</p>}
               {state.backgroundMethod === 'color' && <Slider label={t('photo.screen.similar')} min={2} max={30} value={state.tolerance} onChange={(tolerance) => set({ tolerance })} />}
+              {state.backgroundMethod === 'subject' && <TouchUpPanel core={core} flow={flow} />}
               <label className="ql-photo-field">
                 <span>{t('photo.screen.becomes')}</span>
                 <select value={state.backgroundFill ?? 'nothing'} onChange={(e) => set({ backgroundFill: e.target.value === 'nothing' ? null : (e.target.value as BackgroundColour) })}>
@@ -526,6 +586,27 @@ function StepControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
           )}
         </>
       )}
+    </div>
+  );
+}
+
+/** What becomes of a sewn design in squares. */
+function EmbroideryNotice({ core, info }: { core: Core; info: EmbroideryInfo }) {
+  const { t } = core;
+  const maker = `photo.embroidery.maker.${info.format}`;
+  return (
+    <div className="ql-photo-offer" role="note" aria-label={t('photo.embroidery.noticeTitle')}>
+      <p>
+        <strong>{t('photo.embroidery.noticeTitle')}</strong>
+      </p>
+      <p>
+        {t('photo.embroidery.notice', {
+          maker: t(maker),
+          stitches: info.stitchCount,
+          width: info.widthMm,
+          height: info.heightMm,
+        })}
+      </p>
     </div>
   );
 }
@@ -566,6 +647,8 @@ function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
     status = configured(core).faceDetection ? t(`photo.keep.unavailable${portrait}`) : t('photo.keep.switchedOff');
   }
   const many = faceStatus === 'found' && snap.faces.length >= configured(core).manyFaces;
+  const craft = state.project.craft;
+  const eyes = snap.keep && snap.size ? eyeWarning(eyeSquares(snap.faces, snap.size.cols, state.crop.width)) : null;
   return (
     <div className="ql-photo-keep">
       <Check label={t('photo.keep.label')} checked={snap.keep} onChange={(keep) => flow.setKeep(keep)} />
@@ -573,6 +656,10 @@ function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
         {status}
         {many ? ` ${t('photo.keep.manyFaces')}` : ''}
       </p>
+      {snap.keep && snap.keepBrush.mostlyProtected && <p role="status">{t('photo.keep.mostlyProtected')}</p>}
+      {eyes?.kind === 'tooSmall' && <p role="status" className="ql-photo-keep__eyes">{t('photo.keep.eyesTooSmall', { cell: t(`noun.cell.${craft}`) })}</p>}
+      {eyes?.kind === 'small' && <p role="status" className="ql-photo-keep__eyes">{t('photo.keep.eyesSmall', { n: eyes.n, cells: t(`noun.cellsPlural.${craft}`) })}</p>}
+      {snap.keep && <KeepBrushPanel core={core} flow={flow} />}
     </div>
   );
 }

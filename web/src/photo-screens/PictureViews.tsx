@@ -1,12 +1,14 @@
 // The two pictures of the photo screens: the turned picture with its crop
 // frame (pointer and keys) and the live preview of the chart.
-import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { PhotoChartResult } from '../photo';
 import type { Picture } from '../photo/picture-ops';
 import type { Crop } from './screen-state';
 
 const MIN_SIDE = 0.04;
 const STEP = 0.02;
+const KEY_STEP = 0.02;
+const KEY_STEP_FAR = 0.1;
 
 function drawPicture(canvas: HTMLCanvasElement | null, picture: Picture | null): void {
   const ctx = canvas?.getContext('2d');
@@ -34,9 +36,11 @@ export interface CropViewProps {
   /** Fixed proportion: a resize keeps the frame's width over height. */
   locked: boolean;
   onCrop(crop: Crop): void;
+  /** The freehand outline in use, drawn over the picture. */
+  lasso?: readonly (readonly [number, number])[] | null;
 }
 
-export function CropView({ picture, crop, label, hint, locked, onCrop }: CropViewProps) {
+export function CropView({ picture, crop, label, hint, locked, onCrop, lasso }: CropViewProps) {
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const boxRef = useRef<HTMLDivElement | null>(null);
   const drag = useRef<{ x: number; y: number; start: Crop; resize: boolean } | null>(null);
@@ -83,6 +87,11 @@ export function CropView({ picture, crop, label, hint, locked, onCrop }: CropVie
   return (
     <div className="ql-photo-crop" ref={boxRef} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}>
       <canvas ref={canvasRef} className="ql-photo-crop__picture" aria-hidden="true" />
+      {lasso && lasso.length >= 3 && (
+        <svg className="ql-photo-crop__outline" viewBox="0 0 1 1" preserveAspectRatio="none" aria-hidden="true">
+          <polygon points={lasso.map(([x, y]) => `${x},${y}`).join(' ')} vectorEffect="non-scaling-stroke" />
+        </svg>
+      )}
       <div
         className="ql-photo-crop__frame"
         role="group"
@@ -131,5 +140,116 @@ export function ChartPreview({ result, label }: { result: PhotoChartResult | nul
       data-size={result ? `${result.cols}x${result.rows}` : ''}
       data-colors={result ? result.colors.length : 0}
     />
+  );
+}
+
+/** Overlay colours (RGBA) by the value of a painted mask pixel. */
+export type OverlayColours = Readonly<Record<number, readonly [number, number, number, number]>>;
+
+export interface PaintCanvasProps {
+  picture: Picture | null;
+  /** A mask drawn over the picture, stretched to it. */
+  overlay: { width: number; height: number; data: Uint8Array } | null;
+  colours: OverlayColours;
+  /** Changes whenever the overlay's pixels change. */
+  version: number;
+  label: string;
+  hint: string;
+  /** A finished stroke, its points as fractions of the picture. */
+  onStroke?(points: [number, number][]): void;
+  /** A click, as fractions of the picture. */
+  onClick?(x: number, y: number): void;
+}
+
+/**
+ * The picture with a painted mask over it; pointer strokes or clicks go to
+ * the caller. By keys, the arrows move a cursor (Shift: further), Space adds
+ * the cursor to the stroke and Enter ends it (or clicks at the cursor).
+ */
+export function PaintCanvas({ picture, overlay, colours, version, label, hint, onStroke, onClick }: PaintCanvasProps) {
+  const pictureRef = useRef<HTMLCanvasElement | null>(null);
+  const overlayRef = useRef<HTMLCanvasElement | null>(null);
+  const stroke = useRef<[number, number][] | null>(null);
+  const [cursor, setCursor] = useState<[number, number]>([0.5, 0.5]);
+  const keyed = useRef<[number, number][]>([]);
+  useEffect(() => drawPicture(pictureRef.current, picture), [picture]);
+  useEffect(() => {
+    const canvas = overlayRef.current;
+    const ctx = canvas?.getContext('2d');
+    if (!canvas || !ctx || !overlay) return;
+    canvas.width = overlay.width;
+    canvas.height = overlay.height;
+    const data = new Uint8ClampedArray(overlay.width * overlay.height * 4);
+    for (let i = 0; i < overlay.data.length; i++) {
+      const c = colours[overlay.data[i]!];
+      if (c) data.set(c, i * 4);
+    }
+    ctx.putImageData(new ImageData(data, overlay.width, overlay.height), 0, 0);
+    // The overlay's pixels are read at every version.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [overlay, version]);
+
+  const at = (e: PointerEvent<HTMLElement>): [number, number] => {
+    const r = e.currentTarget.getBoundingClientRect();
+    return [clamp((e.clientX - r.left) / Math.max(1, r.width), 0, 1), clamp((e.clientY - r.top) / Math.max(1, r.height), 0, 1)];
+  };
+  const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
+    e.preventDefault();
+    if (onClick) {
+      const [x, y] = at(e);
+      onClick(x, y);
+      return;
+    }
+    stroke.current = [at(e)];
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  };
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    stroke.current?.push(at(e));
+  };
+  const onPointerUp = () => {
+    const points = stroke.current;
+    stroke.current = null;
+    if (points && onStroke) onStroke(points);
+  };
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const step = e.shiftKey ? KEY_STEP_FAR : KEY_STEP;
+    const d = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] }[e.key];
+    if (d) {
+      e.preventDefault();
+      setCursor(([x, y]) => [clamp(x + d[0]!, 0, 1), clamp(y + d[1]!, 0, 1)]);
+    } else if (e.key === ' ' && onStroke) {
+      e.preventDefault();
+      keyed.current.push(cursor);
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      if (onClick) onClick(cursor[0], cursor[1]);
+      else if (onStroke) onStroke(keyed.current.length ? [...keyed.current, cursor] : [cursor]);
+      keyed.current = [];
+    } else if (e.key === 'Escape' && keyed.current.length) {
+      e.preventDefault();
+      e.stopPropagation();
+      keyed.current = [];
+    }
+  };
+  const pct = (v: number) => `${(v * 100).toFixed(3)}%`;
+  return (
+    <div
+      className="ql-photo-paint"
+      role="application"
+      tabIndex={0}
+      aria-label={label}
+      aria-description={hint}
+      data-version={version}
+      data-cursor={cursor.map((v) => v.toFixed(2)).join(',')}
+      onKeyDown={onKeyDown}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onPointerCancel={onPointerUp}
+    >
+      <canvas ref={pictureRef} className="ql-photo-paint__picture" aria-hidden="true" />
+      <canvas ref={overlayRef} className="ql-photo-paint__overlay" aria-hidden="true" />
+      <span className="ql-photo-paint__cursor" aria-hidden="true" style={{ left: pct(cursor[0]), top: pct(cursor[1]) }} />
+    </div>
   );
 }

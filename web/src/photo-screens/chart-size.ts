@@ -126,3 +126,18 @@ export function lockedAspect(state: PhotoScreenState): number | null {
   if (size.free) return (size.cols * projectCellAspect(project)) / size.rows;
   return null;
 }
+
+const MIN_OUTLINE_SIDE = 0.04;
+
+/** The box of a freehand outline, widened about its centre to at least 0.04 a side and kept inside the picture. */
+export function outlineCrop(points: readonly (readonly [number, number])[]): Crop {
+  const xs = points.map((p) => p[0]), ys = points.map((p) => p[1]);
+  const side = (lo: number, hi: number): [number, number] => {
+    const size = Math.max(MIN_OUTLINE_SIDE, hi - lo);
+    const start = Math.min(1 - size, Math.max(0, (lo + hi) / 2 - size / 2));
+    return [start, size];
+  };
+  const [x, width] = side(Math.min(...xs), Math.max(...xs));
+  const [y, height] = side(Math.min(...ys), Math.max(...ys));
+  return { x, y, width, height };
+}

@@ -20,6 +20,7 @@ import type { Lookup } from '../strings';
 import { BACKGROUND_KEY } from '../editor/paint-colors';
 import { projectGauge } from './chart-size';
 import type { PhotoScreenState } from './screen-state';
+import type { KeepStroke, ScreenFace } from './keep-details';
 
 export const IMPORT_SETTINGS_VERSION = 1;
 
@@ -32,7 +33,18 @@ export function chartTitle(fileName: string, fallback: string): string {
 }
 
 /** The import settings record kept in the chart. */
-export function importSettings(state: PhotoScreenState, settings: PhotoRunSettings): Record<string, unknown> {
+/** Kept details as "Make my chart" records them: the faces, the keep-brush discs and the picture's shape. */
+export interface KeptDetailsRecord {
+  faces: readonly ScreenFace[];
+  strokes: readonly KeepStroke[];
+  /** The picture's width over height, as turned. */
+  aspect: number;
+}
+
+/** The last strokes a chart keeps. */
+export const MAX_KEPT_STROKES = 4000;
+
+export function importSettings(state: PhotoScreenState, settings: PhotoRunSettings, picked = false, kept?: KeptDetailsRecord): Record<string, unknown> {
   const record: Record<string, unknown> = {
     version: IMPORT_SETTINGS_VERSION,
     brightness: state.brightness,
@@ -59,8 +71,21 @@ export function importSettings(state: PhotoScreenState, settings: PhotoRunSettin
     record.yarnLineIds = [...state.yarnLineIds];
   }
   if (settings.backgroundMethod === 'subject') record.backgroundMethod = 'subject';
+  if (picked && settings.backgroundMethod === 'subject') record.picked = true;
+  if (settings.mode === 'lines') {
+    const l = state.lines;
+    record.lines = { thickness: l.thickness, detail: l.detail, cleanTiny: l.cleanTiny, closeGaps: l.closeGaps, subjectEdge: !!settings.lines?.subjectEdge, color: l.color };
+  }
   if (settings.backgroundFill) record.backgroundFill = settings.backgroundFill;
   if (settings.lasso) record.lasso = settings.lasso.map(([x, y]) => [round4(x), round4(y)]);
+  if (kept && settings.keepDetailsId !== undefined) {
+    record.keepDetails = {
+      simplify: settings.keepSimplify ?? 0,
+      aspect: round4(kept.aspect),
+      faces: kept.faces.map((f) => ({ box: f.box.map(round4), eyes: f.eyes.map(([x, y]) => [round4(x), round4(y)]) })),
+      strokes: kept.strokes.slice(-MAX_KEPT_STROKES).map((s) => ({ x: round4(s.x), y: round4(s.y), r: round4(s.r), mode: s.mode })),
+    };
+  }
   return record;
 }
 
@@ -123,6 +148,11 @@ export interface PhotoChartInput {
   terms: TermsSystem;
   t: Lookup;
   nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string;
+  /** The subject was picked by clicks. */
+  picked?: boolean;
+  /** An embroidery design's notes: they become the chart's notes. */
+  notes?: string;
+  kept?: KeptDetailsRecord;
 }
 
 export interface PhotoChart {
@@ -151,6 +181,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
     },
     t,
   );
+  if (input.notes) pattern.meta.notes = input.notes;
   const palette = resultPalette(result, craft, input.nameOf);
   const background = result.colors.findIndex((c) => c.background);
   if (background >= 0 && craft !== 'crossStitch') pattern.extensions[BACKGROUND_KEY] = background + 1;
@@ -160,7 +191,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
       rows: result.rows,
       cells: result.cells,
       palette,
-      settings: importSettings(state, settings),
+      settings: importSettings(state, settings, !!input.picked, input.kept),
       noStitch: noStitchMarks(result, craft, settings),
     },
     t('photo.screen.editLabel'),

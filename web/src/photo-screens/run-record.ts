@@ -3,7 +3,7 @@
 import type { Rgb } from '../core';
 import type { ColourCatalog, PhotoRunSettings, PictureAnalysis, RgbaPicture } from '../photo';
 import { chartSize, cropAspect, placement, projectCellAspect, type PictureShape } from './chart-size';
-import { BACKGROUND_COLOURS, type PhotoScreenState } from './screen-state';
+import { BACKGROUND_COLOURS, LINE_COLOURS, type PhotoScreenState } from './screen-state';
 
 export interface PictureFacts extends PictureShape {
   analysis: PictureAnalysis;
@@ -20,6 +20,12 @@ export interface RunRecordContext {
   subjectMaskId?: number;
   /** The protect mask sent to the session while details are kept. */
   keepDetailsId?: number;
+  /** The subject mask was picked by clicks. */
+  picked?: boolean;
+  /** The edge mask a line drawing uses. */
+  edgeMaskId?: number;
+  /** Keep-brush discs painted: a portrait without any falls back to its own protection. */
+  strokes?: number;
 }
 
 /** The count of colours sent: pixel art of at most 256 colours keeps them all. */
@@ -79,16 +85,38 @@ export function buildRunSettings(state: PhotoScreenState, picture: PictureFacts,
   }
   if (state.passSettings.cleanEdges !== undefined) settings.cleanEdges = state.passSettings.cleanEdges;
   if (state.passSettings.keepSettings) settings.keepSettings = state.passSettings.keepSettings;
+  if (state.mode === 'lines' && !pixelArt) useLines(settings, state, context);
   if (state.portrait) {
     settings.portrait = {
       detail: state.portraitDetail,
-      fallbackProtection: true,
+      fallbackProtection: !context.strokes,
       softenBackground: state.portraitBackground === 'soften',
       showChanged: false,
       compare: state.step === 'prepare' || state.step === 'preview',
     };
   }
   return settings;
+}
+
+/** A line drawing: two colours at most, no dithering, tidying or catalogue, and the edge mask. */
+function useLines(settings: PhotoRunSettings, state: PhotoScreenState, context: RunRecordContext): void {
+  const l = state.lines;
+  settings.mode = 'lines';
+  settings.maxColors = 2;
+  settings.dither = false;
+  settings.cleanup = 0;
+  settings.catalog = null;
+  settings.lines = {
+    color: { ...LINE_COLOURS[l.color] },
+    thickness: l.thickness,
+    detail: (Math.min(10, Math.max(1, l.detail)) - 1) / 9,
+    cleanTiny: l.cleanTiny,
+    closeGaps: l.closeGaps,
+    subjectEdge: l.subjectEdge && !!context.picked,
+  };
+  if (context.edgeMaskId !== undefined) settings.edgeMaskId = context.edgeMaskId;
+  if (l.behind === 'color') settings.backgroundFill = { ...BACKGROUND_COLOURS[l.behindColour] };
+  else delete settings.backgroundFill;
 }
 
 /** The result key: the record's text with the catalogue by its id, and the picture's key. */

@@ -37,6 +37,40 @@ export const BACKGROUND_COLOURS: Readonly<Record<Exclude<BackgroundColour, 'phot
   charcoal: { r: 66, g: 64, b: 62 },
 });
 
+export type LineColour = 'ink' | 'navy' | 'rust' | 'forest' | 'plum' | 'teal' | 'brick' | 'mustard' | 'slate' | 'rose';
+
+export const LINE_COLOURS: Readonly<Record<LineColour, Rgb>> = Object.freeze({
+  ink: { r: 33, g: 29, b: 26 },
+  navy: { r: 31, g: 45, b: 82 },
+  rust: { r: 166, g: 66, b: 40 },
+  forest: { r: 44, g: 90, b: 64 },
+  plum: { r: 92, g: 46, b: 86 },
+  teal: { r: 30, g: 102, b: 110 },
+  brick: { r: 138, g: 52, b: 42 },
+  mustard: { r: 190, g: 146, b: 42 },
+  slate: { r: 82, g: 92, b: 106 },
+  rose: { r: 192, g: 110, b: 120 },
+});
+/** The line colours shown first; the rest are behind a further choice. */
+export const FIRST_LINE_COLOURS: readonly LineColour[] = ['ink', 'navy', 'rust', 'forest'];
+
+/** The backgrounds a line drawing offers: all but charcoal. */
+export type LineBackground = Exclude<BackgroundColour, 'charcoal' | 'photo'>;
+export const LINE_BACKGROUNDS: readonly LineBackground[] = ['cream', 'white', 'oatmeal', 'grey'];
+
+export interface LineSettings {
+  thickness: 1 | 2 | 3;
+  color: LineColour;
+  /** What is behind the lines: a colour, or nothing (empty squares). */
+  behind: 'color' | 'nothing';
+  behindColour: LineBackground;
+  /** 1..10. */
+  detail: number;
+  subjectEdge: boolean;
+  cleanTiny: boolean;
+  closeGaps: boolean;
+}
+
 export type PortraitBackground = 'keep' | 'soften' | 'plain';
 
 export interface PhotoScreenState {
@@ -67,6 +101,7 @@ export interface PhotoScreenState {
   /** null: the removed background stays empty ("Nothing"). */
   backgroundFill: BackgroundColour | null;
   mode: 'full' | 'lines';
+  lines: LineSettings;
   portraitDetail: number;
   portraitBackground: PortraitBackground;
   /** The yarn lines the colours are matched to; none for free colours. */
@@ -133,6 +168,7 @@ export function initialScreenState(start: StartValues): PhotoScreenState {
     tolerance: 10,
     backgroundFill: null,
     mode: 'full',
+    lines: { thickness: 1, color: 'navy', behind: 'color', behindColour: 'cream', detail: 6, subjectEdge: true, cleanTiny: true, closeGaps: true },
     portraitDetail: 55,
     portraitBackground: 'keep',
     yarnLineIds: [],

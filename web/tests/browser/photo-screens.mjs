@@ -2,6 +2,7 @@
 // dialog's answer is read, the steps are walked by keys and pointer, and
 // "Make my chart" opens a chart whose first edit is one undo step.
 import { discPicture, png, pngHeader } from '../e2e/photo-screens/png.mjs';
+import { dstSquares } from '../e2e/photo-screens/dst.mjs';
 
 export async function photoScreenTests({ test, eq, seeded }) {
   const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, lastCraft: 'tapestry' })];
@@ -164,6 +165,138 @@ export async function photoScreenTests({ test, eq, seeded }) {
       }, null, { timeout: 5000 });
       const undone = await chart();
       eq([undone.settings, undone.undo], [false, false]);
+    });
+
+    await test('touch-up paints over the found subject by pointer and keys; a missing outline model keeps the full picture', async () => {
+      await p.evaluate(() => {
+        const { models } = window.__quilloraCore.services.control;
+        delete models.subject;
+        models.outline = () => { throw new Error('outline-model.onnx is missing'); };
+      });
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+Shift+N');
+      await p.locator('.ql-photo-choose').waitFor({ timeout: 5000 });
+      await choose('/pictures/Second disc.png', discPicture());
+      await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
+      await p.getByRole('button', { name: '3. Colors' }).click();
+
+      await p.getByRole('radio', { name: 'A line drawing', exact: true }).click();
+      await p.getByText("Line drawing isn't available on this computer, so the chart uses the full picture.").waitFor({ timeout: 10000 });
+      eq(await p.getByRole('radio', { name: 'A full picture', exact: true }).getAttribute('aria-checked'), 'true', 'back on the full picture');
+      eq(await p.getByRole('slider', { name: 'Colors' }).count(), 1, 'the colour controls are there');
+
+      await p.getByRole('checkbox', { name: 'Remove the background' }).check();
+      await p.getByRole('button', { name: 'Touch up', exact: true }).click();
+      const paint = p.locator('.ql-photo-paint');
+      await paint.waitFor({ timeout: 10000 });
+      await p.getByRole('radio', { name: 'Remove', exact: true }).click();
+      const before = await paint.getAttribute('data-version');
+      const box = await paint.boundingBox();
+      await p.mouse.move(box.x + box.width * 0.3, box.y + box.height / 2);
+      await p.mouse.down();
+      await p.mouse.move(box.x + box.width * 0.7, box.y + box.height / 2, { steps: 5 });
+      await p.mouse.up();
+      await p.waitForFunction((v) => document.querySelector('.ql-photo-paint')?.dataset.version !== v, before, { timeout: 5000 });
+      const undo = p.getByRole('button', { name: 'Undo', exact: true });
+      const startOver = p.getByRole('button', { name: 'Start over', exact: true });
+      eq([await undo.isEnabled(), await startOver.isEnabled()], [true, true], 'a stroke can be undone or started over');
+      await startOver.focus();
+      await p.keyboard.press('Enter');
+      eq([await undo.isEnabled(), await startOver.isEnabled()], [true, false], 'start over is itself undoable');
+      await undo.focus();
+      await p.keyboard.press('Enter');
+      eq(await startOver.isEnabled(), true, 'undoing start over brings the stroke back');
+      await p.getByRole('button', { name: 'Done', exact: true }).click();
+      await p.getByRole('button', { name: 'Touch up', exact: true }).waitFor({ timeout: 5000 });
+    });
+
+    await test('a second picture joins by keys, stacks at half strength, and goes again', async () => {
+      await p.getByRole('button', { name: '1. Crop' }).click();
+      const size = () => p.evaluate(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size);
+      await p.waitForFunction(() => document.querySelector('.ql-photo-preview__chart')?.dataset.size, null, { timeout: 10000 });
+      const alone = await size();
+      await put('/pictures/Wide.png', png(120, 40, () => [200, 40, 40, 255]));
+      await p.getByRole('button', { name: 'Add a picture' }).focus();
+      await p.keyboard.press('Enter');
+      await p.getByRole('button', { name: 'Remove Wide' }).waitFor({ timeout: 10000 });
+      const arrange = p.getByRole('radiogroup', { name: 'Arrange them' });
+      eq(await arrange.getByRole('radio', { name: 'Side by side' }).getAttribute('aria-checked'), 'true', 'joins side by side');
+      await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size !== was, alone, { timeout: 10000 });
+      await arrange.getByRole('radio', { name: 'On top of each other' }).click();
+      eq(await p.getByRole('slider', { name: 'How much Wide shows' }).inputValue(), '50', 'faded to half in a stack');
+      await p.getByRole('button', { name: 'Remove Wide' }).click();
+      await p.getByRole('radiogroup', { name: 'Arrange them' }).waitFor({ state: 'detached', timeout: 5000 });
+      await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size === was, alone, { timeout: 10000 });
+    });
+
+    await test('a drawn outline crops to its box; the keep brush paints and undoes by keys', async () => {
+      await p.getByRole('button', { name: 'Draw around what to keep' }).click();
+      const canvas = p.getByRole('application', { name: 'Draw around what to keep' });
+      const box = await canvas.boundingBox();
+      await p.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.2);
+      await p.mouse.down();
+      for (const [x, y] of [[0.6, 0.2], [0.2, 0.7]]) await p.mouse.move(box.x + box.width * x, box.y + box.height * y, { steps: 3 });
+      await p.mouse.up();
+      await p.getByRole('button', { name: 'Clear the outline' }).waitFor({ timeout: 5000 });
+      const crop = (await p.locator('.ql-photo-crop__frame').getAttribute('data-crop')).split(',').map(Number);
+      eq(crop.map((v) => Math.round(v * 10) / 10), [0.2, 0.2, 0.4, 0.5], 'the crop is the outline\'s box');
+      eq(await p.locator('.ql-photo-crop__outline polygon').count(), 1, 'the outline is drawn');
+
+      await p.getByRole('button', { name: '3. Colors' }).click();
+      await p.getByRole('button', { name: 'Paint what to keep' }).click();
+      const paint = p.getByRole('application', { name: 'Paint what to keep' });
+      const at = await paint.boundingBox();
+      await p.mouse.move(at.x + at.width * 0.1, at.y + at.height * 0.1);
+      await p.mouse.down();
+      await p.mouse.move(at.x + at.width * 0.4, at.y + at.height * 0.1, { steps: 3 });
+      await p.mouse.up();
+      const group = p.getByRole('group', { name: 'Paint what to keep' });
+      const undo = group.getByRole('button', { name: 'Undo', exact: true });
+      eq(await undo.isEnabled(), true, 'a stroke can be undone');
+      await undo.focus();
+      await p.keyboard.press('Enter');
+      eq([await undo.isEnabled(), await group.getByRole('button', { name: 'Redo', exact: true }).isEnabled()], [false, true]);
+      // By keys: the arrows move the brush, Space marks a point, Enter paints the stroke.
+      await paint.focus();
+      await p.keyboard.press('Shift+ArrowLeft');
+      await p.keyboard.press('Space');
+      await p.keyboard.press('Shift+ArrowUp');
+      await p.keyboard.press('Enter');
+      eq(await paint.getAttribute('data-cursor'), '0.40,0.40');
+      eq([await undo.isEnabled(), await group.getByRole('button', { name: 'Redo', exact: true }).isEnabled()], [true, false], 'a stroke painted by keys');
+      await group.getByRole('button', { name: 'Done', exact: true }).click();
+    });
+
+    await test('a chart with a background colour is offered an outline in its toast', async () => {
+      // The triangle drawn above leaves squares of its box outside it; a colour fills them.
+      await p.getByRole('checkbox', { name: 'Remove the background' }).check();
+      await p.getByRole('combobox', { name: 'The background becomes' }).selectOption('cream');
+      await p.getByRole('button', { name: 'Make my chart' }).click();
+      const action = p.locator('.ql-toast__action', { hasText: 'Add an outline' });
+      await action.waitFor({ timeout: 15000 });
+      await action.click();
+      await p.locator('.ql-outline').waitFor({ timeout: 10000 });
+      // Back to a photo screen for the checks that follow.
+      await p.locator('body').focus();
+      await p.keyboard.press('Escape');
+      await p.keyboard.press('Control+Shift+N');
+      await p.locator('.ql-photo-choose').waitFor({ timeout: 5000 });
+      await choose('/pictures/Third disc.png', discPicture());
+      await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
+    });
+
+    await test('a DST design shows its notice, its colour count and its mark', async () => {
+      await put('/pictures/Rose.dst', dstSquares(3));
+      await p.getByRole('button', { name: '1. Crop' }).click();
+      await p.getByRole('button', { name: 'Add a picture' }).click();
+      await p.getByRole('heading', { name: 'Make a chart from an embroidery design' }).waitFor({ timeout: 10000 });
+      const notice = p.getByRole('note', { name: 'This is a close copy, not an exact one' });
+      eq((await notice.textContent()).includes('Tajima (DST) designs are sewing instructions — a path the needle follows — not squares. We drew your design (12 stitches, 0.9 × 0.9 mm as sewn)'), true, await notice.textContent());
+      await p.getByRole('button', { name: '3. Colors' }).click();
+      eq(await p.getByRole('slider', { name: 'Colors' }).inputValue(), '3');
+      eq(await p.locator('.ql-photo-slider__mark').first().textContent(), 'In the design: 3');
+      eq(await p.locator('.ql-photo-embroidery-colors').textContent(),
+        "This design is sewn in 3 colors, so the chart starts with the same number. A DST file doesn't store its colors, so these are stand-ins — change them to your own yarn after you make the chart.");
     });
   } finally {
     await p.close();

@@ -1,7 +1,8 @@
 // Real key presses (sent by the layer script with xdotool once this page
 // prints its marks): Ctrl+Shift+N opens the photo screen, the scripted picker
 // answers a PNG the layer wrote, the steps are walked by keys, "Make my
-// chart" opens the chart and one Ctrl+Z takes the photo back off it.
+// chart" opens the chart and one Ctrl+Z takes the photo back off it; then
+// the picker answers a DST design and the screen shows its notice.
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
@@ -34,7 +35,7 @@ run(async () => {
   });
   console.log('QUILLORA-E2E-PHOTO-OPENED');
 
-  await test('Tab and Shift+Left shrink the crop; four Tabs and Enter move to the size step', async () => {
+  await test('Tab and Shift+Left shrink the crop; eight Tabs (past rotate, whole picture, shape, outline, add, sharpen and remove objects) and Enter move to the size step', async () => {
     assert(await waitFor(() => step() === '2. Size', 20000), `${step()} ${focusName()}`);
   });
   console.log('QUILLORA-E2E-PHOTO-SIZE');
@@ -56,5 +57,19 @@ run(async () => {
     const tab = activeTab();
     assert(await waitFor(() => !tab.doc.canUndo, 15000), 'not undone');
     eq(tab.doc.pattern.extensions['quillora.import.settings'], undefined);
+  });
+  await sleep(500);
+  console.log('QUILLORA-E2E-PHOTO-UNDONE');
+
+  await test('Ctrl+Shift+N again, and the picker answers a DST design: its notice shows', async () => {
+    assert(await waitFor(() => focusName() === 'Make a chart from a photo', 20000), focusName());
+    console.log('QUILLORA-E2E-DST-SCREEN');
+    assert(await waitFor(() => focusName() === 'Choose a picture', 10000), focusName());
+    await sleep(300);
+    console.log('QUILLORA-E2E-DST-CHOOSE');
+    assert(await waitFor(() => document.querySelector('.ql-photo-screen h1')?.textContent === 'Make a chart from an embroidery design', 60000), document.querySelector('.ql-photo-screen')?.textContent.slice(0, 200));
+    const notice = document.querySelector('.ql-photo-screen [role="note"]')?.textContent ?? '';
+    assert(notice.startsWith('This is a close copy, not an exact oneTajima (DST) designs are sewing instructions'), notice);
+    assert(notice.includes('(12 stitches, 0.9 × 0.9 mm as sewn)'), notice);
   });
 });

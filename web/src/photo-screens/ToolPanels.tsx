@@ -1,0 +1,399 @@
+// The photo screen's picture tools: touching up the subject, picking it by
+// clicks, removing objects, sharpening a small picture and the line-drawing
+// controls. Each panel reads the screen's work and calls its tools.
+import { useRef, useState, useSyncExternalStore } from 'react';
+import type { Core } from '../core-record/core';
+import { RadioGroup } from '../start/RadioGroup';
+import { Check, Slider } from './Controls';
+import { BRUSH_SIZES, KEEP, REMOVE, type BrushSize } from './mask-brush';
+import type { Arrangement } from '../photo';
+import type { Growth } from './object-removal';
+import { ARRANGEMENTS, BLENDS, type Blend } from './picture-set';
+import { PaintCanvas, type OverlayColours } from './PictureViews';
+import type { PhotoFlow } from './photo-flow';
+import { FIRST_LINE_COLOURS, LINE_BACKGROUNDS, LINE_COLOURS, type LineColour, type LineSettings } from './screen-state';
+
+const TOUCH_UP_COLOURS: OverlayColours = { [KEEP]: [40, 170, 90, 140], [REMOVE]: [210, 50, 50, 140] };
+const REMOVAL_COLOURS: OverlayColours = { 255: [210, 50, 50, 150] };
+const PICKED_COLOURS: OverlayColours = { 1: [40, 120, 210, 120] };
+
+function BrushSizes({ core, value, onChange }: { core: Core; value: BrushSize; onChange(size: BrushSize): void }) {
+  return (
+    <RadioGroup
+      label={core.t('photo.screen.brushSize')}
+      value={value}
+      options={BRUSH_SIZES.map((id) => ({ id, label: core.t(`photo.screen.brushSize.${id}`) }))}
+      onChange={(id) => onChange(id as BrushSize)}
+    />
+  );
+}
+
+/** Keep and remove strokes over the found subject. */
+export function TouchUpPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const view = snap.tools.touchUp;
+  if (!snap.tools.canTouchUp) return null;
+  if (!view.open) {
+    return (
+      <button type="button" className="ql-button" onClick={() => flow.touchUp.open(true)}>
+        {t('photo.screen.touchUp')}
+      </button>
+    );
+  }
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.screen.touchUp')}>
+      <PaintCanvas
+        picture={snap.shown}
+        overlay={flow.touchUp.edits()}
+        colours={TOUCH_UP_COLOURS}
+        version={view.version}
+        label={t('photo.screen.touchUp')}
+        hint={t('photo.screen.touchUp.picture')}
+        onStroke={(points) => flow.touchUp.paint(points)}
+      />
+      <RadioGroup
+        label={t('photo.screen.touchUp.mode')}
+        value={view.mode}
+        options={(['keep', 'remove'] as const).map((id) => ({ id, label: t(`photo.screen.touchUp.${id}`) }))}
+        onChange={(mode) => flow.touchUp.setBrush({ mode: mode as 'keep' | 'remove' })}
+      />
+      <BrushSizes core={core} value={view.size} onChange={(size) => flow.touchUp.setBrush({ size })} />
+      <div className="ql-photo-row">
+        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.touchUp.undo()}>
+          {t('photo.screen.undo')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.edited} onClick={() => flow.touchUp.startOver()}>
+          {t('photo.screen.startOver')}
+        </button>
+        <button type="button" className="ql-button" onClick={() => flow.touchUp.open(false)}>
+          {t('photo.screen.done')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** "Keep only the subject": clicks on what to keep or leave out. */
+export function PickPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const [open, setOpen] = useState(false);
+  const [keep, setKeep] = useState(true);
+  const view = snap.tools.pick;
+  if (!open) {
+    return (
+      <button
+        type="button"
+        className="ql-button"
+        onClick={() => {
+          setOpen(true);
+          void flow.picking.start();
+        }}
+      >
+        {t('photo.screen.pick')}
+      </button>
+    );
+  }
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.screen.pick')}>
+      {view.status === 'unavailable' && <p role="status">{t('photo.screen.pick.unavailable')}</p>}
+      {view.status === 'preparing' && <p role="status">{t('photo.screen.pick.preparing')}</p>}
+      {view.status === 'ready' && (
+        <>
+          <PaintCanvas
+            picture={snap.shown}
+            overlay={null}
+            colours={PICKED_COLOURS}
+            version={view.points.length}
+            label={t('photo.screen.pick')}
+            hint={t('photo.screen.pick.picture')}
+            onClick={(x, y) => flow.picking.click(x, y, keep)}
+          />
+          <RadioGroup
+            label={t('photo.screen.pick.mode')}
+            value={keep ? 'keep' : 'leaveOut'}
+            options={(['keep', 'leaveOut'] as const).map((id) => ({ id, label: t(`photo.screen.pick.${id}`) }))}
+            onChange={(id) => setKeep(id === 'keep')}
+          />
+        </>
+      )}
+      <div className="ql-photo-row">
+        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.picking.undo()}>
+          {t('photo.screen.undo')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.canRedo} onClick={() => flow.picking.redo()}>
+          {t('photo.screen.redo')}
+        </button>
+        <button type="button" className="ql-button" onClick={() => setOpen(false)}>
+          {t('photo.screen.done')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** Painting over objects and filling them. */
+export function RemovalPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const view = snap.tools.removal;
+  const box = useRef<HTMLDivElement | null>(null);
+  if (!view.open) {
+    return (
+      <button type="button" className="ql-button" onClick={() => void flow.pictureEdits.openRemoval()}>
+        {t('photo.screen.removeObjects')}
+      </button>
+    );
+  }
+  const fill = () => {
+    // One picture pixel's size on the screen: the mask grows by at least one screen pixel.
+    const f = snap.facts;
+    const turnedWidth = f ? (snap.state.rotation % 2 ? f.height : f.width) : 1;
+    const shownWidth = box.current?.querySelector('canvas')?.getBoundingClientRect().width ?? snap.shown?.width ?? turnedWidth;
+    void flow.pictureEdits.fill(Math.max(1e-3, shownWidth / turnedWidth));
+  };
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.screen.removeObjects')} ref={box}>
+      <PaintCanvas
+        picture={snap.shown}
+        overlay={flow.pictureEdits.removalMask()}
+        colours={REMOVAL_COLOURS}
+        version={view.version}
+        label={t('photo.screen.removeObjects')}
+        hint={t('photo.screen.removeObjects.picture')}
+        onStroke={(points) => flow.pictureEdits.paintRemoval(points)}
+      />
+      <BrushSizes core={core} value={view.size} onChange={(size) => flow.pictureEdits.setRemovalBrush({ size })} />
+      <RadioGroup
+        label={t('photo.screen.removeObjects.grow')}
+        value={view.growth}
+        options={(['none', 'little', 'more'] as const).map((id) => ({ id, label: t(`photo.screen.removeObjects.grow.${id}`) }))}
+        onChange={(growth) => flow.pictureEdits.setRemovalBrush({ growth: growth as Growth })}
+      />
+      {view.status === 'working' && <p role="status">{t(view.slow ? 'photo.screen.slow' : 'photo.screen.removeObjects.working')}</p>}
+      {view.status === 'failed' && <p role="alert">{t('photo.screen.removeObjects.failed')}</p>}
+      <div className="ql-photo-row">
+        <button type="button" className="ql-button ql-button--primary" disabled={!view.painted || view.status === 'working'} onClick={fill}>
+          {t('photo.screen.removeObjects.fill')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.painted} onClick={() => flow.pictureEdits.clearRemovalPaint()}>
+          {t('photo.screen.removeObjects.clear')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.canUndo || view.status === 'working'} onClick={() => void flow.pictureEdits.undoRemoval()}>
+          {t('photo.screen.undo')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.canRedo || view.status === 'working'} onClick={() => void flow.pictureEdits.redoRemoval()}>
+          {t('photo.screen.redo')}
+        </button>
+        <button type="button" className="ql-button" onClick={() => flow.pictureEdits.closeRemoval()}>
+          {t('photo.screen.done')}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+/** Sharpening a small picture, and taking it back. */
+export function SharpenControl({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const view = snap.tools.sharpen;
+  if (!view.offered && !view.sharpened) return null;
+  return (
+    <div className="ql-photo-row">
+      {view.sharpened ? (
+        <button type="button" className="ql-button" onClick={() => void flow.pictureEdits.undoSharpen()}>
+          {t('photo.screen.sharpenUndo')}
+        </button>
+      ) : (
+        <button type="button" className="ql-button" disabled={view.status === 'working'} onClick={() => void flow.pictureEdits.sharpen()}>
+          {t('photo.screen.sharpen')}
+        </button>
+      )}
+      {view.status === 'working' && <p role="status">{t(view.slow ? 'photo.screen.slow' : 'photo.screen.sharpening')}</p>}
+      {view.status === 'failed' && <p role="alert">{t('photo.screen.sharpenFailed')}</p>}
+    </div>
+  );
+}
+
+/** Full picture or line drawing, with the line drawing's settings. */
+export function LineControls({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const { state } = snap;
+  const edges = snap.tools.edges;
+  const lines = state.lines;
+  const [moreColours, setMoreColours] = useState(!FIRST_LINE_COLOURS.includes(lines.color));
+  const set = (patch: Partial<LineSettings>) => flow.change({ lines: { ...lines, ...patch } });
+  const colours = (moreColours ? Object.keys(LINE_COLOURS) : FIRST_LINE_COLOURS) as LineColour[];
+  return (
+    <>
+      <RadioGroup
+        label={t('photo.screen.mode')}
+        value={state.mode}
+        options={(['full', 'lines'] as const).map((id) => ({ id, label: t(`photo.screen.mode.${id}`), disabled: id === 'lines' && edges.status === 'unavailable' }))}
+        onChange={(id) => flow.setMode(id as 'full' | 'lines')}
+      />
+      {edges.status === 'unavailable' && <p role="status">{t('photo.screen.lines.unavailable')}</p>}
+      {state.mode === 'lines' && (
+        <>
+          {edges.status === 'finding' && <p role="status">{t(edges.slow ? 'photo.screen.slow' : 'photo.screen.lines.finding')}</p>}
+          <RadioGroup
+            label={t('photo.screen.lines.thickness')}
+            value={String(lines.thickness)}
+            options={['1', '2', '3'].map((id) => ({ id, label: id }))}
+            onChange={(id) => set({ thickness: Number(id) as 1 | 2 | 3 })}
+          />
+          <label className="ql-photo-field">
+            <span>{t('photo.screen.lines.color')}</span>
+            <select value={lines.color} onChange={(e) => set({ color: e.target.value as LineColour })}>
+              {colours.map((id) => (
+                <option key={id} value={id}>
+                  {t(`photo.screen.lineColor.${id}`)}
+                </option>
+              ))}
+            </select>
+          </label>
+          <Check label={t('photo.screen.lines.moreColors')} checked={moreColours} disabled={!FIRST_LINE_COLOURS.includes(lines.color)} onChange={setMoreColours} />
+          <RadioGroup
+            label={t('photo.screen.lines.behind')}
+            value={lines.behind}
+            options={(['color', 'nothing'] as const).map((id) => ({ id, label: t(`photo.screen.lines.behind.${id}`) }))}
+            onChange={(behind) => set({ behind: behind as 'color' | 'nothing' })}
+          />
+          {lines.behind === 'color' && (
+            <label className="ql-photo-field">
+              <span>{t('photo.screen.lines.behindColor')}</span>
+              <select value={lines.behindColour} onChange={(e) => set({ behindColour: e.target.value as LineSettings['behindColour'] })}>
+                {LINE_BACKGROUNDS.map((id) => (
+                  <option key={id} value={id}>
+                    {t(`photo.screen.fill.${id}`)}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
+          <Slider label={t('photo.screen.lines.detail')} min={1} max={10} value={lines.detail} onChange={(detail) => set({ detail })} />
+          {flow.picked && <Check label={t('photo.screen.lines.subjectEdge')} checked={lines.subjectEdge} onChange={(subjectEdge) => set({ subjectEdge })} />}
+          <Check label={t('photo.screen.lines.cleanTiny')} checked={lines.cleanTiny} onChange={(cleanTiny) => set({ cleanTiny })} />
+          <Check label={t('photo.screen.lines.closeGaps')} checked={lines.closeGaps} onChange={(closeGaps) => set({ closeGaps })} />
+        </>
+      )}
+    </>
+  );
+}
+
+/** The pictures arranged into the one charted: add, remove, arrange, and how much each shows in a stack. */
+export function PicturesPanel({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAdd(): void }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const set = snap.set;
+  if (!set) return null;
+  const several = set.layers.length > 1;
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.screen.pictures')}>
+      {several && (
+        <ul className="ql-photo-pictures">
+          {set.layers.map((l) => (
+            <li key={l.id} data-layer={l.id}>
+              <span>{l.name}</span>
+              {set.arrangement === 'stack' && (
+                <>
+                  <Slider
+                    label={t('photo.screen.pictureOpacity', { name: l.name })}
+                    min={0}
+                    max={100}
+                    value={Math.round(l.opacity * 100)}
+                    onChange={(v) => flow.changePicture(l.id, { opacity: v / 100 })}
+                  />
+                  <label className="ql-photo-field">
+                    <span>{t('photo.screen.pictureBlend', { name: l.name })}</span>
+                    <select value={l.blend} onChange={(e) => flow.changePicture(l.id, { blend: e.target.value as Blend })}>
+                      {BLENDS.map((id) => (
+                        <option key={id} value={id}>
+                          {t(`photo.screen.blend.${id}`)}
+                        </option>
+                      ))}
+                    </select>
+                  </label>
+                </>
+              )}
+              <Check
+                label={t('photo.screen.pictureFill', { name: l.name })}
+                checked={l.fit === 'cover'}
+                onChange={(cover) => flow.changePicture(l.id, { fit: cover ? 'cover' : 'contain' })}
+              />
+              <button type="button" className="ql-button" onClick={() => flow.removePicture(l.id)}>
+                {t('photo.screen.removePicture', { name: l.name })}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+      {several && (
+        <RadioGroup
+          label={t('photo.screen.arrangement')}
+          value={set.arrangement}
+          options={ARRANGEMENTS.map((id) => ({ id, label: t(`photo.screen.arrangement.${id}`) }))}
+          onChange={(id) => flow.arrangePictures(id as Arrangement)}
+        />
+      )}
+      {snap.adding ? (
+        <p role="status">{t('photo.screen.adding')}</p>
+      ) : (
+        <button type="button" className="ql-button" onClick={onAdd}>
+          {t('photo.screen.addPicture')}
+        </button>
+      )}
+    </div>
+  );
+}
+
+const PROTECT_COLOURS: OverlayColours = { 255: [240, 190, 40, 120] };
+
+/** The keep brush: paint what to keep sharp, or erase it, with undo and redo. */
+export function KeepBrushPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
+  const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const { t } = core;
+  const [open, setOpen] = useState(false);
+  const view = snap.keepBrush;
+  if (!open) {
+    return (
+      <button type="button" className="ql-button" onClick={() => setOpen(true)}>
+        {t('photo.keep.brush')}
+      </button>
+    );
+  }
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={t('photo.keep.brush')}>
+      <PaintCanvas
+        picture={snap.shown}
+        overlay={flow.protectOverlay()}
+        colours={PROTECT_COLOURS}
+        version={view.version}
+        label={t('photo.keep.brush')}
+        hint={t('photo.keep.brush.hint')}
+        onStroke={(points) => flow.paintKeep(points)}
+      />
+      <RadioGroup
+        label={t('photo.keep.brush.mode')}
+        value={view.mode}
+        options={(['protect', 'erase'] as const).map((id) => ({ id, label: t(`photo.keep.brush.${id}`) }))}
+        onChange={(mode) => flow.setKeepBrush({ mode: mode as 'protect' | 'erase' })}
+      />
+      <BrushSizes core={core} value={view.size} onChange={(size) => flow.setKeepBrush({ size })} />
+      <div className="ql-photo-row">
+        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.undoKeep()}>
+          {t('photo.screen.undo')}
+        </button>
+        <button type="button" className="ql-button" disabled={!view.canRedo} onClick={() => flow.redoKeep()}>
+          {t('photo.screen.redo')}
+        </button>
+        <button type="button" className="ql-button" onClick={() => setOpen(false)}>
+          {t('photo.screen.done')}
+        </button>
+      </div>
+    </div>
+  );
+}
