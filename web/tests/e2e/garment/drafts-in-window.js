@@ -14,9 +14,11 @@ run(async () => {
   for (const { name, templateId, input, asWorn, fingerprint: want } of EXPECTED) {
     await test(`the same draft JSON as Node: ${name}`, () => {
       const { draft, patterns, yarn } = garment.draftGarment(garment.garmentTemplate(templateId), input, {}, { asWorn, now: new Date(0), idFor: (id) => id });
-      const charts = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]).map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
+      const all = patterns.pieces.flatMap(({ pattern, bust }) => [pattern, ...(bust ? [bust.pattern] : [])]);
+      const charts = all.map((pattern) => ({ ...pattern, cells: Array.from(pattern.cells) }));
       const compares = templateId !== 'varsity-jacket-mens' || input.size === 'M';
-      const written = compares ? patterns.pieces.map(({ pattern }) => writtenRows(pattern)) : [];
+      // Bust-pass charts are written too, as Node writes them.
+      const written = compares ? all.map(writtenRows) : [];
       eq(fingerprint(JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn, written })), want);
     });
   }
