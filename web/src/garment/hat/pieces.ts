@@ -87,6 +87,8 @@ function brimPiece(geo: HatGeometry): GarmentPiece {
   piece.noteCodes = ['note.hatBrim', ...(brim.folded ? ['note.hatFold'] : [])];
   piece.noteValues = { cols: brim.width, rows: brim.rows, edge: geo.stitches, schedule };
   piece.matchPoints = { join_advances: [...brim.advances], body_edge_sts: geo.stitches };
+  // The brim is joined to the body as it is worked: its record carries the joins for the wording.
+  piece.ribJoinAdvances = [...brim.advances];
   piece.outline = [[0, 0], [three(brim.width / spi), 0], [three(brim.width / spi), three(brim.rows / ribRpi)], [0, three(brim.rows / ribRpi)]];
   piece.notches = [originNotch(piece, 1, 'body_origin', spi, ribRpi)];
   return piece;
