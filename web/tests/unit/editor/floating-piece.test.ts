@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, layerStackOf, setCells, setLayersVisible, type ChartBlock } from '../../../src/core';
-import { pieceOf } from '../../../src/editor/tools/floats';
+import { addLayer, layerStackOf, noStitchMark, setCells, setLayersVisible, type ChartBlock, type Selection } from '../../../src/core';
+import { floatOf, MoveFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { pasteArea, reopenLayerAsPiece } from '../../../src/editor/tools/pieces';
 import { transform } from '../../../src/editor/tools/selection';
 import { cellsOf, chart, rig, shownOf } from './harness';
@@ -117,5 +117,71 @@ describe('a pasted piece floats over the chart until placed', () => {
     r.doc.settleTransactions('commit');
     expect(r.renderer.piece).toBeNull();
     expect(cellsOf(r.doc).slice(6, 12)).toEqual([0, 2, 3, 0, 0, 0]);
+  });
+});
+
+describe('a moved selection floats over the chart until placed', () => {
+  /** A selection of random squares (a mask with holes) over a rectangle. */
+  function randomSelection(rand: () => number, col: number, row: number, cols: number, rows: number): Selection {
+    return { col, row, cols, rows, mask: Uint8Array.from({ length: cols * rows }, () => (rand() < 0.8 ? 1 : 0)) };
+  }
+
+  it.each([
+    { seed: 11, layer: 0, hideMiddle: false, marks: false, at: { col: 1, row: 1 } },
+    { seed: 12, layer: 1, hideMiddle: false, marks: false, at: { col: 4, row: 2 } },
+    { seed: 13, layer: 2, hideMiddle: true, marks: false, at: { col: 6, row: 4 } },
+    { seed: 14, layer: 0, hideMiddle: true, marks: false, at: { col: 0, row: 0 } },
+    { seed: 15, layer: 2, hideMiddle: false, marks: false, at: { col: 7, row: 5 } },
+    // No-stitch marks follow moved squares: such a move is written at every change, and shows the same.
+    { seed: 16, layer: 0, hideMiddle: false, marks: true, at: { col: 2, row: 3 } },
+  ])('seed $seed (layer $layer, middle hidden: $hideMiddle, marks: $marks): moves write nothing after the first; the window shows what placing writes; undo and redo exact', ({ seed, layer, hideMiddle, marks, at }) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, hideMiddle);
+    if (marks) r.doc.execute(noStitchMark([0, 1, 2, COLS + 3]));
+    r.doc.setActiveLayer(layerStackOf(r.doc.pattern)!.layers[layer]!.id);
+    r.ctl.setTool('select');
+    r.doc.setSelection(randomSelection(rand, at.col, at.row, 5, 4));
+    const before = cellsOf(r.doc);
+    const lifted = MoveFloat.lift(r.ctl)!;
+    expect(lifted).not.toBeNull();
+    // Nothing moved yet: nothing is written and the window shows the chart.
+    expect(cellsOf(r.doc)).toEqual(before);
+    expect(shownOf(r)).toEqual(before);
+    lifted.nudge(1, 0);
+    const vacated = cellsOf(r.doc);
+    // Back where it started: the window shows the chart as it was.
+    lifted.nudge(-1, 0);
+    expect(shownOf(r)).toEqual(before);
+    for (let i = 0; i < 6; i++) {
+      lifted.nudge(Math.floor(rand() * 5) - 2, Math.floor(rand() * 5) - 2);
+      if (!marks) expect(cellsOf(r.doc)).toEqual(vacated);
+    }
+    const shown = shownOf(r);
+    const position = r.doc.history.position;
+    r.ctl.placeFloat();
+    expect([floatOf(r.ctl), r.renderer.piece]).toEqual([null, null]);
+    const placed = cellsOf(r.doc);
+    expect(placed).toEqual(shown);
+    expect(r.doc.history.position).toBe(position + 1);
+    r.ctl.undo();
+    expect(cellsOf(r.doc)).toEqual(before);
+    r.ctl.redo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+  });
+
+  it('Escape after moves puts the squares back and keeps the selection where it was', () => {
+    const rand = random(21);
+    const r = layeredRig(rand, false);
+    r.ctl.setTool('select');
+    const sel = randomSelection(rand, 2, 2, 4, 3);
+    r.doc.setSelection(sel);
+    const before = cellsOf(r.doc);
+    const steps = r.doc.history.entries.length;
+    const lifted = MoveFloat.lift(r.ctl)!;
+    lifted.nudge(2, 1);
+    lifted.nudge(-5, 3);
+    r.ctl.cancelFloat();
+    expect([cellsOf(r.doc), r.renderer.piece, r.doc.history.entries.length]).toEqual([before, null, steps]);
+    expect(r.doc.selection).toMatchObject({ col: 2, row: 2, cols: 4, rows: 3 });
   });
 });
