@@ -77,6 +77,26 @@ const pasteAndPlace = () => {
   reportRatio('lifting that selection, its first move, placing it and undoing that', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 6);
 }
 
+{
+  // At the layer limit (the chart's five layers) the paste floats on the current layer.
+  const atLimit = new EditorController(doc, {
+    doc, docId: 'bench-limit', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
+    layers: { maxLayers: 5 },
+  }, { requestFrame: () => {} });
+  atLimit.connect();
+  atLimit.clipboard.set(block);
+  if (!pasteArea(atLimit, { col: 0, row: 0 }) || !pieceOf(atLimit)?.plain) throw new Error('the paste did not float on the current layer');
+  const moveOnLayer = () => {
+    const piece = pieceOf(atLimit)!;
+    piece.moveTo(piece.dx + step, piece.dy);
+    step = -step;
+  };
+  const moved = pairedMedians(moveOnLayer, writeSquares, 7);
+  reportRatio(`move of a ${(SIZE * SIZE).toLocaleString('en')}-square paste floating on the current layer at the layer limit, by one square`, moved.figureMs, 'typed-array write of the same squares', moved.anchorMs, 1);
+  atLimit.cancelFloat();
+  atLimit.disconnect?.();
+}
+
 describe('floating piece on 2000 × 2000 with 5 layers', () => {
   bench('move the piece by one square', move, { iterations: 5, warmupIterations: 0, time: 0 });
 });

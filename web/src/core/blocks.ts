@@ -524,6 +524,38 @@ export function pastedLooks(palette: readonly PaletteEntry[], block: ChartBlock)
 }
 
 /**
+ * A block's colours in the chart's own keys, for showing a paste before it is
+ * made: a colour the paste takes to the chart's entry (same colour and name)
+ * gets that entry's key, a colour new to the chart a key the chart does not
+ * use, with its entry under that key added to `palette` (the chart's entries
+ * and those). `toKey` maps each block key so; unknown keys and 0 map to 0, as
+ * the paste writes them. Nothing is added to the chart.
+ */
+export function pastedKeys(chart: readonly PaletteEntry[], block: ChartBlock): { toKey: Uint16Array; palette: PaletteEntry[] } {
+  const byIdentity = new Map<string, number>();
+  for (const e of chart) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e.key);
+  const used = new Set(chart.map((e) => e.key));
+  // One chart key for each block key, for as long as the paste is shown.
+  const toKey = new Uint16Array(0x10000);
+  const palette = [...chart];
+  let free = 1;
+  for (const e of block.palette) {
+    if (e.key <= 0 || e.key > 0xffff || toKey[e.key] !== 0) continue;
+    let key = byIdentity.get(identity(e));
+    if (key === undefined) {
+      while (used.has(free) && free < 0xffff) free++;
+      if (used.has(free)) continue;
+      key = free;
+      used.add(key);
+      byIdentity.set(identity(e), key);
+      palette.push({ ...e, key });
+    }
+    toKey[e.key] = key;
+  }
+  return { toKey, palette };
+}
+
+/**
  * A block can come from outside (another chart, the system clipboard), so it
  * is checked whole before anything changes: its shape, its cells and its
  * palette entries as a chart's palette is checked.

@@ -6,13 +6,13 @@
  * and a moved selection, are drawn over the chart by the renderer while they
  * float and written once, when placed, so moving millions of squares writes
  * nothing; a moved selection leaves its place once, at its first move. A
- * paste on the current layer (at the layer limit), and a selection moved
- * where lettering or no-stitch marks would follow the squares, roll the
- * transaction back and write again at every change.
+ * paste on the current layer (at the layer limit) floats the same way. Only
+ * a selection moved where lettering or no-stitch marks would follow the
+ * squares rolls the transaction back and writes again at every change.
  */
 import {
   addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, layerStackOf, letteringMarksOf,
-  letteringRecordsOf, moveSelection, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedLooks, reshapeOffset,
+  letteringRecordsOf, moveSelection, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
   rotateBlock, selectionIndices, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
 } from '../../core';
 import type { PieceOverlay } from '../../render';
@@ -319,6 +319,13 @@ export class PieceFloat extends EditorFloat {
   /** The block's colours as the chart will show them, worked out once (the palette does not change while a piece floats). */
   private looks: PaletteEntry[] | null = null;
   private above: { stack: object; revision: number; layerId: string; cells: Uint16Array[] } | null = null;
+  /** On the current layer: the block's colours in the chart's keys, and the shaped block in them (made once per shape). */
+  private plainKeys: ReturnType<typeof pastedKeys> | null = null;
+  private plainShape: { shaped: ChartBlock; cells: Uint16Array; empties: boolean; mask: Uint8Array } | null = null;
+  /** On the current layer: the selection before the paste, which its step starts from. */
+  private plainSelection: Selection | null = null;
+  /** On the current layer: what the layers under it show, flattened once (undefined: not made yet). */
+  private plainUnder: Uint16Array | null | undefined = undefined;
 
   private constructor(ctl: ToolHost, readonly options: PieceOptions) {
     super(ctl);
@@ -348,6 +355,7 @@ export class PieceFloat extends EditorFloat {
         if (!ctl.routeForPainting()) return null;
         doc.beginTransaction(options.label, 'pasteBlock');
         piece.depth = 1;
+        piece.plainSelection = doc.selection;
       } else {
         doc.beginTransaction(options.label, 'pasteBlock');
         piece.depth = 1;
@@ -494,19 +502,59 @@ export class PieceFloat extends EditorFloat {
   }
 
   protected render(): void {
-    if (!this.plain) {
-      this.show();
-      return;
+    if (this.plain) {
+      // The squares the paste will select, as it selects them.
+      const b = this.shaped;
+      const { cols, rows } = this.ctl.doc.pattern.grid;
+      const sel = normalizeSelection({ ...this.position, cols: b.cols, rows: b.rows, mask: this.plainShapeOf().mask }, cols, rows);
+      this.ctl.doc.setSelection(isEmptySelection(sel) ? null : sel);
     }
-    const { doc } = this.ctl;
-    doc.rollback();
-    doc.execute(pasteBlock(this.shaped, this.position, { select: true }));
+    this.show();
   }
 
-  /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled, or when written in). */
+  /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled). */
   show(): void {
-    this.ctl.renderer?.setPiece?.(this.ended || this.plain ? null : this.overlay());
+    this.ctl.renderer?.setPiece?.(this.ended ? null : this.plain ? this.plainOverlay() : this.overlay());
     this.ctl.floatChanged();
+  }
+
+  /** The shaped block in the chart's keys, whether it empties any square, and its mask (all squares without one); kept while the shape stays. */
+  private plainShapeOf(): { shaped: ChartBlock; cells: Uint16Array; empties: boolean; mask: Uint8Array } {
+    const b = this.shaped;
+    if (this.plainShape?.shaped === b) return this.plainShape;
+    this.plainKeys ??= pastedKeys(this.ctl.doc.pattern.palette, this.block);
+    const { toKey } = this.plainKeys;
+    const cells = new Uint16Array(b.cells.length);
+    let empties = false;
+    for (let k = 0; k < cells.length; k++) {
+      const v = (cells[k] = toKey[b.cells[k]!]!);
+      if (v === 0 && (!b.mask || b.mask[k] === 1)) empties = true;
+    }
+    this.plainShape = { shaped: b, cells, empties, mask: b.mask ?? new Uint8Array(b.cols * b.rows).fill(1) };
+    return this.plainShape;
+  }
+
+  /**
+   * The piece on the current layer, as the renderer draws it: in the chart's
+   * keys, emptying the squares its empty squares land on (the paste writes
+   * them), under the layers above the current one.
+   */
+  plainOverlay(): PieceOverlay {
+    const { pattern, activeLayerId } = this.ctl.doc;
+    const b = this.shaped;
+    const shape = this.plainShapeOf();
+    const stack = layerStackOf(pattern);
+    if (shape.empties && this.plainUnder === undefined) {
+      const below = stack && activeLayerId ? stack.layers.slice(0, stack.indexOf(activeLayerId)).some(composites) : false;
+      this.plainUnder = below ? stack!.composite(activeLayerId) : null;
+    }
+    this.above ??= { stack: stack ?? {}, revision: stack?.revision ?? 0, layerId: activeLayerId ?? '', cells: layersAbove(pattern, activeLayerId) };
+    const above = this.above.cells;
+    const { col, row } = this.position;
+    return {
+      col, row, cols: b.cols, rows: b.rows, cells: shape.cells, ...(b.mask ? { mask: b.mask } : {}), palette: this.plainKeys!.palette,
+      emptying: { under: this.plainUnder ?? null }, ...(above.length ? { above } : {}),
+    };
   }
 
   /** The piece as the renderer draws it over the chart, under the layers above its own. */
@@ -595,14 +643,13 @@ export class PieceFloat extends EditorFloat {
       return;
     }
     const { doc } = this.ctl;
-    if (!this.plain) {
-      // The one write of the piece into its layer.
-      try {
-        doc.execute(pasteBlock(this.shaped, this.position, { transparentEmpty: true, select: false }));
-      } catch (err) {
-        if (this.ctl.explainRefusal(err)) return;
-        throw err;
-      }
+    // The one write of the piece: into its own layer, or, at the layer limit, onto the current one as a paste writes.
+    if (this.plain) doc.setSelection(this.plainSelection);
+    try {
+      doc.execute(pasteBlock(this.shaped, this.position, this.plain ? { select: true } : { transparentEmpty: true, select: false }));
+    } catch (err) {
+      if (this.ctl.explainRefusal(err)) return;
+      throw err;
     }
     this.ended = true;
     this.show();

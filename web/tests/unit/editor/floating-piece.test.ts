@@ -15,8 +15,8 @@ const COLS = 12, ROWS = 9;
 const KEYS = [1, 2, 3, 4];
 
 /** A chart of three layers with squares scattered on each; the middle one hidden when asked; the bottom layer active. */
-function layeredRig(rand: () => number, hideMiddle: boolean) {
-  const r = rig({ pattern: chart({ cols: COLS, rows: ROWS, keys: KEYS }) });
+function layeredRig(rand: () => number, hideMiddle: boolean, maxLayers?: number) {
+  const r = rig({ pattern: chart({ cols: COLS, rows: ROWS, keys: KEYS }), ...(maxLayers ? { props: { layers: { maxLayers } } } : {}) });
   const scatter = (share: number) => {
     for (const key of KEYS) {
       const squares = Array.from({ length: COLS * ROWS }, (_, i) => i).filter(() => rand() < share / KEYS.length);
@@ -80,6 +80,45 @@ describe('a pasted piece floats over the chart until placed', () => {
     expect(cellsOf(r.doc)).toEqual(before);
     r.ctl.redo();
     expect(cellsOf(r.doc)).toEqual(placed);
+  });
+
+  it.each([
+    { seed: 31, layer: 0, hideMiddle: false, at: { col: 2, row: 1 } },
+    { seed: 32, layer: 2, hideMiddle: true, at: { col: 8, row: 5 } },
+    { seed: 33, layer: 1, hideMiddle: false, at: { col: -2, row: -1 } },
+    { seed: 34, layer: 2, hideMiddle: false, at: { col: 4, row: 3 } },
+  ])('at the layer limit, seed $seed (layer $layer, middle hidden: $hideMiddle, at $at.col, $at.row): the paste floats on the current layer, writes nothing until placed, and shows what placing writes', ({ seed, layer, hideMiddle, at }) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, hideMiddle, 3);
+    r.doc.setActiveLayer(layerStackOf(r.doc.pattern)!.layers[layer]!.id);
+    const before = cellsOf(r.doc);
+    const steps = r.doc.history.entries.length;
+    r.ctl.clipboard.set(randomBlock(rand, 5, 4));
+    expect(pasteArea(r.ctl, at)).toBe(true);
+    const piece = pieceOf(r.ctl)!;
+    expect(piece.plain).toBe(true);
+    for (const step of ['nudge', 'rotateRight', 'nudge', 'flipH', 'nudge', 'flipV', 'nudge'] as const) {
+      if (step === 'nudge') piece.nudge(Math.floor(rand() * 3) - 1, Math.floor(rand() * 3) - 1);
+      else transform(r.ctl, step);
+      expect(cellsOf(r.doc)).toEqual(before);
+    }
+    const shown = shownOf(r);
+    // The colour new to the chart floats under a key of its own and gets a chart key when placed.
+    const floatingKey = r.renderer.piece!.palette.find((e) => (e as { name?: string }).name === 'new')?.key ?? -1;
+    const floatingSelection = r.doc.selection;
+    r.ctl.placeFloat();
+    expect([r.renderer.piece, layerStackOf(r.doc.pattern)!.layers.length]).toEqual([null, 3]);
+    const placed = cellsOf(r.doc);
+    const added = r.doc.pattern.palette.find((e) => e.name === 'new')?.key;
+    expect(placed.map((v) => (v === added ? floatingKey + 100_000 : v))).toEqual(shown);
+    expect(r.doc.history.entries.length).toBe(steps + 1);
+    // Undo takes the paste back (a piece with parts outside floats again; Escape leaves the chart as it was).
+    r.ctl.undo();
+    if (pieceOf(r.ctl)) r.ctl.cancelFloat();
+    expect(cellsOf(r.doc)).toEqual(before);
+    r.ctl.redo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+    expect(floatingSelection).not.toBeNull();
   });
 
   it('a reopened layer leaves its place once, floats, and lands where it is placed; Escape puts it back as it was', () => {
