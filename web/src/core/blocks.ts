@@ -434,9 +434,11 @@ const layerOf = (context: EditContext): string => context.activeLayerId?.() ?? D
 /** Places a lifted block, clearing its source unless copying; selection and lettering follow. */
 function placeLifted(state: EditState, context: EditContext, lifted: LiftedBlock, sel: Selection, col: number, row: number, copying: boolean, transparentEmpty: boolean, select: boolean): ChangeRecord | null {
   const { pattern } = state;
-  const covered = new Map<number, number>();
+  // What the moved squares covered, square by square: only lettering that follows them needs it.
+  const follows = letteringMarksOf(pattern) !== null || letteringRecordsOf(pattern).length > 0;
+  const covered = follows ? new Map<number, number>() : undefined;
   const placed = placeBlock(pattern, lifted, col, row, copying ? null : sel, transparentEmpty, covered);
-  const lettering = placed.changes ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
+  const lettering = placed.changes && covered ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
   const selection = select ? selectionChange(state, placed.mask) : null;
   return combineChanges([placed.changes, lettering, selection]);
 }

@@ -13,7 +13,7 @@
 import {
   addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, layerStackOf, letteringMarksOf,
   letteringRecordsOf, moveSelection, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
-  rotateBlock, selectionIndices, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
+  rotateBlock, selectionIndices, setCellRuns, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
 } from '../../core';
 import type { PieceOverlay } from '../../render';
 import type { FloatHandle, ToolHost } from './tool-host';
@@ -134,6 +134,24 @@ function layersAbove(pattern: Pattern, layerId: string | null): Uint16Array[] {
   return cells;
 }
 
+/** The selected squares on the chart as runs ([start, end) index pairs, row by row). */
+function selectionRuns(selection: Selection, cols: number, rows: number): Uint32Array {
+  const sel = normalizeSelection(selection, cols, rows);
+  const runs: number[] = [];
+  for (let r = 0; r < sel.rows; r++) {
+    const k0 = r * sel.cols, i0 = (sel.row + r) * cols + sel.col;
+    let c = 0;
+    while (c < sel.cols) {
+      if (!sel.mask[k0 + c]) { c++; continue; }
+      let e = c + 1;
+      while (e < sel.cols && sel.mask[k0 + e]) e++;
+      runs.push(i0 + c, i0 + e);
+      c = e;
+    }
+  }
+  return Uint32Array.from(runs);
+}
+
 export class MoveFloat extends EditorFloat {
   readonly kind = 'move';
   /**
@@ -207,8 +225,7 @@ export class MoveFloat extends EditorFloat {
       if (!this.vacated && (this.dx !== 0 || this.dy !== 0)) {
         // The squares leave their place once; they float over the chart until placed.
         this.vacated = true;
-        const { cols, rows } = doc.pattern.grid;
-        doc.execute(setCells(selectionIndices(this.original, cols, rows), clearColorOf(doc.pattern, doc.activeLayerId)));
+        doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clearColorOf(doc.pattern, doc.activeLayerId)));
       }
       doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
       this.show();
