@@ -595,14 +595,20 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     validateBlock(block);
     const { pattern } = state;
     const { cols, rows } = pattern.grid;
-    // Keys the pasted squares need.
+    // Keys the pasted squares need: only a colour new to the chart is added for them, so
+    // when the chart knows every colour of the block (a paste inside one chart) all count as needed.
     const needed = new Uint8Array(0x10000);
-    const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
-    for (let r = 0; r < block.rows; r++) {
-      const y = at.row + r;
-      if (y < 0 || y >= rows) continue;
-      const { cells: source, mask } = block;
-      for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
+    const known = new Set(pattern.palette.map(identity));
+    if (block.palette.every((e) => known.has(identity(e)))) {
+      for (const e of block.palette) if (e.key > 0 && e.key < 0x10000) needed[e.key] = 1;
+    } else {
+      const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
+      for (let r = 0; r < block.rows; r++) {
+        const y = at.row + r;
+        if (y < 0 || y >= rows) continue;
+        const { cells: source, mask } = block;
+        for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
+      }
     }
     needed[0] = 0;
     // Palette merge by colour and name; entries added here are matched by later ones
