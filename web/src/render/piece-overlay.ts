@@ -4,7 +4,8 @@
  * is read and painted, so moving a piece of millions of squares costs one
  * repaint of what is seen, with nothing written and no tile dropped.
  */
-import { ColorTable } from './color-table';
+import { ColorTable, packRgba } from './color-table';
+import { parseCssColor } from './color';
 import type { CellRange, DeviceGeometry } from './geometry';
 import { cellRect, latticeX, latticeY, MAX_CANVAS_PIXELS } from './geometry';
 import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
@@ -116,7 +117,7 @@ export class PiecePainter {
   private tableFor: { palette: readonly RenderPaletteEntry[]; lens: ((rgb: Rgb) => Rgb) | null } | null = null;
   private picture: CanvasLike | null = null;
   /** What the picture shows: the whole block, made once per shape and colours, so a move only draws it elsewhere. */
-  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable } | null = null;
+  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable; ground: string | null } | null = null;
 
   set(piece: PieceOverlay | null): void {
     if (piece?.palette !== this.piece?.palette) this.table = null;
@@ -136,7 +137,8 @@ export class PiecePainter {
     const table = this.tableOf(piece, job.lens);
     // A block larger than a canvas may be is pictured only where it meets the chart and the view.
     const whole = piece.cols * piece.rows <= MAX_CANVAS_PIXELS;
-    if (job.pixelSized && !job.g.offset && !piece.above && !piece.emptying && whole) return this.paintWholePicture(job, piece, table);
+    // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
+    if (job.pixelSized && !job.g.offset && !piece.above && !piece.emptying?.under && whole) return this.paintWholePicture(job, piece, table);
     const patch = piecePatch(piece, job.range, cols, rows);
     if (!patch) return 0;
     if (job.pixelSized && !job.g.offset) {
@@ -202,8 +204,10 @@ export class PiecePainter {
     const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
     if (c1 <= c0 || r1 <= r0) return 0;
     const known = this.pictureOf;
+    // Where the piece empties a square, the picture shows the ground.
+    const ground = piece.emptying ? job.groundCss : null;
     let canvas = this.picture;
-    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || canvas.width !== piece.cols || canvas.height !== piece.rows) {
+    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || known.ground !== ground || canvas.width !== piece.cols || canvas.height !== piece.rows) {
       // The one picture a floating piece keeps: a pixel a square of the block.
       canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
       this.pictureOf = null;
@@ -213,12 +217,17 @@ export class PiecePainter {
       const px = new Uint32Array(image.data.buffer);
       const { cells, mask } = piece;
       const packed = table.packed, n = packed.length;
+      const parsed = ground === null ? null : parseCssColor(ground);
+      const groundPx = parsed ? packRgba(parsed, 255) : 0;
       for (let i = 0; i < cells.length; i++) {
         const k = cells[i]!;
-        if (k !== 0 && (!mask || mask[i] === 1)) px[i] = k < n ? packed[k]! : table.packedOf(k);
+        if (!mask || mask[i] === 1) {
+          if (k !== 0) px[i] = k < n ? packed[k]! : table.packedOf(k);
+          else if (groundPx !== 0) px[i] = groundPx;
+        }
       }
       pctx.putImageData(image, 0, 0);
-      this.pictureOf = { cells: piece.cells, mask: piece.mask, table };
+      this.pictureOf = { cells: piece.cells, mask: piece.mask, table, ground };
     }
     this.drawStretched(job, canvas, c0 - piece.col, r0 - piece.row, c1 - c0, r1 - r0, c0, r0);
     return (c1 - c0) * (r1 - r0);

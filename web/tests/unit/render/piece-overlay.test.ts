@@ -66,7 +66,10 @@ describe('a floating piece in the renderer', () => {
     const under = new Uint16Array(source.cells.length);
     under[1 * 10 + 2] = 2;
     under[3 * 10 + 5] = 1;
-    const pieces = [piece(2, 1), piece(8, 4, above), piece(-2, -1), piece(2, 1, undefined, { under }), piece(4, 2, above, { under: null }), piece(8, 4, above, { under })];
+    const pieces = [
+      piece(2, 1), piece(8, 4, above), piece(-2, -1), piece(2, 1, undefined, { under }), piece(4, 2, above, { under: null }), piece(8, 4, above, { under }),
+      piece(3, 2, undefined, { under: null }), piece(-1, 5, undefined, { under: null }),
+    ];
     for (const p of pieces) {
       const floating = renderer(source, mode, zoom);
       floating.r.setPiece(p);
