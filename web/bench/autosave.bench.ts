@@ -86,6 +86,16 @@ process.stderr.write(
 
 reportRatio('main-thread work per recovery copy (event loop active time)', mean((r) => r.activeMs), 'one frame at 60 Hz', FRAME_MS, 1);
 
+// What the event loop counts as active on this machine with no copy at all (the ticker alone, over as long a wait):
+// a loaded machine adds this much to the figure above.
+{
+  const loop = performance.eventLoopUtilization();
+  const ticker = setInterval(() => {}, FRAME_MS);
+  await new Promise((resolve) => setTimeout(resolve, mean((r) => r.wallMs)));
+  clearInterval(ticker);
+  process.stderr.write(`  the same wait with no copy: ${performance.eventLoopUtilization(loop).active.toFixed(1)} ms event loop active time\n`);
+}
+
 // What a save or a copy holds the main thread for before the worker takes over:
 // the snapshot of the chart after a stroke and handing it to the worker.
 {

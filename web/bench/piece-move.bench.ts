@@ -1,12 +1,13 @@
 // A 2000 × 2000 block pasted as a floating piece on a 2000 × 2000 chart with
 // five layers, through the editor controller: one move of the piece by a
-// square, and placing it, each against writing the same squares into a typed
-// array in the same run.
+// square, and placing it; then the same for a lifted selection of the whole
+// chart; each against writing the same squares into a typed array in the
+// same run.
 import { bench, describe } from 'vitest';
 import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
 import { EditorController } from '../src/editor';
 import { pasteArea } from '../src/editor/tools/pieces';
-import { pieceOf } from '../src/editor/tools/floats';
+import { floatOf, MoveFloat, pieceOf } from '../src/editor/tools/floats';
 import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
 import { pairedMedians, reportRatio } from './anchor';
 
@@ -46,6 +47,54 @@ const pasteAndPlace = () => {
   ctl.undo();
   const placed = pairedMedians(pasteAndPlace, writeSquares, 3);
   reportRatio('paste of that piece and placing it', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 3);
+}
+
+{
+  const whole = { col: 0, row: 0, cols: SIZE, rows: SIZE, mask: new Uint8Array(SIZE * SIZE).fill(1) };
+  let lifted: MoveFloat | null = null;
+  const lift = () => {
+    doc.setSelection(whole);
+    lifted = MoveFloat.lift(ctl);
+    if (!lifted) throw new Error('nothing was lifted');
+    // The first move: the squares leave their place, once.
+    lifted.moveTo(1, 0);
+  };
+  lift();
+  const moveLifted = () => {
+    lifted!.moveTo(lifted!.dx + step, lifted!.dy);
+    step = -step;
+  };
+  const moved = pairedMedians(moveLifted, writeSquares, 7);
+  reportRatio(`move of a lifted ${(SIZE * SIZE).toLocaleString('en')}-square selection by one square (5 layers)`, moved.figureMs, 'typed-array write of the same squares', moved.anchorMs, 1);
+  ctl.cancelFloat();
+  const liftMoveAndPlace = () => {
+    lift();
+    ctl.placeFloat();
+    if (floatOf(ctl)) throw new Error('the selection still floats');
+    ctl.undo();
+  };
+  const placed = pairedMedians(liftMoveAndPlace, writeSquares, 3);
+  reportRatio('lifting that selection, its first move, placing it and undoing that', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 6);
+}
+
+{
+  // At the layer limit (the chart's five layers) the paste floats on the current layer.
+  const atLimit = new EditorController(doc, {
+    doc, docId: 'bench-limit', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
+    layers: { maxLayers: 5 },
+  }, { requestFrame: () => {} });
+  atLimit.connect();
+  atLimit.clipboard.set(block);
+  if (!pasteArea(atLimit, { col: 0, row: 0 }) || !pieceOf(atLimit)?.plain) throw new Error('the paste did not float on the current layer');
+  const moveOnLayer = () => {
+    const piece = pieceOf(atLimit)!;
+    piece.moveTo(piece.dx + step, piece.dy);
+    step = -step;
+  };
+  const moved = pairedMedians(moveOnLayer, writeSquares, 7);
+  reportRatio(`move of a ${(SIZE * SIZE).toLocaleString('en')}-square paste floating on the current layer at the layer limit, by one square`, moved.figureMs, 'typed-array write of the same squares', moved.anchorMs, 1);
+  atLimit.cancelFloat();
+  atLimit.disconnect?.();
 }
 
 describe('floating piece on 2000 × 2000 with 5 layers', () => {

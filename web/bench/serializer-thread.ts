@@ -25,8 +25,9 @@ export async function threadWorkerFactory(): Promise<() => SerializerWorker> {
   writeFileSync(
     script,
     `import { parentPort } from 'node:worker_threads';
-     import { runSerializerJob } from './jobs.mjs';
-     parentPort.on('message', (m) => { const { answer, transfer } = runSerializerJob(m); parentPort.postMessage(answer, transfer); });`,
+     import { serializerJobs } from './jobs.mjs';
+     const run = serializerJobs();
+     parentPort.on('message', (m) => { const { answer, transfer } = run(m); parentPort.postMessage(answer, transfer); });`,
   );
   return () => {
     const thread = new ThreadWorker(script);

@@ -213,6 +213,27 @@ run(async () => {
   }
   await whole('undo of the paste', () => core.registry.execute('edit.undo'));
   ctl.escape();
+  // A selection of the whole chart lifted with the select tool and moved by arrows: the first move takes the squares
+  // from their place (a write of the whole layer), each later one only draws them elsewhere; placing writes the move.
+  await whole('select all again', () => core.registry.execute('edit.selectAll'));
+  ctl.setTool('select');
+  await sleep(300);
+  {
+    const moves = [];
+    const stop = frameClock();
+    for (let i = 0; i < 21; i++) {
+      const start = performance.now();
+      ctl.arrowKey(i % 2 === 0 ? 1 : -1, 0, false);
+      await nextFrame();
+      await nextFrame();
+      moves.push(performance.now() - start);
+    }
+    const s = stats(moves.slice(1));
+    report(`move of a lifted selection of the whole 2000 × 2000 chart a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves after the first (the first, which lifts it: ${f1(moves[0])} ms); longest frame ${f1(stop().longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
+  }
+  await whole('placing the moved selection', () => ctl.placeFloat());
+  await whole('undo of the move', () => core.registry.execute('edit.undo'));
+  ctl.escape();
   const all = new Uint32Array(SIZE * SIZE).map((_, i) => i);
   doc.execute(chart.setCells(all, 2));
   doc.endMergeGroup?.();

@@ -434,9 +434,11 @@ const layerOf = (context: EditContext): string => context.activeLayerId?.() ?? D
 /** Places a lifted block, clearing its source unless copying; selection and lettering follow. */
 function placeLifted(state: EditState, context: EditContext, lifted: LiftedBlock, sel: Selection, col: number, row: number, copying: boolean, transparentEmpty: boolean, select: boolean): ChangeRecord | null {
   const { pattern } = state;
-  const covered = new Map<number, number>();
+  // What the moved squares covered, square by square: only lettering that follows them needs it.
+  const follows = letteringMarksOf(pattern) !== null || letteringRecordsOf(pattern).length > 0;
+  const covered = follows ? new Map<number, number>() : undefined;
   const placed = placeBlock(pattern, lifted, col, row, copying ? null : sel, transparentEmpty, covered);
-  const lettering = placed.changes ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
+  const lettering = placed.changes && covered ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
   const selection = select ? selectionChange(state, placed.mask) : null;
   return combineChanges([placed.changes, lettering, selection]);
 }
@@ -524,6 +526,38 @@ export function pastedLooks(palette: readonly PaletteEntry[], block: ChartBlock)
 }
 
 /**
+ * A block's colours in the chart's own keys, for showing a paste before it is
+ * made: a colour the paste takes to the chart's entry (same colour and name)
+ * gets that entry's key, a colour new to the chart a key the chart does not
+ * use, with its entry under that key added to `palette` (the chart's entries
+ * and those). `toKey` maps each block key so; unknown keys and 0 map to 0, as
+ * the paste writes them. Nothing is added to the chart.
+ */
+export function pastedKeys(chart: readonly PaletteEntry[], block: ChartBlock): { toKey: Uint16Array; palette: PaletteEntry[] } {
+  const byIdentity = new Map<string, number>();
+  for (const e of chart) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e.key);
+  const used = new Set(chart.map((e) => e.key));
+  // One chart key for each block key, for as long as the paste is shown.
+  const toKey = new Uint16Array(0x10000);
+  const palette = [...chart];
+  let free = 1;
+  for (const e of block.palette) {
+    if (e.key <= 0 || e.key > 0xffff || toKey[e.key] !== 0) continue;
+    let key = byIdentity.get(identity(e));
+    if (key === undefined) {
+      while (used.has(free) && free < 0xffff) free++;
+      if (used.has(free)) continue;
+      key = free;
+      used.add(key);
+      byIdentity.set(identity(e), key);
+      palette.push({ ...e, key });
+    }
+    toKey[e.key] = key;
+  }
+  return { toKey, palette };
+}
+
+/**
  * A block can come from outside (another chart, the system clipboard), so it
  * is checked whole before anything changes: its shape, its cells and its
  * palette entries as a chart's palette is checked.
@@ -561,14 +595,20 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     validateBlock(block);
     const { pattern } = state;
     const { cols, rows } = pattern.grid;
-    // Keys the pasted squares need.
+    // Keys the pasted squares need: only a colour new to the chart is added for them, so
+    // when the chart knows every colour of the block (a paste inside one chart) all count as needed.
     const needed = new Uint8Array(0x10000);
-    const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
-    for (let r = 0; r < block.rows; r++) {
-      const y = at.row + r;
-      if (y < 0 || y >= rows) continue;
-      const { cells: source, mask } = block;
-      for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
+    const known = new Set(pattern.palette.map(identity));
+    if (block.palette.every((e) => known.has(identity(e)))) {
+      for (const e of block.palette) if (e.key > 0 && e.key < 0x10000) needed[e.key] = 1;
+    } else {
+      const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
+      for (let r = 0; r < block.rows; r++) {
+        const y = at.row + r;
+        if (y < 0 || y >= rows) continue;
+        const { cells: source, mask } = block;
+        for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
+      }
     }
     needed[0] = 0;
     // Palette merge by colour and name; entries added here are matched by later ones

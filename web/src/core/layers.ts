@@ -190,13 +190,18 @@ function squarePairsOf(cells: Uint16Array): Uint32Array | null {
  * `shift`. Layers are mostly empty, so squares are read two at a time as one
  * word (`srcWords`, the same memory) and a zero word is passed over at once;
  * a word of two set squares goes over in one write where `targetWords` lines up.
+ * Answers whether any square was painted.
  */
-function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Uint16Array, targetWords: Uint32Array | null, from: number, to: number, shift: number): void {
+function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Uint16Array, targetWords: Uint32Array | null, from: number, to: number, shift: number): boolean {
   let i = from;
+  let painted = false;
   if (srcWords !== null && to - from > 8) {
     if (i % 2 === 1) {
       const v = src[i]!;
-      if (v !== 0) target[i + shift] = v;
+      if (v !== 0) {
+        target[i + shift] = v;
+        painted = true;
+      }
       i++;
     }
     const wordEnd = to >> 1;
@@ -205,6 +210,7 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
     for (let w = i >> 1; w < wordEnd; w++) {
       const pair = srcWords[w]!;
       if (pair === 0) continue;
+      painted = true;
       const lo = pair & 0xffff, hi = pair >>> 16;
       if (whole && lo !== 0 && hi !== 0) {
         targetWords[w + wordShift] = pair;
@@ -217,8 +223,12 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
   }
   for (; i < to; i++) {
     const v = src[i]!;
-    if (v !== 0) target[i + shift] = v;
+    if (v !== 0) {
+      target[i + shift] = v;
+      painted = true;
+    }
   }
+  return painted;
 }
 
 export class LayerStack implements LiveSource {
@@ -338,15 +348,15 @@ export class LayerStack implements LiveSource {
   /**
    * What the compositing layers above the given one show on the squares of
    * the runs (0 where none shows a colour), one value per square of the runs
-   * in their order (see `runSquareCount`); null when no layer above can cover anything.
+   * in their order (see `runSquareCount`); null when no layer above shows anything there.
    */
   coveredAbove(layerId: string, runs: Uint32Array): Uint16Array | null {
     const above = this.layers.slice(this.indexOf(layerId) + 1).filter(composites);
     if (above.length === 0) return null;
     // Lives while the fill is written: one value per square of the runs.
     const covered = new Uint16Array(runSquareCount(runs, this.cols * this.rows));
-    this.paintRuns(above, covered, runs, true);
-    return covered;
+    // Nothing above shows on these squares: the writer then has nothing to pass over.
+    return this.paintRuns(above, covered, runs, true) ? covered : null;
   }
 
   /**
@@ -354,8 +364,9 @@ export class LayerStack implements LiveSource {
    * bottom up, over the squares of the runs: into the same squares of a
    * grid-sized target, or, `packed`, one after another as the runs list them.
    */
-  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array, packed = false): void {
+  private paintRuns(layers: readonly Layer[], target: Uint16Array, runs: Uint32Array, packed = false): boolean {
     const cols = this.cols;
+    let painted = false;
     const squares = cols * this.rows;
     const targetWords = squarePairsOf(target);
     for (const l of layers) {
@@ -369,7 +380,7 @@ export class LayerStack implements LiveSource {
         const shift = packed ? at - from : 0;
         at += to - from;
         if (l.kind === 'stitch') {
-          paintNonZero(l.cells, srcWords, target, targetWords, from, to, shift);
+          if (paintNonZero(l.cells, srcWords, target, targetWords, from, to, shift)) painted = true;
           continue;
         }
         const t = l.text, s = t.render.stamp;
@@ -379,10 +390,14 @@ export class LayerStack implements LiveSource {
         const c0 = Math.max(from - r * cols, sx), c1 = Math.min(to - r * cols, sx + s.cols);
         for (let c = c0; c < c1; c++) {
           const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
-          if (v !== 0) target[r * cols + c + shift] = v;
+          if (v !== 0) {
+            target[r * cols + c + shift] = v;
+            painted = true;
+          }
         }
       }
     }
+    return painted;
   }
 
   composite(belowId: string | null = null): Uint16Array {

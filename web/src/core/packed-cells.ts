@@ -78,23 +78,23 @@ export function packCells(cells: Uint16Array): PackedCells {
 }
 
 /**
- * A copy of a packed list in one buffer of its own (its bands are views of
+ * A copy of packed bands in one buffer of their own (the copies are views of
  * it), to hand over to a worker: moving one buffer costs nothing, where
  * copying many small arrays into a message costs far more than copying
  * their bytes once.
  */
-export function packedCopy(p: PackedCells): { packed: PackedCells; buffer: ArrayBuffer } {
+export function bandsCopy(given: readonly PackedBand[]): { bands: PackedBand[]; buffer: ArrayBuffer } {
   let bytes = 0;
-  for (const band of p.bands) {
+  for (const band of given) {
     bytes += band.values.byteLength;
     bytes = (bytes + 3) & ~3;
     if (band.counts) bytes += band.counts.byteLength;
   }
-  // Handed over with the snapshot: every band's values and counts, one after another.
+  // Handed over with a job: every band's values and counts, one after another.
   const buffer = new ArrayBuffer(bytes);
   const bands: PackedBand[] = [];
   let at = 0;
-  for (const band of p.bands) {
+  for (const band of given) {
     const values = new Uint16Array(buffer, at, band.values.length);
     values.set(band.values);
     at = (at + band.values.byteLength + 3) & ~3;
@@ -106,7 +106,7 @@ export function packedCopy(p: PackedCells): { packed: PackedCells; buffer: Array
     }
     bands.push({ values, counts });
   }
-  return { packed: { [PACKED]: 1, length: p.length, bands }, buffer };
+  return { bands, buffer };
 }
 
 /** The buffers a packed list's bands hold. */
@@ -144,38 +144,62 @@ export function unpackCells(p: PackedCells): Uint16Array {
   return out;
 }
 
+/** Where a kept list's bands come from: its keeper and each band's number there (never reused by that keeper). */
+export interface KeptBands {
+  keeper: PackedCellsKeeper;
+  ids: readonly number[];
+}
+
+const KEPT = Symbol('quillora.keptBands');
+
+/** The keeper and band numbers of a list a keeper packed (not carried by copies of it). */
+export function keptBandsOf(p: PackedCells): KeptBands | undefined {
+  return (p as { [KEPT]?: KeptBands })[KEPT];
+}
+
 /**
  * The packed bands of one open chart's cell lists (the flattened chart and
  * its layers), by list. The chart's document forgets the bands an edit, undo
  * or redo may have written; a list of the grid's size is never written
- * otherwise while the chart is open.
+ * otherwise while the chart is open. A band, once packed, is never changed:
+ * a written band is packed again into new arrays under a new number, so a
+ * snapshot may hold the bands themselves, and a worker that was sent a band
+ * may be asked for it again by its number alone.
  */
 export class PackedCellsKeeper {
-  // Held until written or dropped: each list's bands (a hole where a band was written since).
-  private packed = new WeakMap<Uint16Array, (PackedBand | undefined)[]>();
+  // Held until written or dropped: each list's bands (a hole where a band was written since) and their numbers.
+  private packed = new WeakMap<Uint16Array, { bands: (PackedBand | undefined)[]; ids: number[] }>();
+  private nextId = 1;
 
   /** The list packed, packing now only the bands written since (or never packed). */
   packedOf(cells: Uint16Array): PackedCells {
-    let bands = this.packed.get(cells);
+    let kept = this.packed.get(cells);
     const count = bandCount(cells.length);
-    if (!bands || bands.length !== count) {
-      bands = new Array<PackedBand | undefined>(count);
-      this.packed.set(cells, bands);
+    if (!kept || kept.bands.length !== count) {
+      kept = { bands: new Array<PackedBand | undefined>(count), ids: new Array<number>(count).fill(0) };
+      this.packed.set(cells, kept);
     }
-    for (let b = 0; b < count; b++) bands[b] ??= packBandAt(cells, b);
-    return { [PACKED]: 1, length: cells.length, bands: bands.slice() as PackedBand[] };
+    for (let b = 0; b < count; b++) {
+      if (kept.bands[b]) continue;
+      kept.bands[b] = packBandAt(cells, b);
+      kept.ids[b] = this.nextId++;
+    }
+    const out: PackedCells = { [PACKED]: 1, length: cells.length, bands: kept.bands.slice() as PackedBand[] };
+    Object.defineProperty(out, KEPT, { value: { keeper: this, ids: kept.ids.slice() } satisfies KeptBands, enumerable: false });
+    return out;
   }
 
   /** Forgets the bands of a list under a rectangle of a grid `cols` wide, or all of them (no rectangle). */
   forget(cells: Uint16Array | undefined, cols?: number, rect?: Rect): void {
     if (!cells) return;
-    const bands = this.packed.get(cells);
-    if (!bands) return;
+    const kept = this.packed.get(cells);
+    if (!kept) return;
     if (cols === undefined || rect === undefined) {
       this.packed.delete(cells);
       return;
     }
     if (isEmptyRect(rect)) return;
+    const { bands } = kept;
     const from = Math.max(0, rect.row * cols + rect.col);
     const to = Math.min(cells.length, (rect.row + rect.rows - 1) * cols + rect.col + rect.cols);
     for (let b = Math.floor(from / PACKED_BAND_SQUARES); b * PACKED_BAND_SQUARES < to && b < bands.length; b++) bands[b] = undefined;

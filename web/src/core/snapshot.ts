@@ -4,17 +4,17 @@
  * text is made in the serialisation worker. A chart open in a document
  * shares the packed bands of squares nobody wrote since the last snapshot
  * (the document forgets the bands an edit may write), so only written bands
- * are read again; those bands stay with the chart, and the snapshot hands
- * over a copy of them in one buffer a list. Lists of a chart without a
- * document are packed into buffers the snapshot owns. Buffers are handed
- * over, moved rather than copied; a job redone on this thread after that
- * takes a fresh snapshot (`remakeSnapshot`).
+ * are read again; the snapshot holds those bands themselves, which are never
+ * changed, and the serialiser client sends the worker only the bands it was
+ * not sent before. Lists of a chart without a document are packed into
+ * buffers the snapshot owns, handed over (moved rather than copied); a job
+ * redone on this thread after that takes a fresh snapshot (`remakeSnapshot`).
  * The rest is shared with the chart, except the metadata a writer stamps.
  */
 import { LayerStack, type Layer } from './layers';
 import { liveSourceOf, plainJson } from './live-record';
 import type { Extensions, Pattern } from './model';
-import { isPacked, packCells, packedBuffers, packedCellsKeeperOf, packedCopy, unpackCells, type PackedCells } from './packed-cells';
+import { isPacked, packCells, packedBuffers, packedCellsKeeperOf, unpackCells, type PackedCells } from './packed-cells';
 
 /** Marks the stand-in for a live layer stack inside a snapshot's extension records. */
 const LAYERS_SNAPSHOT = 'quillora.layersSnapshot';
@@ -34,19 +34,28 @@ const defineOwn = (target: object, key: string, value: unknown) =>
   Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
 
 /**
- * A snapshot as the file writer reads it: its packed cell lists made whole
- * again (done by the worker). Anything else is answered as it is.
+ * A snapshot with each of its packed cell lists (the flattened chart's and
+ * each stitch layer's) put through `change`, the rest shared. Anything that
+ * is not a snapshot is answered as it is.
  */
-export function unpackedSnapshot(pattern: Pattern): Pattern {
+export function mapPackedLists(pattern: Pattern, change: (cells: PackedCells) => unknown): Pattern {
   if (!isPacked(pattern?.cells)) return pattern;
   const extensions: Extensions = {};
   for (const key of Object.keys(pattern.extensions)) {
     const value = pattern.extensions[key];
     const s = value as Partial<LayersSnapshot> | null;
     const layers = typeof s === 'object' && s !== null && s[LAYERS_SNAPSHOT] === 1 && Array.isArray(s.layers) ? s.layers : null;
-    defineOwn(extensions, key, layers ? { ...s, layers: layers.map((l) => (l.kind === 'stitch' && isPacked(l.cells) ? { ...l, cells: unpackCells(l.cells) } : l)) } : value);
+    defineOwn(extensions, key, layers ? { ...s, layers: layers.map((l) => (l.kind === 'stitch' && isPacked(l.cells) ? { ...l, cells: change(l.cells) } : l)) } : value);
   }
-  return { ...pattern, cells: unpackCells(pattern.cells), extensions };
+  return { ...pattern, cells: change(pattern.cells) as Uint16Array, extensions };
+}
+
+/**
+ * A snapshot as the file writer reads it: its packed cell lists made whole
+ * again (done by the worker). Anything else is answered as it is.
+ */
+export function unpackedSnapshot(pattern: Pattern): Pattern {
+  return mapPackedLists(pattern, unpackCells);
 }
 
 export function snapshotPattern(pattern: Pattern): Pattern {
@@ -56,9 +65,8 @@ export function snapshotPattern(pattern: Pattern): Pattern {
   const own = (cells: Uint16Array): Uint16Array => {
     let packed: PackedCells;
     if (keeper) {
-      const copy = packedCopy(keeper.packedOf(cells));
-      packed = copy.packed;
-      buffers.push(copy.buffer);
+      // The keeper's own bands, never changed once packed: shared, not copied.
+      packed = keeper.packedOf(cells);
     } else {
       packed = packCells(cells);
       buffers.push(...packedBuffers(packed));

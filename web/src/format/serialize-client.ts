@@ -5,6 +5,8 @@
 import { handOverOf, remakeSnapshot, type Pattern } from '../core';
 import { isDamagedPieceInput } from './garment-types';
 import type { ChartReadResult } from './chart-archive';
+import { BANDS_MISSING, SentBands } from './sent-bands';
+import { mapRequestPatterns } from './serialize-request';
 import {
   deserializeChart,
   requestPatterns,
@@ -31,12 +33,7 @@ function remadeRequest(request: SerializeRequest): SerializeRequest {
     if (fresh) remade.set(pattern, fresh);
   }
   if (remade.size === 0) return request;
-  const again = (p: Pattern) => remade.get(p) ?? p;
-  const garment = request.garment && {
-    ...request.garment,
-    pieces: request.garment.pieces.map((p) => (isDamagedPieceInput(p) ? p : { ...p, pattern: again(p.pattern) })),
-  };
-  return { ...request, pattern: again(request.pattern), ...(garment ? { garment } : {}) };
+  return mapRequestPatterns(request, (p) => remade.get(p) ?? p);
 }
 
 /** A worker's failure as the client reports it; `code` is the chart file code when there is one. */
@@ -67,7 +64,14 @@ export interface SerializerClientOptions {
 }
 
 type Job =
-  | { kind: 'serialize'; request: SerializeRequest; resolve: (r: SerializeResult) => void; reject: (e: unknown) => void }
+  | {
+      kind: 'serialize';
+      request: SerializeRequest;
+      /** Sent with every band, as a job is sent again after the worker said it lacked one. */
+      whole?: boolean;
+      resolve: (r: SerializeResult) => void;
+      reject: (e: unknown) => void;
+    }
   | { kind: 'deserialize'; bytes: Uint8Array; resolve: (r: ChartReadResult) => void; reject: (e: unknown) => void };
 
 function platformWorker(): (() => SerializerWorker) | null {
@@ -82,6 +86,8 @@ export class SerializerClient {
   private readonly createWorker: (() => SerializerWorker) | null;
   private nextId = 0;
   private readonly waiting = new Map<number, Job>();
+  // The bands of open charts the worker holds; a worker made again holds none.
+  private sent = new SentBands();
 
   constructor(options: SerializerClientOptions = {}) {
     this.createWorker = options.createWorker === undefined ? platformWorker() : options.createWorker;
@@ -124,8 +130,11 @@ export class SerializerClient {
     const id = ++this.nextId;
     this.waiting.set(id, job);
     try {
-      if (job.kind === 'serialize') worker.postMessage({ id, kind: job.kind, request: job.request }, handOverOfRequest(job.request));
-      else worker.postMessage({ id, kind: job.kind, bytes: job.bytes });
+      if (job.kind === 'serialize') {
+        const out = this.sent.outgoing(job.request, job.whole);
+        worker.postMessage({ id, kind: job.kind, request: out.request }, [...handOverOfRequest(job.request), ...out.transfer]);
+        out.sent();
+      } else worker.postMessage({ id, kind: job.kind, bytes: job.bytes });
     } catch {
       // For example a value that cannot be copied: this one job runs here instead.
       this.waiting.delete(id);
@@ -153,6 +162,12 @@ export class SerializerClient {
     const job = this.waiting.get(answer?.id);
     if (!job) return;
     this.waiting.delete(answer.id);
+    if ('error' in answer && answer.error.code === BANDS_MISSING && job.kind === 'serialize' && !job.whole) {
+      // The worker lost track of a band it was sent (it forgot all it held): this job goes again whole.
+      this.sent.clear();
+      this.submit({ ...job, whole: true });
+      return;
+    }
     if ('error' in answer) job.reject(new SerializeError(answer.error.code, answer.error.message));
     else if (job.kind === 'serialize') job.resolve(answer.result as SerializeResult);
     else job.resolve(answer.result as ChartReadResult);

@@ -3,30 +3,14 @@
 
 import { writeChartArchive, type ChartReadResult } from './chart-archive';
 import { readChartFile } from './garment-reader';
-import { isDamagedPieceInput, type GarmentDocument } from './garment-types';
+import { isDamagedPieceInput } from './garment-types';
 import { writeGarmentArchive } from './garment-writer';
 import { renderChartThumbnail } from './chart-thumbnail';
-import { unpackedSnapshot, type Pattern } from '../core';
+import { HeldBands } from './sent-bands';
+import type { SerializeRequest } from './serialize-request';
+import { unpackedSnapshot } from '../core';
 
-export interface SerializeRequest {
-  pattern: Pattern;
-  thumbnail?: Uint8Array | null;
-  /** Draw a new thumbnail instead of keeping the given one. */
-  renderThumbnail?: boolean;
-  assets?: ReadonlyMap<string, Uint8Array>;
-  extraEntries?: ReadonlyMap<string, Uint8Array>;
-  /**
-   * Writes a garment file instead: every piece, the first at the root. The
-   * first piece's chart is `pattern`; the thumbnail is drawn from it.
-   */
-  garment?: Omit<GarmentDocument, 'thumbnail'>;
-}
-
-/** Every piece chart of a request, the request's own chart first. */
-export function requestPatterns(request: SerializeRequest): Pattern[] {
-  const pieces = request.garment?.pieces ?? [];
-  return [request.pattern, ...pieces.flatMap((p) => (isDamagedPieceInput(p) || p.pattern === request.pattern ? [] : [p.pattern]))];
-}
+export { requestPatterns, type SerializeRequest } from './serialize-request';
 
 export interface SerializeResult {
   bytes: Uint8Array;
@@ -84,11 +68,15 @@ export function errorRecord(err: unknown): { code: string; message: string } {
   };
 }
 
-/** Runs one job; answers the reply and the buffers to hand over with it. */
-export function runSerializerJob(message: SerializerMessage): { answer: SerializerAnswer; transfer: ArrayBuffer[] } {
+/**
+ * Runs one job; answers the reply and the buffers to hand over with it.
+ * `held`: the bands of charts sent before, which a job may name instead of
+ * sending them again (without it, such a job fails with BANDS_MISSING).
+ */
+export function runSerializerJob(message: SerializerMessage, held: HeldBands = new HeldBands()): { answer: SerializerAnswer; transfer: ArrayBuffer[] } {
   try {
     if (message.kind === 'serialize') {
-      const { result, drewThumbnail } = serializeChart(message.request);
+      const { result, drewThumbnail } = serializeChart(held.incoming(message.request));
       const transfer = [result.bytes.buffer as ArrayBuffer];
       if (drewThumbnail && result.thumbnail) transfer.push(result.thumbnail.buffer as ArrayBuffer);
       return { answer: { id: message.id, result }, transfer };
@@ -97,4 +85,10 @@ export function runSerializerJob(message: SerializerMessage): { answer: Serializ
   } catch (err) {
     return { answer: { id: message.id, error: errorRecord(err) }, transfer: [] };
   }
+}
+
+/** A worker's job runner: keeps the bands it is sent between its jobs. */
+export function serializerJobs(): (message: SerializerMessage) => { answer: SerializerAnswer; transfer: ArrayBuffer[] } {
+  const held = new HeldBands();
+  return (message) => runSerializerJob(message, held);
 }

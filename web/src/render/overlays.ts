@@ -95,6 +95,20 @@ export function selectionOutline(sel: SelectionOverlay): { h: [number, number, n
   return { h, v };
 }
 
+/** Whether two masks hold the same bytes (compared four at a time where both allow it). */
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  let i = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const wa = new Uint32Array(a.buffer, a.byteOffset, a.length >> 2), wb = new Uint32Array(b.buffer, b.byteOffset, b.length >> 2);
+    for (let w = 0; w < wa.length; w++) if (wa[w] !== wb[w]) return false;
+    i = wa.length * 4;
+  }
+  for (; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 /** Spotlight joins: 2 × 2 blocks where the key fills exactly one diagonal pair. Answers corner indices (row × (cols + 1) + col). */
 export function spotlightJoins(cells: Uint16Array, cols: number, rows: number, key: number, region?: { col0: number; row0: number; col1: number; row1: number }): number[] {
   const out: number[] = [];
@@ -135,6 +149,8 @@ export class Overlays {
   private masks = new Map<string, CellImage>();
   /** Outlines of the selections shown, made once per selection rather than twice a frame. */
   private outlines = new WeakMap<SelectionOverlay, ReturnType<typeof selectionOutline>>();
+  /** The selection outlined last and its outline: a moved selection of the same shape takes it shifted. */
+  private lastOutlined: { sel: SelectionOverlay; outline: ReturnType<typeof selectionOutline> } | null = null;
   private haloCache = new Map<string, boolean>();
   private version = 0;
 
@@ -234,10 +250,11 @@ export class Overlays {
     this.joins = new Set(spotlightJoins(s.cells, s.grid.cols, s.grid.rows, sp.key));
   }
 
-  private mask(name: string, fc: FrameContext, pixel: (col: number, row: number) => number): CellImage {
+  private mask(name: string, fc: FrameContext, pixel: (col: number, row: number) => number,
+    fillRow?: (row: number, col0: number, col1: number, out: Uint32Array, at: number) => void): CellImage {
     let m = this.masks.get(name);
     if (!m) {
-      m = new CellImage(fc.g.cols, fc.g.rows, fc.g.offset, pixel);
+      m = new CellImage(fc.g.cols, fc.g.rows, fc.g.offset, pixel, fillRow);
       this.masks.set(name, m);
     }
     return m;
@@ -549,7 +566,7 @@ export class Overlays {
   private strokeOutline(fc: FrameContext, sel: SelectionOverlay): void {
     const { ctx, g } = fc;
     let o = this.outlines.get(sel);
-    if (!o) this.outlines.set(sel, (o = selectionOutline(sel)));
+    if (!o) this.outlines.set(sel, (o = this.movedOutline(sel) ?? selectionOutline(sel)));
     const w = ctx.lineWidth as number;
     const mid = (v: number) => { const [a, b] = lineSpan(v, minorLineWidth(g.dpr)); return (a + b) / 2; };
     const v = fc.view;
@@ -567,6 +584,26 @@ export class Overlays {
     ctx.stroke();
   }
 
+  /**
+   * The outline of a selection of the same shape as the one last outlined
+   * (a selection moved, as a lifted one is at every move), shifted; null for
+   * any other. Keeps the one it answers for the next.
+   */
+  private movedOutline(sel: SelectionOverlay): ReturnType<typeof selectionOutline> | null {
+    const last = this.lastOutlined;
+    const b = sel.bounds;
+    let shifted: ReturnType<typeof selectionOutline> | null = null;
+    if (last && sel.mask && last.sel.mask && last.sel.bounds.cols === b.cols && last.sel.bounds.rows === b.rows && sameBytes(last.sel.mask, sel.mask)) {
+      const dc = b.col - last.sel.bounds.col, dr = b.row - last.sel.bounds.row;
+      shifted = {
+        h: last.outline.h.map(([y, x0, x1]) => [y + dr, x0 + dc, x1 + dc]),
+        v: last.outline.v.map(([x, y0, y1]) => [x + dc, y0 + dr, y1 + dr]),
+      };
+    }
+    this.lastOutlined = { sel, outline: shifted ?? selectionOutline(sel) };
+    return this.lastOutlined.outline;
+  }
+
   private paintSelection(fc: FrameContext): void {
     const sel = this.selection;
     if (!sel) return;
@@ -579,6 +616,12 @@ export class Overlays {
         const m = this.mask('selection', fc, (c, r) => {
           const lc = c - b.col, lr = r - b.row;
           return lc >= 0 && lr >= 0 && lc < b.cols && lr < b.rows && sel.mask![lr * b.cols + lc] ? px : 0;
+        }, (r, col0, col1, out, at) => {
+          // A row at once: a selection of a whole large chart is painted again on every move of it.
+          const lr = r - b.row, mask = sel.mask!;
+          if (lr < 0 || lr >= b.rows) { out.fill(0, at, at + col1 - col0); return; }
+          const k0 = lr * b.cols - b.col;
+          for (let c = col0; c < col1; c++) out[at + c - col0] = c >= b.col && c < b.col + b.cols && mask[k0 + c] ? px : 0;
         });
         this.drawMask(fc, m);
       }

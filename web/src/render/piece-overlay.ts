@@ -4,7 +4,8 @@
  * is read and painted, so moving a piece of millions of squares costs one
  * repaint of what is seen, with nothing written and no tile dropped.
  */
-import { ColorTable } from './color-table';
+import { ColorTable, packRgba } from './color-table';
+import { parseCssColor } from './color';
 import type { CellRange, DeviceGeometry } from './geometry';
 import { cellRect, latticeX, latticeY, MAX_CANVAS_PIXELS } from './geometry';
 import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
@@ -26,6 +27,13 @@ export interface PieceOverlay {
    * any is non-zero the chart shows that instead of the piece.
    */
   above?: readonly Uint16Array[];
+  /**
+   * Set for a piece whose empty squares (inside its mask) empty the squares
+   * they land on, as a moved selection does: there the chart shows what lies
+   * under the piece's layer, `under`'s square (whole grid, keys of the
+   * piece's palette), or nothing where that is 0 or there is no `under`.
+   */
+  emptying?: { under: Uint16Array | null };
 }
 
 /** The squares of the piece a frame shows, in a patch of the chart starting on even squares (staggered rows keep their parity). */
@@ -37,6 +45,8 @@ export interface PiecePatch {
   rows: number;
   /** The piece's keys where it shows, else 0. */
   cells: Uint16Array;
+  /** 1 where the piece empties a square and nothing is painted there (only the ground); null when none is. */
+  bare: Uint8Array | null;
   /** The part of the patch that can hold squares (end-exclusive, patch coordinates). */
   from: { col: number; row: number };
   shown: number;
@@ -54,23 +64,28 @@ export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: num
   const pc = c0 - (c0 & 1), pr = r0 - (r0 & 1);
   const w = c1 - pc, h = r1 - pr;
   const out = new Uint16Array(w * h);
-  const { cells, mask, above } = piece;
+  const { cells, mask, above, emptying } = piece;
+  const under = emptying?.under ?? null;
+  // Made only for a piece that empties squares: the squares left with the ground alone.
+  let bare: Uint8Array | null = null;
   let shown = 0;
   for (let r = r0; r < r1; r++) {
     const k0 = (r - piece.row) * piece.cols - piece.col, o0 = (r - pr) * w - pc, g0 = r * chartCols;
     for (let c = c0; c < c1; c++) {
-      const v = cells[k0 + c]!;
-      if (v === 0 || (mask && mask[k0 + c] !== 1)) continue;
+      let v = cells[k0 + c]!;
+      if ((v === 0 && !emptying) || (mask && mask[k0 + c] !== 1)) continue;
       if (above) {
         let covered = false;
         for (let a = 0; a < above.length && !covered; a++) covered = above[a]![g0 + c] !== 0;
         if (covered) continue;
       }
-      out[o0 + c] = v;
+      if (v === 0) v = under ? under[g0 + c]! : 0;
+      if (v === 0) (bare ??= new Uint8Array(w * h))[o0 + c] = 1;
+      else out[o0 + c] = v;
       shown++;
     }
   }
-  return shown ? { col: pc, row: pr, cols: w, rows: h, cells: out, from: { col: c0 - pc, row: r0 - pr }, shown } : null;
+  return shown ? { col: pc, row: pr, cols: w, rows: h, cells: out, bare, from: { col: c0 - pc, row: r0 - pr }, shown } : null;
 }
 
 export interface PiecePaint {
@@ -102,7 +117,7 @@ export class PiecePainter {
   private tableFor: { palette: readonly RenderPaletteEntry[]; lens: ((rgb: Rgb) => Rgb) | null } | null = null;
   private picture: CanvasLike | null = null;
   /** What the picture shows: the whole block, made once per shape and colours, so a move only draws it elsewhere. */
-  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable } | null = null;
+  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable; ground: string | null } | null = null;
 
   set(piece: PieceOverlay | null): void {
     if (piece?.palette !== this.piece?.palette) this.table = null;
@@ -122,10 +137,15 @@ export class PiecePainter {
     const table = this.tableOf(piece, job.lens);
     // A block larger than a canvas may be is pictured only where it meets the chart and the view.
     const whole = piece.cols * piece.rows <= MAX_CANVAS_PIXELS;
-    if (job.pixelSized && !job.g.offset && !piece.above && whole) return this.paintWholePicture(job, piece, table);
+    // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
+    if (job.pixelSized && !job.g.offset && !piece.above && !piece.emptying?.under && whole) return this.paintWholePicture(job, piece, table);
     const patch = piecePatch(piece, job.range, cols, rows);
     if (!patch) return 0;
-    if (job.pixelSized && !job.g.offset) return this.paintPicture(job, patch, table);
+    if (job.pixelSized && !job.g.offset) {
+      // Emptied squares are left clear in the picture: the ground goes under it first.
+      if (patch.bare) this.coverGround(job, patch);
+      return this.paintPicture(job, patch, table);
+    }
     this.coverGround(job, patch);
     return job.paintSquares(patch, table);
   }
@@ -149,14 +169,15 @@ export class PiecePainter {
   private coverGround(job: PiecePaint, patch: PiecePatch): void {
     const { ctx, g } = job;
     ctx.fillStyle = job.groundCss;
-    const { cells, cols: w } = patch;
+    const { cells, bare, cols: w } = patch;
+    const covers = (k: number) => cells[k] !== 0 || (bare !== null && bare[k] === 1);
     for (let r = patch.from.row; r < patch.rows; r++) {
       const row = patch.row + r;
       let c = patch.from.col;
       while (c < w) {
-        if (cells[r * w + c] === 0) { c++; continue; }
+        if (!covers(r * w + c)) { c++; continue; }
         let e = c + 1;
-        while (e < w && cells[r * w + e] !== 0) e++;
+        while (e < w && covers(r * w + e)) e++;
         if (g.offset) {
           for (let k = c; k < e; k++) {
             const [x0, y0, x1, y1] = cellRect(g, patch.col + k, row);
@@ -183,8 +204,10 @@ export class PiecePainter {
     const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
     if (c1 <= c0 || r1 <= r0) return 0;
     const known = this.pictureOf;
+    // Where the piece empties a square, the picture shows the ground.
+    const ground = piece.emptying ? job.groundCss : null;
     let canvas = this.picture;
-    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || canvas.width !== piece.cols || canvas.height !== piece.rows) {
+    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || known.ground !== ground || canvas.width !== piece.cols || canvas.height !== piece.rows) {
       // The one picture a floating piece keeps: a pixel a square of the block.
       canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
       this.pictureOf = null;
@@ -194,12 +217,17 @@ export class PiecePainter {
       const px = new Uint32Array(image.data.buffer);
       const { cells, mask } = piece;
       const packed = table.packed, n = packed.length;
+      const parsed = ground === null ? null : parseCssColor(ground);
+      const groundPx = parsed ? packRgba(parsed, 255) : 0;
       for (let i = 0; i < cells.length; i++) {
         const k = cells[i]!;
-        if (k !== 0 && (!mask || mask[i] === 1)) px[i] = k < n ? packed[k]! : table.packedOf(k);
+        if (!mask || mask[i] === 1) {
+          if (k !== 0) px[i] = k < n ? packed[k]! : table.packedOf(k);
+          else if (groundPx !== 0) px[i] = groundPx;
+        }
       }
       pctx.putImageData(image, 0, 0);
-      this.pictureOf = { cells: piece.cells, mask: piece.mask, table };
+      this.pictureOf = { cells: piece.cells, mask: piece.mask, table, ground };
     }
     this.drawStretched(job, canvas, c0 - piece.col, r0 - piece.row, c1 - c0, r1 - r0, c0, r0);
     return (c1 - c0) * (r1 - r0);

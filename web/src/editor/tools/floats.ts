@@ -2,16 +2,18 @@
  * Floating pieces: a lifted selection being moved, a pasted block on a layer
  * of its own (or, at the layer limit, on the current layer), and a layer
  * reopened to be moved, turned or flipped. Each lives inside open
- * transactions and placing commits one step. A moved selection, and a paste
- * on the current layer, roll the inner transaction back and write again at
- * every change; a piece on a layer of its own is drawn over the chart by the
- * renderer while it floats and written into its layer once, when placed, so
- * moving a piece of millions of squares writes nothing.
+ * transactions and placing commits one step. A piece on a layer of its own,
+ * and a moved selection, are drawn over the chart by the renderer while they
+ * float and written once, when placed, so moving millions of squares writes
+ * nothing; a moved selection leaves its place once, at its first move. A
+ * paste on the current layer (at the layer limit) floats the same way. Only
+ * a selection moved where lettering or no-stitch marks would follow the
+ * squares rolls the transaction back and writes again at every change.
  */
 import {
-  addLayer, clearFractional, composites, fractionalOf, layerStackOf, moveSelection, normalizeAngle, offsetSelection, orientBlock,
-  pasteBlock, pastedLooks, reshapeOffset, rotateBlock, selectionIndices, setCells, textLayerCells, validateBlock,
-  type ChartBlock, type PaletteEntry, type Rect, type Selection,
+  addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, layerStackOf, letteringMarksOf,
+  letteringRecordsOf, moveSelection, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
+  rotateBlock, selectionIndices, setCellRuns, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
 } from '../../core';
 import type { PieceOverlay } from '../../render';
 import type { FloatHandle, ToolHost } from './tool-host';
@@ -118,8 +120,48 @@ export function pieceOf(ctl: ToolHost): PieceFloat | null {
 // ---------------------------------------------------------------------------
 // Moving a selection
 
+/** The squares of every shown layer above `layerId` (stitch or text), which stay on top of a piece floating on it. */
+function layersAbove(pattern: Pattern, layerId: string | null): Uint16Array[] {
+  const stack = layerStackOf(pattern);
+  const at = stack && layerId ? stack.indexOf(layerId) : -1;
+  if (!stack || at < 0) return [];
+  const cells: Uint16Array[] = [];
+  for (const l of stack.layers.slice(at + 1)) {
+    if (!composites(l)) continue;
+    // A text layer's squares, made once while the piece floats.
+    cells.push(l.kind === 'stitch' ? l.cells : textLayerCells(l.text, stack.cols, stack.rows));
+  }
+  return cells;
+}
+
+/** The selected squares on the chart as runs ([start, end) index pairs, row by row). */
+function selectionRuns(selection: Selection, cols: number, rows: number): Uint32Array {
+  const sel = normalizeSelection(selection, cols, rows);
+  const runs: number[] = [];
+  for (let r = 0; r < sel.rows; r++) {
+    const k0 = r * sel.cols, i0 = (sel.row + r) * cols + sel.col;
+    let c = 0;
+    while (c < sel.cols) {
+      if (!sel.mask[k0 + c]) { c++; continue; }
+      let e = c + 1;
+      while (e < sel.cols && sel.mask[k0 + e]) e++;
+      runs.push(i0 + c, i0 + e);
+      c = e;
+    }
+  }
+  return Uint32Array.from(runs);
+}
+
 export class MoveFloat extends EditorFloat {
   readonly kind = 'move';
+  /**
+   * The lifted squares drawn over the chart while they float, taken at the
+   * lift; null where the move is written at every change instead (lettering
+   * or no-stitch marks follow moved squares, which only the write does).
+   */
+  private lifted: PieceOverlay | null = null;
+  /** The squares left their place in the layer (once, at the first move). */
+  private vacated = false;
 
   private constructor(ctl: ToolHost, readonly original: Selection) {
     super(ctl);
@@ -133,9 +175,41 @@ export class MoveFloat extends EditorFloat {
     if (!ctl.routeForPainting()) return null;
     const float = new MoveFloat(ctl, ctl.doc.selection ?? sel);
     ctl.doc.beginTransaction(ctl.t('tools.history.movedSelection'), 'moveSelection');
+    float.lifted = float.liftedPiece();
     ctl.float = float;
     ctl.store.set({ floating: 'move' });
     return float;
+  }
+
+  /** The selected squares of the active layer as a piece that empties the squares it lands on, or null (see `lifted`). */
+  private liftedPiece(): PieceOverlay | null {
+    const { pattern, activeLayerId } = this.ctl.doc;
+    if (hasNoStitchMarks(pattern) || letteringMarksOf(pattern) || letteringRecordsOf(pattern).length > 0) return null;
+    const stack = layerStackOf(pattern);
+    const layer = stack ? (activeLayerId ? stack.get(activeLayerId) : undefined) : null;
+    if (stack && (layer?.kind !== 'stitch' || !composites(layer))) return null;
+    if (!stack && activeLayerId !== DEFAULT_LAYER_ID) return null;
+    const values = layer?.kind === 'stitch' ? layer.cells : pattern.cells;
+    const { cols, rows } = pattern.grid;
+    const sel = normalizeSelection(this.original, cols, rows);
+    if (isEmptySelection(sel)) return null;
+    // The piece's own squares, kept while it floats: the layer's values under the selection.
+    const cells = new Uint16Array(sel.cols * sel.rows);
+    for (let r = 0; r < sel.rows; r++) {
+      const i0 = (sel.row + r) * cols + sel.col, k0 = r * sel.cols;
+      cells.set(values.subarray(i0, i0 + sel.cols), k0);
+      for (let c = 0; c < sel.cols; c++) if (!sel.mask[k0 + c]) cells[k0 + c] = 0;
+    }
+    const above = layersAbove(pattern, stack ? activeLayerId : null);
+    // What shows where the piece empties a square: the layers under the active one, flattened once,
+    // and only when the piece has such a square and there is something under it.
+    const empties = cells.some((v, k) => v === 0 && sel.mask[k] === 1);
+    const below = stack && activeLayerId ? stack.layers.slice(0, stack.indexOf(activeLayerId)).some(composites) : false;
+    const under = empties && below ? stack!.composite(activeLayerId) : null;
+    return {
+      col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows, cells, mask: sel.mask, palette: pattern.palette,
+      emptying: { under }, ...(above.length ? { above } : {}),
+    };
   }
 
   contains(col: number, row: number): boolean {
@@ -146,6 +220,22 @@ export class MoveFloat extends EditorFloat {
   }
 
   protected render(): void {
+    const { doc } = this.ctl;
+    if (this.lifted) {
+      if (!this.vacated && (this.dx !== 0 || this.dy !== 0)) {
+        // The squares leave their place once; they float over the chart until placed.
+        this.vacated = true;
+        doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clearColorOf(doc.pattern, doc.activeLayerId)));
+      }
+      doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+      this.show();
+      return;
+    }
+    this.write();
+  }
+
+  /** The move written into the layer, from the chart as it was at the lift. */
+  private write(): void {
     const { doc } = this.ctl;
     const { cols, rows } = doc.pattern.grid;
     doc.rollback();
@@ -161,6 +251,13 @@ export class MoveFloat extends EditorFloat {
     doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
   }
 
+  /** Hands the renderer the lifted squares where they float now (nothing once placed or cancelled, or where written). */
+  show(): void {
+    const lifted = this.ended || !this.vacated ? null : this.lifted;
+    this.ctl.renderer?.setPiece?.(lifted && { ...lifted, col: lifted.col + this.dx, row: lifted.row + this.dy });
+    this.ctl.floatChanged();
+  }
+
   protected snapshot(): FloatStep {
     return { dx: this.dx, dy: this.dy, orientation: { flip: false, turns: 0 }, angle: 0, shaped: null };
   }
@@ -172,6 +269,11 @@ export class MoveFloat extends EditorFloat {
   place(label?: string): void {
     if (this.ended) return;
     this.ended = true;
+    // The one write of the move, in the same steps as a move written at every change.
+    if (this.lifted) {
+      this.show();
+      this.write();
+    }
     if (label) this.ctl.doc.retitleTransaction(label);
     this.ctl.doc.commit();
     this.finish();
@@ -181,6 +283,7 @@ export class MoveFloat extends EditorFloat {
   cancel(): void {
     if (this.ended) return;
     this.ended = true;
+    if (this.lifted) this.show();
     this.ctl.doc.cancel();
     this.finish();
     this.ctl.doc.setSelection(this.original);
@@ -233,6 +336,13 @@ export class PieceFloat extends EditorFloat {
   /** The block's colours as the chart will show them, worked out once (the palette does not change while a piece floats). */
   private looks: PaletteEntry[] | null = null;
   private above: { stack: object; revision: number; layerId: string; cells: Uint16Array[] } | null = null;
+  /** On the current layer: the block's colours in the chart's keys, and the shaped block in them (made once per shape). */
+  private plainKeys: ReturnType<typeof pastedKeys> | null = null;
+  private plainShape: { shaped: ChartBlock; cells: Uint16Array; empties: boolean; mask: Uint8Array } | null = null;
+  /** On the current layer: the selection before the paste, which its step starts from. */
+  private plainSelection: Selection | null = null;
+  /** On the current layer: what the layers under it show, flattened once (undefined: not made yet). */
+  private plainUnder: Uint16Array | null | undefined = undefined;
 
   private constructor(ctl: ToolHost, readonly options: PieceOptions) {
     super(ctl);
@@ -262,6 +372,7 @@ export class PieceFloat extends EditorFloat {
         if (!ctl.routeForPainting()) return null;
         doc.beginTransaction(options.label, 'pasteBlock');
         piece.depth = 1;
+        piece.plainSelection = doc.selection;
       } else {
         doc.beginTransaction(options.label, 'pasteBlock');
         piece.depth = 1;
@@ -408,19 +519,59 @@ export class PieceFloat extends EditorFloat {
   }
 
   protected render(): void {
-    if (!this.plain) {
-      this.show();
-      return;
+    if (this.plain) {
+      // The squares the paste will select, as it selects them.
+      const b = this.shaped;
+      const { cols, rows } = this.ctl.doc.pattern.grid;
+      const sel = normalizeSelection({ ...this.position, cols: b.cols, rows: b.rows, mask: this.plainShapeOf().mask }, cols, rows);
+      this.ctl.doc.setSelection(isEmptySelection(sel) ? null : sel);
     }
-    const { doc } = this.ctl;
-    doc.rollback();
-    doc.execute(pasteBlock(this.shaped, this.position, { select: true }));
+    this.show();
   }
 
-  /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled, or when written in). */
+  /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled). */
   show(): void {
-    this.ctl.renderer?.setPiece?.(this.ended || this.plain ? null : this.overlay());
+    this.ctl.renderer?.setPiece?.(this.ended ? null : this.plain ? this.plainOverlay() : this.overlay());
     this.ctl.floatChanged();
+  }
+
+  /** The shaped block in the chart's keys, whether it empties any square, and its mask (all squares without one); kept while the shape stays. */
+  private plainShapeOf(): { shaped: ChartBlock; cells: Uint16Array; empties: boolean; mask: Uint8Array } {
+    const b = this.shaped;
+    if (this.plainShape?.shaped === b) return this.plainShape;
+    this.plainKeys ??= pastedKeys(this.ctl.doc.pattern.palette, this.block);
+    const { toKey } = this.plainKeys;
+    const cells = new Uint16Array(b.cells.length);
+    let empties = false;
+    for (let k = 0; k < cells.length; k++) {
+      const v = (cells[k] = toKey[b.cells[k]!]!);
+      if (v === 0 && (!b.mask || b.mask[k] === 1)) empties = true;
+    }
+    this.plainShape = { shaped: b, cells, empties, mask: b.mask ?? new Uint8Array(b.cols * b.rows).fill(1) };
+    return this.plainShape;
+  }
+
+  /**
+   * The piece on the current layer, as the renderer draws it: in the chart's
+   * keys, emptying the squares its empty squares land on (the paste writes
+   * them), under the layers above the current one.
+   */
+  plainOverlay(): PieceOverlay {
+    const { pattern, activeLayerId } = this.ctl.doc;
+    const b = this.shaped;
+    const shape = this.plainShapeOf();
+    const stack = layerStackOf(pattern);
+    if (shape.empties && this.plainUnder === undefined) {
+      const below = stack && activeLayerId ? stack.layers.slice(0, stack.indexOf(activeLayerId)).some(composites) : false;
+      this.plainUnder = below ? stack!.composite(activeLayerId) : null;
+    }
+    this.above ??= { stack: stack ?? {}, revision: stack?.revision ?? 0, layerId: activeLayerId ?? '', cells: layersAbove(pattern, activeLayerId) };
+    const above = this.above.cells;
+    const { col, row } = this.position;
+    return {
+      col, row, cols: b.cols, rows: b.rows, cells: shape.cells, ...(b.mask ? { mask: b.mask } : {}), palette: this.plainKeys!.palette,
+      emptying: { under: this.plainUnder ?? null }, ...(above.length ? { above } : {}),
+    };
   }
 
   /** The piece as the renderer draws it over the chart, under the layers above its own. */
@@ -435,17 +586,11 @@ export class PieceFloat extends EditorFloat {
   /** The squares of every shown layer above the piece's own, which stay on top of it; kept while the layers do not change. */
   private layersAbove(): Uint16Array[] {
     const stack = layerStackOf(this.ctl.doc.pattern);
-    const at = stack && this.layerId ? stack.indexOf(this.layerId) : -1;
-    if (!stack || at < 0) return [];
+    if (!stack || !this.layerId || stack.indexOf(this.layerId) < 0) return [];
     const known = this.above;
     if (known && known.stack === stack && known.revision === stack.revision && known.layerId === this.layerId) return known.cells;
-    const cells: Uint16Array[] = [];
-    for (const l of stack.layers.slice(at + 1)) {
-      if (!composites(l)) continue;
-      // A text layer's squares, made once per change of the layers while the piece floats.
-      cells.push(l.kind === 'stitch' ? l.cells : textLayerCells(l.text, stack.cols, stack.rows));
-    }
-    this.above = { stack, revision: stack.revision, layerId: this.layerId!, cells };
+    const cells = layersAbove(this.ctl.doc.pattern, this.layerId);
+    this.above = { stack, revision: stack.revision, layerId: this.layerId, cells };
     return cells;
   }
 
@@ -515,14 +660,13 @@ export class PieceFloat extends EditorFloat {
       return;
     }
     const { doc } = this.ctl;
-    if (!this.plain) {
-      // The one write of the piece into its layer.
-      try {
-        doc.execute(pasteBlock(this.shaped, this.position, { transparentEmpty: true, select: false }));
-      } catch (err) {
-        if (this.ctl.explainRefusal(err)) return;
-        throw err;
-      }
+    // The one write of the piece: into its own layer, or, at the layer limit, onto the current one as a paste writes.
+    if (this.plain) doc.setSelection(this.plainSelection);
+    try {
+      doc.execute(pasteBlock(this.shaped, this.position, this.plain ? { select: true } : { transparentEmpty: true, select: false }));
+    } catch (err) {
+      if (this.ctl.explainRefusal(err)) return;
+      throw err;
     }
     this.ended = true;
     this.show();

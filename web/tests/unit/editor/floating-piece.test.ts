@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, layerStackOf, setCells, setLayersVisible, type ChartBlock } from '../../../src/core';
-import { pieceOf } from '../../../src/editor/tools/floats';
+import { addLayer, layerStackOf, noStitchMark, setCells, setLayersVisible, type ChartBlock, type Selection } from '../../../src/core';
+import { floatOf, MoveFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { pasteArea, reopenLayerAsPiece } from '../../../src/editor/tools/pieces';
 import { transform } from '../../../src/editor/tools/selection';
 import { cellsOf, chart, rig, shownOf } from './harness';
@@ -15,8 +15,8 @@ const COLS = 12, ROWS = 9;
 const KEYS = [1, 2, 3, 4];
 
 /** A chart of three layers with squares scattered on each; the middle one hidden when asked; the bottom layer active. */
-function layeredRig(rand: () => number, hideMiddle: boolean) {
-  const r = rig({ pattern: chart({ cols: COLS, rows: ROWS, keys: KEYS }) });
+function layeredRig(rand: () => number, hideMiddle: boolean, maxLayers?: number) {
+  const r = rig({ pattern: chart({ cols: COLS, rows: ROWS, keys: KEYS }), ...(maxLayers ? { props: { layers: { maxLayers } } } : {}) });
   const scatter = (share: number) => {
     for (const key of KEYS) {
       const squares = Array.from({ length: COLS * ROWS }, (_, i) => i).filter(() => rand() < share / KEYS.length);
@@ -82,6 +82,45 @@ describe('a pasted piece floats over the chart until placed', () => {
     expect(cellsOf(r.doc)).toEqual(placed);
   });
 
+  it.each([
+    { seed: 31, layer: 0, hideMiddle: false, at: { col: 2, row: 1 } },
+    { seed: 32, layer: 2, hideMiddle: true, at: { col: 8, row: 5 } },
+    { seed: 33, layer: 1, hideMiddle: false, at: { col: -2, row: -1 } },
+    { seed: 34, layer: 2, hideMiddle: false, at: { col: 4, row: 3 } },
+  ])('at the layer limit, seed $seed (layer $layer, middle hidden: $hideMiddle, at $at.col, $at.row): the paste floats on the current layer, writes nothing until placed, and shows what placing writes', ({ seed, layer, hideMiddle, at }) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, hideMiddle, 3);
+    r.doc.setActiveLayer(layerStackOf(r.doc.pattern)!.layers[layer]!.id);
+    const before = cellsOf(r.doc);
+    const steps = r.doc.history.entries.length;
+    r.ctl.clipboard.set(randomBlock(rand, 5, 4));
+    expect(pasteArea(r.ctl, at)).toBe(true);
+    const piece = pieceOf(r.ctl)!;
+    expect(piece.plain).toBe(true);
+    for (const step of ['nudge', 'rotateRight', 'nudge', 'flipH', 'nudge', 'flipV', 'nudge'] as const) {
+      if (step === 'nudge') piece.nudge(Math.floor(rand() * 3) - 1, Math.floor(rand() * 3) - 1);
+      else transform(r.ctl, step);
+      expect(cellsOf(r.doc)).toEqual(before);
+    }
+    const shown = shownOf(r);
+    // The colour new to the chart floats under a key of its own and gets a chart key when placed.
+    const floatingKey = r.renderer.piece!.palette.find((e) => (e as { name?: string }).name === 'new')?.key ?? -1;
+    const floatingSelection = r.doc.selection;
+    r.ctl.placeFloat();
+    expect([r.renderer.piece, layerStackOf(r.doc.pattern)!.layers.length]).toEqual([null, 3]);
+    const placed = cellsOf(r.doc);
+    const added = r.doc.pattern.palette.find((e) => e.name === 'new')?.key;
+    expect(placed.map((v) => (v === added ? floatingKey + 100_000 : v))).toEqual(shown);
+    expect(r.doc.history.entries.length).toBe(steps + 1);
+    // Undo takes the paste back (a piece with parts outside floats again; Escape leaves the chart as it was).
+    r.ctl.undo();
+    if (pieceOf(r.ctl)) r.ctl.cancelFloat();
+    expect(cellsOf(r.doc)).toEqual(before);
+    r.ctl.redo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+    expect(floatingSelection).not.toBeNull();
+  });
+
   it('a reopened layer leaves its place once, floats, and lands where it is placed; Escape puts it back as it was', () => {
     const rand = random(7);
     const r = layeredRig(rand, false);
@@ -117,5 +156,71 @@ describe('a pasted piece floats over the chart until placed', () => {
     r.doc.settleTransactions('commit');
     expect(r.renderer.piece).toBeNull();
     expect(cellsOf(r.doc).slice(6, 12)).toEqual([0, 2, 3, 0, 0, 0]);
+  });
+});
+
+describe('a moved selection floats over the chart until placed', () => {
+  /** A selection of random squares (a mask with holes) over a rectangle. */
+  function randomSelection(rand: () => number, col: number, row: number, cols: number, rows: number): Selection {
+    return { col, row, cols, rows, mask: Uint8Array.from({ length: cols * rows }, () => (rand() < 0.8 ? 1 : 0)) };
+  }
+
+  it.each([
+    { seed: 11, layer: 0, hideMiddle: false, marks: false, at: { col: 1, row: 1 } },
+    { seed: 12, layer: 1, hideMiddle: false, marks: false, at: { col: 4, row: 2 } },
+    { seed: 13, layer: 2, hideMiddle: true, marks: false, at: { col: 6, row: 4 } },
+    { seed: 14, layer: 0, hideMiddle: true, marks: false, at: { col: 0, row: 0 } },
+    { seed: 15, layer: 2, hideMiddle: false, marks: false, at: { col: 7, row: 5 } },
+    // No-stitch marks follow moved squares: such a move is written at every change, and shows the same.
+    { seed: 16, layer: 0, hideMiddle: false, marks: true, at: { col: 2, row: 3 } },
+  ])('seed $seed (layer $layer, middle hidden: $hideMiddle, marks: $marks): moves write nothing after the first; the window shows what placing writes; undo and redo exact', ({ seed, layer, hideMiddle, marks, at }) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, hideMiddle);
+    if (marks) r.doc.execute(noStitchMark([0, 1, 2, COLS + 3]));
+    r.doc.setActiveLayer(layerStackOf(r.doc.pattern)!.layers[layer]!.id);
+    r.ctl.setTool('select');
+    r.doc.setSelection(randomSelection(rand, at.col, at.row, 5, 4));
+    const before = cellsOf(r.doc);
+    const lifted = MoveFloat.lift(r.ctl)!;
+    expect(lifted).not.toBeNull();
+    // Nothing moved yet: nothing is written and the window shows the chart.
+    expect(cellsOf(r.doc)).toEqual(before);
+    expect(shownOf(r)).toEqual(before);
+    lifted.nudge(1, 0);
+    const vacated = cellsOf(r.doc);
+    // Back where it started: the window shows the chart as it was.
+    lifted.nudge(-1, 0);
+    expect(shownOf(r)).toEqual(before);
+    for (let i = 0; i < 6; i++) {
+      lifted.nudge(Math.floor(rand() * 5) - 2, Math.floor(rand() * 5) - 2);
+      if (!marks) expect(cellsOf(r.doc)).toEqual(vacated);
+    }
+    const shown = shownOf(r);
+    const position = r.doc.history.position;
+    r.ctl.placeFloat();
+    expect([floatOf(r.ctl), r.renderer.piece]).toEqual([null, null]);
+    const placed = cellsOf(r.doc);
+    expect(placed).toEqual(shown);
+    expect(r.doc.history.position).toBe(position + 1);
+    r.ctl.undo();
+    expect(cellsOf(r.doc)).toEqual(before);
+    r.ctl.redo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+  });
+
+  it('Escape after moves puts the squares back and keeps the selection where it was', () => {
+    const rand = random(21);
+    const r = layeredRig(rand, false);
+    r.ctl.setTool('select');
+    const sel = randomSelection(rand, 2, 2, 4, 3);
+    r.doc.setSelection(sel);
+    const before = cellsOf(r.doc);
+    const steps = r.doc.history.entries.length;
+    const lifted = MoveFloat.lift(r.ctl)!;
+    lifted.nudge(2, 1);
+    lifted.nudge(-5, 3);
+    r.ctl.cancelFloat();
+    expect([cellsOf(r.doc), r.renderer.piece, r.doc.history.entries.length]).toEqual([before, null, steps]);
+    expect(r.doc.selection).toMatchObject({ col: 2, row: 2, cols: 4, rows: 3 });
   });
 });

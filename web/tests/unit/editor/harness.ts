@@ -148,6 +148,8 @@ export function shownOf(r: Pick<Rig, 'doc' | 'renderer'>): number[] {
     for (let x = 0; x < patch.cols; x++) {
       const v = patch.cells[y * patch.cols + x]!;
       if (v !== 0) out[(patch.row + y) * cols + patch.col + x] = chartKey.get(v) ?? v + 100_000;
+      // A square the piece empties shows nothing.
+      else if (patch.bare?.[y * patch.cols + x] === 1) out[(patch.row + y) * cols + patch.col + x] = 0;
     }
   }
   return out;

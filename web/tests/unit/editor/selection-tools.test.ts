@@ -117,9 +117,9 @@ describe('moving a selection', () => {
     r.doc.setSelection(selectRect(0, 0, 0, 0, 5, 4));
     r.ctl.arrowKey(1, 0, false);
     r.ctl.arrowKey(0, 1, false);
-    expect(cellsOf(r.doc)[6]).toBe(2);
+    expect(shownOf(r)[6]).toBe(2);
     r.ctl.undo();
-    expect(cellsOf(r.doc)[1]).toBe(2);
+    expect(shownOf(r)[1]).toBe(2);
     r.ctl.undo();
     r.ctl.undo();
     expect(floatOf(r.ctl)).toBeNull();

@@ -5,6 +5,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addLayer,
+  bandsCopy,
   ChartDocument,
   deleteLayer,
   duplicateLayer,
@@ -16,6 +17,7 @@ import {
   moveLayer,
   noStitchMark,
   noStitchUnmark,
+  packCells,
   pasteBlock,
   plainExtensions,
   recolorLayers,
@@ -32,7 +34,8 @@ import {
 import { writeChartArchive } from '../../../src/format/chart-archive';
 import { patternToJson } from '../../../src/format/document-codec';
 import { SerializerClient, type SerializerWorker } from '../../../src/format/serialize-client';
-import { runSerializerJob, type SerializerAnswer, type SerializerMessage } from '../../../src/format/serialize-jobs';
+import { HELD_CHARTS } from '../../../src/format/sent-bands';
+import { serializerJobs, type SerializerAnswer, type SerializerMessage } from '../../../src/format/serialize-jobs';
 import { smallChart } from '../core/helpers';
 
 function layeredDoc(cols = 12, rows = 8): ChartDocument {
@@ -48,14 +51,21 @@ function layeredDoc(cols = 12, rows = 8): ChartDocument {
 class MovingWorker implements SerializerWorker {
   onmessage: ((event: MessageEvent<SerializerAnswer>) => void) | null = null;
   onerror: ((event: unknown) => void) | null = null;
+  private run = serializerJobs();
   transferred = 0;
+  movedBytes = 0;
   constructor(private readonly fail: boolean) {}
+  /** The worker forgets every band it holds, as one made again would. */
+  forget(): void {
+    this.run = serializerJobs();
+  }
   postMessage(message: SerializerMessage, transfer: ArrayBuffer[] = []): void {
     this.transferred += transfer.length;
+    this.movedBytes += transfer.reduce((sum, b) => sum + b.byteLength, 0);
     const copy = structuredClone(message, { transfer });
     setTimeout(() => {
       if (this.fail) return this.onerror?.(new Event('error'));
-      const { answer, transfer: back } = runSerializerJob(copy);
+      const { answer, transfer: back } = this.run(copy);
       this.onmessage?.({ data: structuredClone(answer, { transfer: back }) } as MessageEvent<SerializerAnswer>);
     }, 0);
   }
@@ -86,9 +96,9 @@ describe('snapshot of an open chart for saving', () => {
     // A chart record on its own: values and counts of the flattened chart and of each of the two layers move.
     { fail: false, ofDocument: false, moved: 6 },
     { fail: true, ofDocument: false, moved: 6 },
-    // A document's chart keeps its packed bands for the next save: a copy of each list's bands moves, in one buffer.
-    { fail: false, ofDocument: true, moved: 3 },
-    { fail: true, ofDocument: true, moved: 3 },
+    // A document's chart keeps its packed bands: a copy of every band moves in one buffer, and nothing of the chart is lost when the worker fails.
+    { fail: false, ofDocument: true, moved: 1 },
+    { fail: true, ofDocument: true, moved: 1 },
   ])('hands its buffers to the worker %o and answers the chart file', async ({ fail, ofDocument, moved }) => {
     const doc = layeredDoc();
     const expected = writeChartArchive(doc.pattern);
@@ -100,6 +110,67 @@ describe('snapshot of an open chart for saving', () => {
     expect(result.bytes).toEqual(expected);
     // Saved again without a change between: the same bytes from the forms kept.
     expect((await client.serialize({ pattern: snapshotPattern(pattern) })).bytes).toEqual(expected);
+  });
+});
+
+describe('the worker keeps the bands it was sent', () => {
+  // 400 × 200 squares: each list has two bands, the second from square 65,536.
+  const COLS = 400, ROWS = 200;
+  const lists = (doc: ChartDocument) => [doc.pattern.cells, ...layerStackOf(doc.pattern)!.layers.flatMap((l) => (l.kind === 'stitch' ? [l.cells] : []))];
+  /** The bytes moved to send bands `which` of every list (all of them when absent). */
+  const bandBytes = (doc: ChartDocument, which?: (list: number, band: number) => boolean) =>
+    bandsCopy(lists(doc).flatMap((cells, l) => packCells(cells).bands.filter((_, b) => which?.(l, b) ?? true))).buffer.byteLength;
+
+  it('sends only the bands written since, and every save is the chart as it stands', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const worker = new MovingWorker(false);
+    const client = new SerializerClient({ createWorker: () => worker });
+    const save = async () => (await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes;
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(worker.movedBytes).toBe(bandBytes(doc));
+    worker.movedBytes = 0;
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(worker.movedBytes).toBe(0);
+    // Squares of the second band of the active (top) layer: that band moves, and the flattened chart's second band.
+    doc.execute(setCells([70_000, 70_001, 70_002], 3));
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    const top = lists(doc).length - 1;
+    expect(worker.movedBytes).toBe(bandBytes(doc, (l, b) => b === 1 && (l === 0 || l === top)));
+    doc.undo();
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+  });
+
+  it('answers the chart as it stands when the worker lost its bands, sending the job again whole', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const worker = new MovingWorker(false);
+    const client = new SerializerClient({ createWorker: () => worker });
+    await client.serialize({ pattern: snapshotPattern(doc.pattern) });
+    doc.execute(setCells([COLS * ROWS - 1], 7));
+    worker.forget();
+    expect((await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes).toEqual(writeChartArchive(doc.pattern));
+    // Known again afterwards: nothing moves for a save without a change.
+    worker.movedBytes = 0;
+    expect((await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes).toEqual(writeChartArchive(doc.pattern));
+    expect(worker.movedBytes).toBe(0);
+  });
+
+  it('keeps each of many charts apart, saved in turns and while jobs are waiting', async () => {
+    const worker = new MovingWorker(false);
+    const client = new SerializerClient({ createWorker: () => worker });
+    const docs = Array.from({ length: HELD_CHARTS + 2 }, (_, i) => {
+      const doc = layeredDoc(COLS, ROWS);
+      doc.execute(setCells([i, 70_000 + i], [3, 4, 5, 7][i % 4]!));
+      return doc;
+    });
+    for (let round = 0; round < 3; round++) {
+      // All saves of a round sent before any answer comes back.
+      const jobs = docs.map((doc, i) => {
+        doc.execute(setCells([round * 400 + i], [3, 4, 5][round]!));
+        return client.serialize({ pattern: snapshotPattern(doc.pattern) });
+      });
+      const answers = await Promise.all(jobs);
+      answers.forEach((a, i) => expect(a.bytes).toEqual(writeChartArchive(docs[i]!.pattern)));
+    }
   });
 });
 

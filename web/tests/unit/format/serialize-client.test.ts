@@ -4,13 +4,14 @@ import { writeChartArchive } from '../../../src/format/chart-archive';
 import { renderChartThumbnail } from '../../../src/format/chart-thumbnail';
 import { FormatError } from '../../../src/format/format-error';
 import { SerializeError, SerializerClient, type SerializerWorker } from '../../../src/format/serialize-client';
-import { runSerializerJob, type SerializerAnswer, type SerializerMessage } from '../../../src/format/serialize-jobs';
+import { serializerJobs, type SerializerAnswer, type SerializerMessage } from '../../../src/format/serialize-jobs';
 import { makeChart } from './fixtures';
 
 /** A stand-in for the module worker: the real job code, behind structured copies and a turn of the event loop. */
 class FakeWorker implements SerializerWorker {
   onmessage: ((event: MessageEvent<SerializerAnswer>) => void) | null = null;
   onerror: ((event: unknown) => void) | null = null;
+  private readonly run = serializerJobs();
   posted: SerializerMessage[] = [];
   terminated = false;
   constructor(private readonly behaviour: 'work' | 'failToLoad' | 'silent' = 'work') {}
@@ -21,7 +22,7 @@ class FakeWorker implements SerializerWorker {
       if (this.terminated) return;
       if (this.behaviour === 'failToLoad') this.onerror?.(new Event('error'));
       if (this.behaviour !== 'work') return;
-      const { answer, transfer } = runSerializerJob(copy);
+      const { answer, transfer } = this.run(copy);
       this.onmessage?.({ data: structuredClone(answer, { transfer }) } as MessageEvent<SerializerAnswer>);
     }, 0);
   }

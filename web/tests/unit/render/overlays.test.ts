@@ -58,6 +58,33 @@ describe('selection outline', () => {
     }
   });
 
+  it('a masked selection moved square by square shows what a renderer given it there afresh shows', () => {
+    const pixels = (canvas: SoftCanvas) => {
+      const out: number[] = [];
+      for (let y = 0; y < canvas.height; y++) for (let x = 0; x < canvas.width; x++) out.push(...canvas.pixel(x, y));
+      return out;
+    };
+    const mask = Uint8Array.of(1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0);
+    const at = (col: number, row: number) => ({ bounds: { col, row, cols: 4, rows: 3 }, mask: mask.slice() });
+    const moving = setup(filled(9, 9), { reducedMotion: true });
+    for (const [col, row] of [[1, 1], [2, 1], [2, 3], [5, 6], [0, 0]] as const) {
+      moving.r.setSelection(at(col, row));
+      moving.r.render();
+      const fresh = setup(filled(9, 9), { reducedMotion: true });
+      fresh.r.setSelection(at(col, row));
+      fresh.r.render();
+      expect(pixels(moving.canvas)).toEqual(pixels(fresh.canvas));
+    }
+    // A mask of every square shows as the plain rectangle does (drawn another way).
+    const full = setup(filled(9, 9), { reducedMotion: true });
+    full.r.setSelection({ bounds: { col: 2, row: 3, cols: 4, rows: 3 }, mask: new Uint8Array(12).fill(1) });
+    full.r.render();
+    const plain = setup(filled(9, 9), { reducedMotion: true });
+    plain.r.setSelection({ bounds: { col: 2, row: 3, cols: 4, rows: 3 } });
+    plain.r.render();
+    expect(pixels(full.canvas)).toEqual(pixels(plain.canvas));
+  });
+
   it('marches the ants every 90 ms, and holds them still with reduced motion', () => {
     const moving = setup(filled(5, 5));
     moving.r.setSelection({ bounds: { col: 1, row: 1, cols: 2, rows: 2 } });

@@ -25,21 +25,25 @@ const pixels = (canvas: SoftCanvas) => {
 };
 
 /** A 4 × 3 piece with an empty square (0) and a masked-out one, hanging off the chart's right edge when placed at column 8. */
-const piece = (col: number, row: number, above?: Uint16Array[]): PieceOverlay => ({
-  col, row, cols: 4, rows: 3, cells: Uint16Array.of(3, 3, 2, 1, 0, 2, 2, 1, 1, 1, 3, 3), mask: Uint8Array.of(1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1),
-  palette: PALETTE, ...(above ? { above } : {}),
+const piece = (col: number, row: number, above?: Uint16Array[], emptying?: PieceOverlay['emptying']): PieceOverlay => ({
+  col, row, cols: 4, rows: 3, cells: Uint16Array.of(3, 3, 2, 1, 0, 2, 2, 1, 0, 1, 3, 0), mask: Uint8Array.of(1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1),
+  palette: PALETTE, ...(above ? { above } : {}), ...(emptying ? { emptying } : {}),
 });
 
-/** The chart with the piece written in, as placing it would leave it (squares under `above` stay). */
+/**
+ * The chart with the piece written in, as placing it would leave it: squares
+ * under `above` stay; a piece that empties squares leaves `under` (or nothing)
+ * where its own squares are empty.
+ */
 function written(source: RenderSource, p: PieceOverlay): RenderSource {
   const cells = source.cells.slice();
   const { cols, rows } = source.grid;
   for (let r = 0; r < p.rows; r++) {
     for (let c = 0; c < p.cols; c++) {
       const x = p.col + c, y = p.row + r, k = r * p.cols + c, v = p.cells[k]!;
-      if (x < 0 || y < 0 || x >= cols || y >= rows || v === 0 || p.mask?.[k] === 0) continue;
+      if (x < 0 || y < 0 || x >= cols || y >= rows || (v === 0 && !p.emptying) || p.mask?.[k] === 0) continue;
       if (p.above?.some((a) => a[y * cols + x] !== 0)) continue;
-      cells[y * cols + x] = v;
+      cells[y * cols + x] = v !== 0 ? v : (p.emptying?.under?.[y * cols + x] ?? 0);
     }
   }
   return { ...source, cells };
@@ -58,7 +62,15 @@ describe('a floating piece in the renderer', () => {
     // Squares of something above the piece's layer: they stay on top.
     const above = [new Uint16Array(source.cells.length)];
     above[0]![1 * 10 + 9] = 3;
-    for (const p of [piece(2, 1), piece(8, 4, above), piece(-2, -1)]) {
+    // What lies under a piece that empties squares: some squares of a lower layer.
+    const under = new Uint16Array(source.cells.length);
+    under[1 * 10 + 2] = 2;
+    under[3 * 10 + 5] = 1;
+    const pieces = [
+      piece(2, 1), piece(8, 4, above), piece(-2, -1), piece(2, 1, undefined, { under }), piece(4, 2, above, { under: null }), piece(8, 4, above, { under }),
+      piece(3, 2, undefined, { under: null }), piece(-1, 5, undefined, { under: null }),
+    ];
+    for (const p of pieces) {
       const floating = renderer(source, mode, zoom);
       floating.r.setPiece(p);
       floating.r.render();
