@@ -16,39 +16,12 @@ run(async () => {
     const pattern = chart.createPattern({ craft: 'crossStitch', cols: 20, rows: 20, palette });
     // A 4 × 4 motif of Plum at column 8, row 8, the rest empty.
     for (let r = 8; r < 12; r++) for (let c = 8; c < 12; c++) pattern.cells[r * 20 + c] = 2;
-    const id = await docs.createChart({ pattern, baseName: 'Lifted' });
-    let canvas = null;
-    for (let t = 0; t < 10000 && !canvas; t += 100) {
-      canvas = document.querySelector('#panel-' + id + ' canvas');
-      if (!canvas) await sleep(100);
-    }
-    assert(canvas, 'no editor canvas in the chart view');
+    const { id, canvas } = await openChart(pattern, 'Lifted');
     await sleep(1000);
     const doc = () => docs.getSnapshot().tabs.find((x) => x.id === id).doc;
     const editor = () => window.__quilloraEditors[id];
-    const fire = (type, x, y, buttons) =>
-      canvas.dispatchEvent(new PointerEvent(type, {
-        pointerId: 1, pointerType: 'mouse', isPrimary: true, button: type === 'pointermove' ? -1 : 0, buttons,
-        clientX: x, clientY: y, bubbles: true, cancelable: true,
-      }));
-    const drag = async (x0, y0, x1, y1) => {
-      fire('pointerdown', x0, y0, 1);
-      for (let i = 1; i <= 8; i++) {
-        fire('pointermove', x0 + ((x1 - x0) * i) / 8, y0 + ((y1 - y0) * i) / 8, 1);
-        await sleep(30);
-      }
-      fire('pointerup', x1, y1, 0);
-      await sleep(100);
-    };
-    const key = (k, mods = {}) => {
-      canvas.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...mods }));
-      canvas.dispatchEvent(new KeyboardEvent('keyup', { key: k, bubbles: true, cancelable: true, ...mods }));
-    };
-    // The opening splash takes Enter for itself while it shows: a key skips it, then it goes.
-    key('Shift');
-    key('x');
-    for (let t = 0; t < 10000 && document.querySelector('.ql-splash'); t += 100) await sleep(100);
-    assert(!document.querySelector('.ql-splash'), 'the splash stayed');
+    const { drag, key, skipSplash } = canvasInput(canvas);
+    await skipSplash();
     canvas.focus();
     key('s');
     doc().setSelection({ col: 0, row: 0, cols: 20, rows: 20, mask: new Uint8Array(400).fill(1) });

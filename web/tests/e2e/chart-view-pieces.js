@@ -13,38 +13,11 @@ run(async () => {
     ];
     const pattern = chart.createPattern({ craft: 'graphghan', cols: 20, rows: 20, palette });
     pattern.cells.fill(2);
-    const id = await docs.createChart({ pattern, baseName: 'Pieces' });
-    let canvas = null;
-    for (let t = 0; t < 10000 && !canvas; t += 100) {
-      canvas = document.querySelector('#panel-' + id + ' canvas');
-      if (!canvas) await sleep(100);
-    }
-    assert(canvas, 'no editor canvas in the chart view');
+    const { id, canvas } = await openChart(pattern, 'Pieces');
     await sleep(1000);
     const doc = () => docs.getSnapshot().tabs.find((x) => x.id === id).doc;
-    const fire = (type, x, y, buttons) =>
-      canvas.dispatchEvent(new PointerEvent(type, {
-        pointerId: 1, pointerType: 'mouse', isPrimary: true, button: type === 'pointermove' ? -1 : 0, buttons,
-        clientX: x, clientY: y, bubbles: true, cancelable: true,
-      }));
-    const drag = async (x0, y0, x1, y1) => {
-      fire('pointerdown', x0, y0, 1);
-      for (let i = 1; i <= 8; i++) {
-        fire('pointermove', x0 + ((x1 - x0) * i) / 8, y0 + ((y1 - y0) * i) / 8, 1);
-        await sleep(30);
-      }
-      fire('pointerup', x1, y1, 0);
-      await sleep(100);
-    };
-    const key = (k, mods = {}) => {
-      canvas.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...mods }));
-      canvas.dispatchEvent(new KeyboardEvent('keyup', { key: k, bubbles: true, cancelable: true, ...mods }));
-    };
-    // The opening splash takes Enter for itself while it shows: a key skips it, then it goes.
-    key('Shift');
-    key('x');
-    for (let t = 0; t < 10000 && document.querySelector('.ql-splash'); t += 100) await sleep(100);
-    assert(!document.querySelector('.ql-splash'), 'the splash stayed');
+    const { drag, key, skipSplash } = canvasInput(canvas);
+    await skipSplash();
     canvas.focus();
     key('s');
     const r = canvas.getBoundingClientRect();

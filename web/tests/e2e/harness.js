@@ -48,10 +48,15 @@ async function run(body) {
 // A new 20 × 20 chart (crochet unless another craft is given) in its own view; answers its tab id and the editor's canvas.
 async function openNewChart(baseName, craft = 'graphghan') {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
-  const docs = window.__quilloraCore.documents;
   const chart = await window.__quilloraModules.core();
   const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
-  const id = await docs.createChart({ pattern: chart.createPattern({ craft, cols: 20, rows: 20, palette }), baseName });
+  return openChart(chart.createPattern({ craft, cols: 20, rows: 20, palette }), baseName);
+}
+// A chart made by the script in its own view; answers its tab id and the editor's canvas.
+async function openChart(pattern, baseName) {
+  for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
+  const docs = window.__quilloraCore.documents;
+  const id = await docs.createChart({ pattern, baseName });
   let canvas = null;
   for (let t = 0; t < 10000 && !canvas; t += 100) {
     canvas = document.querySelector('#panel-' + id + ' canvas');
@@ -59,6 +64,38 @@ async function openNewChart(baseName, craft = 'graphghan') {
   }
   assert(canvas, 'no editor canvas in the chart view');
   return { docs, id, canvas };
+}
+// Mouse drags and key presses sent straight to the canvas, not through the X server.
+function canvasInput(canvas) {
+  const fire = (type, x, y, buttons) =>
+    canvas.dispatchEvent(new PointerEvent(type, {
+      pointerId: 1, pointerType: 'mouse', isPrimary: true, button: type === 'pointermove' ? -1 : 0, buttons,
+      clientX: x, clientY: y, bubbles: true, cancelable: true,
+    }));
+  const key = (k, mods = {}) => {
+    canvas.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true, ...mods }));
+    canvas.dispatchEvent(new KeyboardEvent('keyup', { key: k, bubbles: true, cancelable: true, ...mods }));
+  };
+  return {
+    key,
+    // From (x0, y0) to (x1, y1) in eight moves with the button held.
+    async drag(x0, y0, x1, y1) {
+      fire('pointerdown', x0, y0, 1);
+      for (let i = 1; i <= 8; i++) {
+        fire('pointermove', x0 + ((x1 - x0) * i) / 8, y0 + ((y1 - y0) * i) / 8, 1);
+        await sleep(30);
+      }
+      fire('pointerup', x1, y1, 0);
+      await sleep(100);
+    },
+    // The opening splash takes Enter for itself while it shows: a key skips it, then it goes.
+    async skipSplash() {
+      key('Shift');
+      key('x');
+      for (let t = 0; t < 10000 && document.querySelector('.ql-splash'); t += 100) await sleep(100);
+      assert(!document.querySelector('.ql-splash'), 'the splash stayed');
+    },
+  };
 }
 // A mouse stroke of `steps` moves of 8 px to the right from (x, y).
 async function mouseStroke(canvas, x, y, steps) {
