@@ -1,0 +1,54 @@
+/**
+ * Documents as they travel from the preparation worker: without fonts and
+ * wording functions, which cannot be cloned and which the interface makes
+ * again from the font bytes and the writing language it already has. The
+ * plain texts of the document's wording go along, and so does whatever a
+ * package added after the standard materials lede.
+ */
+import type { PrintFonts } from '../pdf-page';
+import type { PrintDocument } from '../print-document';
+import {
+  documentWording, englishPrintTranslator, rebuildWording, wordingTexts,
+  type PrintLanguageChoice, type PrintWording,
+} from '../print-wording';
+import { LEDE_NOT_TRANSFERABLE, UNREADABLE_ANSWER } from './errors';
+
+export interface SentDocument extends Omit<PrintDocument, 'fonts' | 'wording'> {
+  texts: Record<string, string>;
+  ledeSuffix: string;
+}
+
+export interface WordingSource { locale: string; choice: PrintLanguageChoice }
+
+function standardWording(document: Pick<PrintDocument, 'pattern'>, source: WordingSource) {
+  return documentWording(englishPrintTranslator(source.locale), document.pattern, source.choice);
+}
+
+export function sendDocument(document: PrintDocument, source: WordingSource): SentDocument {
+  const { fonts: _fonts, wording, ...rest } = document;
+  const standard = standardWording(document, source);
+  const texts: Record<string, string> = {};
+  for (const name of Object.keys(wordingTexts(standard.translator))) {
+    const entry = (wording as unknown as Record<string, unknown>)[name];
+    if (typeof entry === 'function') texts[name] = String((entry as () => unknown)());
+  }
+  const title = { title: document.info.title };
+  const lede = wording.materialsLede(title);
+  const base = standard.wording.materialsLede(title);
+  if (!lede.startsWith(base)) throw new Error(LEDE_NOT_TRANSFERABLE);
+  return { ...rest, texts, ledeSuffix: lede.slice(base.length) };
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** The document again, with the interface's fonts and the wording rebuilt from the sent texts. */
+export function receiveDocument(sent: unknown, fonts: PrintFonts, source: WordingSource): PrintDocument {
+  if (!isRecord(sent) || !Array.isArray(sent.pages) || !isRecord(sent.pattern) || !isRecord(sent.info) || !isRecord(sent.texts) || typeof sent.ledeSuffix !== 'string') {
+    throw new Error(UNREADABLE_ANSWER);
+  }
+  const { texts, ledeSuffix, ...rest } = sent as unknown as SentDocument;
+  const standard = standardWording(rest, source);
+  const wording: PrintWording = rebuildWording(standard.wording, texts);
+  if (ledeSuffix) wording.materialsLede = (args) => standard.wording.materialsLede(args) + ledeSuffix;
+  return { ...rest, fonts, wording } as PrintDocument;
+}
