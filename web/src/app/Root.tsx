@@ -27,6 +27,8 @@ import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
+import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
+import { printWiring } from './print-wiring';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -55,6 +57,7 @@ const DIALOG_VIEWS: DialogViews = {
   [UPDATE_DIALOG]: UpdateDialog,
   [SEND_TO_TESTERS_DIALOG]: SendToTestersDialog,
   [FOLLOW_PHONE_DIALOG]: FollowPhoneDialog,
+  [PRINT_DIALOG]: PrintDialog,
 };
 
 function useSystemDark(): boolean {
@@ -243,6 +246,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   );
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
+  // Print / Export: its command and the dialog over the active chart.
+  useEffect(() => printWiring(core), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(

@@ -3,7 +3,7 @@
 
 export const printDialogStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.title": "Print / Export",
-  "print.close": "Close",
+  "print.settingsEdit": "Print settings",
   "print.action.print": "Print…",
   "print.action.pdf": "Save as PDF…",
   "print.action.stop": "Stop",

@@ -1,0 +1,241 @@
+// The Print / Export dialog: what to include, sizes, pages, a preview of
+// every page, and the print and PDF actions with their progress.
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { DialogFrame } from '../../overlays/DialogFrame';
+import { useOverlayContext } from '../../overlays/context';
+import type { DialogViewProps } from '../../overlays/dialog-views';
+import { useStore } from '../../state';
+import type { CanvasLike } from '../../render/types';
+import { renderPrintPage } from '../canvas-surface';
+import { describePrintPage } from '../paint-print-page';
+import { PRINT_SECTIONS } from '../print-settings';
+import { pagesToPrint, steersToPdf } from '../output';
+import { EXPORT_PACKAGES } from './export-packages';
+import type { PrintSession, SizeMode } from './print-session';
+import './print-dialog.css';
+
+const PREVIEW_GAP = 24;
+
+function pageAt(session: PrintSession, index: number) {
+  let at = index;
+  for (const document of session.get().documents) {
+    if (at < document.pages.length) return { document, page: at };
+    at -= document.pages.length;
+  }
+  return null;
+}
+
+function Preview({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const stage = useRef<HTMLDivElement | null>(null);
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  const [box, setBox] = useState({ w: 420, h: 540 });
+  useLayoutEffect(() => {
+    const el = stage.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => setBox({ w: el.clientWidth || 420, h: el.clientHeight || 540 }));
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+  const current = pageAt(session, state.pageIndex);
+  useEffect(() => {
+    if (!current || !canvas.current) return;
+    const { document } = current;
+    const fit = Math.max(0.1, Math.min((box.w - PREVIEW_GAP) / document.width, (box.h - PREVIEW_GAP) / document.height));
+    const ratio = typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1;
+    try {
+      renderPrintPage(document, current.page, { scale: fit * ratio, canvas: canvas.current as unknown as CanvasLike });
+      canvas.current.style.width = `${Math.round(document.width * fit)}px`;
+      canvas.current.style.height = `${Math.round(document.height * fit)}px`;
+    } catch {
+      // A page that cannot be drawn leaves the previous picture; the PDF reports its own failure.
+    }
+  }, [current, box]);
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (session.previewKey(e.key)) e.preventDefault();
+  };
+  const label = current
+    ? t('print.preview.alt', { page: state.pageIndex + 1, total: state.pageCount, description: describePrintPage(current.document, current.page) })
+    : t('print.preview.none');
+  return (
+    <div className="ql-print__preview">
+      <div ref={stage} className="ql-print__stage" role="group" aria-label={t('print.preview.label')} tabIndex={0} onKeyDown={onKeyDown} data-print-preview>
+        {current ? <canvas ref={canvas} role="img" aria-label={label} /> : <p>{label}</p>}
+      </div>
+      <div className="ql-print__pager">
+        <button type="button" className="ql-button" disabled={state.pageIndex <= 0} onClick={() => session.previewKey('PageUp')}>{t('print.preview.previous')}</button>
+        <span aria-live="polite" data-print-position>{state.pageCount ? t('print.preview.position', { page: state.pageIndex + 1, total: state.pageCount }) : ''}</span>
+        <button type="button" className="ql-button" disabled={state.pageIndex >= state.pageCount - 1} onClick={() => session.previewKey('PageDown')}>{t('print.preview.next')}</button>
+      </div>
+    </div>
+  );
+}
+
+function SizeModes({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const modes: [SizeMode, string][] = [['current', t('print.sizes.justMy')], ['all', t('print.sizes.every')]];
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (!session.sizeModeKey(e.key)) return;
+    e.preventDefault();
+    const el = (e.currentTarget as HTMLElement).querySelector<HTMLElement>('[aria-checked="true"]');
+    el?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.sizes')}</legend>
+      <div role="radiogroup" aria-label={t('print.group.sizes')} onKeyDown={onKeyDown}>
+        {modes.map(([mode, label]) => {
+          const on = state.sizeMode === mode;
+          const blocked = mode !== 'current' && !!state.sizesReason;
+          return (
+            <button key={mode} type="button" role="radio" aria-checked={on} aria-disabled={blocked || undefined} tabIndex={on ? 0 : -1}
+              className="ql-print__choice" onClick={() => session.setSizeMode(mode)}>{label}</button>
+          );
+        })}
+      </div>
+      {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
+      {state.preparing && <p className="ql-print__note" aria-live="polite">{state.preparing.phase === 'drafting'
+        ? t('print.prepare.size', { done: state.preparing.done, total: state.preparing.total })
+        : t('print.prepare.pages', { done: state.preparing.done, total: state.preparing.total })}</p>}
+      {state.excluded.map((e) => <p key={`${e.size}:${e.pieceId ?? ''}`} className="ql-print__warning">{t('print.sizes.skipped', { size: e.size })}</p>)}
+    </fieldset>
+  );
+}
+
+function Include({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const onKeyDown = (e: KeyboardEvent) => {
+    const at = EXPORT_PACKAGES.indexOf(state.packageChoice as never);
+    const step = e.key === 'ArrowDown' || e.key === 'ArrowRight' ? 1 : e.key === 'ArrowUp' || e.key === 'ArrowLeft' ? -1 : 0;
+    if (!step) return;
+    e.preventDefault();
+    const next = EXPORT_PACKAGES[((at < 0 ? 0 : at + step) + EXPORT_PACKAGES.length) % EXPORT_PACKAGES.length]!;
+    session.choosePackage(next);
+    (e.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-package="${next}"]`)?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.include')}</legend>
+      <div role="radiogroup" aria-label={t('print.package.label')} onKeyDown={onKeyDown}>
+        {EXPORT_PACKAGES.map((name, i) => {
+          const on = state.packageChoice === name;
+          const focusable = on || (state.packageChoice === 'custom' && i === 0);
+          return (
+            <button key={name} type="button" role="radio" aria-checked={on} tabIndex={focusable ? 0 : -1} data-package={name}
+              className="ql-print__choice" title={t(`print.package.${name}.detail`)} onClick={() => session.choosePackage(name)}>
+              {t(`print.package.${name}`)}
+            </button>
+          );
+        })}
+      </div>
+      {state.packageRefusal && <p className="ql-print__note" role="status">{t(state.packageRefusal)}</p>}
+      <div className="ql-print__sections">
+        {PRINT_SECTIONS.map((section) => (
+          <label key={section} className="ql-print__check">
+            <input type="checkbox" checked={state.settings.sections[section]} data-section={section}
+              onChange={(e) => session.setSection(section, e.currentTarget.checked)} />
+            {t(`print.section.${section}`)}
+          </label>
+        ))}
+      </div>
+      {!Object.values(state.settings.sections).some(Boolean) && <p className="ql-print__warning" role="status">{t('print.empty')}</p>}
+    </fieldset>
+  );
+}
+
+function Pages({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const { range, pageCount } = state;
+  const selected = pagesToPrint(state.documents, range).length;
+  const number = (value: string, fallback: number) => { const n = Number.parseInt(value, 10); return Number.isFinite(n) ? n : fallback; };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.page')}</legend>
+      <label className="ql-print__check">
+        <input type="radio" name="ql-print-range" checked={range.mode === 'all'} onChange={() => session.setRange({ mode: 'all', from: 1, to: Math.max(1, pageCount) })} />
+        {t('print.range.all')}
+      </label>
+      <label className="ql-print__check">
+        <input type="radio" name="ql-print-range" checked={range.mode === 'range'} onChange={() => session.setRange({ ...range, mode: 'range' })} />
+        {t('print.range.some')}
+      </label>
+      {range.mode === 'range' && (
+        <div className="ql-print__range">
+          <label>{t('print.range.from')} <input type="number" min={1} max={pageCount} value={range.from} onChange={(e) => session.setRange({ ...range, from: number(e.currentTarget.value, range.from) })} /></label>
+          <label>{t('print.range.to')} <input type="number" min={1} max={pageCount} value={range.to} onChange={(e) => session.setRange({ ...range, to: number(e.currentTarget.value, range.to) })} /></label>
+          <p className="ql-print__note">{t('print.range.mandatoryNote')}</p>
+        </div>
+      )}
+      {steersToPdf(selected) && (
+        <div className="ql-print__steer" role="status">
+          <p>{t('print.steer', { count: selected })}</p>
+          <button type="button" className="ql-button" onClick={() => void session.savePdf()}>{t('print.steer.pdf')}</button>
+        </div>
+      )}
+    </fieldset>
+  );
+}
+
+export function PrintDialog({ dialog, close }: DialogViewProps) {
+  const { t } = useOverlayContext();
+  const session = dialog.session as PrintSession;
+  const state = useStore(session);
+  useEffect(() => {
+    void session.open();
+  }, [session]);
+  const finish = () => {
+    session.close();
+    close();
+  };
+  // Ctrl+P (Cmd+P on macOS) prints while the dialog is open; a held key prints once.
+  const onKeyDown = (e: KeyboardEvent) => {
+    if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'p') {
+      e.preventDefault();
+      if (!e.repeat) void session.print();
+    }
+  };
+  const busy = state.action !== null;
+  const usable = state.status === 'ready' && state.documents.length > 0 && !busy;
+  const status = state.action
+    ? `${t(state.action.kind === 'print' ? 'print.status.printing' : 'print.status.saving')} ${t('print.status.progress', { done: state.action.done, total: state.action.total })}`
+    : '';
+  return (
+    <DialogFrame
+      kind="print"
+      className="ql-print"
+      title={t('print.title')}
+      onClose={finish}
+      startButtons={busy ? <button type="button" className="ql-button" onClick={() => session.stopAction()}>{t('print.action.stop')}</button> : null}
+      buttons={state.status === 'fontsFailed' ? null : (
+        <>
+          <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
+          <button type="button" className="ql-button" disabled={!usable} onClick={() => void session.print()}>{t('print.action.print')}</button>
+          <button type="button" className="ql-button ql-button--primary" disabled={!usable} data-autofocus onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
+        </>
+      )}
+    >
+      <div className="ql-print__layout" onKeyDown={onKeyDown}>
+        {state.status === 'fontsFailed' ? <p role="alert">{t('print.error.fonts')}</p> : (
+          <>
+            <div className="ql-print__options">
+              <Include session={session} />
+              <SizeModes session={session} />
+              <Pages session={session} />
+              {state.prepareError && (
+                <div className="ql-print__warning" role="alert">
+                  <p>{state.prepareError}</p>
+                  <button type="button" className="ql-button" onClick={() => session.retry()}>{t('print.prepare.retry')}</button>
+                </div>
+              )}
+            </div>
+            <Preview session={session} />
+          </>
+        )}
+      </div>
+    </DialogFrame>
+  );
+}

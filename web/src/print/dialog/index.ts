@@ -1,0 +1,11 @@
+// The Print / Export dialog: its packages, its working state and its view.
+export {
+  anySection, EXPORT_PACKAGES, openingSettings, packageOf, packageSections, settingsDiffer, toggleSection,
+  type ExportPackage, type PackageChoice, type Sections,
+} from './export-packages';
+export {
+  PREPARE_DELAY_MS, PrintSession,
+  type BrandPlacement, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode,
+} from './print-session';
+export { PRINT_DIALOG, printCommands, type PrintCommandDeps } from './print-command';
+export { PrintDialog } from './PrintDialog';

@@ -1,0 +1,433 @@
+/**
+ * The working state of one Print / Export dialog: its settings and choices,
+ * the documents of the preview, the preparation of packages in the worker,
+ * and the one action (print or save) that may run at a time. Views read its
+ * snapshot; nothing here draws.
+ */
+import { isWorkedInRows, type Pattern } from '../../core';
+import { ExportExtensionError } from '../../services/errors';
+import type { FilesService } from '../../services/files';
+import { SnapshotStore } from '../../state';
+import type { Lookup } from '../../strings';
+import type { CanvasLike } from '../../render/types';
+import { layoutPrintDocument, type PrintBrand, type PrintDocument } from '../print-document';
+import type { PrintFonts } from '../pdf-page';
+import { readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
+import { JobCancelled } from '../write-pdf';
+import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
+import {
+  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
+  type ChartInputOptions, type ExcludedSize, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
+} from '../prepare';
+import {
+  anySection, openingSettings, packageOf, packageRefusal, packageSections, settingsDiffer, toggleSection,
+  type ExportPackage, type PackageChoice, type Sections,
+} from './export-packages';
+
+export const PREPARE_DELAY_MS = 150;
+
+export type SizeMode = 'current' | 'all';
+export type Scope = 'piece' | 'garment';
+export type BrandPlacement = 'off' | 'cover' | 'everyPage';
+
+export interface PrintChart {
+  pattern: Pattern;
+  /** The chart file's name without its extension. */
+  fileName: string;
+  folder: string | null;
+  readOnly: boolean;
+  /** The garment's pieces in order, when the chart is one of them; null where a piece could not be read. */
+  garment: { title: string; pieces: readonly { name: string; pattern: Pattern | null }[] } | null;
+  /** Writes the settings into the chart as one undoable edit. */
+  applySettings(settings: PrintSettings): void;
+}
+
+export interface PrintDialogDeps {
+  chart: PrintChart;
+  t: Lookup;
+  locale: string;
+  loadFonts(): Promise<PrintFonts>;
+  /** The sections chosen last time and whether a package was ever chosen. */
+  remembered(): { sections: Sections | null; essentials: boolean };
+  remember(sections: Sections, essentialsChosen: boolean): void;
+  brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
+  setBrandPlacement(placement: BrandPlacement): void;
+  files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
+  toast(toast: { message: string; kind?: 'success' | 'info' | 'error' }): void;
+  log: { info(event: string, fields?: Record<string, unknown>): void; warn(event: string, fields?: Record<string, unknown>): void };
+  now(): Date;
+  /** The system print: the page's document, its print dialog and the PNG encoder. */
+  printer: { doc: Document; print(): void | Promise<void>; encode(canvas: CanvasLike): Promise<Blob> };
+  /** The preparation, for packages; the worker's when absent. */
+  prepare?: (request: PrepareRequest, options: PrepareOptions) => Promise<PrepareResult>;
+  /** Font bytes for the worker; read from the loaded fonts when absent. */
+  schedule?: (run: () => void, ms: number) => () => void;
+}
+
+export interface PrintDialogState {
+  status: 'loading' | 'ready' | 'fontsFailed';
+  settings: PrintSettings;
+  essentials: boolean;
+  packageChoice: PackageChoice;
+  packageRefusal: string | null;
+  writtenAvailable: boolean;
+  scope: Scope;
+  sizeMode: SizeMode;
+  sizesReason: string | null;
+  range: PageRange;
+  placement: BrandPlacement;
+  documents: readonly PrintDocument[];
+  pageCount: number;
+  pageIndex: number;
+  preparing: PrepareProgress | null;
+  prepareError: string | null;
+  excluded: readonly ExcludedSize[];
+  action: { kind: 'print' | 'pdf'; done: number; total: number } | null;
+}
+
+const writtenCraft = (pattern: Pattern) => isWorkedInRows(pattern.craft) || pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
+
+export class PrintSession extends SnapshotStore<PrintDialogState> {
+  private fonts: PrintFonts | null = null;
+  private readonly loaded: PrintSettings;
+  private changed = false;
+  private preparation: AbortController | null = null;
+  private cancelTimer: (() => void) | null = null;
+  private actionStop: { stopped: boolean } | null = null;
+  private closed = false;
+
+  constructor(private readonly deps: PrintDialogDeps) {
+    const { pattern } = deps.chart;
+    const loaded = readPrintSettings(pattern, deps.locale);
+    const writtenAvailable = writtenCraft(pattern);
+    const memory = deps.remembered();
+    const opening = openingSettings({
+      settings: loaded, crossStitch: pattern.craft === 'crossStitch', writtenAvailable, remembered: memory.sections, essentialsChosen: memory.essentials,
+    });
+    super({
+      status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
+      packageRefusal: null, writtenAvailable, scope: 'piece', sizeMode: 'current',
+      sizesReason: PRINT_PACKAGES ? null : 'print.sizes.unavailable',
+      range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement,
+      documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], action: null,
+    });
+    this.loaded = loaded;
+  }
+
+  /** Loads the print fonts and lays out the first pages. */
+  async open(): Promise<void> {
+    try {
+      this.fonts = await this.deps.loadFonts();
+    } catch (error) {
+      this.deps.log.warn('print.fonts.failed', { message: error instanceof Error ? error.message : String(error) });
+      this.patch({ status: 'fontsFailed' });
+      return;
+    }
+    if (this.closed) return;
+    this.patch({ status: 'ready' });
+    this.rebuild();
+  }
+
+  private patch(change: Partial<PrintDialogState>): void {
+    this.set({ ...this.get(), ...change });
+  }
+
+  private edit(change: Partial<PrintDialogState>): void {
+    this.changed = true;
+    this.patch(change);
+    this.rebuild();
+  }
+
+  // ---- choices -------------------------------------------------------------
+
+  choosePackage(name: ExportPackage): void {
+    const state = this.get();
+    const refusal = packageRefusal(name, state.writtenAvailable, null);
+    if (refusal) {
+      this.patch({ packageRefusal: refusal });
+      return;
+    }
+    const sections = packageSections(name);
+    const settings = { ...state.settings, sections };
+    if (settings.fillChartPages === undefined) settings.includeMakingEssentials = true;
+    this.deps.remember(sections, true);
+    this.edit({ settings, essentials: true, packageChoice: name, packageRefusal: null });
+  }
+
+  setSection(section: PrintSection, on: boolean): void {
+    const state = this.get();
+    const sections = toggleSection(state.settings.sections, section, on, this.deps.chart.pattern.craft === 'crossStitch');
+    if (sections === state.settings.sections) return;
+    this.deps.remember(sections, this.deps.remembered().essentials);
+    this.edit({ settings: { ...state.settings, sections }, packageChoice: packageOf(sections), packageRefusal: null });
+  }
+
+  /** Arrow keys move between the two size modes (wrapping); Home and End jump to the ends. */
+  sizeModeKey(key: string): boolean {
+    const modes: SizeMode[] = ['current', 'all'];
+    const at = modes.indexOf(this.get().sizeMode);
+    const next = key === 'ArrowDown' || key === 'ArrowRight' ? (at + 1) % modes.length
+      : key === 'ArrowUp' || key === 'ArrowLeft' ? (at + modes.length - 1) % modes.length
+        : key === 'Home' ? 0 : key === 'End' ? modes.length - 1 : -1;
+    if (next < 0) return false;
+    this.setSizeMode(modes[next]!);
+    return true;
+  }
+
+  setSizeMode(mode: SizeMode): void {
+    if (mode !== 'current' && this.get().sizesReason) return;
+    if (mode === this.get().sizeMode) return;
+    this.patch({ sizeMode: mode });
+    this.rebuild();
+  }
+
+  setScope(scope: Scope): void {
+    if (scope === this.get().scope || (scope === 'garment' && !this.deps.chart.garment)) return;
+    this.patch({ scope });
+    this.rebuild();
+  }
+
+  setRange(range: PageRange): void {
+    this.patch({ range });
+  }
+
+  setPlacement(placement: BrandPlacement): void {
+    this.deps.setBrandPlacement(placement);
+    this.patch({ placement });
+    this.rebuild();
+  }
+
+  // ---- preview -------------------------------------------------------------
+
+  /** PageDown/ArrowRight one on, PageUp/ArrowLeft one back, Home and End to the ends. */
+  previewKey(key: string): boolean {
+    const { pageIndex, pageCount } = this.get();
+    if (pageCount === 0) return false;
+    const last = pageCount - 1;
+    const next = key === 'PageDown' || key === 'ArrowRight' ? Math.min(last, pageIndex + 1)
+      : key === 'PageUp' || key === 'ArrowLeft' ? Math.max(0, pageIndex - 1)
+        : key === 'Home' ? 0 : key === 'End' ? last : null;
+    if (next === null) return false;
+    if (next !== pageIndex) this.patch({ pageIndex: next });
+    return true;
+  }
+
+  // ---- documents -----------------------------------------------------------
+
+  private needsWorker(): boolean {
+    const { scope, sizeMode } = this.get();
+    return sizeMode !== 'current' || (scope === 'garment' && (this.deps.chart.garment?.pieces.length ?? 0) > 1);
+  }
+
+  private inputOptions(): ChartInputOptions {
+    const brand = this.deps.brand();
+    const { placement, essentials } = this.get();
+    const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: null, scope: placement === 'everyPage' ? 'every' : 'none' };
+    return {
+      brand: printBrand,
+      ...(brand.terms.trim() ? { terms: brand.terms } : {}),
+      ...(brand.patternNumber ? { patternNumber: brand.patternNumber } : {}),
+      ...(brand.version ? { version: brand.version } : {}),
+      ...(brand.shop ? { shop: brand.shop } : {}),
+      ...(essentials ? { includeMakingEssentials: true } : {}),
+    };
+  }
+
+  private rebuild(): void {
+    this.cancelPreparation();
+    const state = this.get();
+    if (state.status !== 'ready' || !this.fonts) return;
+    if (!anySection(state.settings.sections)) {
+      this.setDocuments([]);
+      return;
+    }
+    if (!this.needsWorker()) {
+      try {
+        const document = layoutPrintDocument(chartDocumentInput({
+          pattern: this.deps.chart.pattern, settings: state.settings, fonts: this.fonts, locale: this.deps.locale, choice: { lang: 'en' },
+          options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
+        }));
+        this.patch({ prepareError: null, excluded: [] });
+        this.setDocuments([document]);
+      } catch (error) {
+        this.deps.log.warn('print.prepare.failed', { message: error instanceof Error ? error.message : String(error) });
+        this.patch({ prepareError: null });
+        this.setDocuments([]);
+      }
+      return;
+    }
+    const schedule = this.deps.schedule ?? ((run, ms) => { const id = setTimeout(run, ms); return () => clearTimeout(id); });
+    this.patch({ preparing: { phase: 'checking', done: 0, total: 1 }, prepareError: null });
+    this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
+  }
+
+  /** Tries the preparation again after a failure. */
+  retry(): void {
+    this.rebuild();
+  }
+
+  private request(): PrepareRequest {
+    const state = this.get();
+    const { chart } = this.deps;
+    const garment = state.scope === 'garment' ? chart.garment : null;
+    const fonts = this.fonts!;
+    return {
+      pieces: garment ? garment.pieces.map((p) => p.pattern) : [chart.pattern],
+      pieceNames: garment ? garment.pieces.map((p) => p.name) : [chart.fileName],
+      title: garment?.title || chart.fileName,
+      settings: state.settings,
+      fontBytes: { sans: fonts.sans.bytes, sansBold: fonts.sansBold.bytes, mono: fonts.mono.bytes, monoBold: fonts.monoBold.bytes },
+      strings: {}, locale: this.deps.locale, choice: { lang: 'en' },
+      inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
+      makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
+      requestedSizes: [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
+    };
+  }
+
+  private async runPreparation(): Promise<void> {
+    const controller = new AbortController();
+    this.preparation = controller;
+    const prepare = this.deps.prepare ?? preparePrintDocuments;
+    const request = { ...this.request(), strings: this.strings() };
+    try {
+      const result = await prepare(request, {
+        signal: controller.signal, fonts: this.fonts!,
+        onProgress: (progress) => { if (this.preparation === controller) this.patch({ preparing: progress }); },
+      });
+      if (this.preparation !== controller) return;
+      this.preparation = null;
+      this.patch({ preparing: null, excluded: result.multisize?.excluded ?? [] });
+      this.setDocuments(result.documents);
+    } catch (error) {
+      if (this.preparation !== controller) return;
+      this.preparation = null;
+      if (isCancelled(error)) {
+        this.patch({ preparing: null, prepareError: this.deps.t('print.prepare.cancelled') });
+        return;
+      }
+      this.deps.log.warn('print.garment.failed', { message: error instanceof Error ? error.message : String(error) });
+      const publicMessage = error instanceof Error && (error as { public?: boolean }).public ? error.message : this.deps.t('print.prepare.unexpected');
+      this.patch({ preparing: null, prepareError: publicMessage });
+      this.setDocuments([]);
+    }
+  }
+
+  /** The interface texts the worker writes its messages with. */
+  private strings(): Record<string, string> {
+    const keys = [
+      'print.prepare.tooLarge', 'print.prepare.unexpected', 'print.prepare.noPieces', 'print.prepare.unreadablePiece', 'print.prepare.pieceNumber',
+      'print.prepare.invalidQuantity', 'print.prepare.cannotGrade', 'print.prepare.missingPiece', 'print.prepare.pieceProblem',
+    ];
+    // Placeholders stay as they are, so the worker fills them in.
+    const raw = Object.fromEntries(keys.map((key) => [key, this.deps.t(key, { piece: '{piece}', number: '{number}', quantity: '{quantity}', reason: '{reason}' })]));
+    return raw;
+  }
+
+  private setDocuments(documents: readonly PrintDocument[]): void {
+    const pageCount = documents.reduce((n, d) => n + d.pages.length, 0);
+    const { range, pageIndex } = this.get();
+    this.patch({
+      documents, pageCount, pageIndex: Math.min(pageIndex, Math.max(0, pageCount - 1)),
+      range: range.mode === 'all' ? { mode: 'all', from: 1, to: Math.max(1, pageCount) } : range,
+    });
+  }
+
+  private cancelPreparation(): void {
+    this.cancelTimer?.();
+    this.cancelTimer = null;
+    this.preparation?.abort();
+    this.preparation = null;
+    if (this.get().preparing) this.patch({ preparing: null });
+  }
+
+  // ---- actions -------------------------------------------------------------
+
+  /** Writes the settings into the chart when the maker changed them. */
+  private saveSettings(): void {
+    const { settings, sizeMode } = this.get();
+    if (!this.changed || sizeMode !== 'current' || this.deps.chart.readOnly) return;
+    if (!settingsDiffer(settings, this.loaded)) return;
+    this.deps.chart.applySettings(settings);
+    this.changed = false;
+    Object.assign(this.loaded, settings);
+  }
+
+  async print(): Promise<void> {
+    const state = this.get();
+    if (state.action || state.documents.length === 0) return;
+    this.saveSettings();
+    const pages = pagesToPrint(state.documents, state.range);
+    const dpi = printDpi(pages.length);
+    const stop = { stopped: false };
+    this.actionStop = stop;
+    this.patch({ action: { kind: 'print', done: 0, total: pages.length } });
+    try {
+      const sent = await printPages(state.documents, pages, dpi, {
+        ...this.deps.printer,
+        onProgress: (done, total) => this.patch({ action: { kind: 'print', done, total } }),
+        cancelled: () => stop.stopped,
+      });
+      this.deps.toast({ message: this.deps.t('print.done.sent', { count: sent }), kind: 'success' });
+      this.deps.log.info('print.system', { pages: sent, dpi, paper: state.settings.paper });
+    } catch (error) {
+      this.actionFailed('print', error);
+    } finally {
+      if (this.actionStop === stop) this.actionStop = null;
+      this.patch({ action: null });
+    }
+  }
+
+  async savePdf(): Promise<void> {
+    const state = this.get();
+    if (state.action || state.documents.length === 0) return;
+    this.saveSettings();
+    const stop = { stopped: false };
+    this.actionStop = stop;
+    this.patch({ action: { kind: 'pdf', done: 0, total: state.pageCount } });
+    try {
+      const { chart } = this.deps;
+      const outcome = await savePdf({ documents: state.documents, fileName: chart.fileName, folder: chart.folder, lang: this.deps.locale }, {
+        files: this.deps.files, t: this.deps.t, now: this.deps.now,
+        onProgress: (done, total) => this.patch({ action: { kind: 'pdf', done, total } }),
+        cancelled: () => stop.stopped,
+      });
+      if (outcome.kind === 'extension') this.deps.toast({ message: this.deps.t('print.error.extension', { ext: outcome.ext }), kind: 'error' });
+      if (outcome.kind === 'saved') {
+        this.deps.toast({ message: this.deps.t('toast.savedFile', { name: outcome.name }), kind: 'success' });
+        this.deps.log.info('print.pdf.saved', { pages: outcome.pages, instructions: state.settings.sections.instructions, pieces: state.documents.length });
+      }
+    } catch (error) {
+      this.actionFailed('pdf', error);
+    } finally {
+      if (this.actionStop === stop) this.actionStop = null;
+      this.patch({ action: null });
+    }
+  }
+
+  private actionFailed(kind: 'print' | 'pdf', error: unknown): void {
+    if (error instanceof JobCancelled || isCancelled(error)) {
+      this.deps.toast({ message: this.deps.t('print.cancelled') });
+      return;
+    }
+    if (error instanceof ExportExtensionError) {
+      this.deps.toast({ message: this.deps.t('print.error.extension', { ext: String(error.expected) }), kind: 'error' });
+      return;
+    }
+    this.deps.log.warn(`print.${kind === 'pdf' ? 'pdf' : 'print'}.failed`, { message: error instanceof Error ? error.message : String(error) });
+    this.deps.toast({ message: this.deps.t(kind === 'pdf' ? 'print.error.save' : 'print.error.print'), kind: 'error' });
+  }
+
+  /** Stops the running action between pages. */
+  stopAction(): void {
+    if (this.actionStop) this.actionStop.stopped = true;
+  }
+
+  /** Closing: settings saved when changed, the preparation and any action stopped. */
+  close(): void {
+    if (this.closed) return;
+    this.closed = true;
+    this.saveSettings();
+    this.cancelPreparation();
+    this.stopAction();
+  }
+}
