@@ -1,0 +1,176 @@
+// The Print / Export dialog's working state: how it opens on the remembered
+// packages, saving the settings as one edit only when they changed, the
+// preview keys, and garment packages prepared after a pause, the previous
+// preparation cancelled by each change.
+import { describe, expect, it, vi } from 'vitest';
+import { createLookup, shellStrings } from '../../../src/strings';
+import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
+import { openingSettings, packageOf, packageSections, PrintSession, type PrintDialogDeps, type Sections } from '../../../src/print/dialog';
+import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
+import { printFonts } from './print-fonts';
+import { documentFor, stripedChart } from './print-fixtures';
+
+const t = createLookup(shellStrings);
+const graph = packageSections('graph');
+const pattern = packageSections('pattern');
+
+describe('export packages', () => {
+  it.each([
+    [graph, 'graph'],
+    [{ ...graph, notes: undefined } as unknown as Sections, 'graph'],
+    [pattern, 'pattern'],
+    [packageSections('both'), 'both'],
+    [{ ...graph, terms: false }, 'custom'],
+  ])('%o is %s', (sections, name) => {
+    expect(packageOf(sections)).toBe(name);
+  });
+
+  const settings = (extra: Partial<PrintSettings> = {}) => ({ ...defaultPrintSettings('graphghan', 'en-US'), ...extra });
+  it.each([
+    ['nothing remembered keeps the chart’s sections', settings(), false, true, null, settings().sections],
+    ['remembered sections are used', settings(), false, true, { ...graph, terms: false }, { ...graph, terms: false }],
+    ['without written instructions a remembered package becomes the graph package', settings(), false, false, pattern, graph],
+    ['without written instructions custom sections stay', settings(), false, false, { ...graph, cover: false }, { ...graph, cover: false }],
+    ['a cross-stitch chart keeps its chart and no written rows', settings({ sections: { ...pattern } }), true, true, null, { ...pattern, chart: true, instructions: false }],
+    ['a record from the first print layout is left alone', settings({ fillChartPages: undefined }), false, false, graph, settings().sections],
+  ])('%s', (_, loaded, crossStitch, writtenAvailable, remembered, expected) => {
+    const opened = openingSettings({ settings: loaded, crossStitch, writtenAvailable, remembered, essentialsChosen: false });
+    expect(opened.settings.sections).toEqual(expected);
+  });
+});
+
+function sessionFor(extra: Partial<PrintDialogDeps> = {}, chart: Partial<PrintDialogDeps['chart']> = {}) {
+  const applySettings = vi.fn();
+  const remembered = { sections: null as Sections | null, essentials: false };
+  const deps: PrintDialogDeps = {
+    chart: { pattern: stripedChart('graphghan', 120, 140), fileName: 'Harbour Lights', folder: '/charts', readOnly: false, garment: null, applySettings, ...chart },
+    t, locale: 'en-US', loadFonts: async () => printFonts(),
+    remembered: () => remembered,
+    remember: (sections, essentials) => { remembered.sections = sections; remembered.essentials = essentials; },
+    brand: () => ({ name: '', terms: '', patternNumber: '', version: '', shop: '', placement: 'off' }),
+    setBrandPlacement: () => undefined,
+    files: { pickExportLocation: async () => null, writeExport: async () => undefined },
+    toast: vi.fn(), log: { info: vi.fn(), warn: vi.fn() }, now: () => new Date(0),
+    printer: { doc: {} as Document, print: () => undefined, encode: async () => new Blob() },
+    ...extra,
+  };
+  return { session: new PrintSession(deps), applySettings, remembered, deps };
+}
+
+describe('the dialog’s settings', () => {
+  it('are written as one edit only when they changed, and remembered for other charts', async () => {
+    const unchanged = sessionFor();
+    await unchanged.session.open();
+    unchanged.session.close();
+    expect(unchanged.applySettings).not.toHaveBeenCalled();
+
+    const back = sessionFor();
+    await back.session.open();
+    back.session.setSection('terms', false);
+    back.session.setSection('terms', true);
+    back.session.close();
+    expect(back.applySettings).not.toHaveBeenCalled();
+
+    const changed = sessionFor();
+    await changed.session.open();
+    changed.session.choosePackage('graph');
+    changed.session.setSection('cover', false);
+    changed.session.close();
+    changed.session.close();
+    expect(changed.applySettings).toHaveBeenCalledTimes(1);
+    expect(changed.applySettings.mock.calls[0]![0].sections).toEqual({ ...graph, cover: false });
+    expect(changed.remembered).toEqual({ sections: { ...graph, cover: false }, essentials: true });
+  });
+
+  it('refuses a written package for a chart without written rows and keeps a cross-stitch chart', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('crossStitch', 30, 30) });
+    await session.open();
+    session.choosePackage('pattern');
+    expect(session.get().packageRefusal).toBe('print.exportChoice.noWritten');
+    session.setSection('chart', false);
+    expect(session.get().settings.sections.chart).toBe(true);
+  });
+
+  it('shows the fonts failure and offers no pages', async () => {
+    const { session } = sessionFor({ loadFonts: async () => { throw new Error('print font x: HTTP 404'); } });
+    await session.open();
+    expect(session.get().status).toBe('fontsFailed');
+    expect(session.get().documents).toEqual([]);
+  });
+});
+
+describe('the preview', () => {
+  it('moves by PageDown, PageUp, the arrows, Home and End within the pages', async () => {
+    const { session } = sessionFor();
+    await session.open();
+    const { pageCount } = session.get();
+    expect(pageCount).toBeGreaterThan(3);
+    const at = (keys: string[]) => { for (const key of keys) session.previewKey(key); return session.get().pageIndex; };
+    expect(at(['PageDown', 'ArrowRight'])).toBe(2);
+    expect(at(['PageUp'])).toBe(1);
+    expect(at(['End', 'PageDown'])).toBe(pageCount - 1);
+    expect(at(['Home', 'ArrowLeft'])).toBe(0);
+    expect(session.previewKey('x')).toBe(false);
+  });
+
+  it('keeps other sizes closed when no package builder exists, whatever the keys', async () => {
+    const { session } = sessionFor();
+    await session.open();
+    for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
+    expect(session.get().sizeMode).toBe('current');
+    expect(session.get().sizesReason).toBe('print.sizes.unavailable');
+  });
+});
+
+describe('garment packages', () => {
+  it('are prepared after the pause, each change cancelling the one before', async () => {
+    const timers: (() => void)[] = [];
+    const signals: AbortSignal[] = [];
+    const front = stripedChart('knitStranded', 30, 30);
+    const prepare = vi.fn(async (request: PrepareRequest, options: PrepareOptions): Promise<PrepareResult> => {
+      signals.push(options.signal!);
+      options.onProgress?.({ phase: 'layout', done: 0, total: request.pieces.length });
+      return { documents: [documentFor(front), documentFor(front)], multisize: null, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null };
+    });
+    const schedule = vi.fn((run: () => void, ms: number) => { expect(ms).toBe(150); timers.push(run); return () => { timers.splice(timers.indexOf(run), 1); }; });
+    const { session } = sessionFor({ prepare, schedule }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ name: 'Front', pattern: front }, { name: 'Back', pattern: null }] } });
+    await session.open();
+    session.setScope('garment');
+    session.setSection('terms', false);
+    expect(timers).toHaveLength(1);
+    expect(prepare).not.toHaveBeenCalled();
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().preparing).toBeNull());
+    expect(prepare.mock.calls[0]![0].pieces).toEqual([front, null]);
+    expect(prepare.mock.calls[0]![0].pieceNames).toEqual(['Front', 'Back']);
+    expect(session.get().documents).toHaveLength(2);
+
+    // A change while a preparation runs aborts it.
+    let release!: () => void;
+    prepare.mockImplementationOnce(async (_, options) => {
+      signals.push(options.signal!);
+      await new Promise<void>((resolve) => { release = resolve; });
+      throw new DOMException('stopped', 'AbortError');
+    });
+    session.setSection('cover', false);
+    timers.shift()!();
+    session.setSection('cover', true);
+    expect(signals.at(-1)!.aborted).toBe(true);
+    release();
+    timers.shift()!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(3));
+  });
+
+  it('shows a refusal as it is and offers to try again', async () => {
+    const front = stripedChart('knitStranded', 30, 30);
+    const prepare = vi.fn(async () => { throw Object.assign(new Error('The garment piece “Back” could not be read.'), { public: true }); });
+    const timers: (() => void)[] = [];
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ name: 'Front', pattern: front }, { name: 'Back', pattern: null }] } });
+    await session.open();
+    session.setScope('garment');
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().prepareError).toBe('The garment piece “Back” could not be read.'));
+    session.retry();
+    expect(timers).toHaveLength(1);
+  });
+});
