@@ -60,7 +60,7 @@ function Preview({ session }: { session: PrintSession }) {
     : t('print.preview.none');
   return (
     <div className="ql-print__preview">
-      <div ref={stage} className="ql-print__stage" role="group" aria-label={t('print.preview.label')} tabIndex={0} onKeyDown={onKeyDown} data-print-preview>
+      <div ref={stage} className="ql-print__stage" role="group" aria-label={t('print.preview.label')} tabIndex={0} onKeyDown={onKeyDown} data-print-preview data-autofocus>
         {current ? <canvas ref={canvas} role="img" aria-label={label} /> : <p>{label}</p>}
       </div>
       <div className="ql-print__pager">
@@ -191,15 +191,19 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
     session.close();
     close();
   };
-  // Ctrl+P (Cmd+P on macOS) prints while the dialog is open; a held key prints once.
-  const onKeyDown = (e: KeyboardEvent) => {
-    if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'p') {
+  // Ctrl+P (Cmd+P on macOS) prints while the dialog is open, wherever its focus is; a held key prints once.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== 'p') return;
       e.preventDefault();
+      e.stopPropagation();
       if (!e.repeat) void session.print();
-    }
-  };
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [session]);
   const busy = state.action !== null;
-  const usable = state.status === 'ready' && state.documents.length > 0 && !busy;
+  const usable = state.status === 'ready' && state.documents.length > 0;
   const status = state.action
     ? `${t(state.action.kind === 'print' ? 'print.status.printing' : 'print.status.saving')} ${t('print.status.progress', { done: state.action.done, total: state.action.total })}`
     : '';
@@ -213,12 +217,12 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
       buttons={state.status === 'fontsFailed' ? null : (
         <>
           <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
-          <button type="button" className="ql-button" disabled={!usable} onClick={() => void session.print()}>{t('print.action.print')}</button>
-          <button type="button" className="ql-button ql-button--primary" disabled={!usable} data-autofocus onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
+          <button type="button" className="ql-button" disabled={!usable} aria-disabled={busy || undefined} data-print-action="print" onClick={() => void session.print()}>{t('print.action.print')}</button>
+          <button type="button" className="ql-button ql-button--primary" disabled={!usable} aria-disabled={busy || undefined} data-print-action="pdf" onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
         </>
       )}
     >
-      <div className="ql-print__layout" onKeyDown={onKeyDown}>
+      <div className="ql-print__layout">
         {state.status === 'fontsFailed' ? <p role="alert">{t('print.error.fonts')}</p> : (
           <>
             <div className="ql-print__options">
