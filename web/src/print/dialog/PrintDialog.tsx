@@ -11,7 +11,7 @@ import { describePrintPage } from '../paint-print-page';
 import { PRINT_SECTIONS } from '../print-settings';
 import { pagesToPrint, steersToPdf } from '../output';
 import { EXPORT_PACKAGES } from './export-packages';
-import type { PrintSession, SizeMode } from './print-session';
+import { writingLanguages, type BrandPlacement, type PrintSession, type SizeMode } from './print-session';
 import './print-dialog.css';
 
 const PREVIEW_GAP = 24;
@@ -142,6 +142,58 @@ function Include({ session }: { session: PrintSession }) {
         ))}
       </div>
       {!Object.values(state.settings.sections).some(Boolean) && <p className="ql-print__warning" role="status">{t('print.empty')}</p>}
+      {state.settings.sections.instructions && <WrittenIn session={session} />}
+    </fieldset>
+  );
+}
+
+function WrittenIn({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const languages = writingLanguages();
+  const chosen = languages.find((l) => l.id === state.choice.lang) ?? languages[0]!;
+  return (
+    <div className="ql-print__language">
+      <label>{t('print.writtenIn')}{' '}
+        <select value={chosen.id} onChange={(e) => session.setLanguage(e.currentTarget.value)}>
+          {languages.map((l) => <option key={l.id} value={l.id}>{l.preview ? `${l.nativeName} — ${t('print.writtenIn.preview')}` : l.nativeName}</option>)}
+        </select>
+      </label>
+      {chosen.regions.length > 1 && (
+        <label>{t('print.writtenIn.convention')}{' '}
+          <select value={state.choice.region ?? chosen.regions[0]!.id} onChange={(e) => session.setLanguage(chosen.id, e.currentTarget.value)}>
+            {chosen.regions.map((r) => <option key={r.id} value={r.id}>{r.label}</option>)}
+          </select>
+        </label>
+      )}
+      {chosen.preview && <p className="ql-print__note">{t('print.writtenIn.previewNote')}</p>}
+    </div>
+  );
+}
+
+function BrandWhere({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const places: BrandPlacement[] = ['off', 'cover', 'everyPage'];
+  const onKeyDown = (e: KeyboardEvent) => {
+    const at = places.indexOf(state.placement);
+    const step = e.key === 'ArrowDown' || e.key === 'ArrowRight' ? 1 : e.key === 'ArrowUp' || e.key === 'ArrowLeft' ? -1 : 0;
+    if (!step) return;
+    e.preventDefault();
+    const next = places[(at + step + places.length) % places.length]!;
+    session.setPlacement(next);
+    (e.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-place="${next}"]`)?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('brand.print.where')}</legend>
+      <div role="radiogroup" aria-label={t('brand.print.where')} onKeyDown={onKeyDown}>
+        {places.map((place) => (
+          <button key={place} type="button" role="radio" aria-checked={state.placement === place} tabIndex={state.placement === place ? 0 : -1}
+            data-place={place} className="ql-print__choice" onClick={() => session.setPlacement(place)}>{t(`brand.print.where.${place}`)}</button>
+        ))}
+      </div>
+      {state.placement === 'cover' && !state.settings.sections.cover && <p className="ql-print__note">{t('brand.print.where.noCover')}</p>}
     </fieldset>
   );
 }
@@ -229,6 +281,7 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
               <Include session={session} />
               <SizeModes session={session} />
               <Pages session={session} />
+              <BrandWhere session={session} />
               {state.prepareError && (
                 <div className="ql-print__warning" role="alert">
                   <p>{state.prepareError}</p>

@@ -4,8 +4,8 @@ export {
   type ExportPackage, type PackageChoice, type Sections,
 } from './export-packages';
 export {
-  PREPARE_DELAY_MS, PrintSession,
-  type BrandPlacement, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode,
+  PREPARE_DELAY_MS, PrintSession, writingLanguages,
+  type BrandPlacement, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode, type WritingLanguage,
 } from './print-session';
 export { PRINT_DIALOG, printCommands, type PrintCommandDeps } from './print-command';
 export { PrintDialog } from './PrintDialog';

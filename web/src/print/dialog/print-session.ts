@@ -13,6 +13,9 @@ import type { CanvasLike } from '../../render/types';
 import { layoutPrintDocument, type PrintBrand, type PrintDocument } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
 import { readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
+import { printTranslator, type PrintLanguageChoice } from '../print-wording';
+import { PRINT_TABLES } from '../print-tables';
+import { instructionLanguageInfo, instructionLanguages } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
@@ -76,6 +79,8 @@ export interface PrintDialogState {
   sizesReason: string | null;
   range: PageRange;
   placement: BrandPlacement;
+  /** The writing language of every printed text; no region means the language's first. */
+  choice: PrintLanguageChoice;
   documents: readonly PrintDocument[];
   pageCount: number;
   pageIndex: number;
@@ -83,6 +88,17 @@ export interface PrintDialogState {
   prepareError: string | null;
   excluded: readonly ExcludedSize[];
   action: { kind: 'print' | 'pdf'; done: number; total: number } | null;
+}
+
+export interface WritingLanguage { id: string; nativeName: string; preview: boolean; regions: readonly { id: string; label: string }[] }
+
+/** The languages written instructions print in, by their own names. */
+export function writingLanguages(): WritingLanguage[] {
+  return instructionLanguages.map((id) => {
+    const info = instructionLanguageInfo(id);
+    const table = Object.hasOwn(PRINT_TABLES, id) ? (PRINT_TABLES as Record<string, { _meta: { status: string } }>)[id] : null;
+    return { id, nativeName: info.nativeName, preview: table?._meta.status === 'preview', regions: info.regions.map((r) => ({ id: r.id, label: r.label })) };
+  });
 }
 
 const writtenCraft = (pattern: Pattern) => isWorkedInRows(pattern.craft) || pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
@@ -108,7 +124,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
       packageRefusal: null, writtenAvailable, scope: 'piece', sizeMode: 'current',
       sizesReason: PRINT_PACKAGES ? null : 'print.sizes.unavailable',
-      range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement,
+      range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], action: null,
     });
     this.loaded = loaded;
@@ -191,6 +207,16 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.patch({ range });
   }
 
+  /** Chooses the writing language; its first region is stored as no region. */
+  setLanguage(lang: string, region?: string | null): void {
+    const language = writingLanguages().find((l) => l.id === lang);
+    if (!language) return;
+    const first = language.regions[0]?.id;
+    const choice: PrintLanguageChoice = region && region !== first && language.regions.some((r) => r.id === region) ? { lang, region } : { lang };
+    this.patch({ choice });
+    this.rebuild();
+  }
+
   setPlacement(placement: BrandPlacement): void {
     this.deps.setBrandPlacement(placement);
     this.patch({ placement });
@@ -244,7 +270,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     if (!this.needsWorker()) {
       try {
         const document = layoutPrintDocument(chartDocumentInput({
-          pattern: this.deps.chart.pattern, settings: state.settings, fonts: this.fonts, locale: this.deps.locale, choice: { lang: 'en' },
+          pattern: this.deps.chart.pattern, settings: state.settings, fonts: this.fonts, locale: this.deps.locale, choice: state.choice,
           options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
         }));
         this.patch({ prepareError: null, excluded: [] });
@@ -277,7 +303,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       title: garment?.title || chart.fileName,
       settings: state.settings,
       fontBytes: { sans: fonts.sans.bytes, sansBold: fonts.sansBold.bytes, mono: fonts.mono.bytes, monoBold: fonts.monoBold.bytes },
-      strings: {}, locale: this.deps.locale, choice: { lang: 'en' },
+      strings: {}, locale: this.deps.locale, choice: state.choice,
       inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
       requestedSizes: [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
@@ -386,7 +412,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.patch({ action: { kind: 'pdf', done: 0, total: state.pageCount } });
     try {
       const { chart } = this.deps;
-      const outcome = await savePdf({ documents: state.documents, fileName: chart.fileName, folder: chart.folder, lang: this.deps.locale }, {
+      const lang = state.choice.lang === 'en' ? this.deps.locale : printTranslator(state.choice).locale;
+      const outcome = await savePdf({ documents: state.documents, fileName: chart.fileName, folder: chart.folder, lang }, {
         files: this.deps.files, t: this.deps.t, now: this.deps.now,
         onProgress: (done, total) => this.patch({ action: { kind: 'pdf', done, total } }),
         cancelled: () => stop.stopped,

@@ -5,7 +5,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
-import { openingSettings, packageOf, packageSections, PrintSession, type PrintDialogDeps, type Sections } from '../../../src/print/dialog';
+import { openingSettings, packageOf, packageSections, PrintSession, writingLanguages, type PrintDialogDeps, type Sections } from '../../../src/print/dialog';
 import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
@@ -89,6 +89,18 @@ describe('the dialog’s settings', () => {
     expect(session.get().packageRefusal).toBe('print.exportChoice.noWritten');
     session.setSection('chart', false);
     expect(session.get().settings.sections.chart).toBe(true);
+  });
+
+  it('prints in the chosen writing language, its first region stored as none', async () => {
+    const { session } = sessionFor();
+    await session.open();
+    expect(session.get().documents[0]!.wording.pageOf({ page: 1, total: 2 })).toBe('Page 1 of 2');
+    const es = writingLanguages().find((l) => l.id === 'es')!;
+    session.setLanguage('es', es.regions[0]?.id ?? null);
+    expect(session.get().choice).toEqual({ lang: 'es' });
+    expect(session.get().documents[0]!.wording.pageOf({ page: 1, total: 2 })).not.toBe('Page 1 of 2');
+    session.setLanguage('__proto__');
+    expect(session.get().choice).toEqual({ lang: 'es' });
   });
 
   it('shows the fonts failure and offers no pages', async () => {
