@@ -11,7 +11,8 @@ import { describePrintPage } from '../paint-print-page';
 import { PRINT_SECTIONS } from '../print-settings';
 import { pagesToPrint, steersToPdf } from '../output';
 import { EXPORT_PACKAGES } from './export-packages';
-import { writingLanguages, type BrandPlacement, type PrintSession, type SizeMode } from './print-session';
+import { cellName, NAMED_CELLS, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
+import type { ChartMode, PaperSize, Orientation } from '../print-settings';
 import './print-dialog.css';
 
 const PREVIEW_GAP = 24;
@@ -143,6 +144,54 @@ function Include({ session }: { session: PrintSession }) {
       </div>
       {!Object.values(state.settings.sections).some(Boolean) && <p className="ql-print__warning" role="status">{t('print.empty')}</p>}
       {state.settings.sections.instructions && <WrittenIn session={session} />}
+    </fieldset>
+  );
+}
+
+function ChartGroup({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const { settings } = state;
+  const size = settings.sizing === 'cell' ? cellName(settings.cellMm) : settings.sizing;
+  const chooseSize = (value: string) => {
+    if (value === 'fitPage' || value === 'perPage') session.setChartOptions({ sizing: value });
+    else if (Object.hasOwn(NAMED_CELLS, value)) session.setChartOptions({ sizing: 'cell', cellMm: NAMED_CELLS[value as CellName] });
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.chart')}</legend>
+      <div className="ql-print__fields">
+        <label>{t('print.style')}{' '}
+          <select value={settings.mode} onChange={(e) => session.setChartOptions({ mode: e.currentTarget.value as ChartMode })}>
+            {(['blocks', 'symbols', 'blocksSymbols'] as const).map((m) => <option key={m} value={m}>{t(`print.style.${m}`)}</option>)}
+          </select>
+        </label>
+        <label>{t('print.cellSize')}{' '}
+          <select value={size} onChange={(e) => chooseSize(e.currentTarget.value)}>
+            {(Object.keys(NAMED_CELLS) as CellName[]).map((n) => <option key={n} value={n}>{t(`print.cellSize.${n}`)}</option>)}
+            {size === 'custom' && <option value="custom">{t('print.cellSize.custom')}</option>}
+            <option value="fitPage">{t('print.cellSize.fitPage')}</option>
+            <option value="perPage">{t('print.cellSize.perPage')}</option>
+          </select>
+        </label>
+        <label>{t('print.paper')}{' '}
+          <select value={settings.paper} onChange={(e) => session.setChartOptions({ paper: e.currentTarget.value as PaperSize })}>
+            {(['letter', 'a4'] as const).map((p) => <option key={p} value={p}>{t(`print.paper.${p}`)}</option>)}
+          </select>
+        </label>
+        <label>{t('print.orientation')}{' '}
+          <select value={settings.orientation} onChange={(e) => session.setChartOptions({ orientation: e.currentTarget.value as Orientation })}>
+            {(['portrait', 'landscape'] as const).map((o) => <option key={o} value={o}>{t(`print.orientation.${o}`)}</option>)}
+          </select>
+        </label>
+      </div>
+      {state.symbols === 'fixable' && (
+        <div className="ql-print__note" role="status">
+          <p>{t('print.style.tooSmall')}</p>
+          <button type="button" className="ql-button" onClick={() => session.fitSymbols()}>{t('print.style.fit')}</button>
+        </div>
+      )}
+      {state.symbols === 'noFix' && <p className="ql-print__note" role="status">{t('print.style.noSymbols')}</p>}
     </fieldset>
   );
 }
@@ -279,6 +328,7 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
           <>
             <div className="ql-print__options">
               <Include session={session} />
+              <ChartGroup session={session} />
               <SizeModes session={session} />
               <Pages session={session} />
               <BrandWhere session={session} />

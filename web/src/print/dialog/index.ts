@@ -4,8 +4,9 @@ export {
   type ExportPackage, type PackageChoice, type Sections,
 } from './export-packages';
 export {
-  PREPARE_DELAY_MS, PrintSession, writingLanguages,
-  type BrandPlacement, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode, type WritingLanguage,
+  cellName, NAMED_CELLS, PREPARE_DELAY_MS, PrintSession, writingLanguages,
+  type BrandPlacement, type CellName, type ChartOptions, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode, type WritingLanguage,
 } from './print-session';
 export { PRINT_DIALOG, printCommands, type PrintCommandDeps } from './print-command';
 export { PrintDialog } from './PrintDialog';
+export { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';

@@ -22,6 +22,7 @@ import {
   chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
   type ChartInputOptions, type ExcludedSize, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
 } from '../prepare';
+import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
 import {
   anySection, openingSettings, packageOf, packageRefusal, packageSections, settingsDiffer, toggleSection,
   type ExportPackage, type PackageChoice, type Sections,
@@ -88,6 +89,20 @@ export interface PrintDialogState {
   prepareError: string | null;
   excluded: readonly ExcludedSize[];
   action: { kind: 'print' | 'pdf'; done: number; total: number } | null;
+  /** Symbols below their readable size: a fix to offer, or none. */
+  symbols: 'ok' | 'fixable' | 'noFix';
+}
+
+export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation'>>;
+
+/** The named square sizes, in millimetres. */
+export const NAMED_CELLS = { small: SMALL_CELL_MM, medium: 3.6, large: 6.35, extraLarge: 8.47 } as const;
+export type CellName = keyof typeof NAMED_CELLS;
+
+/** The named size of a square, or "custom". */
+export function cellName(cellMm: number): CellName | 'custom' {
+  const found = (Object.keys(NAMED_CELLS) as CellName[]).find((name) => Math.abs(NAMED_CELLS[name] - cellMm) < 1e-6);
+  return found ?? 'custom';
 }
 
 export interface WritingLanguage { id: string; nativeName: string; preview: boolean; regions: readonly { id: string; label: string }[] }
@@ -125,7 +140,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       packageRefusal: null, writtenAvailable, scope: 'piece', sizeMode: 'current',
       sizesReason: PRINT_PACKAGES ? null : 'print.sizes.unavailable',
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
-      documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], action: null,
+      documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], action: null, symbols: 'ok',
     });
     this.loaded = loaded;
   }
@@ -207,6 +222,48 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.patch({ range });
   }
 
+  /**
+   * Changes how the chart prints; the preview moves to the first chart page
+   * and a toast says how the chart pages now come out.
+   */
+  setChartOptions(options: ChartOptions): void {
+    const state = this.get();
+    this.edit({ settings: { ...state.settings, ...options } });
+    const { documents } = this.get();
+    let index = 0;
+    for (const document of documents) {
+      const first = document.pages.findIndex((p) => p.kind === 'chart');
+      if (first >= 0) {
+        index += first;
+        this.patch({ pageIndex: index });
+        this.deps.toast({ message: this.chartPagesText(document, index) });
+        return;
+      }
+      index += document.pages.length;
+    }
+  }
+
+  private chartPagesText(document: PrintDocument, index: number): string {
+    const { t } = this.deps;
+    const { settings } = document;
+    const size = settings.sizing === 'fitPage' ? t('print.preview.fitPage')
+      : settings.sizing === 'perPage' ? t('print.preview.perPage', { count: settings.colsPerPage })
+        : cellName(settings.cellMm) === 'custom' ? t('print.preview.perInch', { count: Math.round(25.4 / settings.cellMm) })
+          : `${t(`print.cellSize.${cellName(settings.cellMm)}`)}, ${t('print.preview.perInch', { count: Math.round(25.4 / settings.cellMm) })}`;
+    return t('print.preview.chartPagesAt', { page: index + 1, size, pages: this.get().pageCount });
+  }
+
+  /** Takes the fix that lets symbols print with fewer pages. */
+  fitSymbols(): void {
+    const fix = this.symbolsFixFor(this.get().documents[0]);
+    if (fix) this.setChartOptions({ sizing: fix.sizing, cellMm: fix.cellMm, colsPerPage: fix.colsPerPage });
+  }
+
+  private symbolsFixFor(document: PrintDocument | undefined): PrintSettings | null {
+    if (!document || !this.fonts) return null;
+    return symbolsFix(document, (settings) => layoutPrintDocument({ ...this.chartInput(settings) }));
+  }
+
   /** Chooses the writing language; its first region is stored as no region. */
   setLanguage(lang: string, region?: string | null): void {
     const language = writingLanguages().find((l) => l.id === lang);
@@ -269,11 +326,9 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     }
     if (!this.needsWorker()) {
       try {
-        const document = layoutPrintDocument(chartDocumentInput({
-          pattern: this.deps.chart.pattern, settings: state.settings, fonts: this.fonts, locale: this.deps.locale, choice: state.choice,
-          options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
-        }));
-        this.patch({ prepareError: null, excluded: [] });
+        const document = layoutPrintDocument(this.chartInput(state.settings));
+        const symbols = !symbolsTooSmall(document) ? 'ok' : this.symbolsFixFor(document) ? 'fixable' : 'noFix';
+        this.patch({ prepareError: null, excluded: [], symbols });
         this.setDocuments([document]);
       } catch (error) {
         this.deps.log.warn('print.prepare.failed', { message: error instanceof Error ? error.message : String(error) });
@@ -285,6 +340,13 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const schedule = this.deps.schedule ?? ((run, ms) => { const id = setTimeout(run, ms); return () => clearTimeout(id); });
     this.patch({ preparing: { phase: 'checking', done: 0, total: 1 }, prepareError: null });
     this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
+  }
+
+  private chartInput(settings: PrintSettings) {
+    return chartDocumentInput({
+      pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
+      options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
+    });
   }
 
   /** Tries the preparation again after a failure. */

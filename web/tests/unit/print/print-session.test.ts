@@ -5,7 +5,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
-import { openingSettings, packageOf, packageSections, PrintSession, writingLanguages, type PrintDialogDeps, type Sections } from '../../../src/print/dialog';
+import {
+  openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
+} from '../../../src/print/dialog';
 import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
@@ -131,6 +133,39 @@ describe('the preview', () => {
     for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
     expect(session.get().sizeMode).toBe('current');
     expect(session.get().sizesReason).toBe('print.sizes.unavailable');
+  });
+});
+
+describe('the chart options', () => {
+  it('offer the symbols fix with fewer pages when squares are too small for symbols', async () => {
+    const chart = stripedChart('crossStitch', 200, 260);
+    chart.extensions['quillora.print'] = { fillChartPages: false };
+    const { session } = sessionFor({}, { pattern: chart });
+    await session.open();
+    session.setChartOptions({ sizing: 'fitPage' });
+    expect(session.get().symbols).toBe('fixable');
+    const before = session.get().documents[0]!;
+    const layout = (settings: PrintSettings) => documentFor(before.pattern, settings);
+    const small = layout({ ...before.settings, sizing: 'cell', cellMm: 2.5 }).pages.length;
+    const perPage = symbolsFix(before, layout)!;
+    session.fitSymbols();
+    const after = session.get();
+    expect(after.symbols).toBe('ok');
+    expect(symbolsTooSmall(after.documents[0]!)).toBe(false);
+    expect(after.pageCount).toBeLessThanOrEqual(small);
+    expect(after.settings.sizing).toBe(perPage.sizing);
+  });
+
+  it('move the preview to the first chart page and say how the chart pages come out', async () => {
+    const toast = vi.fn();
+    const { session } = sessionFor({ toast });
+    await session.open();
+    session.previewKey('End');
+    session.setChartOptions({ sizing: 'cell', cellMm: 6.35 });
+    const { documents, pageIndex } = session.get();
+    expect(documents[0]!.pages[pageIndex]!.kind).toBe('chart');
+    expect(documents[0]!.pages.slice(0, pageIndex).some((p) => p.kind === 'chart')).toBe(false);
+    expect(toast.mock.calls.at(-1)![0].message).toMatch(new RegExp(`^Chart pages from page ${pageIndex + 1}: Large, About 4 squares per inch · \\d+ pages in all$`));
   });
 });
 
