@@ -11,9 +11,10 @@ import type { CanvasLike } from '../render/types';
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
 
-/** The clock a saved PDF reads; test builds may pin it through the page's test hook. */
+/** The clock a saved PDF reads; only a test build lets a test script pin it. */
 const now = () => {
-  const pinned = (globalThis as { __QL_PRINT_CLOCK__?: unknown }).__QL_PRINT_CLOCK__;
+  const page = globalThis as { __quilloraTestBuild?: boolean; __QL_PRINT_CLOCK__?: unknown };
+  const pinned = page.__quilloraTestBuild === true ? page.__QL_PRINT_CLOCK__ : undefined;
   return typeof pinned === 'number' && Number.isFinite(pinned) ? new Date(pinned) : new Date();
 };
 
