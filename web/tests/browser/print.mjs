@@ -106,6 +106,32 @@ export async function printTests({ test, eq, seeded }) {
       });
       eq(kept, { cover: false, undo: true });
     });
+
+    await test('a garment prints all its pieces, prepared by the worker, once the whole garment is chosen by the arrow keys', async () => {
+      await p.evaluate(async () => {
+        const core = await window.__quilloraModules.core();
+        const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
+        const chart = (cols) => core.createPattern({ craft: 'knitStranded', cols, rows: 30, palette });
+        const pieces = [{ key: 'back', name: 'Back', pattern: chart(40) }, { key: 'front', name: 'Front', pattern: chart(42) }];
+        await window.__quilloraCore.documents.createChart({ pattern: pieces[0].pattern, baseName: 'Vest', numbered: false, newPattern: false,
+          garment: { id: 'g-print', activePiece: 'back', pieces, extensions: {} } });
+      });
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+p');
+      await dialog.waitFor({ timeout: 5000 });
+      await p.waitForFunction(() => /^Page 1 of \d+$/.test(document.querySelector('[data-print-position]')?.textContent ?? ''), null, { timeout: 10000 });
+      const piece = await pageTotal();
+      await tabTo('[data-scope="piece"]');
+      await p.keyboard.press('ArrowRight');
+      eq(await dialog.getByRole('radio', { name: 'The whole garment' }).getAttribute('aria-checked'), 'true');
+      await p.waitForFunction((n) => {
+        const m = /^Page 1 of (\d+)$/.exec(document.querySelector('[data-print-position]')?.textContent ?? '');
+        return m && Number(m[1]) > n;
+      }, piece, { timeout: 20000 });
+      eq((await pageTotal()) > piece, true, 'more pages than the piece alone');
+      await p.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', timeout: 5000 });
+    });
   } finally {
     await p.close();
   }

@@ -148,6 +148,31 @@ function Include({ session }: { session: PrintSession }) {
   );
 }
 
+function ScopeChoice({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  if (!session.hasGarment) return null;
+  const scopes = ['piece', 'garment'] as const;
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (!['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft'].includes(e.key)) return;
+    e.preventDefault();
+    const next = state.scope === 'piece' ? 'garment' : 'piece';
+    session.setScope(next);
+    (e.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-scope="${next}"]`)?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.scope')}</legend>
+      <div role="radiogroup" aria-label={t('print.scope')} onKeyDown={onKeyDown}>
+        {scopes.map((scope) => (
+          <button key={scope} type="button" role="radio" aria-checked={state.scope === scope} tabIndex={state.scope === scope ? 0 : -1}
+            data-scope={scope} className="ql-print__choice" onClick={() => session.setScope(scope)}>{t(`print.scope.${scope}`)}</button>
+        ))}
+      </div>
+    </fieldset>
+  );
+}
+
 function ChartGroup({ session }: { session: PrintSession }) {
   const { t } = useOverlayContext();
   const state = useStore(session);
@@ -327,6 +352,7 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
         {state.status === 'fontsFailed' ? <p role="alert">{t('print.error.fonts')}</p> : (
           <>
             <div className="ql-print__options">
+              <ScopeChoice session={session} />
               <Include session={session} />
               <ChartGroup session={session} />
               <SizeModes session={session} />

@@ -212,6 +212,11 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.rebuild();
   }
 
+  /** The chart is a piece of a garment of several pieces. */
+  get hasGarment(): boolean {
+    return (this.deps.chart.garment?.pieces.length ?? 0) > 1;
+  }
+
   setScope(scope: Scope): void {
     if (scope === this.get().scope || (scope === 'garment' && !this.deps.chart.garment)) return;
     this.patch({ scope });
