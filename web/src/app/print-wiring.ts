@@ -59,6 +59,7 @@ export function printWiring(core: Core): () => void {
       },
       setBrandPlacement: (placement) => core.settings.update((s) => ({ ...s, brand: { ...s.brand, print: { ...s.brand.print, placement } } })),
       files: core.services.files,
+      ...(core.services.platform.runtime === 'desktop' ? { reveal: (path: string) => core.services.files.reveal(path) } : {}),
       toast: (toast) => void core.overlays.showToast(toast),
       log: { info: (event, fields) => core.log.info(event, fields as never), warn: (event, fields) => core.log.warn(event, fields as never) },
       now,

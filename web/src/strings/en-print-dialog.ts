@@ -4,6 +4,7 @@
 export const printDialogStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.title": "Print / Export",
   "print.settingsEdit": "Print settings",
+  "toast.show": "Show",
   "print.action.print": "Print…",
   "print.action.pdf": "Save as PDF…",
   "print.action.stop": "Stop",

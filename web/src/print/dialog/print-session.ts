@@ -57,7 +57,9 @@ export interface PrintDialogDeps {
   brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
   setBrandPlacement(placement: BrandPlacement): void;
   files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
-  toast(toast: { message: string; kind?: 'success' | 'info' | 'error' }): void;
+  toast(toast: { message: string; kind?: 'success' | 'info' | 'error'; action?: { label: string; run(): void } }): void;
+  /** Shows a saved file in its folder, where the platform can. */
+  reveal?(path: string): Promise<void>;
   log: { info(event: string, fields?: Record<string, unknown>): void; warn(event: string, fields?: Record<string, unknown>): void };
   now(): Date;
   /** The system print: the page's document, its print dialog and the PNG encoder. */
@@ -487,7 +489,12 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       });
       if (outcome.kind === 'extension') this.deps.toast({ message: this.deps.t('print.error.extension', { ext: outcome.ext }), kind: 'error' });
       if (outcome.kind === 'saved') {
-        this.deps.toast({ message: this.deps.t('toast.savedFile', { name: outcome.name }), kind: 'success' });
+        const { reveal } = this.deps;
+        const path = outcome.path;
+        this.deps.toast({
+          message: this.deps.t('toast.savedFile', { name: outcome.name }), kind: 'success',
+          ...(reveal ? { action: { label: this.deps.t('toast.show'), run: () => void reveal(path).catch(() => undefined) } } : {}),
+        });
         this.deps.log.info('print.pdf.saved', { pages: outcome.pages, instructions: state.settings.sections.instructions, pieces: state.documents.length });
       }
     } catch (error) {

@@ -3,6 +3,7 @@
 // preview keys, and garment packages prepared after a pause, the previous
 // preparation cancelled by each change.
 import { describe, expect, it, vi } from 'vitest';
+import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
 import {
@@ -166,6 +167,46 @@ describe('the chart options', () => {
     expect(documents[0]!.pages[pageIndex]!.kind).toBe('chart');
     expect(documents[0]!.pages.slice(0, pageIndex).some((p) => p.kind === 'chart')).toBe(false);
     expect(toast.mock.calls.at(-1)![0].message).toMatch(new RegExp(`^Chart pages from page ${pageIndex + 1}: Large, About 4 squares per inch · \\d+ pages in all$`));
+  });
+});
+
+describe('the actions', () => {
+  it('save the settings first, then a PDF with a toast that shows the file; a stop saves nothing and says so', async () => {
+    const toast = vi.fn();
+    const reveal = vi.fn(async () => undefined);
+    const written: string[] = [];
+    const files = { pickExportLocation: async () => '/charts/Harbour Lights.pdf', writeExport: async (path: string) => { written.push(path); } };
+    const { session, applySettings } = sessionFor({ toast, reveal, files });
+    await session.open();
+    session.setSection('terms', false);
+    await session.savePdf();
+    expect(applySettings).toHaveBeenCalledTimes(1);
+    expect(written).toEqual(['/charts/Harbour Lights.pdf']);
+    const saved = toast.mock.calls.at(-1)![0];
+    expect(saved.message).toBe('Saved Harbour Lights.pdf');
+    saved.action.run();
+    expect(reveal).toHaveBeenCalledWith('/charts/Harbour Lights.pdf');
+
+    const running = session.savePdf();
+    expect(session.get().action?.kind).toBe('pdf');
+    await session.print();
+    session.stopAction();
+    await running;
+    expect(toast.mock.calls.at(-1)![0].message).toBe('Stopped. Nothing was saved or printed.');
+    expect(written).toHaveLength(1);
+    expect(session.get().action).toBeNull();
+  });
+
+  it.each([
+    ['a refused extension', async () => { throw new ExportExtensionError('pdf'); }, 'The file name must end in .pdf.'],
+    ['a failed write', async () => '/charts/x.pdf', 'The PDF could not be saved. Please try again.'],
+  ])('turn %s into its message', async (_, pickExportLocation, message) => {
+    const toast = vi.fn();
+    const files = { pickExportLocation, writeExport: async () => { throw new Error('disk full'); } };
+    const { session } = sessionFor({ toast, files });
+    await session.open();
+    await session.savePdf();
+    expect(toast.mock.calls.at(-1)![0]).toMatchObject({ message, kind: 'error' });
   });
 });
 
