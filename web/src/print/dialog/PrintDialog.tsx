@@ -132,7 +132,7 @@ function Include({ session }: { session: PrintSession }) {
           );
         })}
       </div>
-      {state.packageRefusal && <p className="ql-print__note" role="status">{t(state.packageRefusal)}</p>}
+      {(state.packageRefusal ?? state.choiceReason) && <p className="ql-print__note" role="status">{t((state.packageRefusal ?? state.choiceReason)!)}</p>}
       <div className="ql-print__sections">
         {PRINT_SECTIONS.map((section) => (
           <label key={section} className="ql-print__check">

@@ -10,3 +10,4 @@ export {
 export { PRINT_DIALOG, printCommands, type PrintCommandDeps } from './print-command';
 export { PrintDialog } from './PrintDialog';
 export { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
+export { exportChoiceReason, writtenCraft } from './export-choice';

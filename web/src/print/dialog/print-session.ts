@@ -4,7 +4,8 @@
  * and the one action (print or save) that may run at a time. Views read its
  * snapshot; nothing here draws.
  */
-import { isWorkedInRows, type Pattern } from '../../core';
+import type { Pattern } from '../../core';
+import { exportChoiceReason, writtenCraft } from './export-choice';
 import { ExportExtensionError } from '../../services/errors';
 import type { FilesService } from '../../services/files';
 import { SnapshotStore } from '../../state';
@@ -77,6 +78,8 @@ export interface PrintDialogState {
   packageChoice: PackageChoice;
   packageRefusal: string | null;
   writtenAvailable: boolean;
+  /** Why written instructions cannot be made for this chart, shown with the packages. */
+  choiceReason: string | null;
   scope: Scope;
   sizeMode: SizeMode;
   sizesReason: string | null;
@@ -118,7 +121,6 @@ export function writingLanguages(): WritingLanguage[] {
   });
 }
 
-const writtenCraft = (pattern: Pattern) => isWorkedInRows(pattern.craft) || pattern.craft === 'mosaicOverlay' || pattern.craft === 'mosaicInset';
 
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
@@ -132,14 +134,15 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   constructor(private readonly deps: PrintDialogDeps) {
     const { pattern } = deps.chart;
     const loaded = readPrintSettings(pattern, deps.locale);
-    const writtenAvailable = writtenCraft(pattern);
+    const choiceReason = writtenCraft(pattern) ? exportChoiceReason(pattern) : null;
+    const writtenAvailable = writtenCraft(pattern) && choiceReason === null;
     const memory = deps.remembered();
     const opening = openingSettings({
       settings: loaded, crossStitch: pattern.craft === 'crossStitch', writtenAvailable, remembered: memory.sections, essentialsChosen: memory.essentials,
     });
     super({
       status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
-      packageRefusal: null, writtenAvailable, scope: 'piece', sizeMode: 'current',
+      packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
       sizesReason: PRINT_PACKAGES ? null : 'print.sizes.unavailable',
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], action: null, symbols: 'ok',
@@ -175,7 +178,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
 
   choosePackage(name: ExportPackage): void {
     const state = this.get();
-    const refusal = packageRefusal(name, state.writtenAvailable, null);
+    const refusal = packageRefusal(name, state.writtenAvailable, name === 'graph' ? null : state.choiceReason);
     if (refusal) {
       this.patch({ packageRefusal: refusal });
       return;

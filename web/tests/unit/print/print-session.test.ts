@@ -3,11 +3,12 @@
 // preview keys, and garment packages prepared after a pause, the previous
 // preparation cancelled by each change.
 import { describe, expect, it, vi } from 'vitest';
+import { NO_STITCH_KEY, NoStitchMask, type CraftId, type Pattern } from '../../../src/core';
 import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
 import {
-  openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
+  exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
 import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
 import { printFonts } from './print-fonts';
@@ -59,6 +60,40 @@ function sessionFor(extra: Partial<PrintDialogDeps> = {}, chart: Partial<PrintDi
   };
   return { session: new PrintSession(deps), applySettings, remembered, deps };
 }
+
+describe('why written instructions cannot be made', () => {
+  const marked = (pattern: Pattern) => {
+    const mask = NoStitchMask.empty(pattern.grid.cols, pattern.grid.rows);
+    mask.mask[0] = 1;
+    pattern.extensions[NO_STITCH_KEY] = mask.encodeRecord();
+    return pattern;
+  };
+  const chart = (craft: CraftId, instructions: Partial<Pattern['instructions']> = {}) => {
+    const pattern = stripedChart(craft, 12, 12);
+    Object.assign(pattern.instructions, instructions);
+    return pattern;
+  };
+  it.each([
+    ['corner-to-corner with no-stitch shaping', marked(chart('c2c')), 'print.exportChoice.missingC2cShapingMethod'],
+    ['corner-to-corner in single crochet tiles', chart('c2c', { c2cTile: 'sc' }), 'print.exportChoice.missingC2cRecipe'],
+    ['intarsia in the round', chart('knitIntarsia', { knitConstruction: 'inTheRound' }), 'print.exportChoice.missingIntarsiaMethod'],
+    ['stranded in the round with no-stitch shaping', marked(chart('knitStranded', { knitConstruction: 'inTheRound' })), 'print.exportChoice.missingRoundShapingMethod'],
+    ['stranded in the round unshaped', chart('knitStranded', { knitConstruction: 'inTheRound' }), null],
+    ['corner-to-corner in double crochet tiles', chart('c2c', { c2cTile: 'dc' }), null],
+  ])('%s', (_, pattern, reason) => {
+    expect(exportChoiceReason(pattern)).toBe(reason);
+  });
+
+  it('refuse the written packages with the reason while the graph package stays open', async () => {
+    const { session } = sessionFor({}, { pattern: chart('c2c', { c2cTile: 'sc' }) });
+    await session.open();
+    session.choosePackage('both');
+    expect(session.get().packageRefusal).toBe('print.exportChoice.missingC2cRecipe');
+    session.choosePackage('graph');
+    expect(session.get().packageChoice).toBe('graph');
+    expect(session.get().packageRefusal).toBeNull();
+  });
+});
 
 describe('the dialog’s settings', () => {
   it('are written as one edit only when they changed, and remembered for other charts', async () => {
