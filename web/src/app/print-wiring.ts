@@ -7,6 +7,7 @@ import type { Core } from '../core-record/core';
 import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintSettings } from '../print';
 import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from '../print/dialog';
 import type { CanvasLike } from '../render/types';
+import { patternMakerNotice } from '../remote-config/readers';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -56,6 +57,10 @@ export function printWiring(core: Core): () => void {
       brand: () => {
         const b = core.settings.get().brand;
         return { name: b.businessName, terms: b.terms, patternNumber: b.patternNumber, version: b.version, shop: b.shop, placement: b.print.placement };
+      },
+      betaLine: () => {
+        const notice = patternMakerNotice(core.remoteConfig.config());
+        return notice.beta ? notice.texts.printLine ?? core.t('pm.beta.printLine') : '';
       },
       setBrandPlacement: (placement) => core.settings.update((s) => ({ ...s, brand: { ...s.brand, print: { ...s.brand.print, placement } } })),
       files: core.services.files,

@@ -16,7 +16,7 @@ import type { PrintFonts } from '../pdf-page';
 import { readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
-import { instructionLanguageInfo, instructionLanguages } from '../../instructions';
+import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
@@ -57,6 +57,8 @@ export interface PrintDialogDeps {
   remember(sections: Sections, essentialsChosen: boolean): void;
   brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
   setBrandPlacement(placement: BrandPlacement): void;
+  /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
+  betaLine?(): string;
   files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
   toast(toast: { message: string; kind?: 'success' | 'info' | 'error'; action?: { label: string; run(): void } }): void;
   /** Shows a saved file in its folder, where the platform can. */
@@ -316,8 +318,11 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const brand = this.deps.brand();
     const { placement, essentials } = this.get();
     const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: null, scope: placement === 'everyPage' ? 'every' : 'none' };
+    const garmentPiece = Object.hasOwn(this.deps.chart.pattern.extensions, PATTERN_MAKER_KEY);
+    const notice = garmentPiece ? this.deps.betaLine?.() ?? '' : '';
     return {
       brand: printBrand,
+      ...(notice ? { noticeLine: notice } : {}),
       ...(brand.terms.trim() ? { terms: brand.terms } : {}),
       ...(brand.patternNumber ? { patternNumber: brand.patternNumber } : {}),
       ...(brand.version ? { version: brand.version } : {}),

@@ -4,6 +4,7 @@
 // preparation cancelled by each change.
 import { describe, expect, it, vi } from 'vitest';
 import { NO_STITCH_KEY, NoStitchMask, type CraftId, type Pattern } from '../../../src/core';
+import { PATTERN_MAKER_KEY } from '../../../src/instructions';
 import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
@@ -139,6 +140,17 @@ describe('the dialog’s settings', () => {
     expect(session.get().documents[0]!.wording.pageOf({ page: 1, total: 2 })).not.toBe('Page 1 of 2');
     session.setLanguage('__proto__');
     expect(session.get().choice).toEqual({ lang: 'es' });
+  });
+
+  it('prints the pattern maker’s beta line on its garment pieces only', async () => {
+    const betaLine = () => 'Made with the pattern maker (beta).';
+    const piece = stripedChart('knitStranded', 30, 30);
+    piece.extensions[PATTERN_MAKER_KEY] = { garmentId: 'hat', size: 'M' };
+    for (const [pattern, expected] of [[piece, ['Made with the pattern maker (beta).']], [stripedChart('knitStranded', 30, 30), []]] as const) {
+      const { session } = sessionFor({ betaLine }, { pattern });
+      await session.open();
+      expect(session.get().documents[0]!.noticeLines).toEqual(expected);
+    }
   });
 
   it('shows the fonts failure and offers no pages', async () => {
