@@ -9,7 +9,7 @@ import { checkPreparationBudget, GradingBudgetError } from './budget';
 import { PreparationCancelled, PreparationError, preparationTexts, UNREADABLE_ANSWER, WORKER_STOPPED } from './errors';
 import { PRINT_PACKAGES, type PrintPackages } from './packages';
 import { fontsFromBytes, runPreparation } from './steps';
-import { receiveDocument } from './transfer';
+import { plainPattern, receiveDocument } from './transfer';
 import type { PrepareProgress, PrepareRequest, PrepareResult, WorkerAnswer } from './types';
 
 export interface PreparationWorker {
@@ -99,7 +99,7 @@ export async function preparePrintDocuments(request: PrepareRequest, options: Pr
       finish(() => reject(new Error(typeof message === 'string' && message ? message : WORKER_STOPPED)));
     };
     try {
-      worker.postMessage(request);
+      worker.postMessage({ ...request, pieces: request.pieces.map((piece) => (piece ? plainPattern(piece) : null)) });
     } catch (error) {
       finish(() => reject(error));
     }

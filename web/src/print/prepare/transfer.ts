@@ -5,6 +5,7 @@
  * plain texts of the document's wording go along, and so does whatever a
  * package added after the standard materials lede.
  */
+import { plainExtensions, type Pattern } from '../../core';
 import type { PrintFonts } from '../pdf-page';
 import type { PrintDocument } from '../print-document';
 import {
@@ -19,6 +20,19 @@ export interface SentDocument extends Omit<PrintDocument, 'fonts' | 'wording'> {
 }
 
 export interface WordingSource { locale: string; choice: PrintLanguageChoice }
+
+/** The chart with its live extension records written out, so that it can be cloned to or from a worker. */
+export function plainPattern(pattern: Pattern): Pattern {
+  return { ...pattern, extensions: plainExtensions(pattern) };
+}
+
+/** The charts a document's pages carry, plain as well. */
+function plainPages(pages: PrintDocument['pages']): PrintDocument['pages'] {
+  return pages.map((page) => {
+    if (page.kind !== 'chart') return page;
+    return { ...page, pattern: plainPattern(page.pattern), ...(page.samples ? { samples: page.samples.map((s) => ({ ...s, pattern: plainPattern(s.pattern) })) } : {}) };
+  });
+}
 
 function standardWording(document: Pick<PrintDocument, 'pattern'>, source: WordingSource) {
   return documentWording(englishPrintTranslator(source.locale), document.pattern, source.choice);
@@ -36,7 +50,7 @@ export function sendDocument(document: PrintDocument, source: WordingSource): Se
   const lede = wording.materialsLede(title);
   const base = standard.wording.materialsLede(title);
   if (!lede.startsWith(base)) throw new Error(LEDE_NOT_TRANSFERABLE);
-  return { ...rest, texts, ledeSuffix: lede.slice(base.length) };
+  return { ...rest, pattern: plainPattern(rest.pattern), pages: plainPages(rest.pages), texts, ledeSuffix: lede.slice(base.length) };
 }
 
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);

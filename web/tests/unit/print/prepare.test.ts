@@ -2,7 +2,7 @@
 // drafting, cancellation between sizes, the worker's messages, and documents
 // that come back from the worker printing the same bytes as those made here.
 import { describe, expect, it, vi } from 'vitest';
-import { createPattern } from '../../../src/core';
+import { createPattern, liveView, NO_STITCH_KEY, NoStitchMask } from '../../../src/core';
 import { exportPrintPdf } from '../../../src/print/export-print-pdf';
 import { paintPrintPage } from '../../../src/print/paint-print-page';
 import type { PrintDocument } from '../../../src/print/print-document';
@@ -102,6 +102,10 @@ describe('cancelling', () => {
 describe('the worker', () => {
   it('gives the same PDF bytes as the steps run here, at a pinned clock', async () => {
     const front = stripedChart('knitStranded', 60, 70, 4, { notes: 'Block the pieces before joining.' });
+    // A no-stitch mark makes the chart carry a live record, which cannot cross to a worker as it is.
+    const mask = NoStitchMask.empty(60, 70);
+    mask.mask[0] = 1;
+    front.extensions[NO_STITCH_KEY] = liveView(mask);
     const back = stripedChart('knitStranded', 40, 30, 3);
     const request = requestFor([front, back], { renderGarmentCover: true, inputOptions: { terms: 'For your own use.', patternNumber: 'HL-7' } });
     const phases: string[] = [];
