@@ -32,7 +32,10 @@ run(async () => {
   document.querySelector('[data-print-action="pdf"]')?.focus();
   console.log(`QUILLORA-E2E-PRINT-DIALOG ${pages}`);
 
-  const saved = (name) => waitFor(() => [...document.querySelectorAll('.ql-toast, [role="status"]')].some((el) => el.textContent.includes(`Saved ${name}`)), 30000);
+  // Toasts show one at a time; the overlays' queue holds every one asked for.
+  const toasted = (text) => core.overlays.get().toasts.some((toast) => toast.message.includes(text));
+  const saved = async (name) => (await waitFor(() => toasted(`Saved ${name}`), 30000))
+    || (console.log(`toasts: ${JSON.stringify(core.overlays.get().toasts.map((toast) => toast.message))}`), false);
   await test('Enter on Save as PDF saves where the picker answers', async () => {
     assert(await saved('first.pdf'), 'no saved toast for first.pdf');
   });
@@ -42,7 +45,7 @@ run(async () => {
   });
   console.log('QUILLORA-E2E-PRINT-SAVED-2');
   await test('Ctrl+P in the dialog prints every page and leaves nothing in the page', async () => {
-    assert(await waitFor(() => [...document.querySelectorAll('.ql-toast, [role="status"]')].some((el) => el.textContent.includes(`Sent ${pages} pages`)), 60000), 'no sent toast');
+    assert(await waitFor(() => toasted(`Sent ${pages} pages`), 60000), 'no sent toast');
     assert(await waitFor(() => !document.getElementById('ql-print-root'), 60000), 'the print root stayed');
     eq(document.documentElement.classList.contains('ql-printing'), false);
   });
