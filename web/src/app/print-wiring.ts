@@ -30,7 +30,7 @@ export function printWiring(core: Core): () => void {
     const doc = tab?.doc;
     if (!tab || !doc) return null;
     const garment = tab.garment && tab.garment.pieces.length > 1
-      ? { title: tab.garment.title, pieces: tab.garment.pieces.map((p) => ({ name: p.name, pattern: p.doc?.pattern ?? null })) }
+      ? { title: tab.garment.title, pieces: tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, pattern: p.doc?.pattern ?? null })) }
       : null;
     const deps: PrintDialogDeps = {
       chart: {

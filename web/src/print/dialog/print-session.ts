@@ -42,7 +42,7 @@ export interface PrintChart {
   folder: string | null;
   readOnly: boolean;
   /** The garment's pieces in order, when the chart is one of them; null where a piece could not be read. */
-  garment: { title: string; pieces: readonly { name: string; pattern: Pattern | null }[] } | null;
+  garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
   /** Writes the settings into the chart as one undoable edit. */
   applySettings(settings: PrintSettings): void;
 }
@@ -377,6 +377,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     return {
       pieces: garment ? garment.pieces.map((p) => p.pattern) : [chart.pattern],
       pieceNames: garment ? garment.pieces.map((p) => p.name) : [chart.fileName],
+      ...(garment ? { pieceKeys: garment.pieces.map((p) => p.key) } : {}),
       title: garment?.title || chart.fileName,
       settings: state.settings,
       fontBytes: { sans: fonts.sans.bytes, sansBold: fonts.sansBold.bytes, mono: fonts.mono.bytes, monoBold: fonts.monoBold.bytes },

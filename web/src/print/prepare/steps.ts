@@ -71,8 +71,9 @@ export async function runPreparation(request: PrepareRequest, options: StepOptio
   }
 
   // Without a package builder every piece in scope prints as it is, one document after another.
+  const keys = request.pieceKeys ?? [];
   const chosen = request.pieceIds.length > 0 ? request.pieceIds.map((id) => {
-    const index = request.pieceNames.indexOf(id);
+    const index = keys.indexOf(id);
     if (index < 0) throw new PreparationError(text('print.prepare.missingPiece', { piece: id }));
     return pieces[index]!;
   }) : pieces;

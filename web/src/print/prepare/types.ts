@@ -35,6 +35,8 @@ export interface PrepareRequest {
   /** The garment's pieces, or the one chart; null where a piece could not be read. */
   pieces: readonly (Pattern | null)[];
   pieceNames: readonly string[];
+  /** The garment's keys of the pieces, which `pieceIds` name. */
+  pieceKeys?: readonly string[];
   /** The garment quantity of each piece, where the garment gives one. */
   pieceQuantities?: readonly (number | null)[];
   title: string;
@@ -55,6 +57,7 @@ export interface PrepareRequest {
   includeCurrentAssembly: boolean;
   /** Size ids; empty asks for the chart as it is. */
   requestedSizes: readonly string[];
+  /** The pieces to print, by key; empty prints every piece. */
   pieceIds: readonly string[];
   yarnLookup: YarnLookupFacts;
 }

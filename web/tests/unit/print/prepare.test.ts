@@ -132,6 +132,15 @@ describe('the worker', () => {
     expect(terminated).toBe(true);
   });
 
+  it('prints the chosen pieces by key, and names a key it does not have', async () => {
+    const [a, b] = [stripedChart('knitStranded', 20, 20), stripedChart('knitStranded', 30, 20)];
+    const keys = { pieceKeys: ['back', 'front'] };
+    const chosen = await preparePrintDocuments(requestFor([a, b], { ...keys, pieceIds: ['front'] }), { createWorker: null, packages: null });
+    expect(chosen.documents.map((d) => d.pattern.grid.cols)).toEqual([30]);
+    await expect(preparePrintDocuments(requestFor([a, b], { ...keys, pieceIds: ['Front'] }), { createWorker: null, packages: null }))
+      .rejects.toThrow('The selected garment piece “Front” is unavailable.');
+  });
+
   it('turns an unexpected failure into the general message, never the raw error', async () => {
     const failing: PrintPackages = { prepare: async () => { throw new TypeError('cells is undefined'); } };
     const request = requestFor([stripedChart('graphghan', 10, 10)], { requestedSizes: ['S'] });

@@ -268,7 +268,7 @@ describe('garment packages', () => {
       return { documents: [documentFor(front), documentFor(front)], multisize: null, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null };
     });
     const schedule = vi.fn((run: () => void, ms: number) => { expect(ms).toBe(150); timers.push(run); return () => { timers.splice(timers.indexOf(run), 1); }; });
-    const { session } = sessionFor({ prepare, schedule }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ name: 'Front', pattern: front }, { name: 'Back', pattern: null }] } });
+    const { session } = sessionFor({ prepare, schedule }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: null }] } });
     await session.open();
     session.setScope('garment');
     session.setSection('terms', false);
@@ -278,6 +278,7 @@ describe('garment packages', () => {
     await vi.waitFor(() => expect(session.get().preparing).toBeNull());
     expect(prepare.mock.calls[0]![0].pieces).toEqual([front, null]);
     expect(prepare.mock.calls[0]![0].pieceNames).toEqual(['Front', 'Back']);
+    expect(prepare.mock.calls[0]![0].pieceKeys).toEqual(['front', 'back']);
     expect(session.get().documents).toHaveLength(2);
 
     // A change while a preparation runs aborts it.
@@ -300,7 +301,7 @@ describe('garment packages', () => {
     const front = stripedChart('knitStranded', 30, 30);
     const prepare = vi.fn(async () => { throw Object.assign(new Error('The garment piece “Back” could not be read.'), { public: true }); });
     const timers: (() => void)[] = [];
-    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ name: 'Front', pattern: front }, { name: 'Back', pattern: null }] } });
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: null }] } });
     await session.open();
     session.setScope('garment');
     timers.shift()!();
