@@ -100,7 +100,10 @@ function SizeModes({ session }: { session: PrintSession }) {
       {state.preparing && <p className="ql-print__note" aria-live="polite">{state.preparing.phase === 'drafting'
         ? t('print.prepare.size', { done: state.preparing.done, total: state.preparing.total })
         : t('print.prepare.pages', { done: state.preparing.done, total: state.preparing.total })}</p>}
-      {state.excluded.map((e) => <p key={`${e.size}:${e.pieceId ?? ''}`} className="ql-print__warning">{t('print.sizes.skipped', { size: e.size })}</p>)}
+      {!state.preparing && state.packageSizes && (
+        <p className="ql-print__note">{state.packageSizes.length === 0 ? t('print.sizes.empty') : t('print.sizes.summary', { count: state.packageSizes.length, pages: state.pageCount })}</p>
+      )}
+      <Skipped session={session} />
     </fieldset>
   );
 }
@@ -145,6 +148,21 @@ function Include({ session }: { session: PrintSession }) {
       {!Object.values(state.settings.sections).some(Boolean) && <p className="ql-print__warning" role="status">{t('print.empty')}</p>}
       {state.settings.sections.instructions && <WrittenIn session={session} />}
     </fieldset>
+  );
+}
+
+/** Sizes left out of the package: one inline, several in a list headed by the first. */
+function Skipped({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const { excluded } = useStore(session);
+  const line = (e: (typeof excluded)[number]) => `${t('print.sizes.skipped', { size: e.size })} — ${t(`print.sizes.issue.${e.code}`)}`;
+  if (excluded.length === 0) return null;
+  if (excluded.length === 1) return <p className="ql-print__warning" role="status">{line(excluded[0]!)}</p>;
+  return (
+    <details className="ql-print__warning">
+      <summary>{line(excluded[0]!)}</summary>
+      <ul>{excluded.slice(1).map((e) => <li key={`${e.size}:${e.pieceId ?? ''}:${e.code}`}>{line(e)}</li>)}</ul>
+    </details>
   );
 }
 

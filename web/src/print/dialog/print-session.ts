@@ -95,6 +95,8 @@ export interface PrintDialogState {
   preparing: PrepareProgress | null;
   prepareError: string | null;
   excluded: readonly ExcludedSize[];
+  /** The sizes a size package holds, once prepared; null for a chart as it is. */
+  packageSizes: readonly string[] | null;
   action: { kind: 'print' | 'pdf'; done: number; total: number } | null;
   /** Symbols below their readable size: a fix to offer, or none. */
   symbols: 'ok' | 'fixable' | 'noFix';
@@ -147,7 +149,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
       sizesReason: PRINT_PACKAGES ? null : 'print.sizes.unavailable',
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
-      documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], action: null, symbols: 'ok',
+      documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
     });
     this.loaded = loaded;
   }
@@ -343,7 +345,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       try {
         const document = layoutPrintDocument(this.chartInput(state.settings));
         const symbols = !symbolsTooSmall(document) ? 'ok' : this.symbolsFixFor(document) ? 'fixable' : 'noFix';
-        this.patch({ prepareError: null, excluded: [], symbols });
+        this.patch({ prepareError: null, excluded: [], packageSizes: null, symbols });
         this.setDocuments([document]);
       } catch (error) {
         this.deps.log.warn('print.prepare.failed', { message: error instanceof Error ? error.message : String(error) });
@@ -400,7 +402,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       });
       if (this.preparation !== controller) return;
       this.preparation = null;
-      this.patch({ preparing: null, excluded: result.multisize?.excluded ?? [] });
+      this.patch({ preparing: null, excluded: result.multisize?.excluded ?? [], packageSizes: result.multisize?.sizes ?? null });
       this.setDocuments(result.documents);
     } catch (error) {
       if (this.preparation !== controller) return;

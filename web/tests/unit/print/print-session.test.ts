@@ -297,6 +297,24 @@ describe('garment packages', () => {
     await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(3));
   });
 
+  it('keep the sizes a package holds and the sizes it left out', async () => {
+    const front = stripedChart('knitStranded', 30, 30);
+    const excluded = [{ size: 'XL', pieceId: 'front', code: 'tooSmall' }];
+    const prepare = vi.fn(async (): Promise<PrepareResult> => ({
+      documents: [documentFor(front)], multisize: { sizes: ['S', 'M'], excluded }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const timers: (() => void)[] = [];
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: null }] } });
+    await session.open();
+    expect(session.get().packageSizes).toBeNull();
+    session.setScope('garment');
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().packageSizes).toEqual(['S', 'M']));
+    expect(session.get().excluded).toEqual(excluded);
+    session.setScope('piece');
+    expect(session.get()).toMatchObject({ packageSizes: null, excluded: [] });
+  });
+
   it('shows a refusal as it is and offers to try again', async () => {
     const front = stripedChart('knitStranded', 30, 30);
     const prepare = vi.fn(async () => { throw Object.assign(new Error('The garment piece “Back” could not be read.'), { public: true }); });
