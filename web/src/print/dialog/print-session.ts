@@ -403,6 +403,12 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       if (this.preparation !== controller) return;
       this.preparation = null;
       this.patch({ preparing: null, excluded: result.multisize?.excluded ?? [], packageSizes: result.multisize?.sizes ?? null });
+      const { essentials, packageChoice, settings } = this.get();
+      if (!result.writtenAvailable && essentials && (packageChoice === 'pattern' || packageChoice === 'both')) {
+        // Written rows could not be checked for every piece: the package falls back to the charts.
+        this.edit({ settings: { ...settings, sections: packageSections('graph') }, packageChoice: 'graph', writtenAvailable: false });
+        return;
+      }
       this.setDocuments(result.documents);
     } catch (error) {
       if (this.preparation !== controller) return;

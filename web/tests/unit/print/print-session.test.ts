@@ -315,6 +315,22 @@ describe('garment packages', () => {
     expect(session.get()).toMatchObject({ packageSizes: null, excluded: [] });
   });
 
+  it('fall back to the graph package when the worker finds no checked written rows', async () => {
+    const front = stripedChart('knitStranded', 30, 30);
+    const prepare = vi.fn(async (): Promise<PrepareResult> => ({
+      documents: [], multisize: null, writtenAvailable: false, capability: null, currentEssentialsAvailable: false, chartGrid: null,
+    }));
+    const timers: (() => void)[] = [];
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: front }] } });
+    await session.open();
+    session.choosePackage('both');
+    session.setScope('garment');
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().packageChoice).toBe('graph'));
+    expect(session.get().settings.sections).toEqual(graph);
+    expect(timers).toHaveLength(1);
+  });
+
   it('shows a refusal as it is and offers to try again', async () => {
     const front = stripedChart('knitStranded', 30, 30);
     const prepare = vi.fn(async () => { throw Object.assign(new Error('The garment piece “Back” could not be read.'), { public: true }); });
