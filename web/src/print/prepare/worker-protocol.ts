@@ -20,8 +20,10 @@ export async function answerRequest(request: PrepareRequest, packages: PrintPack
 }
 
 /** The budget error and refusals keep their message; anything else reads as the general failure. */
-export function errorAnswer(error: unknown, request: Pick<PrepareRequest, 'strings' | 'locale'>): WorkerAnswer {
-  const text = preparationTexts(request.strings, request.locale);
+export function errorAnswer(error: unknown, request: Partial<Pick<PrepareRequest, 'strings' | 'locale'>> | null | undefined): WorkerAnswer {
+  // A request too damaged to carry its texts still gets an answer, in the keys' own words.
+  const strings = request && typeof request.strings === 'object' && request.strings !== null ? request.strings : {};
+  const text = preparationTexts(strings, typeof request?.locale === 'string' ? request.locale : 'en');
   if (error instanceof GradingBudgetError) return { type: 'error', public: true, message: text('print.prepare.tooLarge') };
   if (error instanceof PreparationError) return { type: 'error', public: true, message: error.message };
   return { type: 'error', public: true, message: text('print.prepare.unexpected') };

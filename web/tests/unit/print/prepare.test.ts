@@ -9,7 +9,8 @@ import type { PrintDocument } from '../../../src/print/print-document';
 import {
   CANCELLED_MESSAGE, PreparationCancelled, preparePrintDocuments, type PackageContext, type PreparationWorker, type PrintPackages,
 } from '../../../src/print/prepare';
-import type { PrepareRequest, PrepareResult } from '../../../src/print/prepare/types';
+import type { PrepareRequest, PrepareResult, WorkerAnswer } from '../../../src/print/prepare/types';
+import { answerRequest } from '../../../src/print/prepare/worker-protocol';
 import { printFonts } from './print-fonts';
 import { stripedChart } from './print-fixtures';
 import { requestFor, standInWorker } from './prepare-fixtures';
@@ -139,6 +140,14 @@ describe('the worker', () => {
     expect(chosen.documents.map((d) => d.pattern.grid.cols)).toEqual([30]);
     await expect(preparePrintDocuments(requestFor([a, b], { ...keys, pieceIds: ['Front'] }), { createWorker: null, packages: null }))
       .rejects.toThrow('The selected garment piece “Front” is unavailable.');
+  });
+
+  it('answers a damaged request with an error instead of falling silent', async () => {
+    for (const request of [null, {}, { pieces: 'x', strings: null }]) {
+      const answers: WorkerAnswer[] = [];
+      await answerRequest(request as unknown as PrepareRequest, null, (answer) => answers.push(answer));
+      expect(answers.at(-1)).toMatchObject({ type: 'error', public: true });
+    }
   });
 
   it('turns an unexpected failure into the general message, never the raw error', async () => {
