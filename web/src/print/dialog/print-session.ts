@@ -21,7 +21,7 @@ import { JobCancelled } from '../write-pdf';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
   chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
-  type ChartInputOptions, type ExcludedSize, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
+  type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
 import {
@@ -69,7 +69,9 @@ export interface PrintDialogDeps {
   printer: { doc: Document; print(): void | Promise<void>; encode(canvas: CanvasLike): Promise<Blob> };
   /** The preparation, for packages; the worker's when absent. */
   prepare?: (request: PrepareRequest, options: PrepareOptions) => Promise<PrepareResult>;
-  /** Font bytes for the worker; read from the loaded fonts when absent. */
+  /** The package builder; this build's when absent. */
+  packages?: PrintPackages | null;
+  /** Runs the preparation after the pause; a timer when absent. */
   schedule?: (run: () => void, ms: number) => () => void;
 }
 
@@ -126,6 +128,15 @@ export function writingLanguages(): WritingLanguage[] {
 }
 
 
+const packagesOf = (deps: Pick<PrintDialogDeps, 'packages'>) => (deps.packages === undefined ? PRINT_PACKAGES : deps.packages);
+const offeredSizes = (deps: Pick<PrintDialogDeps, 'packages' | 'chart'>) => packagesOf(deps)?.offeredSizes?.(deps.chart.pattern) ?? [];
+
+/** Why only the chart's own size can print, as a string key, or null. */
+function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): string | null {
+  if (!packagesOf(deps)) return 'print.sizes.unavailable';
+  return offeredSizes(deps).length > 0 ? null : 'print.sizes.confirmTable';
+}
+
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
   private readonly loaded: PrintSettings;
@@ -147,7 +158,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     super({
       status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
       packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
-      sizesReason: PRINT_PACKAGES ? null : 'print.sizes.unavailable',
+      sizesReason: sizesReasonOf(deps),
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
     });
@@ -386,7 +397,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       strings: {}, locale: this.deps.locale, choice: state.choice,
       inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
-      requestedSizes: [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
+      requestedSizes: state.sizeMode === 'all' ? [...offeredSizes(this.deps)] : [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
     };
   }
 
@@ -396,8 +407,9 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const prepare = this.deps.prepare ?? preparePrintDocuments;
     const request = { ...this.request(), strings: this.strings() };
     try {
+      const packages = packagesOf(this.deps);
       const result = await prepare(request, {
-        signal: controller.signal, fonts: this.fonts!,
+        signal: controller.signal, fonts: this.fonts!, ...(packages !== PRINT_PACKAGES ? { packages } : {}),
         onProgress: (progress) => { if (this.preparation === controller) this.patch({ preparing: progress }); },
       });
       if (this.preparation !== controller) return;

@@ -26,6 +26,11 @@ export interface PackageContext {
 }
 
 export interface PrintPackages {
+  /**
+   * The sizes a chart can print in: a garment's drafted sizes, a size
+   * template's, or the maker's confirmed size table; empty when it has none.
+   */
+  offeredSizes?(pattern: Pattern): readonly string[];
   /** Checks a single chart's own size table; fails with the budget error when it is too large to prepare. */
   validateWorksheet?(worksheet: unknown): void;
   /** Drafts the requested sizes and lays out the package. */

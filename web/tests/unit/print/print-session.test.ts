@@ -175,6 +175,33 @@ describe('the preview', () => {
     expect(session.previewKey('x')).toBe(false);
   });
 
+  it('moves between the size modes by the arrow keys, wrapping, and prepares every offered size after the pause', async () => {
+    const timers: (() => void)[] = [];
+    const packages = { offeredSizes: () => ['S', 'M', 'L'], prepare: vi.fn() };
+    const prepare = vi.fn(async (_request: PrepareRequest, _options: PrepareOptions): Promise<PrepareResult> => ({
+      documents: [], multisize: { sizes: ['S', 'M', 'L'], excluded: [] }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const { session, applySettings } = sessionFor({ packages, prepare, schedule: (run) => { timers.push(run); return () => undefined; } });
+    await session.open();
+    expect(session.get().sizesReason).toBeNull();
+    const modes = ['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home', 'ArrowLeft'].map((key) => { session.sizeModeKey(key); return session.get().sizeMode; });
+    expect(modes).toEqual(['all', 'current', 'all', 'all', 'current', 'all']);
+    timers.at(-1)!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(1));
+    expect(prepare.mock.calls[0]![0].requestedSizes).toEqual(['S', 'M', 'L']);
+    // Settings are not written into the chart while every size is printed.
+    session.setSection('terms', false);
+    session.close();
+    expect(applySettings).not.toHaveBeenCalled();
+  });
+
+  it('asks for a confirmed size table when the builder offers no sizes', async () => {
+    const { session } = sessionFor({ packages: { offeredSizes: () => [], prepare: vi.fn() } });
+    await session.open();
+    session.sizeModeKey('ArrowDown');
+    expect(session.get()).toMatchObject({ sizeMode: 'current', sizesReason: 'print.sizes.confirmTable' });
+  });
+
   it('keeps other sizes closed when no package builder exists, whatever the keys', async () => {
     const { session } = sessionFor();
     await session.open();
