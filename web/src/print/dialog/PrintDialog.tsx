@@ -239,6 +239,35 @@ function ChartGroup({ session }: { session: PrintSession }) {
   );
 }
 
+function MoreOptions({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const { settings } = useStore(session);
+  const flags = ['pageMap', 'keyOnChartPages', 'bwSheet', 'pieceNames', 'dyeLots'] as const;
+  return (
+    <details className="ql-print__group">
+      <summary>{t('print.more')}</summary>
+      <label className="ql-print__check">
+        <input type="checkbox" checked={settings.fillChartPages !== false} onChange={(e) => session.setChartOptions({ fillChartPages: e.currentTarget.checked })} />
+        {t('print.option.fillChartPages')}
+      </label>
+      {flags.map((flag) => (
+        <label key={flag} className="ql-print__check">
+          <input type="checkbox" checked={settings[flag]} data-option={flag} onChange={(e) => session.setPageOptions({ [flag]: e.currentTarget.checked })} />
+          {t(`print.option.${flag}`)}
+        </label>
+      ))}
+      <label className="ql-print__check">
+        <input type="checkbox" checked={settings.noStitch === 'blank'} onChange={(e) => session.setPageOptions({ noStitch: e.currentTarget.checked ? 'blank' : 'shaded' })} />
+        {t('print.option.blankNoStitch')}
+      </label>
+      <label className="ql-print__check">
+        {t('print.option.overlap')}{' '}
+        <input type="number" min={0} max={10} value={settings.overlap} onChange={(e) => session.setPageOptions({ overlap: Number.parseInt(e.currentTarget.value, 10) })} />
+      </label>
+    </details>
+  );
+}
+
 function WrittenIn({ session }: { session: PrintSession }) {
   const { t } = useOverlayContext();
   const state = useStore(session);
@@ -376,6 +405,7 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
               <SizeModes session={session} />
               <Pages session={session} />
               <BrandWhere session={session} />
+              <MoreOptions session={session} />
               {state.prepareError && (
                 <div className="ql-print__warning" role="alert">
                   <p>{state.prepareError}</p>

@@ -13,7 +13,7 @@ import type { Lookup } from '../../strings';
 import type { CanvasLike } from '../../render/types';
 import { layoutPrintDocument, type PrintBrand, type PrintDocument } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
-import { readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
+import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
@@ -104,7 +104,8 @@ export interface PrintDialogState {
   symbols: 'ok' | 'fixable' | 'noFix';
 }
 
-export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation'>>;
+export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation' | 'fillChartPages'>>;
+export type PageOptions = Partial<Pick<PrintSettings, 'pageMap' | 'keyOnChartPages' | 'bwSheet' | 'pieceNames' | 'dyeLots' | 'noStitch' | 'overlap'>>;
 
 /** The named square sizes, in millimetres. */
 export const NAMED_CELLS = { small: SMALL_CELL_MM, medium: 3.6, large: 6.35, extraLarge: 8.47 } as const;
@@ -276,6 +277,13 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
         : cellName(settings.cellMm) === 'custom' ? t('print.preview.perInch', { count: Math.round(25.4 / settings.cellMm) })
           : `${t(`print.cellSize.${cellName(settings.cellMm)}`)}, ${t('print.preview.perInch', { count: Math.round(25.4 / settings.cellMm) })}`;
     return t('print.preview.chartPagesAt', { page: index + 1, size, pages: this.get().pageCount });
+  }
+
+  /** Changes what the pages carry beside the chart; the overlap stays within its range. */
+  setPageOptions(options: PageOptions): void {
+    const next = { ...options };
+    if (next.overlap !== undefined) next.overlap = Math.min(OVERLAP.max, Math.max(OVERLAP.min, Math.round(Number.isFinite(next.overlap) ? next.overlap : 0)));
+    this.edit({ settings: { ...this.get().settings, ...next } });
   }
 
   /** Takes the fix that lets symbols print with fewer pages. */

@@ -231,6 +231,19 @@ describe('the chart options', () => {
     expect(after.settings.sizing).toBe(perPage.sizing);
   });
 
+  it.each([
+    ['an overlap past its range', { overlap: 400 }, { overlap: 10 }],
+    ['an overlap that is not a number', { overlap: Number.NaN }, { overlap: 0 }],
+    ['black-and-white sheets', { bwSheet: true }, { bwSheet: true }],
+  ])('take %s as a settings change', async (_, change, expected) => {
+    const { session, applySettings } = sessionFor();
+    await session.open();
+    session.setPageOptions(change);
+    expect(session.get().settings).toMatchObject(expected);
+    session.close();
+    expect(applySettings.mock.calls[0]![0]).toMatchObject(expected);
+  });
+
   it('move the preview to the first chart page and say how the chart pages come out', async () => {
     const toast = vi.fn();
     const { session } = sessionFor({ toast });
