@@ -61,6 +61,21 @@ export async function printTests({ test, eq, seeded }) {
       eq(await position(), `Page 1 of ${before - 1}`);
     });
 
+    await test('Enter opens More options and Space on Black-and-white sheets adds a sheet for each chart page', async () => {
+      const before = await pageTotal();
+      await tabTo('button.ql-print__disclosure');
+      await p.keyboard.press('Enter');
+      eq(await p.evaluate(() => document.activeElement?.getAttribute('aria-expanded')), 'true');
+      await tabTo('input[data-option="bwSheet"]');
+      await p.keyboard.press('Space');
+      await p.waitForFunction((n) => {
+        const m = /^Page \d+ of (\d+)$/.exec(document.querySelector('[data-print-position]')?.textContent ?? '');
+        return m && Number(m[1]) > n;
+      }, before, { timeout: 5000 });
+      await p.keyboard.press('Space');
+      await p.waitForFunction((n) => document.querySelector('[data-print-position]')?.textContent?.endsWith(` of ${n}`), before, { timeout: 5000 });
+    });
+
     await test('Save as PDF writes where the picker answers; qpdf accepts the file and its text has the page footer', async () => {
       await p.evaluate(() => window.__quilloraCore.services.control.dialogAnswers.push('/charts/Harbour Lights.pdf'));
       await tabTo('[data-print-action="pdf"]');

@@ -1,6 +1,6 @@
 // The Print / Export dialog: what to include, sizes, pages, a preview of
 // every page, and the print and PDF actions with their progress.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { DialogFrame } from '../../overlays/DialogFrame';
 import { useOverlayContext } from '../../overlays/context';
 import type { DialogViewProps } from '../../overlays/dialog-views';
@@ -159,10 +159,9 @@ function Skipped({ session }: { session: PrintSession }) {
   if (excluded.length === 0) return null;
   if (excluded.length === 1) return <p className="ql-print__warning" role="status">{line(excluded[0]!)}</p>;
   return (
-    <details className="ql-print__warning">
-      <summary>{line(excluded[0]!)}</summary>
+    <Disclosure className="ql-print__warning" label={line(excluded[0]!)}>
       <ul>{excluded.slice(1).map((e) => <li key={`${e.size}:${e.pieceId ?? ''}:${e.code}`}>{line(e)}</li>)}</ul>
-    </details>
+    </Disclosure>
   );
 }
 
@@ -239,13 +238,27 @@ function ChartGroup({ session }: { session: PrintSession }) {
   );
 }
 
+/**
+ * A heading button that shows or hides what follows. The hidden part is not
+ * rendered at all, so the dialog's Tab cycle never lands on a control no one can see.
+ */
+function Disclosure({ label, className, children }: { label: string; className: string; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  const id = useId();
+  return (
+    <div className={className}>
+      <button type="button" className="ql-print__disclosure" aria-expanded={open} aria-controls={id} onClick={() => setOpen(!open)}>{label}</button>
+      {open && <div id={id}>{children}</div>}
+    </div>
+  );
+}
+
 function MoreOptions({ session }: { session: PrintSession }) {
   const { t } = useOverlayContext();
   const { settings } = useStore(session);
   const flags = ['pageMap', 'keyOnChartPages', 'bwSheet', 'pieceNames', 'dyeLots'] as const;
   return (
-    <details className="ql-print__group">
-      <summary>{t('print.more')}</summary>
+    <Disclosure className="ql-print__group" label={t('print.more')}>
       <label className="ql-print__check">
         <input type="checkbox" checked={settings.fillChartPages !== false} onChange={(e) => session.setChartOptions({ fillChartPages: e.currentTarget.checked })} />
         {t('print.option.fillChartPages')}
@@ -264,7 +277,7 @@ function MoreOptions({ session }: { session: PrintSession }) {
         {t('print.option.overlap')}{' '}
         <input type="number" min={0} max={10} value={settings.overlap} onChange={(e) => session.setPageOptions({ overlap: Number.parseInt(e.currentTarget.value, 10) })} />
       </label>
-    </details>
+    </Disclosure>
   );
 }
 
