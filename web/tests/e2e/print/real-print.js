@@ -15,7 +15,9 @@ run(async () => {
   const pattern = chart.createPattern({ craft: 'graphghan', cols: 90, rows: 110, palette });
   for (let i = 0; i < pattern.cells.length; i++) pattern.cells[i] = 1 + ((i % 90) >> 3) % 2;
   pattern.meta.title = 'Harbour Lights';
-  await core.documents.createChart({ pattern, baseName: 'Harbour Lights' });
+  const id = await core.documents.createChart({ pattern, baseName: 'Harbour Lights' });
+  // The chart view takes the focus when it is ready; keys go out only after that.
+  assert(await waitFor(() => document.querySelector('#panel-' + id + ' canvas'), 60000), 'no chart view');
   // A saved PDF carries the time of saving; pinned here so two saves can be compared.
   window.__QL_PRINT_CLOCK__ = Date.UTC(2026, 11, 17, 10, 30, 0);
   await sleep(800);
@@ -29,15 +31,24 @@ run(async () => {
     pages = Number(position().replace(/^Page 1 of /, ''));
     assert(pages > 2, `${pages} pages`);
   });
-  document.querySelector('[data-print-action="pdf"]')?.focus();
+  // Enter goes to Save as PDF: focused here, and checked to keep the focus for a moment.
+  const save = document.querySelector('[data-print-action="pdf"]');
+  for (let tries = 0; tries < 50; tries++) {
+    save?.focus();
+    await sleep(200);
+    if (document.activeElement === save) break;
+  }
   console.log(`QUILLORA-E2E-PRINT-DIALOG ${pages}`);
 
   // Toasts show one at a time; the overlays' queue holds every one asked for.
   const toasted = (text) => core.overlays.get().toasts.some((toast) => toast.message.includes(text));
-  const saved = async (name) => (await waitFor(() => toasted(`Saved ${name}`), 30000))
+  // A busy machine can take a while to write the pages in this web view.
+  const saved = async (name) => (await waitFor(() => toasted(`Saved ${name}`), 120000))
     || (console.log(`toasts: ${JSON.stringify(core.overlays.get().toasts.map((toast) => toast.message))}`), false);
   await test('Enter on Save as PDF saves where the picker answers', async () => {
+    const started = performance.now();
     assert(await saved('first.pdf'), 'no saved toast for first.pdf');
+    console.log(`QUILLORA-E2E-PRINT-SAVE-MS ${Math.round(performance.now() - started)}`);
   });
   console.log('QUILLORA-E2E-PRINT-SAVED-1');
   await test('a second save at the same pinned time writes a file too', async () => {
