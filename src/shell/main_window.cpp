@@ -243,6 +243,27 @@ void MainWindow::install_test_script(const std::string& path, unsigned timeout_s
   if (path.empty()) return;
   // A test run never waits on a real dialog.
   dialogs_.script_all();
+  // Nor on the system print dialog: with QUILLORA_TEST_PRINT_TO the pages go
+  // to that PDF through GTK's print-to-file; without it nothing is printed.
+  g_signal_connect(view_, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* op, gpointer) -> gboolean {
+                     const char* target = g_getenv("QUILLORA_TEST_PRINT_TO");
+                     if (!target || !*target) return TRUE;
+                     GtkPrintSettings* print = gtk_print_settings_new();
+                     gtk_print_settings_set_printer(print, "Print to File");
+                     gtk_print_settings_set(print, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+                     gchar* uri = g_filename_to_uri(target, nullptr, nullptr);
+                     gtk_print_settings_set(print, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+                     g_free(uri);
+                     webkit_print_operation_set_print_settings(op, print);
+                     g_object_unref(print);
+                     g_signal_connect(op, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer) {
+                                        std::fprintf(stderr, "[quillora] test print finished\n");
+                                      }),
+                                      nullptr);
+                     webkit_print_operation_print(op);
+                     return TRUE;
+                   }),
+                   nullptr);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "[quillora] test script %s cannot be read\n", path.c_str());

@@ -30,6 +30,8 @@ import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useR
 import { LEAK_CHECK_DIALOG, LeakCheckDialog, leakCheckCommands } from '../print/buyers';
 import { interfaceLocale } from '../editor/yarn-ops';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
+import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
+import { printWiring } from './print-wiring';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -59,6 +61,7 @@ const DIALOG_VIEWS: DialogViews = {
   [SEND_TO_TESTERS_DIALOG]: SendToTestersDialog,
   [FOLLOW_PHONE_DIALOG]: FollowPhoneDialog,
   [COMBINE_DIALOG]: CombineDialog,
+  [PRINT_DIALOG]: PrintDialog,
 };
 
 function useSystemDark(): boolean {
@@ -257,6 +260,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => core.registry.register(settingsDialogCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(leakCheckCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
+  // Print / Export: its command and the dialog over the active chart.
+  useEffect(() => printWiring(core), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(

@@ -17,6 +17,7 @@ import { startStrings } from './en-start';
 import { importStrings } from './en-imports';
 import { voiceStrings } from './en-voice';
 import { printStrings } from './en-print';
+import { printDialogStrings } from './en-print-dialog';
 import { photoStrings } from './en-photo';
 import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
@@ -46,6 +47,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...importStrings,
   ...voiceStrings,
   ...printStrings,
+  ...printDialogStrings,
   ...photoStrings,
   ...photoScreenStrings,
   ...patternMakerStrings,

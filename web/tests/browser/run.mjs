@@ -18,6 +18,7 @@ import { chartPhotoTests, pdfReaderTests } from './chart-photo.mjs';
 import { shareTests } from './share.mjs';
 import { garmentTabTests } from './garment-tabs.mjs';
 import { patternMakerTests } from './pattern-maker.mjs';
+import { printTests } from './print.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -179,6 +180,7 @@ try {
   await shareTests({ test, eq, seeded });
   await garmentTabTests({ test, eq, seeded });
   await patternMakerTests({ test, eq, seeded });
+  await printTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

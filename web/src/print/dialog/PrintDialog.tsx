@@ -1,0 +1,435 @@
+// The Print / Export dialog: what to include, sizes, pages, a preview of
+// every page, and the print and PDF actions with their progress.
+import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { DialogFrame } from '../../overlays/DialogFrame';
+import { useOverlayContext } from '../../overlays/context';
+import type { DialogViewProps } from '../../overlays/dialog-views';
+import { useStore } from '../../state';
+import type { CanvasLike } from '../../render/types';
+import { renderPrintPage } from '../canvas-surface';
+import { describePrintPage } from '../paint-print-page';
+import { PRINT_SECTIONS } from '../print-settings';
+import { pagesToPrint, steersToPdf } from '../output';
+import { EXPORT_PACKAGES } from './export-packages';
+import { cellName, NAMED_CELLS, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
+import type { ChartMode, PaperSize, Orientation } from '../print-settings';
+import './print-dialog.css';
+
+const PREVIEW_GAP = 24;
+
+function pageAt(session: PrintSession, index: number) {
+  let at = index;
+  for (const document of session.get().documents) {
+    if (at < document.pages.length) return { document, page: at };
+    at -= document.pages.length;
+  }
+  return null;
+}
+
+function Preview({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const stage = useRef<HTMLDivElement | null>(null);
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  const [box, setBox] = useState({ w: 420, h: 540 });
+  useLayoutEffect(() => {
+    const el = stage.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => setBox({ w: el.clientWidth || 420, h: el.clientHeight || 540 }));
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+  const current = pageAt(session, state.pageIndex);
+  useEffect(() => {
+    if (!current || !canvas.current) return;
+    const { document } = current;
+    const fit = Math.max(0.1, Math.min((box.w - PREVIEW_GAP) / document.width, (box.h - PREVIEW_GAP) / document.height));
+    const ratio = typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1;
+    try {
+      renderPrintPage(document, current.page, { scale: fit * ratio, canvas: canvas.current as unknown as CanvasLike });
+      canvas.current.style.width = `${Math.round(document.width * fit)}px`;
+      canvas.current.style.height = `${Math.round(document.height * fit)}px`;
+    } catch {
+      // A page that cannot be drawn leaves the previous picture; the PDF reports its own failure.
+    }
+  }, [current, box]);
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (session.previewKey(e.key)) e.preventDefault();
+  };
+  const label = current
+    ? t('print.preview.alt', { page: state.pageIndex + 1, total: state.pageCount, description: describePrintPage(current.document, current.page) })
+    : t('print.preview.none');
+  return (
+    <div className="ql-print__preview">
+      <div ref={stage} className="ql-print__stage" role="group" aria-label={t('print.preview.label')} tabIndex={0} onKeyDown={onKeyDown} data-print-preview data-autofocus>
+        {current ? <canvas ref={canvas} role="img" aria-label={label} /> : <p>{label}</p>}
+      </div>
+      <div className="ql-print__pager">
+        <button type="button" className="ql-button" disabled={state.pageIndex <= 0} onClick={() => session.previewKey('PageUp')}>{t('print.preview.previous')}</button>
+        <span aria-live="polite" data-print-position>{state.pageCount ? t('print.preview.position', { page: state.pageIndex + 1, total: state.pageCount }) : ''}</span>
+        <button type="button" className="ql-button" disabled={state.pageIndex >= state.pageCount - 1} onClick={() => session.previewKey('PageDown')}>{t('print.preview.next')}</button>
+      </div>
+    </div>
+  );
+}
+
+function SizeModes({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const modes: [SizeMode, string][] = [['current', t('print.sizes.justMy')], ['all', t('print.sizes.every')]];
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (!session.sizeModeKey(e.key)) return;
+    e.preventDefault();
+    const el = (e.currentTarget as HTMLElement).querySelector<HTMLElement>('[aria-checked="true"]');
+    el?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.sizes')}</legend>
+      <div role="radiogroup" aria-label={t('print.group.sizes')} onKeyDown={onKeyDown}>
+        {modes.map(([mode, label]) => {
+          const on = state.sizeMode === mode;
+          const blocked = mode !== 'current' && !!state.sizesReason;
+          return (
+            <button key={mode} type="button" role="radio" aria-checked={on} aria-disabled={blocked || undefined} tabIndex={on ? 0 : -1}
+              className="ql-print__choice" onClick={() => session.setSizeMode(mode)}>{label}</button>
+          );
+        })}
+      </div>
+      {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
+      {state.preparing && <p className="ql-print__note" aria-live="polite">{state.preparing.phase === 'drafting'
+        ? t('print.prepare.size', { done: state.preparing.done, total: state.preparing.total })
+        : t('print.prepare.pages', { done: state.preparing.done, total: state.preparing.total })}</p>}
+      {!state.preparing && state.packageSizes && (
+        <p className="ql-print__note">{state.packageSizes.length === 0 ? t('print.sizes.empty') : t('print.sizes.summary', { count: state.packageSizes.length, pages: state.pageCount })}</p>
+      )}
+      <Skipped session={session} />
+    </fieldset>
+  );
+}
+
+function Include({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const onKeyDown = (e: KeyboardEvent) => {
+    const at = EXPORT_PACKAGES.indexOf(state.packageChoice as never);
+    const step = e.key === 'ArrowDown' || e.key === 'ArrowRight' ? 1 : e.key === 'ArrowUp' || e.key === 'ArrowLeft' ? -1 : 0;
+    if (!step) return;
+    e.preventDefault();
+    const next = EXPORT_PACKAGES[((at < 0 ? 0 : at + step) + EXPORT_PACKAGES.length) % EXPORT_PACKAGES.length]!;
+    session.choosePackage(next);
+    (e.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-package="${next}"]`)?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.include')}</legend>
+      <div role="radiogroup" aria-label={t('print.package.label')} onKeyDown={onKeyDown}>
+        {EXPORT_PACKAGES.map((name, i) => {
+          const on = state.packageChoice === name;
+          const focusable = on || (state.packageChoice === 'custom' && i === 0);
+          return (
+            <button key={name} type="button" role="radio" aria-checked={on} tabIndex={focusable ? 0 : -1} data-package={name}
+              className="ql-print__choice" title={t(`print.package.${name}.detail`)} onClick={() => session.choosePackage(name)}>
+              {t(`print.package.${name}`)}
+            </button>
+          );
+        })}
+      </div>
+      {(state.packageRefusal ?? state.choiceReason) && <p className="ql-print__note" role="status">{t((state.packageRefusal ?? state.choiceReason)!)}</p>}
+      <div className="ql-print__sections">
+        {PRINT_SECTIONS.map((section) => (
+          <label key={section} className="ql-print__check">
+            <input type="checkbox" checked={state.settings.sections[section]} data-section={section}
+              onChange={(e) => session.setSection(section, e.currentTarget.checked)} />
+            {t(`print.section.${section}`)}
+          </label>
+        ))}
+      </div>
+      {!Object.values(state.settings.sections).some(Boolean) && <p className="ql-print__warning" role="status">{t('print.empty')}</p>}
+      {state.settings.sections.instructions && <WrittenIn session={session} />}
+    </fieldset>
+  );
+}
+
+/** Sizes left out of the package: one inline, several in a list headed by the first. */
+function Skipped({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const { excluded } = useStore(session);
+  const line = (e: (typeof excluded)[number]) => `${t('print.sizes.skipped', { size: e.size })} — ${t(`print.sizes.issue.${e.code}`)}`;
+  if (excluded.length === 0) return null;
+  if (excluded.length === 1) return <p className="ql-print__warning" role="status">{line(excluded[0]!)}</p>;
+  return (
+    <Disclosure className="ql-print__warning" label={line(excluded[0]!)}>
+      <ul>{excluded.slice(1).map((e) => <li key={`${e.size}:${e.pieceId ?? ''}:${e.code}`}>{line(e)}</li>)}</ul>
+    </Disclosure>
+  );
+}
+
+function ScopeChoice({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  if (!session.hasGarment) return null;
+  const scopes = ['piece', 'garment'] as const;
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (!['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft'].includes(e.key)) return;
+    e.preventDefault();
+    const next = state.scope === 'piece' ? 'garment' : 'piece';
+    session.setScope(next);
+    (e.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-scope="${next}"]`)?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.scope')}</legend>
+      <div role="radiogroup" aria-label={t('print.scope')} onKeyDown={onKeyDown}>
+        {scopes.map((scope) => (
+          <button key={scope} type="button" role="radio" aria-checked={state.scope === scope} tabIndex={state.scope === scope ? 0 : -1}
+            data-scope={scope} className="ql-print__choice" onClick={() => session.setScope(scope)}>{t(`print.scope.${scope}`)}</button>
+        ))}
+      </div>
+    </fieldset>
+  );
+}
+
+function ChartGroup({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const { settings } = state;
+  const size = settings.sizing === 'cell' ? cellName(settings.cellMm) : settings.sizing;
+  const chooseSize = (value: string) => {
+    if (value === 'fitPage' || value === 'perPage') session.setChartOptions({ sizing: value });
+    else if (Object.hasOwn(NAMED_CELLS, value)) session.setChartOptions({ sizing: 'cell', cellMm: NAMED_CELLS[value as CellName] });
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.chart')}</legend>
+      <div className="ql-print__fields">
+        <label>{t('print.style')}{' '}
+          <select value={settings.mode} onChange={(e) => session.setChartOptions({ mode: e.currentTarget.value as ChartMode })}>
+            {(['blocks', 'symbols', 'blocksSymbols'] as const).map((m) => <option key={m} value={m}>{t(`print.style.${m}`)}</option>)}
+          </select>
+        </label>
+        <label>{t('print.cellSize')}{' '}
+          <select value={size} onChange={(e) => chooseSize(e.currentTarget.value)}>
+            {(Object.keys(NAMED_CELLS) as CellName[]).map((n) => <option key={n} value={n}>{t(`print.cellSize.${n}`)}</option>)}
+            {size === 'custom' && <option value="custom">{t('print.cellSize.custom')}</option>}
+            <option value="fitPage">{t('print.cellSize.fitPage')}</option>
+            <option value="perPage">{t('print.cellSize.perPage')}</option>
+          </select>
+        </label>
+        <label>{t('print.paper')}{' '}
+          <select value={settings.paper} onChange={(e) => session.setChartOptions({ paper: e.currentTarget.value as PaperSize })}>
+            {(['letter', 'a4'] as const).map((p) => <option key={p} value={p}>{t(`print.paper.${p}`)}</option>)}
+          </select>
+        </label>
+        <label>{t('print.orientation')}{' '}
+          <select value={settings.orientation} onChange={(e) => session.setChartOptions({ orientation: e.currentTarget.value as Orientation })}>
+            {(['portrait', 'landscape'] as const).map((o) => <option key={o} value={o}>{t(`print.orientation.${o}`)}</option>)}
+          </select>
+        </label>
+      </div>
+      {state.symbols === 'fixable' && (
+        <div className="ql-print__note" role="status">
+          <p>{t('print.style.tooSmall')}</p>
+          <button type="button" className="ql-button" onClick={() => session.fitSymbols()}>{t('print.style.fit')}</button>
+        </div>
+      )}
+      {state.symbols === 'noFix' && <p className="ql-print__note" role="status">{t('print.style.noSymbols')}</p>}
+    </fieldset>
+  );
+}
+
+/**
+ * A heading button that shows or hides what follows. The hidden part is not
+ * rendered at all, so the dialog's Tab cycle never lands on a control no one can see.
+ */
+function Disclosure({ label, className, children }: { label: string; className: string; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  const id = useId();
+  return (
+    <div className={className}>
+      <button type="button" className="ql-print__disclosure" aria-expanded={open} aria-controls={id} onClick={() => setOpen(!open)}>{label}</button>
+      {open && <div id={id}>{children}</div>}
+    </div>
+  );
+}
+
+function MoreOptions({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const { settings } = useStore(session);
+  const flags = ['pageMap', 'keyOnChartPages', 'bwSheet', 'pieceNames', 'dyeLots'] as const;
+  return (
+    <Disclosure className="ql-print__group" label={t('print.more')}>
+      <label className="ql-print__check">
+        <input type="checkbox" checked={settings.fillChartPages !== false} onChange={(e) => session.setChartOptions({ fillChartPages: e.currentTarget.checked })} />
+        {t('print.option.fillChartPages')}
+      </label>
+      {flags.map((flag) => (
+        <label key={flag} className="ql-print__check">
+          <input type="checkbox" checked={settings[flag]} data-option={flag} onChange={(e) => session.setPageOptions({ [flag]: e.currentTarget.checked })} />
+          {t(`print.option.${flag}`)}
+        </label>
+      ))}
+      <label className="ql-print__check">
+        <input type="checkbox" checked={settings.noStitch === 'blank'} onChange={(e) => session.setPageOptions({ noStitch: e.currentTarget.checked ? 'blank' : 'shaded' })} />
+        {t('print.option.blankNoStitch')}
+      </label>
+      <label className="ql-print__check">
+        {t('print.option.overlap')}{' '}
+        <input type="number" min={0} max={10} value={settings.overlap} onChange={(e) => session.setPageOptions({ overlap: Number.parseInt(e.currentTarget.value, 10) })} />
+      </label>
+    </Disclosure>
+  );
+}
+
+function WrittenIn({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const languages = writingLanguages();
+  const chosen = languages.find((l) => l.id === state.choice.lang) ?? languages[0]!;
+  return (
+    <div className="ql-print__language">
+      <label>{t('print.writtenIn')}{' '}
+        <select value={chosen.id} onChange={(e) => session.setLanguage(e.currentTarget.value)}>
+          {languages.map((l) => <option key={l.id} value={l.id}>{l.preview ? `${l.nativeName} — ${t('print.writtenIn.preview')}` : l.nativeName}</option>)}
+        </select>
+      </label>
+      {chosen.regions.length > 1 && (
+        <label>{t('print.writtenIn.convention')}{' '}
+          <select value={state.choice.region ?? chosen.regions[0]!.id} onChange={(e) => session.setLanguage(chosen.id, e.currentTarget.value)}>
+            {chosen.regions.map((r) => <option key={r.id} value={r.id}>{r.label}</option>)}
+          </select>
+        </label>
+      )}
+      {chosen.preview && <p className="ql-print__note">{t('print.writtenIn.previewNote')}</p>}
+    </div>
+  );
+}
+
+function BrandWhere({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const places: BrandPlacement[] = ['off', 'cover', 'everyPage'];
+  const onKeyDown = (e: KeyboardEvent) => {
+    const at = places.indexOf(state.placement);
+    const step = e.key === 'ArrowDown' || e.key === 'ArrowRight' ? 1 : e.key === 'ArrowUp' || e.key === 'ArrowLeft' ? -1 : 0;
+    if (!step) return;
+    e.preventDefault();
+    const next = places[(at + step + places.length) % places.length]!;
+    session.setPlacement(next);
+    (e.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-place="${next}"]`)?.focus();
+  };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('brand.print.where')}</legend>
+      <div role="radiogroup" aria-label={t('brand.print.where')} onKeyDown={onKeyDown}>
+        {places.map((place) => (
+          <button key={place} type="button" role="radio" aria-checked={state.placement === place} tabIndex={state.placement === place ? 0 : -1}
+            data-place={place} className="ql-print__choice" onClick={() => session.setPlacement(place)}>{t(`brand.print.where.${place}`)}</button>
+        ))}
+      </div>
+      {state.placement === 'cover' && !state.settings.sections.cover && <p className="ql-print__note">{t('brand.print.where.noCover')}</p>}
+    </fieldset>
+  );
+}
+
+function Pages({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const { range, pageCount } = state;
+  const selected = pagesToPrint(state.documents, range).length;
+  const number = (value: string, fallback: number) => { const n = Number.parseInt(value, 10); return Number.isFinite(n) ? n : fallback; };
+  return (
+    <fieldset className="ql-print__group">
+      <legend>{t('print.group.page')}</legend>
+      <label className="ql-print__check">
+        <input type="radio" name="ql-print-range" checked={range.mode === 'all'} onChange={() => session.setRange({ mode: 'all', from: 1, to: Math.max(1, pageCount) })} />
+        {t('print.range.all')}
+      </label>
+      <label className="ql-print__check">
+        <input type="radio" name="ql-print-range" checked={range.mode === 'range'} onChange={() => session.setRange({ ...range, mode: 'range' })} />
+        {t('print.range.some')}
+      </label>
+      {range.mode === 'range' && (
+        <div className="ql-print__range">
+          <label>{t('print.range.from')} <input type="number" min={1} max={pageCount} value={range.from} onChange={(e) => session.setRange({ ...range, from: number(e.currentTarget.value, range.from) })} /></label>
+          <label>{t('print.range.to')} <input type="number" min={1} max={pageCount} value={range.to} onChange={(e) => session.setRange({ ...range, to: number(e.currentTarget.value, range.to) })} /></label>
+          <p className="ql-print__note">{t('print.range.mandatoryNote')}</p>
+        </div>
+      )}
+      {steersToPdf(selected) && (
+        <div className="ql-print__steer" role="status">
+          <p>{t('print.steer', { count: selected })}</p>
+          <button type="button" className="ql-button" onClick={() => void session.savePdf()}>{t('print.steer.pdf')}</button>
+        </div>
+      )}
+    </fieldset>
+  );
+}
+
+export function PrintDialog({ dialog, close }: DialogViewProps) {
+  const { t } = useOverlayContext();
+  const session = dialog.session as PrintSession;
+  const state = useStore(session);
+  useEffect(() => {
+    void session.open();
+  }, [session]);
+  const finish = () => {
+    session.close();
+    close();
+  };
+  // Ctrl+P (Cmd+P on macOS) prints while the dialog is open, wherever its focus is; a held key prints once.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      if (!(e.ctrlKey || e.metaKey) || e.altKey || e.key.toLowerCase() !== 'p') return;
+      e.preventDefault();
+      e.stopPropagation();
+      if (!e.repeat) void session.print();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [session]);
+  const busy = state.action !== null;
+  const usable = state.status === 'ready' && state.documents.length > 0;
+  const status = state.action
+    ? `${t(state.action.kind === 'print' ? 'print.status.printing' : 'print.status.saving')} ${t('print.status.progress', { done: state.action.done, total: state.action.total })}`
+    : '';
+  return (
+    <DialogFrame
+      kind="print"
+      className="ql-print"
+      title={t('print.title')}
+      onClose={finish}
+      startButtons={busy ? <button type="button" className="ql-button" onClick={() => session.stopAction()}>{t('print.action.stop')}</button> : null}
+      buttons={state.status === 'fontsFailed' ? null : (
+        <>
+          <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
+          <button type="button" className="ql-button" disabled={!usable} aria-disabled={busy || undefined} data-print-action="print" onClick={() => void session.print()}>{t('print.action.print')}</button>
+          <button type="button" className="ql-button ql-button--primary" disabled={!usable} aria-disabled={busy || undefined} data-print-action="pdf" onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
+        </>
+      )}
+    >
+      <div className="ql-print__layout">
+        {state.status === 'fontsFailed' ? <p role="alert">{t('print.error.fonts')}</p> : (
+          <>
+            <div className="ql-print__options">
+              <ScopeChoice session={session} />
+              <Include session={session} />
+              <ChartGroup session={session} />
+              <SizeModes session={session} />
+              <Pages session={session} />
+              <BrandWhere session={session} />
+              <MoreOptions session={session} />
+              {state.prepareError && (
+                <div className="ql-print__warning" role="alert">
+                  <p>{state.prepareError}</p>
+                  <button type="button" className="ql-button" onClick={() => session.retry()}>{t('print.prepare.retry')}</button>
+                </div>
+              )}
+            </div>
+            <Preview session={session} />
+          </>
+        )}
+      </div>
+    </DialogFrame>
+  );
+}

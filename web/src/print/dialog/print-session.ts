@@ -1,0 +1,571 @@
+/**
+ * The working state of one Print / Export dialog: its settings and choices,
+ * the documents of the preview, the preparation of packages in the worker,
+ * and the one action (print or save) that may run at a time. Views read its
+ * snapshot; nothing here draws.
+ */
+import type { Pattern } from '../../core';
+import { exportChoiceReason, writtenCraft } from './export-choice';
+import { ExportExtensionError } from '../../services/errors';
+import type { FilesService } from '../../services/files';
+import { SnapshotStore } from '../../state';
+import type { Lookup } from '../../strings';
+import type { CanvasLike } from '../../render/types';
+import { layoutPrintDocument, type PrintBrand, type PrintDocument } from '../print-document';
+import type { PrintFonts } from '../pdf-page';
+import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
+import { printTranslator, type PrintLanguageChoice } from '../print-wording';
+import { PRINT_TABLES } from '../print-tables';
+import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
+import { JobCancelled } from '../write-pdf';
+import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
+import {
+  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
+  type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
+} from '../prepare';
+import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
+import {
+  anySection, openingSettings, packageOf, packageRefusal, packageSections, settingsDiffer, toggleSection,
+  type ExportPackage, type PackageChoice, type Sections,
+} from './export-packages';
+
+export const PREPARE_DELAY_MS = 150;
+
+export type SizeMode = 'current' | 'all';
+export type Scope = 'piece' | 'garment';
+export type BrandPlacement = 'off' | 'cover' | 'everyPage';
+
+export interface PrintChart {
+  pattern: Pattern;
+  /** The chart file's name without its extension. */
+  fileName: string;
+  folder: string | null;
+  readOnly: boolean;
+  /** The garment's pieces in order, when the chart is one of them; null where a piece could not be read. */
+  garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
+  /** Writes the settings into the chart as one undoable edit. */
+  applySettings(settings: PrintSettings): void;
+}
+
+export interface PrintDialogDeps {
+  chart: PrintChart;
+  t: Lookup;
+  locale: string;
+  loadFonts(): Promise<PrintFonts>;
+  /** The sections chosen last time and whether a package was ever chosen. */
+  remembered(): { sections: Sections | null; essentials: boolean };
+  remember(sections: Sections, essentialsChosen: boolean): void;
+  brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
+  setBrandPlacement(placement: BrandPlacement): void;
+  /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
+  betaLine?(): string;
+  files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
+  toast(toast: { message: string; kind?: 'success' | 'info' | 'error'; action?: { label: string; run(): void } }): void;
+  /** Shows a saved file in its folder, where the platform can. */
+  reveal?(path: string): Promise<void>;
+  log: { info(event: string, fields?: Record<string, unknown>): void; warn(event: string, fields?: Record<string, unknown>): void };
+  now(): Date;
+  /** The system print: the page's document, its print dialog and the PNG encoder. */
+  printer: { doc: Document; print(): void | Promise<void>; encode(canvas: CanvasLike): Promise<Blob> };
+  /** The preparation, for packages; the worker's when absent. */
+  prepare?: (request: PrepareRequest, options: PrepareOptions) => Promise<PrepareResult>;
+  /** The package builder; this build's when absent. */
+  packages?: PrintPackages | null;
+  /** Runs the preparation after the pause; a timer when absent. */
+  schedule?: (run: () => void, ms: number) => () => void;
+}
+
+export interface PrintDialogState {
+  status: 'loading' | 'ready' | 'fontsFailed';
+  settings: PrintSettings;
+  essentials: boolean;
+  packageChoice: PackageChoice;
+  packageRefusal: string | null;
+  writtenAvailable: boolean;
+  /** Why written instructions cannot be made for this chart, shown with the packages. */
+  choiceReason: string | null;
+  scope: Scope;
+  sizeMode: SizeMode;
+  sizesReason: string | null;
+  range: PageRange;
+  placement: BrandPlacement;
+  /** The writing language of every printed text; no region means the language's first. */
+  choice: PrintLanguageChoice;
+  documents: readonly PrintDocument[];
+  pageCount: number;
+  pageIndex: number;
+  preparing: PrepareProgress | null;
+  prepareError: string | null;
+  excluded: readonly ExcludedSize[];
+  /** The sizes a size package holds, once prepared; null for a chart as it is. */
+  packageSizes: readonly string[] | null;
+  action: { kind: 'print' | 'pdf'; done: number; total: number } | null;
+  /** Symbols below their readable size: a fix to offer, or none. */
+  symbols: 'ok' | 'fixable' | 'noFix';
+}
+
+export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation' | 'fillChartPages'>>;
+export type PageOptions = Partial<Pick<PrintSettings, 'pageMap' | 'keyOnChartPages' | 'bwSheet' | 'pieceNames' | 'dyeLots' | 'noStitch' | 'overlap'>>;
+
+/** The named square sizes, in millimetres. */
+export const NAMED_CELLS = { small: SMALL_CELL_MM, medium: 3.6, large: 6.35, extraLarge: 8.47 } as const;
+export type CellName = keyof typeof NAMED_CELLS;
+
+/** The named size of a square, or "custom". */
+export function cellName(cellMm: number): CellName | 'custom' {
+  const found = (Object.keys(NAMED_CELLS) as CellName[]).find((name) => Math.abs(NAMED_CELLS[name] - cellMm) < 1e-6);
+  return found ?? 'custom';
+}
+
+export interface WritingLanguage { id: string; nativeName: string; preview: boolean; regions: readonly { id: string; label: string }[] }
+
+/** The languages written instructions print in, by their own names. */
+export function writingLanguages(): WritingLanguage[] {
+  return instructionLanguages.map((id) => {
+    const info = instructionLanguageInfo(id);
+    const table = Object.hasOwn(PRINT_TABLES, id) ? (PRINT_TABLES as Record<string, { _meta: { status: string } }>)[id] : null;
+    return { id, nativeName: info.nativeName, preview: table?._meta.status === 'preview', regions: info.regions.map((r) => ({ id: r.id, label: r.label })) };
+  });
+}
+
+
+const packagesOf = (deps: Pick<PrintDialogDeps, 'packages'>) => (deps.packages === undefined ? PRINT_PACKAGES : deps.packages);
+const offeredSizes = (deps: Pick<PrintDialogDeps, 'packages' | 'chart'>) => packagesOf(deps)?.offeredSizes?.(deps.chart.pattern) ?? [];
+
+/** Why only the chart's own size can print, as a string key, or null. */
+function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): string | null {
+  if (!packagesOf(deps)) return 'print.sizes.unavailable';
+  return offeredSizes(deps).length > 0 ? null : 'print.sizes.confirmTable';
+}
+
+export class PrintSession extends SnapshotStore<PrintDialogState> {
+  private fonts: PrintFonts | null = null;
+  private readonly loaded: PrintSettings;
+  private changed = false;
+  private preparation: AbortController | null = null;
+  private cancelTimer: (() => void) | null = null;
+  private actionStop: { stopped: boolean } | null = null;
+  private closed = false;
+
+  constructor(private readonly deps: PrintDialogDeps) {
+    const { pattern } = deps.chart;
+    const loaded = readPrintSettings(pattern, deps.locale);
+    const choiceReason = writtenCraft(pattern) ? exportChoiceReason(pattern) : null;
+    const writtenAvailable = writtenCraft(pattern) && choiceReason === null;
+    const memory = deps.remembered();
+    const opening = openingSettings({
+      settings: loaded, crossStitch: pattern.craft === 'crossStitch', writtenAvailable, remembered: memory.sections, essentialsChosen: memory.essentials,
+    });
+    super({
+      status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
+      packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
+      sizesReason: sizesReasonOf(deps),
+      range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
+      documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
+    });
+    this.loaded = loaded;
+  }
+
+  /** Loads the print fonts and lays out the first pages. */
+  async open(): Promise<void> {
+    try {
+      this.fonts = await this.deps.loadFonts();
+    } catch (error) {
+      this.deps.log.warn('print.fonts.failed', { message: error instanceof Error ? error.message : String(error) });
+      this.patch({ status: 'fontsFailed' });
+      return;
+    }
+    if (this.closed) return;
+    this.patch({ status: 'ready' });
+    this.rebuild();
+  }
+
+  private patch(change: Partial<PrintDialogState>): void {
+    this.set({ ...this.get(), ...change });
+  }
+
+  private edit(change: Partial<PrintDialogState>): void {
+    this.changed = true;
+    this.patch(change);
+    this.rebuild();
+  }
+
+  // ---- choices -------------------------------------------------------------
+
+  choosePackage(name: ExportPackage): void {
+    const state = this.get();
+    const refusal = packageRefusal(name, state.writtenAvailable, name === 'graph' ? null : state.choiceReason);
+    if (refusal) {
+      this.patch({ packageRefusal: refusal });
+      return;
+    }
+    const sections = packageSections(name);
+    const settings = { ...state.settings, sections };
+    if (settings.fillChartPages === undefined) settings.includeMakingEssentials = true;
+    this.deps.remember(sections, true);
+    this.edit({ settings, essentials: true, packageChoice: name, packageRefusal: null });
+  }
+
+  setSection(section: PrintSection, on: boolean): void {
+    const state = this.get();
+    const sections = toggleSection(state.settings.sections, section, on, this.deps.chart.pattern.craft === 'crossStitch');
+    if (sections === state.settings.sections) return;
+    this.deps.remember(sections, this.deps.remembered().essentials);
+    this.edit({ settings: { ...state.settings, sections }, packageChoice: packageOf(sections), packageRefusal: null });
+  }
+
+  /** Arrow keys move between the two size modes (wrapping); Home and End jump to the ends. */
+  sizeModeKey(key: string): boolean {
+    const modes: SizeMode[] = ['current', 'all'];
+    const at = modes.indexOf(this.get().sizeMode);
+    const next = key === 'ArrowDown' || key === 'ArrowRight' ? (at + 1) % modes.length
+      : key === 'ArrowUp' || key === 'ArrowLeft' ? (at + modes.length - 1) % modes.length
+        : key === 'Home' ? 0 : key === 'End' ? modes.length - 1 : -1;
+    if (next < 0) return false;
+    this.setSizeMode(modes[next]!);
+    return true;
+  }
+
+  setSizeMode(mode: SizeMode): void {
+    if (mode !== 'current' && this.get().sizesReason) return;
+    if (mode === this.get().sizeMode) return;
+    this.patch({ sizeMode: mode });
+    this.rebuild();
+  }
+
+  /** The chart is a piece of a garment of several pieces. */
+  get hasGarment(): boolean {
+    return (this.deps.chart.garment?.pieces.length ?? 0) > 1;
+  }
+
+  setScope(scope: Scope): void {
+    if (scope === this.get().scope || (scope === 'garment' && !this.deps.chart.garment)) return;
+    this.patch({ scope });
+    this.rebuild();
+  }
+
+  setRange(range: PageRange): void {
+    this.patch({ range });
+  }
+
+  /**
+   * Changes how the chart prints; the preview moves to the first chart page
+   * and a toast says how the chart pages now come out.
+   */
+  setChartOptions(options: ChartOptions): void {
+    const state = this.get();
+    this.edit({ settings: { ...state.settings, ...options } });
+    const { documents } = this.get();
+    let index = 0;
+    for (const document of documents) {
+      const first = document.pages.findIndex((p) => p.kind === 'chart');
+      if (first >= 0) {
+        index += first;
+        this.patch({ pageIndex: index });
+        this.deps.toast({ message: this.chartPagesText(document, index) });
+        return;
+      }
+      index += document.pages.length;
+    }
+  }
+
+  private chartPagesText(document: PrintDocument, index: number): string {
+    const { t } = this.deps;
+    const { settings } = document;
+    const size = settings.sizing === 'fitPage' ? t('print.preview.fitPage')
+      : settings.sizing === 'perPage' ? t('print.preview.perPage', { count: settings.colsPerPage })
+        : cellName(settings.cellMm) === 'custom' ? t('print.preview.perInch', { count: Math.round(25.4 / settings.cellMm) })
+          : `${t(`print.cellSize.${cellName(settings.cellMm)}`)}, ${t('print.preview.perInch', { count: Math.round(25.4 / settings.cellMm) })}`;
+    return t('print.preview.chartPagesAt', { page: index + 1, size, pages: this.get().pageCount });
+  }
+
+  /** Changes what the pages carry beside the chart; the overlap stays within its range. */
+  setPageOptions(options: PageOptions): void {
+    const next = { ...options };
+    if (next.overlap !== undefined) next.overlap = Math.min(OVERLAP.max, Math.max(OVERLAP.min, Math.round(Number.isFinite(next.overlap) ? next.overlap : 0)));
+    this.edit({ settings: { ...this.get().settings, ...next } });
+  }
+
+  /** Takes the fix that lets symbols print with fewer pages. */
+  fitSymbols(): void {
+    const fix = this.symbolsFixFor(this.get().documents[0]);
+    if (fix) this.setChartOptions({ sizing: fix.sizing, cellMm: fix.cellMm, colsPerPage: fix.colsPerPage });
+  }
+
+  private symbolsFixFor(document: PrintDocument | undefined): PrintSettings | null {
+    if (!document || !this.fonts) return null;
+    return symbolsFix(document, (settings) => layoutPrintDocument({ ...this.chartInput(settings) }));
+  }
+
+  /** Chooses the writing language; its first region is stored as no region. */
+  setLanguage(lang: string, region?: string | null): void {
+    const language = writingLanguages().find((l) => l.id === lang);
+    if (!language) return;
+    const first = language.regions[0]?.id;
+    const choice: PrintLanguageChoice = region && region !== first && language.regions.some((r) => r.id === region) ? { lang, region } : { lang };
+    this.patch({ choice });
+    this.rebuild();
+  }
+
+  setPlacement(placement: BrandPlacement): void {
+    this.deps.setBrandPlacement(placement);
+    this.patch({ placement });
+    this.rebuild();
+  }
+
+  // ---- preview -------------------------------------------------------------
+
+  /** PageDown/ArrowRight one on, PageUp/ArrowLeft one back, Home and End to the ends. */
+  previewKey(key: string): boolean {
+    const { pageIndex, pageCount } = this.get();
+    if (pageCount === 0) return false;
+    const last = pageCount - 1;
+    const next = key === 'PageDown' || key === 'ArrowRight' ? Math.min(last, pageIndex + 1)
+      : key === 'PageUp' || key === 'ArrowLeft' ? Math.max(0, pageIndex - 1)
+        : key === 'Home' ? 0 : key === 'End' ? last : null;
+    if (next === null) return false;
+    if (next !== pageIndex) this.patch({ pageIndex: next });
+    return true;
+  }
+
+  // ---- documents -----------------------------------------------------------
+
+  private needsWorker(): boolean {
+    const { scope, sizeMode } = this.get();
+    return sizeMode !== 'current' || (scope === 'garment' && (this.deps.chart.garment?.pieces.length ?? 0) > 1);
+  }
+
+  private inputOptions(): ChartInputOptions {
+    const brand = this.deps.brand();
+    const { placement, essentials } = this.get();
+    const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: null, scope: placement === 'everyPage' ? 'every' : 'none' };
+    const garmentPiece = Object.hasOwn(this.deps.chart.pattern.extensions, PATTERN_MAKER_KEY);
+    const notice = garmentPiece ? this.deps.betaLine?.() ?? '' : '';
+    return {
+      brand: printBrand,
+      ...(notice ? { noticeLine: notice } : {}),
+      ...(brand.terms.trim() ? { terms: brand.terms } : {}),
+      ...(brand.patternNumber ? { patternNumber: brand.patternNumber } : {}),
+      ...(brand.version ? { version: brand.version } : {}),
+      ...(brand.shop ? { shop: brand.shop } : {}),
+      ...(essentials ? { includeMakingEssentials: true } : {}),
+    };
+  }
+
+  private rebuild(): void {
+    this.cancelPreparation();
+    const state = this.get();
+    if (state.status !== 'ready' || !this.fonts) return;
+    if (!anySection(state.settings.sections)) {
+      this.setDocuments([]);
+      return;
+    }
+    if (!this.needsWorker()) {
+      try {
+        const document = layoutPrintDocument(this.chartInput(state.settings));
+        const symbols = !symbolsTooSmall(document) ? 'ok' : this.symbolsFixFor(document) ? 'fixable' : 'noFix';
+        this.patch({ prepareError: null, excluded: [], packageSizes: null, symbols });
+        this.setDocuments([document]);
+      } catch (error) {
+        this.deps.log.warn('print.prepare.failed', { message: error instanceof Error ? error.message : String(error) });
+        this.patch({ prepareError: null });
+        this.setDocuments([]);
+      }
+      return;
+    }
+    const schedule = this.deps.schedule ?? ((run, ms) => { const id = setTimeout(run, ms); return () => clearTimeout(id); });
+    this.patch({ preparing: { phase: 'checking', done: 0, total: 1 }, prepareError: null });
+    this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
+  }
+
+  private chartInput(settings: PrintSettings) {
+    return chartDocumentInput({
+      pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
+      options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
+    });
+  }
+
+  /** Tries the preparation again after a failure. */
+  retry(): void {
+    this.rebuild();
+  }
+
+  private request(): PrepareRequest {
+    const state = this.get();
+    const { chart } = this.deps;
+    const garment = state.scope === 'garment' ? chart.garment : null;
+    const fonts = this.fonts!;
+    return {
+      pieces: garment ? garment.pieces.map((p) => p.pattern) : [chart.pattern],
+      pieceNames: garment ? garment.pieces.map((p) => p.name) : [chart.fileName],
+      ...(garment ? { pieceKeys: garment.pieces.map((p) => p.key) } : {}),
+      title: garment?.title || chart.fileName,
+      settings: state.settings,
+      fontBytes: { sans: fonts.sans.bytes, sansBold: fonts.sansBold.bytes, mono: fonts.mono.bytes, monoBold: fonts.monoBold.bytes },
+      strings: {}, locale: this.deps.locale, choice: state.choice,
+      inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
+      makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
+      requestedSizes: state.sizeMode === 'all' ? [...offeredSizes(this.deps)] : [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
+    };
+  }
+
+  private async runPreparation(): Promise<void> {
+    const controller = new AbortController();
+    this.preparation = controller;
+    const prepare = this.deps.prepare ?? preparePrintDocuments;
+    const request = { ...this.request(), strings: this.strings() };
+    try {
+      const packages = packagesOf(this.deps);
+      const result = await prepare(request, {
+        signal: controller.signal, fonts: this.fonts!, ...(packages !== PRINT_PACKAGES ? { packages } : {}),
+        onProgress: (progress) => { if (this.preparation === controller) this.patch({ preparing: progress }); },
+      });
+      if (this.preparation !== controller) return;
+      this.preparation = null;
+      this.patch({ preparing: null, excluded: result.multisize?.excluded ?? [], packageSizes: result.multisize?.sizes ?? null });
+      const { essentials, packageChoice, settings } = this.get();
+      if (!result.writtenAvailable && essentials && (packageChoice === 'pattern' || packageChoice === 'both')) {
+        // Written rows could not be checked for every piece: the package falls back to the charts.
+        this.edit({ settings: { ...settings, sections: packageSections('graph') }, packageChoice: 'graph', writtenAvailable: false });
+        return;
+      }
+      this.setDocuments(result.documents);
+    } catch (error) {
+      if (this.preparation !== controller) return;
+      this.preparation = null;
+      if (isCancelled(error)) {
+        this.patch({ preparing: null, prepareError: this.deps.t('print.prepare.cancelled') });
+        return;
+      }
+      this.deps.log.warn('print.garment.failed', { message: error instanceof Error ? error.message : String(error) });
+      const publicMessage = error instanceof Error && (error as { public?: boolean }).public ? error.message : this.deps.t('print.prepare.unexpected');
+      this.patch({ preparing: null, prepareError: publicMessage });
+      this.setDocuments([]);
+    }
+  }
+
+  /** The interface texts the worker writes its messages with. */
+  private strings(): Record<string, string> {
+    const keys = [
+      'print.prepare.tooLarge', 'print.prepare.unexpected', 'print.prepare.noPieces', 'print.prepare.unreadablePiece', 'print.prepare.pieceNumber',
+      'print.prepare.invalidQuantity', 'print.prepare.cannotGrade', 'print.prepare.missingPiece', 'print.prepare.pieceProblem',
+    ];
+    // Placeholders stay as they are, so the worker fills them in.
+    const raw = Object.fromEntries(keys.map((key) => [key, this.deps.t(key, { piece: '{piece}', number: '{number}', quantity: '{quantity}', reason: '{reason}' })]));
+    return raw;
+  }
+
+  private setDocuments(documents: readonly PrintDocument[]): void {
+    const pageCount = documents.reduce((n, d) => n + d.pages.length, 0);
+    const { range, pageIndex } = this.get();
+    this.patch({
+      documents, pageCount, pageIndex: Math.min(pageIndex, Math.max(0, pageCount - 1)),
+      range: range.mode === 'all' ? { mode: 'all', from: 1, to: Math.max(1, pageCount) } : range,
+    });
+  }
+
+  private cancelPreparation(): void {
+    this.cancelTimer?.();
+    this.cancelTimer = null;
+    this.preparation?.abort();
+    this.preparation = null;
+    if (this.get().preparing) this.patch({ preparing: null });
+  }
+
+  // ---- actions -------------------------------------------------------------
+
+  /** Writes the settings into the chart when the maker changed them. */
+  private saveSettings(): void {
+    const { settings, sizeMode } = this.get();
+    if (!this.changed || sizeMode !== 'current' || this.deps.chart.readOnly) return;
+    if (!settingsDiffer(settings, this.loaded)) return;
+    this.deps.chart.applySettings(settings);
+    this.changed = false;
+    Object.assign(this.loaded, settings);
+  }
+
+  async print(): Promise<void> {
+    const state = this.get();
+    if (state.action || state.documents.length === 0) return;
+    this.saveSettings();
+    const pages = pagesToPrint(state.documents, state.range);
+    const dpi = printDpi(pages.length);
+    const stop = { stopped: false };
+    this.actionStop = stop;
+    this.patch({ action: { kind: 'print', done: 0, total: pages.length } });
+    try {
+      const sent = await printPages(state.documents, pages, dpi, {
+        ...this.deps.printer,
+        onProgress: (done, total) => this.patch({ action: { kind: 'print', done, total } }),
+        cancelled: () => stop.stopped,
+      });
+      this.deps.toast({ message: this.deps.t('print.done.sent', { count: sent }), kind: 'success' });
+      this.deps.log.info('print.system', { pages: sent, dpi, paper: state.settings.paper });
+    } catch (error) {
+      this.actionFailed('print', error);
+    } finally {
+      if (this.actionStop === stop) this.actionStop = null;
+      this.patch({ action: null });
+    }
+  }
+
+  async savePdf(): Promise<void> {
+    const state = this.get();
+    if (state.action || state.documents.length === 0) return;
+    this.saveSettings();
+    const stop = { stopped: false };
+    this.actionStop = stop;
+    this.patch({ action: { kind: 'pdf', done: 0, total: state.pageCount } });
+    try {
+      const { chart } = this.deps;
+      const lang = state.choice.lang === 'en' ? this.deps.locale : printTranslator(state.choice).locale;
+      const outcome = await savePdf({ documents: state.documents, fileName: chart.fileName, folder: chart.folder, lang }, {
+        files: this.deps.files, t: this.deps.t, now: this.deps.now,
+        onProgress: (done, total) => this.patch({ action: { kind: 'pdf', done, total } }),
+        cancelled: () => stop.stopped,
+      });
+      if (outcome.kind === 'extension') this.deps.toast({ message: this.deps.t('print.error.extension', { ext: outcome.ext }), kind: 'error' });
+      if (outcome.kind === 'saved') {
+        const { reveal } = this.deps;
+        const path = outcome.path;
+        this.deps.toast({
+          message: this.deps.t('toast.savedFile', { name: outcome.name }), kind: 'success',
+          ...(reveal ? { action: { label: this.deps.t('toast.show'), run: () => void reveal(path).catch(() => undefined) } } : {}),
+        });
+        this.deps.log.info('print.pdf.saved', { pages: outcome.pages, instructions: state.settings.sections.instructions, pieces: state.documents.length });
+      }
+    } catch (error) {
+      this.actionFailed('pdf', error);
+    } finally {
+      if (this.actionStop === stop) this.actionStop = null;
+      this.patch({ action: null });
+    }
+  }
+
+  private actionFailed(kind: 'print' | 'pdf', error: unknown): void {
+    if (error instanceof JobCancelled || isCancelled(error)) {
+      this.deps.toast({ message: this.deps.t('print.cancelled') });
+      return;
+    }
+    if (error instanceof ExportExtensionError) {
+      this.deps.toast({ message: this.deps.t('print.error.extension', { ext: String(error.expected) }), kind: 'error' });
+      return;
+    }
+    this.deps.log.warn(`print.${kind === 'pdf' ? 'pdf' : 'print'}.failed`, { message: error instanceof Error ? error.message : String(error) });
+    this.deps.toast({ message: this.deps.t(kind === 'pdf' ? 'print.error.save' : 'print.error.print'), kind: 'error' });
+  }
+
+  /** Stops the running action between pages. */
+  stopAction(): void {
+    if (this.actionStop) this.actionStop.stopped = true;
+  }
+
+  /** Closing: settings saved when changed, the preparation and any action stopped. */
+  close(): void {
+    if (this.closed) return;
+    this.closed = true;
+    this.saveSettings();
+    this.cancelPreparation();
+    this.stopAction();
+  }
+}

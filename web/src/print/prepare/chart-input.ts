@@ -1,0 +1,62 @@
+/**
+ * The page-plan input of one chart printed as it is: the same function on
+ * the interface thread and in the preparation worker, so both lay out the
+ * same pages from the same request.
+ */
+import type { Pattern } from '../../core';
+import type { KeyYarnLookup } from '../colour-key';
+import type { PrintFonts } from '../pdf-page';
+import type { PrintDocumentInput, PrintPicture } from '../print-document';
+import type { PrintSettings } from '../print-settings';
+import { documentWording, englishPrintTranslator, type PrintLanguageChoice } from '../print-wording';
+import type { ChartInputOptions, YarnLookupFacts } from './types';
+
+export interface ChartInputRequest {
+  pattern: Pattern;
+  settings: PrintSettings;
+  fonts: PrintFonts;
+  locale: string;
+  choice: PrintLanguageChoice;
+  options: ChartInputOptions;
+  coverPicture: PrintPicture | null;
+  yarnLookup: YarnLookupFacts;
+}
+
+/** The yarn library's facts and the maker's lots as the colour key asks for them. */
+export function yarnLookupFrom(facts: YarnLookupFacts): KeyYarnLookup {
+  const byShade = new Map(facts.facts.map((f) => [`${f.lineId}\u0000${f.colorCode}`, f]));
+  const lots = new Map(facts.lots.map((l) => [l.entry, l.lot]));
+  const factOf = (entry: Parameters<NonNullable<KeyYarnLookup['isDiscontinued']>>[0]) =>
+    entry.yarn?.line && entry.yarn.colorCode ? byShade.get(`${entry.yarn.line}\u0000${entry.yarn.colorCode}`) : undefined;
+  return {
+    isDiscontinued: (entry) => factOf(entry)?.discontinued === true,
+    isItemCode: (entry) => factOf(entry)?.itemCode === true,
+    ...(lots.size > 0 ? { lotOf: (entry) => lots.get(entry.key) } : {}),
+  };
+}
+
+export function chartDocumentInput(request: ChartInputRequest): PrintDocumentInput {
+  const { pattern, options } = request;
+  const words = documentWording(englishPrintTranslator(request.locale), pattern, request.choice);
+  const info = { ...words.info };
+  if (options.patternNumber) info.patternNumber = options.patternNumber;
+  if (options.version) info.version = options.version;
+  if (options.shop) info.shop = options.shop;
+  return {
+    pattern,
+    settings: request.settings,
+    fonts: request.fonts,
+    wording: words.wording,
+    info,
+    algorithmWording: words.algorithmWording,
+    translator: words.translator,
+    brand: options.brand ?? null,
+    coverPicture: request.coverPicture,
+    yarnLookup: yarnLookupFrom(request.yarnLookup),
+    ...(options.noticeLine ? { noticeLine: options.noticeLine } : {}),
+    ...(options.terms ? { terms: options.terms } : {}),
+    ...(options.includeMakingEssentials ? { includeMakingEssentials: true } : {}),
+    ...(options.requiredChartsNote ? { requiredChartsNote: options.requiredChartsNote } : {}),
+    ...(options.garmentConstructionNote ? { garmentConstructionNote: options.garmentConstructionNote } : {}),
+  };
+}

@@ -1,0 +1,153 @@
+// The Print / Export dialog as a person uses it from the keyboard: Ctrl+P
+// opens it over the chart with the preview focused, Tab and Space change what is included, PageDown
+// and End page through the preview, Save as PDF writes a file qpdf accepts,
+// Ctrl+P in the dialog prints through a stubbed system print, and Escape
+// closes it with the changed settings kept in the chart.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export async function printTests({ test, eq, seeded }) {
+  const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false } })];
+  const p = await seeded([settings]);
+  await p.waitForFunction(() => window.__quilloraCore !== undefined);
+  const dialog = p.locator('[role="dialog"][data-kind="print"]');
+  const position = () => dialog.locator('[data-print-position]').textContent();
+  // Tab until the element the test names has the focus (at most one lap of the dialog).
+  const tabTo = async (selector) => {
+    for (let i = 0; i < 60; i++) {
+      if (await p.evaluate((s) => document.activeElement?.matches(s) === true, selector)) return;
+      await p.keyboard.press('Tab');
+    }
+    throw new Error(`Tab never reached ${selector}`);
+  };
+  const pageTotal = async () => Number((await position()).replace(/^Page \d+ of /, ''));
+  try {
+    await p.evaluate(async () => {
+      const core = await window.__quilloraModules.core();
+      const palette = [
+        { key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 },
+        { key: 2, name: 'Sand', abbrev: 'B', rgb: { r: 220, g: 200, b: 160 }, symbolId: '', order: 1 },
+      ];
+      const pattern = core.createPattern({ craft: 'graphghan', cols: 90, rows: 110, palette });
+      for (let i = 0; i < pattern.cells.length; i++) pattern.cells[i] = 1 + ((i % 90) >> 3) % 2;
+      pattern.meta.title = 'Harbour Lights';
+      await window.__quilloraCore.documents.createChart({ pattern, baseName: 'Harbour Lights' });
+    });
+
+    await test('Ctrl+P opens Print / Export over the chart with its pages in the preview', async () => {
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+p');
+      await dialog.waitFor({ timeout: 5000 });
+      await p.waitForFunction(() => /^Page 1 of \d+$/.test(document.querySelector('[data-print-position]')?.textContent ?? ''), null, { timeout: 10000 });
+      eq(await dialog.getByRole('heading').first().textContent(), 'Print / Export');
+      eq(await p.evaluate(() => document.activeElement?.hasAttribute('data-print-preview')), true, 'the preview has the focus');
+      eq((await dialog.getByRole('img').getAttribute('aria-label')).startsWith('Page 1 of '), true);
+    });
+
+    await test('Space on the Cover box drops the cover page; PageDown and End page through the preview', async () => {
+      const before = await pageTotal();
+      await tabTo('input[data-section="cover"]');
+      await p.keyboard.press('Space');
+      await p.waitForFunction((n) => document.querySelector('[data-print-position]')?.textContent === `Page 1 of ${n - 1}`, before, { timeout: 5000 });
+      eq(await dialog.getByRole('radio', { name: 'Graph' }).getAttribute('aria-checked'), 'false', 'no package without the cover');
+      await tabTo('[data-print-preview]');
+      await p.keyboard.press('PageDown');
+      eq(await position(), `Page 2 of ${before - 1}`);
+      await p.keyboard.press('End');
+      eq(await position(), `Page ${before - 1} of ${before - 1}`);
+      await p.keyboard.press('Home');
+      eq(await position(), `Page 1 of ${before - 1}`);
+    });
+
+    await test('Enter opens More options and Space on Black-and-white sheets adds a sheet for each chart page', async () => {
+      const before = await pageTotal();
+      await tabTo('button.ql-print__disclosure');
+      await p.keyboard.press('Enter');
+      eq(await p.evaluate(() => document.activeElement?.getAttribute('aria-expanded')), 'true');
+      await tabTo('input[data-option="bwSheet"]');
+      await p.keyboard.press('Space');
+      await p.waitForFunction((n) => {
+        const m = /^Page \d+ of (\d+)$/.exec(document.querySelector('[data-print-position]')?.textContent ?? '');
+        return m && Number(m[1]) > n;
+      }, before, { timeout: 5000 });
+      await p.keyboard.press('Space');
+      await p.waitForFunction((n) => document.querySelector('[data-print-position]')?.textContent?.endsWith(` of ${n}`), before, { timeout: 5000 });
+    });
+
+    await test('Save as PDF writes where the picker answers; qpdf accepts the file and its text has the page footer', async () => {
+      await p.evaluate(() => window.__quilloraCore.services.control.dialogAnswers.push('/charts/Harbour Lights.pdf'));
+      await tabTo('[data-print-action="pdf"]');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction(() => window.__quilloraCore.services.control.disk.has('/charts/Harbour Lights.pdf'), null, { timeout: 20000 });
+      const bytes = await p.evaluate(() => [...window.__quilloraCore.services.control.disk.get('/charts/Harbour Lights.pdf').bytes]);
+      const folder = mkdtempSync(join(tmpdir(), 'quillora-print-browser-'));
+      try {
+        const file = join(folder, 'a.pdf');
+        writeFileSync(file, Buffer.from(bytes));
+        execFileSync('qpdf', ['--check', file], { stdio: 'pipe' });
+        const text = execFileSync('pdftotext', [file, '-'], { encoding: 'utf8' });
+        eq(text.includes('Harbour Lights'), true, 'title');
+        eq(text.includes('Page 1 of'), true, 'footer');
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      await p.getByText('Saved Harbour Lights.pdf').waitFor({ timeout: 5000 });
+    });
+
+    await test('Ctrl+P in the dialog prints one picture a page through the system print, and leaves nothing behind', async () => {
+      await p.evaluate(() => {
+        window.__printed = [];
+        window.print = () => window.__printed.push({
+          pictures: document.querySelectorAll('#ql-print-root img').length,
+          printing: document.documentElement.classList.contains('ql-printing'),
+        });
+      });
+      const total = await pageTotal();
+      await p.keyboard.press('Control+p');
+      await p.waitForFunction(() => window.__printed.length === 1, null, { timeout: 20000 });
+      eq(await p.evaluate(() => window.__printed), [{ pictures: total, printing: true }]);
+      await p.waitForFunction(() => !document.getElementById('ql-print-root') && !document.documentElement.classList.contains('ql-printing'), null, { timeout: 5000 });
+    });
+
+    await test('Escape closes the dialog and the chart keeps the changed settings as one undoable edit', async () => {
+      await p.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', timeout: 5000 });
+      const kept = await p.evaluate(() => {
+        const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
+        const doc = tabs.find((t) => t.id === activeId).doc;
+        return { cover: doc.pattern.extensions['quillora.print']?.sections?.cover, undo: doc.canUndo };
+      });
+      eq(kept, { cover: false, undo: true });
+    });
+
+    await test('a garment prints all its pieces, prepared by the worker, once the whole garment is chosen by the arrow keys', async () => {
+      await p.evaluate(async () => {
+        const core = await window.__quilloraModules.core();
+        const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
+        const chart = (cols) => core.createPattern({ craft: 'knitStranded', cols, rows: 30, palette });
+        const pieces = [{ key: 'back', name: 'Back', pattern: chart(40) }, { key: 'front', name: 'Front', pattern: chart(42) }];
+        await window.__quilloraCore.documents.createChart({ pattern: pieces[0].pattern, baseName: 'Vest', numbered: false, newPattern: false,
+          garment: { id: 'g-print', activePiece: 'back', pieces, extensions: {} } });
+      });
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+p');
+      await dialog.waitFor({ timeout: 5000 });
+      await p.waitForFunction(() => /^Page 1 of \d+$/.test(document.querySelector('[data-print-position]')?.textContent ?? ''), null, { timeout: 10000 });
+      const piece = await pageTotal();
+      await tabTo('[data-scope="piece"]');
+      await p.keyboard.press('ArrowRight');
+      eq(await dialog.getByRole('radio', { name: 'The whole garment' }).getAttribute('aria-checked'), 'true');
+      await p.waitForFunction((n) => {
+        const m = /^Page 1 of (\d+)$/.exec(document.querySelector('[data-print-position]')?.textContent ?? '');
+        return m && Number(m[1]) > n;
+      }, piece, { timeout: 20000 });
+      eq((await pageTotal()) > piece, true, 'more pages than the piece alone');
+      await p.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', timeout: 5000 });
+    });
+  } finally {
+    await p.close();
+  }
+}

@@ -1,0 +1,386 @@
+// The Print / Export dialog's working state: how it opens on the remembered
+// packages, saving the settings as one edit only when they changed, the
+// preview keys, and garment packages prepared after a pause, the previous
+// preparation cancelled by each change.
+import { describe, expect, it, vi } from 'vitest';
+import { NO_STITCH_KEY, NoStitchMask, type CraftId, type Pattern } from '../../../src/core';
+import { PATTERN_MAKER_KEY } from '../../../src/instructions';
+import { ExportExtensionError } from '../../../src/services/errors';
+import { createLookup, shellStrings } from '../../../src/strings';
+import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
+import {
+  exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
+} from '../../../src/print/dialog';
+import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
+import { printFonts } from './print-fonts';
+import { documentFor, stripedChart } from './print-fixtures';
+
+const t = createLookup(shellStrings);
+const graph = packageSections('graph');
+const pattern = packageSections('pattern');
+
+describe('export packages', () => {
+  it.each([
+    [graph, 'graph'],
+    [{ ...graph, notes: undefined } as unknown as Sections, 'graph'],
+    [pattern, 'pattern'],
+    [packageSections('both'), 'both'],
+    [{ ...graph, terms: false }, 'custom'],
+  ])('%o is %s', (sections, name) => {
+    expect(packageOf(sections)).toBe(name);
+  });
+
+  const settings = (extra: Partial<PrintSettings> = {}) => ({ ...defaultPrintSettings('graphghan', 'en-US'), ...extra });
+  it.each([
+    ['nothing remembered keeps the chart’s sections', settings(), false, true, null, settings().sections],
+    ['remembered sections are used', settings(), false, true, { ...graph, terms: false }, { ...graph, terms: false }],
+    ['without written instructions a remembered package becomes the graph package', settings(), false, false, pattern, graph],
+    ['without written instructions custom sections stay', settings(), false, false, { ...graph, cover: false }, { ...graph, cover: false }],
+    ['a cross-stitch chart keeps its chart and no written rows', settings({ sections: { ...pattern } }), true, true, null, { ...pattern, chart: true, instructions: false }],
+    ['a record from the first print layout is left alone', settings({ fillChartPages: undefined }), false, false, graph, settings().sections],
+  ])('%s', (_, loaded, crossStitch, writtenAvailable, remembered, expected) => {
+    const opened = openingSettings({ settings: loaded, crossStitch, writtenAvailable, remembered, essentialsChosen: false });
+    expect(opened.settings.sections).toEqual(expected);
+  });
+});
+
+function sessionFor(extra: Partial<PrintDialogDeps> = {}, chart: Partial<PrintDialogDeps['chart']> = {}) {
+  const applySettings = vi.fn();
+  const remembered = { sections: null as Sections | null, essentials: false };
+  const deps: PrintDialogDeps = {
+    chart: { pattern: stripedChart('graphghan', 120, 140), fileName: 'Harbour Lights', folder: '/charts', readOnly: false, garment: null, applySettings, ...chart },
+    t, locale: 'en-US', loadFonts: async () => printFonts(),
+    remembered: () => remembered,
+    remember: (sections, essentials) => { remembered.sections = sections; remembered.essentials = essentials; },
+    brand: () => ({ name: '', terms: '', patternNumber: '', version: '', shop: '', placement: 'off' }),
+    setBrandPlacement: () => undefined,
+    files: { pickExportLocation: async () => null, writeExport: async () => undefined },
+    toast: vi.fn(), log: { info: vi.fn(), warn: vi.fn() }, now: () => new Date(0),
+    printer: { doc: {} as Document, print: () => undefined, encode: async () => new Blob() },
+    ...extra,
+  };
+  return { session: new PrintSession(deps), applySettings, remembered, deps };
+}
+
+describe('why written instructions cannot be made', () => {
+  const marked = (pattern: Pattern) => {
+    const mask = NoStitchMask.empty(pattern.grid.cols, pattern.grid.rows);
+    mask.mask[0] = 1;
+    pattern.extensions[NO_STITCH_KEY] = mask.encodeRecord();
+    return pattern;
+  };
+  const chart = (craft: CraftId, instructions: Partial<Pattern['instructions']> = {}) => {
+    const pattern = stripedChart(craft, 12, 12);
+    Object.assign(pattern.instructions, instructions);
+    return pattern;
+  };
+  it.each([
+    ['corner-to-corner with no-stitch shaping', marked(chart('c2c')), 'print.exportChoice.missingC2cShapingMethod'],
+    ['corner-to-corner in single crochet tiles', chart('c2c', { c2cTile: 'sc' }), 'print.exportChoice.missingC2cRecipe'],
+    ['intarsia in the round', chart('knitIntarsia', { knitConstruction: 'inTheRound' }), 'print.exportChoice.missingIntarsiaMethod'],
+    ['stranded in the round with no-stitch shaping', marked(chart('knitStranded', { knitConstruction: 'inTheRound' })), 'print.exportChoice.missingRoundShapingMethod'],
+    ['stranded in the round unshaped', chart('knitStranded', { knitConstruction: 'inTheRound' }), null],
+    ['corner-to-corner in double crochet tiles', chart('c2c', { c2cTile: 'dc' }), null],
+  ])('%s', (_, pattern, reason) => {
+    expect(exportChoiceReason(pattern)).toBe(reason);
+  });
+
+  it('refuse the written packages with the reason while the graph package stays open', async () => {
+    const { session } = sessionFor({}, { pattern: chart('c2c', { c2cTile: 'sc' }) });
+    await session.open();
+    session.choosePackage('both');
+    expect(session.get().packageRefusal).toBe('print.exportChoice.missingC2cRecipe');
+    session.choosePackage('graph');
+    expect(session.get().packageChoice).toBe('graph');
+    expect(session.get().packageRefusal).toBeNull();
+  });
+});
+
+describe('the dialog’s settings', () => {
+  it('are written as one edit only when they changed, and remembered for other charts', async () => {
+    const unchanged = sessionFor();
+    await unchanged.session.open();
+    unchanged.session.close();
+    expect(unchanged.applySettings).not.toHaveBeenCalled();
+
+    const back = sessionFor();
+    await back.session.open();
+    back.session.setSection('terms', false);
+    back.session.setSection('terms', true);
+    back.session.close();
+    expect(back.applySettings).not.toHaveBeenCalled();
+
+    const changed = sessionFor();
+    await changed.session.open();
+    changed.session.choosePackage('graph');
+    changed.session.setSection('cover', false);
+    changed.session.close();
+    changed.session.close();
+    expect(changed.applySettings).toHaveBeenCalledTimes(1);
+    expect(changed.applySettings.mock.calls[0]![0].sections).toEqual({ ...graph, cover: false });
+    expect(changed.remembered).toEqual({ sections: { ...graph, cover: false }, essentials: true });
+  });
+
+  it('refuses a written package for a chart without written rows and keeps a cross-stitch chart', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('crossStitch', 30, 30) });
+    await session.open();
+    session.choosePackage('pattern');
+    expect(session.get().packageRefusal).toBe('print.exportChoice.noWritten');
+    session.setSection('chart', false);
+    expect(session.get().settings.sections.chart).toBe(true);
+  });
+
+  it('prints in the chosen writing language, its first region stored as none', async () => {
+    const { session } = sessionFor();
+    await session.open();
+    expect(session.get().documents[0]!.wording.pageOf({ page: 1, total: 2 })).toBe('Page 1 of 2');
+    const es = writingLanguages().find((l) => l.id === 'es')!;
+    session.setLanguage('es', es.regions[0]?.id ?? null);
+    expect(session.get().choice).toEqual({ lang: 'es' });
+    expect(session.get().documents[0]!.wording.pageOf({ page: 1, total: 2 })).not.toBe('Page 1 of 2');
+    session.setLanguage('__proto__');
+    expect(session.get().choice).toEqual({ lang: 'es' });
+  });
+
+  it('prints the pattern maker’s beta line on its garment pieces only', async () => {
+    const betaLine = () => 'Made with the pattern maker (beta).';
+    const piece = stripedChart('knitStranded', 30, 30);
+    piece.extensions[PATTERN_MAKER_KEY] = { garmentId: 'hat', size: 'M' };
+    for (const [pattern, expected] of [[piece, ['Made with the pattern maker (beta).']], [stripedChart('knitStranded', 30, 30), []]] as const) {
+      const { session } = sessionFor({ betaLine }, { pattern });
+      await session.open();
+      expect(session.get().documents[0]!.noticeLines).toEqual(expected);
+    }
+  });
+
+  it('shows the fonts failure and offers no pages', async () => {
+    const { session } = sessionFor({ loadFonts: async () => { throw new Error('print font x: HTTP 404'); } });
+    await session.open();
+    expect(session.get().status).toBe('fontsFailed');
+    expect(session.get().documents).toEqual([]);
+  });
+});
+
+describe('the preview', () => {
+  it('moves by PageDown, PageUp, the arrows, Home and End within the pages', async () => {
+    const { session } = sessionFor();
+    await session.open();
+    const { pageCount } = session.get();
+    expect(pageCount).toBeGreaterThan(3);
+    const at = (keys: string[]) => { for (const key of keys) session.previewKey(key); return session.get().pageIndex; };
+    expect(at(['PageDown', 'ArrowRight'])).toBe(2);
+    expect(at(['PageUp'])).toBe(1);
+    expect(at(['End', 'PageDown'])).toBe(pageCount - 1);
+    expect(at(['Home', 'ArrowLeft'])).toBe(0);
+    expect(session.previewKey('x')).toBe(false);
+  });
+
+  it('moves between the size modes by the arrow keys, wrapping, and prepares every offered size after the pause', async () => {
+    const timers: (() => void)[] = [];
+    const packages = { offeredSizes: () => ['S', 'M', 'L'], prepare: vi.fn() };
+    const prepare = vi.fn(async (_request: PrepareRequest, _options: PrepareOptions): Promise<PrepareResult> => ({
+      documents: [], multisize: { sizes: ['S', 'M', 'L'], excluded: [] }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const { session, applySettings } = sessionFor({ packages, prepare, schedule: (run) => { timers.push(run); return () => undefined; } });
+    await session.open();
+    expect(session.get().sizesReason).toBeNull();
+    const modes = ['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home', 'ArrowLeft'].map((key) => { session.sizeModeKey(key); return session.get().sizeMode; });
+    expect(modes).toEqual(['all', 'current', 'all', 'all', 'current', 'all']);
+    timers.at(-1)!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(1));
+    expect(prepare.mock.calls[0]![0].requestedSizes).toEqual(['S', 'M', 'L']);
+    // Settings are not written into the chart while every size is printed.
+    session.setSection('terms', false);
+    session.close();
+    expect(applySettings).not.toHaveBeenCalled();
+  });
+
+  it('asks for a confirmed size table when the builder offers no sizes', async () => {
+    const { session } = sessionFor({ packages: { offeredSizes: () => [], prepare: vi.fn() } });
+    await session.open();
+    session.sizeModeKey('ArrowDown');
+    expect(session.get()).toMatchObject({ sizeMode: 'current', sizesReason: 'print.sizes.confirmTable' });
+  });
+
+  it('keeps other sizes closed when no package builder exists, whatever the keys', async () => {
+    const { session } = sessionFor();
+    await session.open();
+    for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
+    expect(session.get().sizeMode).toBe('current');
+    expect(session.get().sizesReason).toBe('print.sizes.unavailable');
+  });
+});
+
+describe('the chart options', () => {
+  it('offer the symbols fix with fewer pages when squares are too small for symbols', async () => {
+    const chart = stripedChart('crossStitch', 200, 260);
+    chart.extensions['quillora.print'] = { fillChartPages: false };
+    const { session } = sessionFor({}, { pattern: chart });
+    await session.open();
+    session.setChartOptions({ sizing: 'fitPage' });
+    expect(session.get().symbols).toBe('fixable');
+    const before = session.get().documents[0]!;
+    const layout = (settings: PrintSettings) => documentFor(before.pattern, settings);
+    const small = layout({ ...before.settings, sizing: 'cell', cellMm: 2.5 }).pages.length;
+    const perPage = symbolsFix(before, layout)!;
+    session.fitSymbols();
+    const after = session.get();
+    expect(after.symbols).toBe('ok');
+    expect(symbolsTooSmall(after.documents[0]!)).toBe(false);
+    expect(after.pageCount).toBeLessThanOrEqual(small);
+    expect(after.settings.sizing).toBe(perPage.sizing);
+  });
+
+  it.each([
+    ['an overlap past its range', { overlap: 400 }, { overlap: 10 }],
+    ['an overlap that is not a number', { overlap: Number.NaN }, { overlap: 0 }],
+    ['black-and-white sheets', { bwSheet: true }, { bwSheet: true }],
+  ])('take %s as a settings change', async (_, change, expected) => {
+    const { session, applySettings } = sessionFor();
+    await session.open();
+    session.setPageOptions(change);
+    expect(session.get().settings).toMatchObject(expected);
+    session.close();
+    expect(applySettings.mock.calls[0]![0]).toMatchObject(expected);
+  });
+
+  it('move the preview to the first chart page and say how the chart pages come out', async () => {
+    const toast = vi.fn();
+    const { session } = sessionFor({ toast });
+    await session.open();
+    session.previewKey('End');
+    session.setChartOptions({ sizing: 'cell', cellMm: 6.35 });
+    const { documents, pageIndex } = session.get();
+    expect(documents[0]!.pages[pageIndex]!.kind).toBe('chart');
+    expect(documents[0]!.pages.slice(0, pageIndex).some((p) => p.kind === 'chart')).toBe(false);
+    expect(toast.mock.calls.at(-1)![0].message).toMatch(new RegExp(`^Chart pages from page ${pageIndex + 1}: Large, About 4 squares per inch · \\d+ pages in all$`));
+  });
+});
+
+describe('the actions', () => {
+  it('save the settings first, then a PDF with a toast that shows the file; a stop saves nothing and says so', async () => {
+    const toast = vi.fn();
+    const reveal = vi.fn(async () => undefined);
+    const written: string[] = [];
+    const files = { pickExportLocation: async () => '/charts/Harbour Lights.pdf', writeExport: async (path: string) => { written.push(path); } };
+    const { session, applySettings } = sessionFor({ toast, reveal, files });
+    await session.open();
+    session.setSection('terms', false);
+    await session.savePdf();
+    expect(applySettings).toHaveBeenCalledTimes(1);
+    expect(written).toEqual(['/charts/Harbour Lights.pdf']);
+    const saved = toast.mock.calls.at(-1)![0];
+    expect(saved.message).toBe('Saved Harbour Lights.pdf');
+    saved.action.run();
+    expect(reveal).toHaveBeenCalledWith('/charts/Harbour Lights.pdf');
+
+    const running = session.savePdf();
+    expect(session.get().action?.kind).toBe('pdf');
+    await session.print();
+    session.stopAction();
+    await running;
+    expect(toast.mock.calls.at(-1)![0].message).toBe('Stopped. Nothing was saved or printed.');
+    expect(written).toHaveLength(1);
+    expect(session.get().action).toBeNull();
+  });
+
+  it.each([
+    ['a refused extension', async () => { throw new ExportExtensionError('pdf'); }, 'The file name must end in .pdf.'],
+    ['a failed write', async () => '/charts/x.pdf', 'The PDF could not be saved. Please try again.'],
+  ])('turn %s into its message', async (_, pickExportLocation, message) => {
+    const toast = vi.fn();
+    const files = { pickExportLocation, writeExport: async () => { throw new Error('disk full'); } };
+    const { session } = sessionFor({ toast, files });
+    await session.open();
+    await session.savePdf();
+    expect(toast.mock.calls.at(-1)![0]).toMatchObject({ message, kind: 'error' });
+  });
+});
+
+describe('garment packages', () => {
+  it('are prepared after the pause, each change cancelling the one before', async () => {
+    const timers: (() => void)[] = [];
+    const signals: AbortSignal[] = [];
+    const front = stripedChart('knitStranded', 30, 30);
+    const prepare = vi.fn(async (request: PrepareRequest, options: PrepareOptions): Promise<PrepareResult> => {
+      signals.push(options.signal!);
+      options.onProgress?.({ phase: 'layout', done: 0, total: request.pieces.length });
+      return { documents: [documentFor(front), documentFor(front)], multisize: null, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null };
+    });
+    const schedule = vi.fn((run: () => void, ms: number) => { expect(ms).toBe(150); timers.push(run); return () => { timers.splice(timers.indexOf(run), 1); }; });
+    const { session } = sessionFor({ prepare, schedule }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: null }] } });
+    await session.open();
+    session.setScope('garment');
+    session.setSection('terms', false);
+    expect(timers).toHaveLength(1);
+    expect(prepare).not.toHaveBeenCalled();
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().preparing).toBeNull());
+    expect(prepare.mock.calls[0]![0].pieces).toEqual([front, null]);
+    expect(prepare.mock.calls[0]![0].pieceNames).toEqual(['Front', 'Back']);
+    expect(prepare.mock.calls[0]![0].pieceKeys).toEqual(['front', 'back']);
+    expect(session.get().documents).toHaveLength(2);
+
+    // A change while a preparation runs aborts it.
+    let release!: () => void;
+    prepare.mockImplementationOnce(async (_, options) => {
+      signals.push(options.signal!);
+      await new Promise<void>((resolve) => { release = resolve; });
+      throw new DOMException('stopped', 'AbortError');
+    });
+    session.setSection('cover', false);
+    timers.shift()!();
+    session.setSection('cover', true);
+    expect(signals.at(-1)!.aborted).toBe(true);
+    release();
+    timers.shift()!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(3));
+  });
+
+  it('keep the sizes a package holds and the sizes it left out', async () => {
+    const front = stripedChart('knitStranded', 30, 30);
+    const excluded = [{ size: 'XL', pieceId: 'front', code: 'tooSmall' }];
+    const prepare = vi.fn(async (): Promise<PrepareResult> => ({
+      documents: [documentFor(front)], multisize: { sizes: ['S', 'M'], excluded }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const timers: (() => void)[] = [];
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: null }] } });
+    await session.open();
+    expect(session.get().packageSizes).toBeNull();
+    session.setScope('garment');
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().packageSizes).toEqual(['S', 'M']));
+    expect(session.get().excluded).toEqual(excluded);
+    session.setScope('piece');
+    expect(session.get()).toMatchObject({ packageSizes: null, excluded: [] });
+  });
+
+  it('fall back to the graph package when the worker finds no checked written rows', async () => {
+    const front = stripedChart('knitStranded', 30, 30);
+    const prepare = vi.fn(async (): Promise<PrepareResult> => ({
+      documents: [], multisize: null, writtenAvailable: false, capability: null, currentEssentialsAvailable: false, chartGrid: null,
+    }));
+    const timers: (() => void)[] = [];
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: front }] } });
+    await session.open();
+    session.choosePackage('both');
+    session.setScope('garment');
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().packageChoice).toBe('graph'));
+    expect(session.get().settings.sections).toEqual(graph);
+    expect(timers).toHaveLength(1);
+  });
+
+  it('shows a refusal as it is and offers to try again', async () => {
+    const front = stripedChart('knitStranded', 30, 30);
+    const prepare = vi.fn(async () => { throw Object.assign(new Error('The garment piece “Back” could not be read.'), { public: true }); });
+    const timers: (() => void)[] = [];
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: front, garment: { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: front }, { key: 'back', name: 'Back', pattern: null }] } });
+    await session.open();
+    session.setScope('garment');
+    timers.shift()!();
+    await vi.waitFor(() => expect(session.get().prepareError).toBe('The garment piece “Back” could not be read.'));
+    session.retry();
+    expect(timers).toHaveLength(1);
+  });
+});
