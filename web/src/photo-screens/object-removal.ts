@@ -62,7 +62,7 @@ function slidingMax(src: Uint8Array, dst: Uint8Array, start: number, stride: num
 }
 
 /** The bounding box of pixels ≥ 128, or null. */
-export function maskBox(data: Uint8Array, width: number, height: number): Box | null {
+export function maskBox(data: ArrayLike<number>, width: number, height: number): Box | null {
   let x0 = width, y0 = height, x1 = -1, y1 = -1;
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {

@@ -3,6 +3,7 @@
 // adds a keep or leave-out point (the last 31 are kept, with undo and redo)
 // and asks for a mask, of which only the newest answer is used.
 import type { Mask } from '../photo/background';
+import { maskBox } from './object-removal';
 import type { Crop } from './screen-state';
 import { failureKind, shortMessage, type ToolHost } from './tool-host';
 
@@ -30,20 +31,11 @@ export interface PickView {
 /** The box of mask pixels ≥ 128 widened by round(0.01 × longer side) on each side, as fractions. */
 export function selectionCrop(mask: Mask): Crop | null {
   const { width, height, data } = mask;
-  let x0 = width, y0 = height, x1 = -1, y1 = -1;
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      if (data[y * width + x]! < 128) continue;
-      if (x < x0) x0 = x;
-      if (x > x1) x1 = x;
-      if (y < y0) y0 = y;
-      if (y > y1) y1 = y;
-    }
-  }
-  if (x1 < 0) return null;
+  const box = maskBox(data, width, height);
+  if (!box) return null;
   const pad = Math.round(0.01 * Math.max(width, height));
-  const left = Math.max(0, x0 - pad), top = Math.max(0, y0 - pad);
-  const right = Math.min(width, x1 + 1 + pad), bottom = Math.min(height, y1 + 1 + pad);
+  const left = Math.max(0, box.x - pad), top = Math.max(0, box.y - pad);
+  const right = Math.min(width, box.x + box.width + pad), bottom = Math.min(height, box.y + box.height + pad);
   return { x: left / width, y: top / height, width: (right - left) / width, height: (bottom - top) / height };
 }
 

@@ -7,19 +7,13 @@ import {
 import { checkTracingPicture } from '../../../src/editor/picture-header';
 import { pictureSize } from '../../../src/photo';
 import { rig } from './harness';
+import { pngHeader } from '../helpers/picture-files';
 
 const names = (r: ReturnType<typeof rig>) => layerStackOf(r.doc.pattern)?.layers.map((l) => l.name) ?? [];
 const lastToast = (r: ReturnType<typeof rig>) => r.toasts.at(-1)?.message;
 const photo = { image: { dataUrl: 'data:image/jpeg;base64,AA==', width: 4, height: 3 }, placement: { x: 0, y: 0, w: 4, h: 3 }, opacity: 0.4 };
 
 /** A PNG header of the given size (enough bytes for the reader; nothing decodes it). */
-function pngHeader(w: number, h: number): Uint8Array {
-  const b = new Uint8Array(33);
-  b.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
-  new DataView(b.buffer).setUint32(16, w);
-  new DataView(b.buffer).setUint32(20, h);
-  return b;
-}
 
 describe('layer operations', () => {
   it('refuses a new layer at the limit, naming it, until a merge makes room', () => {

@@ -7,9 +7,9 @@ import { GaugeDialog } from '../../../src/editor/photo-tools/GaugeDialog';
 import { cardScale, countMarks, measured, recountFor, rulerScale, startCard } from '../../../src/editor/photo-tools/gauge-screen';
 import { SkeinDialog } from '../../../src/editor/photo-tools/SkeinDialog';
 import { offeredColour, tapTargetAfter } from '../../../src/editor/photo-tools/skein-screen';
-import type { PictureDecoder } from '../../../src/photo';
 import { VisionClient, type SkeinSnapshot, type VisionWorker } from '../../../src/vision';
 import { buttonNamed, clickOn, typeInto } from '../helpers/dom-input';
+import { decoderOf, pngHeader } from '../helpers/picture-files';
 import { photo, skeinOnPaper } from '../vision/photos';
 import { rig } from './harness';
 
@@ -24,18 +24,7 @@ afterEach(() => {
 });
 
 /** A file whose header says PNG of the given size; the decoder hands back the generated picture. */
-function pngFile(width: number, height: number, name = 'skein.png'): File {
-  const b = new Uint8Array(33);
-  b.set([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13, 0x49, 0x48, 0x44, 0x52]);
-  new DataView(b.buffer).setUint32(16, width);
-  new DataView(b.buffer).setUint32(20, height);
-  b[24] = 8;
-  b[25] = 6;
-  return new File([b], name, { type: 'image/png' });
-}
-const decoderOf = (picture: { width: number; height: number; data: Uint8ClampedArray | Uint8Array }): PictureDecoder => async () => ({
-  originalWidth: picture.width, originalHeight: picture.height, image: picture, display: null, displayWidth: picture.width, displayHeight: picture.height,
-});
+const pngFile = (width: number, height: number, name = 'skein.png') => new File([pngHeader(width, height)], name, { type: 'image/png' });
 
 const BERRY: Rgb = { r: 150, g: 40, b: 90 };
 function chart() {

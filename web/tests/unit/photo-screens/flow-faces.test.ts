@@ -3,19 +3,11 @@ import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { PhotoFlow, type FaceFinder, type SubjectFinder } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
+import { pngHeader } from '../helpers/picture-files';
 
 // The picture runs are real work; a busy machine can take seconds over them.
 const SLOW = { timeout: 15_000 };
 
-/** A PNG signature and header naming a width × height picture: enough for the size check. */
-function pngHeader(width: number, height: number): Uint8Array {
-  const bytes = new Uint8Array(33);
-  bytes.set([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82]);
-  new DataView(bytes.buffer).setUint32(16, width);
-  new DataView(bytes.buffer).setUint32(20, height);
-  bytes.set([8, 6, 0, 0, 0], 24);
-  return bytes;
-}
 
 const grey = (width: number, height: number): PictureDecoder => async () => ({
   originalWidth: width,

@@ -5,17 +5,10 @@ import { createLookup, shellStrings } from '../../../src/strings';
 import { PhotoFlow, type SubjectFinder } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
 import type { PictureAi } from '../../../src/photo-screens/tool-host';
+import { pngHeader } from '../helpers/picture-files';
 
 const SLOW = { timeout: 15_000 };
 
-function pngHeader(width: number, height: number): Uint8Array {
-  const bytes = new Uint8Array(33);
-  bytes.set([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82]);
-  new DataView(bytes.buffer).setUint32(16, width);
-  new DataView(bytes.buffer).setUint32(20, height);
-  bytes.set([8, 6, 0, 0, 0], 24);
-  return bytes;
-}
 
 /** A picture with a dark square in the middle of a light ground. */
 const squarePicture = (width: number, height: number): PictureDecoder => async () => {

@@ -7,6 +7,7 @@ import { importSettings } from '../../../src/photo-screens/make-chart';
 import { PhotoFlow, type FaceFinder } from '../../../src/photo-screens/photo-flow';
 import { buildRunSettings } from '../../../src/photo-screens/run-record';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
+import { pngHeader } from '../helpers/picture-files';
 
 const SLOW = { timeout: 15_000 };
 
@@ -74,14 +75,6 @@ const grey = (width: number, height: number): PictureDecoder => async () => ({
   displayHeight: height,
 });
 
-function pngHeader(width: number, height: number): Uint8Array {
-  const bytes = new Uint8Array(33);
-  bytes.set([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82]);
-  new DataView(bytes.buffer).setUint32(16, width);
-  new DataView(bytes.buffer).setUint32(20, height);
-  bytes.set([8, 6, 0, 0, 0], 24);
-  return bytes;
-}
 
 describe('the keep brush on the photo screen', () => {
   it('strokes send a new protect mask; painting most of it says so; a rotation clears them', async () => {

@@ -4,6 +4,7 @@ import { createLookup, shellStrings } from '../../../src/strings';
 import { PhotoFlow } from '../../../src/photo-screens/photo-flow';
 import { addToSet, arrangeSet, changeLayer, compositionPlan, firstSet, removeFromSet } from '../../../src/photo-screens/picture-set';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
+import { pngHeader } from '../helpers/picture-files';
 
 const SLOW = { timeout: 15_000 };
 const layer = (id: number, width: number, height: number) => ({ id, name: `p${id}`, width, height });
@@ -52,14 +53,6 @@ describe('the set of pictures', () => {
   });
 });
 
-function pngHeader(width: number, height: number): Uint8Array {
-  const bytes = new Uint8Array(33);
-  bytes.set([137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82]);
-  new DataView(bytes.buffer).setUint32(16, width);
-  new DataView(bytes.buffer).setUint32(20, height);
-  bytes.set([8, 6, 0, 0, 0], 24);
-  return bytes;
-}
 
 const solid = (width: number, height: number, v: number): PictureDecoder => async () => ({
   originalWidth: width,
