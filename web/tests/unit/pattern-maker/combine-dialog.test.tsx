@@ -2,16 +2,12 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ChartDocument, type Pattern } from '../../../src/core';
-import { garmentTemplate } from '../../../src/garment';
-import type { GarmentRecord } from '../../../src/garment/garment-record';
 import { OverlayLayer } from '../../../src/overlays';
 import { COMBINE_DIALOG, CombineDialog } from '../../../src/pattern-maker/CombineDialog';
 import { CombineBanner } from '../../../src/chart-view/CombineBanner';
-import { makePattern, type MakeContext } from '../../../src/pattern-maker/make';
-import { buildRequest } from '../../../src/pattern-maker/request';
-import { createState } from '../../../src/pattern-maker/state';
 import { setOfTab } from '../../../src/documents/garment-sets';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
+import { madePullover } from './made-pullover';
 
 let mounted: Mounted[] = [];
 afterEach(() => {
@@ -20,20 +16,10 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function pulloverPieces(): Promise<Record<string, Pattern>> {
-  let garment: GarmentRecord | null = null;
-  const ctx: MakeContext = {
-    terms: 'US', units: 'imperial', garmentName: 'Pullover', unexpected: 'x', tooManyPieces: 'x',
-    createChart: async (r) => { garment = r.garment; return 't'; }, recordTile: () => {}, now: () => 1000, random: () => 0.5, newId: () => 'g',
-  };
-  await makePattern(garmentTemplate('pullover-sweater-mens')!, buildRequest(createState('pullover-sweater-mens')), {}, ctx);
-  return Object.fromEntries(garment!.pieces.map((p) => [(p.pattern.extensions['quillora.patternMaker'] as { pieceId: string }).pieceId, p.pattern]));
-}
-
 /** A window with the back and front open as separate charts. */
 async function windowWithPieces() {
   const { core } = await shellCore();
-  const charts = await pulloverPieces();
+  const charts = await madePullover();
   const tabs = ['back', 'front'].map((id) => ({ id: `tab-${id}`, kind: 'chart', path: `/q/Pullover · M · ${id}.quillora`, doc: new ChartDocument(charts[id]!), garment: null, readOnly: null }));
   const createChart = vi.fn(async () => 'tab-new');
   Object.assign(core.documents, { getSnapshot: () => ({ tabs, activeId: 'tab-back' }), createChart, fileKey: async (p: string) => p, readChartBytes: async () => { throw new Error('unread'); } });

@@ -1,23 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { ChartDocument, type Pattern } from '../../../src/core';
 import type { ChartReadResult } from '../../../src/format';
-import { garmentTemplate } from '../../../src/garment';
 import type { GarmentRecord } from '../../../src/garment/garment-record';
 import { combineSet, findSeparateSets, namedLikePiece, orderPieces, type CombineSources } from '../../../src/pattern-maker/combine';
-import { makePattern, type MakeContext } from '../../../src/pattern-maker/make';
-import { buildRequest } from '../../../src/pattern-maker/request';
-import { createState } from '../../../src/pattern-maker/state';
-
-/** A pullover made as the wizard makes it, its pieces as separate charts by piece id. */
-async function pullover(): Promise<Record<string, Pattern>> {
-  let garment: GarmentRecord | null = null;
-  const ctx: MakeContext = {
-    terms: 'US', units: 'imperial', garmentName: 'Pullover', unexpected: 'x', tooManyPieces: 'x',
-    createChart: async (r) => { garment = r.garment; return 't'; }, recordTile: () => {}, now: () => 1000, random: () => 0.5, newId: () => 'g',
-  };
-  await makePattern(garmentTemplate('pullover-sweater-mens')!, buildRequest(createState('pullover-sweater-mens')), {}, ctx);
-  return Object.fromEntries(garment!.pieces.map((p) => [(p.pattern.extensions['quillora.patternMaker'] as { pieceId: string }).pieceId, p.pattern]));
-}
+import { madePullover } from './made-pullover';
 
 interface FakeFile { chart: Pattern; mtimeMs: number; readOnly?: boolean; garment?: boolean }
 
@@ -53,7 +39,7 @@ const file = (id: string) => `/q/Pullover · M · ${id}.quillora`;
 
 describe('finding garments saved as separate files', () => {
   it('an open copy of the back beats a newer one on disk, which counts as one older copy', async () => {
-    const charts = await pullover();
+    const charts = await madePullover();
     const files: Record<string, FakeFile> = {
       [file('Back')]: { chart: charts.back!, mtimeMs: 9e12 },
       [file('Front')]: { chart: charts.front!, mtimeMs: 2000 },
@@ -75,7 +61,7 @@ describe('finding garments saved as separate files', () => {
   });
 
   it('reads at most 400 files, logs failures shortly, and keeps to one set when asked', async () => {
-    const charts = await pullover();
+    const charts = await madePullover();
     const recents = Array.from({ length: 450 }, (_, i) => ({ name: `Pullover · M · Gone ${i}`, path: `/r/${i}.quillora` }));
     const { src, read, warn } = sources({}, [], recents);
     expect(await findSeparateSets(src)).toEqual([]);
@@ -90,7 +76,7 @@ describe('finding garments saved as separate files', () => {
   });
 
   it('a piece id of "__proto__" from a file stays a plain name and makes a safe key', async () => {
-    const charts = await pullover();
+    const charts = await madePullover();
     const odd = structuredClone(charts.front!);
     odd.extensions['quillora.patternMaker'] = { ...(odd.extensions['quillora.patternMaker'] as object), pieceId: '__proto__', pieceName: 'Odd' };
     const { src } = sources({ [file('Back')]: { chart: charts.back!, mtimeMs: 1 }, [file('Odd')]: { chart: odd, mtimeMs: 2 } });
@@ -111,7 +97,7 @@ describe('finding garments saved as separate files', () => {
 
 describe('combining', () => {
   it('makes one garment of copies, on its back, with where it came from; the sources are untouched', async () => {
-    const charts = await pullover();
+    const charts = await madePullover();
     const files = { [file('Front')]: { chart: charts.front!, mtimeMs: 5 }, [file('Back')]: { chart: charts.back!, mtimeMs: 6 } };
     const { src, bytes } = sources(files);
     const before = new Map([...bytes].map(([k, v]) => [k, v.slice()]));
@@ -132,7 +118,7 @@ describe('combining', () => {
   });
 
   it('refuses when a chosen copy is read-only or of a newer format, and changes nothing', async () => {
-    const charts = await pullover();
+    const charts = await madePullover();
     for (const front of [{ chart: charts.front!, mtimeMs: 5, readOnly: true }, { chart: { ...charts.front!, formatVersion: 2 }, mtimeMs: 5 }]) {
       const { src, bytes } = sources({ [file('Front')]: front, [file('Back')]: { chart: charts.back!, mtimeMs: 6 } });
       const before = new Map([...bytes].map(([k, v]) => [k, v.slice()]));
