@@ -27,7 +27,7 @@ import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
-import { LEAK_CHECK_DIALOG, LeakCheckDialog, leakCheckCommands } from '../print/buyers';
+import { BUYER_COPIES_DIALOG, BuyerCopiesDialog, LEAK_CHECK_DIALOG, LeakCheckDialog, leakCheckCommands, type BuyerCopiesDeps } from '../print/buyers';
 import { interfaceLocale } from '../editor/yarn-ops';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
@@ -245,6 +245,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       ...DIALOG_VIEWS,
       about: (props) => <AboutDialog {...props} version={appVersion} />,
       report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
+      [BUYER_COPIES_DIALOG]: (props) => <BuyerCopiesDialog {...props} deps={props.dialog.deps as BuyerCopiesDeps} />,
       [LEAK_CHECK_DIALOG]: (props) => (
         <LeakCheckDialog
           {...props}

@@ -6,6 +6,7 @@ import { extensionEdit } from '../core';
 import type { Core } from '../core-record/core';
 import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintSettings } from '../print';
 import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from '../print/dialog';
+import { BUYER_COPIES_DIALOG, buyerCopiesSettings, type BuyerCopiesDeps } from '../print/buyers';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
 
@@ -78,9 +79,38 @@ export function printWiring(core: Core): () => void {
   };
   return core.registry.register(printCommands({
     hasChart: () => activeChart(core.documents) !== null,
-    openDialog: () => {
-      const opened = session();
-      if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened });
-    },
+    openDialog: () => openPrint(),
+    openBuyerCopies: () => void openBuyerCopies(),
   }));
+
+  function openPrint(): void {
+    const opened = session();
+    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened });
+  }
+
+  // The copies are the chart as Print / Export lays it out with its saved settings; a garment or
+  // package shown there has no pages here, and the dialog offers the way back to Print / Export.
+  async function openBuyerCopies(): Promise<void> {
+    const tab = activeChart(core.documents);
+    const opened = session();
+    if (!tab?.doc || !opened) return;
+    await opened.open();
+    const copies = opened.buyerCopies();
+    const { limits, headers } = buyerCopiesSettings(core.remoteConfig?.config().flags.buyerCopies);
+    const title = copies?.title ?? tab.doc.pattern.meta.title ?? tab.name;
+    const deps: BuyerCopiesDeps = {
+      files: core.services.files, storage: core.services.storage, log: core.log,
+      pageCount: copies?.pageCount ?? 0,
+      backToPrint: openPrint,
+      title,
+      patternId: tab.doc.pattern.id || title,
+      defaultFolder: tab.path ? folderOf(tab.path) : null,
+      limits, headers,
+      prepareMark: (plan) => (copies ? copies.prepareMark(plan) : { plan, token: '', gridBits: [], line: '', placement: plan.placement, metadataXml: '', simplified: false, shortened: false }),
+      makePdf: (plan) => (copies ? copies.makePdf(plan) : Promise.reject(new Error(core.t('buyers.noPages')))),
+      helpUrl: core.remoteConfig?.config().flags.buyerCopies?.helpUrl ?? null,
+      openUrl: (url) => void core.services.shell.openUrl(url),
+    };
+    core.overlays.openDialog({ kind: BUYER_COPIES_DIALOG, deps });
+  }
 }

@@ -8,6 +8,7 @@
 import type { PrintFonts } from '../pdf-page';
 import type { BuyerMarkPlacement, PrintBuyerMark } from '../print-document';
 import type { PrintWording } from '../print-wording';
+import { fnv1aUnits } from '../../core/fnv1a';
 
 export type MarkCarrier = 'metadata' | 'text' | 'grid';
 export const MARK_CARRIERS: readonly MarkCarrier[] = ['metadata', 'text', 'grid'];
@@ -47,24 +48,14 @@ export const GRID_BITS = 41;
 export const BUYER_MARK_NS = 'https://quillora.app/ns/buyer-mark/1.0/';
 
 const FNV_PRIME = 16777619;
-const FNV_BASIS = 2166136261;
-
-function fnv1a(text: string, basis: number): number {
-  let hash = basis >>> 0;
-  for (let i = 0; i < text.length; i++) {
-    hash ^= text.charCodeAt(i);
-    hash = Math.imul(hash, FNV_PRIME) >>> 0;
-  }
-  return hash >>> 0;
-}
 
 export interface CopyIdFacts { patternKey: string; name: string; order: string; madeOn: string }
 
 /** The copy id of one buyer's copy; the batch raises `counter` until the id is free. */
 export function makeCopyId(facts: CopyIdFacts, counter: number): string {
   const s = [facts.patternKey, facts.name, facts.order, facts.madeOn, String(counter)].join('\u0000');
-  const r = fnv1a(s, FNV_BASIS);
-  const i = fnv1a(s, (FNV_PRIME ^ r) >>> 0);
+  const r = fnv1aUnits(s);
+  const i = fnv1aUnits(s, (FNV_PRIME ^ r) >>> 0);
   const id = (r ^ Math.imul(i, 2654435761)) >>> 0;
   return id.toString(16).padStart(8, '0');
 }

@@ -6,6 +6,8 @@ export const PRINT_DIALOG = 'print';
 export interface PrintCommandDeps {
   hasChart(): boolean;
   openDialog(): void;
+  /** Copies for buyers of the active chart, as Print / Export would lay it out. */
+  openBuyerCopies?(): void;
 }
 
 export function printCommands(deps: PrintCommandDeps): CommandRecord[] {
@@ -18,5 +20,13 @@ export function printCommands(deps: PrintCommandDeps): CommandRecord[] {
     isEnabled: () => deps.hasChart(),
     disabledReasonKey: () => (deps.hasChart() ? null : 'shell.disabled.noChart'),
     run: () => { if (deps.hasChart()) deps.openDialog(); },
-  }];
+  }, ...(deps.openBuyerCopies ? [{
+    id: 'file.buyerCopies',
+    labelKey: 'cmd.buyerCopies',
+    group: 'file',
+    keywords: ['buyer', 'copy', 'licence', 'mark', 'customer'],
+    isEnabled: () => deps.hasChart(),
+    disabledReasonKey: () => (deps.hasChart() ? null : 'shell.disabled.noChart'),
+    run: () => { if (deps.hasChart()) deps.openBuyerCopies!(); },
+  } satisfies CommandRecord] : [])];
 }

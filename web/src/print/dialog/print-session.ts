@@ -18,6 +18,7 @@ import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
+import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
   chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
@@ -383,6 +384,23 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
       options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
     });
+  }
+
+  /**
+   * Copies for buyers of what the dialog shows: the chart laid out again
+   * with each buyer's mark, as the pages are now. Null until the fonts are in,
+   * and while a package or garment is shown (those are prepared in the worker).
+   */
+  buyerCopies(): { pageCount: number; title: string; prepareMark(plan: MarkPlan): PreparedBuyerMark; makePdf(plan: MarkPlan): Promise<Uint8Array> } | null {
+    const state = this.get();
+    if (state.status !== 'ready' || !this.fonts || this.needsWorker() || state.documents.length === 0) return null;
+    const input = this.chartInput(state.settings);
+    return {
+      pageCount: state.pageCount,
+      title: state.documents[0]!.info.title,
+      prepareMark: (plan) => prepareBuyerMark(plan, input.wording, input.fonts),
+      makePdf: (plan) => buyerCopyPdf([layoutPrintDocument(withBuyerMark(input, plan, input.wording, input.fonts))], plan.title, { now: this.deps.now() }),
+    };
   }
 
   /** Tries the preparation again after a failure. */

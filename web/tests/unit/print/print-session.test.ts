@@ -12,6 +12,7 @@ import {
   exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
 import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
+import { findBuyerMarkInPdf } from '../../../src/print/buyers';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
 
@@ -382,5 +383,29 @@ describe('garment packages', () => {
     await vi.waitFor(() => expect(session.get().prepareError).toBe('The garment piece “Back” could not be read.'));
     session.retry();
     expect(timers).toHaveLength(1);
+  });
+});
+
+describe('copies for buyers of what the dialog shows', () => {
+  it('lays the chart out again with each buyer’s mark, and the leaked-copy check finds that buyer in the PDF', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('graphghan', 30, 30) });
+    expect(session.buyerCopies()).toBeNull();
+    await session.open();
+    const copies = session.buyerCopies()!;
+    expect(copies.pageCount).toBe(session.get().pageCount);
+    const plan = { name: 'Bo Dahl', order: '#1234', copyId: '8badf00d', madeOn: '2026-12-17', title: copies.title, placement: 'bottom' as const };
+    expect(copies.prepareMark(plan).line).toContain('Bo Dahl');
+    const found = findBuyerMarkInPdf(await copies.makePdf(plan));
+    expect([found.status, found.copyId, found.mark?.name]).toEqual(['found', '8badf00d', 'Bo Dahl']);
+    expect(found.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
+  });
+
+  it('has none while a whole garment is shown, which the worker prepares', async () => {
+    const piece = (key: string) => ({ key, name: key, pattern: stripedChart('graphghan', 10, 10) });
+    const { session } = sessionFor({}, { garment: { title: 'Set', pieces: [piece('back'), piece('front')] } });
+    await session.open();
+    session.setScope('garment');
+    expect(session.get().scope).toBe('garment');
+    expect(session.buyerCopies()).toBeNull();
   });
 });
