@@ -4,7 +4,7 @@ import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { isTextField } from '../commands/focus-places';
 import { useOverlayContext } from './context';
-import { restoreFocus, tabbables } from './focus';
+import { cycleTab, restoreFocus } from './focus';
 
 export interface DialogFrameProps {
   title: ReactNode;
@@ -59,16 +59,7 @@ export function DialogFrame(props: DialogFrameProps) {
       return;
     }
     if (e.key !== 'Tab' || !ref.current) return;
-    // Tab and Shift+Tab cycle inside the dialog and never leave it.
-    const controls = tabbables(ref.current);
-    e.preventDefault();
-    if (!controls.length) {
-      ref.current.focus();
-      return;
-    }
-    const at = controls.indexOf(document.activeElement as HTMLElement);
-    const next = e.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : at < 0 || at === controls.length - 1 ? 0 : at + 1;
-    controls[next].focus();
+    cycleTab(e, ref.current);
   };
 
   return (

@@ -47,6 +47,33 @@ describe('dialog frame', () => {
     expect(core.dispatcher.suspended).toBe(false);
   });
 
+  it('Tab skips what a closed disclosure hides and reaches it once opened', async () => {
+    const { core } = await shellCore();
+    mounted = mount(
+      core,
+      <DialogFrame title="T" onClose={() => undefined} buttons={<button id="last">OK</button>}>
+        <details id="more">
+          <summary id="summary">More options</summary>
+          <input id="hidden-field" />
+          <details open><summary id="inner">Inner</summary><input id="deep" /></details>
+        </details>
+      </DialogFrame>,
+    );
+    const ids = () => {
+      const seen: string[] = [];
+      for (let i = 0; i < 4; i += 1) {
+        press(document.activeElement!, { key: 'Tab' });
+        seen.push(document.activeElement?.id || document.activeElement?.getAttribute('aria-label') || '');
+      }
+      return seen;
+    };
+    (document.getElementById('summary') as HTMLElement).focus();
+    expect(ids()).toEqual(['last', 'Close', 'summary', 'last']);
+    (document.getElementById('more') as HTMLDetailsElement).open = true;
+    (document.getElementById('summary') as HTMLElement).focus();
+    expect(ids()).toEqual(['hidden-field', 'inner', 'deep', 'last']);
+  });
+
   it('leaves a text field unfocused on a coarse pointer', async () => {
     const { core } = await shellCore({ coarsePointer: true });
     mounted = mount(core, <DialogFrame title="T" onClose={() => undefined}><input data-autofocus /></DialogFrame>);
