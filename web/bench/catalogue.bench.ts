@@ -2,24 +2,17 @@
 // families (verifying the signature and reading every family) and a family
 // list of 10,000 entries from the fonts service. The memory a ready catalogue
 // keeps is printed once.
-import * as ed from '@noble/ed25519';
-import { sha512 } from '@noble/hashes/sha2.js';
 import { bench, describe } from 'vitest';
 import { verifyCatalogueDocument } from '../src/fonts/catalogueDocument';
 import { createFontCatalogue } from '../src/fonts/catalogueSigned';
 import { createDownloadedFontStore } from '../src/fonts/downloadedFonts';
 import { readFontsourceEntries } from '../src/fonts/fontsourceEntries';
-import { buildPublicKeys, keyIdOf } from '../src/remote-config/keys';
 import { createMemoryStorage } from '../src/services/fake/memoryStorage';
+import { keyMap, signDocument, testKey } from '../tests/unit/remote-config/signing';
 import { usedAfterGc } from './gc';
 
-ed.hashes.sha512 ??= sha512;
-
-const b64url = (bytes: Uint8Array) => Buffer.from(bytes).toString('base64url');
-const secretKey = new Uint8Array(32).fill(5);
-const publicKey = ed.getPublicKey(secretKey);
-const kid = keyIdOf(publicKey);
-const keys = buildPublicKeys({ [kid]: b64url(publicKey) });
+const key = testKey(5);
+const keys = keyMap(key);
 
 const hash = (i: number) => i.toString(16).padStart(40, '0');
 const families = Array.from({ length: 10_000 }, (_, i) => ({
@@ -38,8 +31,7 @@ const families = Array.from({ length: 10_000 }, (_, i) => ({
   licenseFile: 'OFL.txt',
 }));
 const payload = { v: 1, serial: 1, issuedAt: '2026-12-01T00:00:00Z', source: { repo: 'google/fonts', commit: 'c'.repeat(40) }, blocked: [], families };
-const signingInput = `${b64url(new TextEncoder().encode(JSON.stringify({ alg: 'EdDSA', kid, typ: 'fonts+v1' })))}.${b64url(new TextEncoder().encode(JSON.stringify(payload)))}`;
-const document = `${signingInput}.${b64url(ed.sign(new TextEncoder().encode(signingInput), secretKey))}`;
+const document = signDocument(payload, key, { typ: 'fonts+v1' });
 const wrapped = new TextEncoder().encode(JSON.stringify({ catalogue: document }));
 
 const entries = Array.from({ length: 10_000 }, (_, i) => ({

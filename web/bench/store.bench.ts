@@ -2,10 +2,7 @@
 // 4,096 download records, a signed catalogue of 1,000 listings verified and
 // checked, and a graphic pack of 8 MiB parsed. Each figure is printed with
 // its anchor from the same run.
-import * as ed from '@noble/ed25519';
-import { sha512 } from '@noble/hashes/sha2.js';
 import { bench, describe } from 'vitest';
-import { buildPublicKeys, keyIdOf } from '../src/remote-config/keys';
 import { verifySignedDocument } from '../src/remote-config/verify';
 import { createMemoryStorage } from '../src/services/fake/memoryStorage';
 import { catalogueDocument } from '../src/store/catalogue-schema';
@@ -15,19 +12,12 @@ import { recordName, packRef } from '../src/store/file-ref';
 import { parseGraphicPack } from '../src/store/graphic-pack';
 import { RECORDS_FOLDER } from '../src/store/records';
 import { verifyStoreDocument, MAX_STORE_DOCUMENT_CHARS } from '../src/store/store-documents';
+import { keyMap, signDocument, testKey } from '../tests/unit/remote-config/signing';
 import { medianMsAsync, pairedMedians, reportRatio } from './anchor';
 
-ed.hashes.sha512 ??= sha512;
-
-const b64url = (bytes: Uint8Array) => Buffer.from(bytes).toString('base64url');
-const secretKey = new Uint8Array(32).fill(9);
-const publicKey = ed.getPublicKey(secretKey);
-const kid = keyIdOf(publicKey);
-const keys = buildPublicKeys({ [kid]: b64url(publicKey) });
-const sign = (payload: unknown, typ: string) => {
-  const input = `${b64url(new TextEncoder().encode(JSON.stringify({ alg: 'EdDSA', kid, typ })))}.${b64url(new TextEncoder().encode(JSON.stringify(payload)))}`;
-  return `${input}.${b64url(ed.sign(new TextEncoder().encode(input), secretKey))}`;
-};
+const key = testKey(9);
+const keys = keyMap(key);
+const sign = (payload: unknown, typ: string) => signDocument(payload, key, { typ });
 
 function packJson(packId: string, graphics: number, side: number, padTo = 0): string {
   const cells = Buffer.from(Array.from({ length: side * side }, (_, i) => i % 5)).toString('base64');
