@@ -73,8 +73,11 @@ try {
       await page.keyboard.type('12,5');
       await page.keyboard.press('Enter');
       eq(await price.inputValue(), '12.5', 'stored as 12.5');
-      // Both colours are of one library line, so they share its price.
-      eq(await view.getByRole('textbox', { name: 'Price of one skein of Cream' }).inputValue(), '12.5', 'one price per line');
+      // Both colours are of one library line, so they share its price (drawn on the next render).
+      const cream = view.getByRole('textbox', { name: 'Price of one skein of Cream' });
+      await page.waitForFunction((el) => el.value === '12.5', await cream.elementHandle(), { timeout: 5000 }).catch(() => {});
+      eq(await cream.inputValue(), '12.5', 'one price per line');
+      await view.getByText('Yarn for this project: £25.00').first().waitFor({ timeout: 5000 }).catch(() => {});
       ok((await view.innerText()).includes('Yarn for this project: £25.00'), 'two skeins at £12.50');
       await price.fill('');
       await page.keyboard.type('-3');

@@ -15,6 +15,9 @@ export async function withPage(pagePath, fn, { viewport = { width: 1000, height:
     root: WEB_ROOT, configFile: false, logLevel: 'error', clearScreen: false,
     server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
     optimizeDeps: { noDiscovery: true, include: prebundle },
+    // Runners started side by side each keep their own prebundled packages:
+    // two servers rewriting one cache answer each other's pages with 504s.
+    ...(process.env.QUILLORA_VITE_CACHE ? { cacheDir: process.env.QUILLORA_VITE_CACHE } : {}),
   });
   await server.listen();
   const { port } = server.httpServer.address();
