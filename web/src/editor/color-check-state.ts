@@ -3,9 +3,10 @@
  * the latest answer, the pair being shown and the expansions. The dismissals
  * live in the chart (`quillora.colorCheck`).
  */
-import { extensionEdit, type Pattern } from '../core';
+import { compoundEdit, extensionEdit, updatePaletteEntry, type Pattern } from '../core';
+import { PRINT_SETTINGS_KEY, readPrintSettings, withSymbolsRecord } from '../print/print-settings';
 import {
-  activeDismissals, ChartToolPlanner, colorCheckSettings, COLOR_CHECK_RECORD, lensColor, pairCode, readDismissals, touchingCells, withDismissal, withoutDismissal,
+  activeDismissals, ChartToolPlanner, pairSymbols, colorCheckSettings, COLOR_CHECK_RECORD, lensColor, pairCode, readDismissals, touchingCells, withDismissal, withoutDismissal,
   type CheckPair, type CheckResult, type Lens, type OffsetLayout, type VisionKind,
 } from '../chart-tools';
 import type { ToolHost } from './tools/tool-host';
@@ -180,6 +181,37 @@ export function restorePair(ctl: ToolHost, a: number, b: number): boolean {
     const record = withoutDismissal(readDismissals(pattern.extensions[COLOR_CHECK_RECORD]), a, b);
     return { [COLOR_CHECK_RECORD]: record ?? undefined };
   }), label);
+  refreshColorCheck(ctl);
+  return done;
+}
+
+/** The chart's printed pages carry symbols (the print record's chart style is not colour blocks alone). */
+export function printsWithSymbols(pattern: Pattern): boolean {
+  // The style does not depend on the paper, so no locale is needed to read it.
+  return readPrintSettings(pattern, null).mode !== 'blocks';
+}
+
+/** "Print with symbols": the print record's style becomes blocks with symbols, as one edit. */
+export function printWithSymbols(ctl: ToolHost): boolean {
+  if (printsWithSymbols(ctl.doc.pattern)) return false;
+  const label = ctl.t('colorCheck.history.printSymbols');
+  const done = ctl.perform(extensionEdit('setPrintMode', label, (pattern) => ({ [PRINT_SETTINGS_KEY]: withSymbolsRecord(pattern) })), label);
+  if (done) ctl.toast(ctl.t('colorCheck.willPrintSymbols'));
+  return done;
+}
+
+/** "Make their symbols more different": both colours get new symbols in one edit, or a toast says none are left. */
+export function makeSymbolsDiffer(ctl: ToolHost, a: number, b: number): boolean {
+  const palette = ctl.doc.pattern.palette;
+  const chosen = pairSymbols(palette, a, b);
+  if (!chosen) {
+    ctl.toast(ctl.t('colorCheck.noSymbols'));
+    return false;
+  }
+  const label = ctl.t('colorCheck.history.symbols');
+  const changes = [...chosen].filter(([key, id]) => palette.find((e) => e.key === key)?.symbolId !== id);
+  if (changes.length === 0) return false;
+  const done = ctl.perform(compoundEdit('changeSymbols', label, changes.map(([key, symbolId]) => updatePaletteEntry(key, { symbolId }))), label);
   refreshColorCheck(ctl);
   return done;
 }

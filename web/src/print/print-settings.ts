@@ -135,3 +135,18 @@ export function readPrintSettings(pattern: Pick<Pattern, 'craft' | 'extensions'>
   if (typeof essentials === 'boolean') settings.includeMakingEssentials = essentials;
   return settings;
 }
+
+/**
+ * The chart's print record with its chart drawn as blocks with symbols, the
+ * rest as it was. A record without the page-fill choice is an early one that
+ * the reader takes back to the craft's style; the choice is written as the
+ * pages were laid out (filled when no record existed, not filled when an early
+ * one did), so only the symbols change.
+ */
+export function withSymbolsRecord(pattern: Pick<Pattern, 'extensions'>): Record<string, unknown> {
+  const stored = own(pattern.extensions, PRINT_SETTINGS_KEY);
+  const record: Record<string, unknown> = isRecord(stored) ? { ...stored } : { version: 1 };
+  if (typeof own(record, 'fillChartPages') !== 'boolean') record.fillChartPages = !isRecord(stored);
+  record.mode = 'blocksSymbols';
+  return record;
+}

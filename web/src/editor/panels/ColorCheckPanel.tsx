@@ -7,7 +7,8 @@ import { useEffect, useSyncExternalStore } from 'react';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision } from '../react-bindings';
 import {
-  closeColorCheck, colorCheckOf, dismissalsOf, endChangeUnless, dismissPair, refreshColorCheck, restorePair, setColorLens, startChange, toggleShowPair,
+  closeColorCheck, colorCheckOf, dismissalsOf, endChangeUnless, dismissPair, makeSymbolsDiffer, printsWithSymbols, printWithSymbols, refreshColorCheck,
+  restorePair, setColorLens, startChange, toggleShowPair,
 } from '../color-check-state';
 import { LENSES, type CheckPair, type VisionKind } from '../../chart-tools';
 import { kindList } from './ColorChangeAdvice';
@@ -40,6 +41,7 @@ export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
   const pairs = result?.pairs ?? [];
   const shown = view.more ? pairs : pairs.slice(0, FIRST);
   const fine = dismissalsOf(ctl.doc.pattern);
+  const withSymbols = printsWithSymbols(ctl.doc.pattern);
   return (
     <section className="ql-opt ql-colorcheck" aria-labelledby="ql-colorcheck-title">
       <div className="ql-opt__row">
@@ -66,6 +68,7 @@ export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
                 <div className="ql-opt__row">
                   <button type="button" aria-pressed={showing} onClick={() => toggleShowPair(ctl, pair)}>{t('colorCheck.showMe')}</button>
                   <button type="button" onClick={() => startChange(ctl, pair)}>{t('colorCheck.change', { name: name(pair.change) })}</button>
+                  {withSymbols && <button type="button" onClick={() => makeSymbolsDiffer(ctl, pair.a, pair.b)}>{t('colorCheck.symbols')}</button>}
                   <button type="button" onClick={() => dismissPair(ctl, pair.a, pair.b)}>{t('colorCheck.fine')}</button>
                 </div>
               </li>
@@ -78,6 +81,10 @@ export function ColorCheckPanel({ ctl }: ColorCheckPanelProps) {
           {view.more ? t('colorCheck.fewer') : t('colorCheck.more', { count: pairs.length - FIRST })}
         </button>
       )}
+      <div className="ql-colorcheck__print">
+        <p className="ql-caption">{t(withSymbols ? 'colorCheck.printsSymbols' : 'colorCheck.printsColor')}</p>
+        {!withSymbols && <button type="button" onClick={() => printWithSymbols(ctl)}>{t('colorCheck.printSymbols')}</button>}
+      </div>
       <fieldset className="ql-colorcheck__lens">
         <legend>{t('colorCheck.lens.title')}</legend>
         {LENSES.map((lens) => (

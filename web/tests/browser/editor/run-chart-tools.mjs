@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The chart tools in headless Chromium, by keyboard: Tidy rows and colors from
 // the chart section (places, "Not this one", Apply, Ctrl+Z), the colour
-// check's panel with its lens on the chart, Enhance's light dial, and Close
+// check's panel with its lens on the chart, "Print with symbols" and new
+// symbols for a hard pair, Enhance's light dial, and Close
 // lines' preview and Apply. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
@@ -170,6 +171,28 @@ try {
       eq((await labels()).length, steps, 'undone');
       eq(await cells(), before, 'the squares never changed');
       await page.waitForFunction(() => document.querySelector('.ql-colorcheck__change [role=status]')?.textContent === 'Still hard in gray');
+    });
+
+    await test('Check colors: "Print with symbols" by keys, then "Make their symbols more different" as one step each; Ctrl+Z undoes both', async () => {
+      await page.evaluate(() => window.__editor.run('color.check'));
+      const check = panel.getByRole('region', { name: 'Check colors' });
+      await page.waitForFunction(() => document.querySelector('.ql-colorcheck [role=status]')?.textContent === '1 pair to look at');
+      const inColour = check.getByText('Your chart prints in color only. Symbols tell every color apart.');
+      ok(await inColour.isVisible(), 'the crochet chart prints in colour');
+      const symbols = check.getByRole('button', { name: 'Make their symbols more different' });
+      eq(await symbols.count(), 0, 'no symbols to change while it prints in colour');
+      const steps = (await labels()).length;
+      await check.getByRole('button', { name: 'Print with symbols' }).focus();
+      await page.keyboard.press('Enter');
+      await check.getByText('Your printed chart uses symbols, so every color can be told apart on paper.').waitFor();
+      eq(await page.evaluate(() => window.__editor.toasts.at(-1)), 'Your chart will print with symbols.', 'said');
+      await symbols.focus();
+      await page.keyboard.press('Enter');
+      eq((await labels()).slice(steps), ['Print with symbols', 'Changed symbols'], 'one step each');
+      await page.keyboard.press('Control+z');
+      await page.keyboard.press('Control+z');
+      eq((await labels()).length, steps, 'both undone');
+      await inColour.waitFor();
     });
 
     await test('Enhance: pressing the top of the light dial points the light up, and the slider follows', async () => {

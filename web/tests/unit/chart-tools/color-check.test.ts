@@ -5,6 +5,8 @@ import {
 import { lensPalette, simulateRgb } from '../../../src/chart-tools/color-vision';
 import { deltaE2000Rgb } from '../../../src/core/color';
 import { gridFrom } from './grid-art';
+import { pairSymbols } from '../../../src/chart-tools/pair-symbols';
+import { CHART_SYMBOLS, looksAlike, symbolById } from '../../../src/render/symbols';
 
 const RED = { r: 200, g: 60, b: 40 };
 const GREEN = { r: 110, g: 120, b: 40 };
@@ -112,5 +114,36 @@ describe('lens', () => {
     const gray = lensPalette(palette, 'gray');
     for (const e of gray) expect(e.rgb.r === e.rgb.g && e.rgb.g === e.rgb.b).toBe(true);
     expect(deltaE2000Rgb(simulateRgb(RED, 'deutan'), simulateRgb(GREEN, 'deutan'))).toBeLessThan(10);
+  });
+});
+
+describe('pairSymbols', () => {
+  const DARK = { r: 40, g: 30, b: 60 };
+  const LIGHT = { r: 230, g: 220, b: 120 };
+  const others = (ids: string[]) => ids.map((symbolId, i) => ({ key: 10 + i, rgb: BLUE, symbolId }));
+
+  it('gives two free, unlike symbols of different families, the denser one to the darker colour', () => {
+    const taken = others(CHART_SYMBOLS.slice(0, 6).map((s) => s.id));
+    for (const [a, b] of [[1, 2], [2, 1]] as const) {
+      const palette = [{ key: 1, rgb: LIGHT, symbolId: 'x' }, { key: 2, rgb: DARK, symbolId: 'y' }, ...taken];
+      const chosen = pairSymbols(palette, a, b)!;
+      const light = symbolById(chosen.get(1)!)!, dark = symbolById(chosen.get(2)!)!;
+      expect(dark.density).toBeGreaterThan(light.density);
+      expect(dark.family).not.toBe(light.family);
+      expect(looksAlike(dark.id, light.id)).toBe(false);
+      for (const t of taken) expect(looksAlike(t.symbolId, dark.id) || looksAlike(t.symbolId, light.id)).toBe(false);
+      // The first symbols of the set are tried first.
+      const first = CHART_SYMBOLS.slice(0, 30).map((s) => s.id);
+      expect(first).toContain(dark.id);
+      expect(first).toContain(light.id);
+    }
+  });
+
+  it('looks past the first symbols when they are all taken, and answers null when nothing is free', () => {
+    const palette = (ids: string[]) => [{ key: 1, rgb: LIGHT, symbolId: '' }, { key: 2, rgb: DARK, symbolId: '' }, ...others(ids)];
+    const firstTaken = pairSymbols(palette(CHART_SYMBOLS.slice(0, 30).map((s) => s.id)), 1, 2)!;
+    expect(CHART_SYMBOLS.findIndex((s) => s.id === firstTaken.get(1))).toBeGreaterThanOrEqual(30);
+    expect(pairSymbols(palette(CHART_SYMBOLS.map((s) => s.id)), 1, 2)).toBeNull();
+    expect(pairSymbols(palette([]), 1, 9)).toBeNull();
   });
 });

@@ -27,6 +27,23 @@ describe('the manifest', () => {
     }
   });
 
+  it('holds 515 drawings: 368 flat, 30 high-contrast and 39 own subjects in each of three styles, in the ten categories\' numbers', () => {
+    const count = (key: (i: (typeof items)[number]) => string) => items.reduce<Record<string, number>>((n, i) => ({ ...n, [key(i)]: (n[key(i)] ?? 0) + 1 }), {});
+    expect(items).toHaveLength(515);
+    expect(count((i) => i.set)).toEqual({
+      'fluent-emoji-flat': 368, 'fluent-emoji-hc': 30, 'originals-bold-geometric': 39, 'originals-folk-nordic': 39, 'originals-stitch-pixel': 39,
+    });
+    expect(count((i) => i.category)).toEqual({
+      hearts: 31, flowers: 31, animals: 90, holidays: 30, baby: 48, sports: 30, food: 66, nature: 76, 'shapes-borders': 83, 'letters-numbers': 30,
+    });
+    const sizes = (set: string) => [...new Set(items.filter((i) => i.set === set).map((i) => `${i.viewBox.width}x${i.viewBox.height}`))].sort();
+    expect(sizes('fluent-emoji-flat')).toEqual(['32x32', '32x33']);
+    expect(items.filter((i) => i.viewBox.height === 33)).toHaveLength(2);
+    expect(sizes('originals-bold-geometric')).toEqual(['64x64']);
+    expect(sizes('originals-folk-nordic')).toEqual(['17x17']);
+    expect(sizes('originals-stitch-pixel')).toEqual(['22x22']);
+  });
+
   it('draws every own motif in all three styles', () => {
     const own = sets.filter((s) => s.id.startsWith('originals-'));
     const subjects = own.map((s) => items.filter((i) => i.set === s.id).map((i) => i.file));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern, type CraftId } from '../../../src/core';
 import { PATTERN_MAKER_KEY } from '../../../src/instructions';
-import { defaultPaper, defaultPrintSettings, PRINT_SETTINGS_KEY, readPrintSettings } from '../../../src/print/print-settings';
+import { defaultPaper, defaultPrintSettings, PRINT_SETTINGS_KEY, readPrintSettings, withSymbolsRecord } from '../../../src/print/print-settings';
 
 const chart = (craft: CraftId, stored?: unknown, extra: Record<string, unknown> = {}) => {
   const pattern = createPattern({ craft, cols: 4, rows: 4, palette: [] });
@@ -51,5 +51,22 @@ describe('print settings', () => {
     expect(readPrintSettings(chart('graphghan', { mode: 'blocks' }, garment), 'en-US')).toMatchObject({ mode: 'blocksSymbols', fillChartPages: undefined });
     expect(readPrintSettings(chart('graphghan', undefined, garment), 'en-US')).toMatchObject({ mode: 'blocksSymbols', fillChartPages: undefined });
     expect(readPrintSettings(chart('graphghan', { mode: 'blocks', fillChartPages: true }, garment), 'en-US').mode).toBe('blocks');
+  });
+
+  it('turns the chart style to blocks with symbols, keeping the rest and the page fill as laid out', () => {
+    const cases: [string, unknown, boolean][] = [
+      ['no record: filled, as the defaults lay it out', undefined, true],
+      ['an early record without the fill choice: not filled, as it was laid out', { version: 1, mode: 'blocks', paper: 'a4' }, false],
+      ['a record that chose not to fill', { version: 1, mode: 'blocks', fillChartPages: false }, false],
+      ['a hostile record', JSON.parse('{"__proto__":{"mode":"symbols"},"constructor":1,"mode":"blocks","fillChartPages":true}'), true],
+    ];
+    for (const [what, stored, fill] of cases) {
+      const pattern = chart('graphghan', stored);
+      const record = withSymbolsRecord(pattern);
+      expect(Object.getPrototypeOf(record), what).toBe(Object.prototype);
+      pattern.extensions[PRINT_SETTINGS_KEY] = record;
+      expect(readPrintSettings(pattern, 'en-GB'), what).toMatchObject({ mode: 'blocksSymbols', fillChartPages: fill });
+    }
+    expect(withSymbolsRecord(chart('graphghan', { version: 1, paper: 'a4', cellMm: 5 }))).toMatchObject({ paper: 'a4', cellMm: 5 });
   });
 });
