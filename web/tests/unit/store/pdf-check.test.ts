@@ -1,13 +1,13 @@
 // A store PDF whose links act is refused, even where PDF.js drops the action
 // without a trace; plain links and drawn pages pass.
-import { PDFDocument, PDFName, PDFString } from 'pdf-lib';
+import { PDFDocument, PDFName, PDFString, type PDFObject } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { ACTIVE_CONTENT, validateStorePdf } from '../../../src/store/pdf-check';
 import { makePdf, nodePdfLibrary, PDFJS_BASE } from '../pdf/pdf-fixtures';
 
 const check = (bytes: Uint8Array) => validateStorePdf(bytes, nodePdfLibrary, PDFJS_BASE).then(() => 'plain', (e: Error) => e.message);
 
-async function pdfWithLink(action: Record<string, unknown>, useObjectStreams: boolean): Promise<Uint8Array> {
+async function pdfWithLink(action: Record<string, string | PDFObject>, useObjectStreams: boolean): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
   const page = doc.addPage([100, 100]);
   const annotation = doc.context.register(
