@@ -2,6 +2,7 @@
 // form fields or XFA anywhere, and no annotation that acts, carries a file or
 // resets a form. Every page is looked at, and the document is always closed.
 import { closePdf, openPdfDocument, type OpenedPdf, type PdfLibrary } from '../pdf';
+import { byteText, forEachPdfStream } from '../pdf/streams';
 
 export const ACTIVE_CONTENT = 'This PDF contains unsupported active content.';
 
@@ -36,6 +37,43 @@ function annotationActs(annotation: unknown): boolean {
   return ANNOTATION_ACTIVE_FIELDS.some((key) => Object.hasOwn(a, key) && nonEmpty(a[key]));
 }
 
+/**
+ * PDF.js drops a link's script or launch action without a trace (the link
+ * just has no target), so the file's own objects are read for them too: the
+ * text outside streams and every object stream. An object stream that cannot
+ * be read cannot be vouched for.
+ */
+const ACTING_NAMES = new Set(['JavaScript', 'JS', 'Launch']);
+const NAME = /\/((?:[^\s/<>[\](){}%#]|#[0-9A-Fa-f]{2})+)/g;
+
+function namesAct(text: string): boolean {
+  for (const match of text.matchAll(NAME)) {
+    const name = match[1]!.replace(/#([0-9A-Fa-f]{2})/g, (_, hex: string) => String.fromCharCode(parseInt(hex, 16)));
+    if (ACTING_NAMES.has(name)) return true;
+  }
+  return false;
+}
+
+function objectsAct(bytes: Uint8Array): boolean {
+  const text = byteText(bytes);
+  let acts = false;
+  let outsideFrom = 0;
+  forEachPdfStream(
+    bytes,
+    text,
+    (stream) => {
+      if (!acts && stream.kind === 'objectStream' && namesAct(stream.text)) acts = true;
+    },
+    undefined,
+    (span) => {
+      if (!acts && namesAct(text.slice(outsideFrom, span.start))) acts = true;
+      if (span.kind === 'objectStream' && !span.read) acts = true;
+      outsideFrom = Math.max(outsideFrom, span.end);
+    },
+  );
+  return acts || namesAct(text.slice(outsideFrom));
+}
+
 export class StorePdfError extends Error {
   override readonly name = 'StorePdfError';
   constructor() {
@@ -59,6 +97,7 @@ export async function validateStorePdf(bytes: Uint8Array, library?: () => Promis
     const info = (metadata.info ?? {}) as { IsXFAPresent?: unknown };
     if (doc.isPureXfa === true || info.IsXFAPresent === true) throw new StorePdfError();
     if (nonEmpty(scripts) || nonEmpty(attachments) || nonEmpty(fields)) throw new StorePdfError();
+    if (objectsAct(bytes)) throw new StorePdfError();
     for (let n = 1; n <= opened.pages; n++) {
       const page = await doc.getPage(n);
       try {

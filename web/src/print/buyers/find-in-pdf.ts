@@ -7,7 +7,7 @@ import { BUYER_MARK_KEY } from '../export-print-pdf';
 import { readContentLines } from './content-lines';
 import { decodeGrid, type GridDecoding, type LineSet } from './decode-grid';
 import { decodeMarkToken, MARK_CARRIERS, MAX_TOKEN_CHARS, type DecodedMark, type MarkCarrier } from './mark';
-import { byteText, forEachPdfStream, STREAM_INFLATE_CAP } from './pdf-streams';
+import { byteText, forEachPdfStream, STREAM_INFLATE_CAP } from '../../pdf/streams';
 
 export type CheckStatus = 'notPdf' | 'encrypted' | 'unreadable' | 'notFound' | 'found' | 'conflicting';
 

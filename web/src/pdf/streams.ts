@@ -102,8 +102,16 @@ function kindOf(dictionary: string): StreamKind | 'skip' {
  * "end" whose object header holds a dictionary. The data runs for the
  * direct /Length when "endstream" follows there, else to the next
  * "endstream". Answers how many stream keywords had a dictionary.
+ * `spans` hears of every stream found, read or not: where its data starts
+ * and ends, its kind, and whether `visit` was given it.
  */
-export function forEachPdfStream(bytes: Uint8Array, text: string, visit: (stream: PdfStream) => void, cap = STREAM_INFLATE_CAP): number {
+export function forEachPdfStream(
+  bytes: Uint8Array,
+  text: string,
+  visit: (stream: PdfStream) => void,
+  cap = STREAM_INFLATE_CAP,
+  spans?: (span: { start: number; end: number; kind: StreamKind | 'skip'; read: boolean }) => void,
+): number {
   let found = 0;
   const keyword = /(?<!end)stream(\r\n|\n|\r)/g;
   let floor = 0;
@@ -129,14 +137,21 @@ export function forEachPdfStream(bytes: Uint8Array, text: string, visit: (stream
     keyword.lastIndex = Math.max(dataEnd, dataStart);
     floor = keyword.lastIndex;
     const kind = kindOf(dict.body);
-    if (kind === 'skip') continue;
+    const span = { start: dataStart, end: Math.max(dataStart, dataEnd), kind };
+    if (kind === 'skip') {
+      spans?.({ ...span, read: false });
+      continue;
+    }
     const list = filters(dict.body);
-    if (list === null || list.length > 1 || (list.length === 1 && list[0] !== '/FlateDecode')) continue;
     const raw = bytes.subarray(dataStart, Math.max(dataStart, dataEnd));
-    let data: Uint8Array | null = raw;
-    if (list.length === 1) data = inflateCapped(raw, cap);
-    if (!data || data.length > cap) continue;
-    visit({ dictionary: dict.body, kind, text: byteText(data) });
+    let data: Uint8Array | null = null;
+    if (list !== null && list.length <= 1 && (list.length === 0 || list[0] === '/FlateDecode')) {
+      data = list.length === 1 ? inflateCapped(raw, cap) : raw;
+    }
+    const read = !!data && data.length <= cap;
+    spans?.({ ...span, read });
+    if (!read) continue;
+    visit({ dictionary: dict.body, kind, text: byteText(data!) });
   }
   return found;
 }
