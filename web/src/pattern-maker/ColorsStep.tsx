@@ -147,6 +147,14 @@ export function ColorsStep({ t, state, checks, library, owned, yarnSummary, draf
   const entry = stateEntry(state);
   const template = stateTemplate(state);
   const parts = shownParts(state);
+  /** A typed construction value; empty means the size's own draft. */
+  const typedField = (key: string, label: string, placeholder?: string, inputMode: 'decimal' | 'numeric' = 'decimal') => (
+    <label key={key}>
+      {label}
+      <input inputMode={inputMode} value={state.typed[key] ?? ''} {...(placeholder ? { placeholder } : {})}
+        onChange={(e) => update({ ...state, typed: Object.assign(Object.create(null) as Record<string, string>, state.typed, { [key]: e.target.value }) })} />
+    </label>
+  );
   const noun = t(`pm.garment.${entry.key}.noun`);
   const u = unitName(t, state.unit);
   const hasSleeves = parts.some((p) => p.id === 'sleeves');
@@ -187,12 +195,14 @@ export function ColorsStep({ t, state, checks, library, owned, yarnSummary, draf
                 {t(`pm.construction.${id}`)}
               </label>
             ))}
-            {state.options.backNeckBand === true && (
-              <label>
-                {t('pm.construction.backNeckBandHeight', { unit: u })}
-                <input inputMode="decimal" value={state.typed.backNeckBandHeight ?? ''}
-                  onChange={(e) => update({ ...state, typed: Object.assign(Object.create(null) as Record<string, string>, state.typed, { backNeckBandHeight: e.target.value }) })} />
-              </label>
+            {state.options.backNeckBand === true && typedField('backNeckBandHeight', t('pm.construction.backNeckBandHeight', { unit: u }))}
+            {entry.audience === 'childrens' && (
+              <>
+                {typedField('childClosureCount', t('pm.construction.closureCount'), t('pm.construction.sizeDraft'), 'numeric')}
+                {typedField('childSnapDiameter', t('pm.construction.snapDiameter', { unit: u }), t('pm.construction.sizeDraft'))}
+                {typedField('childSnapSpacing', t('pm.construction.snapSpacing', { unit: u }), t('pm.construction.sizeDraft'))}
+                <p className="ql-pm-muted">{t('pm.construction.closureNote')}</p>
+              </>
             )}
             <p className="ql-pm-muted">{t('pm.construction.note')}</p>
           </fieldset>
