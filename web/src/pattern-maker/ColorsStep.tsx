@@ -246,6 +246,12 @@ export function ColorsStep({ t, state, checks, library, owned, yarnSummary, draf
             ))}
           </fieldset>
         )}
+        {entry.options.some((o) => o.id === 'hoodUp') && (
+          <label className="ql-pm-check">
+            <input type="checkbox" role="switch" checked={state.options.hoodUp === true} onChange={(e) => update(setOption(state, 'hoodUp', e.target.checked))} />
+            {t('pm.colors.hoodPreview')}
+          </label>
+        )}
         {showsAssembled(state.engineId) && drafted ? (
           <AssembledPreview
             engineId={state.engineId}

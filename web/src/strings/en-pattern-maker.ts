@@ -281,6 +281,7 @@ export const patternMakerStrings: Readonly<Record<string, string>> = Object.free
   "pm.colors.front": "Front",
   "pm.colors.back": "Back",
   "pm.colors.view": "View",
+  "pm.colors.hoodPreview": "Hood and mask preview",
   "pm.colors.previewLabel": "Your finished {noun}, size {size}, in the colors you chose",
   "pm.colors.scale": "Drawn to scale. Colors are approximate.",
   "pm.colors.scaleLabel": "{value} {unit}",

@@ -61,6 +61,24 @@ describe("the children's jacket closures", () => {
   });
 });
 
+describe("the zip hoodie's colour step", () => {
+  it('switches the preview between hood down and hood up with its mask', () => {
+    let state: PatternMakerState = { ...createState('zip-hood-hoodie'), step: 'colors' };
+    const host = mountHost();
+    const update = (next: PatternMakerState) => {
+      state = next;
+    };
+    const render = () => act(() => root!.render(<ColorsStep t={t} state={state} checks={liveChecks(state, new PictureMemory())} library={library} yarnSummary="" update={update} />));
+    render();
+    const toggle = () => [...host.querySelectorAll<HTMLInputElement>('input[role="switch"]')].find((i) => i.closest('label')!.textContent === 'Hood and mask preview')!;
+    expect(toggle().checked).toBe(false);
+    act(() => toggle().click());
+    render();
+    expect(toggle().checked).toBe(true);
+    expect(buildRequest(state).hoodUp).toBe(true);
+  });
+});
+
 describe('the cardigan card', () => {
   it("announces the women's hooded cardigan as a disabled style, coming soon", () => {
     const state = createState('cardigan-mens');
