@@ -337,23 +337,19 @@ const columnAt = (row: RowPlan, i: number) => {
   return at.direction === 'leftToRight' ? at.first.col + i : at.first.col - i;
 };
 
+type HoleSquare = 'st' | 'gap' | 'over' | 'gapOver';
+
 /**
- * A row with holes: the turning chain, then stitches, chained gaps over
- * skipped stitches, and stitches worked into the chains over the holes of
- * the row below. The words must use exactly the row below and make the row.
+ * A row's squares in working order, read against the row below: stitches,
+ * gap squares over a stitch ('gap') or over a chain space of the row below
+ * ('gapOver'), and stitches worked into the chains over a hole ('over').
  */
-function holeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords {
-  const { plan, t, words: w } = ctx;
-  const row = plan.rows[index]!;
-  const below = stitchesBelow(plan, index);
-  // The row's squares in working order: stitches, gap squares (over a stitch or over a chain space of the
-  // row below), and stitches over a hole of the row below.
-  const kinds = squareKinds(row) as ('st' | 'gap' | 'over' | 'gapOver')[];
-  const prev = plan.rows[index - 1];
-  if (prev) {
+function holeSquares(row: RowPlan, below: RowPlan | undefined): HoleSquare[] {
+  const kinds: HoleSquare[] = squareKinds(row);
+  if (below) {
     const holesBelow = new Set<number>();
-    squareKinds(prev).forEach((k, i) => {
-      if (k === 'gap') holesBelow.add(columnAt(prev, i));
+    squareKinds(below).forEach((k, i) => {
+      if (k === 'gap') holesBelow.add(columnAt(below, i));
     });
     kinds.forEach((k, i) => {
       if (k === 'gap' && holesBelow.has(columnAt(row, i))) kinds[i] = 'gapOver';
@@ -367,6 +363,22 @@ function holeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords 
     if (overAt.has(stitch)) kinds[i] = 'over';
     stitch++;
   }
+  return kinds;
+}
+
+/** The stitches of the row below a row with holes works into or skips: chain spaces and chains are no stitches. */
+const holeRowUses = (kinds: readonly HoleSquare[]) => kinds.filter((k) => k === 'st' || k === 'gap').length;
+
+/**
+ * A row with holes: the turning chain, then stitches, chained gaps over
+ * skipped stitches, and stitches worked into the chains over the holes of
+ * the row below. The words must use exactly the row below and make the row.
+ */
+function holeWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords {
+  const { plan, t, words: w } = ctx;
+  const row = plan.rows[index]!;
+  const below = stitchesBelow(plan, index);
+  const kinds = holeSquares(row, plan.rows[index - 1]);
   const parts = [t('start.ch', { ...w, n: ctx.turningChain })];
   let uses = 0;
   let makes = 0;
@@ -437,11 +449,14 @@ function siblingStarts(plan: InstructionPlan, parent: number): Map<number, { cov
   for (const child of pieces[parent]?.children ?? []) {
     const row = plan.rows[pieces[child]?.rowStart ?? -1];
     if (!row) return null;
-    if ((row.gaps?.length ?? 0) > 0 || (row.overGaps?.length ?? 0) > 0) return null;
     const sh = row.shaping ?? { startDec: 0, startInc: 0, endDec: 0, endInc: 0 };
     const skip = row.lead?.kind === 'join' ? row.lead.skip : sh.startDec;
     out.set(child, { covered, skip });
-    covered += skip + row.total - sh.startInc - sh.endInc;
+    if ((row.gaps?.length ?? 0) > 0 || (row.overGaps?.length ?? 0) > 0) {
+      // A sibling with holes covers the stitches it works into or chains over; shaped as well, it cannot be counted.
+      if (hasShaping(row)) return null;
+      covered += skip + holeRowUses(holeSquares(row, plan.rows[pieces[parent]?.rowEnd ?? -1]));
+    } else covered += skip + row.total - sh.startInc - sh.endInc;
   }
   return out;
 }
@@ -451,7 +466,8 @@ const isShoulder = (plan: InstructionPlan, p: number) => /shoulder/i.test(plan.p
 /**
  * A later piece joining the row below: at the marker the divide left, or at
  * a stitch counted from the row's first stitch. Null when the words cannot
- * be counted (a piece beside it has holes); the standard wording then serves.
+ * be counted (a piece beside it has holes and shaping on its first row); the
+ * standard wording then serves.
  */
 function joinWords(index: number, ctx: GarmentRowContext, sh: Shared): RowWords | null {
   const { plan, t, words: w } = ctx;

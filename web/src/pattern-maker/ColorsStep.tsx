@@ -4,10 +4,11 @@ import { useMemo, useState } from 'react';
 import type { ColourChoice, DraftedGarment } from '../garment';
 import { AssembledPreview, showsAssembled } from './AssembledPreview';
 import type { Lookup } from '../strings';
-import { linesByWeight, searchShades, type YarnLibrary, type YarnLine } from '../yarn';
+import { linesByWeight, searchShades, type StashEntry, type YarnLibrary, type YarnLine, type YarnShade } from '../yarn';
 import type { LiveChecks } from './checks';
 import { HOUSE_LINE, yarnRecordOf } from './default-colours';
 import { GarmentPicture } from './GarmentPicture';
+import { ownedShades } from './owned-shades';
 import { colourOfSection, fallbackOf, partNameKey, partOfSection, shownParts } from './parts';
 import { setColour, setOption, stateEntry, stateTemplate, type PatternMakerState } from './state';
 import { audienceName, finishedText, sizeName, unitName } from './words';
@@ -17,6 +18,8 @@ export interface ColorsStepProps {
   state: PatternMakerState;
   checks: LiveChecks;
   library: YarnLibrary;
+  /** The maker's "My yarn" entries: the picker offers the owned shades when there are any. */
+  owned?: readonly StashEntry[];
   yarnSummary: string;
   /** The garment drafted as worn, when the draft succeeds. */
   drafted?: DraftedGarment | null;
@@ -25,7 +28,7 @@ export interface ColorsStepProps {
 
 const HEX6 = /^[0-9a-fA-F]{6}$/;
 
-function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'checks' | 'yarnSummary' | 'drafted'>) {
+function ColourPicker({ t, state, library, owned = [], update }: Omit<ColorsStepProps, 'checks' | 'yarnSummary' | 'drafted'>) {
   const part = shownParts(state).find((p) => p.id === state.part) ?? shownParts(state)[0]!;
   const section = part.sections[Math.min(state.stripe, part.sections.length - 1)]!;
   const template = stateTemplate(state);
@@ -38,6 +41,9 @@ function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'chec
   const [lineId, setLineId] = useState<string | undefined>(startLine?.id);
   const [query, setQuery] = useState('');
   const [anyColour, setAnyColour] = useState(false);
+  const mineAll = useMemo(() => ownedShades(owned, library), [owned, library]);
+  const [mineOnly, setMineOnly] = useState(false);
+  const showMine = mineOnly && mineAll.length > 0;
   const [hex, setHex] = useState((current?.hex ?? '#000000').slice(1));
   const line: YarnLine | undefined = lines.find((l) => l.id === lineId) ?? startLine;
   const shades = useMemo(() => {
@@ -48,6 +54,20 @@ function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'chec
   const fallback = fallbackOf(template, section);
   const partName = t(partNameKey(state, part.id));
   const choose = (c: ColourChoice | null) => update(setColour(state, section, c));
+  const shadeButton = (l: YarnLine, shade: YarnShade, note: string | null) => {
+    const chosen = current?.yarn?.lineId === l.id && current?.yarn?.colorCode === shade.code;
+    return (
+      <li key={`${l.id}:${shade.code}`}>
+        <button type="button" aria-pressed={chosen} onClick={() => choose({ name: shade.name, hex: shade.hex ?? current?.hex ?? '#808080', yarn: yarnRecordOf(l, shade) })}>
+          <span className="ql-pm-swatch" style={shade.hex ? { background: shade.hex } : undefined} aria-hidden="true" />
+          {shade.name} <span className="ql-pm-muted">{shade.code}</span>
+          {!shade.hex && <span className="ql-pm-muted"> {t('pm.colors.noColor')}</span>}
+          {note !== null ? <span className="ql-pm-muted"> {note}</span> : shade.discontinued ? <span className="ql-pm-muted"> {t('pm.colors.retired')}</span> : shade.notSolid ? <span className="ql-pm-muted"> {t('pm.colors.approximate')}</span> : null}
+          {chosen ? ' ✓' : ''}
+        </button>
+      </li>
+    );
+  };
 
   return (
     <section className="ql-pm-picker" aria-label={t('pm.colors.picker', { part: partName })}>
@@ -83,30 +103,23 @@ function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'chec
             {t('pm.colors.search')}
             <input type="search" value={query} onChange={(e) => setQuery(e.target.value)} />
           </label>
-          {shades.length === 0 && query.trim() !== '' ? (
-            <p>{t('pm.colors.noMatch')}</p>
-          ) : (
-            <ul className="ql-pm-shades" aria-label={t('pm.colors.shades')}>
-              {shades.slice(0, 60).map((shade) => {
-                const chosen = current?.yarn?.lineId === line?.id && current?.yarn?.colorCode === shade.code;
-                return (
-                  <li key={shade.code}>
-                    <button
-                      type="button"
-                      aria-pressed={chosen}
-                      onClick={() => line && choose({ name: shade.name, hex: shade.hex ?? current?.hex ?? '#808080', yarn: yarnRecordOf(line, shade) })}
-                    >
-                      <span className="ql-pm-swatch" style={shade.hex ? { background: shade.hex } : undefined} aria-hidden="true" />
-                      {shade.name} <span className="ql-pm-muted">{shade.code}</span>
-                      {!shade.hex && <span className="ql-pm-muted"> {t('pm.colors.noColor')}</span>}
-                      {shade.discontinued ? <span className="ql-pm-muted"> {t('pm.colors.retired')}</span> : shade.notSolid ? <span className="ql-pm-muted"> {t('pm.colors.approximate')}</span> : null}
-                      {chosen ? ' ✓' : ''}
-                    </button>
-                  </li>
-                );
-              })}
-            </ul>
+          {mineAll.length > 0 && (
+            <div className="ql-pm-radios" role="group" aria-label={t('pm.colors.shades')}>
+              <button type="button" className="ql-button" aria-pressed={!showMine} onClick={() => setMineOnly(false)}>{t('pm.colors.allShades')}</button>
+              <button type="button" className="ql-button" aria-pressed={showMine} onClick={() => setMineOnly(true)}>{t('pm.colors.yarnIHave', { count: mineAll.length })}</button>
+            </div>
           )}
+          {(() => {
+            const list = showMine
+              ? ownedShades(owned, library, query).map(({ line: l, shade, count }) => ({ line: l, shade, note: count === 'bitLeft' ? t('pm.colors.bitLeft') : t('pm.colors.ownedCount', { count }) }))
+              : line ? shades.slice(0, 60).map((shade) => ({ line, shade, note: null as string | null })) : [];
+            if (list.length === 0 && query.trim() !== '') return <p>{t('pm.colors.noMatch')}</p>;
+            return (
+              <ul className="ql-pm-shades" aria-label={t('pm.colors.shades')}>
+                {list.map(({ line: l, shade, note }) => shadeButton(l, shade, note))}
+              </ul>
+            );
+          })()}
           <p className="ql-pm-muted">
             {t('pm.colors.approx')}{' '}
             <button type="button" className="ql-button" onClick={() => setAnyColour(true)}>{t('pm.colors.pickAny')}</button>
@@ -130,10 +143,18 @@ function ColourPicker({ t, state, library, update }: Omit<ColorsStepProps, 'chec
   );
 }
 
-export function ColorsStep({ t, state, checks, library, yarnSummary, drafted, update }: ColorsStepProps) {
+export function ColorsStep({ t, state, checks, library, owned, yarnSummary, drafted, update }: ColorsStepProps) {
   const entry = stateEntry(state);
   const template = stateTemplate(state);
   const parts = shownParts(state);
+  /** A typed construction value; empty means the size's own draft. */
+  const typedField = (key: string, label: string, placeholder?: string, inputMode: 'decimal' | 'numeric' = 'decimal') => (
+    <label key={key}>
+      {label}
+      <input inputMode={inputMode} value={state.typed[key] ?? ''} {...(placeholder ? { placeholder } : {})}
+        onChange={(e) => update({ ...state, typed: Object.assign(Object.create(null) as Record<string, string>, state.typed, { [key]: e.target.value }) })} />
+    </label>
+  );
   const noun = t(`pm.garment.${entry.key}.noun`);
   const u = unitName(t, state.unit);
   const hasSleeves = parts.some((p) => p.id === 'sleeves');
@@ -174,12 +195,14 @@ export function ColorsStep({ t, state, checks, library, yarnSummary, drafted, up
                 {t(`pm.construction.${id}`)}
               </label>
             ))}
-            {state.options.backNeckBand === true && (
-              <label>
-                {t('pm.construction.backNeckBandHeight', { unit: u })}
-                <input inputMode="decimal" value={state.typed.backNeckBandHeight ?? ''}
-                  onChange={(e) => update({ ...state, typed: Object.assign(Object.create(null) as Record<string, string>, state.typed, { backNeckBandHeight: e.target.value }) })} />
-              </label>
+            {state.options.backNeckBand === true && typedField('backNeckBandHeight', t('pm.construction.backNeckBandHeight', { unit: u }))}
+            {entry.audience === 'childrens' && (
+              <>
+                {typedField('childClosureCount', t('pm.construction.closureCount'), t('pm.construction.sizeDraft'), 'numeric')}
+                {typedField('childSnapDiameter', t('pm.construction.snapDiameter', { unit: u }), t('pm.construction.sizeDraft'))}
+                {typedField('childSnapSpacing', t('pm.construction.snapSpacing', { unit: u }), t('pm.construction.sizeDraft'))}
+                <p className="ql-pm-muted">{t('pm.construction.closureNote')}</p>
+              </>
             )}
             <p className="ql-pm-muted">{t('pm.construction.note')}</p>
           </fieldset>
@@ -223,6 +246,12 @@ export function ColorsStep({ t, state, checks, library, yarnSummary, drafted, up
             ))}
           </fieldset>
         )}
+        {entry.options.some((o) => o.id === 'hoodUp') && (
+          <label className="ql-pm-check">
+            <input type="checkbox" role="switch" checked={state.options.hoodUp === true} onChange={(e) => update(setOption(state, 'hoodUp', e.target.checked))} />
+            {t('pm.colors.hoodPreview')}
+          </label>
+        )}
         {showsAssembled(state.engineId) && drafted ? (
           <AssembledPreview
             engineId={state.engineId}
@@ -244,7 +273,7 @@ export function ColorsStep({ t, state, checks, library, yarnSummary, drafted, up
         <p>{t(partNameKey(state, chosenPart.id))}</p>
         <p className="ql-pm-muted">{t('pm.colors.scale')}</p>
       </section>
-      <ColourPicker key={`${chosenPart.id}:${state.stripe}`} t={t} state={{ ...state, part: chosenPart.id }} library={library} update={update} />
+      <ColourPicker key={`${chosenPart.id}:${state.stripe}`} t={t} state={{ ...state, part: chosenPart.id }} library={library} {...(owned ? { owned } : {})} update={update} />
     </div>
   );
 }

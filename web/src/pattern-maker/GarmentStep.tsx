@@ -2,9 +2,11 @@
 // keys, Home and End, and the chosen card's details.
 import { useRef, type KeyboardEvent } from 'react';
 import type { Lookup } from '../strings';
-import { availableTemplate, availableCardOrder, cardDef, groupedCards, SIZES_AUDIENCE_ORDER, availableEntries, type CardDef } from './cards';
+import { availableTemplate, availableCardOrder, cardDef, defaultEngine, groupedCards, SIZES_AUDIENCE_ORDER, availableEntries, type CardDef } from './cards';
+import { cardLook, lookAltKey } from './card-looks';
+import { LOOK_PICTURES } from './card-pictures';
 import type { CardId } from './entries';
-import type { PatternMakerState } from './state';
+import { stateEntry, type PatternMakerState } from './state';
 import { audienceName, sizeName } from './words';
 
 export interface GarmentStepProps {
@@ -33,6 +35,11 @@ export function GarmentStep({ t, state, onChoose }: GarmentStepProps) {
   const groups = groupedCards();
   const order = availableCardOrder();
   const chosen = state.cardId ? cardDef(state.cardId) : null;
+  /** A card's picture: the chosen card follows the current entry's audience and style, the others their default entry. */
+  const pictureOf = (cardId: string) => {
+    const look = cardLook(cardId, cardId === state.cardId ? stateEntry(state) : defaultEngine(cardId));
+    return look && Object.hasOwn(LOOK_PICTURES, look.slug) ? { src: LOOK_PICTURES[look.slug]!, ground: look.ground, alt: t(lookAltKey(look.slug)) } : null;
+  };
 
   const move = (e: KeyboardEvent) => {
     const at = order.findIndex((c) => c.id === state.cardId);
@@ -89,7 +96,15 @@ export function GarmentStep({ t, state, onChoose }: GarmentStepProps) {
                       }
                     }}
                   >
-                    <span className={`ql-pm-card__icon ql-pm-icon--${card.icon}`} aria-hidden="true" />
+                    {(() => {
+                      const picture = pictureOf(card.id);
+                      // The first twelve cards load their pictures at once, the others as they scroll into view.
+                      return picture ? (
+                        <span className="ql-pm-card__picture" style={{ background: picture.ground }}>
+                          <img src={picture.src} alt={picture.alt} loading={order.indexOf(card) < 12 ? 'eager' : 'lazy'} />
+                        </span>
+                      ) : <span className={`ql-pm-card__icon ql-pm-icon--${card.icon}`} aria-hidden="true" />;
+                    })()}
                     <span className="ql-pm-card__name">{name}</span>
                     <span className="ql-pm-card__blurb">{t(`pm.garment.${card.id}.blurb`)}</span>
                     {selected && <span className="ql-pm-card__status">✓ {t('pm.garment.chosen')}</span>}
@@ -102,7 +117,15 @@ export function GarmentStep({ t, state, onChoose }: GarmentStepProps) {
       </div>
       {chosen && (
         <aside className="ql-pm-garment__details" aria-label={t(`pm.garment.${chosen.id}.name`)}>
-          <p className="ql-pm-muted">{t('pm.garment.preview')}</p>
+          {(() => {
+            const picture = pictureOf(chosen.id);
+            return picture ? (
+              <figure className="ql-pm-garment__picture" style={{ background: picture.ground }}>
+                <img src={picture.src} alt={picture.alt} />
+                <figcaption className="ql-pm-muted">{t('pm.garment.preview')}</figcaption>
+              </figure>
+            ) : <p className="ql-pm-muted">{t('pm.garment.preview')}</p>;
+          })()}
           <h3>{t(`pm.garment.${chosen.id}.name`)}</h3>
           <p>{t(`pm.garment.${chosen.id}.blurb`)}</p>
           <h4>{t('pm.garment.sizesIncluded')}</h4>

@@ -162,7 +162,11 @@ export function MeasureStep({ t, state, checks, update, change }: MeasureStepPro
             options={card.styles.map((s) => {
               const available = engineFor(card.id, entry.audience, s)?.style === s;
               return { value: s, disabled: !available, label: <>{t(`pm.style.${s}.name`)} <span className="ql-pm-muted">{available ? t(`pm.style.${s}.sub`) : t('pm.garment.soon')}</span></> };
-            })} />
+            }).concat(card.id === 'cardigan' ? [{
+              // The women's hooded cardigan is announced beside the styles, not offered yet.
+              value: 'soon:womens-hood', disabled: true,
+              label: <>{`${audienceName(t, 'womens')} · ${t('pm.style.hood.name')}`} <span className="ql-pm-muted">{t('pm.garment.soon')}</span></>,
+            }] : [])} />
         )}
         <Radios legend={t('pm.measure.startSize')} name="pm-size" value={state.size} onChange={(v) => change('size', v)}
           options={[

@@ -4,6 +4,7 @@ import { Component, useEffect, useMemo, useRef, useState, useSyncExternalStore, 
 import type { Core } from '../core-record/core';
 import { draftGarmentAsWorn, type DraftedGarment } from '../garment';
 import { makerWebHost } from '../remote-config/build-settings';
+import { stashStore } from '../yarn';
 import { patternMakerNotice } from '../remote-config/readers';
 import { liveChecks, shownErrors, type LiveChecks } from './checks';
 import type { CardId } from './entries';
@@ -99,6 +100,9 @@ function BetaNotice({ core, folded, onFold }: { core: Core; folded: boolean; onF
 export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps) {
   const { t } = core;
   const { session, state } = useSession(core);
+  // The maker's own yarn, for the picker's "Yarn I have".
+  const stash = useMemo(() => stashStore(core.services, core.log), [core.services, core.log]);
+  const owned = useSyncExternalStore((l) => stash.subscribe(l), () => stash.get());
   const titleRef = useRef<HTMLHeadingElement | null>(null);
   const [making, setMaking] = useState(false);
   const [folded, setFolded] = useState(session.betaFolded || (typeof window !== 'undefined' && window.innerHeight <= 760));
@@ -258,7 +262,7 @@ export function PatternMaker({ core, tabId, cardId, onClose }: PatternMakerProps
         )}
         {state.step === 'garment' && <GarmentStep t={t} state={state} onChoose={(id: CardId) => update(chooseCard(state, id).state)} />}
         {state.step === 'measure' && <MeasureStep t={t} state={state} checks={checks} update={update} change={change} />}
-        {state.step === 'colors' && <ColorsStep t={t} state={state} checks={checks} library={session.yarn()} yarnSummary={yarnSummary} drafted={drafted} update={update} />}
+        {state.step === 'colors' && <ColorsStep t={t} state={state} checks={checks} library={session.yarn()} owned={owned.entries} yarnSummary={yarnSummary} drafted={drafted} update={update} />}
         {state.step === 'review' && <ReviewStep t={t} state={state} drafted={drafted} go={go} />}
         {state.step === 'review' && beta}
         <footer className="ql-pm-footer">

@@ -1,5 +1,6 @@
 // The review step: the pieces, the garment summary with its Change lines, the
 // yarn needed and what the pattern holds.
+import { useState } from 'react';
 import type { DraftedGarment } from '../garment';
 import { SectionTabs, useWideWindow } from './SectionTabs';
 import type { Lookup } from '../strings';
@@ -14,6 +15,18 @@ export interface ReviewStepProps {
   drafted: DraftedGarment | null;
   go(step: StepId): void;
 }
+
+/** Room the step keeps for its title, the footer and the table's heading and pager, and one table row, in pixels. */
+const PANEL_CHROME_PX = 360;
+const TABLE_ROW_PX = 36;
+
+/** How many piece rows fit the panel at this window height (at least 4). */
+export function piecesPerPage(windowHeight: number): number {
+  return Math.max(4, Math.floor((windowHeight - PANEL_CHROME_PX) / TABLE_ROW_PX));
+}
+
+/** Garments whose pieces table is paged: the zip hoodie has more pieces than a panel shows. */
+const PAGED = new Set(['zip-hood-hoodie']);
 
 export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
   const entry = stateEntry(state);
@@ -41,6 +54,13 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
   const snaps = pieces.find((p) => p.piece.id === 'snap_band')?.piece.counts.snaps ?? 7;
 
   const wide = useWideWindow();
+  const [page, setPage] = useState(0);
+  const rows = [...pieces.map((p) => ({ ...p, isBust: false })), ...busts.map((b) => ({ piece: b.bust!.piece, pattern: b.bust!.pattern, isBust: true }))];
+  const perPage = PAGED.has(entry.engineId) ? piecesPerPage(typeof window === 'undefined' ? 768 : window.innerHeight) : rows.length;
+  const pages = Math.max(1, Math.ceil(rows.length / Math.max(1, perPage)));
+  const shownPage = Math.min(page, pages - 1);
+  const from = shownPage * perPage;
+  const shownRows = rows.slice(from, from + perPage);
   const piecesSection = (
       <section aria-labelledby="pm-review-pieces">
         <h3 id="pm-review-pieces">{drafted ? t('pm.review.pieces', { count: pieces.length }) : t('pm.review.piecesBefore')}</h3>
@@ -51,7 +71,7 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
               <tr><th scope="col">{t('pm.review.colPiece')}</th><th scope="col">{t('pm.review.colMade')}</th><th scope="col">{t('pm.review.colColor')}</th><th scope="col">{t('pm.review.colSize')}</th></tr>
             </thead>
             <tbody>
-              {[...pieces.map((p) => ({ ...p, isBust: false })), ...busts.map((b) => ({ piece: b.bust!.piece, pattern: b.bust!.pattern, isBust: true }))].map(({ piece, pattern, isBust }) => {
+              {shownRows.map(({ piece, pattern, isBust }) => {
                 const tag = entry.pieceTags[piece.id];
                 const name = (pattern.extensions['quillora.patternMaker'] as { pieceName?: string } | undefined)?.pieceName ?? piece.id;
                 const sections = [...new Set(piece.sectionByColumn)];
@@ -68,6 +88,13 @@ export function ReviewStep({ t, state, drafted, go }: ReviewStepProps) {
               })}
             </tbody>
           </table>
+        )}
+        {drafted && pages > 1 && (
+          <div className="ql-pm-pager">
+            <button type="button" className="ql-button" disabled={shownPage === 0} onClick={() => setPage(shownPage - 1)}>{t('pm.review.pagePrev')}</button>
+            <span aria-live="polite">{t('pm.review.pageOf', { from: from + 1, to: from + shownRows.length, count: rows.length })}</span>
+            <button type="button" className="ql-button" disabled={shownPage === pages - 1} onClick={() => setPage(shownPage + 1)}>{t('pm.review.pageNext')}</button>
+          </div>
         )}
       </section>
   );

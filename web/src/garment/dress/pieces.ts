@@ -2,7 +2,7 @@
 import type { GarmentPiece, Run } from '../model';
 import { roundHalfEven, roundTo } from '../numeric';
 import { buildPiece, rectangleRows } from '../piece-builder';
-import { bustNoteValues, passIntervals, type BustShaping, type PassDirection } from '../womens/bust';
+import { bustNoteValues, flip, passIntervals, reflect, type BustShaping, type PassDirection } from '../womens/bust';
 import { armholeLength, necklineLength, type DressGeometry } from './geometry';
 
 const half = roundHalfEven;
@@ -30,19 +30,23 @@ export function dressBustOf(geo: DressGeometry, profile: readonly (readonly Run[
   const levels: Run[] = [];
   for (let j = 0; j < k; j++) levels.push([half(c - l - k + j), half(c + l + k - j)]);
   if (levels.some(([x, y]) => !(y > x) || x < rs + LEVEL_MARGIN || y > re - LEVEL_MARGIN)) return 'invalid';
+  // The bust row is worked the way the chart runs it: odd rows right to left (row 1 starts at the right), even
+  // rows left to right. The first pass runs with its row; on a right-to-left row the levels and passes are
+  // mirrored across the run, so each pass still starts where the one before turned.
   const bustRow = a + 1;
-  let direction: PassDirection = bustRow % 2 === 1 ? 'leftToRight' : 'rightToLeft';
-  const first = direction;
+  const first: PassDirection = bustRow % 2 === 0 ? 'leftToRight' : 'rightToLeft';
+  const place = (run: Run): Run => (first === 'rightToLeft' ? reflect(run, rs, re) : run);
+  let direction = first;
   const passes = passIntervals(levels);
   const detour = passes.map((interval) => {
-    const pass = { interval, direction };
-    direction = direction === 'leftToRight' ? 'rightToLeft' : 'leftToRight';
+    const pass = { interval: place(interval), direction };
+    direction = flip(direction);
     return pass;
   });
-  const widest = levels[0]!;
+  const widest = place(levels[0]!);
   const leadStitches = first === 'leftToRight' ? widest[0] - rs : re - widest[1];
   return {
-    cup, shortRows: 2 * k, rowsAfter: a, apexStitch: half(c), apexRow: bustRow, levels, frontWidthStitches: re - rs, extraHeightIn: (2 * k) / rpi, fullRows: a,
+    cup, shortRows: 2 * k, rowsAfter: a, apexStitch: half(c), apexRow: bustRow, levels: levels.map(place), frontWidthStitches: re - rs, extraHeightIn: (2 * k) / rpi, fullRows: a,
     detour, leadStitches, tailStitches: re - rs - leadStitches - width(widest), extraStitches: passes.reduce((s, p) => s + width(p), 0) - width(widest),
   };
 }

@@ -1,7 +1,7 @@
 /** One layered form for every garment picture: regions as layers with their rib, shade and outline rules per family. */
 import type { FinishedRecord } from '../model';
 import type { Point } from '../numeric';
-import type { Bounds, FinishedGarmentLayers, GarmentIllustration, IllustrationView, IllustrationZipper } from './model';
+import type { Bounds, FinishedGarmentLayers, GarmentIllustration, IllustrationLandmark, IllustrationView, IllustrationZipper } from './model';
 
 export interface GarmentLayer {
   id: string;
@@ -31,6 +31,8 @@ export interface GarmentLayers {
   zone: { cx: number; cy: number; w: number; h: number } | null;
   bounds: Bounds;
   finished: FinishedRecord;
+  /** Heights and half widths of the lower-body garments and the dress, for the measuring figure. */
+  landmarks?: IllustrationLandmark[];
 }
 
 /** Sections ribbed wherever they appear. */
@@ -95,5 +97,6 @@ export function toLayers(templateId: string, picture: GarmentIllustration | Fini
     kind: 'layers', view: picture.view, layers: picture.regions.map((r) => layer(r.id, r.section, r.outline, r.holes)),
     seams: picture.seams, ribs: picture.ribs ?? [], snaps: [...(picture.snaps ?? []), ...(picture.buttons ?? []).map((b) => b.centre)],
     slits: picture.pocketSlits ?? [], zippers: picture.zippers ?? [], zone: null, bounds: picture.bounds, finished: picture.finished,
+    ...(picture.landmarks ? { landmarks: picture.landmarks } : {}),
   };
 }

@@ -77,6 +77,136 @@ export function hatMarks(g: GarmentLayers): Record<string, MeasuringMark> {
   return { head: { pts: [[body.minX, y], [body.maxX, y]], wrap: true, chip: [0, y] } };
 }
 
+/** The x where a polygon's edges cross height y, sorted (an edge counts when exactly one end lies at or below y). */
+function crossings(poly: readonly Point[], y: number): number[] {
+  const xs: number[] = [];
+  for (let i = 0; i < poly.length; i++) {
+    const [x1, y1] = poly[i]!;
+    const [x2, y2] = poly[(i + 1) % poly.length]!;
+    if (y1 <= y !== y2 <= y) xs.push(x1 + ((y - y1) * (x2 - x1)) / (y2 - y1));
+  }
+  return xs.sort((a, b) => a - b);
+}
+
+const across = (y: number, x0: number, x1: number, wrap: boolean, chipX = (x0 + x1) / 2): MeasuringMark => ({ pts: [[x0, y], [x1, y]], ...(wrap ? { wrap } : {}), chip: [chipX, y] });
+const down = (x: number, y0: number, y1: number, dot = false): MeasuringMark => ({ pts: [[x, y0], [x, y1]], ...(dot ? { dot } : {}), chip: [x, (y0 + y1) / 2] });
+const landmarkOf = (g: GarmentLayers, id: string) => g.landmarks?.find((l) => l.id === id);
+
+/** A scarf's width across its hanging end and its length down it; an infinity scarf's width through the band and its length around the loop. */
+export function scarfMarks(g: GarmentLayers): Record<string, MeasuringMark> {
+  const end = boundsOfLayers(g, (_s, id) => id === 'worn-end');
+  if (end) {
+    const y = end.minY + Math.min(1, (end.maxY - end.minY) / 3);
+    return { width: across(y, end.minX, end.maxX, false), length: down(end.maxX, end.minY, g.bounds.maxY) };
+  }
+  const loop = g.layers.find((l) => l.section === 'body');
+  const b = loop && boundsOfLayers(g, (_s, id) => id === loop.id);
+  if (!loop || !b) return {};
+  const inner = loop.holes?.[0] ? Math.min(...loop.holes[0].map((p) => p[1])) : b.minY + (b.maxY - b.minY) / 4;
+  return { width: down(0, b.minY, inner), length: across((b.minY + b.maxY) / 2, b.minX, b.maxX, true) };
+}
+
+/** A poncho's neck opening around the neck finish, shoulders under it, the drape from the back neck to the edge, its length and the chest. */
+export function ponchoMarks(g: GarmentLayers): Record<string, MeasuringMark> {
+  const neck = boundsOfLayers(g, (s) => s === 'neck');
+  const body = g.layers.find((l) => l.section === 'body');
+  const b = body && boundsOfLayers(g, (_s, id) => id === body.id);
+  if (!neck || !body || !b) return {};
+  const nx = (neck.maxX - neck.minX) / 2;
+  // Where the drape ends: the body's outermost point on the right, the highest of them.
+  const outer = body.polygon.filter((p) => p[0] >= b.maxX - 1e-6).sort((p, q) => q[1] - p[1])[0]!;
+  const chestY = neck.minY - Math.min(9, (neck.minY - b.minY) * 0.45);
+  const chest = crossings(body.polygon, chestY);
+  const shoulder = Math.min(b.maxX, nx * 1.6);
+  return {
+    head: across((neck.minY + neck.maxY) / 2, neck.minX, neck.maxX, true),
+    crossBack: across(neck.minY - 0.75, -shoulder, shoulder, false),
+    neckToWrist: { pts: [[0, neck.maxY], [nx, neck.minY], outer], dot: true, noTicks: true, chip: [(nx + outer[0]) / 2, (neck.minY + outer[1]) / 2] },
+    backWaistLength: down(-nx / 2, neck.minY, b.minY, true),
+    ...(chest.length >= 2 ? { chest: across(chestY, chest[0]!, chest.at(-1)!, true, chest.at(-1)! / 2) } : {}),
+  };
+}
+
+/** Pants and overalls: waist, hip, rise down the centre, and on the right leg the inseam, thigh, knee and ankle. */
+export function legMarks(g: GarmentLayers): Record<string, MeasuringMark> {
+  const [waist, hip, fork, knee] = ['waist', 'hip', 'fork', 'knee'].map((id) => landmarkOf(g, id));
+  const body = g.layers.find((l) => l.section === 'body');
+  if (!waist || !hip || !fork || !body) return {};
+  const bottom = Math.min(...body.polygon.map((p) => p[1]));
+  // The right leg's inner and outer edge at a height below the fork.
+  const leg = (y: number): [number, number] | null => {
+    const xs = crossings(body.polygon, y).filter((x) => x > -1e-6);
+    return xs.length >= 2 ? [xs[0]!, xs.at(-1)!] : null;
+  };
+  const marks: Record<string, MeasuringMark> = {
+    waist: across(waist.y, -waist.halfWidth, waist.halfWidth, true),
+    hip: across(hip.y, -hip.halfWidth, hip.halfWidth, true, hip.halfWidth / 2),
+    rise: down(0, waist.y, fork.y),
+  };
+  const top = leg(fork.y - 1);
+  const low = leg(bottom + 0.05);
+  if (top && low) marks.inseam = { pts: [[top[0], fork.y - 1], [low[0], bottom]], chip: [(top[0] + low[0]) / 2, (fork.y - 1 + bottom) / 2] };
+  if (top) marks.thigh = across(fork.y - 1, top[0], top[1], true);
+  const k = knee && leg(knee.y);
+  if (k) marks.knee = across(knee!.y, k[0], k[1], true);
+  const cuff = boundsOfLayers(g, (s, id) => s === 'cuffs' && !id.includes('-1'));
+  if (cuff) marks.ankle = across((cuff.minY + cuff.maxY) / 2, cuff.minX, cuff.maxX, true);
+  else if (low) marks.ankle = across(bottom + 0.05, low[0], low[1], true);
+  return marks;
+}
+
+/** A skirt's waist across the band, hip, and the hip depth from the waist down. */
+export function skirtMarks(g: GarmentLayers): Record<string, MeasuringMark> {
+  const [waist, hip, band] = ['waist', 'hip', 'bandBottom'].map((id) => landmarkOf(g, id));
+  if (!waist || !hip) return {};
+  return {
+    waist: across(band ? (band.y + waist.y) / 2 : waist.y, -waist.halfWidth, waist.halfWidth, true),
+    hip: across(hip.y, -hip.halfWidth, hip.halfWidth, true, hip.halfWidth / 2),
+    hipDepth: down(0, waist.y, hip.y),
+  };
+}
+
+/** A dress's girths, cross back, armhole at the shoulder point, back waist length and the skirt's length and hip depth. */
+export function dressMarks(g: GarmentLayers): Record<string, MeasuringMark> {
+  const [bust, waist, hip, underarm, top] = ['bust', 'waist', 'hip', 'underarm', 'top'].map((id) => landmarkOf(g, id));
+  if (!bust || !waist || !hip || !underarm || !top) return {};
+  const marks: Record<string, MeasuringMark> = {
+    bust: across(bust.y, -bust.halfWidth, bust.halfWidth, true, bust.halfWidth / 2),
+    waist: across(waist.y, -waist.halfWidth, waist.halfWidth, true, waist.halfWidth / 2),
+    hips: across(hip.y, -hip.halfWidth, hip.halfWidth, true),
+    crossBack: across(top.y - 0.5, -top.halfWidth, top.halfWidth, false, top.halfWidth / 2),
+    backWaistLength: down(0, top.y, waist.y, true),
+    skirtLength: down(hip.halfWidth * 0.6, waist.y, g.bounds.minY),
+    hipDepth: down(-hip.halfWidth * 0.6, waist.y, hip.y),
+  };
+  // The shoulder point: the bodice's outermost point on the right above the middle of the armhole.
+  const bodice = g.layers.find((l) => l.section === 'body');
+  const tip = bodice?.polygon.filter((p) => p[0] > 0 && p[1] >= (underarm.y + top.y) / 2).sort((p, q) => q[0] - p[0])[0];
+  if (tip) marks.armholeDepth = down(tip[0], tip[1], underarm.y);
+  return marks;
+}
+
+/** The zip hoodie's chest, hips, raglan depth, neck to wrist, back length and the head around the hood. */
+export function hoodieMarks(g: GarmentLayers): Record<string, MeasuringMark> {
+  const body = boundsOfLayers(g, (s) => s === 'body');
+  const f = g.finished;
+  if (!body || f.bodyWidth === undefined || f.raglanDepth === undefined) return {};
+  const half = f.bodyWidth / 2;
+  const yUa = body.maxY - f.raglanDepth;
+  const hem = boundsOfLayers(g, (s) => s === 'hem');
+  const hood = boundsOfLayers(g, (s) => s === 'hood');
+  const cuff = boundsOfLayers(g, (s, id) => s === 'cuffs' && id.includes('left'));
+  const marks: Record<string, MeasuringMark> = {
+    chest: across(yUa - 1, -half, half, true, half / 2),
+    armholeDepth: down(half, body.maxY, yUa),
+    backWaistLength: down(0, body.maxY, hem ? hem.maxY : body.minY, true),
+  };
+  if (hem) marks.hips = across((hem.minY + hem.maxY) / 2, -half, half, true, half / 2);
+  if (hood) marks.headCircumference = across((hood.minY + hood.maxY) / 2, hood.minX, hood.maxX, true, hood.maxX / 2);
+  if (cuff) marks.neckToWrist = { pts: [[0, body.maxY], [(cuff.minX + cuff.maxX) / 2, (cuff.minY + cuff.maxY) / 2]], dot: true, noTicks: true, chip: [cuff.minX, (body.maxY + cuff.maxY) / 2] };
+  return marks;
+}
+
 const X = (p: Point) => p[0] * UNITS_PER_INCH;
 const Y = (p: Point) => -p[1] * UNITS_PER_INCH;
 

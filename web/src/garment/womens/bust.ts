@@ -44,8 +44,9 @@ export const cupIndex = (cup: string | undefined): number => (cup !== undefined 
 export const shortRowsOf = (cup: string): number => Math.max(0, ROWS_PER_CUP * (cupIndex(cup) - cupIndex(WOMENS_STYLE.bust.baseCup)));
 
 const width = ([a, b]: Run) => b - a;
-const reflect = ([a, b]: Run, lo: number, hi: number): Run => [lo + hi - b, lo + hi - a];
-const flip = (d: PassDirection): PassDirection => (d === 'leftToRight' ? 'rightToLeft' : 'leftToRight');
+/** A run mirrored across [lo, hi]. */
+export const reflect = ([a, b]: Run, lo: number, hi: number): Run => [lo + hi - b, lo + hi - a];
+export const flip = (d: PassDirection): PassDirection => (d === 'leftToRight' ? 'rightToLeft' : 'leftToRight');
 
 /** The passes over levels widest first: in to each narrower level, back out to the widest, alternating direction. */
 export function passIntervals(levels: readonly Run[]): Run[] {

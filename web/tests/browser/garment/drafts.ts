@@ -67,3 +67,18 @@ export function draftJson(): { name: string; templateId: string; input: GarmentI
     })),
   );
 }
+
+/** Charts whose own construction is written in garment mode and compared word for word: the dress's bust passes and the pants' casing. */
+const WORDING_SAMPLES: { templateId: string; input: GarmentInput; pieces: string[] }[] = [
+  { templateId: 'fit-flare-dress-womens', input: { size: 'L', cup: 'D', dressRevision: 2 }, pieces: ['dress_front', 'dress_front_bust'] },
+  { templateId: 'lounge-pants-adult', input: { size: 'M', drawstring: true }, pieces: ['casing'] },
+];
+
+/** The garment-mode text of each sample chart, keyed by its piece (a bust-pass chart by its front's id and "_bust"). */
+export function garmentWordingSamples(): { name: string; templateId: string; input: GarmentInput; piece: string; text: string }[] {
+  return WORDING_SAMPLES.flatMap(({ templateId, input, pieces }) => {
+    const { patterns } = draftGarment(garmentTemplate(templateId)!, input, {}, { now: new Date(0), idFor: (id) => id, exportMetadata: true });
+    const charts = new Map(patterns.pieces.flatMap(({ piece, pattern, bust }) => [[piece.id, pattern] as const, ...(bust ? [[`${piece.id}_bust`, bust.pattern] as const] : [])]));
+    return pieces.map((piece) => ({ name: `${templateId} ${piece}`, templateId, input, piece, text: instructionsText(generateInstructions(charts.get(piece)!, { mode: 'garment' })) }));
+  });
+}

@@ -1,5 +1,6 @@
 // The pattern maker inside the real web view drafts every request to the same
-// JSON as Node did (EXPECTED, written in front of this script).
+// JSON as Node did (EXPECTED, written in front of this script), and writes the
+// constructions of WORDING in garment mode word for word as Node did.
 run(async () => {
   const garment = await window.__quilloraModules.garment();
   const instructions = await window.__quilloraModules.instructions();
@@ -20,6 +21,13 @@ run(async () => {
       // Bust-pass charts are written too, as Node writes them.
       const written = compares ? all.map(writtenRows) : [];
       eq(fingerprint(JSON.stringify({ draft, charts, assembly: patterns.assembly, colors: patterns.colors, yarn, written })), want);
+    });
+  }
+  for (const { name, templateId, input, piece, text } of WORDING) {
+    await test(`the same garment wording as Node: ${name}`, () => {
+      const { patterns } = garment.draftGarment(garment.garmentTemplate(templateId), input, {}, { now: new Date(0), idFor: (id) => id, exportMetadata: true });
+      const found = patterns.pieces.flatMap((p) => [[p.piece.id, p.pattern], ...(p.bust ? [[`${p.piece.id}_bust`, p.bust.pattern]] : [])]).find(([id]) => id === piece);
+      eq(instructions.instructionsText(instructions.generateInstructions(found[1], { mode: 'garment' })), text);
     });
   }
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { DRESS_IDS, draftGarment, garmentIllustration, garmentTemplate, renderAssembly, skirtQuarterWidth, validateDress, writtenVersusDrafted, type DressBust, type GarmentInput } from '../../../src/garment';
 import { seriesExp, seriesLn } from '../../../src/garment/numeric';
+import { generateInstructions } from '../../../src/instructions';
 import { familyHelpers } from './family-helpers';
 
 const womens = familyHelpers('fit-flare-dress-womens', validateDress('fit-flare-dress-womens'));
@@ -26,7 +27,10 @@ describe('fit-and-flare dresses', () => {
       // Widest first, each level one stitch narrower on each side.
       bust!.levels.forEach(([a, b], j) => expect([a - bust!.levels[0]![0], bust!.levels[0]![1] - b]).toEqual([j, j]));
       expect(front.landmarks.at(-1)).toEqual({ id: 'bustShortRows', row: bust!.rowsAfter + 1 });
-      expect(bust!.detour[0]!.direction).toBe((bust!.rowsAfter + 1) % 2 === 1 ? 'leftToRight' : 'rightToLeft');
+      // The first pass runs with its row (odd rows right to left), and the front is written in garment wording.
+      expect(bust!.detour[0]!.direction).toBe((bust!.rowsAfter + 1) % 2 === 1 ? 'rightToLeft' : 'leftToRight');
+      const chart = patterns.pieces.find((p) => p.piece.id === 'dress_front')!;
+      for (const pattern of [chart.pattern, chart.bust!.pattern]) expect(generateInstructions(pattern, { mode: 'garment' }).header.garment).toBeDefined();
     } else expect(bust).toBeUndefined();
     expect(draft.pieces.map((p) => [p.id, p.qty])).toEqual([['dress_front', 1], ['dress_back', 1], ['skirt_front', 1], ['skirt_back', 1], ['dress_neckband', 1], ['dress_armband', 2]]);
   });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CATALOGUE, draftGarment, garmentTemplate, writtenVersusDrafted } from '../../../src/garment';
-import { generateInstructions, graphNotes, instructionsText, PATTERN_MAKER_KEY } from '../../../src/instructions';
+import { generateInstructions, graphNotes, instructionsText } from '../../../src/instructions';
 
 /**
  * First, middle and last offered size of every available family. The
@@ -16,7 +16,9 @@ const CASES = CATALOGUE.filter((e) => e.status === 'available' && garmentTemplat
 const OPTION_CASES: [string, string, Record<string, unknown>][] = [
   ['varsity-jacket-womens', 'M', { cup: 'C' }],
   ['varsity-jacket-womens', 'XL', { cup: 'D' }],
+  ['fit-flare-dress-womens', 'M', { cup: 'C' }],
   ['fit-flare-dress-womens', 'M', { cup: 'D' }],
+  ['fit-flare-dress-womens', 'XL', { cup: 'D' }],
   ['lounge-pants-adult', 'L', { drawstring: true }],
   ['poncho-circular-womens', 'M', { neckBand: false }],
 ];
@@ -28,16 +30,7 @@ describe('garment wording with the options that change the construction', () => 
     const charts = patterns.pieces.flatMap((p) => [p.pattern, ...(p.bust ? [p.bust.pattern] : [])]);
     if (options.cup) expect(patterns.pieces.some((p) => p.bust)).toBe(true);
     for (const chart of charts) {
-      const record = chart.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
-      if (id === 'fit-flare-dress-womens' && record.pieceId === 'dress_front' && record.plainRows !== true) {
-        // The dress drafts its first pass left to right on an odd bust row, which is worked right to left:
-        // the passes cannot start where the row's lead stitches end. Garment wording refuses it; by default
-        // the chart is written whole in the standard wording.
-        expect(() => generateInstructions(chart, { mode: 'garment' })).toThrow('The bust passes do not fit their full chart row.');
-        expect(generateInstructions(chart).header.garment).toBeUndefined();
-        continue;
-      }
-      const plan = generateInstructions(chart);
+      const plan = generateInstructions(chart, { mode: 'garment' });
       expect(plan.header.garment, chart.meta.title).toBeDefined();
       const text = instructionsText(plan);
       expect(text).toMatch(/Fasten off|Check: Row \d+ has \d+ sts|The casing folds/);
@@ -47,25 +40,21 @@ describe('garment wording with the options that change the construction', () => 
 });
 
 describe('garment wording over every family', () => {
-  it.each(CASES)('%s %s: each piece writes garment rows or the standard ones, matching the draft', (id, size) => {
+  it.each(CASES)('%s %s: each piece is written in garment rows and charted as drafted', (id, size) => {
     const template = garmentTemplate(id)!;
     const { patterns } = draftGarment(template, { size, measurements: template.prefill(size) }, {}, { exportMetadata: true });
     for (const { piece, pattern } of patterns.pieces) {
       expect(writtenVersusDrafted(piece, pattern), piece.id).toEqual([]);
       const plan = generateInstructions(pattern);
       const text = instructionsText(plan);
-      // Only bust passes are still left to the standard wording.
-      const record = pattern.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
-      if (record.bustShaping === undefined) expect(plan.header.garment, piece.id).toBeDefined();
-      if (plan.header.garment) {
-        // Every placeholder of the garment texts is filled, in the rows and in the graph notes.
-        expect(text, piece.id).not.toMatch(/\{[A-Za-z]+\}/);
-        expect(graphNotes(plan).join('\n'), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
-        expect(instructionsText(generateInstructions(pattern, { settings: { terms: 'UK' } })), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
-        expect(text, piece.id).toMatch(/^Worked in (rows of (single|double) crochet|joined rounds)/m);
-        // A casing is folded and sewn, not fastened off at its last round.
-        expect(text, piece.id).toMatch(/Fasten off|The casing folds/);
-      }
+      expect(plan.header.garment, piece.id).toBeDefined();
+      // Every placeholder of the garment texts is filled, in the rows and in the graph notes.
+      expect(text, piece.id).not.toMatch(/\{[A-Za-z]+\}/);
+      expect(graphNotes(plan).join('\n'), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
+      expect(instructionsText(generateInstructions(pattern, { settings: { terms: 'UK' } })), piece.id).not.toMatch(/\{[A-Za-z]+\}/);
+      expect(text, piece.id).toMatch(/^Worked in (rows of (single|double) crochet|joined rounds)/m);
+      // A casing is folded and sewn, not fastened off at its last round.
+      expect(text, piece.id).toMatch(/Fasten off|The casing folds/);
     }
   });
 });

@@ -137,6 +137,19 @@ describe('holes, divides, joins and merges', () => {
     expect(join).toBe('Row 3 (RS): With the RS facing, join A in the 6th st of Row 2, ch 1, sc in the same st and in the next 2 sts. (3 sts)');
   });
 
+  it('counts the stitch a piece joins at past a piece beside it with holes: stitches and skipped ones, not chain spaces', () => {
+    const joins = (chart: string[]) => lines(write(piece(chart)).text).filter((l) => l.includes('With the RS facing, join A'));
+    // A hole in the first piece's first row: it still covers 3 stitches of Row 2.
+    expect(joins(['111..111..111', '111..111..1.1', '1111111111111', '1111111111111'])).toEqual([
+      'Row 3 (RS): With the RS facing, join A in the 6th st of Row 2, ch 1, sc in the same st and in the next 2 sts. Turn, leaving the last 5 sts unworked for the left side. (3 sts)',
+      'Row 3 (RS): With the RS facing, join A in the 11th st of Row 2, ch 1, sc in the same st and in the next 2 sts. (3 sts)',
+    ]);
+    // The middle piece starts with a hole and keeps the standard wording; the piece after it is counted past it.
+    expect(joins(['111..111..111', '111..1.1..111', '1111111111111', '1111111111111'])).toEqual([
+      'Row 3 (RS): With the RS facing, join A in the 11th st of Row 2, ch 1, sc in the same st and in the next 2 sts. (3 sts)',
+    ]);
+  });
+
   it('names the neck and the shoulder when one shoulder is left', () => {
     expect(write(piece(['111..111', '111..111', '11111111'])).text).not.toContain('neck');
     const named = piece(['111..111', '111..111', '11111111']);

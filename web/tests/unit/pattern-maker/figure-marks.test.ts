@@ -19,7 +19,15 @@ describe('the measuring figure', () => {
     ['pullover-sweater-mens', [1, 2, 3, 5, 6]],
     ['varsity-jacket-mens', [1, 2, 3, 4, 6, 7]],
     ['beanie-hat', [1]],
-    ['skirt-womens', []],
+    ['scarf', [1, 2]],
+    ['infinity', [1, 2]],
+    ['poncho-two-rectangle-womens', [1, 2, 3, 4, 5]],
+    ['poncho-circular-mens', [1, 2, 3, 4, 5]],
+    ['lounge-pants-adult', [1, 2, 3, 4, 5, 6, 7]],
+    ['overalls-kids', [1, 2, 3, 4]],
+    ['skirt-womens', [1, 2, 3]],
+    ['fit-flare-dress-womens', [1, 2, 3, 4, 5, 6, 7, 8]],
+    ['zip-hood-hoodie', [1, 2, 4, 5, 6, 7]],
   ])('%s marks numbers %j, inside the picture', (engineId, numbers) => {
     const layers = layersOf(engineId);
     const marks = figureMarks(wizardEntry(engineId)!, layers);
@@ -33,6 +41,19 @@ describe('the measuring figure', () => {
         expect(y).toBeLessThanOrEqual(maxY + 0.5);
       }
     }
+  });
+
+  it('measures the leg on the right leg, from the fork down, and the rise down the centre', () => {
+    const layers = layersOf('lounge-pants-adult');
+    const byField = Object.fromEntries(figureMarks(wizardEntry('lounge-pants-adult')!, layers).map(({ n, mark }) => [wizardEntry('lounge-pants-adult')!.numbers.find((x) => x.n === n)!.field, mark]));
+    const fork = layers.landmarks!.find((l) => l.id === 'fork')!.y;
+    expect(byField.rise!.pts.map(([x]) => x)).toEqual([0, 0]);
+    expect(byField.rise!.pts[1]![1]).toBe(fork);
+    for (const field of ['inseam', 'thigh', 'knee', 'ankle']) for (const [x] of byField[field]!.pts) expect(x, field).toBeGreaterThanOrEqual(0);
+    // The inseam runs down the inside of the leg, the thigh across it below the fork.
+    expect(byField.inseam!.pts[0]![1]).toBeLessThan(fork);
+    expect(byField.inseam!.pts[1]![1]).toBeLessThan(byField.knee!.pts[0]![1]);
+    expect(byField.thigh!.wrap).toBe(true);
   });
 
   it('draws the selected mark in the accent, thicker, and shrinks marks on small pictures', () => {
