@@ -9,3 +9,4 @@ export * from './color-check';
 export * from './jobs';
 export * from './planner';
 export * from './shade';
+export * from './kept-details';

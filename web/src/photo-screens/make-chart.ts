@@ -1,7 +1,7 @@
 // "Make my chart": the new chart's record and its first edit from the last
 // preview — craft, size, gauge and title, the palette of the result's
 // colours, the background colour's key, and the import settings record with
-// the No stitch marks of the emptied squares.
+// the No stitch marks of the emptied squares and the kept-details mask.
 import {
   allowsNoStitchMarks,
   assignSymbols,
@@ -14,6 +14,7 @@ import {
   type Units,
 } from '../core';
 import type { PhotoChartResult, PhotoRunSettings } from '../photo';
+import { KEPT_DETAILS_KEY, keptDetailsRecord } from '../chart-tools';
 import { pickSymbols } from '../render/symbols';
 import { blankChart } from '../start/blank-chart';
 import type { Lookup } from '../strings';
@@ -136,6 +137,13 @@ export function noStitchMarks(result: PhotoChartResult, craft: Pattern['craft'],
   return count === 0 || count === marks.length ? null : marks;
 }
 
+/** The kept-details record for the chart when the run kept details, so the chart tools leave those squares alone; else none. */
+export function keptDetailsOf(result: PhotoChartResult, settings: PhotoRunSettings): Record<string, unknown> {
+  if (settings.keepDetailsId === undefined || !result.keptCells) return {};
+  const record = keptDetailsRecord(result.keptCells, result.cols, result.rows);
+  return record ? { [KEPT_DETAILS_KEY]: record } : {};
+}
+
 /** Whether the result has a colour that is not the background. */
 export const hasStitches = (result: PhotoChartResult): boolean => result.colors.some((c) => !c.background);
 
@@ -193,6 +201,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
       palette,
       settings: importSettings(state, settings, !!input.picked, input.kept),
       noStitch: noStitchMarks(result, craft, settings),
+      extensions: keptDetailsOf(result, settings),
     },
     t('photo.screen.editLabel'),
   );
