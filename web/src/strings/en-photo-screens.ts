@@ -86,6 +86,7 @@ export const photoScreenStrings: Readonly<Record<string, string>> = Object.freez
   "photo.screen.subjectMissing": "Finding the subject isn't available on this computer, so the background is found by its color.",
   "photo.screen.yarn": "Match to a yarn",
   "photo.screen.yarn.any": "Any colors",
+  "photo.screen.yarn.stash": "My stash",
   "photo.keep.label": "Keep details",
   "photo.keep.looking": "Looking for faces…",
   "photo.keep.found": "Keeping details on {count, plural, one {# face} other {# faces}}.",
