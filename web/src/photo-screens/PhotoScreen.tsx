@@ -391,7 +391,7 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
         </div>
         <PicturesPanel core={core} flow={flow} onAdd={onAdd} />
         {tools.sharpen && single && <SharpenControl core={core} flow={flow} />}
-        {tools.removeObject && single && <RemovalPanel core={core} flow={flow} />}
+        {tools.removeObject && single && <RemovalPanel core={core} flow={flow} pickOffered={tools.smartSelect} />}
       </div>
     );
   }

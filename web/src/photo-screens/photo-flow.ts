@@ -198,7 +198,11 @@ export class PhotoFlow {
       newMaskId: () => ++this.protectId,
     };
     this.touchUp = new SubjectTouchUp(() => this.toolsChanged(), (mask) => this.useSubjectMask(mask));
-    this.picking = new SubjectPicking(host, (mask, crop) => this.usePicked(mask, crop));
+    this.picking = new SubjectPicking(
+      host,
+      (mask, crop) => this.usePicked(mask, crop),
+      (mask) => this.pictureEdits.paintFromSelection(mask),
+    );
     this.edges = new LineEdges(host, () => this.change({ mode: 'full' }));
     this.pictureEdits = new PictureEdits({
       ...host,
@@ -694,6 +698,8 @@ export class PhotoFlow {
     const shape = this.shape(state);
     this.patch({ shown: turnPicture(this.upright, state.rotation), size: shape ? chartSize(state, shape) : this.snapshot.size });
     this.toolsChanged();
+    // Picking what to remove goes on in the changed picture.
+    if (this.picking.view.target === 'removal') void this.picking.start();
   }
 
   /** Adds a picture to the arrangement; a refusal shows its text and changes nothing. */
