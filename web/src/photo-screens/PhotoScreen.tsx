@@ -682,7 +682,12 @@ function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
   return (
     <div className="ql-photo-keep">
       <Check label={t('photo.keep.label')} checked={snap.keep} onChange={(keep) => flow.setKeep(keep)} />
-      <p role="status" className="ql-photo-keep__status" data-status={faceStatus}>
+      <p
+        role="status"
+        className="ql-photo-keep__status"
+        data-status={faceStatus}
+        data-eyes={snap.faces.flatMap((f) => f.eyes.map(([x, y]) => `${x.toFixed(3)},${y.toFixed(3)}`)).join(' ')}
+      >
         {status}
         {many ? ` ${t('photo.keep.manyFaces')}` : ''}
       </p>
