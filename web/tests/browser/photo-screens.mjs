@@ -6,7 +6,10 @@ import { dstSquares } from '../e2e/photo-screens/dst.mjs';
 
 export async function photoScreenTests({ test, eq, seeded }) {
   const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, lastCraft: 'tapestry' })];
-  const p = await seeded([settings]);
+  // "My yarn" holds four shades of the maker's own.
+  const own = (n, name, r, g, b) => ({ id: `own:${n}`, kind: 'own', name, rgb: { r, g, b }, count: 1 });
+  const stash = ['config:stash.json', JSON.stringify({ version: 1, entries: [own(1, 'Poppy', 200, 30, 40), own(2, 'Sky', 150, 190, 230), own(3, 'Ink', 20, 20, 30), own(4, 'Cream', 240, 235, 220)] })];
+  const p = await seeded([settings, stash]);
   await p.waitForFunction(() => window.__quilloraCore !== undefined);
   const put = (path, bytes) =>
     p.evaluate(([file, data]) => {
@@ -355,6 +358,26 @@ export async function photoScreenTests({ test, eq, seeded }) {
       eq(await p.locator('.ql-photo-slider__mark').first().textContent(), 'In the design: 3');
       eq(await p.locator('.ql-photo-embroidery-colors').textContent(),
         "This design is sewn in 3 colors, so the chart starts with the same number. A DST file doesn't store its colors, so these are stand-ins — change them to your own yarn after you make the chart.");
+    });
+
+    await test('"My stash" offers only the owned shades and the chart is made of them', async () => {
+      const slider = p.getByRole('slider', { name: 'Colors' });
+      eq(await slider.getAttribute('max'), '40');
+      await p.getByRole('combobox', { name: 'Match to a yarn' }).selectOption({ label: 'My stash' });
+      eq(await slider.getAttribute('max'), '4', 'as many colours as owned shades');
+      await slider.focus();
+      await p.keyboard.press('End');
+      eq(await slider.inputValue(), '4');
+      await p.getByRole('button', { name: 'Make my chart' }).click();
+      await p.waitForFunction(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        return s.tabs.find((x) => x.id === s.activeId)?.kind === 'chart';
+      }, null, { timeout: 15000 });
+      const names = await p.evaluate(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        return s.tabs.find((x) => x.id === s.activeId).doc.pattern.palette.map((e) => e.name);
+      });
+      eq(names.length > 0 && names.every((n) => ['Poppy', 'Sky', 'Ink', 'Cream'].includes(n)), true, names.join(', '));
     });
   } finally {
     await p.close();
