@@ -25,16 +25,14 @@ export function keptDetailsRecord(mask: ArrayLike<number>, cols: number, rows: n
   return any ? { version: KEPT_DETAILS_VERSION, cols, rows, cells: encodeRle(bits) } : null;
 }
 
-/** The indices of the chart's kept-detail squares, ascending; empty when it has none. */
-export function keptDetailCells(pattern: Pattern): number[] {
+/** The chart's kept-detail squares, one byte a square (1 = kept); null when it has none. */
+export function keptDetailsMask(pattern: Pattern): Uint8Array | null {
   const rec = pattern.extensions[KEPT_DETAILS_KEY];
-  if (typeof rec !== 'object' || rec === null || Array.isArray(rec)) return [];
+  if (typeof rec !== 'object' || rec === null || Array.isArray(rec)) return null;
   const { version, cols, rows, cells } = rec as Record<string, unknown>;
   const grid = pattern.grid;
-  if (version !== KEPT_DETAILS_VERSION || cols !== grid.cols || rows !== grid.rows) return [];
+  if (version !== KEPT_DETAILS_VERSION || cols !== grid.cols || rows !== grid.rows) return null;
   const bits = decodeRle(cells, grid.cols * grid.rows, 1);
-  if (!bits) return [];
-  const out: number[] = [];
-  for (let i = 0; i < bits.length; i++) if (bits[i]) out.push(i);
-  return out;
+  if (!bits || !bits.includes(1)) return null;
+  return Uint8Array.from(bits);
 }

@@ -6,7 +6,7 @@
  */
 import { isEmptySelection, layerStackOf, letteringMarksOf, planEdit, selectionAsMask } from '../../core';
 import {
-  keptDetailCells, remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
+  keptDetailsMask, remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
 } from '../../chart-tools';
 import type { ToolHost, ToolUnit } from './tool-host';
 import { keyGroups } from './gradient';
@@ -61,10 +61,10 @@ function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): { locked: Uint8
   const { cols, rows } = ctl.doc.pattern.grid;
   const sel = ctl.doc.selection;
   const letters = letteringMarksOf(ctl.doc.pattern)?.indices().filter((i) => i < cols * rows) ?? [];
-  const inChart = keptDetailCells(ctl.doc.pattern);
-  const hasKept = inChart.length > 0;
-  const details = ctl.store.get().enhanceKeepDetails ? inChart : [];
-  if (isEmptySelection(sel) && putBack.length === 0 && letters.length === 0 && details.length === 0) return { locked: null, lettering: 0, kept: 0, hasKept };
+  const inChart = keptDetailsMask(ctl.doc.pattern);
+  const hasKept = inChart !== null;
+  const details = ctl.store.get().enhanceKeepDetails ? inChart : null;
+  if (isEmptySelection(sel) && putBack.length === 0 && letters.length === 0 && !details) return { locked: null, lettering: 0, kept: 0, hasKept };
   const locked = new Uint8Array(cols * rows);
   if (!isEmptySelection(sel)) {
     const inside = selectionAsMask(sel, cols, rows);
@@ -77,9 +77,12 @@ function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): { locked: Uint8
   }
   // Lettering over a kept square is counted once, as lettering.
   let kept = 0;
-  for (const i of details) {
-    if (!locked[i]) kept++;
-    locked[i] = 1;
+  if (details) {
+    for (let i = 0; i < details.length; i++) {
+      if (!details[i]) continue;
+      if (!locked[i]) kept++;
+      locked[i] = 1;
+    }
   }
   for (const p of putBack) {
     for (let r = p.row; r < p.row + p.rows; r++) for (let c = p.col; c < p.col + p.cols; c++) locked[r * cols + c] = 1;

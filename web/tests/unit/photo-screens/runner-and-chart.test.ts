@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { KEPT_DETAILS_KEY, keptDetailCells } from '../../../src/chart-tools';
+import { KEPT_DETAILS_KEY, keptDetailsMask } from '../../../src/chart-tools';
 import { ChartDocument, NO_STITCH_KEY, noStitchOf } from '../../../src/core';
 import { createLookup, shellStrings } from '../../../src/strings';
 import type { PhotoChartResult } from '../../../src/photo';
@@ -137,14 +137,14 @@ describe('making the chart', () => {
     const { pattern, command } = photoChart({ state, settings, result, fileName: 'Rosie.jpeg', units: 'metric', terms: 'US', t, nameOf: () => 'Red' });
     const doc = new ChartDocument(pattern);
     doc.execute(command);
-    expect(keptDetailCells(doc.pattern)).toEqual([1, 5]);
+    expect(Array.from(keptDetailsMask(doc.pattern)!)).toEqual([0, 1, 0, 0, 0, 1, 0, 0]);
     doc.undo();
     expect(doc.pattern.extensions[KEPT_DETAILS_KEY]).toBeUndefined();
     // Kept details switched off for the run: nothing is kept.
     const off = photoChart({ state, settings: { ...settings, keepDetailsId: undefined }, result, fileName: '', units: 'metric', terms: 'US', t, nameOf: () => 'Red' });
     const plain = new ChartDocument(off.pattern);
     plain.execute(off.command);
-    expect(keptDetailCells(plain.pattern)).toEqual([]);
+    expect(keptDetailsMask(plain.pattern)).toBeNull();
   });
 
   it.each([
