@@ -81,6 +81,8 @@ export class SubjectPicking {
   private hoverNext: { x: number; y: number } | null = null;
   private hoverSeq = 0;
   private hoverOff = false;
+  /** The picture was prepared again after an "invalid" answer, and no mask has come since. */
+  private preparedAgain = false;
 
   constructor(
     private readonly host: ToolHost,
@@ -252,13 +254,16 @@ export class SubjectPicking {
       const picked: Mask = { width: mask.width, height: mask.height, data: new Uint8Array(mask.data) };
       const crop = selectionCrop(picked);
       if (!crop) return;
+      this.preparedAgain = false;
       if (target === 'removal') this.remove(picked);
       else this.use(picked, crop);
       this.set({ picked: true, mask: picked });
     } catch (err) {
       if (asked !== this.asked || prepared !== this.prepared) return;
-      // The prepared picture is gone: prepare it again, keeping the points.
-      if (failureKind(err) === 'invalid') {
+      // The prepared picture is gone: prepare it again, keeping the points —
+      // once; a prompt refused again from a fresh preparation is a failure, not a loop.
+      if (failureKind(err) === 'invalid' && !this.preparedAgain) {
+        this.preparedAgain = true;
         this.prepared = null;
         void this.start();
         return;
@@ -273,6 +278,7 @@ export class SubjectPicking {
     this.preparing = null;
     this.pointsFor = '';
     this.clearPrompts();
+    this.preparedAgain = false;
     this.hoverNext = null;
     this.hoverSeq++;
     this.view = { ...this.view, status: this.view.status === 'unavailable' ? 'unavailable' : 'off', points: [], box: null, mask: null, hover: null, canUndo: false, canRedo: false, picked: false };

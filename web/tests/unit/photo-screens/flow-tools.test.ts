@@ -329,6 +329,17 @@ describe('picking the subject by clicks', () => {
     flow.dispose();
   });
 
+  it('an "invalid" answer prepares the picture again once; refused again, picking is unavailable rather than looping', async () => {
+    const selectPrepare = vi.fn(() => job(1, () => undefined));
+    const selectMask = vi.fn(async () => { throw new AiToolError('invalid', 'that picture is not prepared'); });
+    const { flow } = await opened(fakeAi({ selectPrepare, selectMask }));
+    await flow.picking.start();
+    flow.picking.click(0.5, 0.5, true);
+    await vi.waitFor(() => expect(flow.getSnapshot().tools.pick.status).toBe('unavailable'), SLOW);
+    expect([selectPrepare.mock.calls.length, selectMask.mock.calls.length]).toEqual([2, 2]);
+    flow.dispose();
+  });
+
   it('keeps only the last 31 points', async () => {
     const { flow } = await opened(fakeAi());
     await flow.picking.start();
