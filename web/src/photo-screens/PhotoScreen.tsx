@@ -70,6 +70,8 @@ function configured(core: Core) {
     minFacePercent: keep.minFacePercent,
     manyFaces: keep.manyFaces,
     mostlyProtectedPercent: keep.mostlyProtectedPercent,
+    keepSettings: keep as unknown as Record<string, unknown>,
+    keepSimplify: keep.defaultSimplify,
     tools: configReaders.pictureTools(config),
   };
 }
@@ -101,6 +103,8 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
         mostlyProtectedPercent: config.mostlyProtectedPercent,
+        keepSettings: config.keepSettings,
+        keepSimplify: config.keepSimplify,
         ...flowDeps,
       },
       initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, portraitColors: config.portraitColors }),

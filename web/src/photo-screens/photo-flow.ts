@@ -127,6 +127,9 @@ export interface FlowDeps {
   stashShades?: () => readonly StashCandidate[];
   /** The image models (selection, outline, upscale, object removal); null where the shell has none. */
   ai?: PictureAi | null;
+  /** The configuration's kept-details settings and the simplify step plain photos start on. */
+  keepSettings?: Record<string, unknown>;
+  keepSimplify?: number;
   /** Above this percentage of protected mask "Most of the picture is protected" shows. */
   mostlyProtectedPercent?: number;
   /** Shows a short notice. */
@@ -552,6 +555,8 @@ export class PhotoFlow {
       catalog,
       ...subject,
       ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}),
+      ...(this.deps.keepSettings ? { keepSettings: this.deps.keepSettings } : {}),
+      ...(this.deps.keepSimplify !== undefined ? { keepSimplify: this.deps.keepSimplify } : {}),
       ...(this.picked ? { picked: true } : {}),
       strokes: this.keepBrush.strokes.length,
       ...(state.mode === 'lines' && this.edges.maskId ? { edgeMaskId: this.edges.maskId } : {}),

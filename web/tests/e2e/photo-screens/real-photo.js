@@ -141,4 +141,16 @@ run(async () => {
     eq(eyes.length, 2, 'two eyes');
     eyes.forEach(([x, y], i) => assert(Math.abs(x - drawn[i][0]) < 0.03 && Math.abs(y - drawn[i][1]) < 0.03, `eye ${i} at ${x},${y}, drawn at ${drawn[i]}`));
   });
+
+  await test('"Make my chart" keeps the face\'s squares as kept details for the chart tools', async () => {
+    [...document.querySelectorAll('.ql-photo-screen button')].find((b) => b.textContent === 'Make my chart').click();
+    assert(await waitFor(() => activeTab()?.kind === 'chart' && activeTab().name !== 'Meadow', 30000), `no chart: ${activeTab()?.kind} ${activeTab()?.name}`);
+    const { pattern } = activeTab().doc;
+    const kept = pattern.extensions['quillora.keptDetails'];
+    eq([kept?.version, kept?.cols, kept?.rows], [1, pattern.grid.cols, pattern.grid.rows]);
+    const d = kept.cells.d;
+    let squares = 0;
+    for (let i = 0; i < d.length; i += 2) if (d[i] === 1) squares += d[i + 1];
+    assert(squares > 0 && squares < pattern.grid.cols * pattern.grid.rows / 2, `${squares} kept squares`);
+  });
 });
