@@ -10,3 +10,4 @@ export * from './jobs';
 export * from './planner';
 export * from './shade';
 export * from './pair-symbols';
+export * from './kept-details';

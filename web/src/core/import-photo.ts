@@ -21,6 +21,8 @@ export interface PhotoImportPayload {
   settings: Record<string, unknown>;
   /** One byte a square, 1 = marked No stitch; null for none. */
   noStitch?: Uint8Array | null;
+  /** Further records of the run (the kept-details mask) by key, written and undone with the rest. */
+  extensions?: Readonly<Record<string, unknown>>;
 }
 
 export function importPhotoCommand(payload: PhotoImportPayload, label: string): Edit & { readonly timelapse: 'whole' } {
@@ -39,7 +41,8 @@ export function importPhotoCommand(payload: PhotoImportPayload, label: string): 
       }
       const content = swap.apply(state, context);
       const settings = applyExtensionValue(state.pattern, IMPORT_SETTINGS_KEY, structuredClone(payload.settings));
-      return combineChanges([content, settings])!;
+      const extras = Object.entries(payload.extensions ?? {}).map(([key, value]) => applyExtensionValue(state.pattern, key, structuredClone(value)));
+      return combineChanges([content, settings, ...extras])!;
     },
   };
 }

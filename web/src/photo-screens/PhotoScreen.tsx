@@ -7,6 +7,9 @@ import { nearestNamedColor } from '../editor/palette-naming';
 import { MAX_PHOTO_FILE_BYTES, PhotoDecodeError, type PhotoChartResult } from '../photo';
 import { configReaders } from '../remote-config';
 import { yarnLibrary } from '../yarn/library';
+import { readStashSettings } from '../yarn/amounts';
+import { stashCandidates } from '../yarn/stash-entries';
+import { stashStore, type StashServices } from '../yarn/stash-store';
 import { BackCrumb } from '../start/HomePage';
 import { RadioGroup } from '../start/RadioGroup';
 import { KINDS, formatLength } from '../start/new-chart';
@@ -20,6 +23,7 @@ import { ChartPreview, CropView, PaintCanvas } from './PictureViews';
 import { Check, Slider } from './Controls';
 import { KeepBrushPanel, LineControls, PickPanel, PicturesPanel, RemovalPanel, SharpenControl, TouchUpPanel } from './ToolPanels';
 import { offersBackgroundRemoval } from './run-record';
+import { stashColourLimit } from './stash-choice';
 import {
   BACKGROUND_COLOURS,
   clampColors,
@@ -38,6 +42,10 @@ import {
 } from './screen-state';
 import './photo-screens.css';
 import { SOURCE_PHOTO_KEY, sourcePhotoRecord } from './source-photo';
+
+/** The yarn choice's values: "My stash", and each line by its id behind a prefix, so no line id can be taken for the stash. */
+const STASH_OPTION = 'stash';
+const LINE_OPTION = 'line:';
 
 export const PICTURE_EXTENSIONS: readonly string[] = ['png', 'jpg', 'jpeg', 'webp', 'gif', 'bmp'];
 
@@ -62,6 +70,8 @@ function configured(core: Core) {
     minFacePercent: keep.minFacePercent,
     manyFaces: keep.manyFaces,
     mostlyProtectedPercent: keep.mostlyProtectedPercent,
+    keepSettings: keep as unknown as Record<string, unknown>,
+    keepSimplify: keep.defaultSimplify,
     tools: configReaders.pictureTools(config),
   };
 }
@@ -72,8 +82,11 @@ async function fileBytes(file: File): Promise<Uint8Array> {
 
 export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }: PhotoScreenProps) {
   const { t } = core;
+  // "My stash" reads the user's own yarn; the list loads once and the screen follows its changes.
+  const [stash] = useState(() => stashStore((core.services as Partial<StashServices>).storage ? (core.services as StashServices) : null, core.log));
   const [flow] = useState(() => {
     const config = configured(core);
+    const stashSettings = readStashSettings(core.remoteConfig.config().flags.stash);
     const faces = (core.services as { face?: FaceFinder }).face ?? null;
     return new PhotoFlow(
       {
@@ -84,17 +97,27 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         faces,
         subject: (core.services as { subject?: SubjectFinder }).subject ?? null,
         findYarnLine: (id) => yarnLibrary().findLine(id),
+        stashShades: () => stashCandidates(stash.get().entries, stashSettings, yarnLibrary()),
         ai: (core.services as { ai?: FlowDeps['ai'] }).ai ?? null,
         removalModel: config.tools.removeObjectModel,
         faceDetection: config.faceDetection,
         minFacePercent: config.minFacePercent,
         mostlyProtectedPercent: config.mostlyProtectedPercent,
+        keepSettings: config.keepSettings,
+        keepSimplify: config.keepSimplify,
         ...flowDeps,
       },
       initialScreenState({ portrait, lastCraft: core.settings.get().lastCraft, portraitColors: config.portraitColors }),
     );
   });
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
+  const [followStash] = useState(() => (listener: () => void) => stash.subscribe(listener));
+  const stashEntries = useSyncExternalStore(followStash, () => stash.get().entries);
+  useEffect(() => void stash.load(), [stash]);
+  // A stash that loads or changes while "My stash" is chosen gives the run its shades.
+  useEffect(() => {
+    if (flow.getSnapshot().state.useStash) flow.change({});
+  }, [flow, stashEntries]);
   const headingRef = useRef<HTMLHeadingElement | null>(null);
   const [making, setMaking] = useState(false);
   const makingRef = useRef(false);
@@ -185,6 +208,7 @@ export function PhotoScreen({ core, tabId, portrait, picture, onHome, flowDeps }
         nameOf: (rgb) => t(`colorName.${nearestNamedColor(rgb)}`),
         picked: flow.picked,
         kept: { ...flow.keptDetails(), aspect: keptAspect(flow) },
+        stash: flow.stashShades(),
         ...(flow.getSnapshot().embroidery?.notes ? { notes: flow.getSnapshot().embroidery!.notes! } : {}),
       });
       // Smart selection may look at the photo itself: the chart keeps it when the feature is on.
@@ -371,7 +395,7 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
         </div>
         <PicturesPanel core={core} flow={flow} onAdd={onAdd} />
         {tools.sharpen && single && <SharpenControl core={core} flow={flow} />}
-        {tools.removeObject && single && <RemovalPanel core={core} flow={flow} />}
+        {tools.removeObject && single && <RemovalPanel core={core} flow={flow} pickOffered={tools.smartSelect} />}
       </div>
     );
   }
@@ -496,6 +520,8 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
 
   // Colours, tidying and the background.
   const removal = facts ? offersBackgroundRemoval(state, facts) : false;
+  const stashCount = flow.stashOffered();
+  const colourTop = state.useStash && stashCount > 0 ? stashColourLimit(stashCount) : MAX_COLORS;
   const pixelOffer = !!facts && facts.analysis.looksLikePixelArt && !state.pixelArt;
   return (
     <div className="ql-photo-step">
@@ -514,11 +540,11 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
           <Slider
             label={t('photo.screen.colors')}
             min={MIN_COLORS}
-            max={MAX_COLORS}
+            max={colourTop}
             value={state.colors}
             mark={snap.embroidery ? clampColors(snap.embroidery.colorBlocks) : state.recommended}
             {...(snap.embroidery ? { markLabel: t('photo.embroidery.inDesign', { n: snap.embroidery.colorBlocks }) } : {})}
-            onChange={(v) => set({ colors: clampColors(v), colorsChosen: true })}
+            onChange={(v) => set({ colors: clampColors(v, colourTop), colorsChosen: true })}
           />
           {snap.embroidery && (
             <p className="ql-photo-embroidery-colors">
@@ -528,15 +554,23 @@ function StepControls({ core, flow, onAdd }: { core: Core; flow: PhotoFlow; onAd
             </p>
           )}
           {state.recommended !== null && !snap.embroidery && <p className="ql-photo-recommended">{t('photo.screen.recommended', { n: state.recommended })}</p>}
-          {craft !== 'crossStitch' && (
+          {(craft !== 'crossStitch' || stashCount > 0) && (
             <label className="ql-photo-field">
               <span>{t('photo.screen.yarn')}</span>
-              <select value={state.yarnLineIds[0] ?? ''} onChange={(e) => set({ yarnLineIds: e.target.value ? [e.target.value] : [] })}>
+              <select
+                value={state.useStash && stashCount > 0 ? STASH_OPTION : state.yarnLineIds[0] !== undefined ? LINE_OPTION + state.yarnLineIds[0] : ''}
+                onChange={(e) => {
+                  const value = e.target.value;
+                  if (value === STASH_OPTION) set({ useStash: true, yarnLineIds: [] });
+                  else set({ useStash: false, yarnLineIds: value.startsWith(LINE_OPTION) ? [value.slice(LINE_OPTION.length)] : [] });
+                }}
+              >
                 <option value="">{t('photo.screen.yarn.any')}</option>
+                {stashCount > 0 && <option value={STASH_OPTION}>{t('photo.screen.yarn.stash')}</option>}
                 {yarnLibrary()
-                  .lines.filter((l) => l.matchable.some((m) => m.rgb))
+                  .lines.filter((l) => craft !== 'crossStitch' && l.matchable.some((m) => m.rgb))
                   .map((l) => (
-                    <option key={l.id} value={l.id}>
+                    <option key={l.id} value={LINE_OPTION + l.id}>
                       {l.fullName}
                     </option>
                   ))}
@@ -652,7 +686,12 @@ function KeepDetails({ core, flow }: { core: Core; flow: PhotoFlow }) {
   return (
     <div className="ql-photo-keep">
       <Check label={t('photo.keep.label')} checked={snap.keep} onChange={(keep) => flow.setKeep(keep)} />
-      <p role="status" className="ql-photo-keep__status" data-status={faceStatus}>
+      <p
+        role="status"
+        className="ql-photo-keep__status"
+        data-status={faceStatus}
+        data-eyes={snap.faces.flatMap((f) => f.eyes.map(([x, y]) => `${x.toFixed(3)},${y.toFixed(3)}`)).join(' ')}
+      >
         {status}
         {many ? ` ${t('photo.keep.manyFaces')}` : ''}
       </p>

@@ -159,19 +159,31 @@ export interface PaintCanvasProps {
   onStroke?(points: [number, number][]): void;
   /** A click, as fractions of the picture. */
   onClick?(x: number, y: number): void;
+  /** A box dragged from one corner to the other (by keys: B at each corner), as fractions; a drag too short to be a box is a click. */
+  onBox?(x0: number, y0: number, x1: number, y1: number): void;
+  /** The pointer (or the keys' cursor) rests at a point; `onHoverEnd` when it leaves. */
+  onHover?(x: number, y: number): void;
+  onHoverEnd?(): void;
+  /** A box drawn over the picture (fractions). */
+  box?: { x: number; y: number; width: number; height: number } | null;
 }
+
+/** A drag shorter than this (a fraction of the picture, either way) stays a click. */
+const DRAG_BOX = 0.01;
 
 /**
  * The picture with a painted mask over it; pointer strokes or clicks go to
  * the caller. By keys, the arrows move a cursor (Shift: further), Space adds
  * the cursor to the stroke and Enter ends it (or clicks at the cursor).
  */
-export function PaintCanvas({ picture, overlay, colours, version, label, hint, onStroke, onClick }: PaintCanvasProps) {
+export function PaintCanvas({ picture, overlay, colours, version, label, hint, onStroke, onClick, onBox, onHover, onHoverEnd, box }: PaintCanvasProps) {
   const pictureRef = useRef<HTMLCanvasElement | null>(null);
   const overlayRef = useRef<HTMLCanvasElement | null>(null);
   const stroke = useRef<[number, number][] | null>(null);
   const [cursor, setCursor] = useState<[number, number]>([0.5, 0.5]);
   const keyed = useRef<[number, number][]>([]);
+  /** A box being dragged (pointer) or marked (keys): its first corner and, while dragging, the other. */
+  const [boxDrag, setBoxDrag] = useState<{ from: [number, number]; to: [number, number] | null; keys: boolean } | null>(null);
   useEffect(() => drawPicture(pictureRef.current, picture), [picture]);
   useEffect(() => {
     const canvas = overlayRef.current;
@@ -195,6 +207,12 @@ export function PaintCanvas({ picture, overlay, colours, version, label, hint, o
   };
   const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
     e.preventDefault();
+    if (onClick && onBox) {
+      // A click or a box: told apart when the pointer comes up.
+      setBoxDrag({ from: at(e), to: null, keys: false });
+      e.currentTarget.setPointerCapture?.(e.pointerId);
+      return;
+    }
     if (onClick) {
       const [x, y] = at(e);
       onClick(x, y);
@@ -204,19 +222,45 @@ export function PaintCanvas({ picture, overlay, colours, version, label, hint, o
     e.currentTarget.setPointerCapture?.(e.pointerId);
   };
   const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
-    stroke.current?.push(at(e));
+    if (boxDrag && !boxDrag.keys) {
+      const to = at(e);
+      if (boxDrag.to || Math.abs(to[0] - boxDrag.from[0]) >= DRAG_BOX || Math.abs(to[1] - boxDrag.from[1]) >= DRAG_BOX) setBoxDrag({ ...boxDrag, to });
+      return;
+    }
+    if (stroke.current) {
+      stroke.current.push(at(e));
+      return;
+    }
+    if (onHover && e.buttons === 0) onHover(...at(e));
   };
-  const onPointerUp = () => {
+  const onPointerUp = (e: PointerEvent<HTMLDivElement>) => {
+    if (boxDrag && !boxDrag.keys) {
+      setBoxDrag(null);
+      const [x0, y0] = boxDrag.from;
+      if (boxDrag.to && e.type === 'pointerup') onBox!(x0, y0, ...at(e));
+      else if (e.type === 'pointerup') onClick!(x0, y0);
+      return;
+    }
     const points = stroke.current;
     stroke.current = null;
     if (points && onStroke) onStroke(points);
+  };
+  const moveCursor = (next: [number, number]) => {
+    setCursor(next);
+    onHover?.(next[0], next[1]);
   };
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     const step = e.shiftKey ? KEY_STEP_FAR : KEY_STEP;
     const d = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] }[e.key];
     if (d) {
       e.preventDefault();
-      setCursor(([x, y]) => [clamp(x + d[0]!, 0, 1), clamp(y + d[1]!, 0, 1)]);
+      moveCursor([clamp(cursor[0] + d[0]!, 0, 1), clamp(cursor[1] + d[1]!, 0, 1)]);
+    } else if ((e.key === 'b' || e.key === 'B') && onBox && !e.ctrlKey && !e.metaKey && !e.altKey) {
+      e.preventDefault();
+      if (boxDrag?.keys) {
+        setBoxDrag(null);
+        onBox(boxDrag.from[0], boxDrag.from[1], cursor[0], cursor[1]);
+      } else setBoxDrag({ from: cursor, to: null, keys: true });
     } else if (e.key === ' ' && onStroke) {
       e.preventDefault();
       keyed.current.push(cursor);
@@ -225,12 +269,18 @@ export function PaintCanvas({ picture, overlay, colours, version, label, hint, o
       if (onClick) onClick(cursor[0], cursor[1]);
       else if (onStroke) onStroke(keyed.current.length ? [...keyed.current, cursor] : [cursor]);
       keyed.current = [];
-    } else if (e.key === 'Escape' && keyed.current.length) {
+    } else if (e.key === 'Escape' && (keyed.current.length || boxDrag)) {
       e.preventDefault();
       e.stopPropagation();
       keyed.current = [];
+      setBoxDrag(null);
     }
   };
+  // The box shown: one being drawn (to the pointer, or to the keys' cursor), else the one in use.
+  const live = boxDrag ? (boxDrag.keys ? cursor : boxDrag.to) : null;
+  const shownBox = boxDrag && live
+    ? { x: Math.min(boxDrag.from[0], live[0]), y: Math.min(boxDrag.from[1], live[1]), width: Math.abs(live[0] - boxDrag.from[0]), height: Math.abs(live[1] - boxDrag.from[1]) }
+    : (box ?? null);
   const pct = (v: number) => `${(v * 100).toFixed(3)}%`;
   return (
     <div
@@ -246,10 +296,97 @@ export function PaintCanvas({ picture, overlay, colours, version, label, hint, o
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
       onPointerCancel={onPointerUp}
+      onPointerLeave={() => {
+        if (!stroke.current && !(boxDrag && !boxDrag.keys)) onHoverEnd?.();
+      }}
+      onBlur={() => onHoverEnd?.()}
     >
       <canvas ref={pictureRef} className="ql-photo-paint__picture" aria-hidden="true" />
       <canvas ref={overlayRef} className="ql-photo-paint__overlay" aria-hidden="true" />
+      {shownBox && (
+        <span
+          className="ql-photo-paint__box"
+          aria-hidden="true"
+          data-box={[shownBox.x, shownBox.y, shownBox.width, shownBox.height].map((v) => v.toFixed(3)).join(',')}
+          style={{ left: pct(shownBox.x), top: pct(shownBox.y), width: pct(shownBox.width), height: pct(shownBox.height) }}
+        />
+      )}
       <span className="ql-photo-paint__cursor" aria-hidden="true" style={{ left: pct(cursor[0]), top: pct(cursor[1]) }} />
+    </div>
+  );
+}
+
+export interface PlacesViewProps {
+  /** The composed picture's width over height. */
+  aspect: number;
+  places: readonly { id: number; name: string; place: Crop }[];
+  /** The accessible name of one picture's place. */
+  label(name: string): string;
+  hint: string;
+  onPlace(id: number, place: Crop): void;
+}
+
+/**
+ * Where each picture sits in the composed picture: a frame per picture, moved
+ * by dragging it (its corner resizes) or, focused, by the arrows (Shift
+ * resizes). Later pictures lie on top, as they are composed.
+ */
+export function PlacesView({ aspect, places, label, hint, onPlace }: PlacesViewProps) {
+  const boxRef = useRef<HTMLDivElement | null>(null);
+  const drag = useRef<{ id: number; x: number; y: number; start: Crop; resize: boolean } | null>(null);
+  const fraction = (e: PointerEvent) => {
+    const r = boxRef.current!.getBoundingClientRect();
+    return { x: (e.clientX - r.left) / Math.max(1, r.width), y: (e.clientY - r.top) / Math.max(1, r.height) };
+  };
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    const d = drag.current;
+    if (!d) return;
+    const at = fraction(e);
+    onPlace(d.id, movedCrop(d.start, at.x - d.x, at.y - d.y, d.resize));
+  };
+  const end = () => {
+    drag.current = null;
+  };
+  const pct = (v: number) => `${(v * 100).toFixed(3)}%`;
+  const ratio = Number.isFinite(aspect) && aspect > 0 ? aspect : 1;
+  return (
+    <div
+      className="ql-photo-places"
+      ref={boxRef}
+      // At most 320 × 240 pixels, in the composed picture's shape.
+      style={{ aspectRatio: String(ratio), width: `min(100%, ${Math.round(Math.min(320, 240 * ratio))}px)` }}
+      onPointerMove={onPointerMove}
+      onPointerUp={end}
+      onPointerCancel={end}
+    >
+      {places.map(({ id, name, place }) => (
+        <div
+          key={id}
+          className="ql-photo-places__frame"
+          role="group"
+          tabIndex={0}
+          aria-label={label(name)}
+          aria-description={hint}
+          data-layer={id}
+          data-place={[place.x, place.y, place.width, place.height].map((v) => v.toFixed(4)).join(',')}
+          style={{ left: pct(place.x), top: pct(place.y), width: pct(place.width), height: pct(place.height) }}
+          onKeyDown={(e) => {
+            const d = { ArrowLeft: [-STEP, 0], ArrowRight: [STEP, 0], ArrowUp: [0, -STEP], ArrowDown: [0, STEP] }[e.key];
+            if (!d) return;
+            e.preventDefault();
+            onPlace(id, movedCrop(place, d[0]!, d[1]!, e.shiftKey));
+          }}
+          onPointerDown={(e) => {
+            const at = fraction(e);
+            drag.current = { id, ...at, start: place, resize: (e.target as HTMLElement).dataset.handle === 'corner' };
+            boxRef.current?.setPointerCapture?.(e.pointerId);
+            e.preventDefault();
+          }}
+        >
+          <span className="ql-photo-places__name" aria-hidden="true">{name}</span>
+          <span className="ql-photo-crop__corner" data-handle="corner" aria-hidden="true" />
+        </div>
+      ))}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The photo screen's picture tools: touching up the subject, picking it by
 // clicks, removing objects, sharpening a small picture and the line-drawing
 // controls. Each panel reads the screen's work and calls its tools.
-import { useRef, useState, useSyncExternalStore } from 'react';
+import { useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { Core } from '../core-record/core';
 import { RadioGroup } from '../start/RadioGroup';
 import { Check, Slider } from './Controls';
@@ -9,13 +9,24 @@ import { BRUSH_SIZES, KEEP, REMOVE, type BrushSize } from './mask-brush';
 import type { Arrangement } from '../photo';
 import type { Growth } from './object-removal';
 import { ARRANGEMENTS, BLENDS, type Blend } from './picture-set';
-import { PaintCanvas, type OverlayColours } from './PictureViews';
+import { PaintCanvas, PlacesView, type OverlayColours } from './PictureViews';
 import type { PhotoFlow } from './photo-flow';
+import type { PickView } from './subject-picking';
 import { FIRST_LINE_COLOURS, LINE_BACKGROUNDS, LINE_COLOURS, type LineColour, type LineSettings } from './screen-state';
 
 const TOUCH_UP_COLOURS: OverlayColours = { [KEEP]: [40, 170, 90, 140], [REMOVE]: [210, 50, 50, 140] };
 const REMOVAL_COLOURS: OverlayColours = { 255: [210, 50, 50, 150] };
-const PICKED_COLOURS: OverlayColours = { 1: [40, 120, 210, 120] };
+const PICKED_COLOURS: OverlayColours = { 1: [40, 120, 210, 120], 2: [40, 120, 210, 60] };
+
+/** What the pick view draws: the hover preview (lighter) while there is one, else the picked mask. */
+function pickOverlay(hover: PickView['hover'], picked: PickView['mask']): { width: number; height: number; data: Uint8Array } | null {
+  const mask = hover ?? picked;
+  if (!mask) return null;
+  const value = hover ? 2 : 1;
+  const data = new Uint8Array(mask.data.length);
+  for (let i = 0; i < data.length; i++) if (mask.data[i]! >= 128) data[i] = value;
+  return { width: mask.width, height: mask.height, data };
+}
 
 function BrushSizes({ core, value, onChange }: { core: Core; value: BrushSize; onChange(size: BrushSize): void }) {
   return (
@@ -81,6 +92,10 @@ export function PickPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const [open, setOpen] = useState(false);
   const [keep, setKeep] = useState(true);
   const view = snap.tools.pick;
+  const overlay = useMemo(() => pickOverlay(view.hover, view.mask), [view.hover, view.mask]);
+  // Each new mask (picked or previewed) is a new overlay to draw.
+  const drawn = useRef(0);
+  const version = useMemo(() => ++drawn.current, [overlay]);
   if (!open) {
     return (
       <button
@@ -103,12 +118,22 @@ export function PickPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
         <>
           <PaintCanvas
             picture={snap.shown}
-            overlay={null}
+            overlay={overlay}
             colours={PICKED_COLOURS}
-            version={view.points.length}
+            version={version}
             label={t('photo.screen.pick')}
             hint={t('photo.screen.pick.picture')}
-            onClick={(x, y) => flow.picking.click(x, y, keep)}
+            onClick={(x, y) => {
+              flow.picking.setTarget('subject');
+              flow.picking.click(x, y, keep);
+            }}
+            onBox={(x0, y0, x1, y1) => {
+              flow.picking.setTarget('subject');
+              flow.picking.drawBox(x0, y0, x1, y1, keep);
+            }}
+            onHover={(x, y) => flow.picking.hover(x, y)}
+            onHoverEnd={() => flow.picking.endHover()}
+            box={view.box}
           />
           <RadioGroup
             label={t('photo.screen.pick.mode')}
@@ -134,11 +159,20 @@ export function PickPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
 }
 
 /** Painting over objects and filling them. */
-export function RemovalPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
+export function RemovalPanel({ core, flow, pickOffered }: { core: Core; flow: PhotoFlow; pickOffered: boolean }) {
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
   const { t } = core;
   const view = snap.tools.removal;
+  const pick = snap.tools.pick;
   const box = useRef<HTMLDivElement | null>(null);
+  // Picking what to remove by clicks, with the smart selection, where there is one.
+  const [picking, setPicking] = useState(false);
+  const byClicks = picking && pick.target === 'removal' && pick.status !== 'unavailable';
+  const choosePicking = (on: boolean) => {
+    setPicking(on);
+    flow.picking.setTarget(on ? 'removal' : 'subject');
+    if (on) void flow.picking.start();
+  };
   if (!view.open) {
     return (
       <button type="button" className="ql-button" onClick={() => void flow.pictureEdits.openRemoval()}>
@@ -161,10 +195,23 @@ export function RemovalPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
         colours={REMOVAL_COLOURS}
         version={view.version}
         label={t('photo.screen.removeObjects')}
-        hint={t('photo.screen.removeObjects.picture')}
-        onStroke={(points) => flow.pictureEdits.paintRemoval(points)}
+        hint={t(byClicks ? 'photo.screen.removeObjects.pickPicture' : 'photo.screen.removeObjects.picture')}
+        {...(byClicks
+          ? {
+            onClick: (x: number, y: number) => flow.picking.click(x, y, true),
+            onBox: (x0: number, y0: number, x1: number, y1: number) => flow.picking.drawBox(x0, y0, x1, y1),
+            onHover: (x: number, y: number) => flow.picking.hover(x, y),
+            onHoverEnd: () => flow.picking.endHover(),
+            box: pick.box,
+          }
+          : { onStroke: (points: [number, number][]) => flow.pictureEdits.paintRemoval(points) })}
       />
-      <BrushSizes core={core} value={view.size} onChange={(size) => flow.pictureEdits.setRemovalBrush({ size })} />
+      {pickOffered && (
+        <Check label={t('photo.screen.removeObjects.byClicks')} checked={picking} onChange={choosePicking} />
+      )}
+      {picking && pick.status === 'preparing' && <p role="status">{t('photo.screen.pick.preparing')}</p>}
+      {picking && pick.status === 'unavailable' && <p role="status">{t('photo.screen.pick.unavailable')}</p>}
+      {!byClicks && <BrushSizes core={core} value={view.size} onChange={(size) => flow.pictureEdits.setRemovalBrush({ size })} />}
       <RadioGroup
         label={t('photo.screen.removeObjects.grow')}
         value={view.growth}
@@ -186,7 +233,14 @@ export function RemovalPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
         <button type="button" className="ql-button" disabled={!view.canRedo || view.status === 'working'} onClick={() => void flow.pictureEdits.redoRemoval()}>
           {t('photo.screen.redo')}
         </button>
-        <button type="button" className="ql-button" onClick={() => flow.pictureEdits.closeRemoval()}>
+        <button
+          type="button"
+          className="ql-button"
+          onClick={() => {
+            if (picking) choosePicking(false);
+            flow.pictureEdits.closeRemoval();
+          }}
+        >
           {t('photo.screen.done')}
         </button>
       </div>
@@ -330,6 +384,15 @@ export function PicturesPanel({ core, flow, onAdd }: { core: Core; flow: PhotoFl
             </li>
           ))}
         </ul>
+      )}
+      {several && (
+        <PlacesView
+          aspect={set.aspect}
+          places={set.layers.map((l) => ({ id: l.id, name: l.name, place: l.place }))}
+          label={(name) => t('photo.screen.picturePlace', { name })}
+          hint={t('photo.screen.picturePlace.hint')}
+          onPlace={(id, place) => flow.changePicture(id, { place })}
+        />
       )}
       {several && (
         <RadioGroup

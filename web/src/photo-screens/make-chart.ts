@@ -1,7 +1,7 @@
 // "Make my chart": the new chart's record and its first edit from the last
 // preview — craft, size, gauge and title, the palette of the result's
 // colours, the background colour's key, and the import settings record with
-// the No stitch marks of the emptied squares.
+// the No stitch marks of the emptied squares and the kept-details mask.
 import {
   allowsNoStitchMarks,
   assignSymbols,
@@ -14,6 +14,9 @@ import {
   type Units,
 } from '../core';
 import type { PhotoChartResult, PhotoRunSettings } from '../photo';
+import { KEPT_DETAILS_KEY, keptDetailsRecord } from '../chart-tools';
+import type { StashCandidate } from '../yarn/stash-entries';
+import { stashPaletteFacts } from './stash-choice';
 import { pickSymbols } from '../render/symbols';
 import { blankChart } from '../start/blank-chart';
 import type { Lookup } from '../strings';
@@ -90,7 +93,12 @@ export function importSettings(state: PhotoScreenState, settings: PhotoRunSettin
 }
 
 /** Palette entries of the result's colours, numbered as the cells use them. */
-export function resultPalette(result: PhotoChartResult, craft: Pattern['craft'], nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string): PaletteEntry[] {
+export function resultPalette(
+  result: PhotoChartResult,
+  craft: Pattern['craft'],
+  nameOf: (rgb: PhotoChartResult['colors'][number]['rgb']) => string,
+  stash: readonly StashCandidate[] = [],
+): PaletteEntry[] {
   const taken = new Set<string>();
   const unique = (base: string) => {
     let name = base;
@@ -99,6 +107,12 @@ export function resultPalette(result: PhotoChartResult, craft: Pattern['craft'],
     return name;
   };
   const entries: PaletteEntry[] = result.colors.map((c, i) => {
+    // "My stash": the owned shade, named and linked as the stash knows it.
+    const owned = c.catalog ? stashPaletteFacts(c.catalog, stash, craft) : null;
+    if (owned) {
+      taken.add(owned.name.toLowerCase());
+      return { key: i + 1, ...owned, nameAuto: false, abbrev: letterLabel(i), rgb: { ...c.rgb }, symbolId: '', order: i };
+    }
     const entry: PaletteEntry = {
       key: i + 1,
       name: c.catalog ? c.catalog.name : unique(nameOf(c.rgb)),
@@ -136,6 +150,13 @@ export function noStitchMarks(result: PhotoChartResult, craft: Pattern['craft'],
   return count === 0 || count === marks.length ? null : marks;
 }
 
+/** The kept-details record for the chart when the run kept details, so the chart tools leave those squares alone; else none. */
+export function keptDetailsOf(result: PhotoChartResult, settings: PhotoRunSettings): Record<string, unknown> {
+  if (settings.keepDetailsId === undefined || !result.keptCells) return {};
+  const record = keptDetailsRecord(result.keptCells, result.cols, result.rows);
+  return record ? { [KEPT_DETAILS_KEY]: record } : {};
+}
+
 /** Whether the result has a colour that is not the background. */
 export const hasStitches = (result: PhotoChartResult): boolean => result.colors.some((c) => !c.background);
 
@@ -153,6 +174,8 @@ export interface PhotoChartInput {
   /** An embroidery design's notes: they become the chart's notes. */
   notes?: string;
   kept?: KeptDetailsRecord;
+  /** The owned shades "My stash" matched to. */
+  stash?: readonly StashCandidate[];
 }
 
 export interface PhotoChart {
@@ -182,7 +205,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
     t,
   );
   if (input.notes) pattern.meta.notes = input.notes;
-  const palette = resultPalette(result, craft, input.nameOf);
+  const palette = resultPalette(result, craft, input.nameOf, input.stash);
   const background = result.colors.findIndex((c) => c.background);
   if (background >= 0 && craft !== 'crossStitch') pattern.extensions[BACKGROUND_KEY] = background + 1;
   const command = importPhotoCommand(
@@ -193,6 +216,7 @@ export function photoChart(input: PhotoChartInput): PhotoChart {
       palette,
       settings: importSettings(state, settings, !!input.picked, input.kept),
       noStitch: noStitchMarks(result, craft, settings),
+      extensions: keptDetailsOf(result, settings),
     },
     t('photo.screen.editLabel'),
   );

@@ -12,6 +12,8 @@ import type { Face } from '../services/faceDecode';
 import type { Lookup } from '../strings';
 import type { YarnLine } from '../yarn/library';
 import { yarnCatalog } from './yarn-choice';
+import { stashCatalog, stashColourLimit } from './stash-choice';
+import type { StashCandidate } from '../yarn/stash-entries';
 import { keptEyes, protectMask, screenFaces, type FaceStatus, type KeepStroke, type ProtectMask, type ScreenFace } from './keep-details';
 import { KEEP_RADII, KeepBrush, protectedShare, strokeDiscs, type KeepMode } from './keep-brush';
 import type { BrushSize } from './mask-brush';
@@ -121,8 +123,13 @@ export interface FlowDeps {
   subject?: SubjectFinder | null;
   /** The yarn lines by id, for matching colours to them. */
   findYarnLine?: (id: string) => YarnLine | undefined;
+  /** The usable shades of the user's stash ("My stash"). */
+  stashShades?: () => readonly StashCandidate[];
   /** The image models (selection, outline, upscale, object removal); null where the shell has none. */
   ai?: PictureAi | null;
+  /** The configuration's kept-details settings and the simplify step plain photos start on. */
+  keepSettings?: Record<string, unknown>;
+  keepSimplify?: number;
   /** Above this percentage of protected mask "Most of the picture is protected" shows. */
   mostlyProtectedPercent?: number;
   /** Shows a short notice. */
@@ -194,7 +201,11 @@ export class PhotoFlow {
       newMaskId: () => ++this.protectId,
     };
     this.touchUp = new SubjectTouchUp(() => this.toolsChanged(), (mask) => this.useSubjectMask(mask));
-    this.picking = new SubjectPicking(host, (mask, crop) => this.usePicked(mask, crop));
+    this.picking = new SubjectPicking(
+      host,
+      (mask, crop) => this.usePicked(mask, crop),
+      (mask) => this.pictureEdits.paintFromSelection(mask),
+    );
     this.edges = new LineEdges(host, () => this.change({ mode: 'full' }));
     this.pictureEdits = new PictureEdits({
       ...host,
@@ -350,6 +361,9 @@ export class PhotoFlow {
   /** Changes the screen's state and asks for the preview of it. */
   change(patch: Partial<PhotoScreenState>): void {
     let state = { ...this.snapshot.state, ...patch };
+    // With "My stash" only as many colours as there are owned shades (at most 40) are offered.
+    const stash = this.stashOffered();
+    if (state.useStash && stash > 0) state = { ...state, colors: clampColors(state.colors, stashColourLimit(stash)) };
     const shape = this.shape(state);
     if (shape && state.shapeLock && (patch.shapeLock !== undefined || patch.size !== undefined || patch.rotation !== undefined)) {
       const aspect = lockedAspect(state);
@@ -535,12 +549,14 @@ export class PhotoFlow {
       return;
     }
     const lines = state.yarnLineIds.map((id) => this.deps.findYarnLine?.(id)).filter((l): l is YarnLine => !!l);
-    const catalog = lines.length > 0 ? yarnCatalog(lines) : null;
+    const catalog = lines.length > 0 ? yarnCatalog(lines) : state.useStash ? stashCatalog(this.stashShades()) : null;
     const subject = state.backgroundMethod === 'subject' && this.subjectMaskId ? { subjectMaskId: this.subjectMaskId } : {};
     const settings = buildRunSettings(state, facts, {
       catalog,
       ...subject,
       ...(this.sentProtect ? { keepDetailsId: this.sentProtect } : {}),
+      ...(this.deps.keepSettings ? { keepSettings: this.deps.keepSettings } : {}),
+      ...(this.deps.keepSimplify !== undefined ? { keepSimplify: this.deps.keepSimplify } : {}),
       ...(this.picked ? { picked: true } : {}),
       strokes: this.keepBrush.strokes.length,
       ...(state.mode === 'lines' && this.edges.maskId ? { edgeMaskId: this.edges.maskId } : {}),
@@ -568,6 +584,17 @@ export class PhotoFlow {
       return;
     }
     this.patch({ preview });
+  }
+
+  /** The usable shades of the user's stash. */
+  stashShades(): readonly StashCandidate[] {
+    return this.deps.stashShades?.() ?? [];
+  }
+
+  /** How many owned shades "My stash" offers; 0 when it is not offered (fewer than two). */
+  stashOffered(): number {
+    const shades = this.stashShades();
+    return stashCatalog(shades) ? shades.length : 0;
   }
 
   /** Waits for pending runs; answers the last result and the settings it was made with. */
@@ -676,6 +703,8 @@ export class PhotoFlow {
     const shape = this.shape(state);
     this.patch({ shown: turnPicture(this.upright, state.rotation), size: shape ? chartSize(state, shape) : this.snapshot.size });
     this.toolsChanged();
+    // Picking what to remove goes on in the changed picture.
+    if (this.picking.view.target === 'removal') void this.picking.start();
   }
 
   /** Adds a picture to the arrangement; a refusal shows its text and changes nothing. */

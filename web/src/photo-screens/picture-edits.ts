@@ -5,8 +5,10 @@
 import type { PictureAnalysis } from '../photo';
 import type { Picture } from '../photo/picture-ops';
 import { brushRadius, PaintLayer, paintSize, REMOVAL_RADII, type BrushSize } from './mask-brush';
+import type { Mask } from '../photo/background';
 import {
   cutBlock,
+  enlargeMask,
   mergeFilled,
   pasteBlock,
   PATCH_DISPLAY_SIDE,
@@ -208,6 +210,18 @@ export class PictureEdits {
     if (!layer || points.length === 0) return;
     const r = brushRadius(this.removalView.size, REMOVAL_RADII, layer.width, layer.height);
     layer.stroke(points.map(([x, y]) => [x * layer.width, y * layer.height] as const), r, PAINT);
+    this.setRemoval({});
+  }
+
+  /**
+   * A smart-selection mask (of the turned picture) used as the removal mask:
+   * it replaces the paint, and Fill removes what it covers.
+   */
+  paintFromSelection(selection: Mask): void {
+    const layer = this.layer;
+    if (!layer || selection.width < 1 || selection.height < 1 || selection.data.length !== selection.width * selection.height) return;
+    const sized = enlargeMask(selection, layer.width, layer.height);
+    for (let i = 0; i < sized.length; i++) layer.data[i] = sized[i]! >= 128 ? PAINT : 0;
     this.setRemoval({});
   }
 

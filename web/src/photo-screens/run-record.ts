@@ -20,6 +20,9 @@ export interface RunRecordContext {
   subjectMaskId?: number;
   /** The protect mask sent to the session while details are kept. */
   keepDetailsId?: number;
+  /** The kept-details settings (the configuration's `keepDetails` block) and its simplify step for plain photos. */
+  keepSettings?: Record<string, unknown>;
+  keepSimplify?: number;
   /** The subject mask was picked by clicks. */
   picked?: boolean;
   /** The edge mask a line drawing uses. */
@@ -27,6 +30,9 @@ export interface RunRecordContext {
   /** Keep-brush discs painted: a portrait without any falls back to its own protection. */
   strokes?: number;
 }
+
+/** The simplify step of kept details when the configuration names none. */
+export const DEFAULT_KEEP_SIMPLIFY = 2;
 
 /** The count of colours sent: pixel art of at most 256 colours keeps them all. */
 export function runColours(state: PhotoScreenState, picture: PictureFacts): number {
@@ -81,10 +87,11 @@ export function buildRunSettings(state: PhotoScreenState, picture: PictureFacts,
   if (context.keepDetailsId !== undefined) {
     settings.keepDetailsId = context.keepDetailsId;
     // Simplifying around kept details is for plain photos: portraits and cut-out subjects keep it off.
-    settings.keepSimplify = state.portrait || removing ? 0 : 1;
+    settings.keepSimplify = state.portrait || removing ? 0 : (context.keepSimplify ?? DEFAULT_KEEP_SIMPLIFY);
+    // The session attaches the protect mask only to runs that carry the settings; an empty record takes every default.
+    settings.keepSettings = state.passSettings.keepSettings ?? context.keepSettings ?? {};
   }
   if (state.passSettings.cleanEdges !== undefined) settings.cleanEdges = state.passSettings.cleanEdges;
-  if (state.passSettings.keepSettings) settings.keepSettings = state.passSettings.keepSettings;
   if (state.mode === 'lines' && !pixelArt) useLines(settings, state, context);
   if (state.portrait) {
     settings.portrait = {

@@ -106,6 +106,8 @@ export interface PhotoScreenState {
   portraitBackground: PortraitBackground;
   /** The yarn lines the colours are matched to; none for free colours. */
   yarnLineIds: readonly string[];
+  /** "My stash": with no line chosen, the colours are matched to the owned yarn. */
+  useStash: boolean;
   /** Settings of the edge and kept-detail passes, sent as they are. */
   passSettings: { cleanEdges?: false | Record<string, unknown>; keepSettings?: Record<string, unknown> };
 }
@@ -172,6 +174,7 @@ export function initialScreenState(start: StartValues): PhotoScreenState {
     portraitDetail: 55,
     portraitBackground: 'keep',
     yarnLineIds: [],
+    useStash: false,
     passSettings: {},
   };
 }

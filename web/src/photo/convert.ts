@@ -39,6 +39,8 @@ export interface PhotoChartResult {
   colors: ChartColour[];
   stats: PhotoChartStats;
   recommendedColors?: number;
+  /** Kept details: 1 for each stitched square the run protected (not for a guessed protection tidying may change). */
+  keptCells?: Uint8Array;
   /** Portraits: 255 for each square tidying changed. */
   portraitChanged?: Uint8Array;
   /** Portraits: the direct conversion in this result's colours. */
@@ -60,6 +62,8 @@ export interface RunGrid {
   palette: Rgb[];
   keys: Uint16Array;
   stats: PhotoChartStats;
+  /** The kept-detail squares the result hands on, set by the last pass. */
+  kept?: Uint8Array;
 }
 
 /** What a pass answers: at once, or as work that pauses between blocks. */
@@ -357,5 +361,5 @@ function renumber(run: RunGrid, entries: CatalogEntry[] | null): PhotoChartResul
   });
   const cells = new Uint16Array(run.keys.length);
   for (let i = 0; i < cells.length; i++) cells[i] = newKey[run.keys[i]!]!;
-  return { cols: run.cols, rows: run.rows, cells, colors, stats: run.stats };
+  return { cols: run.cols, rows: run.rows, cells, colors, stats: run.stats, ...(run.kept ? { keptCells: run.kept } : {}) };
 }

@@ -244,8 +244,16 @@ function finishRun(run: RunGrid): void {
   if (!st || !st.kept) return;
   const kept = runState(run).kept!;
   let protectedCells = 0;
-  for (let i = 0; i < kept.length; i++) if (kept[i] && run.opaque[i]) protectedCells++;
+  const still = new Uint8Array(kept.length);
+  for (let i = 0; i < kept.length; i++) {
+    if (kept[i] && run.opaque[i]) {
+      protectedCells++;
+      still[i] = 1;
+    }
+  }
   run.stats.keepDetails = { protectedCells, catchlights: st.catchlights, weight: st.weight };
+  // The chart keeps these squares for its tools; a guessed protection is not the maker's, so it is not kept.
+  if (protectedCells > 0 && !st.tidyKept) run.kept = still;
 }
 
 function* palette(run: RunGrid): Work<Rgb[] | null> {

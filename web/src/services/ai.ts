@@ -91,7 +91,9 @@ export function createAiService(t: Transport): AiService {
       queued('ai_select_prepare', picture, () => asBytes(picture.data), () => undefined),
     async selectMask(pictureJob, { points, rect }) {
       try {
-        const answer = await t.invoke('ai_select_mask', { picture: pictureJob, points, rect: rect ?? null });
+        // The native side takes a box as its two corners, [x0, y0, x1, y1].
+        const box = rect ? [rect.x, rect.y, rect.x + rect.width, rect.y + rect.height] : null;
+        const answer = await t.invoke('ai_select_mask', { picture: pictureJob, points, rect: box });
         const { score, ...mask } = qli1Mask(answerBytes(answer));
         return { mask, score };
       } catch (failure) {

@@ -74,6 +74,8 @@ export const chartToolStrings: Readonly<Record<string, string>> = Object.freeze(
   "tidy.putBack": "{count, plural, one {# place put back} other {# places put back}}.",
   "tidy.strongNote": "Strong can thin small lettering you drew by hand. The places below are where to check.",
   "tidy.letteringLeftOut": "{count, plural, one {# square of lettering was left out of this.} other {# squares of lettering were left out of this.}}",
+  "tidy.keepDetails": "Leave kept details alone",
+  "tidy.keptLeftAlone": "Left the faces and details kept from the photo alone ({count, plural, one {# square} other {# squares}}).",
   "tidy.table.label": "Before and after",
   "tidy.table.before": "Before",
   "tidy.table.after": "After",

@@ -6,7 +6,10 @@ import { dstSquares } from '../e2e/photo-screens/dst.mjs';
 
 export async function photoScreenTests({ test, eq, seeded }) {
   const settings = ['config:settings.json', JSON.stringify({ appearance: { showSplash: false }, lastCraft: 'tapestry' })];
-  const p = await seeded([settings]);
+  // "My yarn" holds four shades of the maker's own.
+  const own = (n, name, r, g, b) => ({ id: `own:${n}`, kind: 'own', name, rgb: { r, g, b }, count: 1 });
+  const stash = ['config:stash.json', JSON.stringify({ version: 1, entries: [own(1, 'Poppy', 200, 30, 40), own(2, 'Sky', 150, 190, 230), own(3, 'Ink', 20, 20, 30), own(4, 'Cream', 240, 235, 220)] })];
+  const p = await seeded([settings, stash]);
   await p.waitForFunction(() => window.__quilloraCore !== undefined);
   const put = (path, bytes) =>
     p.evaluate(([file, data]) => {
@@ -222,6 +225,22 @@ export async function photoScreenTests({ test, eq, seeded }) {
       const arrange = p.getByRole('radiogroup', { name: 'Arrange them' });
       eq(await arrange.getByRole('radio', { name: 'Side by side' }).getAttribute('aria-checked'), 'true', 'joins side by side');
       await p.waitForFunction((was) => document.querySelector('.ql-photo-preview__chart')?.dataset.size !== was, alone, { timeout: 10000 });
+      // Each picture's place is dragged, or moved and sized by keys.
+      const place = p.getByRole('group', { name: 'Where Wide sits' });
+      const placed = async () => (await place.getAttribute('data-place')).split(',').map(Number);
+      const start = await placed();
+      const at = await place.boundingBox();
+      await p.mouse.move(at.x + at.width / 2, at.y + at.height / 2);
+      await p.mouse.down();
+      await p.mouse.move(at.x + at.width / 2 - at.width / 4, at.y + at.height / 2, { steps: 4 });
+      await p.mouse.up();
+      const dragged = await placed();
+      eq(dragged[0] < start[0] && dragged[2] === start[2], true, `dragged left: ${start} → ${dragged}`);
+      await place.focus();
+      await p.keyboard.press('ArrowLeft');
+      await p.keyboard.press('Shift+ArrowLeft');
+      const keyed = await placed();
+      eq([Math.round((dragged[0] - keyed[0]) * 100), Math.round((dragged[2] - keyed[2]) * 100)], [2, 2], `moved and narrowed by keys: ${keyed}`);
       await arrange.getByRole('radio', { name: 'On top of each other' }).click();
       eq(await p.getByRole('slider', { name: 'How much Wide shows' }).inputValue(), '50', 'faded to half in a stack');
       await p.getByRole('button', { name: 'Remove Wide' }).click();
@@ -285,6 +304,48 @@ export async function photoScreenTests({ test, eq, seeded }) {
       await p.locator('.ql-photo-crop__frame').waitFor({ timeout: 10000 });
     });
 
+    await test('picking by clicks previews under the pointer and takes a box drawn by pointer or by keys', async () => {
+      await p.evaluate(() => {
+        const { models } = window.__quilloraCore.services.control;
+        window.__prompts = [];
+        models.selectMask = (picture, prompt) => {
+          window.__prompts.push(JSON.parse(JSON.stringify(prompt)));
+          const data = new Uint8Array(picture.width * picture.height);
+          for (let y = 0; y < picture.height; y++) data.fill(255, y * picture.width, y * picture.width + Math.floor(picture.width / 2));
+          return { mask: { width: picture.width, height: picture.height, data }, score: 1 };
+        };
+      });
+      await p.getByRole('button', { name: '3. Colors' }).click();
+      await p.getByRole('button', { name: 'Keep only the subject' }).click();
+      const canvas = p.getByRole('application', { name: 'Keep only the subject' });
+      await canvas.waitFor({ timeout: 10000 });
+      const prompts = () => p.evaluate(() => window.__prompts);
+      const box = await canvas.boundingBox();
+      await p.mouse.move(box.x + box.width * 0.3, box.y + box.height * 0.5, { steps: 2 });
+      await p.waitForFunction(() => window.__prompts.length > 0, null, { timeout: 5000 });
+      const hover = (await prompts())[0];
+      eq([hover.points.length, hover.points[0].keep, hover.rect ?? null], [1, true, null], 'a hover asks for one keep point');
+      eq(await p.getByRole('checkbox', { name: 'Remove the background' }).isChecked(), false, 'a preview picks nothing');
+      await p.mouse.down();
+      await p.mouse.move(box.x + box.width * 0.7, box.y + box.height * 0.8, { steps: 4 });
+      await p.mouse.up();
+      await p.waitForFunction(() => window.__prompts.some((q) => q.rect), null, { timeout: 5000 });
+      const drawn = (await p.locator('.ql-photo-paint__box').getAttribute('data-box')).split(',').map((v) => Math.round(Number(v) * 10) / 10);
+      eq(drawn, [0.3, 0.5, 0.4, 0.3], 'the box is drawn where it was dragged');
+      await p.getByRole('checkbox', { name: 'Remove the background' }).waitFor({ timeout: 5000 });
+      eq(await p.getByRole('checkbox', { name: 'Remove the background' }).isChecked(), true, 'the picked subject removes the background');
+      // By keys: B at one corner, the arrows, B at the other.
+      await canvas.focus();
+      const cursor = (await canvas.getAttribute('data-cursor')).split(',').map(Number);
+      await p.keyboard.press('b');
+      for (const key of ['ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown']) await p.keyboard.press(key);
+      await p.keyboard.press('b');
+      await p.waitForFunction(() => window.__prompts.filter((q) => q.rect).length >= 2, null, { timeout: 5000 });
+      const keyed = (await p.locator('.ql-photo-paint__box').getAttribute('data-box')).split(',').map(Number);
+      eq(keyed.map((v) => Math.round(v * 100) / 100), [cursor[0], cursor[1], 0.04, 0.04], 'a box drawn by keys');
+      await p.getByRole('group', { name: 'Keep only the subject' }).getByRole('button', { name: 'Done', exact: true }).click();
+    });
+
     await test('a DST design shows its notice, its colour count and its mark', async () => {
       await put('/pictures/Rose.dst', dstSquares(3));
       await p.getByRole('button', { name: '1. Crop' }).click();
@@ -297,6 +358,26 @@ export async function photoScreenTests({ test, eq, seeded }) {
       eq(await p.locator('.ql-photo-slider__mark').first().textContent(), 'In the design: 3');
       eq(await p.locator('.ql-photo-embroidery-colors').textContent(),
         "This design is sewn in 3 colors, so the chart starts with the same number. A DST file doesn't store its colors, so these are stand-ins — change them to your own yarn after you make the chart.");
+    });
+
+    await test('"My stash" offers only the owned shades and the chart is made of them', async () => {
+      const slider = p.getByRole('slider', { name: 'Colors' });
+      eq(await slider.getAttribute('max'), '40');
+      await p.getByRole('combobox', { name: 'Match to a yarn' }).selectOption({ label: 'My stash' });
+      eq(await slider.getAttribute('max'), '4', 'as many colours as owned shades');
+      await slider.focus();
+      await p.keyboard.press('End');
+      eq(await slider.inputValue(), '4');
+      await p.getByRole('button', { name: 'Make my chart' }).click();
+      await p.waitForFunction(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        return s.tabs.find((x) => x.id === s.activeId)?.kind === 'chart';
+      }, null, { timeout: 15000 });
+      const names = await p.evaluate(() => {
+        const s = window.__quilloraCore.documents.getSnapshot();
+        return s.tabs.find((x) => x.id === s.activeId).doc.pattern.palette.map((e) => e.name);
+      });
+      eq(names.length > 0 && names.every((n) => ['Poppy', 'Sky', 'Ink', 'Cream'].includes(n)), true, names.join(', '));
     });
   } finally {
     await p.close();

@@ -6,7 +6,7 @@
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { Segmented } from './ToolOptionsControls';
-import { setEnhanceShow, setEnhanceStrength, type TidyReview } from '../tools/tidy-review';
+import { setEnhanceKeepDetails, setEnhanceShow, setEnhanceStrength, type TidyReview } from '../tools/tidy-review';
 import { TIDY_STRENGTHS, type ChartMetrics, type TidyStrength } from '../../chart-tools';
 import './option-panels.css';
 
@@ -20,6 +20,7 @@ export function TidyPanel({ ctl, run }: TidyPanelProps) {
   const review = useUiState(ctl.store, (s) => s.enhance) as TidyReview | null;
   const busy = useUiState(ctl.store, (s) => s.enhanceBusy);
   const strength = useUiState(ctl.store, (s) => s.enhanceStrength) as TidyStrength;
+  const keepDetails = useUiState(ctl.store, (s) => s.enhanceKeepDetails);
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const pattern = ctl.doc.pattern;
   const cell = t(`noun.cell.${pattern.craft}`);
@@ -69,6 +70,13 @@ export function TidyPanel({ ctl, run }: TidyPanelProps) {
       {plan?.colorPassSkipped && <p className="ql-caption">{t(`tidy.skipped.${plan.colorPassSkipped}`)}</p>}
       {strength === 'strong' && <p className="ql-caption">{t('tidy.strongNote')}</p>}
       {review && review.lettering > 0 && <p className="ql-caption">{t('tidy.letteringLeftOut', { count: review.lettering })}</p>}
+      {review?.hasKept && (
+        <label className="ql-opt__check">
+          <input type="checkbox" role="switch" checked={keepDetails} onChange={(e) => setEnhanceKeepDetails(ctl, e.target.checked)} />
+          {t('tidy.keepDetails')}
+        </label>
+      )}
+      {review && keepDetails && review.kept > 0 && <p className="ql-caption">{t('tidy.keptLeftAlone', { count: review.kept })}</p>}
       {plan && plan.indices.length > 0 && (plan.places.length === 0 ? <p className="ql-caption">{t('tidy.noPlaces')}</p> : (
         <div className="ql-opt__field" role="group" aria-label={t('tidy.placeOf', { n: review!.place + 1, total: plan.places.length })}>
           <p className="ql-caption">{t('tidy.places', { count: plan.places.length })}</p>

@@ -6,7 +6,7 @@
  */
 import { isEmptySelection, layerStackOf, letteringMarksOf, planEdit, selectionAsMask } from '../../core';
 import {
-  remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
+  keptDetailsMask, remoteTidyOverrides, tidySettingsFor, TIDY_STRENGTHS, type TidyPlace, type TidyRequest, type TidyResult, type TidyStrength,
 } from '../../chart-tools';
 import type { ToolHost, ToolUnit } from './tool-host';
 import { keyGroups } from './gradient';
@@ -25,6 +25,10 @@ export interface TidyReview {
   source: Uint16Array;
   /** Squares of lettering inside what was tidied: locked, and said so in the panel. */
   lettering: number;
+  /** Kept-detail squares (faces and details kept from the photo) inside what was tidied and left alone. */
+  kept: number;
+  /** Whether the chart has kept details at all: the panel offers its switch only then. */
+  hasKept: boolean;
 }
 
 export const INLINE_LIMIT = 20_000;
@@ -48,12 +52,19 @@ export function startEnhance(ctl: ToolHost): boolean {
   return true;
 }
 
-/** What tidy must leave: outside the selection, lettering, and the boxes of places put back; with the lettering in scope counted. */
-function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): { locked: Uint8Array | null; lettering: number } {
+/**
+ * What tidy must leave: outside the selection, lettering, the kept details of a
+ * photo while "Leave kept details alone" is on, and the boxes of places put
+ * back; with the lettering and kept squares in scope counted.
+ */
+function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): { locked: Uint8Array | null; lettering: number; kept: number; hasKept: boolean } {
   const { cols, rows } = ctl.doc.pattern.grid;
   const sel = ctl.doc.selection;
   const letters = letteringMarksOf(ctl.doc.pattern)?.indices().filter((i) => i < cols * rows) ?? [];
-  if (isEmptySelection(sel) && putBack.length === 0 && letters.length === 0) return { locked: null, lettering: 0 };
+  const inChart = keptDetailsMask(ctl.doc.pattern);
+  const hasKept = inChart !== null;
+  const details = ctl.store.get().enhanceKeepDetails ? inChart : null;
+  if (isEmptySelection(sel) && putBack.length === 0 && letters.length === 0 && !details) return { locked: null, lettering: 0, kept: 0, hasKept };
   const locked = new Uint8Array(cols * rows);
   if (!isEmptySelection(sel)) {
     const inside = selectionAsMask(sel, cols, rows);
@@ -64,10 +75,19 @@ function lockMask(ctl: ToolHost, putBack: readonly TidyPlace[]): { locked: Uint8
     if (!locked[i]) lettering++;
     locked[i] = 1;
   }
+  // Lettering over a kept square is counted once, as lettering.
+  let kept = 0;
+  if (details) {
+    for (let i = 0; i < details.length; i++) {
+      if (!details[i]) continue;
+      if (!locked[i]) kept++;
+      locked[i] = 1;
+    }
+  }
   for (const p of putBack) {
     for (let r = p.row; r < p.row + p.rows; r++) for (let c = p.col; c < p.col + p.cols; c++) locked[r * cols + c] = 1;
   }
-  return { locked, lettering };
+  return { locked, lettering, kept, hasKept };
 }
 
 /** The colours other layers show in the chart: the colour passes must keep them. */
@@ -124,7 +144,7 @@ export function planEnhance(ctl: ToolHost, putBack: TidyPlace[]): void {
     const earlier = tidyReviewOf(ctl);
     const review: TidyReview = {
       plan, place: plan.places.length ? 0 : -1, putBack: pending.putBack, scoped: request.scoped === true,
-      show: earlier?.show ?? 'after', layerId: pending.layerId, revision, source, lettering: lock.lettering,
+      show: earlier?.show ?? 'after', layerId: pending.layerId, revision, source, lettering: lock.lettering, kept: lock.kept, hasKept: lock.hasKept,
     };
     ctl.store.set({ enhance: review, enhanceBusy: false });
     showReview(ctl);
@@ -150,6 +170,13 @@ export function setEnhanceShow(ctl: ToolHost, show: 'before' | 'after'): void {
   if (!review) return;
   ctl.store.set({ enhance: { ...review, show } });
   showReview(ctl);
+}
+
+/** "Leave kept details alone": plans again with the same places put back. */
+export function setEnhanceKeepDetails(ctl: ToolHost, on: boolean): void {
+  ctl.store.set({ enhanceKeepDetails: on });
+  const review = tidyReviewOf(ctl);
+  if (review || ctl.store.get().enhanceBusy) planEnhance(ctl, review?.putBack ?? []);
 }
 
 export function setEnhanceStrength(ctl: ToolHost, strength: TidyStrength): void {

@@ -117,6 +117,11 @@ window.__editor = {
   ui: (key: string) => (controller!.store.get() as unknown as Record<string, unknown>)[key],
   gradientLayers: () => (layerStackOf(doc.pattern)?.layers ?? []).flatMap((l) => (l.kind === 'stitch' && l.gradient ? [{ id: l.id, gradient: l.gradient }] : [])),
   extension: (key: string) => doc.pattern.extensions[key] ?? null,
+  /** Sets (or, with undefined, removes) a record the chart keeps, as a chart read from a file would have it. */
+  setExtension: (key: string, value: unknown) => {
+    if (value === undefined) delete doc.pattern.extensions[key];
+    else doc.pattern.extensions[key] = value;
+  },
   progress: () => progress.get('/charts/browser.quillora'),
   notes: () => doc.pattern.meta.notes,
   instructions: () => ({ ...doc.pattern.instructions }),

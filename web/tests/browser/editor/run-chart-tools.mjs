@@ -87,6 +87,27 @@ try {
       eq(await cells(), drawn, 'undone');
     });
 
+    await test('Tidy leaves a photo\'s kept details alone; switching "Leave kept details alone" off by keys tidies them too', async () => {
+      // The Moss speck is a kept detail of the photo the chart was made from.
+      await page.evaluate(() => window.__editor.setExtension('quillora.keptDetails', { version: 1, cols: 40, rows: 30, cells: { e: 'rle1', d: [0, 460, 1, 1, 0, 739] } }));
+      await page.evaluate(() => window.__editor.run('chart.enhance'));
+      const review = panel.getByRole('region', { name: 'Tidy rows and colors' });
+      await review.getByText('Left the faces and details kept from the photo alone (1 square).').waitFor();
+      ok(await review.getByText('This chart is already tidy. Nothing to change.').isVisible(), 'the kept speck stays');
+      const keep = review.getByRole('switch', { name: 'Leave kept details alone' });
+      eq(await keep.isChecked(), true, 'on by default');
+      await keep.focus();
+      await page.keyboard.press('Space');
+      await review.getByText('1 place needs a look — here is the first one.').waitFor();
+      eq(await review.getByText('Left the faces and details kept from the photo alone (1 square).').count(), 0, 'nothing said of kept details');
+      await keep.focus();
+      await page.keyboard.press('Space');
+      await review.getByText('This chart is already tidy. Nothing to change.').waitFor();
+      await review.getByRole('button', { name: 'Leave it' }).click();
+      await page.evaluate(() => window.__editor.setExtension('quillora.keptDetails', undefined));
+      eq(await cells(), drawn, 'nothing written');
+    });
+
     await test('Check colors: Berry beside Moss is hard in gray, and "Show me" toggles where they touch by keys', async () => {
       await page.evaluate(() => window.__editor.run('color.check'));
       const check = panel.getByRole('region', { name: 'Check colors' });

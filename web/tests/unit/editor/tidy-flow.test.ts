@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { createPattern, LetteringMarks, letteringMarksValue, LETTERING_MARKS_KEY, selectRect, setCells } from '../../../src/core';
 import { applyEnhanceReview, putBackEnhancePlace, setEnhanceStrength, startEnhance, tidyReviewOf } from '../../../src/editor/tools/tidy-review';
 import { startCloseLines } from '../../../src/editor/tools/close-lines';
+import { setEnhanceKeepDetails } from '../../../src/editor/tools/tidy-review';
+import { KEPT_DETAILS_KEY, keptDetailsRecord } from '../../../src/chart-tools';
 import { cellsOf, rig } from './harness';
 
 function drawn(rows: string[]) {
@@ -103,5 +105,45 @@ describe('tidy rows and colors in the editor', () => {
     expect(toast.action?.label).toBe('Open it again');
     toast.action!.run();
     expect(tidyReviewOf(r.ctl)).not.toBeNull();
+  });
+
+  it('"Leave kept details alone" locks the photo\'s kept squares, counts those in scope, and switching it off plans them in again', () => {
+    const withKept = (record: unknown) => {
+      const pattern = drawn(SPECKS);
+      pattern.extensions[KEPT_DETAILS_KEY] = record;
+      return pattern;
+    };
+    const mask = new Uint8Array(64);
+    mask[2 * 16 + 3] = 1; // a speck
+    mask[2 * 16 + 5] = 1; // another speck
+    mask[0] = 1; // a blue square tidy leaves anyway
+    const r = rig({ pattern: withKept(keptDetailsRecord(mask, 16, 4)) });
+    startEnhance(r.ctl);
+    let review = tidyReviewOf(r.ctl)!;
+    expect(review.plan.indices).not.toContain(35);
+    expect(review.plan.indices).not.toContain(37);
+    expect(review.kept).toBe(3);
+    expect(review.hasKept).toBe(true);
+    expect(r.ctl.t('tidy.keptLeftAlone', { count: 3 })).toBe('Left the faces and details kept from the photo alone (3 squares).');
+
+    setEnhanceKeepDetails(r.ctl, false);
+    review = tidyReviewOf(r.ctl)!;
+    expect([...review.plan.indices]).toEqual(expect.arrayContaining([35, 37]));
+    expect(review.kept).toBe(0);
+    expect(review.hasKept).toBe(true);
+
+    // A selection counts only the kept squares inside it.
+    const scoped = rig({ pattern: withKept(keptDetailsRecord(mask, 16, 4)) });
+    scoped.doc.setSelection(selectRect(0, 0, 4, 3, 16, 4));
+    startEnhance(scoped.ctl);
+    expect(tidyReviewOf(scoped.ctl)!.kept).toBe(2);
+
+    // A record for another grid, or one that cannot be read, locks nothing.
+    for (const bad of [keptDetailsRecord(new Uint8Array(60).fill(1), 15, 4), { version: 1, cols: 16, rows: 4, cells: { e: 'rle1', d: [2, 64] } }, { __proto__: null, constructor: 1 }]) {
+      const other = rig({ pattern: withKept(bad) });
+      startEnhance(other.ctl);
+      expect(tidyReviewOf(other.ctl)!.hasKept).toBe(false);
+      expect([...tidyReviewOf(other.ctl)!.plan.indices]).toEqual(expect.arrayContaining([35, 37]));
+    }
   });
 });

@@ -43,6 +43,11 @@ describe('faces on the photo screen', () => {
     const [id, mask, eyes] = protect.mock.calls.at(-1)!;
     expect([mask?.width, mask?.height, (eyes as unknown[]).length]).toEqual([512, 307, 2]);
     await vi.waitFor(() => expect(run.mock.calls.some(([s]) => s.keepDetailsId === id)).toBe(true), SLOW);
+    // The run carries the settings the session needs to attach the mask: the face's squares are protected and handed to the chart.
+    const done = (await flow.finished())!;
+    expect(done.settings).toMatchObject({ keepDetailsId: id, keepSimplify: 2, keepSettings: {} });
+    expect(done.result.stats.keepDetails?.protectedCells).toBeGreaterThan(0);
+    expect(done.result.keptCells?.some((v) => v === 1)).toBe(true);
     expect(log).toHaveBeenCalledWith('photo.keep.found', expect.objectContaining({ faces: 1 }));
     flow.setKeep(false);
     expect(flow.getSnapshot().keep).toBe(false);

@@ -63,6 +63,9 @@ async function opened(ai: PictureAi | null, subject: SubjectFinder | null = null
   return { flow, engine, log, ...spies };
 }
 
+/** Each number of a record, to rounding. */
+const near = (r: Record<string, number>) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, expect.closeTo(v)]));
+
 const lastRun = (run: { mock: { calls: Parameters<PictureEngine['run']>[] } }) => run.mock.calls.at(-1)![0];
 
 describe('touching up the subject', () => {
@@ -219,6 +222,25 @@ describe('removing an object', () => {
     flow.dispose();
   });
 
+  it('a smart selection picked for removal becomes the removal mask, leaves the subject alone, and Fill removes it', async () => {
+    const { flow, inpaint, subjectMask } = await opened(fakeAi());
+    await flow.pictureEdits.openRemoval();
+    flow.picking.setTarget('removal');
+    await flow.picking.start();
+    flow.picking.click(0.4, 0.4, true);
+    await vi.waitFor(() => expect(flow.getSnapshot().tools.removal.painted).toBe(true), SLOW);
+    // The fake selection covers x 20..59, y 10..29 of 100 × 50.
+    const painted = flow.pictureEdits.removalMask()!;
+    const at = (fx: number, fy: number) => painted.data[Math.floor(fy * painted.height) * painted.width + Math.floor(fx * painted.width)];
+    expect([at(0.3, 0.4), at(0.1, 0.1), at(0.7, 0.7)]).toEqual([255, 0, 0]);
+    expect(subjectMask).not.toHaveBeenCalled();
+    expect(flow.getSnapshot().state.removeBackground).toBe(false);
+    await flow.pictureEdits.fill(1);
+    expect(inpaint).toHaveBeenCalledTimes(1);
+    expect(flow.getSnapshot().tools.removal).toMatchObject({ status: 'idle', canUndo: true });
+    flow.dispose();
+  });
+
   it('a model answer of another size fails and changes nothing', async () => {
     const { flow, patch } = await opened(fakeAi({ removeObject: () => job(1, () => ({ width: 3, height: 3, data: new Uint8ClampedArray(36) })) }));
     await flow.pictureEdits.openRemoval();
@@ -244,6 +266,77 @@ describe('picking the subject by clicks', () => {
     await vi.waitFor(() => expect(lastRun(run)).toMatchObject({ backgroundMethod: 'subject', subjectMaskId: id }), SLOW);
     flow.picking.undo();
     expect(flow.getSnapshot().tools.pick).toMatchObject({ points: [], canRedo: true });
+    flow.dispose();
+  });
+
+  it('a drawn box replaces the box and travels with the points; a drag too short to be a box is a click', async () => {
+    const ai = fakeAi();
+    const { flow } = await opened(ai);
+    await flow.picking.start();
+    flow.picking.drawBox(0.6, 0.8, 0.2, 0.2);
+    await vi.waitFor(() => expect(flow.getSnapshot().tools.pick.picked).toBe(true), SLOW);
+    expect(ai.selectMask).toHaveBeenLastCalledWith(expect.any(Number), { points: [], rect: near({ x: 20, y: 10, width: 40, height: 30 }) });
+    flow.picking.click(0.5, 0.5, false);
+    flow.picking.drawBox(0.1, 0.1, 0.3, 0.3);
+    await vi.waitFor(() => expect(ai.selectMask).toHaveBeenLastCalledWith(expect.any(Number), {
+      points: [{ x: 50, y: 25, keep: false }], rect: near({ x: 10, y: 5, width: 20, height: 10 }),
+    }), SLOW);
+    expect(flow.getSnapshot().tools.pick.box).toEqual({ x: 0.1, y: 0.1, width: expect.closeTo(0.2), height: expect.closeTo(0.2) });
+    flow.picking.undo();
+    expect(flow.getSnapshot().tools.pick.box).toEqual({ x: 0.2, y: 0.2, width: expect.closeTo(0.4), height: expect.closeTo(0.6) });
+    flow.picking.drawBox(0.7, 0.7, 0.705, 0.9);
+    expect(flow.getSnapshot().tools.pick.points.at(-1)).toEqual({ x: 0.7, y: 0.7, keep: true });
+    flow.dispose();
+  });
+
+  it('hovering previews one keep point at a time with only the newest waiting; a failure ends the preview', async () => {
+    let answer: (() => void)[] = [];
+    const masks: unknown[] = [];
+    const selectMask = vi.fn((_job: number, prompt: unknown) => {
+      masks.push(prompt);
+      return new Promise<{ mask: { width: number; height: number; data: Uint8Array }; score: number }>((resolve) => {
+        answer.push(() => resolve({ mask: { width: 10, height: 5, data: new Uint8Array(50).fill(255) }, score: 1 }));
+      });
+    });
+    const { flow, subjectMask, run } = await opened(fakeAi({ selectMask }));
+    await flow.picking.start();
+    const runs = run.mock.calls.length;
+    flow.picking.hover(0.1, 0.1);
+    flow.picking.hover(0.2, 0.2);
+    flow.picking.hover(0.3, 0.3);
+    expect(selectMask).toHaveBeenCalledTimes(1);
+    answer.shift()!();
+    await vi.waitFor(() => expect(selectMask).toHaveBeenCalledTimes(2), SLOW);
+    expect(masks[1]).toEqual({ points: [{ x: 30, y: 15, keep: true }] });
+    expect(flow.getSnapshot().tools.pick.hover?.width).toBe(10);
+    // A preview picks nothing: no subject mask, no run.
+    expect(subjectMask).not.toHaveBeenCalled();
+    expect(flow.getSnapshot().tools.pick.picked).toBe(false);
+    flow.picking.endHover();
+    answer.shift()!();
+    await Promise.resolve();
+    expect(flow.getSnapshot().tools.pick.hover).toBeNull();
+    expect(run.mock.calls.length).toBe(runs);
+
+    selectMask.mockImplementationOnce(() => Promise.reject(new AiToolError('failed', 'broken')));
+    flow.picking.hover(0.5, 0.5);
+    await vi.waitFor(() => expect(selectMask).toHaveBeenCalledTimes(3), SLOW);
+    await new Promise((r) => setTimeout(r, 0));
+    flow.picking.hover(0.6, 0.6);
+    expect(selectMask).toHaveBeenCalledTimes(3);
+    expect(flow.getSnapshot().tools.pick.status).toBe('ready');
+    answer = [];
+    flow.dispose();
+  });
+
+  it('an "invalid" answer prepares the picture again once; refused again, picking is unavailable rather than looping', async () => {
+    const selectPrepare = vi.fn(() => job(1, () => undefined));
+    const selectMask = vi.fn(async () => { throw new AiToolError('invalid', 'that picture is not prepared'); });
+    const { flow } = await opened(fakeAi({ selectPrepare, selectMask }));
+    await flow.picking.start();
+    flow.picking.click(0.5, 0.5, true);
+    await vi.waitFor(() => expect(flow.getSnapshot().tools.pick.status).toBe('unavailable'), SLOW);
+    expect([selectPrepare.mock.calls.length, selectMask.mock.calls.length]).toEqual([2, 2]);
     flow.dispose();
   });
 

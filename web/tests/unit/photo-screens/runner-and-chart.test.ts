@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { KEPT_DETAILS_KEY, keptDetailsMask } from '../../../src/chart-tools';
 import { ChartDocument, NO_STITCH_KEY, noStitchOf } from '../../../src/core';
 import { createLookup, shellStrings } from '../../../src/strings';
 import type { PhotoChartResult } from '../../../src/photo';
@@ -126,6 +127,24 @@ describe('making the chart', () => {
     expect({ cols: doc.pattern.grid.cols, cells: Array.from(doc.pattern.cells), palette: doc.pattern.palette.length }).toEqual(before);
     expect(doc.pattern.extensions[NO_STITCH_KEY]).toBeUndefined();
     expect(doc.pattern.extensions['quillora.import.settings']).toBeUndefined();
+  });
+
+  it('keeps the run\'s kept-detail squares in the chart for the chart tools, and undo takes them away with the rest', () => {
+    const state = initialScreenState({ portrait: false, project: { craft: 'tapestry' } });
+    const facts = { width: 4, height: 2, pixelScale: 1, flatArtwork: false, analysis: { distinctColors: 3, hasTransparency: false, pixelScale: 1, looksLikePixelArt: false } };
+    const settings = { ...buildRunSettings(state, facts), cols: 4, rows: 2, keepDetailsId: 3 };
+    const result = { ...emptied, keptCells: Uint8Array.of(0, 1, 0, 0, 0, 1, 0, 0) };
+    const { pattern, command } = photoChart({ state, settings, result, fileName: 'Rosie.jpeg', units: 'metric', terms: 'US', t, nameOf: () => 'Red' });
+    const doc = new ChartDocument(pattern);
+    doc.execute(command);
+    expect(Array.from(keptDetailsMask(doc.pattern)!)).toEqual([0, 1, 0, 0, 0, 1, 0, 0]);
+    doc.undo();
+    expect(doc.pattern.extensions[KEPT_DETAILS_KEY]).toBeUndefined();
+    // Kept details switched off for the run: nothing is kept.
+    const off = photoChart({ state, settings: { ...settings, keepDetailsId: undefined }, result, fileName: '', units: 'metric', terms: 'US', t, nameOf: () => 'Red' });
+    const plain = new ChartDocument(off.pattern);
+    plain.execute(off.command);
+    expect(keptDetailsMask(plain.pattern)).toBeNull();
   });
 
   it.each([

@@ -31,6 +31,14 @@ describe('kept details in a run', () => {
     else expect(r.stats.keepDetails).toBeUndefined();
   });
 
+  it('hands the chart the protected squares, but not a guessed protection tidying may change', () => {
+    const middle = mask(5, 5, (x, y) => x === 2 && y === 2);
+    expect(Array.from(run(keep(middle)).keptCells!).map((v, i) => (v ? i : -1)).filter((i) => i >= 0)).toEqual([12]);
+    expect(run({}).keptCells).toBeUndefined();
+    expect(run(keep(mask(5, 5, () => false))).keptCells).toBeUndefined();
+    expect(run({ keepDetails: { mask: middle, eyes: [], simplify: 0, settings: { sharpen: 0 }, tidyMayChange: true } } as Partial<PhotoRunSettings>).keptCells).toBeUndefined();
+  });
+
   it('weighs protected squares up to the share they may take, within 1..weight', () => {
     expect(protectedWeight(0, 100, KEEP_DEFAULTS)).toBe(1);
     expect(protectedWeight(10, 0, KEEP_DEFAULTS)).toBe(1);

@@ -68,6 +68,9 @@ describe('image tools queue', () => {
     const mask = await ai.selectMask(prepared.job, { points: [{ x: 1, y: 0, keep: true }] });
     expect(mask).toMatchObject({ score: 0.75, mask: { width: 2, height: 1 } });
     expect(sim.callsTo('ai_select_mask')[0].args).toEqual({ picture: 1, points: [{ x: 1, y: 0, keep: true }], rect: null });
+    // A box goes as its two corners, the form the native side reads.
+    await ai.selectMask(prepared.job, { points: [], rect: { x: 10, y: 20, width: 30, height: 5 } });
+    expect(sim.callsTo('ai_select_mask')[1].args).toEqual({ picture: 1, points: [], rect: [10, 20, 40, 25] });
     prepare.resolve(null);
     await expect(prepared.done).resolves.toBeUndefined();
     await expect(up.done).rejects.toMatchObject({ kind: 'unavailable', message: 'no model' });
