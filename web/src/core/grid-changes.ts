@@ -26,6 +26,7 @@ import {
   type GridOperation,
   type GridRemap,
 } from './grid-geometry';
+import { KEPT_DETAILS_KEY, keptSquaresOf, keptSquaresValue, remapKeptSquares, turnKeptSquares, type KeptSquares } from './kept-squares';
 import { liveView } from './live-record';
 import {
   LETTERING_MARKS_KEY,
@@ -70,7 +71,15 @@ import {
 import { validateGridSize } from './pattern';
 
 /** The extension records bound to squares of the grid. */
-export const GRID_BOUND_KEYS = [FRACTIONAL_KEY, BACKSTITCH_KEY, LETTERING_MARKS_KEY, LAYERS_KEY, LETTERING_RECORDS_KEY, NO_STITCH_KEY] as const;
+export const GRID_BOUND_KEYS = [
+  FRACTIONAL_KEY,
+  BACKSTITCH_KEY,
+  LETTERING_MARKS_KEY,
+  LAYERS_KEY,
+  LETTERING_RECORDS_KEY,
+  NO_STITCH_KEY,
+  KEPT_DETAILS_KEY,
+] as const;
 
 /** Reads every grid-bound record into its live form (a chart opened by the document already has). */
 function liveRecords(pattern: Pattern): Records {
@@ -81,6 +90,7 @@ function liveRecords(pattern: Pattern): Records {
     backstitch: backstitchOf(pattern),
     marks: letteringMarksOf(pattern),
     records: letteringRecordsOf(pattern),
+    kept: keptSquaresOf(pattern),
   };
 }
 
@@ -91,6 +101,7 @@ interface Records {
   backstitch: BackstitchLines;
   marks: LetteringMarks | null;
   records: readonly LetteringRecord[];
+  kept: KeptSquares;
 }
 
 /** The grid-bound records written whole by a grid change; the layer stack is reshaped in place instead. */
@@ -107,6 +118,7 @@ function writeRecords(pattern: Pattern, next: WrittenRecords, newCols: number, n
     [LETTERING_MARKS_KEY]: letteringMarksValue(next.marks, newCols, newRows),
     [LETTERING_RECORDS_KEY]: letteringRecordsValue(next.records, newCols, newRows),
     [NO_STITCH_KEY]: next.noStitch && next.noStitch.count() > 0 ? liveView(next.noStitch) : undefined,
+    [KEPT_DETAILS_KEY]: keptSquaresValue(next.kept),
   };
   const changes: ExtensionChange[] = [];
   for (const key of GRID_BOUND_KEYS) {
@@ -298,8 +310,8 @@ function reshapeStack(stack: LayerStack | null, shape: GridShapeChange, stitched
 
 /**
  * A change of rows and columns. Undo rebuilds the old cells from the current
- * ones and from the removed squares' values, and restores the six grid-bound
- * records exactly as they were.
+ * ones and from the removed squares' values, and restores every grid-bound
+ * record exactly as it was.
  */
 export class GridRemapChange implements ChangeRecord {
   readonly kind = 'gridRemap';
@@ -357,6 +369,7 @@ export function applyRemap(pattern: Pattern, rowMap: Int32Array, colMap: Int32Ar
     backstitch: remapBackstitch(current.backstitch, remap),
     marks,
     records: remapRecords(current.records, remap),
+    kept: remapKeptSquares(current.kept, remap),
   };
   const removed = removedValues(pattern.cells, remap);
   const oldGrid = pattern.grid;
@@ -550,6 +563,7 @@ export function applyTurn(pattern: Pattern, op: GridOperation): GridTurnChange {
     backstitch: turnBackstitch(current.backstitch, op, cols, rows),
     marks,
     records: turnRecords(current.records, op, cols, rows),
+    kept: turnKeptSquares(current.kept, op, size.cols, size.rows),
   };
   const oldGrid = pattern.grid;
   const newGrid: Grid = { ...oldGrid, cols: size.cols, rows: size.rows };

@@ -17,6 +17,7 @@ export * from './edits';
 export * from './live-record';
 export * from './grid-geometry';
 export * from './no-stitch';
+export * from './kept-squares';
 export * from './object-stitches';
 export * from './lettering';
 export * from './layers';

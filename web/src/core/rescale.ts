@@ -11,6 +11,7 @@ import {
   type LayerText,
   type TextStamp,
 } from './layers';
+import { KEPT_DETAILS_KEY, KeptSquares, keptSquaresOf, keptSquaresValue } from './kept-squares';
 import { LETTERING_MARKS_KEY, LetteringMarks, letteringMarksOf, letteringMarksValue } from './lettering';
 import { liveView } from './live-record';
 import type { Pattern } from './model';
@@ -68,7 +69,7 @@ export interface RescaleAnswer {
   rows: RowsCheck;
 }
 
-const REBUILT = new Set([LAYERS_KEY, FRACTIONAL_KEY, BACKSTITCH_KEY, LETTERING_MARKS_KEY, NO_STITCH_KEY]);
+const REBUILT = new Set([LAYERS_KEY, FRACTIONAL_KEY, BACKSTITCH_KEY, LETTERING_MARKS_KEY, NO_STITCH_KEY, KEPT_DETAILS_KEY]);
 const RUN_CAP = 65_535;
 const TIE = 1e-9;
 
@@ -491,6 +492,19 @@ export function rescale(pattern: Pattern, target: { cols: number; rows: number }
     }
     const value = letteringMarksValue(next, place.cols, place.rows);
     if (value !== undefined) out.extensions[LETTERING_MARKS_KEY] = value;
+  }
+  // Kept-detail squares are sampled the same way, so a kept face stays kept at the new size.
+  const kept = keptSquaresOf(pattern);
+  if (!kept.isEmpty()) {
+    const next = new Uint8Array(place.cols * place.rows);
+    for (let r = 0; r < design.rows; r++) {
+      for (let c = 0; c < design.cols; c++) {
+        const src = sampleIndex(offset.row + r, offset.row, fr, rows) * cols + sampleIndex(offset.col + c, offset.col, fc, cols);
+        next[(offset.row + r) * place.cols + offset.col + c] = kept.cells[src]!;
+      }
+    }
+    const value = keptSquaresValue(new KeptSquares(place.cols, place.rows, next));
+    if (value !== undefined) out.extensions[KEPT_DETAILS_KEY] = value;
   }
 
   // Backstitch: coordinates in half squares, moved and scaled; lines that become a point go.
