@@ -91,6 +91,7 @@ export function toLayers(templateId: string, picture: GarmentIllustration | Fini
       snaps: picture.snaps, slits: picture.pocketSlits, zippers: [],
       zone: picture.view === 'back' ? { cx: 0, cy: yHps - 6, w: Math.min(2 * c2 - 4, 14), h: 8 } : null,
       bounds: picture.bounds, finished: picture.finished,
+      ...(picture.landmarks ? { landmarks: picture.landmarks } : {}),
     };
   }
   return {

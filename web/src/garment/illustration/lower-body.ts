@@ -106,6 +106,9 @@ export function dressPicture(draft: GarmentDraft, view: IllustrationView): Garme
     { id: 'waist', y: S, halfWidth: waist }, { id: 'bust', y: bustY, halfWidth: bust }, { id: 'underarm', y: underarm, halfWidth: bust },
     { id: 'hip', y: S - f.hipDepth!, halfWidth: hip }, { id: 'top', y: top, halfWidth: shoulder },
   ];
+  // The bust points sit on the bust line, the spacing apart (the front only: the back has none).
+  const spacing = draft.measurements.bustPointSpacing;
+  if (!back && typeof spacing === 'number' && spacing > 0) landmarks.push({ id: 'apex', y: bustY, halfWidth: Math.min(spacing / 2, bust) });
   return picture(view, draft, regions, [[[-waist, S], [waist, S]]], landmarks);
 }
 

@@ -62,6 +62,10 @@ export function topMarks(g: GarmentLayers, a: TopAnchors): Record<string, Measur
     armholeDepth: { pts: [[a.c2, a.ySp], [a.c2, a.yUa]], chip: [a.c2, (a.ySp + a.yUa) / 2] },
     backWaistLength: { pts: [[0, a.yHps], [0, a.waistY]], dot: true, chip: [0, (a.yHps + a.waistY) / 2] },
   };
+  const arm = upperArmMark(g, a.yUa);
+  if (arm) marks.upperArm = arm;
+  const apex = landmarkOf(g, 'apex');
+  if (apex) marks.bustPointSpacing = apexMark(apex);
   if (cuffMid) {
     marks.neckToWrist = { pts: [[0, a.yHps], [a.c2, a.ySp], cuffMid], dot: true, noTicks: true, chip: [a.c2, a.ySp] };
     marks.sleeveToUnderarm = { pts: [[a.d2, a.yUa], cuffMid], chip: [(a.d2 + cuffMid[0]) / 2, (a.yUa + cuffMid[1]) / 2] };
@@ -91,6 +95,44 @@ function crossings(poly: readonly Point[], y: number): number[] {
 const across = (y: number, x0: number, x1: number, wrap: boolean, chipX = (x0 + x1) / 2): MeasuringMark => ({ pts: [[x0, y], [x1, y]], ...(wrap ? { wrap } : {}), chip: [chipX, y] });
 const down = (x: number, y0: number, y1: number, dot = false): MeasuringMark => ({ pts: [[x, y0], [x, y1]], ...(dot ? { dot } : {}), chip: [x, (y0 + y1) / 2] });
 const landmarkOf = (g: GarmentLayers, id: string) => g.landmarks?.find((l) => l.id === id);
+
+/** How far down from the underarm the upper arm is looked for, in steps of half an inch. */
+const UPPER_ARM_SCAN = { step: 0.5, reach: 8, wide: 1.5 } as const;
+
+/**
+ * The upper arm across the right-hand sleeve: at the first height below the
+ * underarm where the sleeve shows wider than 1.5 in beside the body (the
+ * sleeve's top lies under the body, so only what shows past the body's edge
+ * counts). A sleeve that never shows that wide within 8 in is measured where it
+ * shows widest, so the number still has its line.
+ */
+export function upperArmMark(g: GarmentLayers, yUa: number): MeasuringMark | null {
+  const sleeves = g.layers.filter((l) => l.section === 'sleeves');
+  const right = sleeves.reduce<(typeof sleeves)[number] | null>((best, l) => {
+    const maxX = Math.max(...l.polygon.map((p) => p[0]));
+    return !best || maxX > Math.max(...best.polygon.map((p) => p[0])) ? l : best;
+  }, null);
+  if (!right) return null;
+  const bodies = g.layers.filter((l) => l.section === 'body');
+  let widest: { y: number; x0: number; x1: number } | null = null;
+  for (let k = 1; k * UPPER_ARM_SCAN.step <= UPPER_ARM_SCAN.reach; k++) {
+    const y = yUa - k * UPPER_ARM_SCAN.step;
+    const xs = crossings(right.polygon, y);
+    if (xs.length < 2) continue;
+    const edge = Math.max(-Infinity, ...bodies.flatMap((b) => crossings(b.polygon, y)));
+    const x0 = Math.max(xs[0]!, edge), x1 = xs.at(-1)!;
+    if (x1 - x0 > UPPER_ARM_SCAN.wide) return across(y, x0, x1, true);
+    if (x1 > x0 && (!widest || x1 - x0 > widest.x1 - widest.x0)) widest = { y, x0, x1 };
+  }
+  return widest && across(widest.y, widest.x0, widest.x1, true);
+}
+
+/**
+ * The bust-point spacing between the two points, a start dot on one. The
+ * points lie on the bust line, so the badge sits an inch under the line,
+ * clear of the bust's own.
+ */
+const apexMark = (apex: { y: number; halfWidth: number }): MeasuringMark => ({ pts: [[-apex.halfWidth, apex.y], [apex.halfWidth, apex.y]], dot: true, chip: [0, apex.y - 1] });
 
 /** A scarf's width across its hanging end and its length down it; an infinity scarf's width through the band and its length around the loop. */
 export function scarfMarks(g: GarmentLayers): Record<string, MeasuringMark> {
@@ -166,7 +208,7 @@ export function skirtMarks(g: GarmentLayers): Record<string, MeasuringMark> {
   };
 }
 
-/** A dress's girths, cross back, armhole at the shoulder point, back waist length and the skirt's length and hip depth. */
+/** A dress's girths, cross back, armhole at the shoulder point, back waist length, the skirt's length and hip depth, and the bust points. */
 export function dressMarks(g: GarmentLayers): Record<string, MeasuringMark> {
   const [bust, waist, hip, underarm, top] = ['bust', 'waist', 'hip', 'underarm', 'top'].map((id) => landmarkOf(g, id));
   if (!bust || !waist || !hip || !underarm || !top) return {};
@@ -183,10 +225,12 @@ export function dressMarks(g: GarmentLayers): Record<string, MeasuringMark> {
   const bodice = g.layers.find((l) => l.section === 'body');
   const tip = bodice?.polygon.filter((p) => p[0] > 0 && p[1] >= (underarm.y + top.y) / 2).sort((p, q) => q[0] - p[0])[0];
   if (tip) marks.armholeDepth = down(tip[0], tip[1], underarm.y);
+  const apex = landmarkOf(g, 'apex');
+  if (apex) marks.bustPointSpacing = apexMark(apex);
   return marks;
 }
 
-/** The zip hoodie's chest, hips, raglan depth, neck to wrist, back length and the head around the hood. */
+/** The zip hoodie's chest, hips, upper arm, raglan depth, neck to wrist, back length and the head around the hood. */
 export function hoodieMarks(g: GarmentLayers): Record<string, MeasuringMark> {
   const body = boundsOfLayers(g, (s) => s === 'body');
   const f = g.finished;
@@ -201,6 +245,8 @@ export function hoodieMarks(g: GarmentLayers): Record<string, MeasuringMark> {
     armholeDepth: down(half, body.maxY, yUa),
     backWaistLength: down(0, body.maxY, hem ? hem.maxY : body.minY, true),
   };
+  const arm = upperArmMark(g, yUa);
+  if (arm) marks.upperArm = arm;
   if (hem) marks.hips = across((hem.minY + hem.maxY) / 2, -half, half, true, half / 2);
   if (hood) marks.headCircumference = across((hood.minY + hood.maxY) / 2, hood.minX, hood.maxX, true, hood.maxX / 2);
   if (cuff) marks.neckToWrist = { pts: [[0, body.maxY], [(cuff.minX + cuff.maxX) / 2, (cuff.minY + cuff.maxY) / 2]], dot: true, noTicks: true, chip: [cuff.minX, (body.maxY + cuff.maxY) / 2] };

@@ -74,6 +74,8 @@ export interface FinishedGarmentLayers {
   pocketSlits: Point[][];
   bounds: Bounds;
   bustExtraHeightIn: number;
+  /** The front's bust points, for the measuring figure. */
+  landmarks?: IllustrationLandmark[];
   frontLap: 'rightOverLeft';
   gauge: GarmentGauge;
 }

@@ -55,8 +55,11 @@ export function womensPicture(geo: WomensGeometry, draft: GarmentDraft, input: G
     for (const strip of arcStrips(`collar_${i}`, 'collar', arc, geo.collarHeight, [0, 1], columns('collar'))) layers.push(layer(strip, front ? 'body.neck' : 'back.neck'));
   }
   const snaps = front ? snapPositions(geo).map((y): Point => [0, y]) : [];
+  // The bust points, on the front only: the pattern's point is measured from the snap band's middle.
+  const landmarks = front ? [{ id: 'apex', y: geo.bustPoint[1] + h, halfWidth: geo.bustPoint[0] + half }] : undefined;
   return {
     kind: 'finishedGarment', view, units: 'in', status: 'illustration', finished: { ...draft.finished }, layers, snaps, pocketSlits,
     bounds: boundsOf(layers.map((l) => l.polygon)), bustExtraHeightIn: shortRowsOf(input.cup ?? 'B') / geo.gauge.rpi, frontLap: 'rightOverLeft', gauge: { ...draft.gauge },
+    ...(landmarks ? { landmarks } : {}),
   };
 }

@@ -90,7 +90,8 @@ describe('fit-and-flare dresses', () => {
       ]);
       expect(p.bounds.maxX).toBeCloseTo(draft.finished.hemCircumference! / 4, 3);
       expect(p.seams[0]![0]![1]).toBeCloseTo(draft.finished.skirtLength!, 3);
-      expect(p.landmarks!.map((l) => l.id)).toEqual(['waist', 'bust', 'underarm', 'hip', 'top']);
+      // The bust points are on the front only.
+      expect(p.landmarks!.map((l) => l.id)).toEqual(['waist', 'bust', 'underarm', 'hip', 'top', ...(view === 'front' ? ['apex'] : [])]);
     }
   });
 });
