@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createPattern, LetteringMarks, letteringMarksValue, LETTERING_MARKS_KEY, selectRect, setCells } from '../../../src/core';
+import { createPattern, flipH, LetteringMarks, letteringMarksValue, LETTERING_MARKS_KEY, selectRect, setCells } from '../../../src/core';
 import { applyEnhanceReview, putBackEnhancePlace, setEnhanceStrength, startEnhance, tidyReviewOf } from '../../../src/editor/tools/tidy-review';
 import { startCloseLines } from '../../../src/editor/tools/close-lines';
 import { setEnhanceKeepDetails } from '../../../src/editor/tools/tidy-review';
@@ -145,5 +145,20 @@ describe('tidy rows and colors in the editor', () => {
       expect(tidyReviewOf(other.ctl)!.hasKept).toBe(false);
       expect([...tidyReviewOf(other.ctl)!.plan.indices]).toEqual(expect.arrayContaining([35, 37]));
     }
+  });
+
+  it('kept squares follow a flip of the chart: tidy leaves the specks where they went, and plans the one that was never kept', () => {
+    const pattern = drawn(SPECKS);
+    const mask = new Uint8Array(64);
+    mask[2 * 16 + 3] = mask[2 * 16 + 5] = 1;
+    pattern.extensions[KEPT_DETAILS_KEY] = keptDetailsRecord(mask, 16, 4);
+    const r = rig({ pattern });
+    r.doc.execute(flipH());
+    startEnhance(r.ctl);
+    const review = tidyReviewOf(r.ctl)!;
+    expect(review.kept).toBe(2);
+    expect(review.plan.indices).not.toContain(2 * 16 + 12);
+    expect(review.plan.indices).not.toContain(2 * 16 + 10);
+    expect(review.plan.indices).toContain(2 * 16 + 2);
   });
 });
