@@ -32,6 +32,12 @@ import {
 
 export const PREPARE_DELAY_MS = 150;
 
+/** Why a size is left out of a size package; each has its text "print.sizes.issue.{code}". */
+const SIZE_ISSUES = [
+  'verificationFailed', 'artworkTooLarge', 'draftFailed', 'damagedPiece', 'missingInput', 'conflictingInput', 'comingSoon',
+  'unavailableDefinition', 'invalidSize', 'unsupportedChart', 'missingDefinition', 'ambiguousDefinition',
+] as const;
+
 export type SizeMode = 'current' | 'all';
 export type Scope = 'piece' | 'garment';
 export type BrandPlacement = 'off' | 'cover' | 'everyPage';
@@ -135,8 +141,11 @@ const offeredSizes = (deps: Pick<PrintDialogDeps, 'packages' | 'chart'>) => pack
 
 /** Why only the chart's own size can print, as a string key, or null. */
 function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): string | null {
-  if (!packagesOf(deps)) return 'print.sizes.unavailable';
-  return offeredSizes(deps).length > 0 ? null : 'print.sizes.confirmTable';
+  const packages = packagesOf(deps);
+  if (!packages) return 'print.sizes.unavailable';
+  if (offeredSizes(deps).length > 0) return null;
+  // Only a builder that takes the maker's own size table can be asked to confirm one.
+  return packages.validateWorksheet ? 'print.sizes.confirmTable' : 'print.sizes.unavailable';
 }
 
 export class PrintSession extends SnapshotStore<PrintDialogState> {
@@ -467,6 +476,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const keys = [
       'print.prepare.tooLarge', 'print.prepare.unexpected', 'print.prepare.noPieces', 'print.prepare.unreadablePiece', 'print.prepare.pieceNumber',
       'print.prepare.invalidQuantity', 'print.prepare.cannotGrade', 'print.prepare.missingPiece', 'print.prepare.pieceProblem',
+      ...SIZE_ISSUES.map((code) => `print.sizes.issue.${code}`),
     ];
     // Placeholders stay as they are, so the worker fills them in.
     const raw = Object.fromEntries(keys.map((key) => [key, this.deps.t(key, { piece: '{piece}', number: '{number}', quantity: '{quantity}', reason: '{reason}' })]));

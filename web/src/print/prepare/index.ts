@@ -4,7 +4,9 @@ export { BUDGET_CELLS, BUDGET_WORK, checkPreparationBudget, GradingBudgetError, 
 export { CANCELLED_MESSAGE, isCancelled, PreparationCancelled, PreparationError } from './errors';
 export { chartDocumentInput, yarnLookupFrom, type ChartInputRequest } from './chart-input';
 export { plainGarmentCover, type GarmentCoverRenderer } from './garment-cover';
-export { PRINT_PACKAGES, type PackageContext, type PrintPackages } from './packages';
+export type { PackageContext, PrintPackages } from './packages';
+export { PRINT_PACKAGES } from './print-packages';
+export { GarmentPackages, packagePieces } from './garment-packages';
 export { preparePrintDocuments, type PrepareOptions, type PreparationWorker } from './prepare-print-documents';
 export { fontsFromBytes, needsPackage, runPreparation } from './steps';
 export { receiveDocument, sendDocument, type SentDocument } from './transfer';

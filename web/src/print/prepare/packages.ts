@@ -3,7 +3,8 @@
  * drafts the requested sizes and lays out their documents; the preparation
  * gives it the fonts, the budget to charge, a step that reports progress and
  * sees cancellation, and the single-chart input so every document shares one
- * page plan. Without a builder the preparation prints the charts as they are.
+ * page plan. Without a builder the preparation prints the charts as they are; this
+ * build's builder is `PRINT_PACKAGES` (print-packages.ts).
  */
 import type { Pattern } from '../../core';
 import type { Lookup } from '../../strings';
@@ -36,6 +37,3 @@ export interface PrintPackages {
   /** Drafts the requested sizes and lays out the package. */
   prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult>;
 }
-
-/** The package builder of this build; none yet, so charts print as they are. */
-export const PRINT_PACKAGES: PrintPackages | null = null;

@@ -197,14 +197,14 @@ describe('the preview', () => {
   });
 
   it('asks for a confirmed size table when the builder offers no sizes', async () => {
-    const { session } = sessionFor({ packages: { offeredSizes: () => [], prepare: vi.fn() } });
+    const { session } = sessionFor({ packages: { offeredSizes: () => [], validateWorksheet: vi.fn(), prepare: vi.fn() } });
     await session.open();
     session.sizeModeKey('ArrowDown');
     expect(session.get()).toMatchObject({ sizeMode: 'current', sizesReason: 'print.sizes.confirmTable' });
   });
 
   it('keeps other sizes closed when no package builder exists, whatever the keys', async () => {
-    const { session } = sessionFor();
+    const { session } = sessionFor({ packages: null });
     await session.open();
     for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
     expect(session.get().sizeMode).toBe('current');

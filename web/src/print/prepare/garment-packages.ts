@@ -1,0 +1,260 @@
+/**
+ * The package builder of this build: a garment's pieces as one package, and
+ * a garment in several sizes (each size drafted by the pattern maker,
+ * checked, and printed with one colour key, a sizing table, every size's
+ * charts and the written rows of all sizes combined).
+ */
+import type { Pattern } from '../../core';
+import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type DraftedGarment } from '../../garment';
+import type { PrintDocument, PrintDocumentInput } from '../print-document';
+import { layoutPrintDocument } from '../print-document';
+import type { PrintTranslator } from '../print-wording';
+import { printInstructions } from '../written-instructions';
+import {
+  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, sizeGradingCapability, sizingTablePages,
+  type GarmentPackageWords, type GradingCapability, type PackagePiece,
+} from '../packages';
+import { PreparationError } from './errors';
+import type { PackageContext, PrintPackages } from './packages';
+import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
+
+const NO_SECTIONS = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false } as const;
+
+/** The package's pieces from the request: names, how often each is made and the sleeve side from the pattern maker's record. */
+export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities'>, patterns: readonly Pattern[]): PackagePiece[] {
+  return patterns.map((pattern, i) => {
+    const record = readPatternMakerRecord(pattern.extensions[PATTERN_MAKER_KEY]);
+    const recordQty = record && Number.isInteger(record.qty) ? (record.qty as number) : null;
+    const side = record?.sleeveSide === 'left' || record?.sleeveSide === 'right' ? record.sleeveSide : undefined;
+    return {
+      id: request.pieceKeys?.[i] ?? (typeof record?.pieceId === 'string' ? record.pieceId : String(i)),
+      name: request.pieceNames[i]?.trim() || (typeof record?.pieceName === 'string' ? record.pieceName : ''),
+      quantity: request.pieceQuantities?.[i] ?? recordQty ?? 1,
+      pattern, notes: [],
+      ...(side ? { sleeveSide: side } : {}),
+    };
+  });
+}
+
+const pieceIdOf = (pattern: Pattern): string | null => {
+  const id = readPatternMakerRecord(pattern.extensions[PATTERN_MAKER_KEY])?.pieceId;
+  return typeof id === 'string' ? id : null;
+};
+
+function wordsOf(translator: PrintTranslator): GarmentPackageWords {
+  return {
+    sleeve: translator.text('print.doc.package.sleeve'), makeTwice: translator.text('print.doc.package.makeTwice'),
+    tool: translator.text('print.doc.package.tool'), notions: translator.text('print.doc.package.notions'),
+  };
+}
+
+function translatorOf(context: PackageContext, pattern: Pattern): PrintTranslator {
+  return context.chartInput(pattern).translator!;
+}
+
+/** The refusal of a garment that cannot be drafted in other sizes, in the maker's words. */
+function gradingRefusal(capability: GradingCapability, pieces: readonly PackagePiece[], context: PackageContext): PreparationError {
+  const reason = capability.reason;
+  if (!reason) return new PreparationError(context.text('print.prepare.cannotGrade'));
+  const issue = context.text(`print.sizes.issue.${reason.code}`);
+  const piece = reason.pieceId ? pieces.find((p) => p.id === reason.pieceId) : undefined;
+  if (reason.pieceId) return new PreparationError(context.text('print.prepare.pieceProblem', { piece: piece?.name || reason.pieceId, reason: issue }));
+  return new PreparationError(issue.charAt(0).toUpperCase() + issue.slice(1));
+}
+
+interface DraftedSize { size: string; pieces: PackagePiece[]; finished: Readonly<Record<string, number>> }
+
+const cellsOf = (pieces: readonly PackagePiece[]) => pieces.reduce((n, p) => n + p.pattern.grid.cols * p.pattern.grid.rows * p.quantity, 0);
+
+/** One size's pieces, those the request prints, named as the garment names them. */
+function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): PackagePiece[] {
+  const ids = new Map(wanted.map((p) => [pieceIdOf(p.pattern) ?? p.id, p]));
+  return drafted.patterns.pieces.flatMap(({ piece, pattern }) => {
+    const asked = ids.get(piece.id);
+    if (!asked) return [];
+    return [{ ...asked, quantity: piece.qty, pattern, ...(piece.sleeveSide ? { sleeveSide: piece.sleeveSide } : {}) }];
+  });
+}
+
+export class GarmentPackages implements PrintPackages {
+  offeredSizes(pattern: Pattern): readonly string[] {
+    if (!Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY)) return [];
+    const capability = sizeGradingCapability([{ key: 'piece', status: 'ok', pattern }]);
+    return capability.available ? capability.sizes : [];
+  }
+
+  async prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult> {
+    const all = packagePieces(request, request.pieces as readonly Pattern[]);
+    const keys = request.pieceKeys ?? all.map((p) => p.id);
+    const chosen = request.pieceIds.length ? request.pieceIds.map((id) => {
+      const index = keys.indexOf(id);
+      if (index < 0) throw new PreparationError(context.text('print.prepare.missingPiece', { piece: id }));
+      return all[index]!;
+    }) : all;
+    const first = chosen[0]!.pattern;
+    const inputFor = (pattern: Pattern) => context.chartInput(pattern);
+    const words = wordsOf(translatorOf(context, first));
+    const cover = request.renderGarmentCover && all.length > 1 ? context.garmentCover(all.map((p) => p.pattern)) : request.coverPicture;
+    const result = (documents: PrintDocument[], multisize: PrepareResult['multisize'], capability: GradingCapability | null): PrepareResult => ({
+      documents, multisize, writtenAvailable: true, currentEssentialsAvailable: true, chartGrid: { cols: first.grid.cols, rows: first.grid.rows },
+      capability: capability ? { available: capability.available, sizes: capability.sizes, currentSize: capability.currentSize, garmentId: capability.garmentId, reason: capability.reason?.code ?? null } : null,
+    });
+
+    if (request.requestedSizes.length === 0) {
+      await context.step({ phase: 'layout', done: 0, total: 1 });
+      const { front, pieces, terms } = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
+      const documents = layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
+      await context.step({ phase: 'layout', done: 1, total: 1 });
+      return result(documents, null, null);
+    }
+
+    // Sizes: the garment is drafted again in each, from the request it was made with.
+    const capability = sizeGradingCapability(all.map((p) => ({ key: p.id, status: 'ok' as const, pattern: p.pattern })));
+    if (!capability.available) throw gradingRefusal(capability, all, context);
+    const sizes = request.requestedSizes;
+    const drafted: DraftedSize[] = [];
+    const excluded: ExcludedSize[] = [];
+    for (const [i, size] of sizes.entries()) {
+      await context.step({ phase: 'drafting', done: i, total: sizes.length, size });
+      const graded = gradeSizes(capability, [size], context.text('print.prepare.unexpected'));
+      for (const e of graded.excluded) excluded.push({ size: e.size, pieceId: e.pieceId, code: e.code });
+      for (const s of graded.sizes) {
+        const pieces = sizePieces(s.drafted, chosen);
+        const cells = cellsOf(pieces);
+        context.budget.charge(cells, cells);
+        drafted.push({ size: s.size, pieces, finished: s.drafted.draft.finished });
+      }
+    }
+    await context.step({ phase: 'layout', done: 0, total: 1 });
+    const documents = this.sizePackage(request, context, drafted, excluded, { inputFor, words, cover });
+    await context.step({ phase: 'layout', done: 1, total: 1 });
+    return result(documents, { sizes: drafted.map((d) => d.size), excluded }, capability);
+  }
+
+  private sizePackage(
+    request: PrepareRequest, context: PackageContext, drafted: DraftedSize[], excluded: ExcludedSize[],
+    o: { inputFor: (pattern: Pattern) => PrintDocumentInput; words: GarmentPackageWords; cover: PrepareRequest['coverPicture'] },
+  ): PrintDocument[] {
+    const { settings, title } = request;
+    const tr = translatorOf(context, request.pieces[0]!);
+    if (drafted.length === 0) return [excludedNotes(request, context, excluded, o.inputFor)];
+    if (drafted.length === 1) {
+      const { front, pieces, terms } = garmentPackageInputs({
+        pieces: drafted[0]!.pieces, title, settings, inputFor: o.inputFor, coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes,
+        coverNote: tr.text('print.doc.sizes.one', { size: drafted[0]!.size }),
+      });
+      return layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
+    }
+
+    // Written rows are combined per piece across sizes; a size whose rows cannot be combined is left out.
+    let kept = drafted;
+    let combined: { name: string; pattern: Pattern; text: string }[] = [];
+    if (settings.sections.instructions) {
+      for (;;) {
+        const failed = combineAll(kept, tr);
+        if (failed.kind === 'ok') { combined = failed.pieces; break; }
+        excluded.push({ size: failed.size, pieceId: failed.pieceId, code: 'verificationFailed' });
+        kept = kept.filter((d) => d.size !== failed.size);
+        if (kept.length < 2) return this.sizePackage(request, context, kept, excluded, o);
+      }
+    }
+    const sizeList = kept.map((d) => d.size).join(', ');
+    const largest = kept.reduce((a, b) => (cellsOf(b.pieces) > cellsOf(a.pieces) ? b : a));
+    const others = kept.filter((d) => d !== largest).flatMap((d) => d.pieces.map((p) => p.pattern));
+    const table = materialTable([...largest.pieces.map((p) => p.pattern), ...others]);
+    const parts = garmentPackageInputs({
+      pieces: largest.pieces, title, settings: { ...settings, sections: { ...settings.sections, chart: false, instructions: false } }, inputFor: o.inputFor,
+      coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes, additionalKeyPatterns: others, table,
+      coverNote: [tr.text('print.doc.sizes.title', { sizes: sizeList }), tr.text('print.doc.sizes.keyCountSize', { size: largest.size })].join('\n\n'),
+    });
+    const inputs: PrintDocumentInput[] = [];
+    if (parts.front) inputs.push(parts.front);
+    // The sizing table: finished measurements per size, laid out on the front matter's page.
+    const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title);
+    if (sizing) inputs.push(sizing);
+    if (settings.sections.chart) {
+      for (const piece of largest.pieces) {
+        const id = pieceIdOf(piece.pattern);
+        for (const size of kept) {
+          const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
+          if (!own) continue;
+          const base = o.inputFor(table.apply(own.pattern));
+          inputs.push({
+            ...base, settings: { ...settings, sections: { ...NO_SECTIONS, chart: true } },
+            info: { ...base.info, title: tr.text('print.doc.sizes.pieceInSize', { piece: own.name, size: size.size }) }, instructions: null,
+          });
+        }
+      }
+    }
+    for (const piece of combined) {
+      const base = o.inputFor(table.apply(piece.pattern));
+      inputs.push({
+        ...base, settings: { ...settings, sections: { ...NO_SECTIONS, instructions: true } }, info: { ...base.info, title: piece.name },
+        instructions: { state: 'included', text: piece.text, rows: [] },
+      });
+    }
+    if (parts.terms) inputs.push(parts.terms);
+    return layoutNumbered(inputs);
+  }
+}
+
+type Combination = { kind: 'ok'; pieces: { name: string; pattern: Pattern; text: string }[] } | { kind: 'failed'; size: string; pieceId: string | null };
+
+/** Every piece's written rows over the sizes, or the first size whose rows do not combine. */
+function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator): Combination {
+  const words = { sizeHeading: (size: string) => tr.text('print.doc.sizes.sizeHeading', { size }), allSizes: tr.text('print.doc.sizes.allSizes') };
+  const pieces: { name: string; pattern: Pattern; text: string }[] = [];
+  for (const piece of sizes[0]!.pieces) {
+    const id = pieceIdOf(piece.pattern);
+    const texts: { size: string; text: string }[] = [];
+    for (const size of sizes) {
+      const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
+      if (!own) return { kind: 'failed', size: size.size, pieceId: id };
+      const written = printInstructions(own.pattern);
+      if (written.state !== 'included') return { kind: 'failed', size: size.size, pieceId: id };
+      texts.push({ size: size.size, text: written.text });
+    }
+    try {
+      const combined = combineSizeTexts(texts, words);
+      const make = piece.quantity > 1 ? [tr.text('print.doc.sizes.pieceMake', { count: piece.quantity })] : [];
+      pieces.push({ name: piece.name, pattern: piece.pattern, text: [...make, combined.text].join('\n') });
+    } catch (error) {
+      if (!(error instanceof CombineSizeError)) throw error;
+      // The size whose text would not read back; the last one when the message names none.
+      const named = sizes.find((s) => error.message.endsWith(` ${s.size}`));
+      return { kind: 'failed', size: (named ?? sizes.at(-1)!).size, pieceId: id };
+    }
+  }
+  return { kind: 'ok', pieces };
+}
+
+/** A notes page listing the sizes left out, when no size could be drafted. */
+function excludedNotes(request: PrepareRequest, context: PackageContext, excluded: readonly ExcludedSize[], inputFor: (p: Pattern) => PrintDocumentInput): PrintDocument {
+  const base = inputFor(request.pieces[0]!);
+  const tr = base.translator!;
+  const lines = [tr.text('print.doc.sizes.excluded'), ...excluded.map((e) => `${tr.text('print.doc.sizes.skipped', { size: e.size })} — ${context.text(`print.sizes.issue.${e.code}`)}`)];
+  return layoutPrintDocument({
+    ...base, settings: { ...request.settings, sections: { ...NO_SECTIONS, notes: true } }, info: { ...base.info, title: request.title, notes: lines.join('\n') }, instructions: null,
+  });
+}
+
+/** The sizing table's document: each size's finished measurements, one column a size. */
+function sizingInput(sizes: readonly DraftedSize[], tr: PrintTranslator, base: PrintDocumentInput, title: string): PrintDocumentInput | null {
+  const fields = new Map<string, { label: string; values: Map<string, number> }>();
+  for (const size of sizes) {
+    for (const field of measurementFields({ ...size.finished })) {
+      if (field.visibility !== 'finished') continue;
+      const row = fields.get(field.meaning) ?? { label: field.label, values: new Map() };
+      row.values.set(size.size, field.value);
+      fields.set(field.meaning, row);
+    }
+  }
+  if (fields.size === 0) return null;
+  const number = new Intl.NumberFormat(tr.locale, { maximumFractionDigits: 1 });
+  const measurements = [...fields.values()].map((row) => [row.label, ...sizes.map((s) => (row.values.has(s.size) ? number.format(row.values.get(s.size)!) : '—'))]);
+  const layout = layoutPrintDocument({ ...base, settings: { ...base.settings, sections: { ...NO_SECTIONS, notes: true } }, info: { ...base.info, notes: ' ' }, instructions: null });
+  const pages = sizingTablePages(base.fonts, {
+    title: tr.text('print.doc.sizes.combinedSizing'), columns: ['', ...sizes.map((s) => s.size)], measurements, yarn: [],
+  }, layout.content, (t) => base.wording.pieceHeadingContinued({ piece: t }));
+  return { ...base, settings: { ...base.settings, sections: { ...NO_SECTIONS } }, info: { ...base.info, title }, sizeTablePages: pages, instructions: null };
+}
