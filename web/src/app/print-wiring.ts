@@ -85,23 +85,29 @@ export function printWiring(core: Core): () => void {
 
   function openPrint(): void {
     const opened = session();
-    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened });
+    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false) });
   }
 
-  // The copies are the chart as Print / Export lays it out with its saved settings; a garment or
-  // package shown there has no pages here, and the dialog offers the way back to Print / Export.
+  // From the File menu the copies are the chart as Print / Export lays it out with its saved settings;
+  // from Print / Export they are what the dialog shows, a garment or size package prepared again per buyer.
   async function openBuyerCopies(): Promise<void> {
-    const tab = activeChart(core.documents);
     const opened = session();
-    if (!tab?.doc || !opened) return;
+    if (!opened) return;
     await opened.open();
+    showBuyerCopies(opened, true);
+  }
+
+  function showBuyerCopies(opened: PrintSession, fromMenu: boolean): void {
+    const tab = activeChart(core.documents);
+    if (!tab?.doc) return;
     const copies = opened.buyerCopies();
     const { limits, headers } = buyerCopiesSettings(core.remoteConfig?.config().flags.buyerCopies);
     const title = copies?.title ?? tab.doc.pattern.meta.title ?? tab.name;
     const deps: BuyerCopiesDeps = {
       files: core.services.files, storage: core.services.storage, log: core.log,
       pageCount: copies?.pageCount ?? 0,
-      backToPrint: openPrint,
+      // Over Print / Export, closing the copies dialog is the way back.
+      backToPrint: fromMenu ? openPrint : () => undefined,
       title,
       patternId: tab.doc.pattern.id || title,
       defaultFolder: tab.path ? folderOf(tab.path) : null,

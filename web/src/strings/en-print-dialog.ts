@@ -7,6 +7,7 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "toast.show": "Show",
   "print.action.print": "Print…",
   "print.action.pdf": "Save as PDF…",
+  "print.action.buyerCopies": "Copies for buyers…",
   "print.action.stop": "Stop",
   "print.fileFilter.pdf": "PDF document",
   "print.group.chart": "Chart",

@@ -369,6 +369,8 @@ function Pages({ session }: { session: PrintSession }) {
 export function PrintDialog({ dialog, close }: DialogViewProps) {
   const { t } = useOverlayContext();
   const session = dialog.session as PrintSession;
+  // Copies for buyers of what the dialog shows, where the program offers them.
+  const openBuyerCopies = typeof dialog.openBuyerCopies === 'function' ? (dialog.openBuyerCopies as () => void) : null;
   const state = useStore(session);
   useEffect(() => {
     void session.open();
@@ -404,6 +406,9 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
         <>
           <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
           <button type="button" className="ql-button" disabled={!usable} aria-disabled={busy || undefined} data-print-action="print" onClick={() => void session.print()}>{t('print.action.print')}</button>
+          {openBuyerCopies && (
+            <button type="button" className="ql-button" disabled={!usable || state.preparing !== null} aria-disabled={busy || undefined} data-print-action="buyerCopies" onClick={() => { if (!busy) openBuyerCopies(); }}>{t('print.action.buyerCopies')}</button>
+          )}
           <button type="button" className="ql-button ql-button--primary" disabled={!usable} aria-disabled={busy || undefined} data-print-action="pdf" onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
         </>
       )}

@@ -397,18 +397,37 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
 
   /**
    * Copies for buyers of what the dialog shows: the chart laid out again
-   * with each buyer's mark, as the pages are now. Null until the fonts are in,
-   * and while a package or garment is shown (those are prepared in the worker).
+   * with each buyer's mark, as the pages are now; a garment or a size
+   * package is prepared again with each mark, through the same builders as
+   * the preview. Null until the fonts are in and pages are shown.
    */
   buyerCopies(): { pageCount: number; title: string; prepareMark(plan: MarkPlan): PreparedBuyerMark; makePdf(plan: MarkPlan): Promise<Uint8Array> } | null {
     const state = this.get();
-    if (state.status !== 'ready' || !this.fonts || this.needsWorker() || state.documents.length === 0) return null;
+    if (state.status !== 'ready' || !this.fonts || state.documents.length === 0 || state.preparing) return null;
     const input = this.chartInput(state.settings);
+    const prepareMark = (plan: MarkPlan) => prepareBuyerMark(plan, input.wording, input.fonts);
+    const pdf = (documents: readonly PrintDocument[], plan: MarkPlan) => buyerCopyPdf(documents, plan.title, { now: this.deps.now() });
+    if (!this.needsWorker()) {
+      return {
+        pageCount: state.pageCount, title: state.documents[0]!.info.title, prepareMark,
+        makePdf: (plan) => pdf([layoutPrintDocument(withBuyerMark(input, plan, input.wording, input.fonts))], plan),
+      };
+    }
+    // The request as the preview was prepared, now carrying the buyer's mark.
+    const request = { ...this.request(), strings: this.strings() };
+    const { garment } = this.deps.chart;
     return {
       pageCount: state.pageCount,
-      title: state.documents[0]!.info.title,
-      prepareMark: (plan) => prepareBuyerMark(plan, input.wording, input.fonts),
-      makePdf: (plan) => buyerCopyPdf([layoutPrintDocument(withBuyerMark(input, plan, input.wording, input.fonts))], plan.title, { now: this.deps.now() }),
+      title: state.scope === 'garment' && garment ? this.deps.chart.fileName : state.documents[0]!.info.title,
+      prepareMark,
+      makePdf: async (plan) => {
+        const { plan: _plan, simplified: _s, shortened: _c, ...mark } = prepareMark(plan);
+        const marked = { ...request, inputOptions: { ...request.inputOptions, buyerMark: mark } };
+        const packages = packagesOf(this.deps);
+        const prepare = this.deps.prepare ?? preparePrintDocuments;
+        const result = await prepare(marked, { fonts: this.fonts!, ...(packages !== PRINT_PACKAGES ? { packages } : {}) });
+        return pdf(result.documents, plan);
+      },
     };
   }
 

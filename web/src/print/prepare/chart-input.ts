@@ -58,5 +58,6 @@ export function chartDocumentInput(request: ChartInputRequest): PrintDocumentInp
     ...(options.includeMakingEssentials ? { includeMakingEssentials: true } : {}),
     ...(options.requiredChartsNote ? { requiredChartsNote: options.requiredChartsNote } : {}),
     ...(options.garmentConstructionNote ? { garmentConstructionNote: options.garmentConstructionNote } : {}),
+    ...(options.buyerMark ? { buyerMark: options.buyerMark } : {}),
   };
 }

@@ -11,7 +11,7 @@ import { defaultPrintSettings, type PrintSettings } from '../../../src/print/pri
 import {
   exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
-import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
+import { preparePrintDocuments, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
 import { findBuyerMarkInPdf } from '../../../src/print/buyers';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
@@ -400,12 +400,21 @@ describe('copies for buyers of what the dialog shows', () => {
     expect(found.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
   });
 
-  it('has none while a whole garment is shown, which the worker prepares', async () => {
-    const piece = (key: string) => ({ key, name: key, pattern: stripedChart('graphghan', 10, 10) });
-    const { session } = sessionFor({}, { garment: { title: 'Set', pieces: [piece('back'), piece('front')] } });
+  it('prepares a whole garment again with each buyer’s mark, so every document of the package carries it', async () => {
+    const piece = (key: string) => ({ key, name: key, pattern: stripedChart('graphghan', 30, 30) });
+    const requests: PrepareRequest[] = [];
+    const prepare = (request: PrepareRequest, options: PrepareOptions) => { requests.push(request); return preparePrintDocuments(request, { ...options, createWorker: null }); };
+    const { session } = sessionFor({ prepare, schedule: (run) => { run(); return () => undefined; } }, { garment: { title: 'Set', pieces: [piece('back'), piece('front')] } });
     await session.open();
     session.setScope('garment');
-    expect(session.get().scope).toBe('garment');
-    expect(session.buyerCopies()).toBeNull();
+    await vi.waitFor(() => expect(session.get().documents.length).toBeGreaterThan(1));
+    const copies = session.buyerCopies()!;
+    expect([copies.title, copies.pageCount]).toEqual(['Harbour Lights', session.get().pageCount]);
+    const plan = { name: 'Bo Dahl', order: '#1234', copyId: '8badf00d', madeOn: '2026-12-17', title: copies.title, placement: 'bottom' as const };
+    const found = findBuyerMarkInPdf(await copies.makePdf(plan));
+    expect([found.status, found.copyId, found.mark?.name]).toEqual(['found', '8badf00d', 'Bo Dahl']);
+    expect(found.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
+    expect(requests.at(-1)!.inputOptions.buyerMark?.line).toContain('Bo Dahl');
+    expect(requests.at(-1)!.pieces).toHaveLength(2);
   });
 });
