@@ -83,6 +83,7 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "brand.print.where.noCover": "The cover is turned off, so the brand will not print.",
   "print.sizes.justMy": "Just my size",
   "print.sizes.every": "Every size",
+  "print.sizes.pickOne": "Size to print",
   "print.sizes.confirmTable": "Confirm a size table for this chart to print it in other sizes.",
   "print.sizes.unavailable": "Other sizes are not available for this chart yet.",
   "print.sizes.preparing": "Preparing {count, plural, one {# size} other {# sizes}}…",

@@ -76,7 +76,7 @@ function Preview({ session }: { session: PrintSession }) {
 function SizeModes({ session }: { session: PrintSession }) {
   const { t } = useOverlayContext();
   const state = useStore(session);
-  const modes: [SizeMode, string][] = [['current', t('print.sizes.justMy')], ['all', t('print.sizes.every')]];
+  const modes: [Exclude<SizeMode, 'selected'>, string][] = [['current', t('print.sizes.justMy')], ['all', t('print.sizes.every')]];
   const onKeyDown = (e: KeyboardEvent) => {
     if (!session.sizeModeKey(e.key)) return;
     e.preventDefault();
@@ -88,7 +88,7 @@ function SizeModes({ session }: { session: PrintSession }) {
       <legend>{t('print.group.sizes')}</legend>
       <div role="radiogroup" aria-label={t('print.group.sizes')} onKeyDown={onKeyDown}>
         {modes.map(([mode, label]) => {
-          const on = state.sizeMode === mode;
+          const on = state.sizeMode === mode || (mode === 'current' && state.sizeMode === 'selected');
           const blocked = mode !== 'current' && !!state.sizesReason;
           return (
             <button key={mode} type="button" role="radio" aria-checked={on} aria-disabled={blocked || undefined} tabIndex={on ? 0 : -1}
@@ -96,6 +96,15 @@ function SizeModes({ session }: { session: PrintSession }) {
           );
         })}
       </div>
+      {!state.sizesReason && state.sizeMode !== 'all' && state.sizes.length > 0 && (
+        <label className="ql-print__fields">
+          {t('print.sizes.pickOne')}
+          <select value={state.selectedSizes[0] ?? state.currentSize ?? ''} data-size-picker onChange={(e) => session.pickSize(e.currentTarget.value)}>
+            {state.currentSize === null && <option value="" disabled />}
+            {state.sizes.map((size) => <option key={size} value={size}>{size}</option>)}
+          </select>
+        </label>
+      )}
       {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
       {state.preparing && <p className="ql-print__note" aria-live="polite">{state.preparing.phase === 'drafting'
         ? t('print.prepare.size', { done: state.preparing.done, total: state.preparing.total })

@@ -38,7 +38,8 @@ const SIZE_ISSUES = [
   'unavailableDefinition', 'invalidSize', 'unsupportedChart', 'missingDefinition', 'ambiguousDefinition',
 ] as const;
 
-export type SizeMode = 'current' | 'all';
+/** The chart's own size, every size, or the one size picked in place of the chart's own. */
+export type SizeMode = 'current' | 'all' | 'selected';
 export type Scope = 'piece' | 'garment';
 export type BrandPlacement = 'off' | 'cover' | 'everyPage';
 
@@ -93,6 +94,10 @@ export interface PrintDialogState {
   choiceReason: string | null;
   scope: Scope;
   sizeMode: SizeMode;
+  /** The sizes offered, the chart's own among them, and the size picked in the mode "selected". */
+  sizes: readonly string[];
+  currentSize: string | null;
+  selectedSizes: readonly string[];
   sizesReason: string | null;
   range: PageRange;
   placement: BrandPlacement;
@@ -169,6 +174,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     super({
       status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
       packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
+      sizes: offeredSizes(deps), currentSize: packagesOf(deps)?.currentSize?.(pattern) ?? null, selectedSizes: [],
       sizesReason: sizesReasonOf(deps),
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
@@ -226,8 +232,10 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
 
   /** Arrow keys move between the two size modes (wrapping); Home and End jump to the ends. */
   sizeModeKey(key: string): boolean {
-    const modes: SizeMode[] = ['current', 'all'];
-    const at = modes.indexOf(this.get().sizeMode);
+    const modes: ('current' | 'all')[] = ['current', 'all'];
+    // A picked size belongs to the first mode, "just my size".
+    const mode = this.get().sizeMode;
+    const at = modes.indexOf(mode === 'selected' ? 'current' : mode);
     const next = key === 'ArrowDown' || key === 'ArrowRight' ? (at + 1) % modes.length
       : key === 'ArrowUp' || key === 'ArrowLeft' ? (at + modes.length - 1) % modes.length
         : key === 'Home' ? 0 : key === 'End' ? modes.length - 1 : -1;
@@ -236,10 +244,20 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     return true;
   }
 
-  setSizeMode(mode: SizeMode): void {
+  setSizeMode(mode: 'current' | 'all'): void {
     if (mode !== 'current' && this.get().sizesReason) return;
     if (mode === this.get().sizeMode) return;
-    this.patch({ sizeMode: mode });
+    this.patch({ sizeMode: mode, selectedSizes: [] });
+    this.rebuild();
+  }
+
+  /** Picks the one size to print: the chart's own is the mode "current", any other the mode "selected". */
+  pickSize(size: string): void {
+    const { sizes, currentSize, sizesReason, sizeMode, selectedSizes } = this.get();
+    if (sizesReason || !sizes.includes(size)) return;
+    const next: Pick<PrintDialogState, 'sizeMode' | 'selectedSizes'> = size === currentSize ? { sizeMode: 'current', selectedSizes: [] } : { sizeMode: 'selected', selectedSizes: [size] };
+    if (next.sizeMode === sizeMode && next.selectedSizes.join('\u0000') === selectedSizes.join('\u0000')) return;
+    this.patch(next);
     this.rebuild();
   }
 
@@ -451,7 +469,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       strings: {}, locale: this.deps.locale, choice: state.choice,
       inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
-      requestedSizes: state.sizeMode === 'all' ? [...offeredSizes(this.deps)] : [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
+      requestedSizes: state.sizeMode === 'all' ? [...state.sizes] : state.sizeMode === 'selected' ? [...state.selectedSizes] : [],
+      pieceIds: [], yarnLookup: { facts: [], lots: [] },
     };
   }
 

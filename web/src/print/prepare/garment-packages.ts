@@ -78,9 +78,17 @@ function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): P
 
 export class GarmentPackages implements PrintPackages {
   offeredSizes(pattern: Pattern): readonly string[] {
-    if (!Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY)) return [];
+    return this.capabilityOf(pattern)?.sizes ?? [];
+  }
+
+  currentSize(pattern: Pattern): string | null {
+    return this.capabilityOf(pattern)?.currentSize ?? null;
+  }
+
+  private capabilityOf(pattern: Pattern): GradingCapability | null {
+    if (!Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY)) return null;
     const capability = sizeGradingCapability([{ key: 'piece', status: 'ok', pattern }]);
-    return capability.available ? capability.sizes : [];
+    return capability.available ? capability : null;
   }
 
   async prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult> {

@@ -32,6 +32,8 @@ export interface PrintPackages {
    * template's, or the maker's confirmed size table; empty when it has none.
    */
   offeredSizes?(pattern: Pattern): readonly string[];
+  /** The size the chart is now, among the offered ones; null when it has none. */
+  currentSize?(pattern: Pattern): string | null;
   /** Checks a single chart's own size table; fails with the budget error when it is too large to prepare. */
   validateWorksheet?(worksheet: unknown): void;
   /** Drafts the requested sizes and lays out the package. */

@@ -196,6 +196,29 @@ describe('the preview', () => {
     expect(applySettings).not.toHaveBeenCalled();
   });
 
+  it('picking another size prints that one size; picking the chart’s own goes back to it; the arrow keys leave the pick', async () => {
+    const timers: (() => void)[] = [];
+    const packages = { offeredSizes: () => ['S', 'M', 'L'], currentSize: () => 'M', prepare: vi.fn() };
+    const prepare = vi.fn(async (request: PrepareRequest): Promise<PrepareResult> => ({
+      documents: [], multisize: { sizes: request.requestedSizes, excluded: [] }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const { session } = sessionFor({ packages, prepare, schedule: (run) => { timers.push(run); return () => undefined; } });
+    await session.open();
+    expect(session.get()).toMatchObject({ sizes: ['S', 'M', 'L'], currentSize: 'M', sizeMode: 'current' });
+    session.pickSize('XXL');
+    expect(session.get().sizeMode).toBe('current');
+    session.pickSize('L');
+    expect(session.get()).toMatchObject({ sizeMode: 'selected', selectedSizes: ['L'] });
+    timers.at(-1)!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(1));
+    expect(prepare.mock.calls[0]![0].requestedSizes).toEqual(['L']);
+    session.sizeModeKey('ArrowDown');
+    expect(session.get()).toMatchObject({ sizeMode: 'all', selectedSizes: [] });
+    session.pickSize('L');
+    session.pickSize('M');
+    expect(session.get()).toMatchObject({ sizeMode: 'current', selectedSizes: [] });
+  });
+
   it('asks for a confirmed size table when the builder offers no sizes', async () => {
     const { session } = sessionFor({ packages: { offeredSizes: () => [], validateWorksheet: vi.fn(), prepare: vi.fn() } });
     await session.open();
