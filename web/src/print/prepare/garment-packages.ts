@@ -12,7 +12,7 @@ import type { PrintTranslator } from '../print-wording';
 import { printInstructions } from '../written-instructions';
 import {
   combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, sizeGradingCapability, sizingTablePages,
-  type GarmentPackageWords, type GradingCapability, type PackagePiece,
+  type GarmentPackageWords, type GradingCapability, type PackagePiece, type SizeText,
 } from '../packages';
 import { PreparationError } from './errors';
 import type { PackageContext, PrintPackages } from './packages';
@@ -214,15 +214,16 @@ function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator): Combina
   const pieces: { name: string; pattern: Pattern; text: string }[] = [];
   for (const piece of sizes[0]!.pieces) {
     const id = pieceIdOf(piece.pattern);
-    const texts: { size: string; text: string }[] = [];
+    const texts: SizeText[] = [];
     for (const size of sizes) {
       const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
       if (!own) return { kind: 'failed', size: size.size, pieceId: id };
       const written = printInstructions(own.pattern);
       if (written.state !== 'included') return { kind: 'failed', size: size.size, pieceId: id };
-      texts.push({ size: size.size, text: written.text });
+      texts.push({ size: size.size, text: written.text, rows: written.rows });
     }
     try {
+      // Garment rows each carry their own shaping, so they are never tightened; their rows are checked for coverage.
       const combined = combineSizeTexts(texts, words);
       const make = piece.quantity > 1 ? [tr.text('print.doc.sizes.pieceMake', { count: piece.quantity })] : [];
       pieces.push({ name: piece.name, pattern: piece.pattern, text: [...make, combined.text].join('\n') });
