@@ -186,4 +186,5 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.sizes.excluded": "Sizes left out",
   "print.doc.sizes.skipped": "Left out: {size}",
   "print.doc.sizes.combinedSizing": "Finished measurements by size",
+  "print.doc.sizes.sizeLines": "Size lines \u00b7 the chart is size {size}",
 });

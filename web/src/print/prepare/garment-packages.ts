@@ -4,15 +4,16 @@
  * checked, and printed with one colour key, a sizing table, every size's
  * charts and the written rows of all sizes combined).
  */
-import type { Pattern } from '../../core';
+import { noStitchOf, type Pattern } from '../../core';
+import type { PrintSizeLine } from '../paint-size-lines';
 import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type DraftedGarment } from '../../garment';
 import type { PrintDocument, PrintDocumentInput } from '../print-document';
 import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
 import { printInstructions } from '../written-instructions';
 import {
-  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, sizeGradingCapability, sizingTablePages,
-  type GarmentPackageWords, type GradingCapability, type PackagePiece, type SizeText,
+  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, sizeGradingCapability, sizeLinesFor, sizingTablePages,
+  type GarmentPackageWords, type GradingCapability, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
 } from '../packages';
 import { PreparationError } from './errors';
 import type { PackageContext, PrintPackages } from './packages';
@@ -181,16 +182,23 @@ export class GarmentPackages implements PrintPackages {
     const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title);
     if (sizing) inputs.push(sizing);
     if (settings.sections.chart) {
+      const chartOnly = { ...settings, sections: { ...NO_SECTIONS, chart: true } };
       for (const piece of largest.pieces) {
         const id = pieceIdOf(piece.pattern);
-        for (const size of kept) {
-          const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
-          if (!own) continue;
-          const base = o.inputFor(table.apply(own.pattern));
+        const own = kept.flatMap((size) => size.pieces.filter((p) => pieceIdOf(p.pattern) === id).map((p) => ({ size: size.size, piece: p })));
+        // One chart with every size's outline, drawn on the size with the most cells.
+        const lined = sizeLinedChart(own);
+        if (lined) {
+          const base = o.inputFor(table.apply(lined.base.piece.pattern));
           inputs.push({
-            ...base, settings: { ...settings, sections: { ...NO_SECTIONS, chart: true } },
-            info: { ...base.info, title: tr.text('print.doc.sizes.pieceInSize', { piece: own.name, size: size.size }) }, instructions: null,
+            ...base, settings: chartOnly, info: { ...base.info, title: lined.base.piece.name }, instructions: null,
+            sizeLines: lined.lines, sizeLinesLabel: tr.text('print.doc.sizes.sizeLines', { size: lined.base.size }),
           });
+          continue;
+        }
+        for (const { size, piece: mine } of own) {
+          const base = o.inputFor(table.apply(mine.pattern));
+          inputs.push({ ...base, settings: chartOnly, info: { ...base.info, title: tr.text('print.doc.sizes.pieceInSize', { piece: mine.name, size }) }, instructions: null });
         }
       }
     }
@@ -235,6 +243,44 @@ function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator): Combina
     }
   }
   return { kind: 'ok', pieces };
+}
+
+/** The cells a piece covers in its own chart: runs of stitched cells, row by row from the top. */
+function coveredSpans(pattern: Pattern): SizeSpan[] {
+  const { cols, rows } = pattern.grid;
+  const mask = noStitchOf(pattern)?.mask ?? null;
+  const spans: SizeSpan[] = [];
+  for (let row = 0; row < rows; row++) {
+    let lo = -1;
+    for (let col = 0; col <= cols; col++) {
+      const i = row * cols + col;
+      const stitched = col < cols && pattern.cells[i] !== 0 && !mask?.[i];
+      if (stitched && lo < 0) lo = col;
+      if (!stitched && lo >= 0) { spans.push({ row, lo, hi: col - 1 }); lo = -1; }
+    }
+  }
+  return spans;
+}
+
+/**
+ * A piece's sizes on one chart: the size with the most cells is printed and
+ * every size's outline drawn over it, centred across and lined up where the
+ * work starts (the bottom row for charts read from the bottom). Null when a
+ * size would reach past the printed chart, or there is one size.
+ */
+function sizeLinedChart(own: readonly { size: string; piece: PackagePiece }[]): { base: { size: string; piece: PackagePiece }; lines: PrintSizeLine[] } | null {
+  if (own.length < 2) return null;
+  const area = (p: PackagePiece) => p.pattern.grid.cols * p.pattern.grid.rows;
+  const base = own.reduce((a, b) => (area(b.piece) > area(a.piece) ? b : a));
+  const { cols, rows } = base.piece.pattern.grid;
+  const fromBottom = base.piece.pattern.instructions.rowNumbering === 'bottomUp';
+  const areas: SizeArea[] = [];
+  for (const { size, piece } of own) {
+    const grid = piece.pattern.grid;
+    if (grid.cols > cols || grid.rows > rows) return null;
+    areas.push({ label: size, spans: coveredSpans(piece.pattern), offset: { x: Math.floor((cols - grid.cols) / 2), y: fromBottom ? rows - grid.rows : 0 } });
+  }
+  return { base, lines: sizeLinesFor(areas) };
 }
 
 /** A notes page listing the sizes left out, when no size could be drafted. */

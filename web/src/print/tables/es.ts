@@ -187,6 +187,7 @@ export const ES_PRINT: PrintTable = {
     "print.doc.sizes.excluded": "Tallas omitidas",
     "print.doc.sizes.skipped": "Omitida: {size}",
     "print.doc.sizes.combinedSizing": "Medidas finales por talla",
+    "print.doc.sizes.sizeLines": "Líneas de talla · el gráfico es la talla {size}",
   },
   regions: {
     "419": {

@@ -187,5 +187,6 @@ export const FR_PRINT: PrintTable = {
     "print.doc.sizes.excluded": "Tailles omises",
     "print.doc.sizes.skipped": "Omise : {size}",
     "print.doc.sizes.combinedSizing": "Mesures finies par taille",
+    "print.doc.sizes.sizeLines": "Lignes de taille · la grille est en taille {size}",
   },
 };

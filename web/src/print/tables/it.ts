@@ -187,5 +187,6 @@ export const IT_PRINT: PrintTable = {
     "print.doc.sizes.excluded": "Taglie escluse",
     "print.doc.sizes.skipped": "Esclusa: {size}",
     "print.doc.sizes.combinedSizing": "Misure finite per taglia",
+    "print.doc.sizes.sizeLines": "Linee delle taglie · lo schema è la taglia {size}",
   },
 };

@@ -101,7 +101,10 @@ describe('a garment in several sizes', () => {
     const kinds = result.documents.flatMap((d) => d.pages.map((p) => p.kind));
     expect(kinds.slice(0, 2)).toEqual(['cover', 'notes']);
     expect(kinds).toContain('sizeTable');
-    expect(titles(result.documents)).toEqual(expect.arrayContaining([`${names[0]} · size teen`, `${names[0]} · size adult-l`]));
+    // One chart, the larger size's, with both sizes outlined on it.
+    const charts = result.documents.filter((d) => d.pages.some((p) => p.kind === 'chart'));
+    expect(charts.map((d) => [d.info.title, d.pattern.grid.cols, d.sizeLines.map((l) => l.label), d.sizeLinesLabel])).toEqual([[names[0], 29, ['teen', 'adult-l'], 'Size lines · the chart is size adult-l']]);
+    expect(charts[0]!.sizeLines[0]!.segments).toContainEqual([3, 56, 26, 56]);
     // The written rows of both sizes in one text, each count as "teen (adult-l)".
     const written = result.documents.find((d) => d.pages.some((p) => p.kind === 'instructions'))!;
     const text = written.pages.flatMap((p) => (p.kind === 'instructions' ? p.blocks.flatMap((b) => b.lines.map((l) => l.text)) : [])).join(' ');
