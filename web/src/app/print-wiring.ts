@@ -9,6 +9,7 @@ import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from 
 import { BUYER_COPIES_DIALOG, buyerCopiesSettings, type BuyerCopiesDeps } from '../print/buyers';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
+import { decodeInPage, loadLogo } from '../settings-dialog';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -62,6 +63,13 @@ export function printWiring(core: Core): () => void {
       betaLine: () => {
         const notice = patternMakerNotice(core.remoteConfig.config());
         return notice.beta ? notice.texts.printLine ?? core.t('pm.beta.printLine') : '';
+      },
+      brandLogo: async () => {
+        const decoded = await loadLogo(core.settings.get().brand.logo, null, {
+          decode: decodeInPage, readBytes: (root, path) => core.services.storage.readBytes(root, path),
+          onUnreadable: () => core.log.warn('print.logo.unreadable'),
+        });
+        return decoded?.picture ? logoPixels(decoded.picture, decoded.width, decoded.height) : null;
       },
       setBrandPlacement: (placement) => core.settings.update((s) => ({ ...s, brand: { ...s.brand, print: { ...s.brand.print, placement } } })),
       files: core.services.files,
@@ -119,4 +127,16 @@ export function printWiring(core: Core): () => void {
     };
     core.overlays.openDialog({ kind: BUYER_COPIES_DIALOG, deps });
   }
+}
+
+/** The logo's pixels as the print pages take them; none where no canvas can read them back. */
+function logoPixels(picture: CanvasImageSource, width: number, height: number): { width: number; height: number; rgba: Uint8Array } | null {
+  if (width < 1 || height < 1) return null;
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.drawImage(picture, 0, 0, width, height);
+  return { width, height, rgba: new Uint8Array(ctx.getImageData(0, 0, width, height).data.buffer) };
 }

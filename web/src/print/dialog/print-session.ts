@@ -11,7 +11,7 @@ import type { FilesService } from '../../services/files';
 import { SnapshotStore } from '../../state';
 import type { Lookup } from '../../strings';
 import type { CanvasLike } from '../../render/types';
-import { layoutPrintDocument, type PrintBrand, type PrintDocument } from '../print-document';
+import { layoutPrintDocument, type PrintBrand, type PrintDocument, type PrintPicture } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
 import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
@@ -65,6 +65,8 @@ export interface PrintDialogDeps {
   remember(sections: Sections, essentialsChosen: boolean): void;
   brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
   setBrandPlacement(placement: BrandPlacement): void;
+  /** The brand's logo as the pages print it; none when there is none or it cannot be read. */
+  brandLogo?(): Promise<PrintPicture | null>;
   /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
   betaLine?(): string;
   files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
@@ -155,6 +157,7 @@ function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): strin
 
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
+  private logo: PrintPicture | null = null;
   private readonly loaded: PrintSettings;
   private changed = false;
   private preparation: AbortController | null = null;
@@ -191,6 +194,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       this.patch({ status: 'fontsFailed' });
       return;
     }
+    // A logo that cannot be read prints the business name alone.
+    this.logo = await (this.deps.brandLogo?.() ?? Promise.resolve(null)).catch(() => null);
     if (this.closed) return;
     this.patch({ status: 'ready' });
     this.rebuild();
@@ -366,7 +371,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   private inputOptions(): ChartInputOptions {
     const brand = this.deps.brand();
     const { placement, essentials } = this.get();
-    const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: null, scope: placement === 'everyPage' ? 'every' : 'none' };
+    const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: this.logo, scope: placement === 'everyPage' ? 'every' : 'none' };
     const garmentPiece = Object.hasOwn(this.deps.chart.pattern.extensions, PATTERN_MAKER_KEY);
     const notice = garmentPiece ? this.deps.betaLine?.() ?? '' : '';
     return {

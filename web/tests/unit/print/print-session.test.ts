@@ -409,6 +409,19 @@ describe('garment packages', () => {
   });
 });
 
+describe('the brand on the pages', () => {
+  const brand = () => ({ name: 'Fenwick Yarns', terms: '', patternNumber: '', version: '', shop: '', placement: 'everyPage' as const });
+  it('prints the brand logo with the name; a logo that cannot be read leaves the name alone', async () => {
+    const logo = { width: 2, height: 1, rgba: new Uint8Array(8).fill(200) };
+    const { session } = sessionFor({ brand, brandLogo: async () => logo });
+    await session.open();
+    expect(session.get().documents[0]!.brand).toEqual({ name: 'Fenwick Yarns', logo, scope: 'every' });
+    const failing = sessionFor({ brand, brandLogo: async () => { throw new Error('gone'); } }).session;
+    await failing.open();
+    expect([failing.get().status, failing.get().documents[0]!.brand?.logo]).toEqual(['ready', null]);
+  });
+});
+
 describe('copies for buyers of what the dialog shows', () => {
   it('lays the chart out again with each buyer’s mark, and the leaked-copy check finds that buyer in the PDF', async () => {
     const { session } = sessionFor({}, { pattern: stripedChart('graphghan', 30, 30) });
