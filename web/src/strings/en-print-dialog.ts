@@ -24,6 +24,7 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "print.cellSize.large": "Large",
   "print.cellSize.extraLarge": "Extra large",
   "print.cellSize.custom": "Custom",
+  "print.cellSize.perInch": "Squares per inch",
   "print.cellSize.fitPage": "Fit to one page",
   "print.cellSize.perPage": "Columns a page",
   "print.paper": "Paper",

@@ -11,6 +11,7 @@ import { describePrintPage } from '../paint-print-page';
 import { PRINT_SECTIONS } from '../print-settings';
 import { pagesToPrint, steersToPdf } from '../output';
 import { EXPORT_PACKAGES } from './export-packages';
+import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
 import { cellName, NAMED_CELLS, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
 import './print-dialog.css';
@@ -207,6 +208,13 @@ function ChartGroup({ session }: { session: PrintSession }) {
   const chooseSize = (value: string) => {
     if (value === 'fitPage' || value === 'perPage') session.setChartOptions({ sizing: value });
     else if (Object.hasOwn(NAMED_CELLS, value)) session.setChartOptions({ sizing: 'cell', cellMm: NAMED_CELLS[value as CellName] });
+    else if (value === 'custom' && size !== 'custom') {
+      session.setChartOptions({ sizing: 'cell', cellMm: cellMmForPerInch(customStart(settings.cellMm, Object.values(NAMED_CELLS)))! });
+    }
+  };
+  const choosePerInch = (value: number) => {
+    const cellMm = cellMmForPerInch(value);
+    if (cellMm !== null && Math.abs(cellMm - settings.cellMm) > 1e-9) session.setChartOptions({ sizing: 'cell', cellMm });
   };
   return (
     <fieldset className="ql-print__group">
@@ -220,11 +228,17 @@ function ChartGroup({ session }: { session: PrintSession }) {
         <label>{t('print.cellSize')}{' '}
           <select value={size} onChange={(e) => chooseSize(e.currentTarget.value)}>
             {(Object.keys(NAMED_CELLS) as CellName[]).map((n) => <option key={n} value={n}>{t(`print.cellSize.${n}`)}</option>)}
-            {size === 'custom' && <option value="custom">{t('print.cellSize.custom')}</option>}
+            <option value="custom">{t('print.cellSize.custom')}</option>
             <option value="fitPage">{t('print.cellSize.fitPage')}</option>
             <option value="perPage">{t('print.cellSize.perPage')}</option>
           </select>
         </label>
+        {size === 'custom' && (
+          <label>{t('print.cellSize.perInch')}{' '}
+            <input type="number" min={PER_INCH.min} max={PER_INCH.max} step={PER_INCH.step} value={perInchOf(settings.cellMm)} data-per-inch
+              onChange={(e) => choosePerInch(e.currentTarget.valueAsNumber)} />
+          </label>
+        )}
         <label>{t('print.paper')}{' '}
           <select value={settings.paper} onChange={(e) => session.setChartOptions({ paper: e.currentTarget.value as PaperSize })}>
             {(['letter', 'a4'] as const).map((p) => <option key={p} value={p}>{t(`print.paper.${p}`)}</option>)}

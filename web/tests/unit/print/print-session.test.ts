@@ -13,6 +13,7 @@ import {
 } from '../../../src/print/dialog';
 import { preparePrintDocuments, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
 import { findBuyerMarkInPdf } from '../../../src/print/buyers';
+import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dialog/cell-size';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
 
@@ -452,5 +453,19 @@ describe('copies for buyers of what the dialog shows', () => {
     expect(found.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
     expect(requests.at(-1)!.inputOptions.buyerMark?.line).toContain('Bo Dahl');
     expect(requests.at(-1)!.pieces).toHaveLength(2);
+  });
+});
+
+describe('the custom square size', () => {
+  const named = [2.5, 3.6, 6.35, 8.47];
+  it.each([
+    ['small (10.2 a inch)', 2.5, 10], ['medium (7.1)', 3.6, 7], ['large (exactly 4, a named size)', 6.35, 4.5], ['extra large (3.0)', 8.47, 3],
+  ])('starts from %s at the count rounded to a half, a half more when that is a named size', (_name, cellMm, start) => {
+    expect(customStart(cellMm, named)).toBe(start);
+  });
+
+  it('counts squares per inch in halves from 1 to 10', () => {
+    expect([cellMmForPerInch(5.3), cellMmForPerInch(0.2), cellMmForPerInch(40), cellMmForPerInch(Number.NaN)]).toEqual([25.4 / 5.5, 25.4, 2.54, null]);
+    expect(perInchOf(25.4 / 6.5)).toBe(6.5);
   });
 });
