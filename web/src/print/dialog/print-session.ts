@@ -18,6 +18,7 @@ import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
+import { printInstructions } from '../written-instructions';
 import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
@@ -158,6 +159,8 @@ function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): strin
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
   private logo: PrintPicture | null = null;
+  /** Whether the chart's craft and settings allow written instructions at all. */
+  private readonly baseWritten: boolean;
   private readonly loaded: PrintSettings;
   private changed = false;
   private preparation: AbortController | null = null;
@@ -183,6 +186,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
     });
     this.loaded = loaded;
+    this.baseWritten = writtenAvailable;
   }
 
   /** Loads the print fonts and lays out the first pages. */
@@ -198,7 +202,35 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.logo = await (this.deps.brandLogo?.() ?? Promise.resolve(null)).catch(() => null);
     if (this.closed) return;
     this.patch({ status: 'ready' });
+    if (this.get().essentials) this.trialWritten();
     this.rebuild();
+  }
+
+  /**
+   * The essentials trial: the written instructions of every piece in scope
+   * are generated as the pages would print them; when one cannot be written,
+   * only the charts package can be chosen, and a chosen written package
+   * falls back to it.
+   */
+  private trialWritten(): void {
+    const state = this.get();
+    if (!this.baseWritten) return;
+    const { chart } = this.deps;
+    const pieces = state.scope === 'garment' && chart.garment ? chart.garment.pieces.map((p) => p.pattern) : [chart.pattern];
+    const written = pieces.every((pattern) => {
+      if (!pattern) return false;
+      const garmentPiece = Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY);
+      return printInstructions(pattern, { garmentEssentials: garmentPiece }).state === 'included';
+    });
+    if (written) {
+      if (!state.writtenAvailable) this.patch({ writtenAvailable: true });
+      return;
+    }
+    const fallsBack = state.packageChoice === 'pattern' || state.packageChoice === 'both';
+    this.patch({
+      writtenAvailable: false,
+      ...(fallsBack ? { settings: { ...state.settings, sections: packageSections('graph') }, packageChoice: 'graph' as const } : {}),
+    });
   }
 
   private patch(change: Partial<PrintDialogState>): void {
@@ -224,7 +256,10 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const settings = { ...state.settings, sections };
     if (settings.fillChartPages === undefined) settings.includeMakingEssentials = true;
     this.deps.remember(sections, true);
-    this.edit({ settings, essentials: true, packageChoice: name, packageRefusal: null });
+    this.patch({ settings, essentials: true, packageChoice: name, packageRefusal: null });
+    this.changed = true;
+    if (name !== 'graph') this.trialWritten();
+    this.rebuild();
   }
 
   setSection(section: PrintSection, on: boolean): void {
@@ -274,6 +309,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   setScope(scope: Scope): void {
     if (scope === this.get().scope || (scope === 'garment' && !this.deps.chart.garment)) return;
     this.patch({ scope });
+    if (this.get().essentials) this.trialWritten();
     this.rebuild();
   }
 

@@ -410,6 +410,26 @@ describe('garment packages', () => {
   });
 });
 
+describe('the essentials trial', () => {
+  it('a chart whose written rows cannot be made falls back to the charts package, and the written packages are refused', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('mosaicOverlay', 12, 12) });
+    await session.open();
+    expect(session.get().writtenAvailable).toBe(true);
+    session.choosePackage('pattern');
+    expect(session.get()).toMatchObject({ packageChoice: 'graph', writtenAvailable: false, essentials: true });
+    expect(session.get().settings.sections).toEqual(graph);
+    session.choosePackage('both');
+    expect(session.get()).toMatchObject({ packageChoice: 'graph', packageRefusal: 'print.exportChoice.noWritten' });
+  });
+
+  it('a chart whose rows are written keeps the package chosen', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('graphghan', 12, 12) });
+    await session.open();
+    session.choosePackage('both');
+    expect(session.get()).toMatchObject({ packageChoice: 'both', writtenAvailable: true });
+  });
+});
+
 describe('the brand on the pages', () => {
   const brand = () => ({ name: 'Fenwick Yarns', terms: '', patternNumber: '', version: '', shop: '', placement: 'everyPage' as const });
   it('prints the brand logo with the name; a logo that cannot be read leaves the name alone', async () => {
