@@ -18,12 +18,13 @@ import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
+import { yarnLibrary, type YarnLibrary } from '../../yarn';
 import { printInstructions } from '../written-instructions';
 import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
-  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
-  type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
+  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments, yarnFactsOf,
+  type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
 import {
@@ -66,6 +67,8 @@ export interface PrintDialogDeps {
   remember(sections: Sections, essentialsChosen: boolean): void;
   brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
   setBrandPlacement(placement: BrandPlacement): void;
+  /** The yarn library the printed shades are looked up in; the built-in one when absent. */
+  yarnLibrary?(): Pick<YarnLibrary, 'findShade'>;
   /** The brand's logo as the pages print it; none when there is none or it cannot be read. */
   brandLogo?(): Promise<PrintPicture | null>;
   /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
@@ -159,6 +162,7 @@ function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): strin
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
   private logo: PrintPicture | null = null;
+  private facts: YarnLookupFacts | null = null;
   /** Whether the chart's craft and settings allow written instructions at all. */
   private readonly baseWritten: boolean;
   private readonly loaded: PrintSettings;
@@ -447,10 +451,20 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
   }
 
+  /** Which shades of the printed charts are no longer made or carry item numbers, worked out once. */
+  private yarnLookup(): YarnLookupFacts {
+    if (!this.facts) {
+      const { chart } = this.deps;
+      const patterns = [chart.pattern, ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
+      this.facts = { facts: yarnFactsOf(patterns, this.deps.yarnLibrary?.() ?? yarnLibrary()), lots: [] };
+    }
+    return this.facts;
+  }
+
   private chartInput(settings: PrintSettings) {
     return chartDocumentInput({
       pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
-      options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
+      options: this.inputOptions(), coverPicture: null, yarnLookup: this.yarnLookup(),
     });
   }
 
@@ -511,7 +525,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
       requestedSizes: state.sizeMode === 'all' ? [...state.sizes] : state.sizeMode === 'selected' ? [...state.selectedSizes] : [],
-      pieceIds: [], yarnLookup: { facts: [], lots: [] },
+      pieceIds: [], yarnLookup: this.yarnLookup(),
     };
   }
 

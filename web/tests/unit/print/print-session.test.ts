@@ -430,6 +430,21 @@ describe('the essentials trial', () => {
   });
 });
 
+describe('yarn facts on the pages', () => {
+  it('marks a shade the yarn library says is no longer made, and an item number, looked up once for every printed chart', async () => {
+    const pattern = stripedChart('graphghan', 12, 12, 2);
+    pattern.palette[0]!.yarn = { lineId: 'soft-dk', line: 'Soft DK', brand: 'Fenwick', colorCode: '101' };
+    pattern.palette[1]!.yarn = { lineId: 'soft-dk', line: 'Soft DK', brand: 'Fenwick', colorCode: 'A-7' };
+    const findShade = vi.fn((_line: string, code: unknown) => ({ discontinued: code === '101', codeKind: code === 'A-7' ? 'item' : 'shade' }) as never);
+    const { session } = sessionFor({ yarnLibrary: () => ({ findShade }) }, { pattern });
+    await session.open();
+    const rows = session.get().documents[0]!.legend.rows;
+    expect(rows.map((r) => [r.noLongerMade, r.itemCode])).toEqual([[true, false], [false, true]]);
+    session.setSection('terms', false);
+    expect(findShade).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe('the brand on the pages', () => {
   const brand = () => ({ name: 'Fenwick Yarns', terms: '', patternNumber: '', version: '', shop: '', placement: 'everyPage' as const });
   it('prints the brand logo with the name; a logo that cannot be read leaves the name alone', async () => {
