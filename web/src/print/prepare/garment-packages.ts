@@ -19,13 +19,17 @@ import { PreparationError } from './errors';
 import type { PackageContext, PrintPackages } from './packages';
 import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
 
+/** More of one piece than any garment takes is a damaged record, not a pattern. */
+const MAX_QUANTITY = 99;
+
 const NO_SECTIONS = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false } as const;
 
 /** The package's pieces from the request: names, how often each is made and the sleeve side from the pattern maker's record. */
 export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities'>, patterns: readonly Pattern[]): PackagePiece[] {
   return patterns.map((pattern, i) => {
     const record = readPatternMakerRecord(pattern.extensions[PATTERN_MAKER_KEY]);
-    const recordQty = record && Number.isInteger(record.qty) ? (record.qty as number) : null;
+    // The record's count is checked with the others before anything is laid out.
+    const recordQty = record && record.qty !== undefined ? (record.qty as number) : null;
     const side = record?.sleeveSide === 'left' || record?.sleeveSide === 'right' ? record.sleeveSide : undefined;
     return {
       id: request.pieceKeys?.[i] ?? (typeof record?.pieceId === 'string' ? record.pieceId : String(i)),
@@ -94,6 +98,11 @@ export class GarmentPackages implements PrintPackages {
 
   async prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult> {
     const all = packagePieces(request, request.pieces as readonly Pattern[]);
+    for (const piece of all) {
+      if (!(Number.isInteger(piece.quantity) && piece.quantity >= 1 && piece.quantity <= MAX_QUANTITY)) {
+        throw new PreparationError(context.text('print.prepare.invalidQuantity', { piece: piece.name || piece.id, quantity: String(piece.quantity) }));
+      }
+    }
     const keys = request.pieceKeys ?? all.map((p) => p.id);
     const chosen = request.pieceIds.length ? request.pieceIds.map((id) => {
       const index = keys.indexOf(id);

@@ -112,6 +112,14 @@ describe('a garment in several sizes', () => {
     expect(result.documents.at(-1)!.totalPages).toBe(result.documents.reduce((n, d) => n + d.pages.length, 0));
   });
 
+  it('a piece whose record makes it a million times, or a hostile name, is refused before layout', async () => {
+    const { patterns, keys } = madeGarment('scarf', 'teen');
+    (patterns[0]!.extensions['quillora.patternMaker'] as Record<string, unknown>).qty = 1e6;
+    const request = requestFor([patterns[0]!, structuredClone(patterns[0]!)], { pieceNames: ['__proto__', 'constructor'], pieceKeys: [keys[0]!, 'twin'] });
+    await expect(preparePrintDocuments(request, { createWorker: null, packages, fonts: printFonts() }))
+      .rejects.toThrow('The garment piece “__proto__” has an invalid quantity (1000000).');
+  });
+
   it('a chart the pattern maker did not make is refused with the piece named, before any drafting', async () => {
     const plain = chart([[1, 2]]);
     expect(packages.offeredSizes(plain)).toEqual([]);
