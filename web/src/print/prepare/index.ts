@@ -3,7 +3,7 @@
 export { BUDGET_CELLS, BUDGET_WORK, checkPreparationBudget, GradingBudgetError, PrintBudget } from './budget';
 export { CANCELLED_MESSAGE, isCancelled, PreparationCancelled, PreparationError } from './errors';
 export { chartDocumentInput, yarnFactsOf, yarnLookupFrom, type ChartInputRequest } from './chart-input';
-export { plainGarmentCover, type GarmentCoverRenderer } from './garment-cover';
+export { plainGarmentCover, sceneGarmentCover, type GarmentCoverRenderer } from './garment-cover';
 export type { PackageContext, PrintPackages } from './packages';
 export { PRINT_PACKAGES } from './print-packages';
 export { GarmentPackages, packagePieces } from './garment-packages';

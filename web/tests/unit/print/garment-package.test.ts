@@ -6,7 +6,7 @@ import { createPattern, type Pattern } from '../../../src/core';
 import { draftGarment, garmentTemplate, type GarmentInput } from '../../../src/garment';
 import { CHART_SYMBOLS } from '../../../src/render/symbols';
 import { buildGarmentPackage, materialTable, type PackagePiece } from '../../../src/print/packages';
-import { chartDocumentInput, GarmentPackages, preparePrintDocuments } from '../../../src/print/prepare';
+import { chartDocumentInput, GarmentPackages, plainGarmentCover, preparePrintDocuments, sceneGarmentCover } from '../../../src/print/prepare';
 import type { PrintDocument } from '../../../src/print/print-document';
 import { defaultPrintSettings } from '../../../src/print/print-settings';
 import { printFonts } from './print-fonts';
@@ -128,5 +128,20 @@ describe('a garment in several sizes', () => {
     await expect(preparePrintDocuments(request, { createWorker: null, packages, fonts: printFonts(), onProgress: (p) => phases.push(p.phase) }))
       .rejects.toThrow('Blanket: the piece was not made with the pattern maker.');
     expect(phases).not.toContain('drafting');
+  });
+});
+
+describe('the garment cover', () => {
+  it('shows the pattern maker’s garment as worn, 1400 pixels on its long side; charts it did not make show side by side', () => {
+    const { patterns } = madeGarment('zip-hood-hoodie', 'M');
+    const cover = sceneGarmentCover(patterns, 1400, 0.02)!;
+    expect(Math.max(cover.width, cover.height)).toBe(1400);
+    expect(cover.rgba.length).toBe(cover.width * cover.height * 4);
+    const plain = plainGarmentCover(patterns, 1400, 0.02)!;
+    expect([cover.width, cover.height]).not.toEqual([plain.width, plain.height]);
+    const inked = cover.rgba.filter((v, i) => i % 4 === 0 && v < 128).length;
+    expect(inked).toBeGreaterThan(1000);
+    const charts = [chart([[1, 2]]), chart([[2, 1], [1, 1]])];
+    expect(sceneGarmentCover(charts, 300, 0.02)).toEqual(plainGarmentCover(charts, 300, 0.02));
   });
 });
