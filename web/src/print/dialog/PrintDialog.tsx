@@ -107,6 +107,9 @@ function SizeModes({ session }: { session: PrintSession }) {
         </label>
       )}
       {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
+      {state.preparing && state.sizeMode !== 'current' && (
+        <p className="ql-print__note">{t('print.sizes.preparing', { count: state.sizeMode === 'all' ? state.sizes.length : state.selectedSizes.length })}</p>
+      )}
       {state.preparing && <p className="ql-print__note" aria-live="polite">{state.preparing.phase === 'drafting'
         ? t('print.prepare.size', { done: state.preparing.done, total: state.preparing.total })
         : t('print.prepare.pages', { done: state.preparing.done, total: state.preparing.total })}</p>}
