@@ -6,14 +6,15 @@
  */
 import { noStitchOf, type Pattern } from '../../core';
 import type { PrintSizeLine } from '../paint-size-lines';
-import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type DraftedGarment } from '../../garment';
+import { METERS_PER_YARD } from '../../yarn';
+import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type DraftedGarment, type MeasurementField } from '../../garment';
 import type { PrintDocument, PrintDocumentInput } from '../print-document';
 import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
 import { printInstructions } from '../written-instructions';
 import {
-  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, sizeGradingCapability, sizeLinesFor, sizingTablePages,
-  type GarmentPackageWords, type GradingCapability, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
+  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
+  type GarmentPackageWords, type GradingCapability, type MaterialTable, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
 } from '../packages';
 import { PreparationError } from './errors';
 import type { PackageContext, PrintPackages } from './packages';
@@ -67,9 +68,18 @@ function gradingRefusal(capability: GradingCapability, pieces: readonly PackageP
   return new PreparationError(issue.charAt(0).toUpperCase() + issue.slice(1));
 }
 
-interface DraftedSize { size: string; pieces: PackagePiece[]; finished: Readonly<Record<string, number>> }
+interface DraftedSize { size: string; pieces: PackagePiece[]; fields: readonly MeasurementField[]; yarn: DraftedGarment['yarn'] | null }
 
 const cellsOf = (pieces: readonly PackagePiece[]) => pieces.reduce((n, p) => n + p.pattern.grid.cols * p.pattern.grid.rows * p.quantity, 0);
+
+/**
+ * A drafted size's finished measurements with their labels: the garment's
+ * own labelled fields where the draft gives them; otherwise the named ones
+ * only, since a lettered field means something different in each garment.
+ */
+function finishedFields(drafted: DraftedGarment): MeasurementField[] {
+  return drafted.draft.measurementFields ?? measurementFields({ ...drafted.draft.finished }).filter((f) => !/^[A-Z]$/.test(f.field));
+}
 
 /** One size's pieces, those the request prints, named as the garment names them. */
 function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): PackagePiece[] {
@@ -140,7 +150,7 @@ export class GarmentPackages implements PrintPackages {
         const pieces = sizePieces(s.drafted, chosen);
         const cells = cellsOf(pieces);
         context.budget.charge(cells, cells);
-        drafted.push({ size: s.size, pieces, finished: s.drafted.draft.finished });
+        drafted.push({ size: s.size, pieces, fields: finishedFields(s.drafted), yarn: s.drafted.yarn ?? null });
       }
     }
     await context.step({ phase: 'layout', done: 0, total: 1 });
@@ -188,7 +198,7 @@ export class GarmentPackages implements PrintPackages {
     const inputs: PrintDocumentInput[] = [];
     if (parts.front) inputs.push(parts.front);
     // The sizing table: finished measurements per size, laid out on the front matter's page.
-    const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title);
+    const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title, settings.sections.materials ? table : null);
     if (sizing) inputs.push(sizing);
     if (settings.sections.chart) {
       const chartOnly = { ...settings, sections: { ...NO_SECTIONS, chart: true } };
@@ -302,23 +312,56 @@ function excludedNotes(request: PrepareRequest, context: PackageContext, exclude
   });
 }
 
-/** The sizing table's document: each size's finished measurements, one column a size. */
-function sizingInput(sizes: readonly DraftedSize[], tr: PrintTranslator, base: PrintDocumentInput, title: string): PrintDocumentInput | null {
+/** The pattern maker's own yarn estimate of a size (the upper amount) in table keys; null when it has none. */
+function garmentYards(size: DraftedSize, table: MaterialTable): Map<number, number> | null {
+  if (!size.yarn || size.yarn.perColor.length === 0) return null;
+  const yards = new Map<number, number>();
+  for (const line of size.yarn.perColor) {
+    const holder = size.pieces.find((p) => p.pattern.palette.some((e) => e.key === line.color));
+    const key = holder ? table.keyOf(holder.pattern, line.color) : undefined;
+    if (key === undefined || !Number.isFinite(line.yardsHigh)) continue;
+    yards.set(key, (yards.get(key) ?? 0) + line.yardsHigh);
+  }
+  return yards.size > 0 ? yards : null;
+}
+
+/**
+ * The sizing table's document: each size's finished measurements, one column
+ * a size, then (with materials) the yarn of each colour in each size and the
+ * total, rounded up, "—" where a size has none of a colour.
+ */
+function sizingInput(sizes: readonly DraftedSize[], tr: PrintTranslator, base: PrintDocumentInput, title: string, table: MaterialTable | null): PrintDocumentInput | null {
   const fields = new Map<string, { label: string; values: Map<string, number> }>();
   for (const size of sizes) {
-    for (const field of measurementFields({ ...size.finished })) {
+    for (const field of size.fields) {
       if (field.visibility !== 'finished') continue;
       const row = fields.get(field.meaning) ?? { label: field.label, values: new Map() };
       row.values.set(size.size, field.value);
       fields.set(field.meaning, row);
     }
   }
-  if (fields.size === 0) return null;
   const number = new Intl.NumberFormat(tr.locale, { maximumFractionDigits: 1 });
   const measurements = [...fields.values()].map((row) => [row.label, ...sizes.map((s) => (row.values.has(s.size) ? number.format(row.values.get(s.size)!) : '—'))]);
+  const yarn: string[][] = [];
+  if (table) {
+    const perSize = sizes.map((s) => garmentYards(s, table) ?? packageTotals(table, s.pieces).yards ?? null);
+    if (perSize.every((y) => y !== null)) {
+      const metric = base.pattern.units === 'metric';
+      const amount = (yards: number | undefined) => (yards && yards > 0 ? (metric ? base.wording.meters(yards * METERS_PER_YARD) : base.wording.yards(yards)) : '—');
+      for (const entry of table.palette) {
+        if (perSize.every((y) => !y!.get(entry.key))) continue;
+        yarn.push([[entry.abbrev, entry.name].filter(Boolean).join(' '), ...perSize.map((y) => amount(y!.get(entry.key)))]);
+      }
+      if (yarn.length > 0) {
+        const total = (y: ReadonlyMap<number, number>) => [...y.values()].reduce((a, b) => a + b, 0);
+        yarn.push([tr.text('print.doc.totalAmount', { amount: '' }).trim(), ...perSize.map((y) => amount(total(y!)))]);
+      }
+    }
+  }
+  if (measurements.length === 0 && yarn.length === 0) return null;
   const layout = layoutPrintDocument({ ...base, settings: { ...base.settings, sections: { ...NO_SECTIONS, notes: true } }, info: { ...base.info, notes: ' ' }, instructions: null });
   const pages = sizingTablePages(base.fonts, {
-    title: tr.text('print.doc.sizes.combinedSizing'), columns: ['', ...sizes.map((s) => s.size)], measurements, yarn: [],
+    title: tr.text('print.doc.sizes.combinedSizing'), columns: ['', ...sizes.map((s) => s.size)], measurements, yarn,
   }, layout.content, (t) => base.wording.pieceHeadingContinued({ piece: t }));
   return { ...base, settings: { ...base.settings, sections: { ...NO_SECTIONS } }, info: { ...base.info, title }, sizeTablePages: pages, instructions: null };
 }

@@ -100,7 +100,12 @@ describe('a garment in several sizes', () => {
     expect(result.multisize).toEqual({ sizes: ['teen', 'adult-l'], excluded: [{ size: 'huge', pieceId: null, code: 'invalidSize' }] });
     const kinds = result.documents.flatMap((d) => d.pages.map((p) => p.kind));
     expect(kinds.slice(0, 2)).toEqual(['cover', 'notes']);
-    expect(kinds).toContain('sizeTable');
+    const table = result.documents.flatMap((d) => d.pages).find((p) => p.kind === 'sizeTable')!;
+    const cells = table.kind === 'sizeTable' ? table.rows.map((row) => row.map((cell) => cell.join(' '))) : [];
+    expect(table.kind === 'sizeTable' && table.columns).toEqual(['', 'teen', 'adult-l']);
+    // Each colour's yarn per size, rounded up, and the total.
+    expect(cells.at(-1)![0]).toBe('Total:');
+    expect(cells.at(-1)!.slice(1).every((c) => /^\d[\d,]* yd$/.test(c))).toBe(true);
     // One chart, the larger size's, with both sizes outlined on it.
     const charts = result.documents.filter((d) => d.pages.some((p) => p.kind === 'chart'));
     expect(charts.map((d) => [d.info.title, d.pattern.grid.cols, d.sizeLines.map((l) => l.label), d.sizeLinesLabel])).toEqual([[names[0], 29, ['teen', 'adult-l'], 'Size lines · the chart is size adult-l']]);
