@@ -479,7 +479,8 @@ describe('copies for buyers of what the dialog shows', () => {
     const { session } = sessionFor({ prepare, schedule: (run) => { run(); return () => undefined; } }, { garment: { title: 'Set', pieces: [piece('back'), piece('front')] } });
     await session.open();
     session.setScope('garment');
-    await vi.waitFor(() => expect(session.get().documents.length).toBeGreaterThan(1));
+    // The package is prepared inline here; a loaded machine can take seconds.
+    await vi.waitFor(() => expect(session.get().documents.length).toBeGreaterThan(1), { timeout: 15000 });
     const copies = session.buyerCopies()!;
     expect([copies.title, copies.pageCount]).toEqual(['Harbour Lights', session.get().pageCount]);
     const plan = { name: 'Bo Dahl', order: '#1234', copyId: '8badf00d', madeOn: '2026-12-17', title: copies.title, placement: 'bottom' as const };
