@@ -9,6 +9,7 @@ import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from 
 import { BUYER_COPIES_DIALOG, buyerCopiesSettings, type BuyerCopiesDeps } from '../print/buyers';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
+import { decodeInPage, loadLogo } from '../settings-dialog';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -63,6 +64,13 @@ export function printWiring(core: Core): () => void {
         const notice = patternMakerNotice(core.remoteConfig.config());
         return notice.beta ? notice.texts.printLine ?? core.t('pm.beta.printLine') : '';
       },
+      brandLogo: async () => {
+        const decoded = await loadLogo(core.settings.get().brand.logo, null, {
+          decode: decodeInPage, readBytes: (root, path) => core.services.storage.readBytes(root, path),
+          onUnreadable: () => core.log.warn('print.logo.unreadable'),
+        });
+        return decoded?.picture ? logoPixels(decoded.picture, decoded.width, decoded.height) : null;
+      },
       setBrandPlacement: (placement) => core.settings.update((s) => ({ ...s, brand: { ...s.brand, print: { ...s.brand.print, placement } } })),
       files: core.services.files,
       ...(core.services.platform.runtime === 'desktop' ? { reveal: (path: string) => core.services.files.reveal(path) } : {}),
@@ -85,23 +93,29 @@ export function printWiring(core: Core): () => void {
 
   function openPrint(): void {
     const opened = session();
-    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened });
+    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false) });
   }
 
-  // The copies are the chart as Print / Export lays it out with its saved settings; a garment or
-  // package shown there has no pages here, and the dialog offers the way back to Print / Export.
+  // From the File menu the copies are the chart as Print / Export lays it out with its saved settings;
+  // from Print / Export they are what the dialog shows, a garment or size package prepared again per buyer.
   async function openBuyerCopies(): Promise<void> {
-    const tab = activeChart(core.documents);
     const opened = session();
-    if (!tab?.doc || !opened) return;
+    if (!opened) return;
     await opened.open();
+    showBuyerCopies(opened, true);
+  }
+
+  function showBuyerCopies(opened: PrintSession, fromMenu: boolean): void {
+    const tab = activeChart(core.documents);
+    if (!tab?.doc) return;
     const copies = opened.buyerCopies();
     const { limits, headers } = buyerCopiesSettings(core.remoteConfig?.config().flags.buyerCopies);
     const title = copies?.title ?? tab.doc.pattern.meta.title ?? tab.name;
     const deps: BuyerCopiesDeps = {
       files: core.services.files, storage: core.services.storage, log: core.log,
       pageCount: copies?.pageCount ?? 0,
-      backToPrint: openPrint,
+      // Over Print / Export, closing the copies dialog is the way back.
+      backToPrint: fromMenu ? openPrint : () => undefined,
       title,
       patternId: tab.doc.pattern.id || title,
       defaultFolder: tab.path ? folderOf(tab.path) : null,
@@ -113,4 +127,16 @@ export function printWiring(core: Core): () => void {
     };
     core.overlays.openDialog({ kind: BUYER_COPIES_DIALOG, deps });
   }
+}
+
+/** The logo's pixels as the print pages take them; none where no canvas can read them back. */
+function logoPixels(picture: CanvasImageSource, width: number, height: number): { width: number; height: number; rgba: Uint8Array } | null {
+  if (width < 1 || height < 1) return null;
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.drawImage(picture, 0, 0, width, height);
+  return { width, height, rgba: new Uint8Array(ctx.getImageData(0, 0, width, height).data.buffer) };
 }

@@ -10,7 +10,12 @@ export type Deflate = (data: Uint8Array) => Uint8Array | Promise<Uint8Array>;
 /** Streams of this many bytes or fewer stay uncompressed. */
 export const COMPRESS_ABOVE = 64;
 
+const ASCII_ONLY = /^[\x00-\x7f]*$/;
+const ASCII = new TextEncoder();
+
 export function latin1(text: string): Uint8Array {
+  // Page content is plain ASCII (glyphs travel as hexadecimal), which the platform's encoder writes byte for byte, much faster.
+  if (ASCII_ONLY.test(text)) return ASCII.encode(text);
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
   return bytes;

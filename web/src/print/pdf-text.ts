@@ -5,18 +5,29 @@
 
 export interface Rgb { r: number; g: number; b: number }
 
+const FRACTION = ['', '.001', '.002', '.003', '.004', '.005', '.006', '.007', '.008', '.009'];
+
 /** To the nearest thousandth without trailing zeros; not finite → "0". */
 export function pdfNumber(value: number): string {
   if (!Number.isFinite(value)) return '0';
-  const rounded = Math.round(value * 1000) / 1000;
-  if (rounded === 0) return '0';
-  // toFixed switches to exponent form from 1e21 on, which PDF cannot read.
-  if (Math.abs(rounded) >= 1e21) return BigInt(rounded).toString();
-  if (Number.isInteger(rounded)) return String(rounded);
-  const fixed = rounded.toFixed(3);
-  let end = fixed.length;
-  while (fixed.charCodeAt(end - 1) === 48) end--;
-  return fixed.slice(0, end);
+  // Pages spell hundreds of thousands of numbers: whole thousandths are worked in integers, not through toFixed.
+  const thousandths = Math.round(value * 1000);
+  if (thousandths === 0) return '0';
+  const size = Math.abs(thousandths);
+  if (size > Number.MAX_SAFE_INTEGER) {
+    const rounded = thousandths / 1000;
+    // toFixed switches to exponent form from 1e21 on, which PDF cannot read.
+    if (Math.abs(rounded) >= 1e21) return BigInt(rounded).toString();
+    return String(rounded);
+  }
+  const whole = Math.floor(size / 1000);
+  let fraction = size - whole * 1000;
+  const sign = thousandths < 0 ? '-' : '';
+  if (fraction === 0) return sign + whole;
+  if (fraction < 10) return sign + whole + FRACTION[fraction]!;
+  let digits = 3;
+  while (fraction % 10 === 0) { fraction /= 10; digits--; }
+  return `${sign}${whole}.${String(fraction).padStart(digits, '0')}`;
 }
 
 /**

@@ -6,7 +6,7 @@
  */
 import { backstitchOf, fractionalOf, noStitchOf, type CraftId, type Pattern } from '../core';
 import { EN_WORDING, type Wording } from '../instructions';
-import { buildColourKey, type ColourKey, type KeyYarnLookup } from './colour-key';
+import { buildColourKey, type ColourKey, type KeyYarnLookup, type PrecomputedTotals } from './colour-key';
 import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
 import {
   CHART_PAGE, chartGeometry, contentBox, fillChartGeometry, FRAME, MARGIN, noticeLines, pageSize,
@@ -86,6 +86,8 @@ export interface PrintDocumentInput {
   totalPages?: number;
   /** Size tables of a size package, printed after the notes. */
   sizeTables?: readonly PrintSizeTable[];
+  /** Size-table pages a package laid out already, printed after the notes. */
+  sizeTablePages?: readonly SizeTablePage[];
   /** Fractional stitches and backstitch lines; the chart's own when absent. */
   objects?: ChartObjects | null;
   /** Making essentials: the making notes print when the written rows do not. */
@@ -110,6 +112,8 @@ export interface PrintDocumentInput {
   instructionsReferToChart?: boolean;
   /** The whole chart alone on one page, for chart pictures. */
   poster?: boolean;
+  /** A package's front matter: the key counts every piece, not this chart alone. */
+  keyTotals?: PrecomputedTotals;
 }
 
 export interface CoverPage { kind: 'cover' }
@@ -248,6 +252,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const keyOptions = {
     noStitch: mask, objects: { fractional: objects.fractional.length > 0, backstitch: objects.backstitch.length > 0 },
     ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}),
+    ...(input.keyTotals ? { totals: input.keyTotals } : {}),
     ...(input.includeMakingEssentials ? { essentials: true, ...(input.writtenColorLabels ? { writtenColorLabels: input.writtenColorLabels } : {}) } : {}),
   };
   const legend = buildColourKey(pattern, wording, keyOptions);
@@ -317,6 +322,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     for (const table of input.sizeTables ?? []) {
       pages.push(...sizeTablePages(fonts, table, content, (title) => wording.pieceHeadingContinued({ piece: title })));
     }
+    pages.push(...(input.sizeTablePages ?? []));
 
     // Materials and chart pages per colorway, interleaved.
     const colorways = pickColorways(input.colorways, settings.colorwayId, pattern);

@@ -55,6 +55,7 @@ export const buyerStrings: Readonly<Record<string, string>> = {
   "leak.title": "Check a leaked copy",
   "leak.intro": "Choose a PDF you found shared, or a scan or screenshot of one of its chart pages. The check runs on this computer; nothing is sent anywhere.",
   "leak.choose": "Choose a file…",
+  "leak.drop": "Or drop the file here.",
   "leak.fileFilter": "PDFs and pictures",
   "leak.allFiles": "All files",
   "leak.checking": "Checking {name}…",

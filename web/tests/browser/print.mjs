@@ -144,6 +144,7 @@ export async function printTests({ test, eq, seeded }) {
         return m && Number(m[1]) > n;
       }, piece, { timeout: 20000 });
       eq((await pageTotal()) > piece, true, 'more pages than the piece alone');
+      eq(await dialog.locator('[data-print-action="buyerCopies"]').isEnabled(), true, 'copies for buyers of the whole garment');
       await p.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached', timeout: 5000 });
     });

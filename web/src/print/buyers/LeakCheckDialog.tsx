@@ -1,6 +1,6 @@
 // The "Check a leaked copy" dialog: choose a PDF or a picture, read the
 // marks it still carries, and name the copy from the copies log.
-import { useRef, useState } from 'react';
+import { useRef, useState, type DragEvent } from 'react';
 import './buyers.css';
 import { DialogFrame, useOverlayContext, type DialogViewProps } from '../../overlays';
 import type { FilesService } from '../../services/files';
@@ -29,15 +29,13 @@ export function LeakCheckDialog({ close, deps }: DialogViewProps & { deps: LeakC
   const [state, setState] = useState<State>({ kind: 'idle' });
   const run = useRef(0);
 
-  const check = async () => {
-    const picked = await deps.files.pickFile({ title: t('leak.title'), filterName: t('leak.fileFilter'), extensions: LEAK_FILE_EXTENSIONS, allFilesName: t('leak.allFiles') }).catch(() => null);
-    if (!picked) return;
+  /** Checks one file's bytes, read only when the file is within the size the check reads. */
+  const checkFile = async (name: string, size: () => Promise<number>, read: () => Promise<Uint8Array>) => {
     const mine = ++run.current;
-    setState({ kind: 'checking', name: picked.name });
+    setState({ kind: 'checking', name });
     let bytes: Uint8Array | null = null;
     try {
-      const size = (await deps.files.stat(picked.path))?.size ?? 0;
-      if (size <= MAX_CHECKED_PDF_BYTES) bytes = await deps.files.read(picked.path);
+      if ((await size()) <= MAX_CHECKED_PDF_BYTES) bytes = await read();
     } catch {
       bytes = null;
     }
@@ -50,8 +48,26 @@ export function LeakCheckDialog({ close, deps }: DialogViewProps & { deps: LeakC
     deps.log.info('leak.checked', {
       status: checked.result.status, source: checked.source, carriers: checked.result.findings.map((f) => f.carrier).join(','), inLog: report.logged !== null,
     });
-    setState({ kind: 'done', name: picked.name, report });
+    setState({ kind: 'done', name, report });
     overlays.announce(report.lines.join(' '));
+  };
+
+  const check = async () => {
+    const picked = await deps.files.pickFile({ title: t('leak.title'), filterName: t('leak.fileFilter'), extensions: LEAK_FILE_EXTENSIONS, allFilesName: t('leak.allFiles') }).catch(() => null);
+    if (!picked) return;
+    await checkFile(picked.name, async () => (await deps.files.stat(picked.path))?.size ?? 0, () => deps.files.read(picked.path));
+  };
+
+  // A file dropped on the dialog is checked as a chosen one; its size is known before it is read.
+  const onDrop = (e: DragEvent) => {
+    const file = e.dataTransfer?.files?.[0];
+    if (!file) return;
+    e.preventDefault();
+    if (state.kind === 'checking') return;
+    void checkFile(file.name, async () => file.size, async () => new Uint8Array(await file.arrayBuffer()));
+  };
+  const onDragOver = (e: DragEvent) => {
+    if (e.dataTransfer?.types.includes('Files')) e.preventDefault();
   };
 
   const copy = async () => {
@@ -75,7 +91,8 @@ export function LeakCheckDialog({ close, deps }: DialogViewProps & { deps: LeakC
         </>
       }
     >
-      <div className="ql-leak-check" role="status" aria-live="polite">
+      <div className="ql-leak-check" role="status" aria-live="polite" onDrop={onDrop} onDragOver={onDragOver} data-leak-drop>
+        {state.kind === 'idle' && <p className="ql-leak-check__drop">{t('leak.drop')}</p>}
         {state.kind === 'checking' && <p>{t('leak.checking', { name: state.name })}</p>}
         {state.kind === 'done' && (
           <>

@@ -11,6 +11,7 @@ import { describePrintPage } from '../paint-print-page';
 import { PRINT_SECTIONS } from '../print-settings';
 import { pagesToPrint, steersToPdf } from '../output';
 import { EXPORT_PACKAGES } from './export-packages';
+import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
 import { cellName, NAMED_CELLS, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
 import './print-dialog.css';
@@ -76,7 +77,7 @@ function Preview({ session }: { session: PrintSession }) {
 function SizeModes({ session }: { session: PrintSession }) {
   const { t } = useOverlayContext();
   const state = useStore(session);
-  const modes: [SizeMode, string][] = [['current', t('print.sizes.justMy')], ['all', t('print.sizes.every')]];
+  const modes: [Exclude<SizeMode, 'selected'>, string][] = [['current', t('print.sizes.justMy')], ['all', t('print.sizes.every')]];
   const onKeyDown = (e: KeyboardEvent) => {
     if (!session.sizeModeKey(e.key)) return;
     e.preventDefault();
@@ -88,7 +89,7 @@ function SizeModes({ session }: { session: PrintSession }) {
       <legend>{t('print.group.sizes')}</legend>
       <div role="radiogroup" aria-label={t('print.group.sizes')} onKeyDown={onKeyDown}>
         {modes.map(([mode, label]) => {
-          const on = state.sizeMode === mode;
+          const on = state.sizeMode === mode || (mode === 'current' && state.sizeMode === 'selected');
           const blocked = mode !== 'current' && !!state.sizesReason;
           return (
             <button key={mode} type="button" role="radio" aria-checked={on} aria-disabled={blocked || undefined} tabIndex={on ? 0 : -1}
@@ -96,7 +97,19 @@ function SizeModes({ session }: { session: PrintSession }) {
           );
         })}
       </div>
+      {!state.sizesReason && state.sizeMode !== 'all' && state.sizes.length > 0 && (
+        <label className="ql-print__fields">
+          {t('print.sizes.pickOne')}
+          <select value={state.selectedSizes[0] ?? state.currentSize ?? ''} data-size-picker onChange={(e) => session.pickSize(e.currentTarget.value)}>
+            {state.currentSize === null && <option value="" disabled />}
+            {state.sizes.map((size) => <option key={size} value={size}>{size}</option>)}
+          </select>
+        </label>
+      )}
       {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
+      {state.preparing && state.sizeMode !== 'current' && (
+        <p className="ql-print__note">{t('print.sizes.preparing', { count: state.sizeMode === 'all' ? state.sizes.length : state.selectedSizes.length })}</p>
+      )}
       {state.preparing && <p className="ql-print__note" aria-live="polite">{state.preparing.phase === 'drafting'
         ? t('print.prepare.size', { done: state.preparing.done, total: state.preparing.total })
         : t('print.prepare.pages', { done: state.preparing.done, total: state.preparing.total })}</p>}
@@ -198,6 +211,13 @@ function ChartGroup({ session }: { session: PrintSession }) {
   const chooseSize = (value: string) => {
     if (value === 'fitPage' || value === 'perPage') session.setChartOptions({ sizing: value });
     else if (Object.hasOwn(NAMED_CELLS, value)) session.setChartOptions({ sizing: 'cell', cellMm: NAMED_CELLS[value as CellName] });
+    else if (value === 'custom' && size !== 'custom') {
+      session.setChartOptions({ sizing: 'cell', cellMm: cellMmForPerInch(customStart(settings.cellMm, Object.values(NAMED_CELLS)))! });
+    }
+  };
+  const choosePerInch = (value: number) => {
+    const cellMm = cellMmForPerInch(value);
+    if (cellMm !== null && Math.abs(cellMm - settings.cellMm) > 1e-9) session.setChartOptions({ sizing: 'cell', cellMm });
   };
   return (
     <fieldset className="ql-print__group">
@@ -211,11 +231,17 @@ function ChartGroup({ session }: { session: PrintSession }) {
         <label>{t('print.cellSize')}{' '}
           <select value={size} onChange={(e) => chooseSize(e.currentTarget.value)}>
             {(Object.keys(NAMED_CELLS) as CellName[]).map((n) => <option key={n} value={n}>{t(`print.cellSize.${n}`)}</option>)}
-            {size === 'custom' && <option value="custom">{t('print.cellSize.custom')}</option>}
+            <option value="custom">{t('print.cellSize.custom')}</option>
             <option value="fitPage">{t('print.cellSize.fitPage')}</option>
             <option value="perPage">{t('print.cellSize.perPage')}</option>
           </select>
         </label>
+        {size === 'custom' && (
+          <label>{t('print.cellSize.perInch')}{' '}
+            <input type="number" min={PER_INCH.min} max={PER_INCH.max} step={PER_INCH.step} value={perInchOf(settings.cellMm)} data-per-inch
+              onChange={(e) => choosePerInch(e.currentTarget.valueAsNumber)} />
+          </label>
+        )}
         <label>{t('print.paper')}{' '}
           <select value={settings.paper} onChange={(e) => session.setChartOptions({ paper: e.currentTarget.value as PaperSize })}>
             {(['letter', 'a4'] as const).map((p) => <option key={p} value={p}>{t(`print.paper.${p}`)}</option>)}
@@ -369,6 +395,8 @@ function Pages({ session }: { session: PrintSession }) {
 export function PrintDialog({ dialog, close }: DialogViewProps) {
   const { t } = useOverlayContext();
   const session = dialog.session as PrintSession;
+  // Copies for buyers of what the dialog shows, where the program offers them.
+  const openBuyerCopies = typeof dialog.openBuyerCopies === 'function' ? (dialog.openBuyerCopies as () => void) : null;
   const state = useStore(session);
   useEffect(() => {
     void session.open();
@@ -404,6 +432,9 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
         <>
           <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
           <button type="button" className="ql-button" disabled={!usable} aria-disabled={busy || undefined} data-print-action="print" onClick={() => void session.print()}>{t('print.action.print')}</button>
+          {openBuyerCopies && (
+            <button type="button" className="ql-button" disabled={!usable || state.preparing !== null} aria-disabled={busy || undefined} data-print-action="buyerCopies" onClick={() => { if (!busy) openBuyerCopies(); }}>{t('print.action.buyerCopies')}</button>
+          )}
           <button type="button" className="ql-button ql-button--primary" disabled={!usable} aria-disabled={busy || undefined} data-print-action="pdf" onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
         </>
       )}

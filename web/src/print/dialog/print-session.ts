@@ -11,18 +11,20 @@ import type { FilesService } from '../../services/files';
 import { SnapshotStore } from '../../state';
 import type { Lookup } from '../../strings';
 import type { CanvasLike } from '../../render/types';
-import { layoutPrintDocument, type PrintBrand, type PrintDocument } from '../print-document';
+import { layoutPrintDocument, type PrintBrand, type PrintDocument, type PrintPicture } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
 import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
+import { yarnLibrary, type YarnLibrary } from '../../yarn';
+import { printInstructions } from '../written-instructions';
 import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
-  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments,
-  type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult,
+  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments, yarnFactsOf,
+  type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
 import {
@@ -32,7 +34,14 @@ import {
 
 export const PREPARE_DELAY_MS = 150;
 
-export type SizeMode = 'current' | 'all';
+/** Why a size is left out of a size package; each has its text "print.sizes.issue.{code}". */
+const SIZE_ISSUES = [
+  'verificationFailed', 'artworkTooLarge', 'draftFailed', 'damagedPiece', 'missingInput', 'conflictingInput', 'comingSoon',
+  'unavailableDefinition', 'invalidSize', 'unsupportedChart', 'missingDefinition', 'ambiguousDefinition',
+] as const;
+
+/** The chart's own size, every size, or the one size picked in place of the chart's own. */
+export type SizeMode = 'current' | 'all' | 'selected';
 export type Scope = 'piece' | 'garment';
 export type BrandPlacement = 'off' | 'cover' | 'everyPage';
 
@@ -58,6 +67,10 @@ export interface PrintDialogDeps {
   remember(sections: Sections, essentialsChosen: boolean): void;
   brand(): { name: string; terms: string; patternNumber: string; version: string; shop: string; placement: BrandPlacement };
   setBrandPlacement(placement: BrandPlacement): void;
+  /** The yarn library the printed shades are looked up in; the built-in one when absent. */
+  yarnLibrary?(): Pick<YarnLibrary, 'findShade'>;
+  /** The brand's logo as the pages print it; none when there is none or it cannot be read. */
+  brandLogo?(): Promise<PrintPicture | null>;
   /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
   betaLine?(): string;
   files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
@@ -87,6 +100,10 @@ export interface PrintDialogState {
   choiceReason: string | null;
   scope: Scope;
   sizeMode: SizeMode;
+  /** The sizes offered, the chart's own among them, and the size picked in the mode "selected". */
+  sizes: readonly string[];
+  currentSize: string | null;
+  selectedSizes: readonly string[];
   sizesReason: string | null;
   range: PageRange;
   placement: BrandPlacement;
@@ -135,12 +152,19 @@ const offeredSizes = (deps: Pick<PrintDialogDeps, 'packages' | 'chart'>) => pack
 
 /** Why only the chart's own size can print, as a string key, or null. */
 function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): string | null {
-  if (!packagesOf(deps)) return 'print.sizes.unavailable';
-  return offeredSizes(deps).length > 0 ? null : 'print.sizes.confirmTable';
+  const packages = packagesOf(deps);
+  if (!packages) return 'print.sizes.unavailable';
+  if (offeredSizes(deps).length > 0) return null;
+  // Only a builder that takes the maker's own size table can be asked to confirm one.
+  return packages.validateWorksheet ? 'print.sizes.confirmTable' : 'print.sizes.unavailable';
 }
 
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
+  private logo: PrintPicture | null = null;
+  private facts: YarnLookupFacts | null = null;
+  /** Whether the chart's craft and settings allow written instructions at all. */
+  private readonly baseWritten: boolean;
   private readonly loaded: PrintSettings;
   private changed = false;
   private preparation: AbortController | null = null;
@@ -160,11 +184,13 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     super({
       status: 'loading', settings: opening.settings, essentials: opening.essentials, packageChoice: packageOf(opening.settings.sections),
       packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
+      sizes: offeredSizes(deps), currentSize: packagesOf(deps)?.currentSize?.(pattern) ?? null, selectedSizes: [],
       sizesReason: sizesReasonOf(deps),
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
     });
     this.loaded = loaded;
+    this.baseWritten = writtenAvailable;
   }
 
   /** Loads the print fonts and lays out the first pages. */
@@ -176,9 +202,39 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       this.patch({ status: 'fontsFailed' });
       return;
     }
+    // A logo that cannot be read prints the business name alone.
+    this.logo = await (this.deps.brandLogo?.() ?? Promise.resolve(null)).catch(() => null);
     if (this.closed) return;
     this.patch({ status: 'ready' });
+    if (this.get().essentials) this.trialWritten();
     this.rebuild();
+  }
+
+  /**
+   * The essentials trial: the written instructions of every piece in scope
+   * are generated as the pages would print them; when one cannot be written,
+   * only the charts package can be chosen, and a chosen written package
+   * falls back to it.
+   */
+  private trialWritten(): void {
+    const state = this.get();
+    if (!this.baseWritten) return;
+    const { chart } = this.deps;
+    const pieces = state.scope === 'garment' && chart.garment ? chart.garment.pieces.map((p) => p.pattern) : [chart.pattern];
+    const written = pieces.every((pattern) => {
+      if (!pattern) return false;
+      const garmentPiece = Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY);
+      return printInstructions(pattern, { garmentEssentials: garmentPiece }).state === 'included';
+    });
+    if (written) {
+      if (!state.writtenAvailable) this.patch({ writtenAvailable: true });
+      return;
+    }
+    const fallsBack = state.packageChoice === 'pattern' || state.packageChoice === 'both';
+    this.patch({
+      writtenAvailable: false,
+      ...(fallsBack ? { settings: { ...state.settings, sections: packageSections('graph') }, packageChoice: 'graph' as const } : {}),
+    });
   }
 
   private patch(change: Partial<PrintDialogState>): void {
@@ -204,7 +260,10 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const settings = { ...state.settings, sections };
     if (settings.fillChartPages === undefined) settings.includeMakingEssentials = true;
     this.deps.remember(sections, true);
-    this.edit({ settings, essentials: true, packageChoice: name, packageRefusal: null });
+    this.patch({ settings, essentials: true, packageChoice: name, packageRefusal: null });
+    this.changed = true;
+    if (name !== 'graph') this.trialWritten();
+    this.rebuild();
   }
 
   setSection(section: PrintSection, on: boolean): void {
@@ -217,8 +276,10 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
 
   /** Arrow keys move between the two size modes (wrapping); Home and End jump to the ends. */
   sizeModeKey(key: string): boolean {
-    const modes: SizeMode[] = ['current', 'all'];
-    const at = modes.indexOf(this.get().sizeMode);
+    const modes: ('current' | 'all')[] = ['current', 'all'];
+    // A picked size belongs to the first mode, "just my size".
+    const mode = this.get().sizeMode;
+    const at = modes.indexOf(mode === 'selected' ? 'current' : mode);
     const next = key === 'ArrowDown' || key === 'ArrowRight' ? (at + 1) % modes.length
       : key === 'ArrowUp' || key === 'ArrowLeft' ? (at + modes.length - 1) % modes.length
         : key === 'Home' ? 0 : key === 'End' ? modes.length - 1 : -1;
@@ -227,10 +288,20 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     return true;
   }
 
-  setSizeMode(mode: SizeMode): void {
+  setSizeMode(mode: 'current' | 'all'): void {
     if (mode !== 'current' && this.get().sizesReason) return;
     if (mode === this.get().sizeMode) return;
-    this.patch({ sizeMode: mode });
+    this.patch({ sizeMode: mode, selectedSizes: [] });
+    this.rebuild();
+  }
+
+  /** Picks the one size to print: the chart's own is the mode "current", any other the mode "selected". */
+  pickSize(size: string): void {
+    const { sizes, currentSize, sizesReason, sizeMode, selectedSizes } = this.get();
+    if (sizesReason || !sizes.includes(size)) return;
+    const next: Pick<PrintDialogState, 'sizeMode' | 'selectedSizes'> = size === currentSize ? { sizeMode: 'current', selectedSizes: [] } : { sizeMode: 'selected', selectedSizes: [size] };
+    if (next.sizeMode === sizeMode && next.selectedSizes.join('\u0000') === selectedSizes.join('\u0000')) return;
+    this.patch(next);
     this.rebuild();
   }
 
@@ -242,6 +313,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   setScope(scope: Scope): void {
     if (scope === this.get().scope || (scope === 'garment' && !this.deps.chart.garment)) return;
     this.patch({ scope });
+    if (this.get().essentials) this.trialWritten();
     this.rebuild();
   }
 
@@ -339,7 +411,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   private inputOptions(): ChartInputOptions {
     const brand = this.deps.brand();
     const { placement, essentials } = this.get();
-    const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: null, scope: placement === 'everyPage' ? 'every' : 'none' };
+    const printBrand: PrintBrand | null = placement === 'off' ? null : { name: brand.name, logo: this.logo, scope: placement === 'everyPage' ? 'every' : 'none' };
     const garmentPiece = Object.hasOwn(this.deps.chart.pattern.extensions, PATTERN_MAKER_KEY);
     const notice = garmentPiece ? this.deps.betaLine?.() ?? '' : '';
     return {
@@ -379,27 +451,56 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
   }
 
+  /** Which shades of the printed charts are no longer made or carry item numbers, worked out once. */
+  private yarnLookup(): YarnLookupFacts {
+    if (!this.facts) {
+      const { chart } = this.deps;
+      const patterns = [chart.pattern, ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
+      this.facts = { facts: yarnFactsOf(patterns, this.deps.yarnLibrary?.() ?? yarnLibrary()), lots: [] };
+    }
+    return this.facts;
+  }
+
   private chartInput(settings: PrintSettings) {
     return chartDocumentInput({
       pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
-      options: this.inputOptions(), coverPicture: null, yarnLookup: { facts: [], lots: [] },
+      options: this.inputOptions(), coverPicture: null, yarnLookup: this.yarnLookup(),
     });
   }
 
   /**
    * Copies for buyers of what the dialog shows: the chart laid out again
-   * with each buyer's mark, as the pages are now. Null until the fonts are in,
-   * and while a package or garment is shown (those are prepared in the worker).
+   * with each buyer's mark, as the pages are now; a garment or a size
+   * package is prepared again with each mark, through the same builders as
+   * the preview. Null until the fonts are in and pages are shown.
    */
   buyerCopies(): { pageCount: number; title: string; prepareMark(plan: MarkPlan): PreparedBuyerMark; makePdf(plan: MarkPlan): Promise<Uint8Array> } | null {
     const state = this.get();
-    if (state.status !== 'ready' || !this.fonts || this.needsWorker() || state.documents.length === 0) return null;
+    if (state.status !== 'ready' || !this.fonts || state.documents.length === 0 || state.preparing) return null;
     const input = this.chartInput(state.settings);
+    const prepareMark = (plan: MarkPlan) => prepareBuyerMark(plan, input.wording, input.fonts);
+    const pdf = (documents: readonly PrintDocument[], plan: MarkPlan) => buyerCopyPdf(documents, plan.title, { now: this.deps.now() });
+    if (!this.needsWorker()) {
+      return {
+        pageCount: state.pageCount, title: state.documents[0]!.info.title, prepareMark,
+        makePdf: (plan) => pdf([layoutPrintDocument(withBuyerMark(input, plan, input.wording, input.fonts))], plan),
+      };
+    }
+    // The request as the preview was prepared, now carrying the buyer's mark.
+    const request = { ...this.request(), strings: this.strings() };
+    const { garment } = this.deps.chart;
     return {
       pageCount: state.pageCount,
-      title: state.documents[0]!.info.title,
-      prepareMark: (plan) => prepareBuyerMark(plan, input.wording, input.fonts),
-      makePdf: (plan) => buyerCopyPdf([layoutPrintDocument(withBuyerMark(input, plan, input.wording, input.fonts))], plan.title, { now: this.deps.now() }),
+      title: state.scope === 'garment' && garment ? this.deps.chart.fileName : state.documents[0]!.info.title,
+      prepareMark,
+      makePdf: async (plan) => {
+        const { plan: _plan, simplified: _s, shortened: _c, ...mark } = prepareMark(plan);
+        const marked = { ...request, inputOptions: { ...request.inputOptions, buyerMark: mark } };
+        const packages = packagesOf(this.deps);
+        const prepare = this.deps.prepare ?? preparePrintDocuments;
+        const result = await prepare(marked, { fonts: this.fonts!, ...(packages !== PRINT_PACKAGES ? { packages } : {}) });
+        return pdf(result.documents, plan);
+      },
     };
   }
 
@@ -423,7 +524,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       strings: {}, locale: this.deps.locale, choice: state.choice,
       inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
-      requestedSizes: state.sizeMode === 'all' ? [...offeredSizes(this.deps)] : [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
+      requestedSizes: state.sizeMode === 'all' ? [...state.sizes] : state.sizeMode === 'selected' ? [...state.selectedSizes] : [],
+      pieceIds: [], yarnLookup: this.yarnLookup(),
     };
   }
 
@@ -467,6 +569,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const keys = [
       'print.prepare.tooLarge', 'print.prepare.unexpected', 'print.prepare.noPieces', 'print.prepare.unreadablePiece', 'print.prepare.pieceNumber',
       'print.prepare.invalidQuantity', 'print.prepare.cannotGrade', 'print.prepare.missingPiece', 'print.prepare.pieceProblem',
+      ...SIZE_ISSUES.map((code) => `print.sizes.issue.${code}`),
     ];
     // Placeholders stay as they are, so the worker fills them in.
     const raw = Object.fromEntries(keys.map((key) => [key, this.deps.t(key, { piece: '{piece}', number: '{number}', quantity: '{quantity}', reason: '{reason}' })]));

@@ -7,12 +7,22 @@
  * refused rather than printed wrong.
  */
 
-export interface SizeText { size: string; text: string }
+/** A written row as the generator wrote it: its number, its first line as it stands in the text, and whether it was checked. */
+export interface SizeTextRow { number: number; line: string; verified: boolean }
+
+export interface SizeText {
+  size: string;
+  text: string;
+  /** The rows of the text, for tightening and the coverage check. */
+  rows?: readonly SizeTextRow[];
+}
 
 /** The words the combined text needs, in the writing language. */
 export interface SizeTextWording {
   sizeHeading(size: string): string;
   allSizes: string;
+  /** The label of a run of rows printed as one line ("Rows 3–9"); row runs stay apart without it. */
+  rowRange?(from: number, to: number): string;
 }
 
 export interface CombineOptions {
@@ -26,6 +36,12 @@ export interface CombineOptions {
    * the rest prints per size under its heading.
    */
   rowProvenance?: boolean;
+  /**
+   * Plain rows worded alike print as one line over their row range first
+   * (charts worked row by row; never garment pieces, whose rows each carry
+   * their own shaping). Needs the texts' rows and the wording's `rowRange`.
+   */
+  tightenRows?: boolean;
 }
 
 export type CombinedBlock =
@@ -132,11 +148,78 @@ function readShared(line: string, parts: readonly string[], sizeIndex: number, s
   return at === line.length ? numbers : null;
 }
 
+/** A line of a size's text and the rows it stands for (none for lines that are not rows). */
+interface SpannedLine { line: string; from: number; to: number }
+
+/** The row's line split at its row number: what comes before and after; null when the line does not start with its number. */
+function rowLabel(row: SizeTextRow): { head: string; rest: string } | null {
+  const split = splitNumbers(row.line);
+  if (split.numbers[0] !== String(row.number)) return null;
+  return { head: split.parts[0], rest: row.line.slice(split.parts[0].length + split.numbers[0].length) };
+}
+
+/**
+ * One size's lines with its plain rows tightened: consecutive rows of one
+ * line each, numbered one after another, whose lines differ only in the
+ * row number, print as one line headed by their row range. Each line keeps
+ * the rows it stands for.
+ */
+export function tightenRows(text: string, rows: readonly SizeTextRow[], rowRange: ((from: number, to: number) => string) | null): SpannedLine[] {
+  const lines = linesOf(text);
+  const rowAt = new Map<number, SizeTextRow>();
+  let at = 0;
+  for (const row of rows) {
+    const found = lines.indexOf(row.line.trim(), at);
+    if (found < 0) continue;
+    rowAt.set(found, row);
+    at = found + 1;
+  }
+  const out: SpannedLine[] = [];
+  for (let i = 0; i < lines.length; i++) {
+    const row = rowAt.get(i);
+    if (!row) { out.push({ line: lines[i]!, from: 0, to: -1 }); continue; }
+    const label = rowLabel(row);
+    let end = i;
+    // A row joins the run only when it is a line of its own (the next line starts the next row).
+    while (label && rowRange && rowAt.has(end + 1) && (end + 2 >= lines.length || rowAt.has(end + 2))) {
+      const next = rowAt.get(end + 1)!;
+      const nextLabel = rowLabel(next);
+      if (!nextLabel || next.number !== rowAt.get(end)!.number + 1 || nextLabel.head !== label.head || nextLabel.rest !== label.rest) break;
+      end++;
+    }
+    if (end > i && label && rowRange) out.push({ line: `${rowRange(row.number, rowAt.get(end)!.number)}${label.rest}`, from: row.number, to: rowAt.get(end)!.number });
+    else out.push({ line: lines[i]!, from: row.number, to: row.number });
+    i = end;
+  }
+  return out;
+}
+
+/** Every verified row stands in exactly one line's span, and spans run forward without overlapping. */
+function checkCoverage(size: string, spans: readonly SpannedLine[], rows: readonly SizeTextRow[]): void {
+  let last = -Infinity;
+  const covered = new Map<number, number>();
+  for (const span of spans) {
+    if (span.to < span.from) continue;
+    if (!Number.isInteger(span.from) || !Number.isInteger(span.to) || span.from <= last) throw new CombineSizeError(`invalid combined row provenance for ${size}`);
+    last = span.to;
+    for (let n = span.from; n <= span.to; n++) covered.set(n, (covered.get(n) ?? 0) + 1);
+  }
+  for (const row of rows) {
+    if (row.verified && covered.get(row.number) !== 1) throw new CombineSizeError(`combined writing does not cover verified rows for ${size}`);
+  }
+}
+
 export function combineSizeTexts(texts: readonly SizeText[], wording: SizeTextWording, options: CombineOptions = {}): CombinedSizeText {
   const sizes = texts.map((t) => t.size);
   if (new Set(sizes).size !== sizes.length) throw new CombineSizeError('duplicate combined size');
   if (sizes.length === 0) return { sizes: [], blocks: [], lines: [], text: '', expand: () => [] };
-  const own = new Map(texts.map((t) => [t.size, linesOf(t.text).map(splitNumbers)]));
+  const rowRange = options.tightenRows && wording.rowRange ? wording.rowRange.bind(wording) : null;
+  const own = new Map(texts.map((t) => {
+    if (!t.rows) return [t.size, linesOf(t.text).map(splitNumbers)];
+    const spans = tightenRows(t.text, t.rows, rowRange);
+    checkCoverage(t.size, spans, t.rows);
+    return [t.size, spans.map((s) => splitNumbers(s.line))];
+  }));
   const mark = options.headingMark ?? '';
   const heading = (size: string | null): CombinedBlock => ({ kind: 'heading', size, line: mark + (size === null ? wording.allSizes : wording.sizeHeading(size)) });
   const blocks: CombinedBlock[] = [];

@@ -6,7 +6,9 @@
  * - `combineSizeTexts(texts, wording, options)`: each size's written
  *   instructions in, one combined text out (blocks, lines and `expand(size)`);
  *   throws `CombineSizeError` when sizes repeat or the text would not read
- *   back exactly; the caller then excludes that size ("verificationFailed").
+ *   back exactly, or when a verified row is not covered once; the caller
+ *   then excludes that size ("verificationFailed"). With `tightenRows`,
+ *   plain rows worded alike print first as one line over their range.
  * - `sizingTablePages(fonts, table, content, continuedTitle)`: the sizing
  *   table's measurements and yarn rows in, size-table pages out (one sheet
  *   at 9 down to 4 points, else continued tables of at most eight sizes);
@@ -14,6 +16,9 @@
  * - `packSampleStrips(documents, title)`: laid-out documents in, the same
  *   with single-page charts packed onto shared sample pages, numbered as
  *   one file.
+ * - `buildGarmentPackage(input)`: a garment's pieces as one package (front
+ *   matter with one material table, a document per piece, the terms);
+ *   `materialTable(charts)` gives the same yarn the same symbol and letter.
  * - `numberPackage(documents)`: documents in, empty ones dropped and each
  *   given its page offset and the package's total pages.
  * - `sizeGradingCapability(pieces)`: a garment tab's pieces in, whether it
@@ -28,9 +33,11 @@
  *   size lines a chart document draws (`sizeLines`) out; throws
  *   `SizeLineError` on a span or offset that is not sound.
  */
-export { combineSizeTexts, CombineSizeError, splitNumbers, type CombinedSizeText, type SizeText, type SizeTextWording, type CombineOptions } from './combine-size-texts';
+export { combineSizeTexts, CombineSizeError, splitNumbers, tightenRows, type CombinedSizeText, type SizeText, type SizeTextRow, type SizeTextWording, type CombineOptions } from './combine-size-texts';
 export { sizingTablePages, oneSheetTable, continuedTables, sizeColumnGroups, SizeTableError, type SizingTable } from './size-tables';
 export { packSampleStrips, numberPackage } from './pack-sample-strips';
 export { sizeGradingCapability, gradeSizes, type PieceCheck, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
 export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
 export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';
+export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, type GarmentPackageInput, type GarmentPackageWords } from './garment-package';
+export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';

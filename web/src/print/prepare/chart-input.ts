@@ -9,7 +9,8 @@ import type { PrintFonts } from '../pdf-page';
 import type { PrintDocumentInput, PrintPicture } from '../print-document';
 import type { PrintSettings } from '../print-settings';
 import { documentWording, englishPrintTranslator, type PrintLanguageChoice } from '../print-wording';
-import type { ChartInputOptions, YarnLookupFacts } from './types';
+import type { YarnLibrary } from '../../yarn';
+import type { ChartInputOptions, YarnFact, YarnLookupFacts } from './types';
 
 export interface ChartInputRequest {
   pattern: Pattern;
@@ -22,12 +23,32 @@ export interface ChartInputRequest {
   yarnLookup: YarnLookupFacts;
 }
 
+/** What the yarn library knows of the shades the charts use: whether each is still made, and whether its code is an item number. */
+export function yarnFactsOf(patterns: readonly (Pattern | null)[], library: Pick<YarnLibrary, 'findShade'>): YarnFact[] {
+  const facts = new Map<string, YarnFact>();
+  for (const pattern of patterns) {
+    for (const entry of pattern?.palette ?? []) {
+      const lineId = entry.yarn?.lineId;
+      const colorCode = entry.yarn?.colorCode;
+      if (typeof lineId !== 'string' || typeof colorCode !== 'string' || !lineId || !colorCode) continue;
+      const key = `${lineId}\u0000${colorCode}`;
+      if (facts.has(key)) continue;
+      const shade = library.findShade(lineId, colorCode);
+      if (shade) facts.set(key, { lineId, colorCode, discontinued: shade.discontinued, itemCode: shade.codeKind === 'item' });
+    }
+  }
+  return [...facts.values()];
+}
+
 /** The yarn library's facts and the maker's lots as the colour key asks for them. */
 export function yarnLookupFrom(facts: YarnLookupFacts): KeyYarnLookup {
   const byShade = new Map(facts.facts.map((f) => [`${f.lineId}\u0000${f.colorCode}`, f]));
   const lots = new Map(facts.lots.map((l) => [l.entry, l.lot]));
-  const factOf = (entry: Parameters<NonNullable<KeyYarnLookup['isDiscontinued']>>[0]) =>
-    entry.yarn?.line && entry.yarn.colorCode ? byShade.get(`${entry.yarn.line}\u0000${entry.yarn.colorCode}`) : undefined;
+  // A colour names its line by id; older records only by the line's name.
+  const factOf = (entry: Parameters<NonNullable<KeyYarnLookup['isDiscontinued']>>[0]) => {
+    const line = entry.yarn?.lineId || entry.yarn?.line;
+    return line && entry.yarn?.colorCode ? byShade.get(`${line}\u0000${entry.yarn.colorCode}`) : undefined;
+  };
   return {
     isDiscontinued: (entry) => factOf(entry)?.discontinued === true,
     isItemCode: (entry) => factOf(entry)?.itemCode === true,
@@ -58,5 +79,6 @@ export function chartDocumentInput(request: ChartInputRequest): PrintDocumentInp
     ...(options.includeMakingEssentials ? { includeMakingEssentials: true } : {}),
     ...(options.requiredChartsNote ? { requiredChartsNote: options.requiredChartsNote } : {}),
     ...(options.garmentConstructionNote ? { garmentConstructionNote: options.garmentConstructionNote } : {}),
+    ...(options.buyerMark ? { buyerMark: options.buyerMark } : {}),
   };
 }

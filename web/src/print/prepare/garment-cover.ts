@@ -1,10 +1,11 @@
 /**
- * The cover picture of a garment package. The garment scene (the pieces as
- * they are worn) plugs in here; until a renderer is given, the cover shows
- * the pieces side by side in their colours, which is honest about every
- * stitch without pretending to show the shape as worn.
+ * The cover picture of a garment package: the pattern maker's garment scene
+ * (the pieces as they are worn, in their stitches) when the pieces carry its
+ * records; otherwise the pieces side by side in their colours, which is
+ * honest about every stitch without pretending to show the shape as worn.
  */
 import type { Pattern } from '../../core';
+import { buildGarmentScene, pieceRecordOf, renderGarmentScene, viewsToDraw, type PieceCharts } from '../../garment/scene';
 import type { PrintPicture } from '../print-document';
 
 /** Renders a garment's pieces as one cover picture, at most `longSide` pixels. */
@@ -45,4 +46,35 @@ export const plainGarmentCover: GarmentCoverRenderer = (pieces, longSide, margin
     startCol += pc + gapCells;
   }
   return { width, height, rgba };
+};
+
+const WHITE = { r: 255, g: 255, b: 255 };
+
+/**
+ * The garment as worn: the pattern maker's scene of the pieces (front, and
+ * back where the garment has one) in their stitches, `longSide` pixels on
+ * its long side. Pieces the pattern maker did not make, or a scene that
+ * cannot be drawn, give the plain cover instead.
+ */
+export const sceneGarmentCover: GarmentCoverRenderer = (pieces, longSide, margin) => {
+  try {
+    const records = pieces.map((p) => pieceRecordOf(p));
+    const first = records[0];
+    if (!first) return plainGarmentCover(pieces, longSide, margin);
+    // Keyed by the pattern maker's piece ids, which are never object members.
+    const charts: Record<string, Pattern | undefined> = Object.create(null) as Record<string, Pattern | undefined>;
+    records.forEach((record, i) => { if (record) charts[record.pieceId] = pieces[i]; });
+    const answer = buildGarmentScene({ garmentId: first.garmentId, size: first.size, setId: first.setId, input: first.input }, charts as PieceCharts);
+    if (!answer) return plainGarmentCover(pieces, longSide, margin);
+    const views = viewsToDraw(answer.scene, 'both');
+    const across = views.reduce((sum, v) => sum + (v.bounds.maxX - v.bounds.minX), 0);
+    const down = Math.max(...views.map((v) => v.bounds.maxY - v.bounds.minY));
+    if (!(across > 0 && down > 0)) return plainGarmentCover(pieces, longSide, margin);
+    const width = Math.max(1, Math.round(across >= down ? longSide : (longSide * across) / down));
+    const height = Math.max(1, Math.round(down > across ? longSide : (longSide * down) / across));
+    const painted = renderGarmentScene(answer.scene, charts as PieceCharts, { view: 'both', width, height, margin, background: WHITE });
+    return { width: painted.width, height: painted.height, rgba: new Uint8Array(painted.data.buffer, painted.data.byteOffset, painted.data.byteLength) };
+  } catch {
+    return plainGarmentCover(pieces, longSide, margin);
+  }
 };

@@ -2,9 +2,11 @@
 // budget, the steps, the worker and the documents' journey back.
 export { BUDGET_CELLS, BUDGET_WORK, checkPreparationBudget, GradingBudgetError, PrintBudget } from './budget';
 export { CANCELLED_MESSAGE, isCancelled, PreparationCancelled, PreparationError } from './errors';
-export { chartDocumentInput, yarnLookupFrom, type ChartInputRequest } from './chart-input';
-export { plainGarmentCover, type GarmentCoverRenderer } from './garment-cover';
-export { PRINT_PACKAGES, type PackageContext, type PrintPackages } from './packages';
+export { chartDocumentInput, yarnFactsOf, yarnLookupFrom, type ChartInputRequest } from './chart-input';
+export { plainGarmentCover, sceneGarmentCover, type GarmentCoverRenderer } from './garment-cover';
+export type { PackageContext, PrintPackages } from './packages';
+export { PRINT_PACKAGES } from './print-packages';
+export { GarmentPackages, packagePieces } from './garment-packages';
 export { preparePrintDocuments, type PrepareOptions, type PreparationWorker } from './prepare-print-documents';
 export { fontsFromBytes, needsPackage, runPreparation } from './steps';
 export { receiveDocument, sendDocument, type SentDocument } from './transfer';

@@ -3,7 +3,8 @@
  * drafts the requested sizes and lays out their documents; the preparation
  * gives it the fonts, the budget to charge, a step that reports progress and
  * sees cancellation, and the single-chart input so every document shares one
- * page plan. Without a builder the preparation prints the charts as they are.
+ * page plan. Without a builder the preparation prints the charts as they are; this
+ * build's builder is `PRINT_PACKAGES` (print-packages.ts).
  */
 import type { Pattern } from '../../core';
 import type { Lookup } from '../../strings';
@@ -31,11 +32,10 @@ export interface PrintPackages {
    * template's, or the maker's confirmed size table; empty when it has none.
    */
   offeredSizes?(pattern: Pattern): readonly string[];
+  /** The size the chart is now, among the offered ones; null when it has none. */
+  currentSize?(pattern: Pattern): string | null;
   /** Checks a single chart's own size table; fails with the budget error when it is too large to prepare. */
   validateWorksheet?(worksheet: unknown): void;
   /** Drafts the requested sizes and lays out the package. */
   prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult>;
 }
-
-/** The package builder of this build; none yet, so charts print as they are. */
-export const PRINT_PACKAGES: PrintPackages | null = null;

@@ -7,7 +7,8 @@
 import type { PrintFonts } from '../pdf-page';
 import { checkPreparationBudget, GradingBudgetError } from './budget';
 import { PreparationCancelled, PreparationError, preparationTexts, UNREADABLE_ANSWER, WORKER_STOPPED } from './errors';
-import { PRINT_PACKAGES, type PrintPackages } from './packages';
+import type { PrintPackages } from './packages';
+import { PRINT_PACKAGES } from './print-packages';
 import { fontsFromBytes, runPreparation } from './steps';
 import { plainPattern, receiveDocument } from './transfer';
 import type { PrepareProgress, PrepareRequest, PrepareResult, WorkerAnswer } from './types';

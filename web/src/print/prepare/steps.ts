@@ -11,7 +11,7 @@ import { layoutPrintDocument, type PrintDocument } from '../print-document';
 import { PrintBudget } from './budget';
 import { chartDocumentInput } from './chart-input';
 import { PreparationError, preparationTexts, throwIfCancelled } from './errors';
-import { COVER_LONG_SIDE, COVER_MARGIN, plainGarmentCover, type GarmentCoverRenderer } from './garment-cover';
+import { COVER_LONG_SIDE, COVER_MARGIN, sceneGarmentCover, type GarmentCoverRenderer } from './garment-cover';
 import type { PackageContext, PrintPackages } from './packages';
 import type { PrepareProgress, PrepareRequest, PrepareResult } from './types';
 
@@ -19,7 +19,7 @@ export interface StepOptions {
   packages: PrintPackages | null;
   onProgress?: (progress: PrepareProgress) => void;
   signal?: AbortSignal;
-  /** The garment scene's cover renderer; the plain cover when absent. */
+  /** The cover renderer; the garment scene's (else the plain cover) when absent. */
   garmentCover?: GarmentCoverRenderer;
   /** The fonts already made from the request's bytes. */
   fonts?: PrintFonts;
@@ -56,7 +56,7 @@ export async function runPreparation(request: PrepareRequest, options: StepOptio
   });
   const pieces = request.pieces as readonly Pattern[];
   const fonts = options.fonts ?? fontsFromBytes(request.fontBytes);
-  const renderCover = options.garmentCover ?? plainGarmentCover;
+  const renderCover = options.garmentCover ?? sceneGarmentCover;
   const chartInput = (pattern: Pattern) => chartDocumentInput({
     pattern, settings: request.settings, fonts, locale: request.locale, choice: request.choice,
     options: request.inputOptions, coverPicture: request.coverPicture, yarnLookup: request.yarnLookup,

@@ -5,7 +5,7 @@
  */
 import type { Pattern } from '../../core';
 import type { PrintFontKey } from '../page-surface';
-import type { PrintBrand, PrintDocument, PrintPicture } from '../print-document';
+import type { PrintBrand, PrintBuyerMark, PrintDocument, PrintPicture } from '../print-document';
 import type { PrintSettings } from '../print-settings';
 import type { PrintLanguageChoice } from '../print-wording';
 
@@ -26,6 +26,8 @@ export interface ChartInputOptions {
   includeMakingEssentials?: boolean;
   requiredChartsNote?: string;
   garmentConstructionNote?: string;
+  /** A buyer's copy: the mark every document of the package carries. */
+  buyerMark?: PrintBuyerMark | null;
 }
 
 /** A built-in size template's sizes for a single chart. */

@@ -2,7 +2,7 @@
 // The print preparation worker: one request, progress while it works, then
 // the documents or the message of what went wrong.
 import { answerRequest } from './worker-protocol';
-import { PRINT_PACKAGES } from './packages';
+import { PRINT_PACKAGES } from './print-packages';
 import type { PrepareRequest, WorkerAnswer } from './types';
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;

@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { OverlayLayer } from '../../../src/overlays';
 import { BuyerCopiesDialog, type BuyerCopiesDeps } from '../../../src/print/buyers/BuyerCopiesDialog';
 import { LeakCheckDialog, type LeakCheckDeps } from '../../../src/print/buyers/LeakCheckDialog';
 import { leakCheckCommands } from '../../../src/print/buyers/commands';
 import { readCopiesLog } from '../../../src/print/buyers/copies-log';
+import { MAX_CHECKED_PDF_BYTES } from '../../../src/print/buyers/find-in-pdf';
 import { decodeMarkToken, markToken, prepareBuyerMark } from '../../../src/print/buyers/mark';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 import { MemoryStorage } from '../helpers/memory-storage';
@@ -113,5 +114,21 @@ describe('the leaked-copy dialog', () => {
     await settle();
     expect(dialog.textContent).toContain('This copy was made for Bo Dahl (order #7) on 17 Dec 2026.');
     expect(dialog.textContent).toContain('Marks found: 1 of 3.');
+
+    // A dropped file is checked the same way; one over the size the check reads is never read.
+    const drop = (dropped: { name: string; size: number; arrayBuffer(): Promise<ArrayBuffer> }) => act(() => {
+      const event = new Event('drop', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'dataTransfer', { value: { files: [dropped], types: ['Files'] } });
+      dialog.querySelector('[data-leak-drop]')!.dispatchEvent(event);
+    });
+    drop({ name: 'shared.pdf', size: file.length, arrayBuffer: async () => file.slice().buffer });
+    await settle();
+    expect(dialog.textContent).toContain('Checked shared.pdf');
+    expect(dialog.textContent).toContain('This copy was made for Bo Dahl (order #7) on 17 Dec 2026.');
+    const read = vi.fn(async () => new ArrayBuffer(0));
+    drop({ name: 'huge.pdf', size: MAX_CHECKED_PDF_BYTES + 1, arrayBuffer: read });
+    await settle();
+    expect(dialog.textContent).toContain("This file can't be checked.");
+    expect(read).not.toHaveBeenCalled();
   });
 });

@@ -51,6 +51,25 @@ describe('combining written instructions across sizes', () => {
     expect(combineSizeTexts([], wording, { rowProvenance: true }).lines).toEqual([]);
   });
 
+  it('plain rows worded alike print as one line over their range; every verified row must be covered once', () => {
+    const ranged = { ...wording, rowRange: (from: number, to: number) => `Rows ${from}–${to}` };
+    const rowsOf = (text: string) => text.split('\n').filter((l) => l.startsWith('Row ')).map((line) => ({ number: Number(/\d+/.exec(line)![0]), line, verified: true }));
+    const s = 'Chain 21.\nRow 1: sc 20.\nRow 2: sc 20.\nRow 3: sc 20.\nRow 4: dec, sc 18.\nRow 5: sc 19.\nWork loosely.\nRow 6: sc 19.';
+    const m = s.replace(/sc 20/g, 'sc 24').replace('sc 18', 'sc 22').replace(/sc 19/g, 'sc 23').replace('Chain 21', 'Chain 25');
+    const combined = combineSizeTexts([{ size: 'S', text: s, rows: rowsOf(s) }, { size: 'M', text: m, rows: rowsOf(m) }], ranged, { tightenRows: true });
+    // Row 5 has a note line of its own, so it does not join row 6.
+    expect(combined.lines).toEqual(['Chain 21 (25).', 'Rows 1–3: sc 20 (24).', 'Row 4: dec, sc 18 (22).', 'Row 5: sc 19 (23).', 'Work loosely.', 'Row 6: sc 19 (23).']);
+    expect(combined.expand('M')[1]).toBe('Rows 1–3: sc 24.');
+    // Without tightening the rows stay as written.
+    expect(combineSizeTexts([{ size: 'S', text: s, rows: rowsOf(s) }], ranged).lines).toEqual(s.split('\n'));
+    const missing = [...rowsOf(s), { number: 7, line: 'Row 7: sc 19.', verified: true }];
+    expect(() => combineSizeTexts([{ size: 'S', text: s, rows: missing }], ranged, { tightenRows: true })).toThrow('combined writing does not cover verified rows for S');
+    expect(combineSizeTexts([{ size: 'S', text: s, rows: missing.map((r) => (r.number === 7 ? { ...r, verified: false } : r)) }], ranged).lines).toHaveLength(8);
+    const backwards = 'Row 2: sc 20.\nRow 1: sc 20.';
+    expect(() => combineSizeTexts([{ size: 'S', text: backwards, rows: [{ number: 2, line: 'Row 2: sc 20.', verified: true }, { number: 1, line: 'Row 1: sc 20.', verified: true }] }], ranged))
+      .toThrow('invalid combined row provenance for S');
+  });
+
   it('numbers are digit runs with . or , groups that do not touch letters', () => {
     expect(splitNumbers('Row 12: 1,234 sc, 2.5 cm, R2 x3_4 5mm').numbers).toEqual(['12', '1,234', '2.5']);
   });

@@ -11,8 +11,9 @@ import { defaultPrintSettings, type PrintSettings } from '../../../src/print/pri
 import {
   exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
-import type { PrepareOptions, PrepareRequest, PrepareResult } from '../../../src/print/prepare';
+import { preparePrintDocuments, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
 import { findBuyerMarkInPdf } from '../../../src/print/buyers';
+import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dialog/cell-size';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
 
@@ -196,15 +197,38 @@ describe('the preview', () => {
     expect(applySettings).not.toHaveBeenCalled();
   });
 
+  it('picking another size prints that one size; picking the chart’s own goes back to it; the arrow keys leave the pick', async () => {
+    const timers: (() => void)[] = [];
+    const packages = { offeredSizes: () => ['S', 'M', 'L'], currentSize: () => 'M', prepare: vi.fn() };
+    const prepare = vi.fn(async (request: PrepareRequest): Promise<PrepareResult> => ({
+      documents: [], multisize: { sizes: request.requestedSizes, excluded: [] }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const { session } = sessionFor({ packages, prepare, schedule: (run) => { timers.push(run); return () => undefined; } });
+    await session.open();
+    expect(session.get()).toMatchObject({ sizes: ['S', 'M', 'L'], currentSize: 'M', sizeMode: 'current' });
+    session.pickSize('XXL');
+    expect(session.get().sizeMode).toBe('current');
+    session.pickSize('L');
+    expect(session.get()).toMatchObject({ sizeMode: 'selected', selectedSizes: ['L'] });
+    timers.at(-1)!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(1));
+    expect(prepare.mock.calls[0]![0].requestedSizes).toEqual(['L']);
+    session.sizeModeKey('ArrowDown');
+    expect(session.get()).toMatchObject({ sizeMode: 'all', selectedSizes: [] });
+    session.pickSize('L');
+    session.pickSize('M');
+    expect(session.get()).toMatchObject({ sizeMode: 'current', selectedSizes: [] });
+  });
+
   it('asks for a confirmed size table when the builder offers no sizes', async () => {
-    const { session } = sessionFor({ packages: { offeredSizes: () => [], prepare: vi.fn() } });
+    const { session } = sessionFor({ packages: { offeredSizes: () => [], validateWorksheet: vi.fn(), prepare: vi.fn() } });
     await session.open();
     session.sizeModeKey('ArrowDown');
     expect(session.get()).toMatchObject({ sizeMode: 'current', sizesReason: 'print.sizes.confirmTable' });
   });
 
   it('keeps other sizes closed when no package builder exists, whatever the keys', async () => {
-    const { session } = sessionFor();
+    const { session } = sessionFor({ packages: null });
     await session.open();
     for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
     expect(session.get().sizeMode).toBe('current');
@@ -386,6 +410,54 @@ describe('garment packages', () => {
   });
 });
 
+describe('the essentials trial', () => {
+  it('a chart whose written rows cannot be made falls back to the charts package, and the written packages are refused', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('mosaicOverlay', 12, 12) });
+    await session.open();
+    expect(session.get().writtenAvailable).toBe(true);
+    session.choosePackage('pattern');
+    expect(session.get()).toMatchObject({ packageChoice: 'graph', writtenAvailable: false, essentials: true });
+    expect(session.get().settings.sections).toEqual(graph);
+    session.choosePackage('both');
+    expect(session.get()).toMatchObject({ packageChoice: 'graph', packageRefusal: 'print.exportChoice.noWritten' });
+  });
+
+  it('a chart whose rows are written keeps the package chosen', async () => {
+    const { session } = sessionFor({}, { pattern: stripedChart('graphghan', 12, 12) });
+    await session.open();
+    session.choosePackage('both');
+    expect(session.get()).toMatchObject({ packageChoice: 'both', writtenAvailable: true });
+  });
+});
+
+describe('yarn facts on the pages', () => {
+  it('marks a shade the yarn library says is no longer made, and an item number, looked up once for every printed chart', async () => {
+    const pattern = stripedChart('graphghan', 12, 12, 2);
+    pattern.palette[0]!.yarn = { lineId: 'soft-dk', line: 'Soft DK', brand: 'Fenwick', colorCode: '101' };
+    pattern.palette[1]!.yarn = { lineId: 'soft-dk', line: 'Soft DK', brand: 'Fenwick', colorCode: 'A-7' };
+    const findShade = vi.fn((_line: string, code: unknown) => ({ discontinued: code === '101', codeKind: code === 'A-7' ? 'item' : 'shade' }) as never);
+    const { session } = sessionFor({ yarnLibrary: () => ({ findShade }) }, { pattern });
+    await session.open();
+    const rows = session.get().documents[0]!.legend.rows;
+    expect(rows.map((r) => [r.noLongerMade, r.itemCode])).toEqual([[true, false], [false, true]]);
+    session.setSection('terms', false);
+    expect(findShade).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('the brand on the pages', () => {
+  const brand = () => ({ name: 'Fenwick Yarns', terms: '', patternNumber: '', version: '', shop: '', placement: 'everyPage' as const });
+  it('prints the brand logo with the name; a logo that cannot be read leaves the name alone', async () => {
+    const logo = { width: 2, height: 1, rgba: new Uint8Array(8).fill(200) };
+    const { session } = sessionFor({ brand, brandLogo: async () => logo });
+    await session.open();
+    expect(session.get().documents[0]!.brand).toEqual({ name: 'Fenwick Yarns', logo, scope: 'every' });
+    const failing = sessionFor({ brand, brandLogo: async () => { throw new Error('gone'); } }).session;
+    await failing.open();
+    expect([failing.get().status, failing.get().documents[0]!.brand?.logo]).toEqual(['ready', null]);
+  });
+});
+
 describe('copies for buyers of what the dialog shows', () => {
   it('lays the chart out again with each buyer’s mark, and the leaked-copy check finds that buyer in the PDF', async () => {
     const { session } = sessionFor({}, { pattern: stripedChart('graphghan', 30, 30) });
@@ -400,12 +472,36 @@ describe('copies for buyers of what the dialog shows', () => {
     expect(found.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
   });
 
-  it('has none while a whole garment is shown, which the worker prepares', async () => {
-    const piece = (key: string) => ({ key, name: key, pattern: stripedChart('graphghan', 10, 10) });
-    const { session } = sessionFor({}, { garment: { title: 'Set', pieces: [piece('back'), piece('front')] } });
+  it('prepares a whole garment again with each buyer’s mark, so every document of the package carries it', async () => {
+    const piece = (key: string) => ({ key, name: key, pattern: stripedChart('graphghan', 30, 30) });
+    const requests: PrepareRequest[] = [];
+    const prepare = (request: PrepareRequest, options: PrepareOptions) => { requests.push(request); return preparePrintDocuments(request, { ...options, createWorker: null }); };
+    const { session } = sessionFor({ prepare, schedule: (run) => { run(); return () => undefined; } }, { garment: { title: 'Set', pieces: [piece('back'), piece('front')] } });
     await session.open();
     session.setScope('garment');
-    expect(session.get().scope).toBe('garment');
-    expect(session.buyerCopies()).toBeNull();
+    // The package is prepared inline here; a loaded machine can take seconds.
+    await vi.waitFor(() => expect(session.get().documents.length).toBeGreaterThan(1), { timeout: 15000 });
+    const copies = session.buyerCopies()!;
+    expect([copies.title, copies.pageCount]).toEqual(['Harbour Lights', session.get().pageCount]);
+    const plan = { name: 'Bo Dahl', order: '#1234', copyId: '8badf00d', madeOn: '2026-12-17', title: copies.title, placement: 'bottom' as const };
+    const found = findBuyerMarkInPdf(await copies.makePdf(plan));
+    expect([found.status, found.copyId, found.mark?.name]).toEqual(['found', '8badf00d', 'Bo Dahl']);
+    expect(found.findings.map((f) => f.carrier).sort()).toEqual(['grid', 'metadata', 'text']);
+    expect(requests.at(-1)!.inputOptions.buyerMark?.line).toContain('Bo Dahl');
+    expect(requests.at(-1)!.pieces).toHaveLength(2);
+  });
+});
+
+describe('the custom square size', () => {
+  const named = [2.5, 3.6, 6.35, 8.47];
+  it.each([
+    ['small (10.2 a inch)', 2.5, 10], ['medium (7.1)', 3.6, 7], ['large (exactly 4, a named size)', 6.35, 4.5], ['extra large (3.0)', 8.47, 3],
+  ])('starts from %s at the count rounded to a half, a half more when that is a named size', (_name, cellMm, start) => {
+    expect(customStart(cellMm, named)).toBe(start);
+  });
+
+  it('counts squares per inch in halves from 1 to 10', () => {
+    expect([cellMmForPerInch(5.3), cellMmForPerInch(0.2), cellMmForPerInch(40), cellMmForPerInch(Number.NaN)]).toEqual([25.4 / 5.5, 25.4, 2.54, null]);
+    expect(perInchOf(25.4 / 6.5)).toBe(6.5);
   });
 });

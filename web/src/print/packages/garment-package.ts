@@ -1,0 +1,144 @@
+/**
+ * A garment as one printed package: a front matter (cover, notes and one
+ * colour key for every piece), one document per piece with its chart and
+ * written rows, and the terms last, numbered through as one file.
+ */
+import type { Pattern } from '../../core';
+import type { PrintDocument, PrintDocumentInput, PrintPicture } from '../print-document';
+import { layoutPrintDocument } from '../print-document';
+import type { PrintSettings } from '../print-settings';
+import { joinMirroredSleeves, type PackagePiece, type SleeveWords } from './garment-pieces';
+import { materialTable, packageTotals, type MaterialTable } from './material-table';
+
+export interface GarmentPackageWords extends SleeveWords {
+  /** The word before a piece's own hook ("Hook"). */
+  tool: string;
+  /** The word before a piece's own notions ("Notions"). */
+  notions: string;
+}
+
+export interface GarmentPackageInput {
+  pieces: readonly PackagePiece[];
+  title: string;
+  settings: PrintSettings;
+  /** The page-plan input of one chart as it prints alone. */
+  inputFor(pattern: Pattern): PrintDocumentInput;
+  coverPicture: PrintPicture | null;
+  words: GarmentPackageWords;
+  /** The garment's making notes, after the pieces' own notes. */
+  makingNotes?: readonly string[];
+  /** Pages printed before this package (a size package's front matter). */
+  pageOffset?: number;
+  /** Charts whose colours get a key row without stitches (a size package's other sizes). */
+  additionalKeyPatterns?: readonly Pattern[];
+  /** Lines under the title on the cover (a size package's size). */
+  coverNote?: string;
+  /** Only these sections print in the front matter (a size package prints cover and materials). */
+  frontSections?: readonly ('cover' | 'notes' | 'materials')[];
+  /** The material table to use, when a size package made one over every size. */
+  table?: MaterialTable;
+}
+
+const NO_SECTIONS = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false } as const;
+
+/** The notes of the front matter, in print order. */
+function frontNotes(pieces: readonly PackagePiece[], words: GarmentPackageWords, makingNotes: readonly string[]): string[] {
+  const notes: string[] = [];
+  const add = (text: string | undefined) => { if (text?.trim() && !notes.includes(text)) notes.push(text); };
+  for (const piece of pieces) {
+    add(piece.pattern.meta.notes);
+    piece.notes.forEach(add);
+  }
+  // A piece worked with another hook or other notions than the first says so.
+  const first = pieces[0]?.pattern.meta;
+  for (const piece of pieces.slice(1)) {
+    const { hook, notions } = piece.pattern.meta;
+    if (hook?.trim() && hook.trim() !== first?.hook?.trim()) add(`${piece.name}: ${words.tool} ${hook.trim()}`);
+    if (notions?.trim() && notions.trim() !== first?.notions?.trim()) add(`${piece.name}: ${words.notions}: ${notions.trim()}`);
+  }
+  makingNotes.forEach(add);
+  return notes;
+}
+
+/** Lays the inputs out, then again with the page numbers running through all of them. */
+export function layoutNumbered(inputs: readonly PrintDocumentInput[], pageOffset = 0, totalExtra = 0): PrintDocument[] {
+  const first = inputs.map((input) => layoutPrintDocument({ ...input, pageOffset: 0 }));
+  const kept = inputs.filter((_, i) => first[i]!.pages.length > 0);
+  const total = pageOffset + totalExtra + first.reduce((n, d) => n + d.pages.length, 0);
+  let offset = pageOffset;
+  return kept.map((input) => {
+    const document = layoutPrintDocument({ ...input, pageOffset: offset, totalPages: total });
+    offset += document.pages.length;
+    return document;
+  });
+}
+
+/** The inputs of a garment package, before layout (a size package adds its own documents between them). */
+export function garmentPackageInputs(input: GarmentPackageInput): { front: PrintDocumentInput | null; pieces: PrintDocumentInput[]; terms: PrintDocumentInput | null } {
+  const pieces = joinMirroredSleeves(input.pieces, input.words);
+  if (pieces.length === 0) return { front: null, pieces: [], terms: null };
+  const extra = input.additionalKeyPatterns ?? [];
+  const table = input.table ?? materialTable([...pieces.map((p) => p.pattern), ...extra]);
+  const shared = pieces.map((piece) => ({ ...piece, pattern: table.apply(piece.pattern) }));
+  const { sections } = input.settings;
+  const frontAllowed = new Set(input.frontSections ?? ['cover', 'notes', 'materials']);
+  const notes = frontNotes(shared, input.words, input.makingNotes ?? []);
+
+  const first = shared[0]!;
+  let front: PrintDocumentInput | null = null;
+  const frontSections = {
+    ...NO_SECTIONS,
+    cover: sections.cover && frontAllowed.has('cover'),
+    notes: sections.notes && frontAllowed.has('notes'),
+    materials: sections.materials && frontAllowed.has('materials'),
+  };
+  if (frontSections.cover || frontSections.notes || frontSections.materials) {
+    // The package's key: every material once, counted over every piece as often as it is made.
+    const base = input.inputFor(first.pattern);
+    const merged: Pattern = {
+      ...first.pattern, palette: table.palette, grid: { ...first.pattern.grid, cols: 1, rows: 1 }, cells: new Uint16Array(1), extensions: {},
+      meta: { ...first.pattern.meta, title: input.title, notes: notes.join('\n\n') },
+    };
+    front = {
+      ...base,
+      pattern: merged,
+      settings: { ...input.settings, sections: frontSections },
+      info: {
+        ...base.info, title: input.title, notes: [input.coverNote ?? '', ...notes].filter((n) => n.trim()).join('\n\n'),
+        sizeText: '', gridText: '', finishedText: '', totalText: '',
+      },
+      coverPicture: input.coverPicture,
+      objects: { fractional: [], backstitch: [] },
+      keyTotals: packageTotals(table, shared, extra),
+      instructions: null,
+    };
+  }
+  // Notes the front matter printed are not repeated on the pieces.
+  const printed = new Set(notes);
+  if (front) for (const note of [front.garmentConstructionNote, front.requiredChartsNote]) if (note) printed.add(note);
+  const pieceInputs = shared.map((piece) => {
+    const base = input.inputFor(piece.pattern);
+    return {
+      ...base,
+      settings: { ...input.settings, sections: { ...NO_SECTIONS, chart: sections.chart, instructions: sections.instructions } },
+      info: { ...base.info, title: piece.name },
+      alreadyPrintedNotes: printed,
+    } satisfies PrintDocumentInput;
+  });
+  let terms: PrintDocumentInput | null = null;
+  if (sections.terms) {
+    const base = input.inputFor(first.pattern);
+    terms = { ...base, settings: { ...input.settings, sections: { ...NO_SECTIONS, terms: true } }, info: { ...base.info, title: input.title }, instructions: null };
+  }
+  return { front, pieces: pieceInputs, terms };
+}
+
+/**
+ * The garment package: mirrored sleeves joined, one material table over
+ * every piece, the front matter, a document per piece, and the terms last;
+ * each document numbered after the pages before it.
+ */
+export function buildGarmentPackage(input: GarmentPackageInput): PrintDocument[] {
+  const { front, pieces, terms } = garmentPackageInputs(input);
+  return layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null), input.pageOffset ?? 0);
+}
