@@ -245,13 +245,17 @@ function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator): Combina
     for (const size of sizes) {
       const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
       if (!own) return { kind: 'failed', size: size.size, pieceId: id };
-      const written = printInstructions(own.pattern);
+      // A size's own draft is titled with its size; the text is written under the piece's one name so the
+      // sizes' words can agree from the first line.
+      const written = printInstructions({ ...own.pattern, meta: { ...own.pattern.meta, title: piece.name } });
       if (written.state !== 'included') return { kind: 'failed', size: size.size, pieceId: id };
       texts.push({ size: size.size, text: written.text, rows: written.rows });
     }
     try {
-      // Garment rows each carry their own shaping, so they are never tightened; their rows are checked for coverage.
-      const combined = combineSizeTexts(texts, words);
+      // Each size's rows were written for its own draft (row provenance): only the leading lines every size
+      // words alike are shared and the rest prints per size. Garment rows each carry their own shaping, so they
+      // are never tightened; their rows are checked for coverage.
+      const combined = combineSizeTexts(texts, words, { rowProvenance: true });
       const make = piece.quantity > 1 ? [tr.text('print.doc.sizes.pieceMake', { count: piece.quantity })] : [];
       pieces.push({ name: piece.name, pattern: piece.pattern, text: [...make, combined.text].join('\n') });
     } catch (error) {
