@@ -5,6 +5,8 @@ import type { Listing, StoreRead, ListingDetail } from '../../store';
 import type { Settings } from '../../settings';
 import type { Lookup } from '../../strings';
 import { CATEGORIES, isSizeTemplate, type SizeStitch, type SizeTemplate } from './definition';
+import { cardDef } from '../../pattern-maker/cards';
+import { WIZARD_ENTRIES } from '../../pattern-maker/entries';
 import { templateChart } from './start-template';
 import type { TemplateStartDeps } from './start-template';
 
@@ -92,4 +94,26 @@ export async function startListingBlank(
     return 'failed';
   }
   return id === null ? 'failed' : 'complete';
+}
+
+/** The pattern maker's card for a garment listing: the first engine it knows that has a card. */
+export function garmentCardOf(listing: Listing): string | null {
+  if (listing.kind !== 'garment_generator') return null;
+  for (const engineId of listing.engineIds) {
+    const entry = WIZARD_ENTRIES.find((e) => e.engineId === engineId);
+    if (entry && cardDef(entry.cardId) !== null) return entry.cardId;
+  }
+  return null;
+}
+
+/** "Make it in the pattern maker": the listing read afresh, then the pattern maker at its garment's card. */
+export async function makeItInPatternMaker(
+  deps: Pick<ListingStartDeps, 'readDetail'> & { openPatternMaker(cardId: string): void },
+  listingId: string,
+): Promise<ListingStartOutcome> {
+  const read = await deps.readDetail(listingId);
+  const card = read?.ok ? garmentCardOf(read.value.listing) : null;
+  if (card === null) return 'unavailable';
+  deps.openPatternMaker(card);
+  return 'complete';
 }
