@@ -20,6 +20,8 @@ export const storeStrings = {
   "clipArt.packs.letters": "Letters",
   "clipArt.packs.wordsNote": "After Insert the words are ordinary stitches. To change them, Undo and place it again.",
   "clipArt.packs.insertFailed": "This graphic could not be inserted. Try Insert again, or choose another graphic.",
+  "start.nav.store": "Store",
+  "start.nav.graphicsStore": "Graphics store",
   "store.v2.blankTitle": "{name} {size}",
   "store.v2.title": "Store",
   "store.v2.close": "Close",
