@@ -54,14 +54,14 @@ function pages(status = 200) {
   return { catalogue, actions, finish: () => finish?.() };
 }
 
-async function open(status = 200) {
+async function open(status = 200, legacy?: StorePagesDeps['legacy']) {
   const { core } = await shellCore();
   const p = pages(status);
   const deps: StorePagesDeps = {
     t: core.t, catalogue: p.catalogue, actions: p.actions, graphicsEnabled: false,
     graphics: new GraphicsLibrary({ packs: () => [], subscribe: () => () => undefined }, null),
     mediaBase: 'https://example.test', webHost: 'https://example.test', terms: 'US',
-    openUrl: vi.fn(), startBlank: vi.fn(), makeIt: vi.fn(), useInClipArt: () => false,
+    openUrl: vi.fn(), startBlank: vi.fn(), makeIt: vi.fn(), useInClipArt: () => false, ...(legacy ? { legacy } : {}),
   };
   mounted.push(mount(core, <OverlayLayer dialogViews={{ [STORE_DIALOG]: StoreDialog }} />));
   act(() => core.overlays.openDialog({ kind: STORE_DIALOG, deps, opening: { place: 'graphics' } }));
@@ -97,6 +97,12 @@ describe('the store dialog', () => {
     act(() => [...document.querySelectorAll('button')].find((b) => b.textContent === 'Back')!.click());
     await flush();
     expect(document.activeElement).toBe(document.querySelector('[data-listing="rose"]'));
+  });
+
+  it('shows the earlier template store with its note while the service has no catalogue', async () => {
+    await open(404, () => <p data-legacy>earlier store</p>);
+    expect(document.body.textContent).toContain('The new catalogue is not enabled yet.');
+    expect(document.querySelector('[data-legacy]')).not.toBeNull();
   });
 
   it('shows the failure of an unavailable store with Try again', async () => {

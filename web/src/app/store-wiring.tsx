@@ -6,6 +6,7 @@ import type { Core } from '../core-record/core';
 import { WEB_HOST } from '../help';
 import { storeGraphicsEnabled } from '../remote-config/readers';
 import { makeItInPatternMaker, startListingBlank } from '../start/templates/listing-start';
+import { LegacyStore } from '../start/templates/LegacyStore';
 import { PATTERN_MAKER_INTENT } from '../start/steps';
 import { STORE_DIALOG, storeCommands, type StorePagesDeps } from '../store/pages';
 
@@ -41,6 +42,7 @@ export function storeWiring(core: Core): () => void {
       void core.registry.execute('edit.clipArt', { source: 'packs' });
       return true;
     },
+    legacy: (close) => <LegacyStore core={core} close={close} />,
   });
   return core.registry.register(storeCommands((opening) => core.overlays.openDialog({ kind: STORE_DIALOG, deps: deps(), opening })));
 }
