@@ -3,6 +3,7 @@ import { catalogueDocument, type StoreCatalogue } from '../../../src/store/catal
 import {
   browseIndex, candidates, collections, filterChoices, filterListings, NO_FILTER, percentOf, placeOf, pictureAddress,
 } from '../../../src/store/pages/browse';
+import { drawChartPreview, previewGeometry } from '../../../src/store/pages/preview';
 import { drawnSize, firstSizeIndex, sizeTiles, wallColumns, wallDrawingSize } from '../../../src/store/pages/wall';
 import { cataloguePayload, listingOf } from './catalogue-fixtures';
 
@@ -103,5 +104,40 @@ describe('the pack wall', () => {
   it('keeps a drawing at least 48 pixels', () => {
     expect(wallDrawingSize(170, 3)).toBe(48);
     expect(wallDrawingSize(620, 3)).toBe(188);
+  });
+});
+
+describe('chart previews', () => {
+  function fakeCanvas() {
+    const calls: string[] = [];
+    const ctx = {
+      fillStyle: '', strokeStyle: '', lineWidth: 0, imageSmoothingEnabled: true,
+      setTransform: () => undefined, fillRect: (...a: number[]) => calls.push(`fill ${ctx.fillStyle} ${a.join(',')}`),
+      beginPath: () => undefined, moveTo: () => undefined, lineTo: () => undefined, stroke: () => calls.push(`line ${ctx.lineWidth}`),
+      strokeRect: () => calls.push('outline'),
+    };
+    return { canvas: { width: 0, height: 0, getContext: () => ctx }, ctx, calls };
+  }
+
+  it.each([
+    // cols, rows, aspect, width, max height, ratio → scale, device ratio, grid
+    [10, 10, 1, 100, 100, 2, 10, 2, true],
+    [200, 200, 1, 100, 100, 1, 0.5, 1, false],
+    [10, 20, 0.5, 100, 60, 9, 3, 3, false],
+  ])('a %i × %i chart at aspect %f in %i × %i pixels', (cols, rows, aspect, width, height, dpr, scale, ratio, grid) => {
+    const g = previewGeometry(cols, rows, aspect, width, height, dpr);
+    expect([g.scale, g.ratio, g.grid]).toEqual([scale, ratio, grid]);
+  });
+
+  it('paints runs of a colour, leaves 255 as paper, never smooths, and draws the grid only on tall rows', () => {
+    const palette = [{ rgb: { r: 255, g: 0, b: 0 } }];
+    const big = fakeCanvas();
+    drawChartPreview(big.canvas, Uint8Array.from([0, 0, 255, 0]), palette, 2, 2, previewGeometry(2, 2, 1, 20, 20, 2));
+    expect([big.canvas.width, big.canvas.height, big.ctx.imageSmoothingEnabled]).toEqual([40, 40, false]);
+    expect(big.calls.filter((c) => c.startsWith('fill'))).toEqual(['fill #ffffff 0,0,40,40', 'fill rgb(255,0,0) 0,0,40,20', 'fill rgb(255,0,0) 20,20,20,20']);
+    expect(big.calls.filter((c) => c.startsWith('line'))).toEqual(['line 1', 'line 1']);
+    const small = fakeCanvas();
+    drawChartPreview(small.canvas, Uint8Array.from([0, 0, 255, 0]), palette, 2, 2, previewGeometry(2, 2, 1, 4, 4, 1));
+    expect(small.calls.some((c) => c.startsWith('line') || c === 'outline')).toBe(false);
   });
 });
