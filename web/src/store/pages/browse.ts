@@ -71,19 +71,22 @@ export interface BrowseIndex {
   catalogue: StoreCatalogue;
   families: ReadonlyMap<string, StoreFamily>;
   texts: ReadonlyMap<string, string>;
+  /** The candidates without a chosen section. */
+  all: readonly Listing[];
 }
 
 export function browseIndex(catalogue: StoreCatalogue): BrowseIndex {
   const families = new Map(catalogue.families.map((f) => [f.id, f]));
   const texts = new Map(catalogue.listings.map((l) => [l.id, searchText(l, families)]));
-  return { catalogue, families, texts };
+  return { catalogue, families, texts, all: candidates(catalogue, null) };
 }
 
 /** The listings the place shows for the filter, in candidate order. */
 export function filterListings(index: BrowseIndex, place: StorePlace, filter: StoreFilter): Listing[] {
   const needle = filter.search.trim().toLowerCase();
   const section = place === 'graphics' ? null : filter.sectionId;
-  return candidates(index.catalogue, section).filter((l) => {
+  const from = section === null ? index.all : candidates(index.catalogue, section);
+  return from.filter((l) => {
     if (!inPlace(l, place)) return false;
     if (place === 'patterns') {
       if (filter.category !== null && l.category !== filter.category) return false;
