@@ -32,7 +32,6 @@ export const commandStrings: Readonly<Record<string, string>> = Object.freeze({
   "cmd.customizeSelectionMenu": "Customize the right-click menu…",
   "cmd.exit": "E&xit",
   "cmd.commandPalette": "&Command palette…",
-  "cmd.app.store": "Store…",
   "cmd.fullScreen": "F&ull screen",
   "cmd.nextRegion": "Next area",
   "cmd.prevRegion": "Previous area",

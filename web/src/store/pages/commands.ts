@@ -19,7 +19,7 @@ export function storeCommands(open: (opening: StoreOpening) => void): CommandRec
   return [
     {
       id: 'app.store',
-      labelKey: 'cmd.app.store',
+      labelKey: 'cmd.store',
       group: 'app',
       keywords: ['store', 'shop', 'templates', 'patterns', 'graphics', 'packs', 'download'],
       run: (args) => open(openingOf(args)),
