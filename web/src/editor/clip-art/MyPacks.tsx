@@ -125,7 +125,7 @@ function GraphicDetail({ ctl, t, graphic, onBack }: { ctl: EditorController; t: 
         </>
       )}
       <div className="ql-clipart__row">
-        <button type="button" className="ql-primary" data-autofocus disabled={filled !== null && !filled.ready} onClick={insert}>{t('clipArt.insert')}</button>
+        <button type="button" className="ql-primary" data-autofocus data-action="insert" disabled={filled !== null && !filled.ready} onClick={insert}>{t('clipArt.insert')}</button>
       </div>
       {failed && <p role="alert" className="ql-clipart__error">{t('clipArt.packs.insertFailed')}</p>}
     </div>

@@ -217,7 +217,7 @@ function ListingBody({ deps, listing, catalogue, back, close, onReload }: {
       {progress !== null && (
         <div className="ql-store__row">
           <progress max={100} value={progress} aria-label={t('store.v2.progress')} />
-          <button type="button" className="ql-button" onClick={() => abort.current?.abort()}>{t('store.v2.cancel')}</button>
+          <button type="button" className="ql-button" data-action="cancel" onClick={() => abort.current?.abort()}>{t('store.v2.cancel')}</button>
         </div>
       )}
       {mine.length > 0 && (

@@ -68,6 +68,7 @@ export function StorePages({ deps, opening, close }: { deps: StorePagesDeps; ope
   const [open, setOpen] = useState<string | null>(opening.listingId ?? null);
   const backTo = useRef<string | null>(null);
   const results = useRef<HTMLDivElement | null>(null);
+  const search = useRef<HTMLInputElement | null>(null);
 
   useEffect(() => {
     void client.load();
@@ -79,6 +80,12 @@ export function StorePages({ deps, opening, close }: { deps: StorePagesDeps; ope
   if (state.catalogue) lastCatalogue.current = state.catalogue;
   const index = useMemo(() => (state.catalogue ? browseIndex(state.catalogue) : null), [state.catalogue]);
   const shown = useMemo(() => (index ? filterListings(index, place, filter) : []), [index, place, filter]);
+
+  // The search takes the focus once the catalogue is in, unless the user has moved on.
+  useEffect(() => {
+    const at = document.activeElement;
+    if (state.status === 'ready' && search.current && (at === null || at === document.body || at.getAttribute('role') === 'dialog')) search.current.focus();
+  }, [state.status]);
 
   // "Back" gives the focus to the listing's card again.
   useEffect(() => {
@@ -138,7 +145,7 @@ export function StorePages({ deps, opening, close }: { deps: StorePagesDeps; ope
           )}
         </div>
         <div className="ql-store__row">
-          <input type="search" data-autofocus aria-label={t('store.v2.search')} placeholder={t('store.v2.search')} value={filter.search}
+          <input ref={search} type="search" data-autofocus aria-label={t('store.v2.search')} placeholder={t('store.v2.search')} value={filter.search}
             onChange={(e) => setFilter((f) => ({ ...f, search: e.target.value }))} />
           {place === 'patterns' && (
             <>
