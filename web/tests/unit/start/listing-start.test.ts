@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Pattern } from '../../../src/core';
 import { SettingsStore } from '../../../src/settings';
 import { readSizeRecipe } from '../../../src/start/templates/start-template';
-import { cutText, startListingBlank } from '../../../src/start/templates/listing-start';
+import { cutText, makeItInPatternMaker, startListingBlank } from '../../../src/start/templates/listing-start';
 import { listing as listingCheck } from '../../../src/store/catalogue-schema';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from '../helpers/memory-storage';
@@ -67,5 +67,18 @@ describe('starting a blank chart from a store listing', () => {
     expect(await startListingBlank(deps, 'x', 'flat', 'crib', 'sc')).toBe('complete');
     expect(created[0]!.tab).toBeUndefined();
     expect(cutText('😀'.repeat(3), 5)).toBe('😀😀');
+  });
+});
+
+describe('making a garment listing in the pattern maker', () => {
+  it('opens the card of the first engine the pattern maker knows, and nothing for an unknown one', async () => {
+    const opened: string[] = [];
+    const run = async (engineIds: string[]) => {
+      const { deps } = await rig(listingOf('x', 'garment_generator', { engineIds }));
+      return makeItInPatternMaker({ readDetail: deps.readDetail, openPatternMaker: (card) => opened.push(card) }, 'coat');
+    };
+    expect(await run(['unknown-engine', 'varsity-jacket-womens'])).toBe('complete');
+    expect(await run(['unknown-engine'])).toBe('unavailable');
+    expect(opened).toEqual(['varsity']);
   });
 });

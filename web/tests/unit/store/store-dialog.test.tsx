@@ -22,6 +22,16 @@ const flush = () => act(async () => { await new Promise((r) => setTimeout(r, 10)
 const listings = [
   listingOf('rose', 'pattern_file', { tags: ['valentine'], familyId: 'roses' }),
   listingOf('daisy', 'pattern_file'),
+  listingOf('spring', 'graphic_pack', {
+    name: 'Spring',
+    graphicPack: {
+      graphics: [
+        { id: 'tulip', name: 'Tulip', kind: 'art', sizes: [{ cols: 10, rows: 10 }, { cols: 20, rows: 20 }] },
+        { id: 'badge', name: 'Badge', kind: 'logo', sizes: [{ cols: 12, rows: 12 }, { cols: 24, rows: 24 }, { cols: 36, rows: 36 }, { cols: 48, rows: 48 }] },
+      ],
+      file: { sha256: 'b'.repeat(64), byteCount: 1000 },
+    },
+  }),
 ];
 
 function pages(status = 200) {
@@ -54,17 +64,17 @@ function pages(status = 200) {
   return { catalogue, actions, finish: () => finish?.() };
 }
 
-async function open(status = 200, legacy?: StorePagesDeps['legacy']) {
+async function open(status = 200, legacy?: StorePagesDeps['legacy'], opening: Record<string, unknown> = { place: 'graphics' }, graphicsEnabled = false) {
   const { core } = await shellCore();
   const p = pages(status);
   const deps: StorePagesDeps = {
-    t: core.t, catalogue: p.catalogue, actions: p.actions, graphicsEnabled: false,
-    graphics: new GraphicsLibrary({ packs: () => [], subscribe: () => () => undefined }, null),
+    t: core.t, catalogue: p.catalogue, actions: p.actions, graphicsEnabled,
+    graphics: new GraphicsLibrary({ packs: () => [{ id: 'spring', listing: null, currentVersion: 1, downloadable: [1] }], subscribe: () => () => undefined }, null),
     mediaBase: 'https://example.test', webHost: 'https://example.test', terms: 'US',
     openUrl: vi.fn(), startBlank: vi.fn(), makeIt: vi.fn(), useInClipArt: () => false, ...(legacy ? { legacy } : {}),
   };
   mounted.push(mount(core, <OverlayLayer dialogViews={{ [STORE_DIALOG]: StoreDialog }} />));
-  act(() => core.overlays.openDialog({ kind: STORE_DIALOG, deps, opening: { place: 'graphics' } }));
+  act(() => core.overlays.openDialog({ kind: STORE_DIALOG, deps, opening }));
   await flush();
   return { core, deps, p };
 }
@@ -103,6 +113,22 @@ describe('the store dialog', () => {
     await open(404, () => <p data-legacy>earlier store</p>);
     expect(document.body.textContent).toContain('The new catalogue is not enabled yet.');
     expect(document.querySelector('[data-legacy]')).not.toBeNull();
+  });
+
+  it('shows a pack on its wall: size tiles from the widest graphic, Preview coming, and the download', async () => {
+    await open(200, undefined, { place: 'graphics', listingId: 'spring' }, true);
+    const sizes = [...document.querySelectorAll('[role="radiogroup"]')][0]!;
+    expect([...sizes.querySelectorAll('[role="radio"]')].map((b) => b.textContent)).toEqual([
+      'Small · 12 wide', 'Medium · 24 wide', 'Large · 36 wide', 'Extra large · 48 wide',
+    ]);
+    expect(sizes.querySelector('[aria-checked="true"]')!.textContent).toBe('Medium · 24 wide');
+    expect(document.querySelectorAll('[data-graphic]')).toHaveLength(2);
+    expect(document.body.textContent).toContain('Preview coming');
+    expect(document.body.textContent).toContain('Preview of each graphic on a chart, 24 stitches wide.');
+    // Without a download manager the pack cannot come: the no-known-reason message.
+    act(() => document.querySelector<HTMLButtonElement>('[data-action="pack"]')!.click());
+    await flush();
+    expect(document.body.textContent).toContain('The pack could not be downloaded or checked. Nothing was changed. Try again.');
   });
 
   it('shows the failure of an unavailable store with Try again', async () => {
