@@ -3,6 +3,7 @@ import { catalogueDocument, type StoreCatalogue } from '../../../src/store/catal
 import {
   browseIndex, candidates, collections, filterChoices, filterListings, NO_FILTER, percentOf, placeOf, pictureAddress,
 } from '../../../src/store/pages/browse';
+import { openingOf } from '../../../src/store/pages/commands';
 import { drawChartPreview, previewGeometry } from '../../../src/store/pages/preview';
 import { drawnSize, firstSizeIndex, sizeTiles, wallColumns, wallDrawingSize } from '../../../src/store/pages/wall';
 import { cataloguePayload, listingOf } from './catalogue-fixtures';
@@ -65,6 +66,13 @@ describe('browsing the catalogue', () => {
     expect(tile!.count).toBe(2);
     expect(tile!.pictures).toHaveLength(2);
     expect(tile!.badge).toBeNull();
+  });
+
+  it('opens only at places, listings and categories it can read', () => {
+    expect(openingOf({ place: 'graphics', listingId: 'rose', category: 'hat' })).toEqual({ place: 'graphics', listingId: 'rose', category: 'hat' });
+    expect(openingOf({ place: 'elsewhere', listingId: '__proto__', category: '../../etc' })).toEqual({});
+    expect(openingOf({ listingId: 'a'.repeat(65) })).toEqual({});
+    expect(openingOf(undefined)).toEqual({});
   });
 
   it('gives progress in whole per cent, 0 for a total of 0', () => {
