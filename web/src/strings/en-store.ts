@@ -88,6 +88,7 @@ export const storeStrings = {
   "store.v2.kind.garment_generator": "Pattern-maker garment",
   "store.v2.kind.bundle": "Design pack",
   "store.v2.kind.graphic_pack": "Graphics pack",
+  "store.v2.pictures": "Pictures",
   "store.v2.picture.front": "Front",
   "store.v2.picture.back": "Back picture",
   "store.v2.picture.unavailable": "Picture unavailable",

@@ -34,7 +34,7 @@ function Pictures({ deps, listing }: { deps: StorePagesDeps; listing: Listing })
         <figcaption className="ql-badge">{t(`store.v2.picture.${shown.status}`)}</figcaption>
       </figure>
       {pictures.length > 1 && (
-        <div role="group" aria-label={t('store.v2.picture.front')} className="ql-store__row">
+        <div role="group" aria-label={t('store.v2.pictures')} className="ql-store__row">
           {pictures.map((p, i) => (
             <button key={`${p.path}-${i}`} type="button" aria-pressed={i === at} onClick={() => setAt(i)}>{label(p)}</button>
           ))}
