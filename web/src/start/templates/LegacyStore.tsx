@@ -5,7 +5,11 @@
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { cellAspect, defaultGauge, type CraftId } from '../../core';
 import type { Core } from '../../core-record/core';
-import { CARDS } from '../../pattern-maker/cards';
+import { CARDS, defaultEngine } from '../../pattern-maker/cards';
+import { sizesIncluded } from '../../pattern-maker/GarmentStep';
+import { premiumTemplate } from '../../pattern-maker/premium';
+import { PremiumTemplateDetail } from '../../pattern-maker/PremiumTemplate';
+import { PATTERN_MAKER_INTENT } from '../steps';
 import { blankChart } from '../blank-chart';
 import { CATEGORIES, isSizeTemplate, type SizeStitch, type SizeTemplate, type TemplateDefinition } from './definition';
 import { sizeGroups, sizeLabel } from './display';
@@ -159,33 +163,57 @@ export function LegacyStore({ core, close }: { core: Core; close: () => void }) 
   const snapshot = useSyncExternalStore(source ? source.subscribe : NO_SUBSCRIPTION, source ? source.getSnapshot : () => NO_TEMPLATES);
   const [chip, setChip] = useState<string | null>(null);
   const [open, setOpen] = useState<TemplateItem | null>(null);
+  const [premium, setPremium] = useState<string | null>(null);
   useEffect(() => void source?.load(), [source]);
+  // Back from a detail puts the focus on the card it was opened from.
+  const [backTo, setBackTo] = useState<{ attr: 'template' | 'premiumCard'; id: string } | null>(null);
+  useEffect(() => {
+    if (open || premium || backTo === null) return;
+    // Compared as data, not written into a selector: a template id is the store's text.
+    const cards = [...document.querySelectorAll<HTMLElement>(backTo.attr === 'template' ? '[data-template]' : '[data-premium-card]')];
+    cards.find((el) => el.dataset[backTo.attr] === backTo.id)?.focus();
+    setBackTo(null);
+  }, [open, premium, backTo]);
+  const openPatternMaker = (card: string) => {
+    core.documents.openStartTab();
+    core.overlays.setStartIntent(`${PATTERN_MAKER_INTENT}:${card}`);
+    close();
+  };
 
+  if (premium) {
+    const shown = premiumTemplate(premium);
+    const back = (
+      <button type="button" className="ql-button" onClick={() => { setBackTo({ attr: 'premiumCard', id: premium }); setPremium(null); }}>{t('store.v2.back')}</button>
+    );
+    if (shown) {
+      const unit = core.settings.get().editor.units === 'metric' ? 'cm' : 'in';
+      return <PremiumTemplateDetail t={t} premium={shown} unit={unit} back={back} onMake={() => openPatternMaker(shown.cardId)} />;
+    }
+  }
   if (open) {
-    const back = () => setOpen(null);
+    const back = () => {
+      setBackTo({ attr: 'template', id: open.id });
+      setOpen(null);
+    };
     return isSizeTemplate(open.definition)
       ? <SizeTemplateDetail core={core} template={open.definition} close={close} onBack={back} />
       : <OtherTemplateDetail core={core} item={open} close={close} onBack={back} />;
   }
-  if (snapshot.status === 'failed') {
-    return (
-      <div>
-        <p role="alert">{t(snapshot.failure === 'offline' ? 'store.loadFailed' : 'store.loadFailed.serverTrouble')}</p>
-        <button type="button" className="ql-button" onClick={() => void source?.load(true)}>{t('store.v2.tryAgain')}</button>
-      </div>
-    );
-  }
   const items = snapshot.items;
   const chips = legacyChips(items);
   const shown = chip === null ? items : items.filter((i) => i.category === chip);
-  const openPatternMaker = (card: string) => {
-    core.documents.openStartTab();
-    core.overlays.setStartIntent(`pattern-maker:${card}`);
-    close();
-  };
+  // The garments come from the pattern maker itself, so they stay on offer while the templates cannot load.
+  const premiumCards = CARDS.filter((card) => defaultEngine(card.id) !== null);
   return (
     <div className="ql-legacy">
       <h3>{t('store.legacy.templates')}</h3>
+      {snapshot.status === 'failed' ? (
+        <div>
+          <p role="alert">{t(snapshot.failure === 'offline' ? 'store.loadFailed' : 'store.loadFailed.serverTrouble')}</p>
+          <button type="button" className="ql-button" onClick={() => void source?.load(true)}>{t('store.v2.tryAgain')}</button>
+        </div>
+      ) : (
+      <>
       <div role="group" aria-label={t('store.v2.category')} className="ql-store__row">
         <button type="button" aria-pressed={chip === null} onClick={() => setChip(null)}>{t('store.legacy.all')}</button>
         {chips.map((c) => (
@@ -209,11 +237,17 @@ export function LegacyStore({ core, close }: { core: Core; close: () => void }) 
           );
         })}
       </ul>
+      </>
+      )}
       <h3>{t('store.legacy.premium')}</h3>
       <ul className="ql-store__grid">
-        {CARDS.map((card) => (
-          <li key={card.id} className="ql-store__card">
-            <span className="ql-store__name">{t(`pm.garment.${card.id}.name`)}</span>
+        {premiumCards.map((card) => (
+          <li key={card.id}>
+            <button type="button" className="ql-store__card" data-premium-card={card.id} onClick={() => setPremium(card.id)}>
+              <span className="ql-store__name">{t(`pm.garment.${card.id}.name`)}</span>
+              <span>{t(`pm.garment.${card.id}.blurb`)}</span>
+              <span>{sizesIncluded(t, card)}</span>
+            </button>
             <button type="button" className="ql-button" data-make={card.id} onClick={() => openPatternMaker(card.id)}>{t('store.legacy.makeIt')}</button>
           </li>
         ))}

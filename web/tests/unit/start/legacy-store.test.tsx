@@ -2,6 +2,7 @@
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LegacyStore, legacyChips } from '../../../src/start/templates/LegacyStore';
+import { premiumPieces, premiumTemplate } from '../../../src/pattern-maker/premium';
 import { catalogueItems } from '../../../src/start/templates/store';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 
@@ -46,5 +47,34 @@ describe('the earlier template store', () => {
     expect([request.pattern.grid.cols, request.baseName, tab]).toEqual([120, 'Throw — small 120×120 sc', 'start']);
     expect(close).toHaveBeenCalled();
     expect(core.settings.get().tiles['template.blanket-a']?.sizeId).toBe('b1');
+  });
+});
+
+describe('premium templates in the earlier template store', () => {
+  it('show the pattern maker\'s garment: picture, facts, a measurement row per size and the drafted pieces; Make it opens the wizard at the card', async () => {
+    const { core } = await shellCore();
+    // The templates cannot load: the garments stay on offer below the failure.
+    const snapshot = { status: 'failed', items: [], owned: [], failure: 'offline' };
+    Object.assign(core, { templates: { subscribe: () => () => undefined, getSnapshot: () => snapshot, load: async () => undefined } });
+    const openStartTab = vi.spyOn(core.documents, 'openStartTab').mockImplementation(() => undefined as never);
+    const close = vi.fn();
+    mounted.push(mount(core, <LegacyStore core={core} close={close} />));
+    expect(document.body.textContent).toContain('The Store needs an internet connection');
+    act(() => document.querySelector<HTMLButtonElement>('[data-premium-card="hat"]')!.click());
+    const detail = document.querySelector('[data-premium="hat"]')!;
+    expect(detail.querySelector('svg[role="img"]')).not.toBeNull();
+    const premium = premiumTemplate('hat')!;
+    const [measurements, pieces] = [...detail.querySelectorAll('table')];
+    expect(measurements!.querySelectorAll('tbody tr').length).toBe(premium.sizes.length);
+    expect(pieces!.querySelectorAll('tbody tr').length).toBe(premiumPieces(premium).length);
+    expect(pieces!.querySelectorAll('tbody tr').length).toBeGreaterThan(0);
+    act(() => detail.querySelector<HTMLButtonElement>('[data-make="hat"]')!.click());
+    expect(openStartTab).toHaveBeenCalled();
+    expect(core.overlays.get().startIntent?.projectId).toBe('pattern-maker:hat');
+    expect(close).toHaveBeenCalled();
+  });
+
+  it('is none for a card that is not one, whatever its name', () => {
+    for (const id of ['__proto__', 'constructor', 'nope']) expect(premiumTemplate(id)).toBeNull();
   });
 });
