@@ -15,6 +15,7 @@ import { craftLimits, INSERT_SIZES, insertItem, itemSvg, prefsOf, previewItem, p
 import { ImportView } from './ImportView';
 import { ModalFrame } from './ModalFrame';
 import { closeClipArt } from './close';
+import { gridColumns, gridMove } from './grid-keys';
 import { MyPacks, packsOf } from './MyPacks';
 import './clip-art.css';
 
@@ -154,22 +155,12 @@ export function ClipArtDialog({ ctl }: { ctl: EditorController }) {
   const countIn = (f: ClipArtFilter) => queryClipArt({ ...query, filter: f, search: '' }).length;
   const at = Math.min(focusAt, Math.max(0, items.length - 1));
 
-  const moveFocus = (next: number) => {
-    const to = Math.max(0, Math.min(items.length - 1, next));
-    setFocusAt(to);
-    grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
-  };
-  const columns = () => {
-    const cards = [...(grid.current?.querySelectorAll<HTMLElement>('[role="option"]') ?? [])];
-    const top = cards[0]?.offsetTop;
-    const n = cards.filter((c) => c.offsetTop === top).length;
-    return Math.max(1, n);
-  };
   const onGridKey = (ev: KeyboardEvent<HTMLDivElement>) => {
-    const moves: Record<string, number> = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns(), ArrowDown: columns(), Home: -items.length, End: items.length };
-    if (ev.key in moves) {
+    const to = gridMove(ev.key, at, items.length, gridColumns(grid.current));
+    if (to !== null) {
       ev.preventDefault();
-      moveFocus(at + moves[ev.key]!);
+      setFocusAt(to);
+      grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
     } else if (ev.key === 'Enter' || ev.key === ' ') {
       ev.preventDefault();
       if (items[at]) setOpen(items[at]!);

@@ -4,13 +4,14 @@
  * the user's words, placed as a floating piece that uses the chart's own
  * colours where they are very close.
  */
-import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
 import { stitchFonts } from '../../lettering';
 import { actionMessageKey, type GraphicPack, type GraphicsLibrary, type PackGraphic } from '../../store';
 import { PackDrawing } from '../../store/pages';
 import type { EditorController } from '../canvas/controller';
 import { startFloatingPiece } from '../tools/pieces';
 import { closeClipArt } from './close';
+import { gridColumns, gridMove } from './grid-keys';
 import { packArtToBlock } from './pack-block';
 import { cutTyped, fillTextSlots } from './pack-words';
 
@@ -140,7 +141,17 @@ export function MyPacks({ ctl, t, packs }: { ctl: EditorController; t: T; packs:
   const [open, setOpen] = useState<PackGraphic | null>(null);
   const [downloading, setDownloading] = useState(false);
   const [downloadFailure, setDownloadFailure] = useState<string | null>(null);
+  // The one graphic in the tab order; the arrows move it, as in the clip art's own grid.
+  const [focusAt, setFocusAt] = useState(0);
+  const grid = useRef<HTMLDivElement | null>(null);
+  // Back from a graphic's detail puts the focus on its card.
+  const [backTo, setBackTo] = useState<number | null>(null);
   useEffect(() => void library.refresh(), [library]);
+  useEffect(() => {
+    if (open || backTo === null) return;
+    grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[backTo]?.focus();
+    setBackTo(null);
+  }, [open, backTo]);
 
   const list = [...state.packs].sort((a, b) => (a.listing?.name ?? a.id).localeCompare(b.listing?.name ?? b.id));
   const entry = list.find((p) => p.id === selected) ?? list[0];
@@ -168,7 +179,7 @@ export function MyPacks({ ctl, t, packs }: { ctl: EditorController; t: T; packs:
       </div>
     );
   }
-  if (open) return <GraphicDetail ctl={ctl} t={t} graphic={open} onBack={() => setOpen(null)} />;
+  if (open) return <GraphicDetail ctl={ctl} t={t} graphic={open} onBack={() => { setBackTo(focusAt); setOpen(null); }} />;
 
   const download = async () => {
     setDownloading(true);
@@ -194,20 +205,28 @@ export function MyPacks({ ctl, t, packs }: { ctl: EditorController; t: T; packs:
   } else if (pack.pack === null) {
     body = <p role="alert">{t(actionMessageKey(library.failure(entry.id) ?? 'downloadOpen'))}</p>;
   } else {
+    const graphics = pack.pack.graphics;
+    const at = Math.min(focusAt, Math.max(0, graphics.length - 1));
+    const onGridKey = (e: KeyboardEvent<HTMLDivElement>) => {
+      const to = gridMove(e.key, at, graphics.length, gridColumns(grid.current));
+      if (to !== null) {
+        e.preventDefault();
+        setFocusAt(to);
+        grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
+      } else if (e.key === 'Enter' || e.key === ' ') {
+        e.preventDefault();
+        if (graphics[at]) setOpen(graphics[at]!);
+      }
+    };
     body = (
       <>
-        <div role="listbox" aria-label={t('clipArt.packs.graphics')} className="ql-clipart__grid">
-          {pack.pack.graphics.map((g) => {
+        <div ref={grid} role="listbox" aria-label={t('clipArt.packs.graphics')} className="ql-clipart__grid" onKeyDown={onGridKey}>
+          {graphics.map((g, i) => {
             const first = g.sizes[0]!;
             return (
-              <div key={g.id} role="option" aria-selected={false} aria-label={g.name} tabIndex={0} className="ql-clipart__card" data-graphic={g.id}
-                onClick={() => setOpen(g)}
-                onKeyDown={(e) => {
-                  if (e.key === 'Enter' || e.key === ' ') {
-                    e.preventDefault();
-                    setOpen(g);
-                  }
-                }}>
+              <div key={g.id} role="option" aria-selected={i === at} aria-label={g.name} tabIndex={i === at ? 0 : -1} className="ql-clipart__card" data-graphic={g.id}
+                onClick={() => { setFocusAt(i); setOpen(g); }}
+                onFocus={() => setFocusAt(i)}>
                 <div className="ql-clipart__pic">
                   <PackDrawing cells={first.full.cells} palette={first.full.palette} cols={first.cols} rows={first.rows} aspect={ctl.doc.pattern.grid.cellAspect || 1} size={THUMB} label={g.name} />
                 </div>
@@ -225,7 +244,7 @@ export function MyPacks({ ctl, t, packs }: { ctl: EditorController; t: T; packs:
     <div className="ql-clipart__body">
       <nav className="ql-clipart__side" aria-label={t('clipArt.packs.list')}>
         {list.map((p) => (
-          <button key={p.id} type="button" aria-current={p.id === entry.id} onClick={() => { setSelected(p.id); setDownloadFailure(null); }}>
+          <button key={p.id} type="button" aria-current={p.id === entry.id} onClick={() => { setSelected(p.id); setDownloadFailure(null); setFocusAt(0); }}>
             {p.listing?.name ?? p.id}
           </button>
         ))}

@@ -2,6 +2,7 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
+import { gridMove } from '../../../src/editor/clip-art/grid-keys';
 import { MyPacks, offeredSizes, previewSide, type PacksSource } from '../../../src/editor/clip-art/MyPacks';
 import { pieceOf } from '../../../src/editor/tools/floats';
 import { GraphicsLibrary, packRef, parseGraphicPack, type GraphicPack } from '../../../src/store';
@@ -88,5 +89,35 @@ describe('My packs', () => {
     const read = parseGraphicPack(JSON.stringify(validPack()));
     if (!read.ok) throw new Error('fixture');
     expect(read.pack.graphics.map(offeredSizes)).toEqual([[0, 1], [0]]);
+  });
+
+  it('moves through the graphics with the arrow keys, one of them in the tab order, and Back returns to it', async () => {
+    const { host } = show(source(true));
+    await flush();
+    const options = () => [...host.querySelectorAll<HTMLElement>('[role="option"]')];
+    const key = (k: string) => act(() => { document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); });
+    expect(options().map((o) => o.tabIndex)).toEqual([0, -1]);
+    act(() => options()[0]!.focus());
+    key('ArrowRight');
+    expect(document.activeElement).toBe(options()[1]);
+    expect(options().map((o) => o.tabIndex)).toEqual([-1, 0]);
+    key('Home');
+    expect(document.activeElement).toBe(options()[0]);
+    key('End');
+    key('Enter');
+    const opened = host.querySelector('.ql-clipart__detail')!.getAttribute('data-graphic');
+    act(() => button(host, 'Back').click());
+    expect(document.activeElement?.getAttribute('data-graphic')).toBe(opened);
+  });
+});
+
+describe('grid keys', () => {
+  it.each([
+    // key, at, count, columns → index
+    ['ArrowRight', 0, 5, 3, 1], ['ArrowRight', 4, 5, 3, 4], ['ArrowLeft', 0, 5, 3, 0],
+    ['ArrowDown', 1, 5, 3, 4], ['ArrowDown', 2, 5, 3, 4], ['ArrowUp', 4, 5, 3, 1], ['ArrowUp', 1, 5, 3, 0],
+    ['Home', 3, 5, 3, 0], ['End', 0, 5, 3, 4], ['Tab', 0, 5, 3, null], ['constructor', 0, 5, 3, null], ['ArrowRight', 0, 0, 3, null],
+  ] as const)('%s from %i of %i in %i columns → %s', (key, at, count, columns, to) => {
+    expect(gridMove(key, at, count, columns)).toBe(to);
   });
 });
