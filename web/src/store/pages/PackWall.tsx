@@ -2,20 +2,13 @@
 // once the pack is on this computer, with size and craft switches, the
 // pack's download and the way on to the clip art.
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
-import { cellAspect, defaultGauge } from '../../core';
 import { actionMessageKey } from '../actions';
 import type { Listing } from '../catalogue-schema';
 import type { GraphicPack } from '../graphic-pack';
 import { percentOf, pictureAddress } from './browse';
 import type { StorePagesDeps } from './deps';
 import { drawChartPreview, previewGeometry } from './preview';
-import { drawnSize, firstSizeIndex, sizeTiles, WALL_CRAFTS, wallColumns, wallDrawingSize, type WallCraft } from './wall';
-
-export const craftAspect = (craft: WallCraft): number => {
-  if (craft === 'crossStitch') return 1;
-  const g = defaultGauge(craft);
-  return g ? cellAspect(g) : 1;
-};
+import { craftAspect, craftTileGrid, drawnSize, firstSizeIndex, sizeTiles, WALL_CRAFTS, wallColumns, wallDrawingSize, type WallCraft } from './wall';
 
 export function PackDrawing({ cells, palette, cols, rows, aspect, size, label }: {
   cells: Uint8Array; palette: readonly { rgb: { r: number; g: number; b: number } }[]; cols: number; rows: number; aspect: number; size: number; label: string;
@@ -26,6 +19,22 @@ export function PackDrawing({ cells, palette, cols, rows, aspect, size, label }:
     if (ref.current) drawChartPreview(ref.current, cells, palette, cols, rows, geometry);
   });
   return <canvas ref={ref} role="img" aria-label={label} style={{ width: geometry.width, height: geometry.height, imageRendering: 'pixelated' }} />;
+}
+
+/** The craft tile's picture: a few cells drawn at the craft's cell aspect. */
+function CraftCells({ craft }: { craft: WallCraft }) {
+  const { cols, rows, cellWidth, cellHeight } = craftTileGrid(craftAspect(craft));
+  const width = cols * cellWidth;
+  const height = rows * cellHeight;
+  const lines: ReactNode[] = [];
+  for (let c = 1; c < cols; c++) lines.push(<line key={`c${c}`} x1={c * cellWidth} y1={0} x2={c * cellWidth} y2={height} />);
+  for (let r = 1; r < rows; r++) lines.push(<line key={`r${r}`} x1={0} y1={r * cellHeight} x2={width} y2={r * cellHeight} />);
+  return (
+    <svg aria-hidden="true" className="ql-store__craft-cells" width={width} height={height} viewBox={`0 0 ${width} ${height}`} data-aspect={craftAspect(craft).toFixed(3)}>
+      <rect x={0.5} y={0.5} width={width - 1} height={height - 1} fill="none" stroke="currentColor" />
+      <g stroke="currentColor" strokeWidth={0.5}>{lines}</g>
+    </svg>
+  );
 }
 
 function usePaneSize(): [React.RefObject<HTMLDivElement | null>, { width: number; height: number }] {
@@ -113,7 +122,10 @@ export function PackWall({ deps, listing, back, close }: { deps: StorePagesDeps;
       </div>
       <div role="radiogroup" aria-label={t('store.v2.pack.crafts')} className="ql-store__row">
         {WALL_CRAFTS.map((c) => (
-          <button key={c} type="button" role="radio" aria-checked={c === craft} onClick={() => setCraft(c)}>{t(`store.v2.pack.craft.${c}`)}</button>
+          <button key={c} type="button" role="radio" aria-checked={c === craft} data-craft={c} className="ql-store__craft" onClick={() => setCraft(c)}>
+            <CraftCells craft={c} />
+            <span>{t(`store.v2.pack.craft.${c}`)}</span>
+          </button>
         ))}
       </div>
       <div ref={pane} className="ql-store__wall" role="list" style={{ gridTemplateColumns: `repeat(${columns}, 1fr)` }}>

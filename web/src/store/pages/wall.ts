@@ -1,6 +1,7 @@
 // The pack wall's arithmetic: its size tiles, which size each graphic draws
 // at a size index, the number of columns that fit, and how large a drawing
 // may be.
+import { cellAspect, defaultGauge } from '../../core';
 import type { GraphicPackInfo } from '../catalogue-schema';
 
 export const SIZE_WORDS = ['small', 'medium', 'large', 'extraLarge'] as const;
@@ -8,6 +9,13 @@ export const SIZE_WORDS = ['small', 'medium', 'large', 'extraLarge'] as const;
 /** The crafts a wall can be shown in, in tile order. */
 export const WALL_CRAFTS = ['crossStitch', 'c2c', 'graphghan', 'knitStranded'] as const;
 export type WallCraft = (typeof WALL_CRAFTS)[number];
+
+/** The width over height of one cell of the craft at its usual gauge; cross stitch is square. */
+export const craftAspect = (craft: WallCraft): number => {
+  if (craft === 'crossStitch') return 1;
+  const g = defaultGauge(craft);
+  return g ? cellAspect(g) : 1;
+};
 
 export interface SizeTile {
   index: number;
@@ -60,4 +68,11 @@ export function wallColumns(width: number, height: number, tiles: number): numbe
 export function wallDrawingSize(width: number, columns: number): number {
   const column = (width - GAP * (columns - 1)) / columns;
   return Math.max(48, Math.floor(column) - 12);
+}
+
+/** A craft tile's picture: a small grid of cells of the craft's aspect (width over height), its larger side `box` pixels. */
+export function craftTileGrid(aspect: number, box = 24, cells = 3): { cols: number; rows: number; cellWidth: number; cellHeight: number } {
+  const a = Number.isFinite(aspect) && aspect > 0 ? aspect : 1;
+  const cellHeight = box / (cells * Math.max(a, 1));
+  return { cols: cells, rows: cells, cellWidth: cellHeight * a, cellHeight };
 }

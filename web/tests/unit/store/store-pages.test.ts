@@ -5,7 +5,7 @@ import {
 } from '../../../src/store/pages/browse';
 import { openingOf } from '../../../src/store/pages/commands';
 import { drawChartPreview, previewGeometry } from '../../../src/store/pages/preview';
-import { drawnSize, firstSizeIndex, sizeTiles, wallColumns, wallDrawingSize } from '../../../src/store/pages/wall';
+import { craftAspect, craftTileGrid, drawnSize, firstSizeIndex, sizeTiles, WALL_CRAFTS, wallColumns, wallDrawingSize } from '../../../src/store/pages/wall';
 import { cataloguePayload, listingOf } from './catalogue-fixtures';
 
 const picture = (role: string, status = 'illustration') => ({ path: `/store/p/${role}.webp`, sha256: 'c'.repeat(64), alt: role, role, status });
@@ -107,6 +107,23 @@ describe('the pack wall', () => {
     [200, 2000, 4, 3], // columns of 60 are wide enough
   ])('a wall of %i × %i with %i tiles has %i columns', (width, height, tiles, expected) => {
     expect(wallColumns(width, height, tiles)).toBe(expected);
+  });
+
+  it('draws each craft tile at the craft\'s cell aspect, its larger side in the box', () => {
+    const shape = (craft: (typeof WALL_CRAFTS)[number]) => {
+      const g = craftTileGrid(craftAspect(craft), 24);
+      return [g.cols * g.cellWidth, g.rows * g.cellHeight];
+    };
+    for (const craft of WALL_CRAFTS) {
+      const [w, h] = shape(craft);
+      expect(w / h).toBeCloseTo(craftAspect(craft), 6);
+      expect(Math.max(w, h)).toBeCloseTo(24, 6);
+    }
+    expect(shape('crossStitch')).toEqual([24, 24]);
+    // The crafts' cells are not all square.
+    expect(new Set(WALL_CRAFTS.map((c) => craftAspect(c).toFixed(3))).size).toBeGreaterThan(1);
+    // An aspect that is no number draws square cells rather than nothing.
+    for (const bad of [0, -1, Number.NaN, Number.POSITIVE_INFINITY]) expect(craftTileGrid(bad, 24).cellWidth).toBe(8);
   });
 
   it('keeps a drawing at least 48 pixels', () => {
