@@ -1,8 +1,9 @@
 // The store pages from the keyboard alone: the command palette opens the
 // store, a tag search finds a pattern, its page takes a size and "Download
 // pattern" shows progress until Cancel; the earlier template store stands in
-// while the service has no catalogue; and a logo from the clip art's "My
-// packs" goes on the chart with the words typed for it. The catalogue is
+// while the service has no catalogue, and its premium template's Make it
+// opens the pattern maker; and the clip art's "My packs" is walked with the
+// arrows and a logo goes on the chart with the words typed for it. The catalogue is
 // signed here with a test key the page's stand-in store area is given.
 import { createHash, createPrivateKey, createPublicKey, sign } from 'node:crypto';
 
@@ -49,6 +50,13 @@ const logoPack = JSON.stringify({
       simple: { palette: [{ hex: '#203040', name: 'Navy' }], cells: cells(Array(216).fill(0)) },
     }],
     logo: { slots: [{ id: 'words', label: 'Your words', sizeIndex: 0, x: 1, y: 1, w: 22, h: 7, maxChars: 6, align: 'center' }] },
+  }, {
+    id: 'dot', name: 'Dot', kind: 'art',
+    sizes: [{
+      cols: 2, rows: 2,
+      full: { palette: [{ hex: '#203040', name: 'Navy' }], cells: cells([0, 0, 0, 0]) },
+      simple: { palette: [{ hex: '#203040', name: 'Navy' }], cells: cells([0, 0, 0, 0]) },
+    }],
   }],
 });
 
@@ -144,6 +152,15 @@ export async function storeTests({ test, eq, seeded }) {
       // The templates come from the templates store, which this page cannot reach: its failure with Try again.
       await dialog.getByText(/Quillora Premium Templates|The Store needs an internet connection|The Store isn't answering/).first().waitFor();
       eq(await dialog.getByRole('button', { name: /^(All|Try again)$/ }).count() >= 1, true);
+      // A premium template from the keyboard: its measurements and pieces, then Make it opens the pattern maker.
+      await tabTo(p, '[data-premium-card="hat"]');
+      await p.keyboard.press('Enter');
+      await dialog.locator('[data-premium="hat"] table').first().waitFor();
+      eq(await dialog.locator('[data-premium="hat"] table').count(), 2, 'the measurement table and the pieces');
+      await tabTo(p, '[data-make="hat"]');
+      await p.keyboard.press('Enter');
+      await p.locator('.ql-pm[role="region"]').waitFor();
+      eq(await dialog.count(), 0, 'the store closed');
     } finally {
       await p.close();
     }
@@ -173,6 +190,10 @@ export async function storeTests({ test, eq, seeded }) {
       await p.keyboard.press('Enter');
       await p.locator('[data-graphic="badge"]').waitFor();
       await tabTo(p, '[data-graphic="badge"]');
+      // The arrows move through the pack's graphics.
+      await p.keyboard.press('ArrowRight');
+      eq(await p.evaluate(() => document.activeElement?.getAttribute('data-graphic')), 'dot');
+      await p.keyboard.press('ArrowLeft');
       await p.keyboard.press('Enter');
       await tabTo(p, 'input[data-slot="words"]');
       await p.keyboard.type('HELLO WORLD');
