@@ -32,6 +32,8 @@ import { interfaceLocale } from '../editor/yarn-ops';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
 import { printWiring } from './print-wiring';
+import { storeWiring } from './store-wiring';
+import { STORE_DIALOG, StoreDialog } from '../store/pages';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -62,6 +64,7 @@ const DIALOG_VIEWS: DialogViews = {
   [FOLLOW_PHONE_DIALOG]: FollowPhoneDialog,
   [COMBINE_DIALOG]: CombineDialog,
   [PRINT_DIALOG]: PrintDialog,
+  [STORE_DIALOG]: StoreDialog,
 };
 
 function useSystemDark(): boolean {
@@ -263,6 +266,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
   // Print / Export: its command and the dialog over the active chart.
   useEffect(() => printWiring(core), [core]);
+  // The store: its command and dialog.
+  useEffect(() => storeWiring(core), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(

@@ -12,7 +12,7 @@ import type { ChartReadOnlyReason, ChartViewDocuments, ChartViewTab } from './co
 import { claimNotesHint } from './hints';
 import { readClipboardPicture } from '../overlays';
 import { priceBookStore, stashStore } from '../yarn';
-import { pictureTools, trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers';
+import { pictureTools, storeGraphicsEnabled, trackProgressCharts, yarnCorrectionUrl } from '../remote-config/readers';
 import { progressStore } from '../progress';
 import { WEB_HOST } from '../help';
 import { switchOn } from '../remote-config';
@@ -122,7 +122,19 @@ export function editorHostInputs(tab: ChartViewTab, doc: ChartDocument, ctx: Hos
     // The objects library ("library.json"), shared by every chart tab.
     library: libraryStoreFor(core.services, core.log),
     // Clip-art favourites and recent drawings ("clipart-prefs.json"), shared by every chart tab.
-    clipArt: { prefs: clipArtPrefsFor(core.services, core.log) },
+    clipArt: {
+      prefs: clipArtPrefsFor(core.services, core.log),
+      // "My packs": the user's graphics packs, and the store's graphics place for more.
+      ...(core.store
+        ? {
+            packs: {
+              library: core.store.graphics,
+              storeEnabled: core.remoteConfig ? storeGraphicsEnabled(core.remoteConfig.config()) : false,
+              openStore: () => void core.registry.execute('app.store', { place: 'graphics' }),
+            },
+          }
+        : {}),
+    },
     objectEffectsEnabled: !!core.remoteConfig && switchOn(core.remoteConfig.config(), 'object-effects'),
     // Progress tracking: the store of worked rows, the chart's key there (its path, its id before the first save) and the remote switch.
     progressStore: progressStore(core.services, core.log),

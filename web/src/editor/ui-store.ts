@@ -155,6 +155,8 @@ export interface EditorUiState {
   addColorOpen: boolean;
   addColorSeed: unknown;
   clipArtOpen: boolean;
+  /** The clip-art source the dialog opens at ("packs" from the store's "Use in Clip art"). */
+  clipArtSource: 'free' | 'packs';
   pastePicture: unknown;
   addRowsColumnsOpen: boolean;
   insertLineOpen: boolean;
@@ -227,7 +229,7 @@ export function defaultUiState(options: { gradient?: GradientDraft; textSpec?: R
     inspectorOpen: false, inspectorPinned: true, inspectorHidden: false, sheetDetent: 'medium',
     instructionsRow: null,
     paletteExpanded: false, layersCollapsed: false, layerRenaming: null, fadeOthers: false, focusedSwatch: null,
-    addColorOpen: false, addColorSeed: null, clipArtOpen: false, pastePicture: null,
+    addColorOpen: false, addColorSeed: null, clipArtOpen: false, clipArtSource: 'free', pastePicture: null,
     addRowsColumnsOpen: false, insertLineOpen: false, myYarnOpen: false, skeinFor: null, gaugeOpen: false,
     enhance: null, enhanceBusy: false, enhanceStrength: 'gentle', enhanceKeepDetails: true,
     regionShading: null, closeLines: null, outline: null,

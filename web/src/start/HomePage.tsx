@@ -7,7 +7,7 @@ import type { ProjectId } from './new-chart';
 import { RecentStrip, RecentGrid } from './RecentTiles';
 import type { HomeSection, StartStep } from './steps';
 import { TemplatesNav, TemplatesSection, useOwnedTemplates } from './templates/TemplatesUi';
-import { patternMakerPlaces } from '../remote-config/readers';
+import { patternMakerPlaces, storeGraphicsEnabled } from '../remote-config/readers';
 import { PATTERN_MAKER_INTENT } from './steps';
 
 export interface HomeExtras {
@@ -100,6 +100,20 @@ export function HomePage({ core, tabId, section, templateId, go, cardFocus, move
           </button>
         </li>
         <TemplatesNav core={core} current={shown === 'templates'} go={go} />
+        {core.store && (
+          <li>
+            <button type="button" data-nav="store" onClick={() => void core.registry.execute('app.store', { place: 'patterns' })}>
+              {t('start.nav.store')}
+            </button>
+          </li>
+        )}
+        {core.store && storeGraphicsEnabled(core.remoteConfig.config()) && (
+          <li>
+            <button type="button" data-nav="graphicsStore" onClick={() => void core.registry.execute('app.store', { place: 'graphics' })}>
+              {t('start.nav.graphicsStore')}
+            </button>
+          </li>
+        )}
         {patternMaker.sideList && (
           <li>
             <button type="button" data-nav="patternMaker" onClick={openPatternMaker}>

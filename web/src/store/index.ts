@@ -18,7 +18,10 @@ export { validateStorePdf } from './pdf-check';
 export { createStoreActions, actionMessageKey, type StoreActions, type StoreActionOutcome } from './actions';
 export { reasonOf, messageKeyOf, type StoreReason, type StoreMessageKey } from './reasons';
 export { packRef, toLongRef, toShortRef, type StoreFileRef, type ShortFileRef } from './file-ref';
-export { parseGraphicPack, GraphicPackLimits, type GraphicPack, type GraphicPackResult } from './graphic-pack';
+export {
+  parseGraphicPack, GraphicPackLimits, EMPTY_CELL,
+  type GraphicPack, type GraphicPackResult, type PackColour, type PackDrawing, type PackGraphic, type PackSize, type PackTextSlot,
+} from './graphic-pack';
 export { GraphicsLibrary, type GraphicsLibraryState, type LibraryPack, type StoreItems } from './graphics-library';
 export { catalogueStoreItems } from './store-items';
 export { createStoreArea, type StoreArea } from './store-area';

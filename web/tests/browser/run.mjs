@@ -19,6 +19,7 @@ import { shareTests } from './share.mjs';
 import { garmentTabTests } from './garment-tabs.mjs';
 import { patternMakerTests } from './pattern-maker.mjs';
 import { printTests } from './print.mjs';
+import { storeTests } from './store.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = join(here, '../../dist');
@@ -181,6 +182,7 @@ try {
   await garmentTabTests({ test, eq, seeded });
   await patternMakerTests({ test, eq, seeded });
   await printTests({ test, eq, seeded });
+  await storeTests({ test, eq, seeded });
 } finally {
   await context.close();
   server.close();

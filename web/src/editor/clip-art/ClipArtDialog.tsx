@@ -14,17 +14,16 @@ import { BlockPicture, SvgPicture } from './ArtPictures';
 import { craftLimits, INSERT_SIZES, insertItem, itemSvg, prefsOf, previewItem, previewKey } from './clip-art-insert';
 import { ImportView } from './ImportView';
 import { ModalFrame } from './ModalFrame';
+import { closeClipArt } from './close';
+import { gridColumns, gridMove } from './grid-keys';
+import { MyPacks, packsOf } from './MyPacks';
 import './clip-art.css';
 
 type T = (key: string, vars?: Record<string, string | number>) => string;
-type Source = 'free' | 'import' | 'credits';
+type Source = 'free' | 'packs' | 'import' | 'credits';
 const VIEWS: readonly ClipArtView[] = ['flat', 'silhouette', 'stitch'];
 
-/** Closes the dialog and gives the chart the keyboard again. */
-export function closeClipArt(ctl: EditorController): void {
-  ctl.store.set({ clipArtOpen: false });
-  setTimeout(() => ctl.menuReturnFocus?.focus({ preventScroll: true }), 0);
-}
+export { closeClipArt };
 
 function Thumb({ ctl, item, view, blocks }: { ctl: EditorController; item: ClipArtItem; view: ClipArtView; blocks: boolean }) {
   const svg = useMemo(() => itemSvg(item, view), [item, view]);
@@ -138,7 +137,8 @@ export function ClipArtDialog({ ctl }: { ctl: EditorController }) {
   const prefs = prefsOf(ctl);
   useEffect(() => void prefs.load(), [prefs]);
   const state = useSyncExternalStore(prefs.subscribe, prefs.getState);
-  const [source, setSource] = useState<Source>('free');
+  const packs = packsOf(ctl);
+  const [source, setSource] = useState<Source>(() => (packs && ctl.store.get().clipArtSource === 'packs' ? 'packs' : 'free'));
   const [search, setSearch] = useState('');
   const [blocks, setBlocks] = useState(false);
   const [view, setView] = useState<ClipArtView>('flat');
@@ -155,22 +155,12 @@ export function ClipArtDialog({ ctl }: { ctl: EditorController }) {
   const countIn = (f: ClipArtFilter) => queryClipArt({ ...query, filter: f, search: '' }).length;
   const at = Math.min(focusAt, Math.max(0, items.length - 1));
 
-  const moveFocus = (next: number) => {
-    const to = Math.max(0, Math.min(items.length - 1, next));
-    setFocusAt(to);
-    grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
-  };
-  const columns = () => {
-    const cards = [...(grid.current?.querySelectorAll<HTMLElement>('[role="option"]') ?? [])];
-    const top = cards[0]?.offsetTop;
-    const n = cards.filter((c) => c.offsetTop === top).length;
-    return Math.max(1, n);
-  };
   const onGridKey = (ev: KeyboardEvent<HTMLDivElement>) => {
-    const moves: Record<string, number> = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns(), ArrowDown: columns(), Home: -items.length, End: items.length };
-    if (ev.key in moves) {
+    const to = gridMove(ev.key, at, items.length, gridColumns(grid.current));
+    if (to !== null) {
       ev.preventDefault();
-      moveFocus(at + moves[ev.key]!);
+      setFocusAt(to);
+      grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
     } else if (ev.key === 'Enter' || ev.key === ' ') {
       ev.preventDefault();
       if (items[at]) setOpen(items[at]!);
@@ -185,7 +175,8 @@ export function ClipArtDialog({ ctl }: { ctl: EditorController }) {
   ];
 
   let body;
-  if (source === 'import') body = <ImportView ctl={ctl} t={t} dropped={dropped} onInserted={() => closeClipArt(ctl)} />;
+  if (source === 'packs' && packs) body = <MyPacks ctl={ctl} t={t} packs={packs} />;
+  else if (source === 'import') body = <ImportView ctl={ctl} t={t} dropped={dropped} onInserted={() => closeClipArt(ctl)} />;
   else if (source === 'credits') body = <Credits t={t} />;
   else if (open) body = <Detail ctl={ctl} t={t} item={open} view={view} onBack={() => setOpen(null)} onCredits={() => setSource('credits')} />;
   else {
@@ -230,6 +221,7 @@ export function ClipArtDialog({ ctl }: { ctl: EditorController }) {
       onDropFiles={(files) => { if (files[0]) { setSource('import'); setDropped(files[0]); } }}>
       <div role="group" aria-label={t('clipArt.sources')} className="ql-clipart__row">
         <button type="button" aria-pressed={source === 'free'} onClick={() => { setSource('free'); setOpen(null); }}>{t('clipArt.source.free')}</button>
+        {packs && <button type="button" aria-pressed={source === 'packs'} data-source="packs" onClick={() => { setSource('packs'); setOpen(null); }}>{t('clipArt.source.packs')}</button>}
         <button type="button" aria-pressed={source === 'import'} onClick={() => setSource('import')}>{t('clipArt.source.import')}</button>
         <button type="button" aria-pressed={source === 'credits'} onClick={() => setSource('credits')}>{t('clipArt.credits')}</button>
       </div>

@@ -7,7 +7,8 @@ export function clipArtCommands(ctl: EditorController): CommandRecord[] {
     {
       id: 'edit.clipArt', labelKey: 'cmd.edit.clipArt', group: 'edit',
       isEnabled: () => ctl.canEdit(), disabledReasonKey: () => (ctl.canEdit() ? null : ctl.editBlockedReasonKey()),
-      run: () => ctl.store.set({ clipArtOpen: true }),
+      // The store's "Use in Clip art" opens it at the user's packs.
+      run: (args) => ctl.store.set({ clipArtOpen: true, clipArtSource: args?.source === 'packs' ? 'packs' : 'free' }),
     },
   ];
 }

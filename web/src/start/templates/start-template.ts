@@ -28,14 +28,22 @@ export interface TemplateStartOptions {
 }
 
 /** The chart a template size makes; raises an error naming what is wrong. */
-export function templateChart(template: SizeTemplate, sizeId: string, stitch: SizeStitch, settings: Settings, t: Lookup, craft: 'graphghan' | 'tapestry' = 'graphghan'): Pattern {
+export function templateChart(
+  template: SizeTemplate,
+  sizeId: string,
+  stitch: SizeStitch,
+  settings: Settings,
+  t: Lookup,
+  craft: 'graphghan' | 'tapestry' = 'graphghan',
+  title?: string,
+): Pattern {
   if (!isSizeTemplate(template)) throw new Error(`${String((template as { id?: unknown }).id)} is not a size template`);
   if (!template.stitches.includes(stitch)) throw new Error(`${template.id} is not offered in ${stitch}`);
   const size = template.sizes.find((s) => s.id === sizeId);
   if (!size) throw new Error(`${template.id} has no size ${sizeId}`);
   const { terms, units } = settings.editor;
-  const title = t('store.new.sizeName', { size: sizeLabel(size), cols: size.cols, rows: size.rows, stitch: stitchShort(stitch, terms) });
-  const pattern = blankChart({ craft, cols: size.cols, rows: size.rows, gauge: defaultGauge(craft, stitch), title, units, terms, rowStitch: stitch }, t);
+  const named = title ?? t('store.new.sizeName', { size: sizeLabel(size), cols: size.cols, rows: size.rows, stitch: stitchShort(stitch, terms) });
+  const pattern = blankChart({ craft, cols: size.cols, rows: size.rows, gauge: defaultGauge(craft, stitch), title: named, units, terms, rowStitch: stitch }, t);
   pattern.extensions[PLAIN_ROWS_KEY] = true;
   pattern.extensions[SIZE_RECIPE_KEY] = { version: 1, definition: structuredClone(template), sizeId };
   return pattern;

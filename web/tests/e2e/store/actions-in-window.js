@@ -69,6 +69,43 @@ run(async () => {
     eq(area.actions.patterns.get().map((r) => r.role).sort(), ['native', 'pdf']);
   });
 
+  // The store pages through the window's own command, with the test area as the window's store.
+  core.store = area;
+  const inStore = (selector) => document.querySelector(`.ql-store ${selector}`);
+  const storeText = () => document.querySelector('.ql-store')?.textContent ?? '';
+  const button = (start) => [...document.querySelectorAll('.ql-store button')].find((b) => b.textContent.startsWith(start)) ?? null;
+  const tabsBefore = chartTabs().length;
+  console.log('QUILLORA-E2E-STORE-PALETTE');
+  await test('app.store from the command palette shows the pattern', async () => {
+    assert(await waitFor(() => inStore('[data-listing="e2e-rose"]'), 20000), 'no store dialog with the pattern');
+  });
+
+  await test('a pattern listing downloads its pattern; Open downloaded makes a new chart tab', async () => {
+    inStore('[data-listing="e2e-rose"]')?.click();
+    assert(await waitFor(() => inStore('[data-action="pattern"]'), 10000), 'no listing page');
+    inStore('[data-action="pattern"]').click();
+    assert(await waitFor(() => storeText().includes('Done.') && button('Open downloaded'), 20000), 'the download did not finish');
+    [...document.querySelectorAll('.ql-store button')].find((b) => /^Open downloaded .*\(pattern\)$/.test(b.textContent))?.click();
+    assert(await waitFor(() => chartTabs().length === tabsBefore + 1 && !document.querySelector('.ql-store'), 10000), 'no new chart tab');
+  });
+
+  await test('Download PDF goes on to the save dialog', async () => {
+    await core.registry.execute('app.store', { listingId: 'e2e-rose' });
+    assert(await waitFor(() => inStore('[data-action="pdf"]'), 10000), 'no listing page');
+    inStore('[data-action="pdf"]').click();
+    assert(await waitFor(() => storeText().includes('Done.'), 20000), `the PDF was not saved: ${storeText().slice(-160)}`);
+    core.overlays.closeDialog('store');
+  });
+
+  await test('Start a blank chart makes a chart of the size\'s grid', async () => {
+    await core.registry.execute('app.store', { listingId: 'e2e-blanket' });
+    assert(await waitFor(() => inStore('[data-action="blank"]'), 10000), 'no size template page');
+    inStore('[data-action="blank"]').click();
+    assert(await waitFor(() => chartTabs().length === tabsBefore + 2, 10000), 'no blank chart');
+    const grid = docs.getSnapshot().tabs.find((x) => x.id === docs.getSnapshot().activeId)?.doc?.pattern.grid;
+    eq([grid?.cols, grid?.rows], [30, 40]);
+  });
+
   console.log('QUILLORA-E2E-STORE-STOP');
   await test('with the store stopped, the downloaded pattern still opens', async () => {
     let reason = null;
@@ -78,8 +115,9 @@ run(async () => {
       if (reason !== 'offline') await sleep(250);
     }
     eq(reason, 'offline');
+    const open = chartTabs().length;
     eq(await area.actions.openDownloaded(native), 'complete');
-    assert(await waitFor(() => chartTabs().length === 2, 10000), 'no second chart tab');
+    assert(await waitFor(() => chartTabs().length === open + 1, 10000), 'no second chart tab');
     eq(await area.actions.downloadPattern(native), 'downloadNetwork');
   });
 });

@@ -2,7 +2,9 @@
 // run: the stream endpoint answers the file of each download document it
 // issued, "quick" at once and "slow" in small pieces over a few seconds; the
 // downloads endpoint issues signed download documents (a test key made from
-// a fixed seed) for a chart file and a PDF pattern. Writes the script
+// a fixed seed) for a chart file and a PDF pattern; the catalogue and
+// listing endpoints answer a signed catalogue of that pattern and a blank
+// size template, and each listing's signed detail. Writes the script
 // prelude (the documents, sizes, SHA-256 and the test key) to the file named
 // by its first argument, and each request to the log named by its second.
 //   node store-server.mjs PRELUDE.js [REQUESTS.log]
@@ -76,6 +78,35 @@ function issue(body, res) {
   res.end(JSON.stringify({ document }));
 }
 
+// The signed catalogue the store pages browse: the pattern above and a blank size template.
+const listingBase = {
+  category: 'blanket', provenance: 'first_party', version: 1, contentSchema: 1, saleState: 'available', downloadState: 'available',
+  requirements: { minAppVersion: '0.0.1', capabilities: [], platforms: ['linux'] },
+};
+const listings = [
+  { ...listingBase, id: 'e2e-rose', kind: 'pattern_file', name: 'Rose blanket', tags: ['flowers'],
+    sizes: [{ id: 'large', shapeId: 'square', label: 'Large', state: 'ready', unit: 'in', cols: 30, rows: 30 }] },
+  { ...listingBase, id: 'e2e-blanket', kind: 'size_template', name: 'Plain blanket', stitches: ['sc'],
+    sizes: [{ id: 'crib', shapeId: 'flat', label: 'Crib', state: 'ready', unit: 'in', cols: 30, rows: 40 }] },
+];
+const REVISION = 'd'.repeat(64);
+const catalogueDocument = signed({
+  v: 2, revision: REVISION, issuedAt: '2026-12-01T10:00:00Z', publishedAt: '2026-12-01T09:00:00Z', complete: true,
+  sections: [{ id: 'new', name: 'New', listingIds: listings.map((l) => l.id) }], families: [], listings,
+}, 'store-catalogue+v2');
+
+function storePage(url, res) {
+  const path = url.split('?')[0];
+  let document = null;
+  if (path === '/api/v2/store/catalogue') document = catalogueDocument;
+  else if (path.startsWith('/api/v2/store/listings/')) {
+    const listing = listings.find((l) => l.id === decodeURIComponent(path.slice('/api/v2/store/listings/'.length)));
+    if (listing) document = signed({ v: 2, revision: REVISION, issuedAt: '2026-12-01T10:00:00Z', listing }, 'store-detail+v2');
+  }
+  res.writeHead(document ? 200 : 404, { 'content-type': 'application/json' });
+  res.end(document ? JSON.stringify({ document }) : '{"code":"not_found"}');
+}
+
 const server = http.createServer((req, res) => {
   let body = '';
   req.on('data', (chunk) => (body += chunk));
@@ -85,6 +116,10 @@ const server = http.createServer((req, res) => {
       which = Object.keys(documents).find((k) => documents[k] === JSON.parse(body).document) ?? null;
     } catch {}
     if (requestLog) appendFileSync(requestLog, `${req.method} ${req.url}\n`);
+    if (req.method === 'GET' && /^\/api\/v2\/store\/(catalogue|listings\/)/.test(req.url)) {
+      storePage(req.url, res);
+      return;
+    }
     if (req.method === 'POST' && req.url === '/api/v2/store/downloads') {
       issue(body, res);
       return;

@@ -1,0 +1,55 @@
+// The store dialog joined to the window: its command, and what its pages
+// reach beyond the store (blank charts, the pattern maker, the clip art, the
+// browser, the user's crochet terms).
+import { activeChart } from '../documents';
+import type { Core } from '../core-record/core';
+import { WEB_HOST } from '../help';
+import { storeGraphicsEnabled } from '../remote-config/readers';
+import { makeItInPatternMaker, startListingBlank } from '../start/templates/listing-start';
+import { LegacyStore } from '../start/templates/LegacyStore';
+import { PATTERN_MAKER_INTENT } from '../start/steps';
+import type { StoreArea } from '../store';
+import { STORE_DIALOG, storeCommands, type StorePagesDeps } from '../store/pages';
+
+export function storeWiring(core: Core): () => void {
+  if (!core.store) return () => undefined;
+  // The store area is read when the dialog opens, so the dialog always shows the window's current one.
+  const deps = (store: StoreArea): StorePagesDeps => {
+    const readDetail = (id: string) => store.catalogue.read('detail', id);
+    return {
+      t: core.t,
+      catalogue: store.catalogue,
+      actions: store.actions,
+      graphics: store.graphics,
+      graphicsEnabled: storeGraphicsEnabled(core.remoteConfig.config()),
+      mediaBase: `https://${WEB_HOST}`,
+      webHost: `https://${WEB_HOST}`,
+      terms: core.settings.get().editor.terms,
+      openUrl: (url) => void core.services.shell.openUrl(url),
+      startBlank: (listingId, shapeId, sizeId, stitch) =>
+        startListingBlank({ t: core.t, settings: core.settings, documents: core.documents, readDetail }, listingId, shapeId, sizeId, stitch),
+      makeIt: (listingId) =>
+        makeItInPatternMaker(
+          {
+            readDetail,
+            openPatternMaker: (card) => {
+              core.documents.openStartTab();
+              core.overlays.setStartIntent(`${PATTERN_MAKER_INTENT}:${card}`);
+            },
+          },
+          listingId,
+        ),
+      useInClipArt: () => {
+        if (activeChart(core.documents) === null) return false;
+        void core.registry.execute('edit.clipArt', { source: 'packs' });
+        return true;
+      },
+      legacy: (close) => <LegacyStore core={core} close={close} />,
+    };
+  };
+  return core.registry.register(
+    storeCommands((opening) => {
+      if (core.store) core.overlays.openDialog({ kind: STORE_DIALOG, deps: deps(core.store), opening });
+    }),
+  );
+}
