@@ -3,6 +3,7 @@
 export { AutosaveScheduler, AUTOSAVE_DEFAULTS, type AutosaveCallbacks, type AutosaveOptions } from './autosave';
 export { Chain } from './chain';
 export { activeChart, documentCommands, type DocumentCommand, type DocumentCommandDeps } from './commands';
+export { exportToChosenFile, type ExportFileOptions, type ExportFiles } from './export-to-file';
 export { pictureCellSize, saveChartPicture } from './picture';
 export { chartPaletteEntries, PALETTE_RECENTS, type ChartPaletteEntry } from './palette-entries';
 export { DocumentManager } from './closing';
