@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
+import { pictureWiring } from './picture-wiring';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
@@ -335,6 +336,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
         log: core.log,
         toast: (toast) => void overlays.showToast(toast),
         startRename: (id) => overlays.setRenaming(id),
+        ...pictureWiring(core),
       }),
     );
     return () => {

@@ -4,7 +4,7 @@ export { AutosaveScheduler, AUTOSAVE_DEFAULTS, type AutosaveCallbacks, type Auto
 export { Chain } from './chain';
 export { activeChart, documentCommands, type DocumentCommand, type DocumentCommandDeps } from './commands';
 export { exportToChosenFile, type ExportFileOptions, type ExportFiles } from './export-to-file';
-export { pictureCellSize, saveChartPicture } from './picture';
+export { pictureCellSize, pictureShowsGrid, saveChartPicture, type PictureDeps, type PictureLook } from './picture';
 export { chartPaletteEntries, PALETTE_RECENTS, type ChartPaletteEntry } from './palette-entries';
 export { DocumentManager } from './closing';
 export {
