@@ -4,6 +4,7 @@ export const exportStrings: Readonly<Record<string, string>> = {
   "exports.show": "Show",
   "exports.showInFolder": "Show in folder",
   "exports.picture.savedFinished": "Saved the finished-look picture {name}",
+  "exports.csv.action": "Save the copies log…",
   "exports.csv.title": "Save the copies log",
   "exports.csv.filter": "Spreadsheet (CSV)",
   "exports.csv.failed": "Couldn't save the copies log. Try another place.",
