@@ -41,3 +41,4 @@ export { noticeView, type NoticeAction, type NoticeView } from './notice-view';
 export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalText, reportLines } from './chart-import';
 export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';
 export { activeGarmentOf } from './garment-tab';
+export { cleanFileName, cutUtf8, nameCandidates, saveSizes, sizedChartBytes, sizeFileName, sizeLabel, SizesError, type ChosenSize, type SaveSizesDeps, type SizedChart, type SizesFiles } from './other-sizes';
