@@ -42,3 +42,4 @@ export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalTex
 export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';
 export { activeGarmentOf } from './garment-tab';
 export { cleanFileName, cutUtf8, nameCandidates, saveSizes, sizedChartBytes, sizeFileName, sizeLabel, SizesError, type ChosenSize, type SaveSizesDeps, type SizedChart, type SizesFiles } from './other-sizes';
+export { jpegWithinBudget, saveShopPictures, shopPictureList, shopSavedText, shopSlug, ShopPicturesError, type DrawnShopPicture, type ShopFiles, type ShopFormat, type ShopKind, type ShopPicture, type ShopSaveDeps, type ShopSaved, type ShopSize } from './shop-pictures';
