@@ -2,6 +2,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { pictureWiring } from './picture-wiring';
+import { sizesWiring } from './sizes-wiring';
+import { OTHER_SIZES_DIALOG, OtherSizesDialog } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
@@ -246,6 +248,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       ...DIALOG_VIEWS,
       about: (props) => <AboutDialog {...props} version={appVersion} />,
       report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
+      [OTHER_SIZES_DIALOG]: OtherSizesDialog,
       [BUYER_COPIES_DIALOG]: (props) => <BuyerCopiesDialog {...props} deps={props.dialog.deps as BuyerCopiesDeps} />,
       [LEAK_CHECK_DIALOG]: (props) => (
         <LeakCheckDialog
@@ -264,6 +267,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
   // Print / Export: its command and the dialog over the active chart.
   useEffect(() => printWiring(core), [core]);
+  useEffect(() => sizesWiring(core), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(

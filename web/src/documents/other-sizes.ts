@@ -1,7 +1,7 @@
 // Saving a chart made again at other sizes: one chart file per size, named
 // after the pattern and the size, into one folder the person picks, never
 // over a file already there.
-import { newChartId, type Pattern } from '../core';
+import { newChartId, rescale, sizeForDimensions, type Pattern } from '../core';
 import { CHART_EXTENSION, type FilesService } from '../services/files';
 import { renderChartThumbnail, writeChartArchive } from '../format';
 import type { Lookup } from '../strings';
@@ -123,4 +123,36 @@ export async function saveSizes(charts: readonly SizedChart[], deps: SaveSizesDe
   } finally {
     await files.releaseExportFolder();
   }
+}
+
+/** One size the dialog offers: a blanket preset worked out for this chart's gauge. */
+export interface SizeChoice extends ChosenSize {
+  presetId: string;
+  cols: number;
+  rows: number;
+}
+
+/** The presets the settings name, as grid sizes for the chart, within the largest size allowed. */
+export function sizeChoices(
+  pattern: Pick<Pattern, 'craft' | 'gauge' | 'fabric'>,
+  presets: readonly { id: string; width: number; length: number }[],
+  presetIds: readonly string[],
+  limits: { maxCols: number; maxRows: number },
+): SizeChoice[] {
+  const out: SizeChoice[] = [];
+  for (const id of presetIds) {
+    const preset = presets.find((p) => p.id === id);
+    if (!preset || out.some((c) => c.presetId === id)) continue;
+    const size = sizeForDimensions(pattern, { width: preset.width, length: preset.length, unit: 'in' });
+    out.push({ presetId: id, cols: Math.min(size.cols, limits.maxCols), rows: Math.min(size.rows, limits.maxRows) });
+  }
+  return out;
+}
+
+/** Each chosen size made from the chart by the rescaling function, named for its file. */
+export function sizedCharts(pattern: Pattern, title: string, choices: readonly SizeChoice[], t: Lookup, detailWarnShare?: number): SizedChart[] {
+  return choices.map((choice) => ({
+    pattern: rescale(pattern, { cols: choice.cols, rows: choice.rows }, detailWarnShare === undefined ? {} : { detailWarnShare }).pattern,
+    fileName: sizeFileName(title || t('sizes.pattern'), sizeLabel(choice, t), t),
+  }));
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
-import { cleanFileName, cutUtf8, saveSizes, sizeFileName, sizeLabel, type SizesFiles } from '../../../src/documents';
+import { cleanFileName, cutUtf8, saveSizes, sizeChoices, sizedCharts, sizeFileName, sizeLabel, type SizesFiles } from '../../../src/documents';
 import { readChartArchive } from '../../../src/format';
 import { createLookup, shellStrings } from '../../../src/strings';
 
@@ -80,5 +80,22 @@ describe('saving other sizes', () => {
 
   it('fails at once without the folder door', async () => {
     await expect(saveSizes(charts(), { files: {}, t })).rejects.toThrow('This build cannot save into a folder.');
+  });
+});
+
+describe('the sizes offered and made', () => {
+  const presets = [{ id: 'baby', width: 40, length: 40 }, { id: 'king', width: 108, length: 100 }];
+  const chart = createPattern({ craft: 'crossStitch', cols: 10, rows: 10, palette: [] });
+
+  it('works out the presets the settings name for the fabric, within the largest size', () => {
+    const choices = sizeChoices(chart, presets, ['king', 'baby', 'king', 'nope'], { maxCols: 1000, maxRows: 1000 });
+    expect(choices.map((c) => [c.presetId, c.cols, c.rows])).toEqual([['king', 1000, 1000], ['baby', 560, 560]]);
+  });
+
+  it('makes each chart at its size, named for the pattern and the size', () => {
+    const made = sizedCharts(chart, 'Rose', [{ presetId: 'baby', cols: 20, rows: 30 }], t);
+    expect(made[0].fileName).toBe('Rose – Baby.quillora');
+    expect([made[0].pattern.grid.cols, made[0].pattern.grid.rows]).toEqual([20, 30]);
+    expect(made[0].pattern.id).not.toBe(chart.id);
   });
 });
