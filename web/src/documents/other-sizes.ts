@@ -109,7 +109,7 @@ export async function saveSizes(charts: readonly SizedChart[], deps: SaveSizesDe
     const candidates = charts.map((c) => nameCandidates(c.fileName, charts.length));
     const everyName = [...new Set(candidates.flat())];
     const present = await files.existingInExportFolder(folder, everyName).catch(() => [] as string[]);
-    const taken = new Set(present.map((n) => n.toLowerCase()));
+    const taken = new Set((Array.isArray(present) ? present : []).filter((n): n is string => typeof n === 'string').map((n) => n.toLowerCase()));
     const paths: string[] = [];
     for (let i = 0; i < charts.length; i++) {
       const name = candidates[i].find((n) => !taken.has(n.toLowerCase()));

@@ -105,7 +105,10 @@ export async function saveShopPictures(pictures: readonly ShopPicture[], deps: S
   });
   if (folder === null) return null;
   try {
-    const present = new Set(await files.existingInExportFolder(folder, pictures.map((p) => p.name)));
+    const wanted = new Set(pictures.map((p) => p.name));
+    // Only the names asked about count, so a stray answer cannot ask to replace more than there is.
+    const answer = await files.existingInExportFolder(folder, [...wanted]);
+    const present = new Set((Array.isArray(answer) ? answer : []).filter((n) => typeof n === 'string' && wanted.has(n)));
     if (present.size > 0 && !(await deps.confirmReplace(t('shop.replace', { count: present.size })))) return null;
     let lowered = 0, downscaled = false;
     for (let i = 0; i < pictures.length; i++) {

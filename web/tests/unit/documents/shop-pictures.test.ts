@@ -89,6 +89,14 @@ describe('saving shop pictures', () => {
     expect(b.released()).toBe(1);
   });
 
+  it('counts only the names it asked about, whatever else the folder answers', async () => {
+    const b = batch([]);
+    b.deps.files.existingInExportFolder = async () => ['rose-cover-wide.jpg', 'notes.txt', 42 as unknown as string, '__proto__'];
+    await saveShopPictures(list(), b.deps);
+    expect(b.questions).toEqual(['Replace the 1 pictures already in this folder?']);
+    expect(b.writes.filter(([, r]) => r).map(([n]) => n)).toEqual(['rose-cover-wide.jpg']);
+  });
+
   it('writes nothing when replacing is declined, and releases the folder', async () => {
     const b = batch(['rose-cover-square.jpg'], { replace: false });
     expect(await saveShopPictures(list(), b.deps)).toBeNull();
