@@ -101,31 +101,51 @@ const paeth = (a: number, b: number, c: number): number => {
   return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 };
 
-/**
- * Filters one row with each of the five filters into `out` (1 + stride bytes)
- * and keeps the one whose bytes, read as signed, have the smallest sum of
- * absolute values; the first such filter on a tie.
- */
-function filterRow(row: Uint8Array, prev: Uint8Array | null, bpp: number, out: Uint8Array, scratch: Uint8Array): void {
-  const n = row.length;
-  let bestSum = Infinity;
-  for (let f = 0; f < 5; f++) {
-    let sum = 0;
-    for (let i = 0; i < n; i++) {
-      const left = i >= bpp ? row[i - bpp] : 0;
-      const up = prev ? prev[i] : 0;
-      const corner = prev && i >= bpp ? prev[i - bpp] : 0;
-      const x = row[i];
-      const v = (f === 0 ? x : f === 1 ? x - left : f === 2 ? x - up : f === 3 ? x - ((left + up) >> 1) : x - paeth(left, up, corner)) & 0xff;
-      scratch[i] = v;
-      sum += v < 128 ? v : 256 - v;
-    }
-    if (sum < bestSum) {
-      bestSum = sum;
-      out[0] = f;
-      out.set(scratch.subarray(0, n), 1);
-    }
+const signedAbs = (v: number) => (v < 128 ? v : 256 - v);
+
+/** Row `f` filtered: byte i of the filtered row. */
+function filtered(f: number, row: Uint8Array, prev: Uint8Array | null, bpp: number, i: number): number {
+  const x = row[i];
+  const left = i >= bpp ? row[i - bpp] : 0;
+  const up = prev ? prev[i] : 0;
+  switch (f) {
+    case 0: return x;
+    case 1: return (x - left) & 0xff;
+    case 2: return (x - up) & 0xff;
+    case 3: return (x - ((left + up) >> 1)) & 0xff;
+    default: return (x - paeth(left, up, prev && i >= bpp ? prev[i - bpp] : 0)) & 0xff;
   }
+}
+
+/**
+ * Filters one row into `out` (1 + stride bytes) with the one of the five
+ * filters whose bytes, read as signed, have the smallest sum of absolute
+ * values; the first such filter on a tie. Each filter's sum is its own tight
+ * loop, and only the chosen one is written.
+ */
+function filterRow(row: Uint8Array, prev: Uint8Array | null, bpp: number, out: Uint8Array): void {
+  const n = row.length;
+  const sums = [0, 0, 0, 0, 0];
+  for (let i = 0; i < n; i++) sums[0] += signedAbs(row[i]);
+  for (let i = 0; i < n; i++) sums[1] += signedAbs((row[i] - (i >= bpp ? row[i - bpp] : 0)) & 0xff);
+  if (prev) {
+    for (let i = 0; i < n; i++) sums[2] += signedAbs((row[i] - prev[i]) & 0xff);
+    for (let i = 0; i < n; i++) sums[3] += signedAbs((row[i] - (((i >= bpp ? row[i - bpp] : 0) + prev[i]) >> 1)) & 0xff);
+    for (let i = 0; i < n; i++) {
+      const left = i >= bpp ? row[i - bpp] : 0, corner = i >= bpp ? prev[i - bpp] : 0;
+      sums[4] += signedAbs((row[i] - paeth(left, prev[i], corner)) & 0xff);
+    }
+  } else {
+    // Without a row above, up is none, average halves the left and Paeth is sub.
+    sums[2] = sums[0];
+    for (let i = 0; i < n; i++) sums[3] += signedAbs((row[i] - ((i >= bpp ? row[i - bpp] : 0) >> 1)) & 0xff);
+    sums[4] = sums[1];
+  }
+  let best = 0;
+  for (let f = 1; f < 5; f++) if (sums[f] < sums[best]) best = f;
+  out[0] = best;
+  if (best === 0) out.set(row, 1);
+  else for (let i = 0; i < n; i++) out[i + 1] = filtered(best, row, prev, bpp, i);
 }
 
 export interface PngOptions {
@@ -152,9 +172,8 @@ export async function encodePng(width: number, height: number, rgba: Uint8Array 
   }
   const bpp = opaque ? 3 : 4;
   const stride = width * bpp;
-  const filtered = new Uint8Array((stride + 1) * height);
+  const rows = new Uint8Array((stride + 1) * height);
   let row = new Uint8Array(stride), prev = new Uint8Array(stride);
-  const scratch = new Uint8Array(stride);
   for (let y = 0; y < height; y++) {
     const src = y * width * 4;
     if (opaque) {
@@ -166,15 +185,15 @@ export async function encodePng(width: number, height: number, rgba: Uint8Array 
     } else {
       row.set(rgba.subarray(src, src + stride));
     }
-    filterRow(row, y > 0 ? prev : null, bpp, filtered.subarray(y * (stride + 1), (y + 1) * (stride + 1)), scratch);
+    filterRow(row, y > 0 ? prev : null, bpp, rows.subarray(y * (stride + 1), (y + 1) * (stride + 1)));
     [row, prev] = [prev, row];
   }
   const compress = options.compress === undefined ? platformZlib() : options.compress;
   let idat: Uint8Array;
   try {
-    idat = compress ? await compress(filtered) : zlibStored(filtered);
+    idat = compress ? await compress(rows) : zlibStored(rows);
   } catch {
-    idat = zlibStored(filtered);
+    idat = zlibStored(rows);
   }
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
