@@ -39,3 +39,21 @@ describe('exporting to a chosen file', () => {
     expect(write).toHaveBeenCalledWith(written, new Uint8Array());
   });
 });
+
+describe('the preview export picker', () => {
+  it.each([
+    ['jpg', '/p/photo.JPEG', '/p/photo.JPEG'],
+    ['jpg', '/p/photo', '/p/photo.jpg'],
+    ['csv', '/p/.hidden', '/p/.hidden.csv'],
+    ['jpg', '/p/photo.png', 'jpg'],
+    ['pdf', '/p/book.tar.gz', 'pdf'],
+    ['pdf', '/p/book.', 'pdf'],
+  ])('for kind %s answers %s with %s', async (kind, answer, outcome) => {
+    const { createFakeServices } = await import('../../../src/services/fake/fakeServices');
+    const services = createFakeServices();
+    services.control.dialogAnswers.push(answer);
+    const picked = services.files.pickExportLocation({ kind, title: '', suggestedName: '', filterName: '' });
+    if (outcome.startsWith('/')) expect(await picked).toBe(outcome);
+    else await expect(picked).rejects.toEqual(expect.objectContaining({ name: 'ExportExtensionError', expected: outcome }));
+  });
+});
