@@ -2,7 +2,6 @@
 export const exportStrings: Readonly<Record<string, string>> = {
   "exports.wrongExtension": "That file name ends in a different extension. Save it as a .{ext} file.",
   "exports.show": "Show",
-  "exports.showInFolder": "Show in folder",
   "exports.picture.savedFinished": "Saved the finished-look picture {name}",
   "exports.csv.action": "Save the copies log…",
   "exports.csv.title": "Save the copies log",
@@ -40,10 +39,7 @@ export const exportStrings: Readonly<Record<string, string>> = {
   "sizes.preset.king": "King",
   "shop.folderTitle": "Choose a folder for the pictures",
   "shop.replace": "Replace the {count} pictures already in this folder?",
-  "shop.replace.yes": "Replace",
-  "shop.replace.no": "Cancel",
   "shop.saved": "Saved {count} pictures",
   "shop.lowered": "{count} were saved at lower quality to stay under {kb} KB.",
-  "shop.failed": "Couldn't save the file there. Pick another folder and try again.",
   "shop.noFolder": "shop pictures: this build cannot save to a folder",
 };
