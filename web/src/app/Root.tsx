@@ -3,6 +3,8 @@ import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } fr
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { pictureWiring } from './picture-wiring';
 import { sizesWiring } from './sizes-wiring';
+import { shopWiring } from './shop-wiring';
+import { SHOP_PICTURES_DIALOG, ShopPicturesDialog } from '../print/shop';
 import { OTHER_SIZES_DIALOG, OtherSizesDialog } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
@@ -249,6 +251,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       about: (props) => <AboutDialog {...props} version={appVersion} />,
       report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
       [OTHER_SIZES_DIALOG]: OtherSizesDialog,
+      [SHOP_PICTURES_DIALOG]: ShopPicturesDialog,
       [BUYER_COPIES_DIALOG]: (props) => <BuyerCopiesDialog {...props} deps={props.dialog.deps as BuyerCopiesDeps} />,
       [LEAK_CHECK_DIALOG]: (props) => (
         <LeakCheckDialog
@@ -268,6 +271,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   // Print / Export: its command and the dialog over the active chart.
   useEffect(() => printWiring(core), [core]);
   useEffect(() => sizesWiring(core), [core]);
+  useEffect(() => shopWiring(core), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(
