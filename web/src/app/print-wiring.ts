@@ -10,6 +10,7 @@ import { BUYER_COPIES_DIALOG, buyerCopiesSettings, readCopiesLog, type BuyerCopi
 import { saveCopiesCsv } from '../print/output';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
+import { pictureExports } from './picture-exports';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -70,6 +71,7 @@ export function printWiring(core: Core): () => void {
       toast: (toast) => void core.overlays.showToast(toast),
       log: { info: (event, fields) => core.log.info(event, fields as never), warn: (event, fields) => core.log.warn(event, fields as never) },
       now,
+      exports: pictureExports(core, tab),
       printer: {
         doc: document,
         print: () => window.print(),

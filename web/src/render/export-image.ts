@@ -182,6 +182,8 @@ export interface FinishedImageOptions {
   turned?: 'left' | 'right' | null;
   /** The surround; the finished look's own when absent. */
   backdrop?: Rgb;
+  /** No surround at all: the piece on transparent pixels. */
+  clear?: boolean;
   canvasFactory?: CanvasFactory;
   maxPixels?: number;
   maxSide?: number;
@@ -193,7 +195,7 @@ export function renderFinishedImage(source: RenderSource, options: FinishedImage
     edge: options.edge, drape: options.drape, stitch: options.stitch, turned: options.turned ?? null,
     ...(options.backdrop ? { backdrop: options.backdrop } : {}),
   });
-  const shot = engine.export({ cellPx: options.cellPx, maxPixels: options.maxPixels ?? MAX_PICTURE_PIXELS, maxSide: options.maxSide ?? MAX_PICTURE_SIDE, background: 'backdrop' });
+  const shot = engine.export({ cellPx: options.cellPx, maxPixels: options.maxPixels ?? MAX_PICTURE_PIXELS, maxSide: options.maxSide ?? MAX_PICTURE_SIDE, background: options.clear ? 'transparent' : 'backdrop' });
   const { width, height } = shot.image;
   const canvas = (options.canvasFactory ?? defaultCanvasFactory())(Math.max(1, width), Math.max(1, height));
   const ctx = canvas.getContext('2d') as Ctx2D | null;
