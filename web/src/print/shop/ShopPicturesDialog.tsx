@@ -121,7 +121,7 @@ export function ShopPicturesDialog({ dialog, close }: DialogViewProps) {
             <legend>{t('shop.pictures')}</legend>
             {SHOP_KINDS.map((kind, i) => (
               <label key={kind} className="ql-switch">
-                <input type="checkbox" checked={choice.kinds.includes(kind)} {...(i === 0 ? { 'data-autofocus': true } : {})}
+                <input type="checkbox" data-shop-kind={kind} checked={choice.kinds.includes(kind)} {...(i === 0 ? { 'data-autofocus': true } : {})}
                   onChange={(e) => update({ kinds: toggle(choice.kinds, kind, e.currentTarget.checked, SHOP_KINDS) })} />
                 {t(`shop.kind.${kind}`)}
               </label>
@@ -131,7 +131,7 @@ export function ShopPicturesDialog({ dialog, close }: DialogViewProps) {
             <legend>{t('shop.sizes')}</legend>
             {deps.sizes.map((size) => (
               <label key={size.id} className="ql-switch">
-                <input type="checkbox" checked={choice.sizes.includes(size)}
+                <input type="checkbox" data-shop-size={size.id} checked={choice.sizes.includes(size)}
                   onChange={(e) => update({ sizes: toggle(choice.sizes, size, e.currentTarget.checked, deps.sizes) })} />
                 {t('shop.size', { id: size.id, width: size.width, height: size.height })}
               </label>
