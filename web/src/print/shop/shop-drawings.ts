@@ -188,9 +188,12 @@ function drawCover(job: Job): { downscaled: boolean; marked: boolean } {
   return { downscaled: c < 3 || shot.downscaled, marked: paintBrand !== null };
 }
 
+const TITLE_CHARS = 400;
+
 /** At most two lines: the rest of the title joins the second line, shortened with "…". */
 export function titleLines(fonts: PrintFonts, title: string, size: number, width: number): string[] {
-  const wrapped = wrapText(fonts, title, 'sansBold', size, width).map((l) => l.text.trim()).filter(Boolean);
+  // Two lines never hold more than this; a title of megabytes is not measured word by word.
+  const wrapped = wrapText(fonts, title.slice(0, TITLE_CHARS).replace(/\s+/g, ' '), 'sansBold', size, width).map((l) => l.text.trim()).filter(Boolean);
   if (wrapped.length <= 2) return wrapped;
   return [wrapped[0]!, fitText(fonts, wrapped.slice(1).join(' '), 'sansBold', size, width, true)];
 }

@@ -53,6 +53,10 @@ describe('shop picture layout rules', () => {
     const lines = titleLines(printFonts(), 'A very long title that goes on and on about harbours and lights at dusk', 40, 400);
     expect(lines).toHaveLength(2);
     expect(lines[1]!.endsWith('…')).toBe(true);
+    // A title of megabytes still gives two lines, the second shortened.
+    const huge = titleLines(printFonts(), 'word '.repeat(400_000), 40, 400);
+    expect(huge).toHaveLength(2);
+    expect(huge[1]!.endsWith('…')).toBe(true);
   });
 
   it('finds the cover cell size from 100 and lowers it 1 % at a time until it fits', () => {
