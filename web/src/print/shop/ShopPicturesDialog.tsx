@@ -7,6 +7,7 @@ import { useOverlayContext } from '../../overlays/context';
 import type { DialogViewProps } from '../../overlays/dialog-views';
 import type { CanvasLike } from '../../render/types';
 import { SHOP_BACKGROUND_IDS, type ShopBackgroundId, type ShopPictureKind } from './shop-drawings';
+import './shop-dialog.css';
 
 export const SHOP_PICTURES_DIALOG = 'shopPictures';
 export const SHOP_KINDS: readonly ShopPictureKind[] = ['cover', 'chart', 'colors', 'closeup'];
@@ -109,7 +110,7 @@ export function ShopPicturesDialog({ dialog, close }: DialogViewProps) {
         <button type="button" className="ql-button" onClick={close}>{t('shop.close')}</button>
       </>}>
       {question && (
-        <div role="alertdialog" aria-label={question.text} className="ql-print__warning">
+        <div role="alertdialog" aria-label={question.text} className="ql-shop__question">
           <p>{question.text}</p>
           <button type="button" className="ql-button ql-button--primary" autoFocus onClick={() => question.answer(true)}>{t('shop.replaceYes')}</button>
           <button type="button" className="ql-button" onClick={() => question.answer(false)}>{t('shop.replaceNo')}</button>
