@@ -164,7 +164,8 @@ function drawCover(job: Job): { downscaled: boolean; marked: boolean } {
 
   const engine = engineFor(job);
   const c = coverCellSize((cell) => engine.pieceSize(cell), boxW, boxH);
-  const shot = engine.export({ cellPx: c, background: 'transparent' });
+  // Never larger than the room it has, however many stitches the chart holds.
+  const shot = engine.export({ cellPx: c, background: 'transparent', maxPixels: boxW * boxH, maxSide: Math.max(boxW, boxH) });
   const pw = shot.image.width, ph = shot.image.height;
   const px = Math.round(m + (boxW - pw) / 2), py = Math.round(m + (boxH - ph) / 2);
   // The shadow falls on the ground first; the piece is laid over it.
@@ -224,7 +225,7 @@ function drawPeek(job: Job): { downscaled: boolean; marked: boolean } {
   const image = renderChartImage(source, {
     cellPx: cell, region, mode: cell >= 10 ? 'blocksSymbols' : 'blocks', minSymbolCellPx: 10, showGrid: cell >= 4, border: whole,
     majorEvery: offset && offset !== 'none' ? 0 : 10, background: 'backdrop', theme: { chartBackdrop: '#ffffff', gridLineMajor: '#282828' },
-    lineScale: Math.max(1, Math.round(cell / 24)), canvasFactory: job.factory,
+    lineScale: Math.max(1, Math.round(cell / 24)), canvasFactory: job.factory, maxPixels: width * height, maxSide: Math.max(width, height),
   });
   const x0 = Math.round((width - image.width) / 2), y0 = Math.round((height - image.height) / 2);
   ctx.fillStyle = css(WHITE);

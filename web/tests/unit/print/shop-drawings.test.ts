@@ -89,6 +89,17 @@ describe('shop pictures drawn', () => {
     if (kind !== 'closeup') expect(pixel(drawn.canvas, 2, 2)).toEqual([r, g, b]);
   });
 
+  it('keeps a chart far wider than the picture inside it, drawn smaller', () => {
+    const wide = stripedChart('graphghan', 2000, 4, 3);
+    for (const kind of ['cover', 'chart'] as const) {
+      const drawn = drawShopPicture(kind, 400, 320, input({ pattern: wide }));
+      expect([drawn.canvas.width, drawn.canvas.height, drawn.downscaled]).toEqual([400, 320, true]);
+      // The margins stay ground: the piece was drawn to fit, not cropped from a larger picture.
+      const { r, g, b } = SHOP_BACKGROUNDS.linen.ground;
+      expect([pixel(drawn.canvas, 2, 100), pixel(drawn.canvas, 397, 100)]).toEqual([[r, g, b], [r, g, b]]);
+    }
+  });
+
   it('puts the brand on the cover and a watermark in the middle of the peek', () => {
     expect(drawShopPicture('cover', 400, 400, input()).marked).toBe(true);
     expect(drawShopPicture('cover', 400, 400, input({ brand: null })).marked).toBe(false);
