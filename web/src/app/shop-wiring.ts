@@ -83,7 +83,9 @@ export function shopWiring(core: Core, fonts: PrintFontSet = createPrintFontSet(
             async draw(picture, width, height) {
               const drawn = drawShopPicture(picture.kind, width, height, input);
               const result = { width, height, rgba: rgbaOf(drawn.canvas, width, height), downscaled: drawn.downscaled };
-              canvases.set(result, drawn.canvas);
+              // Pictures are made one at a time: only the latest canvas is kept for its JPEG tries.
+              canvases.clear();
+              if (choice.format === 'jpeg') canvases.set(result, drawn.canvas);
               return result;
             },
             encodePng: (drawn) => encodePng(drawn.width, drawn.height, drawn.rgba),
