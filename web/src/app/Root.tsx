@@ -1,6 +1,11 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
+import { pictureWiring } from './picture-wiring';
+import { sizesWiring } from './sizes-wiring';
+import { shopWiring } from './shop-wiring';
+import { SHOP_PICTURES_DIALOG, ShopPicturesDialog } from '../print/shop';
+import { OTHER_SIZES_DIALOG, OtherSizesDialog } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
@@ -248,6 +253,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       ...DIALOG_VIEWS,
       about: (props) => <AboutDialog {...props} version={appVersion} />,
       report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
+      [OTHER_SIZES_DIALOG]: OtherSizesDialog,
+      [SHOP_PICTURES_DIALOG]: ShopPicturesDialog,
       [BUYER_COPIES_DIALOG]: (props) => <BuyerCopiesDialog {...props} deps={props.dialog.deps as BuyerCopiesDeps} />,
       [LEAK_CHECK_DIALOG]: (props) => (
         <LeakCheckDialog
@@ -268,6 +275,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => printWiring(core), [core]);
   // The store: its command and dialog.
   useEffect(() => storeWiring(core), [core]);
+  useEffect(() => sizesWiring(core), [core]);
+  useEffect(() => shopWiring(core), [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(
@@ -340,6 +349,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
         log: core.log,
         toast: (toast) => void overlays.showToast(toast),
         startRename: (id) => overlays.setRenaming(id),
+        ...pictureWiring(core),
       }),
     );
     return () => {

@@ -6,10 +6,12 @@ import { extensionEdit } from '../core';
 import type { Core } from '../core-record/core';
 import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintSettings } from '../print';
 import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from '../print/dialog';
-import { BUYER_COPIES_DIALOG, buyerCopiesSettings, type BuyerCopiesDeps } from '../print/buyers';
+import { BUYER_COPIES_DIALOG, buyerCopiesSettings, readCopiesLog, type BuyerCopiesDeps } from '../print/buyers';
+import { saveCopiesCsv } from '../print/output';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog';
+import { pictureExports } from './picture-exports';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -77,6 +79,7 @@ export function printWiring(core: Core): () => void {
       toast: (toast) => void core.overlays.showToast(toast),
       log: { info: (event, fields) => core.log.info(event, fields as never), warn: (event, fields) => core.log.warn(event, fields as never) },
       now,
+      exports: pictureExports(core, tab),
       printer: {
         doc: document,
         print: () => window.print(),
@@ -124,6 +127,11 @@ export function printWiring(core: Core): () => void {
       makePdf: (plan) => (copies ? copies.makePdf(plan) : Promise.reject(new Error(core.t('buyers.noPages')))),
       helpUrl: core.remoteConfig?.config().flags.buyerCopies?.helpUrl ?? null,
       openUrl: (url) => void core.services.shell.openUrl(url),
+      saveLogCsv: () => saveCopiesCsv({
+        files: core.services.files, t: core.t, log: core.log,
+        readLog: () => readCopiesLog(core.services.storage, { log: core.log }),
+        toast: (toast) => void core.overlays.showToast(toast),
+      }),
     };
     core.overlays.openDialog({ kind: BUYER_COPIES_DIALOG, deps });
   }

@@ -2,7 +2,7 @@
 // over the document manager, with their labels, keys and reasons when disabled.
 import type { DocumentManager } from './closing';
 import type { DocumentsLog, ToastRequest } from './manager-base';
-import { saveChartPicture } from './picture';
+import { saveChartPicture, type PictureDeps } from './picture';
 import type { FilesService } from '../services/files';
 import type { Lookup } from '../strings';
 import { isChartTab, type ChartTab } from './tabs';
@@ -36,6 +36,10 @@ export interface DocumentCommandDeps {
   toast(toast: ToastRequest): void;
   /** Starts editing the tab's name in the tab strip. */
   startRename?(tabId: string): void;
+  /** How a tab is shown, for its picture; absent means always the flat chart. */
+  pictureLook?: PictureDeps['pictureLook'];
+  /** The brand mark pictures carry; absent means none. */
+  brandMark?: PictureDeps['brandMark'];
 }
 
 export function activeChart(documents: DocumentManager): ChartTab | null {

@@ -3,7 +3,8 @@
 export { AutosaveScheduler, AUTOSAVE_DEFAULTS, type AutosaveCallbacks, type AutosaveOptions } from './autosave';
 export { Chain } from './chain';
 export { activeChart, documentCommands, type DocumentCommand, type DocumentCommandDeps } from './commands';
-export { pictureCellSize, saveChartPicture } from './picture';
+export { exportToChosenFile, type ExportFileOptions, type ExportFiles } from './export-to-file';
+export { pictureCellSize, pictureShowsGrid, saveChartPicture, type PictureDeps, type PictureLook } from './picture';
 export { chartPaletteEntries, PALETTE_RECENTS, type ChartPaletteEntry } from './palette-entries';
 export { DocumentManager } from './closing';
 export {
@@ -40,3 +41,9 @@ export { noticeView, type NoticeAction, type NoticeView } from './notice-view';
 export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalText, reportLines } from './chart-import';
 export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';
 export { activeGarmentOf } from './garment-tab';
+export {
+  cleanFileName, cutUtf8, nameCandidates, saveSizes, sizeChoices, sizedChartBytes, sizedCharts, sizeFileName, sizeLabel, SizesError,
+  type ChosenSize, type SaveSizesDeps, type SizeChoice, type SizedChart, type SizesFiles,
+} from './other-sizes';
+export { jpegWithinBudget, saveShopPictures, shopPictureList, shopSavedText, shopSlug, ShopPicturesError, type DrawnShopPicture, type ShopFiles, type ShopFormat, type ShopKind, type ShopPicture, type ShopSaveDeps, type ShopSaved, type ShopSize } from './shop-pictures';
+export { OTHER_SIZES_DIALOG, OtherSizesDialog, type OtherSizesDeps } from './OtherSizesDialog';

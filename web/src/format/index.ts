@@ -46,3 +46,4 @@ export * from './garment-types';
 export { GarmentManifestError, readGarmentManifest, isPieceKey } from './garment-manifest';
 export { writeGarmentArchive } from './garment-writer';
 export { isGarmentFile, readChartFile } from './garment-reader';
+export { encodePng, encodePngRgb, platformZlib, zlibStored, type PngOptions, type ZlibCompress } from './png-encode';

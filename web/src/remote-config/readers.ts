@@ -208,3 +208,59 @@ export function storeGraphicsEnabled(config: Config): boolean {
 export function showTemplatePlaceholders(config: Config): boolean {
   return isTrue(config.store.showPlaceholders);
 }
+
+export type ShopPictureKind = 'cover' | 'chart' | 'colors' | 'closeup';
+export const SHOP_PICTURE_KINDS: readonly ShopPictureKind[] = ['cover', 'chart', 'colors', 'closeup'];
+
+export interface ShopPictureSize { id: string; width: number; height: number }
+
+export interface ShopPictureSettings {
+  sizes: ShopPictureSize[];
+  pictures: ShopPictureKind[];
+  peekPercent: { min: number; max: number; default: number };
+  closeupCells: number;
+  /** The byte budget of one JPEG. */
+  jpegMaxBytes: number;
+}
+
+const SHOP_SIZES: readonly ShopPictureSize[] = [
+  { id: 'square', width: 2000, height: 2000 },
+  { id: 'wide', width: 2700, height: 2025 },
+  { id: 'tall', width: 1600, height: 2000 },
+];
+
+const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+const clampTo = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+/** The shop-picture block, each value checked on its own and otherwise its default. */
+export function shopPictureSettings(config: Config): ShopPictureSettings {
+  const raw: unknown = config.flags.shopPictures;
+  const block = raw && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
+  const sizes: ShopPictureSize[] = [];
+  const seen = new Set<string>();
+  for (const entry of Array.isArray(block.sizes) ? block.sizes : []) {
+    if (sizes.length === 12) break;
+    if (!entry || typeof entry !== 'object') continue;
+    const { id, width, height } = entry as Record<string, unknown>;
+    if (typeof id !== 'string' || !/^[a-z0-9-]{1,32}$/.test(id) || !finite(width) || !finite(height)) continue;
+    const w = Math.round(width), h = Math.round(height);
+    if (Math.min(w, h) < 320 || Math.max(w, h) > 4096 || w * h > 16_777_216 || seen.has(id)) continue;
+    seen.add(id);
+    sizes.push({ id, width: w, height: h });
+  }
+  const asked = Array.isArray(block.pictures) ? block.pictures : null;
+  const pictures = asked ? SHOP_PICTURE_KINDS.filter((k) => asked.includes(k)) : ['cover', 'chart', 'colors'] as ShopPictureKind[];
+  const peek = block.peekPercent && typeof block.peekPercent === 'object' ? (block.peekPercent as Record<string, unknown>) : {};
+  const min = finite(peek.min) ? clampTo(Math.round(peek.min), 5, 100) : 20;
+  const max = finite(peek.max) ? clampTo(Math.round(peek.max), min, 100) : Math.max(min, 100);
+  const dflt = finite(peek.default) ? clampTo(Math.round(peek.default), min, max) : clampTo(40, min, max);
+  const closeup = finite(block.closeupCells) ? clampTo(Math.round(block.closeupCells), 4, 60) : 12;
+  const kb = finite(block.jpegMaxKb) && block.jpegMaxKb >= 100 ? block.jpegMaxKb : 1024;
+  return {
+    sizes: sizes.length > 0 ? sizes : SHOP_SIZES.map((s) => ({ ...s })),
+    pictures,
+    peekPercent: { min, max, default: dflt },
+    closeupCells: closeup,
+    jpegMaxBytes: kb * 1024,
+  };
+}

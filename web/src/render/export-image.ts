@@ -9,6 +9,9 @@ import { cssHex, inkFor, parseCssColor, WHITE } from './color';
 import { chartExtent, offsetOf, parity } from './geometry';
 import { majorLineWidth, paintBorder, paintCentreMarkers, paintGridLines } from './paint-grid';
 import { paintSquares, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
+import { FinishedLookRenderer } from './finished/finished-look-renderer';
+import type { FinishedEdge } from './finished/piece-geometry';
+import type { Rgb } from './pixels';
 import { defaultCanvasFactory } from './renderer';
 import {
   DEFAULT_FONT_LIST, DEFAULT_THEME, DISPLAY_MODES, type CanvasFactory, type CanvasLike, type Ctx2D, type DisplayMode,
@@ -171,6 +174,40 @@ export function renderChartPreview(source: RenderSource, opts: { maxWidth: numbe
   });
 }
 
+export interface FinishedImageOptions {
+  cellPx: number;
+  edge?: FinishedEdge;
+  drape?: boolean;
+  stitch?: string;
+  turned?: 'left' | 'right' | null;
+  /** The surround; the finished look's own when absent. */
+  backdrop?: Rgb;
+  /** No surround at all: the piece on transparent pixels. */
+  clear?: boolean;
+  canvasFactory?: CanvasFactory;
+  maxPixels?: number;
+  maxSide?: number;
+}
+
+/** The whole piece in the finished look on a canvas, shrunk under the picture limits when too large. */
+export function renderFinishedImage(source: RenderSource, options: FinishedImageOptions): { canvas: CanvasLike; width: number; height: number; cellPx: number; downscaled: boolean } {
+  const engine = new FinishedLookRenderer(source, {
+    edge: options.edge, drape: options.drape, stitch: options.stitch, turned: options.turned ?? null,
+    ...(options.backdrop ? { backdrop: options.backdrop } : {}),
+  });
+  const shot = engine.export({ cellPx: options.cellPx, maxPixels: options.maxPixels ?? MAX_PICTURE_PIXELS, maxSide: options.maxSide ?? MAX_PICTURE_SIDE, background: options.clear ? 'transparent' : 'backdrop' });
+  const { width, height } = shot.image;
+  const canvas = (options.canvasFactory ?? defaultCanvasFactory())(Math.max(1, width), Math.max(1, height));
+  const ctx = canvas.getContext('2d') as Ctx2D | null;
+  if (!ctx) throw new Error('@quillora/render: 2D context unavailable');
+  if (width > 0 && height > 0) {
+    const data = ctx.createImageData(width, height);
+    data.data.set(shot.image.data);
+    ctx.putImageData(data, 0, 0);
+  }
+  return { canvas, width, height, cellPx: shot.cellPx, downscaled: shot.downscaled };
+}
+
 // ---- encoding --------------------------------------------------------------------------------
 
 export type PictureFormat = 'png' | 'jpeg';
@@ -292,4 +329,37 @@ export function paintWatermark(ctx: Ctx2D, placement: WatermarkPlacement, painte
   if (placement.logo && painters.logo) painters.logo(ctx, placement.logo);
   if (placement.text && painters.text) painters.text(ctx, placement.text);
   ctx.restore();
+}
+
+/** The user's brand as a picture is marked with it: the mark's settings, the business name and the decoded logo. */
+export interface BrandMark {
+  settings: Partial<Record<keyof WatermarkSettings, unknown>> | null;
+  businessName: string | null;
+  logo: { width: number; height: number; picture: CanvasImageSource } | null;
+}
+
+/** The ink of a business name mark: dark on the light grounds pictures are drawn on. */
+const MARK_INK = '#1c1916';
+
+/** Stamps the mark on a picture of width × height; answers which mark was drawn, or null when none fits. */
+export function stampBrandMark(canvas: CanvasLike, width: number, height: number, mark: BrandMark, fontFamily = DEFAULT_FONT_LIST): 'logo' | 'name' | null {
+  const ctx = canvas.getContext('2d') as Ctx2D | null;
+  if (!ctx) throw new Error('@quillora/render: 2D context unavailable');
+  const font = (size: number) => `600 ${size}px ${fontFamily}`;
+  const measure = (text: string, size: number) => {
+    ctx.font = font(size);
+    return ctx.measureText(text).width;
+  };
+  const placement = placeWatermark(width, height, { logo: mark.logo, businessName: mark.businessName }, mark.settings, measure);
+  if (!placement) return null;
+  paintWatermark(ctx, placement, {
+    logo: (c, r) => c.drawImage(mark.logo!.picture, r.x, r.y, r.width, r.height),
+    text: (c, t) => {
+      c.font = font(t.size);
+      c.fillStyle = MARK_INK;
+      c.textBaseline = 'alphabetic';
+      c.fillText(t.text, t.x, t.y);
+    },
+  });
+  return placement.mark;
 }

@@ -85,6 +85,4 @@ export const documentStrings: Readonly<Record<string, string>> = Object.freeze({
   "shell.disabled.saveFirst": "Save the chart first",
   "shell.disabled.noClosedTab": "No closed tab to reopen.",
   "shell.disabled.singleTab": "Only one tab is open",
-  "documents.picture.title": "Save as picture (PNG)…",
-  "documents.picture.extension": "The file name must end in .{ext}.",
 });

@@ -111,6 +111,42 @@ export async function printTests({ test, eq, seeded }) {
       await p.waitForFunction(() => !document.getElementById('ql-print-root') && !document.documentElement.classList.contains('ql-printing'), null, { timeout: 5000 });
     });
 
+    await test('Save as picture writes a PNG of the chart where the picker answers', async () => {
+      await p.evaluate(() => window.__quilloraCore.services.control.dialogAnswers.push('/charts/Harbour Lights.png'));
+      await tabTo('[data-print-action="picture"]');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction(() => window.__quilloraCore.services.control.disk.has('/charts/Harbour Lights.png'), null, { timeout: 20000 });
+      const head = await p.evaluate(() => [...window.__quilloraCore.services.control.disk.get('/charts/Harbour Lights.png').bytes.slice(0, 24)]);
+      eq(head.slice(1, 4), [0x50, 0x4e, 0x47], 'a PNG');
+      const width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+      eq(width > 90 * 24, true, 'at 24 pixels a row, numbers in the gutters');
+      await p.waitForFunction(() => window.__quilloraCore.overlays.get().toasts.some((t) => t.message === 'Saved Harbour Lights.png'), null, { timeout: 5000 });
+    });
+
+    await test('Shop pictures opens its dialog; Space leaves one size; the preview draws; Save writes each picture into the folder', async () => {
+      const shop = p.locator('[role="dialog"][data-kind="shopPictures"]');
+      await tabTo('[data-print-action="shopPictures"]');
+      await p.keyboard.press('Enter');
+      await shop.waitFor({ timeout: 5000 });
+      eq(await p.evaluate(() => document.activeElement?.getAttribute('data-shop-kind')), 'cover', 'the first picture box has the focus');
+      for (const id of ['wide', 'tall']) {
+        await tabTo(`[data-shop-size="${id}"]`);
+        await p.keyboard.press('Space');
+      }
+      await p.waitForFunction(() => {
+        const c = document.querySelector('[data-kind="shopPictures"] canvas[role="img"]');
+        return c && c.width === 720 && c.height === 720;
+      }, null, { timeout: 10000 });
+      await p.evaluate(() => window.__quilloraCore.services.control.dialogAnswers.push('/charts/shop'));
+      await tabTo('[data-shop-action="save"]');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction(() => window.__quilloraCore.overlays.get().toasts.some((t) => t.message === 'Saved 3 pictures'), null, { timeout: 60000 });
+      const names = await p.evaluate(() => [...window.__quilloraCore.services.control.disk.keys()].filter((k) => k.startsWith('/charts/shop/')).sort());
+      // Named after the chart's title, in the order of the kinds' names here.
+      eq(names.map((n) => n.replace(/^\/charts\/shop\/harbour-lights(-\d+)?-/, '')), ['chart-square.png', 'colors-square.png', 'cover-square.png']);
+      await shop.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
     await test('Escape closes the dialog and the chart keeps the changed settings as one undoable edit', async () => {
       await p.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached', timeout: 5000 });

@@ -40,6 +40,8 @@ export interface BuyerCopiesDeps {
   /** The help page (a secure web address from the remote configuration) and how to open it. */
   helpUrl?: string | null;
   openUrl?(url: string): void;
+  /** Saves the copies log as a CSV table where the person picks. */
+  saveLogCsv?(): Promise<unknown>;
 }
 
 type Mode = 'type' | 'paste' | 'file';
@@ -150,7 +152,10 @@ export function BuyerCopiesDialog({ close, deps }: DialogViewProps & { deps: Buy
       title={t('buyers.title')}
       description={t('buyers.intro')}
       onClose={() => { stop.current = true; close(); }}
-      startButtons={<button type="button" className="ql-button" disabled={!!running} onClick={() => void deleteLog()}>{t('buyers.log.delete')}</button>}
+      startButtons={<>
+        <button type="button" className="ql-button" disabled={!!running} onClick={() => void deleteLog()}>{t('buyers.log.delete')}</button>
+        {deps.saveLogCsv && <button type="button" className="ql-button" disabled={!!running} onClick={() => void deps.saveLogCsv!()}>{t('exports.csv.action')}</button>}
+      </>}
       buttons={running ? (
         <button type="button" className="ql-button" onClick={() => { stop.current = true; }}>{t('buyers.stop')}</button>
       ) : (

@@ -436,6 +436,7 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
             <button type="button" className="ql-button" disabled={!usable || state.preparing !== null} aria-disabled={busy || undefined} data-print-action="buyerCopies" onClick={() => { if (!busy) openBuyerCopies(); }}>{t('print.action.buyerCopies')}</button>
           )}
           <button type="button" className="ql-button ql-button--primary" disabled={!usable} aria-disabled={busy || undefined} data-print-action="pdf" onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
+          {session.hasExports && <PictureActions session={session} disabled={state.status !== 'ready'} busy={busy} />}
         </>
       )}
     >
@@ -462,5 +463,23 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
         )}
       </div>
     </DialogFrame>
+  );
+}
+
+/** The further exports: the chart as a PNG or JPEG picture, and the shop pictures. */
+function PictureActions({ session, disabled, busy }: { session: PrintSession; disabled: boolean; busy: boolean }) {
+  const { t } = useOverlayContext();
+  const [format, setFormat] = useState<'png' | 'jpeg'>('png');
+  return (
+    <>
+      <select aria-label={t('print.pictureFormat')} value={format} onChange={(e) => setFormat(e.currentTarget.value === 'jpeg' ? 'jpeg' : 'png')}>
+        <option value="png">{t('shop.format.png')}</option>
+        <option value="jpeg">{t('shop.format.jpeg')}</option>
+      </select>
+      <button type="button" className="ql-button" disabled={disabled} aria-disabled={busy || undefined} data-print-action="picture"
+        onClick={() => void session.savePicture(format)}>{t('print.action.picture')}</button>
+      <button type="button" className="ql-button" disabled={disabled} data-print-action="shopPictures"
+        onClick={() => session.openShopPictures()}>{t('print.action.shopPictures')}</button>
+    </>
   );
 }

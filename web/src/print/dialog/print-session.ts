@@ -11,7 +11,7 @@ import type { FilesService } from '../../services/files';
 import { SnapshotStore } from '../../state';
 import type { Lookup } from '../../strings';
 import type { CanvasLike } from '../../render/types';
-import { layoutPrintDocument, type PrintBrand, type PrintDocument, type PrintPicture } from '../print-document';
+import { layoutPrintDocument, type PrintBrand, type PrintDocument, type PrintDocumentInput, type PrintPicture } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
 import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
@@ -87,6 +87,11 @@ export interface PrintDialogDeps {
   packages?: PrintPackages | null;
   /** Runs the preparation after the pause; a timer when absent. */
   schedule?: (run: () => void, ms: number) => () => void;
+  /** The further exports: the chart as a picture, and the shop pictures. */
+  exports?: {
+    picture(input: PrintDocumentInput, format: 'png' | 'jpeg'): Promise<void>;
+    shopPictures(): void;
+  };
 }
 
 export interface PrintDialogState {
@@ -502,6 +507,23 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
         return pdf(result.documents, plan);
       },
     };
+  }
+
+  /** Whether this window offers the picture and shop actions. */
+  get hasExports(): boolean {
+    return !!this.deps.exports;
+  }
+
+  /** Saves the chart as one picture, laid out from what the dialog shows. */
+  async savePicture(format: 'png' | 'jpeg'): Promise<void> {
+    const state = this.get();
+    if (!this.deps.exports || state.action || state.status !== 'ready' || !this.fonts) return;
+    this.saveSettings();
+    await this.deps.exports.picture(this.chartInput(state.settings), format);
+  }
+
+  openShopPictures(): void {
+    this.deps.exports?.shopPictures();
   }
 
   /** Tries the preparation again after a failure. */

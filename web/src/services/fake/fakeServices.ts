@@ -8,6 +8,7 @@ import type { MenuItem } from '../appMenu';
 import {
   AiToolError,
   ApiOfflineError,
+  ExportExtensionError,
   FileServiceError,
   FontsOfflineError,
   SubjectFinderError,
@@ -21,6 +22,9 @@ import { approvedBy, isOwnLink, type OpenRequest, type Os } from '../shellServic
 import { createMemoryStorage, type KeyValueStore } from './memoryStorage';
 import type { Services } from '../types';
 import type { ListenEvent, NativeVoice } from '../voice';
+
+/** The extensions each export kind accepts, the first appended to a name without one. */
+const EXPORT_EXTENSIONS: Readonly<Record<string, readonly string[]>> = { pdf: ['pdf'], png: ['png'], jpg: ['jpg', 'jpeg'], mp4: ['mp4'], csv: ['csv'] };
 
 type Answer<A extends unknown[], R> = (...args: A) => R | Promise<R>;
 
@@ -191,7 +195,18 @@ export function createFakeServices(options: FakeOptions = {}): FakeServices {
       return true;
     },
     canonicalPath: async (path) => path,
-    pickExportLocation: async () => dialog(),
+    async pickExportLocation({ kind }) {
+      // As the native picker: a name without extension gets the kind's first,
+      // another extension is refused.
+      const path = dialog();
+      if (path === null) return null;
+      const accepted = EXPORT_EXTENSIONS[kind] ?? [kind];
+      const name = lastSegment(path);
+      const dot = name.lastIndexOf('.');
+      if (dot <= 0) return `${path}.${accepted[0]}`;
+      if (!accepted.includes(name.slice(dot + 1).toLowerCase())) throw new ExportExtensionError(kind);
+      return path;
+    },
     writeExport: async (path, bytes) => writeDisk(path, bytes),
     pickExportFolder: async () => dialog(),
     existingInExportFolder: async (folder, names) => names.filter((n) => control.disk.has(join(folder, n))),

@@ -2,7 +2,9 @@
 // prints its marks): Ctrl+P opens Print / Export over a chart, Enter on
 // "Save as PDF…" saves twice where the scripted picker answers, with the
 // saving clock pinned, and Ctrl+P in the dialog prints through the system
-// print, which a test build sends to a file. The layer script checks the files.
+// print, which a test build sends to a file; then File ▸ Save as picture by
+// keys, and Print / Export's picture action as a JPEG. The layer script
+// checks the files.
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
@@ -61,6 +63,38 @@ run(async () => {
     eq(document.documentElement.classList.contains('ql-printing'), false);
   });
   console.log('QUILLORA-E2E-PRINT-SENT');
-  // Give the print operation time to finish writing before the run ends.
+  // Give the print operation time to finish writing before the dialog closes.
   await sleep(4000);
+
+  // File ▸ Save as picture by keys, once Escape has closed the dialog: the layer script has
+  // ImageMagick read the PNG and compares its size with the one planned here.
+  assert(await waitFor(() => !dialog(), 30000), 'the print dialog stayed open');
+  const render = await window.__quilloraModules.render();
+  const planned = render.renderChartImage(render.renderSourceOf(pattern), { cellPx: Math.min(24, 4096 / 110), mode: 'blocks', showGrid: true });
+  console.log(`QUILLORA-E2E-PICTURE-PLANNED ${planned.width}x${planned.height}`);
+  await sleep(800);
+  console.log('QUILLORA-E2E-PICTURE-READY');
+  await test('File ▸ Save as picture saves the PNG where the picker answers', async () => {
+    assert(await saved('picture.png'), 'no saved toast for picture.png');
+  });
+
+  // Print / Export again: the picture action as a JPEG, chosen here, sent by the Enter key.
+  await sleep(800);
+  console.log('QUILLORA-E2E-JPEG-READY');
+  await test('Print / Export saves the chart as a JPEG where the picker answers', async () => {
+    assert(await waitFor(() => /^Page 1 of \d+$/.test(position()), 30000), `no pages: "${position()}"`);
+    const format = dialog().querySelector('select[aria-label="Picture format"]');
+    assert(format, 'no picture format');
+    // React reads the value through the element's own setter.
+    Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(format, 'jpeg');
+    format.dispatchEvent(new Event('change', { bubbles: true }));
+    const action = dialog().querySelector('[data-print-action="picture"]');
+    for (let tries = 0; tries < 50; tries++) {
+      action?.focus();
+      await sleep(200);
+      if (document.activeElement === action) break;
+    }
+    console.log('QUILLORA-E2E-JPEG-DIALOG');
+    assert(await saved('picture.jpg'), 'no saved toast for picture.jpg');
+  });
 });

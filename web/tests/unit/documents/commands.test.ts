@@ -1,16 +1,19 @@
 import { describe, expect, it } from 'vitest';
-import { chartPaletteEntries, documentCommands, pictureCellSize } from '../../../src/documents';
+import { chartPaletteEntries, documentCommands, pictureCellSize, pictureShowsGrid } from '../../../src/documents';
 import { blank, harness, paint, put } from './harness';
 import { createLookup, shellStrings } from '../../../src/strings';
 
 describe('the file commands', () => {
   it.each([
-    [10, 10, 1, 24],
-    [200, 100, 1, 20],
-    [2000, 2000, 1, 2],
-    [2000, 10, 1.5, 1],
-  ])('draws a %i × %i chart (aspect %f) at %i pixels a square', (cols, rows, aspect, px) => {
-    expect(pictureCellSize(cols, rows, aspect)).toBe(px);
+    [10, 10, 1, 24, true],
+    [100, 100, 1, 24, true],
+    [700, 700, 1, 4096 / 700, false],
+    [200, 100, 1, 20.48, true],
+    [5000, 10, 1, 1, false],
+    [2000, 10, 1.5, 4096 / 3000, false],
+  ])('draws a %i × %i chart (aspect %f) at %f pixels a square (grid %s)', (cols, rows, aspect, px, grid) => {
+    expect(pictureCellSize(cols, rows, aspect)).toBeCloseTo(px, 9);
+    expect(pictureShowsGrid(pictureCellSize(cols, rows, aspect))).toBe(grid);
   });
 
   it('run on the active chart and say why they cannot', async () => {

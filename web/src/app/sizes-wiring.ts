@@ -1,0 +1,45 @@
+// Make other sizes: the command opens the sizes dialog over the active chart,
+// with the presets the settings name worked out for its gauge; the dialog's
+// choice is rescaled and saved into one folder.
+import type { Core } from '../core-record/core';
+import { activeChart, folderOf, OTHER_SIZES_DIALOG, saveSizes, sizeChoices, sizedCharts, SizesError, type OtherSizesDeps } from '../documents';
+import type { CommandRecord } from '../commands/types';
+import { multiSizeDetailWarn } from '../remote-config/readers';
+import { BLANKET_PRESETS } from '../yarn';
+
+export function sizesWiring(core: Core): () => void {
+  const command: CommandRecord = {
+    id: 'chart.otherSizes',
+    labelKey: 'cmd.otherSizes',
+    group: 'file',
+    isEnabled: () => activeChart(core.documents) !== null,
+    disabledReasonKey: () => (activeChart(core.documents) ? null : 'shell.disabled.noChart'),
+    run: () => {
+      const tab = activeChart(core.documents);
+      const pattern = tab?.doc?.pattern;
+      if (!tab || !pattern) return;
+      const config = core.remoteConfig.config();
+      const { presetIds, maxCols, maxRows } = config.flags.multiSize;
+      const deps: OtherSizesDeps = {
+        choices: sizeChoices(pattern, BLANKET_PRESETS, presetIds, { maxCols, maxRows }),
+        async make(choices, onProgress) {
+          try {
+            const charts = sizedCharts(pattern, pattern.meta.title.trim() || tab.name, choices, core.t, multiSizeDetailWarn(config));
+            const paths = await saveSizes(charts, {
+              files: core.services.files, t: core.t, defaultFolder: tab.path ? folderOf(tab.path) : null, onProgress,
+            });
+            if (paths) core.log.info('sizes.made', { count: paths.length });
+            return paths;
+          } catch (err) {
+            core.log.warn('sizes.failed', { message: err instanceof Error ? err.message.slice(0, 120) : 'unknown' });
+            void core.overlays.showToast({ message: err instanceof SizesError ? err.message : core.t('sizes.failed'), kind: 'error' });
+            return null;
+          }
+        },
+        open: (path) => void core.documents.openPath(path),
+      };
+      core.overlays.openDialog({ kind: OTHER_SIZES_DIALOG, deps });
+    },
+  };
+  return core.registry.register([command]);
+}
