@@ -12,7 +12,7 @@ import { PRINT_SECTIONS } from '../print-settings';
 import { pagesToPrint, steersToPdf } from '../output';
 import { EXPORT_PACKAGES } from './export-packages';
 import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
-import { cellName, NAMED_CELLS, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
+import { cellName, NAMED_CELLS, sizesReasonText, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
 import './print-dialog.css';
 
@@ -106,7 +106,7 @@ function SizeModes({ session }: { session: PrintSession }) {
           </select>
         </label>
       )}
-      {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
+      {state.sizesReason && <p className="ql-print__note">{sizesReasonText(t, state.sizesReason)}</p>}
       {state.preparing && state.sizeMode !== 'current' && (
         <p className="ql-print__note">{t('print.sizes.preparing', { count: state.sizeMode === 'all' ? state.sizes.length : state.selectedSizes.length })}</p>
       )}

@@ -155,8 +155,20 @@ function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): strin
   const packages = packagesOf(deps);
   if (!packages) return 'print.sizes.unavailable';
   if (offeredSizes(deps).length > 0) return null;
+  // A chart the builder would size but cannot draft says why, in the words the skipped sizes use.
+  const issue = packages.sizesIssue?.(deps.chart.pattern) ?? null;
+  if (issue !== null && (SIZE_ISSUES as readonly string[]).includes(issue)) return `print.sizes.issue.${issue}`;
   // Only a builder that takes the maker's own size table can be asked to confirm one.
   return packages.validateWorksheet ? 'print.sizes.confirmTable' : 'print.sizes.unavailable';
+}
+
+/**
+ * The note under the size modes. An issue text is worded to follow "Left
+ * out: {size} —", so on its own it starts as a sentence.
+ */
+export function sizesReasonText(t: Lookup, key: string): string {
+  const text = t(key);
+  return key.startsWith('print.sizes.issue.') ? text.charAt(0).toLocaleUpperCase() + text.slice(1) : text;
 }
 
 export class PrintSession extends SnapshotStore<PrintDialogState> {

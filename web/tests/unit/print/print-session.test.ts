@@ -9,10 +9,12 @@ import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
 import {
-  exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
+  exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, sizesReasonText, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
 import { preparePrintDocuments, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
 import { findBuyerMarkInPdf } from '../../../src/print/buyers';
+import { GarmentPackages } from '../../../src/print/prepare/garment-packages';
+import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dialog/cell-size';
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart } from './print-fixtures';
@@ -233,6 +235,31 @@ describe('the preview', () => {
     for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
     expect(session.get().sizeMode).toBe('current');
     expect(session.get().sizesReason).toBe('print.sizes.unavailable');
+  });
+
+  it('says why a made garment piece cannot be drafted in other sizes, as a sentence, and keeps the general note for other charts', async () => {
+    const piece = () => {
+      const template = garmentTemplate('scarf')!;
+      return structuredClone(draftGarment(template, { size: 'teen', measurements: template.prefill('teen') }, {}).patterns.pieces[0]!.pattern);
+    };
+    const record = (p: Pattern) => p.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
+    const gone = piece();
+    record(gone).garmentId = 'no-such-garment';
+    const noInput = piece();
+    delete record(noInput).input;
+    const cases: [Pattern, string, string][] = [
+      [gone, 'print.sizes.issue.unavailableDefinition', 'This garment’s template is not available.'],
+      [noInput, 'print.sizes.issue.missingInput', 'The garment’s measurements are missing.'],
+      [stripedChart('graphghan', 12, 12), 'print.sizes.unavailable', t('print.sizes.unavailable')],
+    ];
+    for (const [chart, key, text] of cases) {
+      const { session } = sessionFor({ packages: new GarmentPackages() }, { pattern: chart });
+      session.sizeModeKey('ArrowDown');
+      expect(session.get()).toMatchObject({ sizeMode: 'current', sizesReason: key, sizes: [] });
+      expect(sizesReasonText(t, key).replace(/'/g, '’')).toBe(text);
+    }
+    // A piece that can be graded offers its sizes with no note.
+    expect(sessionFor({ packages: new GarmentPackages() }, { pattern: piece() }).session.get().sizesReason).toBeNull();
   });
 });
 
