@@ -10,6 +10,7 @@ import { BUYER_COPIES_DIALOG, buyerCopiesSettings, type BuyerCopiesDeps } from '
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog';
+import { stashStore } from '../yarn';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -70,6 +71,11 @@ export function printWiring(core: Core): () => void {
           onUnreadable: () => core.log.warn('print.logo.unreadable'),
         });
         return decoded?.picture ? logoPixels(decoded.picture, decoded.width, decoded.height) : null;
+      },
+      ownedYarn: async () => {
+        const stash = stashStore(core.services, core.log);
+        await stash.load();
+        return stash.get().entries;
       },
       setBrandPlacement: (placement) => core.settings.update((s) => ({ ...s, brand: { ...s.brand, print: { ...s.brand.print, placement } } })),
       files: core.services.files,

@@ -6,7 +6,7 @@
  */
 import { backstitchOf, fractionalOf, noStitchOf, type CraftId, type Pattern } from '../core';
 import { EN_WORDING, type Wording } from '../instructions';
-import { buildColourKey, type ColourKey, type KeyYarnLookup, type PrecomputedTotals } from './colour-key';
+import { buildColourKey, keyYarnLookup, type ColourKey, type KeyYarnLookup, type PrecomputedTotals } from './colour-key';
 import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
 import {
   CHART_PAGE, chartGeometry, contentBox, fillChartGeometry, FRAME, MARGIN, noticeLines, pageSize,
@@ -251,7 +251,8 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const objects = input.objects ?? { fractional: fractionalOf(pattern).entries(), backstitch: backstitchOf(pattern).lines() };
   const keyOptions = {
     noStitch: mask, objects: { fractional: objects.fractional.length > 0, backstitch: objects.backstitch.length > 0 },
-    ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}),
+    // Lots print only with the "dye lots" setting on, and never on a copy made for a buyer.
+    ...(input.yarnLookup ? { yarn: keyYarnLookup(input.yarnLookup, { dyeLots: settings.dyeLots, buyerCopy: buyerMark !== null }) } : {}),
     ...(input.keyTotals ? { totals: input.keyTotals } : {}),
     ...(input.includeMakingEssentials ? { essentials: true, ...(input.writtenColorLabels ? { writtenColorLabels: input.writtenColorLabels } : {}) } : {}),
   };

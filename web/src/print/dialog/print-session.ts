@@ -18,12 +18,12 @@ import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
-import { yarnLibrary, type YarnLibrary } from '../../yarn';
+import { yarnLibrary, type StashEntry, type YarnLibrary } from '../../yarn';
 import { printInstructions } from '../written-instructions';
 import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
-  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments, yarnFactsOf,
+  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments, yarnFactsOf, yarnLotsOf,
   type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
@@ -69,6 +69,8 @@ export interface PrintDialogDeps {
   setBrandPlacement(placement: BrandPlacement): void;
   /** The yarn library the printed shades are looked up in; the built-in one when absent. */
   yarnLibrary?(): Pick<YarnLibrary, 'findShade'>;
+  /** "My yarn", whose dye lots the colour key prints; none when absent. */
+  ownedYarn?(): Promise<readonly StashEntry[]>;
   /** The brand's logo as the pages print it; none when there is none or it cannot be read. */
   brandLogo?(): Promise<PrintPicture | null>;
   /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
@@ -175,6 +177,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
   private logo: PrintPicture | null = null;
   private facts: YarnLookupFacts | null = null;
+  private owned: readonly StashEntry[] = [];
   /** Whether the chart's craft and settings allow written instructions at all. */
   private readonly baseWritten: boolean;
   private readonly loaded: PrintSettings;
@@ -216,6 +219,9 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     }
     // A logo that cannot be read prints the business name alone.
     this.logo = await (this.deps.brandLogo?.() ?? Promise.resolve(null)).catch(() => null);
+    // "My yarn" that cannot be read prints the key without lots.
+    this.owned = await (this.deps.ownedYarn?.() ?? Promise.resolve([])).catch(() => []);
+    this.facts = null;
     if (this.closed) return;
     this.patch({ status: 'ready' });
     if (this.get().essentials) this.trialWritten();
@@ -463,12 +469,14 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
   }
 
-  /** Which shades of the printed charts are no longer made or carry item numbers, worked out once. */
+  /** Which shades of the printed charts are no longer made or carry item numbers, and their owned lots, worked out once. */
   private yarnLookup(): YarnLookupFacts {
     if (!this.facts) {
       const { chart } = this.deps;
       const patterns = [chart.pattern, ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
-      this.facts = { facts: yarnFactsOf(patterns, this.deps.yarnLibrary?.() ?? yarnLibrary()), lots: [] };
+      const library = this.deps.yarnLibrary?.() ?? yarnLibrary();
+      // Whether the lots print is the "dye lots" setting's, decided where the key is laid out.
+      this.facts = { facts: yarnFactsOf(patterns, library), lots: yarnLotsOf(patterns, this.owned, library) };
     }
     return this.facts;
   }

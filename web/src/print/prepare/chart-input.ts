@@ -9,8 +9,8 @@ import type { PrintFonts } from '../pdf-page';
 import type { PrintDocumentInput, PrintPicture } from '../print-document';
 import type { PrintSettings } from '../print-settings';
 import { documentWording, englishPrintTranslator, type PrintLanguageChoice } from '../print-wording';
-import type { YarnLibrary } from '../../yarn';
-import type { ChartInputOptions, YarnFact, YarnLookupFacts } from './types';
+import { defaultItemKind, stashEntryFor, type StashEntry, type YarnLibrary } from '../../yarn';
+import type { ChartInputOptions, YarnFact, YarnLookupFacts, YarnLot } from './types';
 
 export interface ChartInputRequest {
   pattern: Pattern;
@@ -38,6 +38,29 @@ export function yarnFactsOf(patterns: readonly (Pattern | null)[], library: Pick
     }
   }
   return [...facts.values()];
+}
+
+/**
+ * The dye lots "My yarn" records for the charts' colours, by palette key: an
+ * owned entry's lots, the largest holding first. The pieces of a garment
+ * number their palettes on their own, so a key that would name different
+ * lots in two charts prints none rather than the wrong one.
+ */
+export function yarnLotsOf(patterns: readonly (Pattern | null)[], owned: readonly StashEntry[], library: Pick<YarnLibrary, 'findShade'> | null): YarnLot[] {
+  const lots = new Map<number, string | null>();
+  if (owned.length === 0) return [];
+  for (const pattern of patterns) {
+    if (!pattern) continue;
+    const kind = defaultItemKind(pattern.craft);
+    for (const entry of pattern.palette) {
+      const held = stashEntryFor(owned, entry, library, kind)?.lots ?? [];
+      const text = [...held].filter((l) => l.lot.trim() !== '').sort((a, b) => b.skeins - a.skeins).map((l) => l.lot.trim()).join(', ');
+      const before = lots.get(entry.key);
+      if (before === undefined) lots.set(entry.key, text);
+      else if (before !== text) lots.set(entry.key, null);
+    }
+  }
+  return [...lots].flatMap(([entry, lot]) => (lot ? [{ entry, lot }] : []));
 }
 
 /** The yarn library's facts and the maker's lots as the colour key asks for them. */

@@ -11,13 +11,14 @@ import { defaultPrintSettings, type PrintSettings } from '../../../src/print/pri
 import {
   exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, sizesReasonText, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
-import { preparePrintDocuments, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
-import { findBuyerMarkInPdf } from '../../../src/print/buyers';
+import { preparePrintDocuments, yarnLookupFrom, yarnLotsOf, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
+import { findBuyerMarkInPdf, prepareBuyerMark } from '../../../src/print/buyers';
+import type { StashEntry } from '../../../src/yarn';
 import { GarmentPackages } from '../../../src/print/prepare/garment-packages';
 import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dialog/cell-size';
 import { printFonts } from './print-fonts';
-import { documentFor, stripedChart } from './print-fixtures';
+import { documentFor, stripedChart, wording } from './print-fixtures';
 
 const t = createLookup(shellStrings);
 const graph = packageSections('graph');
@@ -482,6 +483,37 @@ describe('the brand on the pages', () => {
     const failing = sessionFor({ brand, brandLogo: async () => { throw new Error('gone'); } }).session;
     await failing.open();
     expect([failing.get().status, failing.get().documents[0]!.brand?.logo]).toEqual(['ready', null]);
+  });
+});
+
+describe('dye lots from My yarn in the colour key', () => {
+  const own = (name: string, lots: { lot: string; skeins: number }[]): StashEntry => ({ id: `own:${name}`, kind: 'own', name, rgb: { r: 0, g: 0, b: 0 }, count: 4, lots });
+  const owned = [own('Colour 1', [{ lot: 'A2', skeins: 1 }, { lot: 'B7', skeins: 3 }]), own('Colour 2', [])];
+  const lots = (session: PrintSession) => session.get().documents[0]!.legend.rows.map((r) => r.lot);
+
+  it('prints the owned lots, the largest holding first, only while the dye-lots option is on; unreadable My yarn prints none', async () => {
+    const { session } = sessionFor({ ownedYarn: async () => owned }, { pattern: stripedChart('graphghan', 12, 12) });
+    await session.open();
+    expect(lots(session)).toEqual(['B7, A2', '', '']);
+    session.setPageOptions({ dyeLots: false });
+    expect(lots(session)).toEqual(['', '', '']);
+    const failing = sessionFor({ ownedYarn: async () => { throw new Error('damaged'); } }).session;
+    await failing.open();
+    expect([failing.get().status, lots(failing).every((l) => l === '')]).toEqual(['ready', true]);
+  });
+
+  it('never prints a lot on a buyer’s copy, and drops a key that names different lots in two pieces', () => {
+    const pattern = stripedChart('graphghan', 12, 12);
+    const lookup = yarnLookupFrom({ facts: [], lots: yarnLotsOf([pattern], owned, null) });
+    const plan = { name: 'Bo Dahl', order: '', copyId: '8badf00d', madeOn: '2026-12-17', title: 'Harbour Lights', placement: 'bottom' as const };
+    const on = { dyeLots: true };
+    expect(documentFor(pattern, on, { yarnLookup: lookup }).legend.rows[0]!.lot).toBe('B7, A2');
+    expect(documentFor(pattern, on, { yarnLookup: lookup, buyerMark: prepareBuyerMark(plan, wording, printFonts()) }).legend.rows[0]!.lot).toBe('');
+    const other = stripedChart('graphghan', 12, 12);
+    other.palette[0]!.name = 'Colour 2';
+    other.palette[1]!.name = 'Colour 1';
+    expect(yarnLotsOf([pattern, other], owned, null)).toEqual([]);
+    expect(yarnLotsOf([pattern, null, stripedChart('graphghan', 4, 4)], owned, null)).toEqual([{ entry: 1, lot: 'B7, A2' }]);
   });
 });
 
