@@ -11,7 +11,7 @@ import type { FilesService } from '../../services/files';
 import { SnapshotStore } from '../../state';
 import type { Lookup } from '../../strings';
 import type { CanvasLike } from '../../render/types';
-import { layoutPrintDocument, type PrintBrand, type PrintDocument, type PrintPicture } from '../print-document';
+import { layoutPrintDocument, type PrintBrand, type PrintColorway, type PrintDocument, type PrintPicture } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
 import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
@@ -55,6 +55,8 @@ export interface PrintChart {
   garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
   /** Writes the settings into the chart as one undoable edit. */
   applySettings(settings: PrintSettings): void;
+  /** The chart's colorways in their list order, each as the chart in its colours; absent when it has none of its own. */
+  colorways?: readonly PrintColorway[];
 }
 
 export interface PrintDialogDeps {
@@ -124,7 +126,7 @@ export interface PrintDialogState {
   symbols: 'ok' | 'fixable' | 'noFix';
 }
 
-export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation' | 'fillChartPages'>>;
+export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation' | 'fillChartPages' | 'colorwayId'>>;
 export type PageOptions = Partial<Pick<PrintSettings, 'pageMap' | 'keyOnChartPages' | 'bwSheet' | 'pieceNames' | 'dyeLots' | 'noStitch' | 'overlap'>>;
 
 /** The named square sizes, in millimetres. */
@@ -377,6 +379,12 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.edit({ settings: { ...this.get().settings, ...next } });
   }
 
+  /** The colorways the chart can print in, when it has more than one: each by name, the one in use marked. */
+  colorwayChoices(): readonly { id: string; name: string; active: boolean }[] {
+    const list = this.deps.chart.colorways ?? [];
+    return list.length > 1 ? list.map(({ id, name, active }) => ({ id, name, active })) : [];
+  }
+
   /** Takes the fix that lets symbols print with fewer pages. */
   fitSymbols(): void {
     const fix = this.symbolsFixFor(this.get().documents[0]);
@@ -473,7 +481,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   private yarnLookup(): YarnLookupFacts {
     if (!this.facts) {
       const { chart } = this.deps;
-      const patterns = [chart.pattern, ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
+      const patterns = [chart.pattern, ...(chart.colorways?.map((c) => c.pattern) ?? []), ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
       const library = this.deps.yarnLibrary?.() ?? yarnLibrary();
       // Whether the lots print is the "dye lots" setting's, decided where the key is laid out.
       this.facts = { facts: yarnFactsOf(patterns, library), lots: yarnLotsOf(patterns, this.owned, library) };
@@ -482,10 +490,12 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   }
 
   private chartInput(settings: PrintSettings) {
-    return chartDocumentInput({
+    const { colorways } = this.deps.chart;
+    const input = chartDocumentInput({
       pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
       options: this.inputOptions(), coverPicture: null, yarnLookup: this.yarnLookup(),
     });
+    return colorways && colorways.length > 0 ? { ...input, colorways } : input;
   }
 
   /**
