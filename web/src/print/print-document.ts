@@ -130,6 +130,8 @@ export interface ChartPage {
   kind: 'chart'; tile: ChartTile; sheet: number; sheets: number; style: ChartMode; tag: string; lede: string;
   refs: string[]; mandatory: boolean; colorwayName: string | null; pattern: Pattern; legend: ColourKey;
   lineRange: { rows: string; cols: string };
+  /** The page map's picture of a further colorway, in that colorway's colours; the document's otherwise. */
+  picture?: PrintDocument['picture'];
   /** A sample sheet: several small charts on the one page. */
   samples?: readonly PrintSample[];
 }
@@ -334,6 +336,10 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
       if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName));
       if (sections.chart && cols > 0 && rows > 0) {
         const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
+        if (!colorway.active) {
+          const picture = chartThumbnail(colorway.pattern, key, mask, settings.noStitch);
+          for (const page of tilePages) page.picture = picture;
+        }
       for (const page of tilePages) page.mandatory = chartRequired;
         pages.push(...tilePages);
         chartPages.push(...tilePages);

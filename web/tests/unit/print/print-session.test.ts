@@ -564,6 +564,9 @@ describe('a chart’s colorways in print', () => {
     expect(keys()).toEqual([['Sea', 'Colour 1', 'P1'], ['Moss', 'Fern', 'F9']]);
     const pages = session.get().documents[0]!.pages;
     expect(session.get().pageIndex).toBe(pages.findIndex((p) => p.kind === 'chart'));
+    // The page map of the further colorway shows that colorway's colours.
+    const maps = pages.flatMap((p) => (p.kind === 'chart' ? [[p.colorwayName, p.picture ? Array.from(p.picture.rgb.slice(0, 3)) : null]] : []));
+    expect(maps).toEqual([['Sea', null], ['Moss', [40, 120, 40]]]);
     expect(sessionFor({}, { pattern: stripedChart('graphghan', 4, 4) }).session.colorwayChoices()).toEqual([]);
   });
 });
