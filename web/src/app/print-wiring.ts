@@ -2,9 +2,10 @@
 // dialog over the active chart, with the window's fonts, files, settings and
 // print dialog behind it.
 import { activeChart, folderOf } from '../documents';
-import { extensionEdit } from '../core';
+import { extensionEdit, type PaletteEntry, type Pattern } from '../core';
+import { COLORWAY_FIELDS, readColorways } from '../editor/colorways';
 import type { Core } from '../core-record/core';
-import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintSettings } from '../print';
+import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintColorway, type PrintSettings } from '../print';
 import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from '../print/dialog';
 import { BUYER_COPIES_DIALOG, buyerCopiesSettings, readCopiesLog, type BuyerCopiesDeps } from '../print/buyers';
 import { saveCopiesCsv } from '../print/output';
@@ -12,6 +13,7 @@ import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog';
 import { pictureExports } from './picture-exports';
+import { stashStore } from '../yarn';
 
 const interfaceLocale = () =>
   (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
@@ -26,6 +28,32 @@ const now = () => {
 const encodePng = (canvas: CanvasLike) => new Promise<Blob>((resolve, reject) => {
   (canvas as unknown as HTMLCanvasElement).toBlob((blob) => (blob ? resolve(blob) : reject(new Error('The page picture could not be made.'))), 'image/png');
 });
+
+/**
+ * The chart's own colorways as print takes them: the one in use is the chart
+ * as it is (its stored colours may be older than the palette); every other
+ * gives each colour of the same key that colorway's fields. None when the
+ * chart keeps no colorway record.
+ */
+export function printColorways(pattern: Pattern, originalName: string): PrintColorway[] {
+  const state = readColorways(pattern, originalName);
+  if (state.implicit) return [];
+  return state.colorways.map((colorway) => {
+    const active = colorway.id === state.activeId;
+    if (active) return { id: colorway.id, name: colorway.name, pattern, active };
+    const palette = pattern.palette.map((entry) => {
+      if (!Object.hasOwn(colorway.colors, String(entry.key))) return entry;
+      const colour = colorway.colors[String(entry.key)] as unknown as Record<string, unknown>;
+      const next: Record<string, unknown> = { ...entry };
+      for (const field of COLORWAY_FIELDS) {
+        if (colour[field] === undefined) delete next[field];
+        else next[field] = structuredClone(colour[field]);
+      }
+      return next as unknown as PaletteEntry;
+    });
+    return { id: colorway.id, name: colorway.name, pattern: { ...pattern, palette }, active };
+  });
+}
 
 export function printWiring(core: Core): () => void {
   const fonts = createPrintFontSet((url) => fetch(url));
@@ -43,6 +71,7 @@ export function printWiring(core: Core): () => void {
         folder: tab.path ? folderOf(tab.path) : null,
         readOnly: tab.readOnly !== null || doc.readOnly,
         garment,
+        colorways: printColorways(doc.pattern, core.t('colorways.original')),
         applySettings: (settings: PrintSettings) => {
           const label = core.t('print.settingsEdit');
           doc.execute(extensionEdit('setPrintSettings', label, () => ({ [PRINT_SETTINGS_KEY]: structuredClone(settings) })));
@@ -72,6 +101,11 @@ export function printWiring(core: Core): () => void {
           onUnreadable: () => core.log.warn('print.logo.unreadable'),
         });
         return decoded?.picture ? logoPixels(decoded.picture, decoded.width, decoded.height) : null;
+      },
+      ownedYarn: async () => {
+        const stash = stashStore(core.services, core.log);
+        await stash.load();
+        return stash.get().entries;
       },
       setBrandPlacement: (placement) => core.settings.update((s) => ({ ...s, brand: { ...s.brand, print: { ...s.brand.print, placement } } })),
       files: core.services.files,

@@ -320,7 +320,8 @@ function paintMaterials(surface: PageSurface, document: PrintDocument, page: Mat
 // Chart pages
 
 function paintPageMap(surface: PageSurface, document: PrintDocument, page: ChartPage, x: number, y: number): void {
-  const { pagination, picture, pattern } = document;
+  const { pagination, pattern } = document;
+  const picture = page.picture ?? document.picture;
   const box = CHART_PAGE.mapBox;
   const scale = Math.min(box.w / Math.max(1, pattern.grid.cols), box.h / Math.max(1, pattern.grid.rows));
   const w = pattern.grid.cols * scale;

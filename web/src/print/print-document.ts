@@ -6,7 +6,7 @@
  */
 import { backstitchOf, fractionalOf, noStitchOf, type CraftId, type Pattern } from '../core';
 import { EN_WORDING, type Wording } from '../instructions';
-import { buildColourKey, type ColourKey, type KeyYarnLookup, type PrecomputedTotals } from './colour-key';
+import { buildColourKey, keyYarnLookup, type ColourKey, type KeyYarnLookup, type PrecomputedTotals } from './colour-key';
 import { InstructionBlockCache, instructionPages, type InstructionPage, type WrittenInstructions } from './instruction-pages';
 import {
   CHART_PAGE, chartGeometry, contentBox, fillChartGeometry, FRAME, MARGIN, noticeLines, pageSize,
@@ -130,6 +130,8 @@ export interface ChartPage {
   kind: 'chart'; tile: ChartTile; sheet: number; sheets: number; style: ChartMode; tag: string; lede: string;
   refs: string[]; mandatory: boolean; colorwayName: string | null; pattern: Pattern; legend: ColourKey;
   lineRange: { rows: string; cols: string };
+  /** The page map's picture of a further colorway, in that colorway's colours; the document's otherwise. */
+  picture?: PrintDocument['picture'];
   /** A sample sheet: several small charts on the one page. */
   samples?: readonly PrintSample[];
 }
@@ -251,7 +253,8 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
   const objects = input.objects ?? { fractional: fractionalOf(pattern).entries(), backstitch: backstitchOf(pattern).lines() };
   const keyOptions = {
     noStitch: mask, objects: { fractional: objects.fractional.length > 0, backstitch: objects.backstitch.length > 0 },
-    ...(input.yarnLookup ? { yarn: input.yarnLookup } : {}),
+    // Lots print only with the "dye lots" setting on, and never on a copy made for a buyer.
+    ...(input.yarnLookup ? { yarn: keyYarnLookup(input.yarnLookup, { dyeLots: settings.dyeLots, buyerCopy: buyerMark !== null }) } : {}),
     ...(input.keyTotals ? { totals: input.keyTotals } : {}),
     ...(input.includeMakingEssentials ? { essentials: true, ...(input.writtenColorLabels ? { writtenColorLabels: input.writtenColorLabels } : {}) } : {}),
   };
@@ -333,6 +336,10 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
       if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName));
       if (sections.chart && cols > 0 && rows > 0) {
         const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
+        if (!colorway.active) {
+          const picture = chartThumbnail(colorway.pattern, key, mask, settings.noStitch);
+          for (const page of tilePages) page.picture = picture;
+        }
       for (const page of tilePages) page.mandatory = chartRequired;
         pages.push(...tilePages);
         chartPages.push(...tilePages);

@@ -82,6 +82,8 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "brand.print.where.cover": "Cover only",
   "brand.print.where.everyPage": "Every page",
   "brand.print.where.noCover": "The cover is turned off, so the brand will not print.",
+  "print.colorway": "Colorway",
+  "print.colorway.all": "Every colorway",
   "print.sizes.justMy": "Just my size",
   "print.sizes.every": "Every size",
   "print.sizes.pickOne": "Size to print",

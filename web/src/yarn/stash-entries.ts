@@ -210,7 +210,7 @@ function colorNameOf(entry: PaletteEntry): string | null {
   return entry.name.trim() || null;
 }
 
-function linkedId(entry: PaletteEntry, library: YarnLibrary | null): string | null {
+function linkedId(entry: PaletteEntry, library: Pick<YarnLibrary, 'findShade'> | null): string | null {
   const { lineId, colorCode } = entry.yarn ?? {};
   if (typeof lineId !== 'string' || !lineId || colorCode === undefined || normalizeShadeCode(colorCode) === '') return null;
   if (library && !library.findShade(lineId, colorCode)) return null;
@@ -218,7 +218,7 @@ function linkedId(entry: PaletteEntry, library: YarnLibrary | null): string | nu
 }
 
 /** The owned entry matching a chart colour, if any. */
-export function stashEntryFor(entries: readonly StashEntry[], entry: PaletteEntry, library: YarnLibrary | null, fallback: StashItemKind): StashEntry | undefined {
+export function stashEntryFor(entries: readonly StashEntry[], entry: PaletteEntry, library: Pick<YarnLibrary, 'findShade'> | null, fallback: StashItemKind): StashEntry | undefined {
   const id = linkedId(entry, library);
   if (id !== null) return entries.find((e) => e.id === id);
   const name = colorNameOf(entry);

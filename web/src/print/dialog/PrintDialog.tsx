@@ -12,7 +12,7 @@ import { PRINT_SECTIONS } from '../print-settings';
 import { pagesToPrint, steersToPdf } from '../output';
 import { EXPORT_PACKAGES } from './export-packages';
 import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
-import { cellName, NAMED_CELLS, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
+import { cellName, NAMED_CELLS, sizesReasonText, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
 import './print-dialog.css';
 
@@ -106,7 +106,7 @@ function SizeModes({ session }: { session: PrintSession }) {
           </select>
         </label>
       )}
-      {state.sizesReason && <p className="ql-print__note">{t(state.sizesReason)}</p>}
+      {state.sizesReason && <p className="ql-print__note">{sizesReasonText(t, state.sizesReason)}</p>}
       {state.preparing && state.sizeMode !== 'current' && (
         <p className="ql-print__note">{t('print.sizes.preparing', { count: state.sizeMode === 'all' ? state.sizes.length : state.selectedSizes.length })}</p>
       )}
@@ -285,6 +285,7 @@ function MoreOptions({ session }: { session: PrintSession }) {
   const flags = ['pageMap', 'keyOnChartPages', 'bwSheet', 'pieceNames', 'dyeLots'] as const;
   return (
     <Disclosure className="ql-print__group" label={t('print.more')}>
+      <Colorways session={session} />
       <label className="ql-print__check">
         <input type="checkbox" checked={settings.fillChartPages !== false} onChange={(e) => session.setChartOptions({ fillChartPages: e.currentTarget.checked })} />
         {t('print.option.fillChartPages')}
@@ -304,6 +305,28 @@ function MoreOptions({ session }: { session: PrintSession }) {
         <input type="number" min={0} max={10} value={settings.overlap} onChange={(e) => session.setPageOptions({ overlap: Number.parseInt(e.currentTarget.value, 10) })} />
       </label>
     </Disclosure>
+  );
+}
+
+/** Which of the chart's colorways print: the one in use (stored as "active"), another, or every one. */
+function Colorways({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const { settings } = useStore(session);
+  const choices = session.colorwayChoices();
+  if (choices.length === 0) return null;
+  const inUse = choices.find((c) => c.active) ?? choices[0]!;
+  const value = settings.colorwayId === 'all' || choices.some((c) => c.id === settings.colorwayId) ? settings.colorwayId : inUse.id;
+  return (
+    <label className="ql-print__fields">
+      {t('print.colorway')}
+      <select value={value} data-option="colorway" onChange={(e) => {
+        const id = e.currentTarget.value;
+        session.setChartOptions({ colorwayId: id === inUse.id ? 'active' : id });
+      }}>
+        {choices.map((c) => <option key={c.id} value={c.id}>{c.name}</option>)}
+        <option value="all">{t('print.colorway.all')}</option>
+      </select>
+    </label>
   );
 }
 

@@ -11,19 +11,19 @@ import type { FilesService } from '../../services/files';
 import { SnapshotStore } from '../../state';
 import type { Lookup } from '../../strings';
 import type { CanvasLike } from '../../render/types';
-import { layoutPrintDocument, type PrintBrand, type PrintDocument, type PrintDocumentInput, type PrintPicture } from '../print-document';
+import { layoutPrintDocument, type PrintBrand, type PrintColorway, type PrintDocument, type PrintDocumentInput, type PrintPicture } from '../print-document';
 import type { PrintFonts } from '../pdf-page';
 import { OVERLAP, readPrintSettings, type PrintSection, type PrintSettings } from '../print-settings';
 import { printTranslator, type PrintLanguageChoice } from '../print-wording';
 import { PRINT_TABLES } from '../print-tables';
 import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from '../../instructions';
 import { JobCancelled } from '../write-pdf';
-import { yarnLibrary, type YarnLibrary } from '../../yarn';
+import { yarnLibrary, type StashEntry, type YarnLibrary } from '../../yarn';
 import { printInstructions } from '../written-instructions';
 import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
-  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments, yarnFactsOf,
+  chartDocumentInput, isCancelled, PRINT_PACKAGES, preparePrintDocuments, yarnFactsOf, yarnLotsOf,
   type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
@@ -55,6 +55,8 @@ export interface PrintChart {
   garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
   /** Writes the settings into the chart as one undoable edit. */
   applySettings(settings: PrintSettings): void;
+  /** The chart's colorways in their list order, each as the chart in its colours; absent when it has none of its own. */
+  colorways?: readonly PrintColorway[];
 }
 
 export interface PrintDialogDeps {
@@ -69,6 +71,8 @@ export interface PrintDialogDeps {
   setBrandPlacement(placement: BrandPlacement): void;
   /** The yarn library the printed shades are looked up in; the built-in one when absent. */
   yarnLibrary?(): Pick<YarnLibrary, 'findShade'>;
+  /** "My yarn", whose dye lots the colour key prints; none when absent. */
+  ownedYarn?(): Promise<readonly StashEntry[]>;
   /** The brand's logo as the pages print it; none when there is none or it cannot be read. */
   brandLogo?(): Promise<PrintPicture | null>;
   /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
@@ -127,7 +131,7 @@ export interface PrintDialogState {
   symbols: 'ok' | 'fixable' | 'noFix';
 }
 
-export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation' | 'fillChartPages'>>;
+export type ChartOptions = Partial<Pick<PrintSettings, 'mode' | 'sizing' | 'cellMm' | 'colsPerPage' | 'paper' | 'orientation' | 'fillChartPages' | 'colorwayId'>>;
 export type PageOptions = Partial<Pick<PrintSettings, 'pageMap' | 'keyOnChartPages' | 'bwSheet' | 'pieceNames' | 'dyeLots' | 'noStitch' | 'overlap'>>;
 
 /** The named square sizes, in millimetres. */
@@ -160,14 +164,27 @@ function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): strin
   const packages = packagesOf(deps);
   if (!packages) return 'print.sizes.unavailable';
   if (offeredSizes(deps).length > 0) return null;
+  // A chart the builder would size but cannot draft says why, in the words the skipped sizes use.
+  const issue = packages.sizesIssue?.(deps.chart.pattern) ?? null;
+  if (issue !== null && (SIZE_ISSUES as readonly string[]).includes(issue)) return `print.sizes.issue.${issue}`;
   // Only a builder that takes the maker's own size table can be asked to confirm one.
   return packages.validateWorksheet ? 'print.sizes.confirmTable' : 'print.sizes.unavailable';
+}
+
+/**
+ * The note under the size modes. An issue text is worded to follow "Left
+ * out: {size} —", so on its own it starts as a sentence.
+ */
+export function sizesReasonText(t: Lookup, key: string): string {
+  const text = t(key);
+  return key.startsWith('print.sizes.issue.') ? text.charAt(0).toLocaleUpperCase() + text.slice(1) : text;
 }
 
 export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
   private logo: PrintPicture | null = null;
   private facts: YarnLookupFacts | null = null;
+  private owned: readonly StashEntry[] = [];
   /** Whether the chart's craft and settings allow written instructions at all. */
   private readonly baseWritten: boolean;
   private readonly loaded: PrintSettings;
@@ -209,6 +226,9 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     }
     // A logo that cannot be read prints the business name alone.
     this.logo = await (this.deps.brandLogo?.() ?? Promise.resolve(null)).catch(() => null);
+    // "My yarn" that cannot be read prints the key without lots.
+    this.owned = await (this.deps.ownedYarn?.() ?? Promise.resolve([])).catch(() => []);
+    this.facts = null;
     if (this.closed) return;
     this.patch({ status: 'ready' });
     if (this.get().essentials) this.trialWritten();
@@ -364,6 +384,12 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.edit({ settings: { ...this.get().settings, ...next } });
   }
 
+  /** The colorways the chart can print in, when it has more than one: each by name, the one in use marked. */
+  colorwayChoices(): readonly { id: string; name: string; active: boolean }[] {
+    const list = this.deps.chart.colorways ?? [];
+    return list.length > 1 ? list.map(({ id, name, active }) => ({ id, name, active })) : [];
+  }
+
   /** Takes the fix that lets symbols print with fewer pages. */
   fitSymbols(): void {
     const fix = this.symbolsFixFor(this.get().documents[0]);
@@ -456,21 +482,25 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.cancelTimer = schedule(() => { this.cancelTimer = null; void this.runPreparation(); }, PREPARE_DELAY_MS);
   }
 
-  /** Which shades of the printed charts are no longer made or carry item numbers, worked out once. */
+  /** Which shades of the printed charts are no longer made or carry item numbers, and their owned lots, worked out once. */
   private yarnLookup(): YarnLookupFacts {
     if (!this.facts) {
       const { chart } = this.deps;
-      const patterns = [chart.pattern, ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
-      this.facts = { facts: yarnFactsOf(patterns, this.deps.yarnLibrary?.() ?? yarnLibrary()), lots: [] };
+      const patterns = [chart.pattern, ...(chart.colorways?.map((c) => c.pattern) ?? []), ...(chart.garment?.pieces.map((p) => p.pattern) ?? [])];
+      const library = this.deps.yarnLibrary?.() ?? yarnLibrary();
+      // Whether the lots print is the "dye lots" setting's, decided where the key is laid out.
+      this.facts = { facts: yarnFactsOf(patterns, library), lots: yarnLotsOf(patterns, this.owned, library) };
     }
     return this.facts;
   }
 
   private chartInput(settings: PrintSettings) {
-    return chartDocumentInput({
+    const { colorways } = this.deps.chart;
+    const input = chartDocumentInput({
       pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
       options: this.inputOptions(), coverPicture: null, yarnLookup: this.yarnLookup(),
     });
+    return colorways && colorways.length > 0 ? { ...input, colorways } : input;
   }
 
   /**

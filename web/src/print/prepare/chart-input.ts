@@ -3,14 +3,14 @@
  * the interface thread and in the preparation worker, so both lay out the
  * same pages from the same request.
  */
-import type { Pattern } from '../../core';
+import type { PaletteEntry, Pattern } from '../../core';
 import type { KeyYarnLookup } from '../colour-key';
 import type { PrintFonts } from '../pdf-page';
 import type { PrintDocumentInput, PrintPicture } from '../print-document';
 import type { PrintSettings } from '../print-settings';
 import { documentWording, englishPrintTranslator, type PrintLanguageChoice } from '../print-wording';
-import type { YarnLibrary } from '../../yarn';
-import type { ChartInputOptions, YarnFact, YarnLookupFacts } from './types';
+import { defaultItemKind, stashEntryFor, type StashEntry, type YarnLibrary } from '../../yarn';
+import type { ChartInputOptions, YarnFact, YarnLookupFacts, YarnLot } from './types';
 
 export interface ChartInputRequest {
   pattern: Pattern;
@@ -40,10 +40,37 @@ export function yarnFactsOf(patterns: readonly (Pattern | null)[], library: Pick
   return [...facts.values()];
 }
 
+/** What My yarn matches a colour by: its key, its name and its yarn. */
+export const lotColourOf = (entry: Pick<PaletteEntry, 'key' | 'name' | 'yarn'>): string => JSON.stringify([entry.key, entry.name, entry.yarn ?? null]);
+
+/**
+ * The dye lots "My yarn" records for the charts' colours: an owned entry's
+ * lots, the largest holding first. Pieces of different crafts may own the
+ * same colour as different kinds of yarn, so a colour that would name
+ * different lots in two charts prints none rather than the wrong one.
+ */
+export function yarnLotsOf(patterns: readonly (Pattern | null)[], owned: readonly StashEntry[], library: Pick<YarnLibrary, 'findShade'> | null): YarnLot[] {
+  const lots = new Map<string, { entry: number; lot: string | null }>();
+  if (owned.length === 0) return [];
+  for (const pattern of patterns) {
+    if (!pattern) continue;
+    const kind = defaultItemKind(pattern.craft);
+    for (const entry of pattern.palette) {
+      const held = stashEntryFor(owned, entry, library, kind)?.lots ?? [];
+      const text = [...held].filter((l) => l.lot.trim() !== '').sort((a, b) => b.skeins - a.skeins).map((l) => l.lot.trim()).join(', ');
+      const colour = lotColourOf(entry);
+      const before = lots.get(colour);
+      if (before === undefined) lots.set(colour, { entry: entry.key, lot: text });
+      else if (before.lot !== text) before.lot = null;
+    }
+  }
+  return [...lots].flatMap(([colour, { entry, lot }]) => (lot ? [{ entry, colour, lot }] : []));
+}
+
 /** The yarn library's facts and the maker's lots as the colour key asks for them. */
 export function yarnLookupFrom(facts: YarnLookupFacts): KeyYarnLookup {
   const byShade = new Map(facts.facts.map((f) => [`${f.lineId}\u0000${f.colorCode}`, f]));
-  const lots = new Map(facts.lots.map((l) => [l.entry, l.lot]));
+  const lots = new Map(facts.lots.map((l) => [l.colour, l.lot]));
   // A colour names its line by id; older records only by the line's name.
   const factOf = (entry: Parameters<NonNullable<KeyYarnLookup['isDiscontinued']>>[0]) => {
     const line = entry.yarn?.lineId || entry.yarn?.line;
@@ -52,7 +79,7 @@ export function yarnLookupFrom(facts: YarnLookupFacts): KeyYarnLookup {
   return {
     isDiscontinued: (entry) => factOf(entry)?.discontinued === true,
     isItemCode: (entry) => factOf(entry)?.itemCode === true,
-    ...(lots.size > 0 ? { lotOf: (entry) => lots.get(entry.key) } : {}),
+    ...(lots.size > 0 ? { lotOf: (entry) => lots.get(lotColourOf(entry)) } : {}),
   };
 }
 

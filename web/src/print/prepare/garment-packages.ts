@@ -100,6 +100,11 @@ export class GarmentPackages implements PrintPackages {
     return this.capabilityOf(pattern)?.currentSize ?? null;
   }
 
+  sizesIssue(pattern: Pattern): string | null {
+    if (!Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY)) return null;
+    return sizeGradingCapability([{ key: 'piece', status: 'ok', pattern }]).reason?.code ?? null;
+  }
+
   private capabilityOf(pattern: Pattern): GradingCapability | null {
     if (!Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY)) return null;
     const capability = sizeGradingCapability([{ key: 'piece', status: 'ok', pattern }]);

@@ -2,7 +2,7 @@
 // budget, the steps, the worker and the documents' journey back.
 export { BUDGET_CELLS, BUDGET_WORK, checkPreparationBudget, GradingBudgetError, PrintBudget } from './budget';
 export { CANCELLED_MESSAGE, isCancelled, PreparationCancelled, PreparationError } from './errors';
-export { chartDocumentInput, yarnFactsOf, yarnLookupFrom, type ChartInputRequest } from './chart-input';
+export { chartDocumentInput, yarnFactsOf, yarnLookupFrom, yarnLotsOf, type ChartInputRequest } from './chart-input';
 export { plainGarmentCover, sceneGarmentCover, type GarmentCoverRenderer } from './garment-cover';
 export type { PackageContext, PrintPackages } from './packages';
 export { PRINT_PACKAGES } from './print-packages';

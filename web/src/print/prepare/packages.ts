@@ -34,6 +34,12 @@ export interface PrintPackages {
   offeredSizes?(pattern: Pattern): readonly string[];
   /** The size the chart is now, among the offered ones; null when it has none. */
   currentSize?(pattern: Pattern): string | null;
+  /**
+   * Why a chart the builder would size cannot be drafted in other sizes, as
+   * an issue code ("print.sizes.issue.{code}"); null when it can, or when the
+   * chart is not one the builder sizes at all.
+   */
+  sizesIssue?(pattern: Pattern): string | null;
   /** Checks a single chart's own size table; fails with the budget error when it is too large to prepare. */
   validateWorksheet?(worksheet: unknown): void;
   /** Drafts the requested sizes and lays out the package. */

@@ -11,8 +11,11 @@ import type { PrintLanguageChoice } from '../print-wording';
 
 /** One yarn fact of a palette colour: its line and shade, and what the yarn library knows of it. */
 export interface YarnFact { lineId: string; colorCode: string; discontinued: boolean; itemCode: boolean }
-/** A dye lot the maker noted for a palette key. */
-export interface YarnLot { entry: number; lot: string }
+/**
+ * A dye lot the maker noted for a palette key, with what the colour is
+ * (`lotColourOf`): a colorway gives the same key another yarn, and that yarn's lot.
+ */
+export interface YarnLot { entry: number; colour: string; lot: string }
 export interface YarnLookupFacts { facts: readonly YarnFact[]; lots: readonly YarnLot[] }
 
 /** The options of a single document that are neither the chart, its fonts, its wording nor its objects. */

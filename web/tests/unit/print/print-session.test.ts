@@ -9,13 +9,17 @@ import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
 import {
-  exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
+  exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, sizesReasonText, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
 } from '../../../src/print/dialog';
-import { preparePrintDocuments, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
-import { findBuyerMarkInPdf } from '../../../src/print/buyers';
+import { preparePrintDocuments, yarnLookupFrom, yarnLotsOf, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
+import { findBuyerMarkInPdf, prepareBuyerMark } from '../../../src/print/buyers';
+import type { StashEntry } from '../../../src/yarn';
+import { printColorways } from '../../../src/app/print-wiring';
+import { GarmentPackages } from '../../../src/print/prepare/garment-packages';
+import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dialog/cell-size';
 import { printFonts } from './print-fonts';
-import { documentFor, stripedChart } from './print-fixtures';
+import { documentFor, stripedChart, wording } from './print-fixtures';
 
 const t = createLookup(shellStrings);
 const graph = packageSections('graph');
@@ -233,6 +237,31 @@ describe('the preview', () => {
     for (const key of ['ArrowDown', 'End', 'ArrowUp']) session.sizeModeKey(key);
     expect(session.get().sizeMode).toBe('current');
     expect(session.get().sizesReason).toBe('print.sizes.unavailable');
+  });
+
+  it('says why a made garment piece cannot be drafted in other sizes, as a sentence, and keeps the general note for other charts', async () => {
+    const piece = () => {
+      const template = garmentTemplate('scarf')!;
+      return structuredClone(draftGarment(template, { size: 'teen', measurements: template.prefill('teen') }, {}).patterns.pieces[0]!.pattern);
+    };
+    const record = (p: Pattern) => p.extensions[PATTERN_MAKER_KEY] as Record<string, unknown>;
+    const gone = piece();
+    record(gone).garmentId = 'no-such-garment';
+    const noInput = piece();
+    delete record(noInput).input;
+    const cases: [Pattern, string, string][] = [
+      [gone, 'print.sizes.issue.unavailableDefinition', 'This garment’s template is not available.'],
+      [noInput, 'print.sizes.issue.missingInput', 'The garment’s measurements are missing.'],
+      [stripedChart('graphghan', 12, 12), 'print.sizes.unavailable', t('print.sizes.unavailable')],
+    ];
+    for (const [chart, key, text] of cases) {
+      const { session } = sessionFor({ packages: new GarmentPackages() }, { pattern: chart });
+      session.sizeModeKey('ArrowDown');
+      expect(session.get()).toMatchObject({ sizeMode: 'current', sizesReason: key, sizes: [] });
+      expect(sizesReasonText(t, key).replace(/'/g, '’')).toBe(text);
+    }
+    // A piece that can be graded offers its sizes with no note.
+    expect(sessionFor({ packages: new GarmentPackages() }, { pattern: piece() }).session.get().sizesReason).toBeNull();
   });
 });
 
@@ -455,6 +484,90 @@ describe('the brand on the pages', () => {
     const failing = sessionFor({ brand, brandLogo: async () => { throw new Error('gone'); } }).session;
     await failing.open();
     expect([failing.get().status, failing.get().documents[0]!.brand?.logo]).toEqual(['ready', null]);
+  });
+});
+
+describe('dye lots from My yarn in the colour key', () => {
+  const own = (name: string, lots: { lot: string; skeins: number }[]): StashEntry => ({ id: `own:${name}`, kind: 'own', name, rgb: { r: 0, g: 0, b: 0 }, count: 4, lots });
+  const owned = [own('Colour 1', [{ lot: 'A2', skeins: 1 }, { lot: 'B7', skeins: 3 }]), own('Colour 2', [])];
+  const lots = (session: PrintSession) => session.get().documents[0]!.legend.rows.map((r) => r.lot);
+
+  it('prints the owned lots, the largest holding first, only while the dye-lots option is on; unreadable My yarn prints none', async () => {
+    const { session } = sessionFor({ ownedYarn: async () => owned }, { pattern: stripedChart('graphghan', 12, 12) });
+    await session.open();
+    expect(lots(session)).toEqual(['B7, A2', '', '']);
+    session.setPageOptions({ dyeLots: false });
+    expect(lots(session)).toEqual(['', '', '']);
+    const failing = sessionFor({ ownedYarn: async () => { throw new Error('damaged'); } }).session;
+    await failing.open();
+    expect([failing.get().status, lots(failing).every((l) => l === '')]).toEqual(['ready', true]);
+  });
+
+  it('never prints a lot on a buyer’s copy; follows a colour recoloured by a colorway; drops a colour two crafts own differently', () => {
+    const pattern = stripedChart('graphghan', 12, 12);
+    const lookup = yarnLookupFrom({ facts: [], lots: yarnLotsOf([pattern], owned, null) });
+    const plan = { name: 'Bo Dahl', order: '', copyId: '8badf00d', madeOn: '2026-12-17', title: 'Harbour Lights', placement: 'bottom' as const };
+    const on = { dyeLots: true };
+    expect(documentFor(pattern, on, { yarnLookup: lookup }).legend.rows[0]!.lot).toBe('B7, A2');
+    expect(documentFor(pattern, on, { yarnLookup: lookup, buyerMark: prepareBuyerMark(plan, wording, printFonts()) }).legend.rows[0]!.lot).toBe('');
+    const recoloured = stripedChart('graphghan', 12, 12);
+    recoloured.palette[0]!.name = 'Colour 3';
+    const both = yarnLookupFrom({ facts: [], lots: yarnLotsOf([pattern, recoloured], [...owned, own('Colour 3', [{ lot: 'C1', skeins: 2 }])], null) });
+    expect([both.lotOf!(pattern.palette[0]!), both.lotOf!(recoloured.palette[0]!)]).toEqual(['B7, A2', 'C1']);
+    // Cross stitch owns "Colour 1" as thread, which My yarn does not hold.
+    expect(yarnLotsOf([pattern, stripedChart('crossStitch', 4, 4)], owned, null)).toEqual([]);
+    expect(yarnLotsOf([pattern, null, stripedChart('graphghan', 4, 4)], owned, null)).toEqual([{ entry: 1, colour: expect.any(String), lot: 'B7, A2' }]);
+  });
+});
+
+describe('a chart’s colorways in print', () => {
+  const withColorways = () => {
+    const chart = stripedChart('graphghan', 12, 12);
+    chart.palette[0]!.yarn = { brand: 'Fell', colorName: 'Peat' };
+    chart.extensions['quillora.colorways'] = {
+      version: 1, activeId: 'sea',
+      colorways: [
+        { id: 'sea', name: 'Sea', colors: {} },
+        { id: 'moss', name: 'Moss', colors: { 1: { name: 'Fern', abbrev: 'F', rgb: { r: 40, g: 120, b: 40 } } } },
+      ],
+    };
+    return chart;
+  };
+
+  it('gives the colorway in use as the chart itself and the others in their own colours; none without a record', () => {
+    const chart = withColorways();
+    const [sea, moss] = printColorways(chart, 'Original');
+    expect([sea!.pattern, sea!.active, moss!.active, moss!.name]).toEqual([chart, true, false, 'Moss']);
+    expect(moss!.pattern.palette[0]).toMatchObject({ key: 1, name: 'Fern', rgb: { r: 40, g: 120, b: 40 } });
+    // A field the colorway does not hold is not carried over from the chart's colour.
+    expect(moss!.pattern.palette[0]!.yarn).toBeUndefined();
+    expect(moss!.pattern.palette[1]).toBe(chart.palette[1]);
+    expect(chart.palette[0]!.name).toBe('Colour 1');
+    expect(printColorways(stripedChart('graphghan', 4, 4), 'Original')).toEqual([]);
+  });
+
+  it('prints the colorway in use, another one, or every one with its own key, name and lots, back to the first chart page', async () => {
+    const chart = withColorways();
+    const colorways = printColorways(chart, 'Original');
+    const owned: StashEntry[] = [
+      { id: 'own:peat', kind: 'own', name: 'Peat', rgb: { r: 0, g: 0, b: 0 }, count: 2, lots: [{ lot: 'P1', skeins: 2 }] },
+      { id: 'own:fern', kind: 'own', name: 'Fern', rgb: { r: 0, g: 0, b: 0 }, count: 2, lots: [{ lot: 'F9', skeins: 2 }] },
+    ];
+    const { session } = sessionFor({ ownedYarn: async () => owned }, { pattern: chart, colorways });
+    await session.open();
+    expect(session.colorwayChoices()).toEqual([{ id: 'sea', name: 'Sea', active: true }, { id: 'moss', name: 'Moss', active: false }]);
+    const keys = () => session.get().documents[0]!.pages.flatMap((p) => (p.kind === 'materials' ? [[p.colorwayName, p.legend.rows[0]!.name, p.legend.rows[0]!.lot]] : []));
+    expect(keys()).toEqual([[null, 'Colour 1', 'P1']]);
+    session.setChartOptions({ colorwayId: 'moss' });
+    expect(keys()).toEqual([['Moss', 'Fern', 'F9']]);
+    session.setChartOptions({ colorwayId: 'all' });
+    expect(keys()).toEqual([['Sea', 'Colour 1', 'P1'], ['Moss', 'Fern', 'F9']]);
+    const pages = session.get().documents[0]!.pages;
+    expect(session.get().pageIndex).toBe(pages.findIndex((p) => p.kind === 'chart'));
+    // The page map of the further colorway shows that colorway's colours.
+    const maps = pages.flatMap((p) => (p.kind === 'chart' ? [[p.colorwayName, p.picture ? Array.from(p.picture.rgb.slice(0, 3)) : null]] : []));
+    expect(maps).toEqual([['Sea', null], ['Moss', [40, 120, 40]]]);
+    expect(sessionFor({}, { pattern: stripedChart('graphghan', 4, 4) }).session.colorwayChoices()).toEqual([]);
   });
 });
 
