@@ -6,6 +6,7 @@
  * piece tags and the keyboard cursor. The renderer owns one of these.
  */
 import { CellImage } from './cell-image';
+import { drawWholeClipped } from './piece-overlay';
 import { ColorTable, packRgba } from './color-table';
 import { BLACK, WHITE, cssRgba, deltaE76, parseCssColor, inkFor } from './color';
 import type { FrameContext } from './frame-context';
@@ -720,11 +721,7 @@ export class Overlays {
     if (c1 <= c0 || r1 <= r0) return;
     const src = tint.image.source(fc.canvasFactory);
     if (!src) return;
-    const { ctx, g } = fc;
-    const x0 = latticeX(g, 2 * c0), y0 = latticeY(g, 2 * r0), x1 = latticeX(g, 2 * c1), y1 = latticeY(g, 2 * r1);
-    ctx.imageSmoothingEnabled = Math.min(g.cw, g.ch) < 1;
-    ctx.drawImage(src as CanvasImageSource, c0 - b.col, r0 - b.row, c1 - c0, r1 - r0, x0, y0, x1 - x0, y1 - y0);
-    ctx.imageSmoothingEnabled = false;
+    drawWholeClipped(fc.ctx, fc.g, src, b, { c0, r0, c1, r1 }, Math.min(fc.g.cw, fc.g.ch) < 1);
   }
 
   private paintReferences(fc: FrameContext): void {

@@ -104,6 +104,26 @@ export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: num
   return shown ? { col: pc, row: pr, cols: w, rows: h, cells: out, bare, from: { col: c0 - pc, row: r0 - pr }, shown } : null;
 }
 
+/**
+ * Draws a picture of a pixel a square whole, stretched over the squares of
+ * `at` and cut to the squares c0…c1 × r0…r1 (end-exclusive). The whole
+ * picture, not a part of it, is what the canvas draws fastest: a part is
+ * copied out of the picture first, at every frame.
+ */
+export function drawWholeClipped(ctx: Ctx2D, g: DeviceGeometry, picture: CanvasLike, at: { col: number; row: number; cols: number; rows: number },
+  cut: { c0: number; r0: number; c1: number; r1: number }, smooth: boolean): void {
+  const x0 = latticeX(g, 2 * at.col), y0 = latticeY(g, 2 * at.row);
+  const x1 = latticeX(g, 2 * (at.col + at.cols)), y1 = latticeY(g, 2 * (at.row + at.rows));
+  const cx0 = latticeX(g, 2 * cut.c0), cy0 = latticeY(g, 2 * cut.r0), cx1 = latticeX(g, 2 * cut.c1), cy1 = latticeY(g, 2 * cut.r1);
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(cx0, cy0, cx1 - cx0, cy1 - cy0);
+  ctx.clip();
+  ctx.imageSmoothingEnabled = smooth;
+  ctx.drawImage(picture as CanvasImageSource, 0, 0, at.cols, at.rows, x0, y0, x1 - x0, y1 - y0);
+  ctx.restore();
+}
+
 export interface PiecePaint {
   ctx: Ctx2D;
   g: DeviceGeometry;
@@ -269,7 +289,7 @@ export class PiecePainter {
       pctx.putImageData(image, 0, 0);
       this.pictureOf = { cells: piece.cells, mask: piece.mask, table, ground };
     }
-    this.drawStretched(job, canvas, c0 - piece.col, r0 - piece.row, c1 - c0, r1 - r0, c0, r0);
+    drawWholeClipped(job.ctx, job.g, canvas, { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows }, { c0, r0, c1, r1 }, job.smooth);
     return (c1 - c0) * (r1 - r0);
   }
 
