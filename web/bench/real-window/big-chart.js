@@ -184,6 +184,20 @@ run(async () => {
   ctl.store.set({ displayMode: 'blocks' });
   ctl.renderer.zoomToFit();
   await sleep(800);
+  // `count` arrow-key moves a square right and back, each timed to the second frame after it (painted);
+  // answers the times and the longest frame gap while they ran.
+  const timeMoves = async (count) => {
+    const moves = [];
+    const stop = frameClock();
+    for (let i = 0; i < count; i++) {
+      const start = performance.now();
+      ctl.arrowKey(i % 2 === 0 ? 1 : -1, 0, false);
+      await nextFrame();
+      await nextFrame();
+      moves.push(performance.now() - start);
+    }
+    return { moves, longest: stop().longest };
+  };
   const whole = async (name, work) => {
     const stop = frameClock();
     const start = performance.now();
@@ -199,17 +213,9 @@ run(async () => {
   await whole('paste', () => core.registry.execute('edit.paste'));
   // The pasted piece floats over the whole chart: each arrow moves it a square, timed to the next painted frame.
   {
-    const moves = [];
-    const stop = frameClock();
-    for (let i = 0; i < 20; i++) {
-      const start = performance.now();
-      ctl.arrowKey(i % 2 === 0 ? 1 : -1, 0, false);
-      await nextFrame();
-      await nextFrame();
-      moves.push(performance.now() - start);
-    }
+    const { moves, longest } = await timeMoves(20);
     const s = stats(moves);
-    report(`move of the floating 2000 × 2000 piece a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves; longest frame ${f1(stop().longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
+    report(`move of the floating 2000 × 2000 piece a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves; longest frame ${f1(longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
   }
   await whole('undo of the paste', () => core.registry.execute('edit.undo'));
   ctl.escape();
@@ -219,17 +225,9 @@ run(async () => {
   ctl.setTool('select');
   await sleep(300);
   {
-    const moves = [];
-    const stop = frameClock();
-    for (let i = 0; i < 21; i++) {
-      const start = performance.now();
-      ctl.arrowKey(i % 2 === 0 ? 1 : -1, 0, false);
-      await nextFrame();
-      await nextFrame();
-      moves.push(performance.now() - start);
-    }
+    const { moves, longest } = await timeMoves(21);
     const s = stats(moves.slice(1));
-    report(`move of a lifted selection of the whole 2000 × 2000 chart a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves after the first (the first, which lifts it: ${f1(moves[0])} ms); longest frame ${f1(stop().longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
+    report(`move of a lifted selection of the whole 2000 × 2000 chart a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves after the first (the first, which lifts it: ${f1(moves[0])} ms); longest frame ${f1(longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
   }
   await whole('placing the moved selection', () => ctl.placeFloat());
   await whole('undo of the move', () => core.registry.execute('edit.undo'));

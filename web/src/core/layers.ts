@@ -808,12 +808,18 @@ export class LayerStackChange implements ChangeRecord {
   private readonly cols: number;
   private readonly rows: number;
 
+  /**
+   * `sameComposite`: both sides show the same squares (an empty layer added
+   * to a stack, or taken away again by undo), so the chart's squares are
+   * neither composited again nor told as changed.
+   */
   constructor(
     pattern: Pattern,
     readonly before: unknown,
     readonly after: unknown,
     readonly flatBefore: Uint16Array | null,
     readonly flatAfter: Uint16Array | null,
+    readonly sameComposite = false,
   ) {
     this.record = new ExtensionChange(LAYERS_KEY, before, after, pattern.extensions);
     this.cols = pattern.grid.cols;
@@ -823,6 +829,7 @@ export class LayerStackChange implements ChangeRecord {
   private put(state: EditState, value: unknown, flat: Uint16Array | null): void {
     if (value === this.before) this.record.revert(state);
     else this.record.reapply(state);
+    if (this.sameComposite) return;
     const stack = liveSourceOf(value);
     if (stack instanceof LayerStack) stack.compositeInto(state.pattern.cells, null);
     else if (flat) state.pattern.cells.set(flat);
@@ -835,12 +842,17 @@ export class LayerStackChange implements ChangeRecord {
     this.put(state, this.after, this.flatAfter);
   }
   describe(notices: ChangeNotice[]): void {
-    notices.push({ kind: 'layers' }, { kind: 'cells', dirty: { col: 0, row: 0, cols: this.cols, rows: this.rows } });
+    notices.push({ kind: 'layers' });
+    if (!this.sameComposite) notices.push({ kind: 'cells', dirty: { col: 0, row: 0, cols: this.cols, rows: this.rows } });
   }
 }
 
-/** Installs a changed stack (or makes the chart flat again) and answers the record. */
-export function commitStack(pattern: Pattern, next: LayerStack): LayerStackChange {
+/**
+ * Installs a changed stack (or makes the chart flat again) and answers the
+ * record. `sameComposite`: the caller knows the stack shows the same squares
+ * as before (it only added an empty layer); honoured between two stacks only.
+ */
+export function commitStack(pattern: Pattern, next: LayerStack, sameComposite = false): LayerStackChange {
   const before = pattern.extensions[LAYERS_KEY];
   // Kept by the history: the flat cells on the side of the change that has no layers.
   const flatBefore = before === undefined ? gridWorkOf(pattern).copy(pattern.cells) : null;
@@ -853,7 +865,7 @@ export function commitStack(pattern: Pattern, next: LayerStack): LayerStackChang
     next.touch();
     after = liveView(next);
   }
-  const change = new LayerStackChange(pattern, before, after, flatBefore, flatAfter);
+  const change = new LayerStackChange(pattern, before, after, flatBefore, flatAfter, sameComposite && flatBefore === null && flatAfter === null);
   change.reapply({ pattern, selection: null });
   return change;
 }
@@ -880,6 +892,8 @@ interface OperationResult {
   /** Lettering rewritten alongside (null: unchanged). */
   marks?: LetteringMarks | null;
   records?: LetteringRecord[] | null;
+  /** The stack shows the same squares as before (an empty layer was added). */
+  sameComposite?: boolean;
 }
 
 type Operation = (stack: LayerStack, pattern: Pattern, context: EditContext) => OperationResult | null;
@@ -904,7 +918,7 @@ function layerEdit<P extends object>(type: string, label: string, payload: P, op
     const copy = (layerStackOf(pattern) ?? implicitStack(pattern)).shallowClone();
     const result = operation(copy, pattern, context);
     if (!result) return null;
-    const stackChange = commitStack(pattern, copy);
+    const stackChange = commitStack(pattern, copy, result.sameComposite === true);
     const lettering = replaceLettering(pattern, result.marks ?? null, result.records ?? null);
     if (result.activate) context.setActiveLayer?.(result.activate);
     return combineChanges([stackChange, lettering]);
@@ -934,7 +948,7 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
     };
     if (options.pasted) layer.pasted = true;
     placeAbove(stack, layer, options.aboveId);
-    return { activate: id };
+    return { activate: id, sameComposite: true };
   });
 }
 

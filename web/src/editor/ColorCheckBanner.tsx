@@ -13,7 +13,7 @@ import './color-check-banner.css';
 export function ColorCheckBanner({ ctl }: { ctl: EditorController }) {
   const state = colorCheckOf(ctl);
   const view = useSyncExternalStore(state.subscribe, state.get);
-  useSelectionTick(ctl);
+  useSelectionTick(ctl, true);
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const selection = ctl.doc.selection;
   const showing = view.showing && !(selection && !isEmptySelection(selection)) ? view.showing : null;

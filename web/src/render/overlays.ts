@@ -6,6 +6,7 @@
  * piece tags and the keyboard cursor. The renderer owns one of these.
  */
 import { CellImage } from './cell-image';
+import { drawWholeClipped } from './piece-overlay';
 import { ColorTable, packRgba } from './color-table';
 import { BLACK, WHITE, cssRgba, deltaE76, parseCssColor, inkFor } from './color';
 import type { FrameContext } from './frame-context';
@@ -95,6 +96,45 @@ export function selectionOutline(sel: SelectionOverlay): { h: [number, number, n
   return { h, v };
 }
 
+type Outline = ReturnType<typeof selectionOutline>;
+
+/**
+ * The outline of a selection that reaches past the chart (a lifted one moved
+ * over an edge), as the outline of its part on the chart: edges off the chart
+ * dropped, edges crossing it cut, and the chart's own edges added where
+ * selected squares meet them. A selection inside the chart keeps its outline.
+ */
+export function clippedOutline(outline: Outline, sel: SelectionOverlay, cols: number, rows: number): Outline {
+  const b = sel.bounds;
+  if (b.col >= 0 && b.row >= 0 && b.col + b.cols <= cols && b.row + b.rows <= rows) return outline;
+  const c0 = Math.max(0, b.col), c1 = Math.min(cols, b.col + b.cols), r0 = Math.max(0, b.row), r1 = Math.min(rows, b.row + b.rows);
+  if (c1 <= c0 || r1 <= r0) return { h: [], v: [] };
+  const m = sel.mask;
+  const on = (c: number, r: number) => !m || m[(r - b.row) * b.cols + (c - b.col)] !== 0;
+  const h: [number, number, number][] = [], v: [number, number, number][] = [];
+  // Edges strictly inside the chart stay, cut to it; those on or past a cut edge are made again below.
+  for (const [y, x0, x1] of outline.h) {
+    if ((y > r0 || (y === r0 && r0 === b.row)) && (y < r1 || (y === r1 && r1 === b.row + b.rows)) && x1 > c0 && x0 < c1) h.push([y, Math.max(x0, c0), Math.min(x1, c1)]);
+  }
+  for (const [x, y0, y1] of outline.v) {
+    if ((x > c0 || (x === c0 && c0 === b.col)) && (x < c1 || (x === c1 && c1 === b.col + b.cols)) && y1 > r0 && y0 < r1) v.push([x, Math.max(y0, r0), Math.min(y1, r1)]);
+  }
+  // Runs of selected squares along an edge where the chart cut the selection.
+  const runs = (from: number, to: number, at: (k: number) => boolean, push: (a: number, z: number) => void) => {
+    let start = -1;
+    for (let k = from; k <= to; k++) {
+      const inside = k < to && at(k);
+      if (inside && start < 0) start = k;
+      if (!inside && start >= 0) { push(start, k); start = -1; }
+    }
+  };
+  if (r0 > b.row) runs(c0, c1, (c) => on(c, r0), (a, z) => h.push([r0, a, z]));
+  if (r1 < b.row + b.rows) runs(c0, c1, (c) => on(c, r1 - 1), (a, z) => h.push([r1, a, z]));
+  if (c0 > b.col) runs(r0, r1, (r) => on(c0, r), (a, z) => v.push([c0, a, z]));
+  if (c1 < b.col + b.cols) runs(r0, r1, (r) => on(c1 - 1, r), (a, z) => v.push([c1, a, z]));
+  return { h, v };
+}
+
 /** Whether two masks hold the same bytes (compared four at a time where both allow it). */
 function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
   if (a === b) return true;
@@ -147,6 +187,8 @@ export class Overlays {
   private backstitchPreview: BackstitchLine | null = null;
   private snap: { x: number; y: number } | null = null;
   private masks = new Map<string, CellImage>();
+  /** The selection's tint picture and what it was made for (see paintSelectionTint). */
+  private tint: { mask: Uint8Array; px: number; image: CellImage } | null = null;
   /** Outlines of the selections shown, made once per selection rather than twice a frame. */
   private outlines = new WeakMap<SelectionOverlay, ReturnType<typeof selectionOutline>>();
   /** The selection outlined last and its outline: a moved selection of the same shape takes it shifted. */
@@ -158,7 +200,13 @@ export class Overlays {
 
   // ---- inputs ----------------------------------------------------------------------------
 
-  setSelection(s: SelectionOverlay | null): void { this.selection = s; this.dropMask('selection'); this.host.requestRender(); }
+  setSelection(s: SelectionOverlay | null): void {
+    this.selection = s;
+    this.dropMask('selection');
+    // The tint picture stays while the same mask moves; any other selection makes its own.
+    if (s?.mask !== this.tint?.mask) this.dropTint();
+    this.host.requestRender();
+  }
   setSelectionPreview(s: SelectionOverlay | null): void { this.selectionPreview = s; this.host.requestRender(); }
   selectionBounds(): CellRegion | null { return this.selection ? { ...this.selection.bounds } : null; }
   setHighlight(key: number | null): void { this.highlightKey = key; this.dropMask('highlight'); this.host.requestRender(); }
@@ -233,11 +281,12 @@ export class Overlays {
   themeChanged(): void { this.haloCache.clear(); this.dropMasks(); if (this.spotlight) this.applySpotlight(); }
   chartChanged(): void { this.version++; this.haloCache.clear(); this.dropMasks(); if (this.spotlight) this.applySpotlight(); }
 
-  memoryBytes(): number { let b = 0; for (const m of this.masks.values()) b += m.bytes; return b; }
+  memoryBytes(): number { let b = this.tint?.image.bytes ?? 0; for (const m of this.masks.values()) b += m.bytes; return b; }
   release(): void { this.dropMasks(); }
 
   private dropMask(name: string): void { this.masks.get(name)?.release(); this.masks.delete(name); }
-  private dropMasks(): void { for (const m of this.masks.values()) m.release(); this.masks.clear(); }
+  private dropMasks(): void { for (const m of this.masks.values()) m.release(); this.masks.clear(); this.dropTint(); }
+  private dropTint(): void { this.tint?.image.release(); this.tint = null; }
 
   private applySpotlight(): void {
     const sp = this.spotlight;
@@ -566,7 +615,8 @@ export class Overlays {
   private strokeOutline(fc: FrameContext, sel: SelectionOverlay): void {
     const { ctx, g } = fc;
     let o = this.outlines.get(sel);
-    if (!o) this.outlines.set(sel, (o = this.movedOutline(sel) ?? selectionOutline(sel)));
+    const { cols, rows } = fc.source.grid;
+    if (!o) this.outlines.set(sel, (o = clippedOutline(this.movedOutline(sel) ?? selectionOutline(sel), sel, cols, rows)));
     const w = ctx.lineWidth as number;
     const mid = (v: number) => { const [a, b] = lineSpan(v, minorLineWidth(g.dpr)); return (a + b) / 2; };
     const v = fc.view;
@@ -611,7 +661,9 @@ export class Overlays {
     const b = sel.bounds;
     if (sel.mask) {
       const fill = parseCssColor(fc.colors.selection);
-      if (fill && fill.a > 0) {
+      if (fill && fill.a > 0 && !g.offset) {
+        this.paintSelectionTint(fc, sel, packRgba(fill, Math.round(fill.a * 255)));
+      } else if (fill && fill.a > 0) {
         const px = packRgba(fill, Math.round(fill.a * 255));
         const m = this.mask('selection', fc, (c, r) => {
           const lc = c - b.col, lr = r - b.row;
@@ -644,6 +696,32 @@ export class Overlays {
     this.strokeOutline(fc, sel);
     ctx.restore();
     if (!reduced) fc.wakeAt((Math.floor(fc.now / ANT_STEP_MS) + 1) * ANT_STEP_MS);
+  }
+
+  /**
+   * The selection's tint as a picture of its own squares, kept while its mask
+   * and colour stay: a selection moved (a lifted one, at every move) is the
+   * same picture drawn elsewhere, cut to the chart.
+   */
+  private paintSelectionTint(fc: FrameContext, sel: SelectionOverlay, px: number): void {
+    const b = sel.bounds, mask = sel.mask!;
+    const { cols, rows } = fc.source.grid;
+    let tint = this.tint;
+    if (!tint || tint.mask !== mask || tint.image.cols !== b.cols || tint.image.rows !== b.rows || tint.px !== px) {
+      tint?.image.release();
+      // The one tint picture: a pixel a selected square (with its canvas, 8 bytes a square of the selection's box).
+      const image = new CellImage(b.cols, b.rows, null, (c, r) => (mask[r * b.cols + c] ? px : 0), (r, col0, col1, out, at) => {
+        const k0 = r * b.cols;
+        for (let c = col0; c < col1; c++) out[at + c - col0] = mask[k0 + c] ? px : 0;
+      });
+      tint = this.tint = { mask, px, image };
+    }
+    const c0 = Math.max(0, b.col, fc.range.col0), c1 = Math.min(cols, b.col + b.cols, fc.range.col1);
+    const r0 = Math.max(0, b.row, fc.range.row0), r1 = Math.min(rows, b.row + b.rows, fc.range.row1);
+    if (c1 <= c0 || r1 <= r0) return;
+    const src = tint.image.source(fc.canvasFactory);
+    if (!src) return;
+    drawWholeClipped(fc.ctx, fc.g, src, b, { c0, r0, c1, r1 }, Math.min(fc.g.cw, fc.g.ch) < 1);
   }
 
   private paintReferences(fc: FrameContext): void {

@@ -33,7 +33,21 @@ export interface PieceOverlay {
    * under the piece's layer, `under`'s square (whole grid, keys of the
    * piece's palette), or nothing where that is 0 or there is no `under`.
    */
-  emptying?: { under: Uint16Array | null };
+  emptying?: { under: Uint16Array | null; landing?: PieceLanding };
+}
+
+/**
+ * The layer an emptying piece floats on, as it is while the piece floats. An
+ * empty square of the piece landing where that layer has nothing already
+ * shows in the chart what the piece would show there (what lies under the
+ * layer, or the layers above it), so only empty squares landing on the
+ * layer's own squares are painted.
+ */
+export interface PieceLanding {
+  /** The layer's squares, whole grid. */
+  cells: Uint16Array;
+  /** The rectangle holding all its non-empty squares; null when it has none. */
+  box: { col: number; row: number; cols: number; rows: number } | null;
 }
 
 /** The squares of the piece a frame shows, in a patch of the chart starting on even squares (staggered rows keep their parity). */
@@ -55,9 +69,10 @@ export interface PiecePatch {
 /**
  * The piece's squares inside `range` and the chart, with the squares of the
  * chart that stay on top (or are masked out or empty in the block) left 0.
- * Null when the piece shows nothing there.
+ * Null when the piece shows nothing there. `holesOnly` keeps only the
+ * squares the piece empties.
  */
-export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: number, chartRows: number): PiecePatch | null {
+export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: number, chartRows: number, holesOnly = false): PiecePatch | null {
   const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
   const c1 = Math.min(range.col1, piece.col + piece.cols, chartCols), r1 = Math.min(range.row1, piece.row + piece.rows, chartRows);
   if (c1 <= c0 || r1 <= r0) return null;
@@ -66,6 +81,7 @@ export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: num
   const out = new Uint16Array(w * h);
   const { cells, mask, above, emptying } = piece;
   const under = emptying?.under ?? null;
+  const landing = emptying?.landing?.cells ?? null;
   // Made only for a piece that empties squares: the squares left with the ground alone.
   let bare: Uint8Array | null = null;
   let shown = 0;
@@ -73,7 +89,7 @@ export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: num
     const k0 = (r - piece.row) * piece.cols - piece.col, o0 = (r - pr) * w - pc, g0 = r * chartCols;
     for (let c = c0; c < c1; c++) {
       let v = cells[k0 + c]!;
-      if ((v === 0 && !emptying) || (mask && mask[k0 + c] !== 1)) continue;
+      if ((v === 0 ? !emptying || (landing !== null && landing[g0 + c] === 0) : holesOnly) || (mask && mask[k0 + c] !== 1)) continue;
       if (above) {
         let covered = false;
         for (let a = 0; a < above.length && !covered; a++) covered = above[a]![g0 + c] !== 0;
@@ -86,6 +102,26 @@ export function piecePatch(piece: PieceOverlay, range: CellRange, chartCols: num
     }
   }
   return shown ? { col: pc, row: pr, cols: w, rows: h, cells: out, bare, from: { col: c0 - pc, row: r0 - pr }, shown } : null;
+}
+
+/**
+ * Draws a picture of a pixel a square whole, stretched over the squares of
+ * `at` and cut to the squares c0…c1 × r0…r1 (end-exclusive). The whole
+ * picture, not a part of it, is what the canvas draws fastest: a part is
+ * copied out of the picture first, at every frame.
+ */
+export function drawWholeClipped(ctx: Ctx2D, g: DeviceGeometry, picture: CanvasLike, at: { col: number; row: number; cols: number; rows: number },
+  cut: { c0: number; r0: number; c1: number; r1: number }, smooth: boolean): void {
+  const x0 = latticeX(g, 2 * at.col), y0 = latticeY(g, 2 * at.row);
+  const x1 = latticeX(g, 2 * (at.col + at.cols)), y1 = latticeY(g, 2 * (at.row + at.rows));
+  const cx0 = latticeX(g, 2 * cut.c0), cy0 = latticeY(g, 2 * cut.r0), cx1 = latticeX(g, 2 * cut.c1), cy1 = latticeY(g, 2 * cut.r1);
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(cx0, cy0, cx1 - cx0, cy1 - cy0);
+  ctx.clip();
+  ctx.imageSmoothingEnabled = smooth;
+  ctx.drawImage(picture as CanvasImageSource, 0, 0, at.cols, at.rows, x0, y0, x1 - x0, y1 - y0);
+  ctx.restore();
 }
 
 export interface PiecePaint {
@@ -116,6 +152,8 @@ export class PiecePainter {
   private table: ColorTable | null = null;
   private tableFor: { palette: readonly RenderPaletteEntry[]; lens: ((rgb: Rgb) => Rgb) | null } | null = null;
   private picture: CanvasLike | null = null;
+  /** The picture of the empty squares that land on the piece's layer's squares (see PieceLanding). */
+  private holes: CanvasLike | null = null;
   /** What the picture shows: the whole block, made once per shape and colours, so a move only draws it elsewhere. */
   private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable; ground: string | null } | null = null;
 
@@ -137,8 +175,14 @@ export class PiecePainter {
     const table = this.tableOf(piece, job.lens);
     // A block larger than a canvas may be is pictured only where it meets the chart and the view.
     const whole = piece.cols * piece.rows <= MAX_CANVAS_PIXELS;
-    // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
-    if (job.pixelSized && !job.g.offset && !piece.above && !piece.emptying?.under && whole) return this.paintWholePicture(job, piece, table);
+    const landing = piece.emptying?.landing;
+    if (job.pixelSized && !job.g.offset && !piece.above && whole) {
+      // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
+      if (!piece.emptying?.under && !landing) return this.paintWholePicture(job, piece, table, piece.emptying ? job.groundCss : null);
+      // Knowing its layer, the block's own squares are one picture drawn where it floats, and its empty squares
+      // are painted only where they land on that layer's squares: elsewhere the chart already shows the same.
+      if (landing) return this.paintWholePicture(job, piece, table, null) + this.paintLandingHoles(job, piece, landing, table);
+    }
     const patch = piecePatch(piece, job.range, cols, rows);
     if (!patch) return 0;
     if (job.pixelSized && !job.g.offset) {
@@ -150,7 +194,24 @@ export class PiecePainter {
     return job.paintSquares(patch, table);
   }
 
+  /** The piece's empty squares in view that land on its layer's squares, painted as the layer's neighbours are. */
+  private paintLandingHoles(job: PiecePaint, piece: PieceOverlay, landing: PieceLanding, table: ColorTable): number {
+    const box = landing.box, r = job.range;
+    if (!box) return 0;
+    const within = {
+      col0: Math.max(r.col0, box.col), row0: Math.max(r.row0, box.row),
+      col1: Math.min(r.col1, box.col + box.cols), row1: Math.min(r.row1, box.row + box.rows),
+    };
+    if (within.col1 <= within.col0 || within.row1 <= within.row0) return 0;
+    const { cols, rows } = job.source.grid;
+    const holes = piecePatch(piece, within, cols, rows, true);
+    if (!holes) return 0;
+    if (holes.bare) this.coverGround(job, holes);
+    return this.paintPicture(job, holes, table, 'holes');
+  }
+
   release(): void {
+    this.holes = null;
     this.picture = null;
     this.pictureOf = null;
     this.table = null;
@@ -198,14 +259,13 @@ export class PiecePainter {
    * picture of a pixel a square, kept while the block and its colours stay,
    * and the part on the chart and in view stretched over its squares.
    */
-  private paintWholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable): number {
+  private paintWholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable, ground: string | null): number {
     const { cols, rows } = job.source.grid, range = job.range;
     const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
     const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
     if (c1 <= c0 || r1 <= r0) return 0;
     const known = this.pictureOf;
-    // Where the piece empties a square, the picture shows the ground.
-    const ground = piece.emptying ? job.groundCss : null;
+    // `ground`: the colour the picture shows where the piece empties a square (null: nothing, the chart shows).
     let canvas = this.picture;
     if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || known.ground !== ground || canvas.width !== piece.cols || canvas.height !== piece.rows) {
       // The one picture a floating piece keeps: a pixel a square of the block.
@@ -229,7 +289,7 @@ export class PiecePainter {
       pctx.putImageData(image, 0, 0);
       this.pictureOf = { cells: piece.cells, mask: piece.mask, table, ground };
     }
-    this.drawStretched(job, canvas, c0 - piece.col, r0 - piece.row, c1 - c0, r1 - r0, c0, r0);
+    drawWholeClipped(job.ctx, job.g, canvas, { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows }, { c0, r0, c1, r1 }, job.smooth);
     return (c1 - c0) * (r1 - r0);
   }
 
@@ -245,14 +305,17 @@ export class PiecePainter {
   }
 
   /** Squares under a pixel: one picture of a pixel a square, stretched over the patch. */
-  private paintPicture(job: PiecePaint, patch: PiecePatch, table: ColorTable): number {
+  private paintPicture(job: PiecePaint, patch: PiecePatch, table: ColorTable, slot: 'picture' | 'holes' = 'picture'): number {
     const { cols: w, rows: h, cells } = patch;
-    let canvas = this.picture;
+    let canvas = slot === 'holes' ? this.holes : this.picture;
     if (!canvas || canvas.width !== w || canvas.height !== h) {
-      // The one picture a floating piece keeps: a pixel a shown square, at most the chart's size.
-      canvas = this.picture = job.canvasFactory(w, h);
+      // The picture a floating piece keeps (and one for its empty squares landing on its layer's):
+      // a pixel a shown square, at most the chart's size.
+      canvas = job.canvasFactory(w, h);
+      if (slot === 'holes') this.holes = canvas;
+      else this.picture = canvas;
     }
-    this.pictureOf = null;
+    if (slot === 'picture') this.pictureOf = null;
     const pctx = canvas.getContext('2d') as Ctx2D | null;
     if (!pctx) return 0;
     const image = pctx.createImageData(w, h);

@@ -593,7 +593,7 @@ export abstract class ControllerBase {
   }
 
   protected applySelection(): void {
-    const sel = this.doc.selection;
+    const sel = this.float?.shownSelection?.() ?? this.doc.selection;
     this.renderer?.setSelection(sel && !isEmptySelection(sel) ? { bounds: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows }, mask: sel.mask } : null);
   }
 

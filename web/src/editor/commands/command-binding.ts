@@ -30,7 +30,16 @@ export function bindEditorCommands(ctl: EditorController, registry: EditorRegist
   const unregister = registry.register(commands);
   const stopHook = registry.beforeExecute(() => ctl.doc.endMergeGroup());
   const stopStore = ctl.store.subscribe(refresh);
-  const stopDoc = ctl.doc.subscribe(refresh);
+  // A lifted selection moving changes only where the selection is, at every step of a drag or an arrow:
+  // no command's state follows that, and refreshing them all (every menu and bar built again) costs far
+  // more than the move, so such a change refreshes nothing; the selection appearing or going still does.
+  let selected = ctl.doc.selection !== null;
+  const stopDoc = ctl.doc.subscribe((notices) => {
+    const now = ctl.doc.selection !== null;
+    const moving = now === selected && ctl.store.get().floating === 'move' && notices.every((n) => n.kind === 'selection');
+    selected = now;
+    if (!moving) refresh();
+  });
   let done = false;
   return () => {
     if (done) return;

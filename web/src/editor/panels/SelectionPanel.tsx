@@ -3,11 +3,11 @@
  * "Cancel" while a moved selection floats, the actions on the selection and
  * the colours found inside it.
  */
-import { useEffect, useState } from 'react';
-import { paletteEntry } from '../../core';
+import { useEffect, useRef, useState } from 'react';
+import { isEmptySelection, paletteEntry } from '../../core';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
-import { actionEnabled, colorsInArea, SELECTION_GRID, SELECTION_LIST, shownActions, type SelectionAction } from './selection-panel';
+import { actionEnabled, colorsInArea, SELECTION_GRID, SELECTION_LIST, shownActions, type AreaColor, type SelectionAction } from './selection-panel';
 import './option-panels.css';
 
 export interface SelectionPanelProps {
@@ -18,12 +18,25 @@ export interface SelectionPanelProps {
   exists: (id: string) => boolean;
 }
 
-/** Follows the document's selection, which changes without a new revision. */
-export function useSelectionTick(ctl: EditorController): number {
+/**
+ * Follows the document's selection, which changes without a new revision.
+ * With `quietWhileMoving`, a lifted selection moving (at every step of a
+ * drag or an arrow) is not followed, only its appearing or going: views that
+ * need no more keep a whole side panel from being built again at each move.
+ */
+export function useSelectionTick(ctl: EditorController, quietWhileMoving = false): number {
   const [tick, setTick] = useState(0);
-  useEffect(() => ctl.doc.subscribe((notices) => {
-    if (notices.some((n) => n.kind === 'selection')) setTick((n) => n + 1);
-  }), [ctl]);
+  useEffect(() => {
+    let present = !isEmptySelection(ctl.doc.selection);
+    return ctl.doc.subscribe((notices) => {
+      if (!notices.some((n) => n.kind === 'selection')) return;
+      const now = !isEmptySelection(ctl.doc.selection);
+      const same = now === present;
+      present = now;
+      if (quietWhileMoving && same && ctl.store.get().floating === 'move') return;
+      setTick((n) => n + 1);
+    });
+  }, [ctl, quietWhileMoving]);
   return tick;
 }
 
@@ -31,6 +44,7 @@ export function SelectionPanel({ ctl, run, enabled, exists }: SelectionPanelProp
   useDocumentRevision(ctl.doc);
   useSelectionTick(ctl);
   const floating = useUiState(ctl.store, (s) => s.floating);
+  const kept = useRef<AreaColor[] | null>(null);
   useUiState(ctl.store, (s) => s.currentKey);
   const sel = ctl.doc.selection;
   if (!sel) return null;
@@ -43,7 +57,9 @@ export function SelectionPanel({ ctl, run, enabled, exists }: SelectionPanelProp
       {t(a.labelKey)}
     </button>
   );
-  const colors = colorsInArea(pattern, sel);
+  // While a lifted selection moves, its colours are those it was lifted with: counted once, not at every move.
+  const colors = floating === 'move' && kept.current ? kept.current : colorsInArea(pattern, sel);
+  kept.current = colors;
   return (
     <section className="ql-opt ql-selpanel" aria-labelledby="ql-selpanel-title">
       <h2 id="ql-selpanel-title" className="ql-panel__title">

@@ -133,7 +133,7 @@ export function SidePanel(props: SidePanelProps) {
   const s = useUiState(ctl.store);
   const dragFrom = useRef<number | null>(null);
   const dragged = useRef(false);
-  useSelectionTick(ctl);
+  useSelectionTick(ctl, true);
   const colorCheck = colorCheckOf(ctl);
   const colorCheckOpen = useSyncExternalStore(colorCheck.subscribe, () => colorCheck.get().open);
   const testing = useEditorShare(ctl).test !== null;

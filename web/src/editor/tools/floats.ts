@@ -152,6 +152,25 @@ function selectionRuns(selection: Selection, cols: number, rows: number): Uint32
   return Uint32Array.from(runs);
 }
 
+/** The rectangle holding every non-empty square of a whole-grid layer; null when it has none. */
+function stitchedBox(cells: Uint16Array, cols: number): Rect | null {
+  let c0 = cols, c1 = -1, r0 = -1, r1 = -1;
+  const rows = cols > 0 ? Math.floor(cells.length / cols) : 0;
+  for (let r = 0; r < rows; r++) {
+    const i0 = r * cols;
+    let first = 0;
+    while (first < cols && cells[i0 + first] === 0) first++;
+    if (first === cols) continue;
+    let last = cols - 1;
+    while (last > first && cells[i0 + last] === 0) last--;
+    if (r0 < 0) r0 = r;
+    r1 = r;
+    c0 = Math.min(c0, first);
+    c1 = Math.max(c1, last);
+  }
+  return r0 < 0 ? null : { col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 };
+}
+
 export class MoveFloat extends EditorFloat {
   readonly kind = 'move';
   /**
@@ -212,6 +231,21 @@ export class MoveFloat extends EditorFloat {
     };
   }
 
+  /**
+   * The lifted piece told of its layer as the lift left it, when it has empty
+   * squares: those show what the chart already shows except where they land
+   * on that layer's squares, so only those are painted at a move.
+   */
+  private landed(piece: PieceOverlay): PieceOverlay {
+    if (!piece.emptying) return piece;
+    const { pattern, activeLayerId } = this.ctl.doc;
+    const stack = layerStackOf(pattern);
+    const layer = stack && activeLayerId ? stack.get(activeLayerId) : undefined;
+    const cells = layer?.kind === 'stitch' ? layer.cells : stack ? null : pattern.cells;
+    if (!cells) return piece;
+    return { ...piece, emptying: { ...piece.emptying, landing: { cells, box: stitchedBox(cells, pattern.grid.cols) } } };
+  }
+
   contains(col: number, row: number): boolean {
     const sel = this.ctl.doc.selection;
     if (!sel) return false;
@@ -226,6 +260,7 @@ export class MoveFloat extends EditorFloat {
         // The squares leave their place once; they float over the chart until placed.
         this.vacated = true;
         doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clearColorOf(doc.pattern, doc.activeLayerId)));
+        this.lifted = this.landed(this.lifted);
       }
       doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
       this.show();
@@ -249,6 +284,15 @@ export class MoveFloat extends EditorFloat {
       }
     }
     doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+  }
+
+  /**
+   * The lifted selection where it floats, its mask shared with the lift's (the
+   * chart's copy is cut to the chart at every move; the renderer cuts this one
+   * as it draws, so its tint and outline are made once, not per move).
+   */
+  shownSelection(): Selection | null {
+    return this.ended || !this.lifted || !this.vacated ? null : offsetSelection(this.original, this.dx, this.dy);
   }
 
   /** Hands the renderer the lifted squares where they float now (nothing once placed or cancelled, or where written). */

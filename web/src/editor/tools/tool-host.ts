@@ -4,7 +4,7 @@
  * the few editor steps they need), never the editor's controller itself; the
  * controller implements it and reaches tools only through the registry.
  */
-import type { ChangeNotice, ChartDocument, Edit } from '../../core';
+import type { ChangeNotice, ChartDocument, Edit, Selection } from '../../core';
 import type { ClipboardHolder } from '../canvas/clipboard-holder';
 import type { PaintHint } from '../canvas/paint-layer';
 import type { EditorRenderer } from '../canvas/renderer-link';
@@ -33,6 +33,12 @@ export interface FloatHandle {
   cancel(): void;
   /** Hands a newly attached renderer what the float draws over the chart, if anything. */
   show?(): void;
+  /**
+   * The selection as the float shows it, when that differs from the chart's
+   * (a lifted selection moved over an edge keeps its whole mask, shared, and
+   * the renderer cuts it to the chart); null for the chart's own.
+   */
+  shownSelection?(): Selection | null;
 }
 
 type Square = { col: number; row: number };

@@ -70,6 +70,36 @@ describe('layer stack', () => {
     expect(Array.from(doc.pattern.cells.slice(0, 6))).toEqual([3, 3, 3, 0, 0, 0]);
   });
 
+  it('an empty layer added to layers leaves the squares untouched and unannounced; undo and redo around paint on it stay exact', () => {
+    const doc = layered();
+    doc.execute(setCells([1, 5, 7], 4));
+    doc.execute(setLayersVisible({ L1: false }));
+    doc.execute(setLayersVisible({ L1: true }));
+    const squares = doc.pattern.cells;
+    const before = squares.slice();
+    const notices: string[] = [];
+    doc.subscribe((n) => notices.push(...n.map((x) => x.kind)));
+    doc.execute(addLayer({ name: 'Pasted', pasted: true }));
+    expect([doc.pattern.cells === squares, Array.from(doc.pattern.cells), notices.includes('cells'), notices.includes('layers')]).toEqual([true, Array.from(before), false, true]);
+    doc.execute(setCells([0, 5, 9], 3));
+    const painted = doc.pattern.cells.slice();
+    expect(Array.from(painted.slice(0, 10))).toEqual([3, 4, 3, 0, 0, 3, 0, 4, 0, 3]);
+    doc.undo();
+    doc.undo();
+    expect(Array.from(doc.pattern.cells)).toEqual(Array.from(before));
+    doc.redo();
+    doc.redo();
+    expect(Array.from(doc.pattern.cells)).toEqual(Array.from(painted));
+    // A layer added to a chart without layers still flattens as before.
+    const flat = new ChartDocument(smallChart());
+    flat.execute(setCells([2], 3));
+    flat.execute(addLayer());
+    flat.execute(setCells([3], 4));
+    flat.undo();
+    flat.undo();
+    expect([layerStackOf(flat.pattern), Array.from(flat.pattern.cells.slice(0, 4))]).toEqual([null, [0, 0, 3, 0]]);
+  });
+
   it('deleting back to a plain background removes the record and keeps the squares', () => {
     const doc = layered();
     const flat = doc.pattern.cells.slice();

@@ -5,6 +5,7 @@ import { orderedPalette } from '../../../src/core';
 import { bindEditorCommands, editorCommands, runEditorCommand } from '../../../src/editor';
 import { at, chart, rig, type Rig } from './harness';
 import { finishedToggle } from '../../../src/editor/commands/editor-commands';
+import { MoveFloat } from '../../../src/editor/tools/floats';
 import { chooseStyle } from '../../../src/editor/panels/chart-section';
 
 interface Setup {
@@ -301,6 +302,27 @@ describe('editor command arguments and states', () => {
     s.unbind();
     expect(s.registry.list()).toEqual([]);
     expect(ends).toHaveBeenCalledTimes(2);
+  });
+
+  it('a lifted selection moving refreshes no command state; its first move and placing it do', () => {
+    const s = setup();
+    const runFrames = () => {
+      const n = s.frames.length;
+      while (s.frames.length) s.frames.shift()!();
+      return n;
+    };
+    s.r.ctl.setTool('select');
+    s.r.doc.setSelection({ col: 1, row: 1, cols: 2, rows: 2, mask: new Uint8Array(4).fill(1) });
+    runFrames();
+    const lifted = MoveFloat.lift(s.r.ctl)!;
+    lifted.nudge(1, 0);
+    // The first move takes the squares from their place: the chart changed.
+    expect(runFrames()).toBe(1);
+    lifted.nudge(1, 0);
+    lifted.nudge(0, 1);
+    expect([s.r.doc.selection?.col, s.r.doc.selection?.row, runFrames()]).toEqual([3, 2, 0]);
+    s.r.ctl.placeFloat();
+    expect([s.r.doc.selection, runFrames()]).toEqual([null, 1]);
   });
 
   it('runs from the editor’s own buttons through the registry when active, else its own enabled definition', async () => {

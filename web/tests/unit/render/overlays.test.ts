@@ -58,22 +58,30 @@ describe('selection outline', () => {
     }
   });
 
-  it('a masked selection moved square by square shows what a renderer given it there afresh shows', () => {
+  it('a masked selection moved square by square, over the edges too, shows what a renderer given its part on the chart afresh shows', () => {
     const pixels = (canvas: SoftCanvas) => {
       const out: number[] = [];
       for (let y = 0; y < canvas.height; y++) for (let x = 0; x < canvas.width; x++) out.push(...canvas.pixel(x, y));
       return out;
     };
     const mask = Uint8Array.of(1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0);
-    const at = (col: number, row: number) => ({ bounds: { col, row, cols: 4, rows: 3 }, mask: mask.slice() });
+    // The part on the chart, cut square by square, as the chart's own selection would be.
+    const onChart = (col: number, row: number) => {
+      const c0 = Math.max(0, col), r0 = Math.max(0, row), c1 = Math.min(9, col + 4), r1 = Math.min(9, row + 3);
+      const cut = new Uint8Array((c1 - c0) * (r1 - r0));
+      for (let r = r0; r < r1; r++) for (let c = c0; c < c1; c++) cut[(r - r0) * (c1 - c0) + c - c0] = mask[(r - row) * 4 + c - col]!;
+      return { bounds: { col: c0, row: r0, cols: c1 - c0, rows: r1 - r0 }, mask: cut };
+    };
+    // A lifted selection hands the renderer its whole mask at every move, the same array, reaching past the edges.
     const moving = setup(filled(9, 9), { reducedMotion: true });
-    for (const [col, row] of [[1, 1], [2, 1], [2, 3], [5, 6], [0, 0]] as const) {
-      moving.r.setSelection(at(col, row));
+    const positions = [[1, 1], [2, 1], [2, 3], [5, 6], [0, 0], [-2, 1], [7, 7], [-1, -2], [6, -1], [3, 8]] as const;
+    for (const [col, row] of positions) {
+      moving.r.setSelection({ bounds: { col, row, cols: 4, rows: 3 }, mask });
       moving.r.render();
       const fresh = setup(filled(9, 9), { reducedMotion: true });
-      fresh.r.setSelection(at(col, row));
+      fresh.r.setSelection(onChart(col, row));
       fresh.r.render();
-      expect(pixels(moving.canvas)).toEqual(pixels(fresh.canvas));
+      expect(pixels(moving.canvas), `at ${col}, ${row}`).toEqual(pixels(fresh.canvas));
     }
     // A mask of every square shows as the plain rectangle does (drawn another way).
     const full = setup(filled(9, 9), { reducedMotion: true });

@@ -84,6 +84,42 @@ describe('a floating piece in the renderer', () => {
     // Drawn stitches and symbols through the software canvas are slow on a busy machine: a generous bound, not a goal.
   }, 180_000);
 
+  it.each([2, 10])('a piece told of the layer it empties squares on, at %i px: the window still shows the chart with the piece written in', (zoom) => {
+    const base = chart(ROWS);
+    const n = base.cells.length;
+    // Three layers made up from the chart: what lies under the piece's layer, the layer itself (as the lift left it), and one above.
+    const under = base.cells.map((v, i) => (i % 3 === 0 ? v : 0));
+    const layer = base.cells.map((v, i) => (i % 3 === 1 ? v : 0));
+    const above = new Uint16Array(n);
+    above[1 * 10 + 9] = 3;
+    above[4 * 10 + 3] = 1;
+    const shown = (top: Uint16Array[]) => Uint16Array.from({ length: n }, (_, i) => top.map((l) => l[i]!).find((v) => v !== 0) ?? 0);
+    const box = (cells: Uint16Array) => {
+      const at = [...cells.keys()].filter((i) => cells[i] !== 0);
+      if (!at.length) return null;
+      const cs = at.map((i) => i % 10), rs = at.map((i) => Math.floor(i / 10));
+      return { col: Math.min(...cs), row: Math.min(...rs), cols: Math.max(...cs) - Math.min(...cs) + 1, rows: Math.max(...rs) - Math.min(...rs) + 1 };
+    };
+    const empty = new Uint16Array(n);
+    const cases = [
+      { layer, withAbove: false, at: [2, 1] }, { layer, withAbove: true, at: [8, 4] }, { layer, withAbove: false, at: [-1, 5] },
+      { layer: empty, withAbove: false, at: [3, 2] }, { layer: empty, withAbove: true, at: [0, 0] },
+    ];
+    for (const { layer: own, withAbove, at } of cases) {
+      const source = { ...base, cells: shown(withAbove ? [above, own, under] : [own, under]) };
+      for (const u of [under, null]) {
+        const src = u ? source : { ...source, cells: shown(withAbove ? [above, own] : [own]) };
+        const p = piece(at[0]!, at[1]!, withAbove ? [above] : undefined, { under: u, landing: { cells: own, box: box(own) } });
+        const floating = renderer(src, 'blocks', zoom);
+        floating.r.setPiece(p);
+        floating.r.render();
+        const placed = renderer(written(src, p), 'blocks', zoom);
+        placed.r.render();
+        expect(pixels(floating.canvas), `at ${at}, under: ${u !== null}, own squares: ${own !== empty}`).toEqual(pixels(placed.canvas));
+      }
+    }
+  });
+
   it('moving the piece paints again without a tile made or mended; taking it away shows the chart as before', () => {
     const source = chart(ROWS);
     const { r, canvas } = renderer(source, 'blocks', 10);
