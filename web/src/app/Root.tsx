@@ -1,10 +1,11 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ComponentProps } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
-import { Workspace } from '../chart-view';
+// The workspace module itself, not the area's front door, which also brings the chart view in.
+import { Workspace } from '../chart-view/Workspace';
 import type { Settings } from '../settings';
 import { pieceCommands, shellCommands } from '../commands';
 import {
@@ -13,9 +14,8 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
-import { COMBINE_DIALOG, CombineDialog } from '../pattern-maker/CombineDialog';
+import { COMBINE_DIALOG } from '../pattern-maker/combine';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
-import { PdfReader } from '../chart-photo/PdfReader';
 import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from '../core-record/core-context';
@@ -40,6 +40,25 @@ export interface RootProps {
   openPaths?: (paths: string[], source: string) => void;
   /** The page's drop guard, which hands dropped pictures to picture intake. */
   dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
+}
+
+// Views shown only on demand are chunks of their own, each behind its own boundary so that
+// loading one blanks nothing else.
+const CombineDialogChunk = lazy(() => import('../pattern-maker/CombineDialog').then((m) => ({ default: m.CombineDialog })));
+const PdfReaderChunk = lazy(() => import('../chart-photo/PdfReader').then((m) => ({ default: m.PdfReader })));
+function CombineDialog(props: ComponentProps<typeof CombineDialogChunk>) {
+  return (
+    <Suspense fallback={null}>
+      <CombineDialogChunk {...props} />
+    </Suspense>
+  );
+}
+function PdfReader(props: ComponentProps<typeof PdfReaderChunk>) {
+  return (
+    <Suspense fallback={null}>
+      <PdfReaderChunk {...props} />
+    </Suspense>
+  );
 }
 
 /** Which view draws each dialog kind. */
