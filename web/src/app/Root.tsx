@@ -1,4 +1,4 @@
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ComponentProps } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { articleAddress, openHelp } from '../help';
@@ -27,10 +27,12 @@ import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
-import { BUYER_COPIES_DIALOG, BuyerCopiesDialog, LEAK_CHECK_DIALOG, LeakCheckDialog, leakCheckCommands, type BuyerCopiesDeps } from '../print/buyers';
+import type { BuyerCopiesDeps } from '../print/buyers';
+import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-kinds';
+import { leakCheckCommands } from '../print/buyers/commands';
 import { interfaceLocale } from '../editor/yarn-ops';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
-import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
+import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
 
 export interface RootProps {
@@ -44,22 +46,21 @@ export interface RootProps {
 
 // Views shown only on demand are chunks of their own, each behind its own boundary so that
 // loading one blanks nothing else.
-const CombineDialogChunk = lazy(() => import('../pattern-maker/CombineDialog').then((m) => ({ default: m.CombineDialog })));
-const PdfReaderChunk = lazy(() => import('../chart-photo/PdfReader').then((m) => ({ default: m.PdfReader })));
-function CombineDialog(props: ComponentProps<typeof CombineDialogChunk>) {
-  return (
-    <Suspense fallback={null}>
-      <CombineDialogChunk {...props} />
-    </Suspense>
-  );
+function onDemand<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  const Chunk = lazy(() => load().then((view) => ({ default: view })));
+  return function OnDemand(props: P) {
+    return (
+      <Suspense fallback={null}>
+        <Chunk {...props} />
+      </Suspense>
+    );
+  };
 }
-function PdfReader(props: ComponentProps<typeof PdfReaderChunk>) {
-  return (
-    <Suspense fallback={null}>
-      <PdfReaderChunk {...props} />
-    </Suspense>
-  );
-}
+const CombineDialog = onDemand(() => import('../pattern-maker/CombineDialog').then((m) => m.CombineDialog));
+const PdfReader = onDemand(() => import('../chart-photo/PdfReader').then((m) => m.PdfReader));
+const PrintDialog = onDemand(() => import('../print/dialog').then((m) => m.PrintDialog));
+const BuyerCopiesDialog = onDemand(() => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
+const LeakCheckDialog = onDemand(() => import('../print/buyers').then((m) => m.LeakCheckDialog));
 
 /** Which view draws each dialog kind. */
 const DIALOG_VIEWS: DialogViews = {

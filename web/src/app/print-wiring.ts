@@ -1,12 +1,15 @@
 // The Print / Export dialog joined to the window: its command opens the
 // dialog over the active chart, with the window's fonts, files, settings and
-// print dialog behind it.
+// print dialog behind it. The print area itself (layout, fonts, PDF) is a chunk of its own,
+// loaded when Print / Export or the buyers' copies are first asked for.
 import { activeChart, folderOf } from '../documents';
 import { extensionEdit } from '../core';
 import type { Core } from '../core-record/core';
-import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintSettings } from '../print';
-import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from '../print/dialog';
-import { BUYER_COPIES_DIALOG, buyerCopiesSettings, type BuyerCopiesDeps } from '../print/buyers';
+import type { PrintSettings } from '../print';
+import type { PrintDialogDeps, PrintSession } from '../print/dialog';
+import { PRINT_DIALOG, printCommands } from '../print/dialog/print-command';
+import type { BuyerCopiesDeps } from '../print/buyers';
+import { BUYER_COPIES_DIALOG } from '../print/buyers/dialog-kinds';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
 
@@ -24,12 +27,19 @@ const encodePng = (canvas: CanvasLike) => new Promise<Blob>((resolve, reject) =>
   (canvas as unknown as HTMLCanvasElement).toBlob((blob) => (blob ? resolve(blob) : reject(new Error('The page picture could not be made.'))), 'image/png');
 });
 
+const loadPrint = () => Promise.all([import('../print'), import('../print/dialog')]);
+
 export function printWiring(core: Core): () => void {
-  const fonts = createPrintFontSet((url) => fetch(url));
-  const session = (): PrintSession | null => {
+  let fonts: ReturnType<typeof import('../print').createPrintFontSet> | null = null;
+  const session = async (): Promise<PrintSession | null> => {
+    if (!activeChart(core.documents)?.doc) return null;
+    const [print, dialog] = await loadPrint();
+    // The chart may have closed while the print area loaded.
     const tab = activeChart(core.documents);
     const doc = tab?.doc;
     if (!tab || !doc) return null;
+    fonts ??= print.createPrintFontSet((url) => fetch(url));
+    const fontSet = fonts;
     const garment = tab.garment && tab.garment.pieces.length > 1
       ? { title: tab.garment.title, pieces: tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, pattern: p.doc?.pattern ?? null })) }
       : null;
@@ -42,12 +52,12 @@ export function printWiring(core: Core): () => void {
         garment,
         applySettings: (settings: PrintSettings) => {
           const label = core.t('print.settingsEdit');
-          doc.execute(extensionEdit('setPrintSettings', label, () => ({ [PRINT_SETTINGS_KEY]: structuredClone(settings) })));
+          doc.execute(extensionEdit('setPrintSettings', label, () => ({ [print.PRINT_SETTINGS_KEY]: structuredClone(settings) })));
         },
       },
       t: core.t,
       locale: interfaceLocale(),
-      loadFonts: () => fonts.load(),
+      loadFonts: () => fontSet.load(),
       remembered: () => {
         const s = core.settings.get();
         return { sections: s.printExportSections ? { ...s.printExportSections } : null, essentials: s.printExportEssentials === true };
@@ -75,25 +85,31 @@ export function printWiring(core: Core): () => void {
         encode: encodePng,
       },
     };
-    return new PrintSession(deps);
+    return new dialog.PrintSession(deps);
   };
   return core.registry.register(printCommands({
     hasChart: () => activeChart(core.documents) !== null,
-    openDialog: () => openPrint(),
-    openBuyerCopies: () => void openBuyerCopies(),
+    openDialog: () => void openPrint().catch(loadFailed),
+    openBuyerCopies: () => void openBuyerCopies().catch(loadFailed),
   }));
 
-  function openPrint(): void {
-    const opened = session();
+  // A print chunk that could not load leaves the window as it was; the log says why.
+  function loadFailed(error: unknown): void {
+    core.log.error('print.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+  }
+
+  async function openPrint(): Promise<void> {
+    const opened = await session();
     if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened });
   }
 
   // The copies are the chart as Print / Export lays it out with its saved settings; a garment or
   // package shown there has no pages here, and the dialog offers the way back to Print / Export.
   async function openBuyerCopies(): Promise<void> {
+    const opened = await session();
     const tab = activeChart(core.documents);
-    const opened = session();
     if (!tab?.doc || !opened) return;
+    const { buyerCopiesSettings } = await import('../print/buyers');
     await opened.open();
     const copies = opened.buyerCopies();
     const { limits, headers } = buyerCopiesSettings(core.remoteConfig?.config().flags.buyerCopies);
@@ -101,7 +117,7 @@ export function printWiring(core: Core): () => void {
     const deps: BuyerCopiesDeps = {
       files: core.services.files, storage: core.services.storage, log: core.log,
       pageCount: copies?.pageCount ?? 0,
-      backToPrint: openPrint,
+      backToPrint: () => void openPrint().catch(loadFailed),
       title,
       patternId: tab.doc.pattern.id || title,
       defaultFolder: tab.path ? folderOf(tab.path) : null,
