@@ -30,7 +30,7 @@ import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useR
 import type { BuyerCopiesDeps } from '../print/buyers';
 import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-kinds';
 import { leakCheckCommands } from '../print/buyers/commands';
-import { interfaceLocale } from '../editor/yarn-ops';
+import { interfaceLocale } from './interface-locale';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';

@@ -12,9 +12,7 @@ import type { BuyerCopiesDeps } from '../print/buyers';
 import { BUYER_COPIES_DIALOG } from '../print/buyers/dialog-kinds';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
-
-const interfaceLocale = () =>
-  (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
+import { interfaceLocale } from './interface-locale';
 
 /** The clock a saved PDF reads; only a test build lets a test script pin it. */
 const now = () => {
