@@ -16,7 +16,7 @@ import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { COMBINE_DIALOG } from '../pattern-maker/combine';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
-import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
+import { settingsDialogCommands } from '../settings-dialog/commands';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from '../core-record/core-context';
 import type { MenuApi, OpenRequest } from '../core-record/core';
@@ -61,6 +61,8 @@ const PdfReader = onDemand(() => import('../chart-photo/PdfReader').then((m) => 
 const PrintDialog = onDemand(() => import('../print/dialog').then((m) => m.PrintDialog));
 const BuyerCopiesDialog = onDemand(() => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
 const LeakCheckDialog = onDemand(() => import('../print/buyers').then((m) => m.LeakCheckDialog));
+const SettingsDialog = onDemand(() => import('../settings-dialog').then((m) => m.SettingsDialog));
+const AboutDialog = onDemand(() => import('../settings-dialog').then((m) => m.AboutDialog));
 
 /** Which view draws each dialog kind. */
 const DIALOG_VIEWS: DialogViews = {
