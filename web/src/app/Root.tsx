@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { pictureWiring } from './picture-wiring';
@@ -9,7 +9,8 @@ import { OTHER_SIZES_DIALOG, OtherSizesDialog } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
-import { Workspace } from '../chart-view';
+// The workspace module itself, not the area's front door, which also brings the chart view in.
+import { Workspace } from '../chart-view/Workspace';
 import type { Settings } from '../settings';
 import { pieceCommands, shellCommands } from '../commands';
 import {
@@ -18,10 +19,9 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
-import { COMBINE_DIALOG, CombineDialog } from '../pattern-maker/CombineDialog';
+import { COMBINE_DIALOG } from '../pattern-maker/combine';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
-import { PdfReader } from '../chart-photo/PdfReader';
-import { AboutDialog, SettingsDialog, settingsDialogCommands } from '../settings-dialog';
+import { settingsDialogCommands } from '../settings-dialog/commands';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
 import { useCore, useStore } from '../core-record/core-context';
 import type { MenuApi, OpenRequest } from '../core-record/core';
@@ -32,10 +32,12 @@ import { useLeaveQuestion } from './LeaveQuestion';
 import { takeReopenList } from './reopen';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
-import { BUYER_COPIES_DIALOG, BuyerCopiesDialog, LEAK_CHECK_DIALOG, LeakCheckDialog, leakCheckCommands, type BuyerCopiesDeps } from '../print/buyers';
-import { interfaceLocale } from '../editor/yarn-ops';
+import type { BuyerCopiesDeps } from '../print/buyers';
+import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-kinds';
+import { leakCheckCommands } from '../print/buyers/commands';
+import { interfaceLocale } from './interface-locale';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
-import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
+import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
 import { storeWiring } from './store-wiring';
 import { STORE_DIALOG, StoreDialog } from '../store/pages';
@@ -48,6 +50,26 @@ export interface RootProps {
   /** The page's drop guard, which hands dropped pictures to picture intake. */
   dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
 }
+
+// Views shown only on demand are chunks of their own, each behind its own boundary so that
+// loading one blanks nothing else.
+function onDemand<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  const Chunk = lazy(() => load().then((view) => ({ default: view })));
+  return function OnDemand(props: P) {
+    return (
+      <Suspense fallback={null}>
+        <Chunk {...props} />
+      </Suspense>
+    );
+  };
+}
+const CombineDialog = onDemand(() => import('../pattern-maker/CombineDialog').then((m) => m.CombineDialog));
+const PdfReader = onDemand(() => import('../chart-photo/PdfReader').then((m) => m.PdfReader));
+const PrintDialog = onDemand(() => import('../print/dialog').then((m) => m.PrintDialog));
+const BuyerCopiesDialog = onDemand(() => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
+const LeakCheckDialog = onDemand(() => import('../print/buyers').then((m) => m.LeakCheckDialog));
+const SettingsDialog = onDemand(() => import('../settings-dialog').then((m) => m.SettingsDialog));
+const AboutDialog = onDemand(() => import('../settings-dialog').then((m) => m.AboutDialog));
 
 /** Which view draws each dialog kind. */
 const DIALOG_VIEWS: DialogViews = {

@@ -1,22 +1,20 @@
 // The Print / Export dialog joined to the window: its command opens the
 // dialog over the active chart, with the window's fonts, files, settings and
-// print dialog behind it.
+// print dialog behind it. The print area itself (layout, fonts, PDF) is a chunk of its own,
+// loaded when Print / Export or the buyers' copies are first asked for.
 import { activeChart, folderOf } from '../documents';
 import { extensionEdit, type PaletteEntry, type Pattern } from '../core';
 import { COLORWAY_FIELDS, readColorways } from '../editor/colorways';
 import type { Core } from '../core-record/core';
-import { createPrintFontSet, PRINT_SETTINGS_KEY, type PrintColorway, type PrintSettings } from '../print';
-import { PRINT_DIALOG, printCommands, PrintSession, type PrintDialogDeps } from '../print/dialog';
-import { BUYER_COPIES_DIALOG, buyerCopiesSettings, readCopiesLog, type BuyerCopiesDeps } from '../print/buyers';
-import { saveCopiesCsv } from '../print/output';
+import type { PrintColorway, PrintSettings } from '../print';
+import type { PrintDialogDeps, PrintSession } from '../print/dialog';
+import { PRINT_DIALOG, printCommands } from '../print/dialog/print-command';
+import type { BuyerCopiesDeps } from '../print/buyers';
+import { BUYER_COPIES_DIALOG } from '../print/buyers/dialog-kinds';
 import type { CanvasLike } from '../render/types';
 import { patternMakerNotice } from '../remote-config/readers';
-import { decodeInPage, loadLogo } from '../settings-dialog';
+import { interfaceLocale } from './interface-locale';
 import { pictureExports } from './picture-exports';
-import { stashStore } from '../yarn';
-
-const interfaceLocale = () =>
-  (typeof document !== 'undefined' && document.documentElement.lang) || (typeof navigator !== 'undefined' && navigator.language) || 'en-US';
 
 /** The clock a saved PDF reads; only a test build lets a test script pin it. */
 const now = () => {
@@ -55,12 +53,19 @@ export function printColorways(pattern: Pattern, originalName: string): PrintCol
   });
 }
 
+const loadPrint = () => Promise.all([import('../print'), import('../print/dialog')]);
+
 export function printWiring(core: Core): () => void {
-  const fonts = createPrintFontSet((url) => fetch(url));
-  const session = (): PrintSession | null => {
+  let fonts: ReturnType<typeof import('../print').createPrintFontSet> | null = null;
+  const session = async (): Promise<PrintSession | null> => {
+    if (!activeChart(core.documents)?.doc) return null;
+    const [print, dialog] = await loadPrint();
+    // The chart may have closed while the print area loaded.
     const tab = activeChart(core.documents);
     const doc = tab?.doc;
     if (!tab || !doc) return null;
+    fonts ??= print.createPrintFontSet((url) => fetch(url));
+    const fontSet = fonts;
     const garment = tab.garment && tab.garment.pieces.length > 1
       ? { title: tab.garment.title, pieces: tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, pattern: p.doc?.pattern ?? null })) }
       : null;
@@ -74,12 +79,12 @@ export function printWiring(core: Core): () => void {
         colorways: printColorways(doc.pattern, core.t('colorways.original')),
         applySettings: (settings: PrintSettings) => {
           const label = core.t('print.settingsEdit');
-          doc.execute(extensionEdit('setPrintSettings', label, () => ({ [PRINT_SETTINGS_KEY]: structuredClone(settings) })));
+          doc.execute(extensionEdit('setPrintSettings', label, () => ({ [print.PRINT_SETTINGS_KEY]: structuredClone(settings) })));
         },
       },
       t: core.t,
       locale: interfaceLocale(),
-      loadFonts: () => fonts.load(),
+      loadFonts: () => fontSet.load(),
       remembered: () => {
         const s = core.settings.get();
         return { sections: s.printExportSections ? { ...s.printExportSections } : null, essentials: s.printExportEssentials === true };
@@ -96,6 +101,7 @@ export function printWiring(core: Core): () => void {
         return notice.beta ? notice.texts.printLine ?? core.t('pm.beta.printLine') : '';
       },
       brandLogo: async () => {
+        const { decodeInPage, loadLogo } = await import('../settings-dialog');
         const decoded = await loadLogo(core.settings.get().brand.logo, null, {
           decode: decodeInPage, readBytes: (root, path) => core.services.storage.readBytes(root, path),
           onUnreadable: () => core.log.warn('print.logo.unreadable'),
@@ -103,6 +109,7 @@ export function printWiring(core: Core): () => void {
         return decoded?.picture ? logoPixels(decoded.picture, decoded.width, decoded.height) : null;
       },
       ownedYarn: async () => {
+        const { stashStore } = await import('../yarn');
         const stash = stashStore(core.services, core.log);
         await stash.load();
         return stash.get().entries;
@@ -120,39 +127,54 @@ export function printWiring(core: Core): () => void {
         encode: encodePng,
       },
     };
-    return new PrintSession(deps);
+    return new dialog.PrintSession(deps);
   };
   return core.registry.register(printCommands({
     hasChart: () => activeChart(core.documents) !== null,
-    openDialog: () => openPrint(),
-    openBuyerCopies: () => void openBuyerCopies(),
+    openDialog: () => void openPrint().catch(loadFailed),
+    openBuyerCopies: () => void openBuyerCopies().catch(loadFailed),
   }));
 
-  function openPrint(): void {
-    const opened = session();
-    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false) });
+  // A print chunk that could not load leaves the window as it was; the log says why.
+  function loadFailed(error: unknown): void {
+    core.log.error('print.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+  }
+
+  async function openPrint(): Promise<void> {
+    const opened = await session();
+    if (!opened) return;
+    const buyers = await import('../print/buyers');
+    const output = await import('../print/output');
+    core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false, buyers, output) });
   }
 
   // From the File menu the copies are the chart as Print / Export lays it out with its saved settings;
   // from Print / Export they are what the dialog shows, a garment or size package prepared again per buyer.
   async function openBuyerCopies(): Promise<void> {
-    const opened = session();
+    const opened = await session();
     if (!opened) return;
+    const buyers = await import('../print/buyers');
+    const output = await import('../print/output');
     await opened.open();
-    showBuyerCopies(opened, true);
+    showBuyerCopies(opened, true, buyers, output);
   }
 
-  function showBuyerCopies(opened: PrintSession, fromMenu: boolean): void {
+  function showBuyerCopies(
+    opened: PrintSession,
+    fromMenu: boolean,
+    buyers: typeof import('../print/buyers'),
+    output: typeof import('../print/output'),
+  ): void {
     const tab = activeChart(core.documents);
     if (!tab?.doc) return;
     const copies = opened.buyerCopies();
-    const { limits, headers } = buyerCopiesSettings(core.remoteConfig?.config().flags.buyerCopies);
+    const { limits, headers } = buyers.buyerCopiesSettings(core.remoteConfig?.config().flags.buyerCopies);
     const title = copies?.title ?? tab.doc.pattern.meta.title ?? tab.name;
     const deps: BuyerCopiesDeps = {
       files: core.services.files, storage: core.services.storage, log: core.log,
       pageCount: copies?.pageCount ?? 0,
       // Over Print / Export, closing the copies dialog is the way back.
-      backToPrint: fromMenu ? openPrint : () => undefined,
+      backToPrint: fromMenu ? () => void openPrint().catch(loadFailed) : () => undefined,
       title,
       patternId: tab.doc.pattern.id || title,
       defaultFolder: tab.path ? folderOf(tab.path) : null,
@@ -161,9 +183,9 @@ export function printWiring(core: Core): () => void {
       makePdf: (plan) => (copies ? copies.makePdf(plan) : Promise.reject(new Error(core.t('buyers.noPages')))),
       helpUrl: core.remoteConfig?.config().flags.buyerCopies?.helpUrl ?? null,
       openUrl: (url) => void core.services.shell.openUrl(url),
-      saveLogCsv: () => saveCopiesCsv({
+      saveLogCsv: () => output.saveCopiesCsv({
         files: core.services.files, t: core.t, log: core.log,
-        readLog: () => readCopiesLog(core.services.storage, { log: core.log }),
+        readLog: () => buyers.readCopiesLog(core.services.storage, { log: core.log }),
         toast: (toast) => void core.overlays.showToast(toast),
       }),
     };

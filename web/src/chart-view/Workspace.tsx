@@ -1,17 +1,16 @@
 // The document frame: the tab bar over the open tabs and one chart view per
 // chart tab, each with its status bar. It reads the document manager's
 // snapshot and asks it for everything that changes a tab.
-import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import { Suspense, useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import type { Theme } from '../render';
 import { articleAddress, openHelp } from '../help';
-import { StatusBar } from '../status-bar';
 import { TabBar, type TabBarDocuments, type TabBarTab } from '../tabs';
 import type { Density } from '../theme';
 import type { PdfTab } from '../documents/tabs';
-import { ChartView } from './ChartView';
 import type { ChartViewDocuments, ChartViewTab } from './contract';
+import { ChartViewChunk, StatusBarChunk } from './view-module';
 
 type WorkspaceTab = TabBarTab | (ChartViewTab & Extract<TabBarTab, { kind: 'chart' }>);
 
@@ -33,6 +32,10 @@ export interface WorkspaceProps {
   pdf?: (tab: PdfTab, active: boolean) => ReactNode;
   memoryFiles?: boolean;
 }
+
+// The chart view and its status bar come with the first chart tab (view-module.ts).
+const ChartView = ChartViewChunk;
+const StatusBar = StatusBarChunk;
 
 const isChart = (tab: WorkspaceTab | undefined): tab is ChartViewTab & Extract<TabBarTab, { kind: 'chart' }> => tab?.kind === 'chart';
 
@@ -86,20 +89,22 @@ export function Workspace({ core, documents, density, renderTheme, start, notice
       />
       {active?.kind === 'start' && start}
       {pdf && snapshot.tabs.filter((tab): tab is PdfTab => tab.kind === 'pdf').map((tab) => pdf(tab, tab.id === snapshot.activeId))}
-      {charts.map((tab) => (
-        <ChartView
-          key={tab.id}
-          core={core}
-          tab={tab}
-          active={tab.id === snapshot.activeId}
-          documents={documents}
-          density={density}
-          renderTheme={renderTheme}
-          labelledBy={`tab-${tab.id}`}
-          notice={notice?.(tab.id)}
-          statusBar={<StatusBar core={core} tabId={tab.id} tab={tab} pattern={tab.doc?.pattern ?? null} onFix={() => focusNotice(tab.id)} />}
-        />
-      ))}
+      <Suspense fallback={null}>
+        {charts.map((tab) => (
+          <ChartView
+            key={tab.id}
+            core={core}
+            tab={tab}
+            active={tab.id === snapshot.activeId}
+            documents={documents}
+            density={density}
+            renderTheme={renderTheme}
+            labelledBy={`tab-${tab.id}`}
+            notice={notice?.(tab.id)}
+            statusBar={<StatusBar core={core} tabId={tab.id} tab={tab} pattern={tab.doc?.pattern ?? null} onFix={() => focusNotice(tab.id)} />}
+          />
+        ))}
+      </Suspense>
     </>
   );
 }

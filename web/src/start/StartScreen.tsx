@@ -1,7 +1,7 @@
 // The start tab: home with its sections, and the new-chart form of a
 // project. It follows the tab's restart counter and the overlays' start
 // intent, and names its step for the tab strip.
-import { useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import { HomePage, type HomeExtras } from './HomePage';
@@ -9,13 +9,17 @@ import { ContinueBlock } from './RecentTiles';
 import { NewChartForm } from './NewChartForm';
 import { isProject } from './new-chart';
 import { CHART_PHOTO_INTENT, HOME, PATTERN_MAKER_INTENT, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
-import { PatternMaker } from '../pattern-maker/PatternMaker';
 import { patternMakerPlaces } from '../remote-config/readers';
-import { PhotoScreen } from '../photo-screens/PhotoScreen';
-import { ChartPhotoScreen } from '../chart-photo/ChartPhotoScreen';
-import { pastedChartOrPicture } from '../chart-photo/pasted';
 import type { ChartSource } from '../chart-photo/sources';
 import './start.css';
+
+// The screens a start step opens are chunks of their own, loaded when the step is taken, so the
+// home page paints without the pattern maker, photo conversion or the chart reader.
+const PatternMaker = lazy(() => import('../pattern-maker/PatternMaker').then((m) => ({ default: m.PatternMaker })));
+const PhotoScreen = lazy(() => import('../photo-screens/PhotoScreen').then((m) => ({ default: m.PhotoScreen })));
+const ChartPhotoScreen = lazy(() => import('../chart-photo/ChartPhotoScreen').then((m) => ({ default: m.ChartPhotoScreen })));
+const pastedChartOrPicture = async (...args: Parameters<typeof import('../chart-photo/pasted').pastedChartOrPicture>) =>
+  (await import('../chart-photo/pasted')).pastedChartOrPicture(...args);
 
 export interface StartScreenProps {
   core: Core;
@@ -122,32 +126,34 @@ export function StartScreen({ core, steps, notice, extras }: StartScreenProps) {
           {...(extras?.onRecovered ? { onRecovered: extras.onRecovered } : {})}
         />
       )}
-      {step.name === 'patternMaker' ? (
-        <PatternMaker
-          key={`${tabId}:pm`}
-          core={core}
-          tabId={tabId}
-          {...(patternMakerCard.current ? { cardId: patternMakerCard.current } : {})}
-          onClose={() => go(step.from)}
-        />
-      ) : step.name === 'chartPhoto' ? (
-        <ChartPhotoScreen key={`${tabId}:chartPhoto:${step.seq}`} core={core} tabId={tabId} source={chartSource.current} onHome={() => go(HOME)} />
-      ) : step.name === 'photo' ? (
-        <PhotoScreen key={`${tabId}:photo:${step.seq}`} core={core} tabId={tabId} portrait={step.portrait} picture={photoPicture.current} onHome={() => go(HOME)} />
-      ) : step.name === 'new' ? (
-        <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />
-      ) : (
-        <HomePage
-          core={core}
-          tabId={tabId}
-          section={step.section}
-          {...(step.templateId ? { templateId: step.templateId } : {})}
-          go={go}
-          cardFocus={cardFocus}
-          moves={moves}
-          {...(extras ? { extras } : {})}
-        />
-      )}
+      <Suspense fallback={null}>
+        {step.name === 'patternMaker' ? (
+          <PatternMaker
+            key={`${tabId}:pm`}
+            core={core}
+            tabId={tabId}
+            {...(patternMakerCard.current ? { cardId: patternMakerCard.current } : {})}
+            onClose={() => go(step.from)}
+          />
+        ) : step.name === 'chartPhoto' ? (
+          <ChartPhotoScreen key={`${tabId}:chartPhoto:${step.seq}`} core={core} tabId={tabId} source={chartSource.current} onHome={() => go(HOME)} />
+        ) : step.name === 'photo' ? (
+          <PhotoScreen key={`${tabId}:photo:${step.seq}`} core={core} tabId={tabId} portrait={step.portrait} picture={photoPicture.current} onHome={() => go(HOME)} />
+        ) : step.name === 'new' ? (
+          <NewChartForm key={`${tabId}:${step.project}`} core={core} project={step.project} tabId={tabId} moves={moves} onHome={() => go(HOME)} />
+        ) : (
+          <HomePage
+            core={core}
+            tabId={tabId}
+            section={step.section}
+            {...(step.templateId ? { templateId: step.templateId } : {})}
+            go={go}
+            cardFocus={cardFocus}
+            moves={moves}
+            {...(extras ? { extras } : {})}
+          />
+        )}
+      </Suspense>
     </div>
   );
 }

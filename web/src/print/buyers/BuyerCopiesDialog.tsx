@@ -15,7 +15,9 @@ import {
 import { deleteCopiesLog } from './copies-log';
 import type { MarkPlan, PreparedBuyerMark } from './mark';
 
-export const BUYER_COPIES_DIALOG = 'buyerCopies';
+import { BUYER_COPIES_DIALOG } from './dialog-kinds';
+
+export { BUYER_COPIES_DIALOG };
 export const BUYER_FILE_EXTENSIONS = ['csv', 'txt', 'tsv'];
 const PLACEMENTS: readonly BuyerMarkPlacement[] = ['bottom', 'firstPage', 'top', 'hidden'];
 /** Order files larger than this are not read. */

@@ -10,7 +10,9 @@ import { MAX_CHECKED_PDF_BYTES } from './find-in-pdf';
 import { decodeGreyPicture } from './find-in-pictures';
 import { checkLeakedFile, leakReport, type LeakReport } from './leak-check';
 
-export const LEAK_CHECK_DIALOG = 'leakCheck';
+import { LEAK_CHECK_DIALOG } from './dialog-kinds';
+
+export { LEAK_CHECK_DIALOG };
 
 export interface LeakCheckDeps {
   files: Pick<FilesService, 'pickFile' | 'read' | 'stat'>;

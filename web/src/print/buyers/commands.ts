@@ -1,6 +1,6 @@
 // The buyer-copy commands of the File menu that stand on their own.
 import type { CommandRecord } from '../../commands';
-import { LEAK_CHECK_DIALOG } from './LeakCheckDialog';
+import { LEAK_CHECK_DIALOG } from './dialog-kinds';
 
 export function leakCheckCommands(overlays: { openDialog(dialog: { kind: string }): void }): CommandRecord[] {
   return [{

@@ -10,6 +10,7 @@ import { CoreProvider } from '../../../src/core-record/core-context';
 import { Root } from '../../../src/app/Root';
 import type { EditorModule } from '../../../src/chart-view';
 import { loadEditorModule } from '../../../src/chart-view/editor-module';
+import { loadChartViewModules } from '../../../src/chart-view/view-module';
 import { createPattern } from '../../../src/core';
 import { Log } from '../../../src/log';
 import { ApiOfflineError } from '../../../src/services/errors';
@@ -76,6 +77,8 @@ const visibleRegions = (root: ParentNode) =>
 
 describe('areas of the window', () => {
   it('each area is marked once, none inside another, and F6 / Shift+F6 walk them in order', async () => {
+    // The chart view is a chunk of its own that the first chart tab loads; here it is in beforehand.
+    await loadChartViewModules();
     await loadEditorModule(async () => ({ ChartEditor: () => <canvas aria-label="editor" tabIndex={0} /> }) as unknown as EditorModule);
     const { core, container } = await mountRoot();
     // The start page: tab bar and workspace.

@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { LayoutStore, StatusStore } from '../../../src/core-record/shell-stores';
 import { Workspace, type EditorModule, type WorkspaceDocuments } from '../../../src/chart-view';
 import { loadEditorModule } from '../../../src/chart-view/editor-module';
+import { loadChartViewModules } from '../../../src/chart-view/view-module';
 import { ChartDocument } from '../../../src/core';
 import { chart } from '../editor/harness';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
@@ -37,6 +38,8 @@ describe('workspace', () => {
     const { core } = await shellCore();
     Object.assign(core, { status: new StatusStore(), layout: new LayoutStore(), log: { error: () => undefined, info: () => undefined } });
     // The editor module resolves to a stand-in so the view draws without a canvas.
+    // The chart view is a chunk of its own that the first chart tab loads; here it is in beforehand.
+    await loadChartViewModules();
     await loadEditorModule(async () => ({ ChartEditor: () => <canvas aria-label="editor" /> }) as unknown as EditorModule);
     const documents = scriptedDocuments();
     const m = mount(core, (

@@ -1,0 +1,38 @@
+// The chart view (with the editor host, garment and lettering behind it) and the status bar under
+// it are chunks of their own, loaded with the first chart tab, so the start screen paints without
+// them. A failed load is forgotten so the next chart tab tries again; once they are in, a view
+// mounted later draws at once instead of waiting a turn.
+import { lazy, type ComponentType } from 'react';
+
+export interface ChartViewModules {
+  ChartView: typeof import('./ChartView').ChartView;
+  StatusBar: typeof import('../status-bar').StatusBar;
+}
+
+let pending: Promise<ChartViewModules> | null = null;
+let loaded: ChartViewModules | null = null;
+
+export function loadChartViewModules(): Promise<ChartViewModules> {
+  if (!pending) {
+    pending = Promise.all([import('./ChartView'), import('../status-bar')]).then(
+      ([view, status]) => (loaded = { ChartView: view.ChartView, StatusBar: status.StatusBar }),
+      (error: unknown) => {
+        pending = null;
+        throw error;
+      },
+    );
+  }
+  return pending;
+}
+
+/** A component of the chunk; when the chunk is already in, the answer is given synchronously so nothing suspends. */
+function part<P extends object>(pick: (modules: ChartViewModules) => ComponentType<P>) {
+  return lazy(() => {
+    const ready = loaded;
+    if (ready) return { then: (done: (value: { default: ComponentType<P> }) => void) => done({ default: pick(ready) }) } as Promise<{ default: ComponentType<P> }>;
+    return loadChartViewModules().then((modules) => ({ default: pick(modules) }));
+  });
+}
+
+export const ChartViewChunk = part((m) => m.ChartView);
+export const StatusBarChunk = part((m) => m.StatusBar);
