@@ -311,6 +311,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       announce: (text) => overlays.announce(text),
       confirmSaveChanges: (items) => overlays.confirmSaveChanges(items),
       confirmCloseUnsaved: (name) => overlays.confirmCloseUnsaved(name),
+      timelapseRecording: () => core.settings.get().timelapseRecording,
     });
     const chartImport = chartImportWiring({
       documents: core.documents,

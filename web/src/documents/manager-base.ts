@@ -8,6 +8,7 @@ import type { Os } from '../services/shellServices';
 import type { Lookup } from '../strings';
 import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
+import { TIMELAPSE_JOURNAL, TimelapseRecorder, decodeJournal, encodeJournal, isEmptyJournal, stripJournal } from '../timelapse';
 import { Chain } from './chain';
 import { patternSnapshot } from './pattern-copy';
 import { garmentDocs, garmentWriteInput, type PieceParts } from './garment-tab';
@@ -61,6 +62,8 @@ export interface DocumentsUi {
   importChartExtensions?: readonly string[];
   importChartPhoto?(path: string, name: string): void;
   importChartPhotoExtensions?: readonly string[];
+  /** The user's time-lapse switch: when off, charts opened from now on record nothing until resumed. */
+  timelapseRecording?(): boolean;
 }
 
 /**
@@ -134,6 +137,10 @@ export interface ChartRuntime {
   exclusiveFirstWrite: boolean;
   /** A garment's pieces after the first: their assets and carried-over entries. */
   garmentParts: Map<string, PieceParts>;
+  /** Keeps the chart's time-lapse journal while it is edited (none for garments yet). */
+  recorder: TimelapseRecorder | null;
+  /** The recorder's journal changed since it was last put among the entries. */
+  journalDirty: boolean;
 }
 
 export const APP_NAME_KEY = '{appName}';
@@ -330,9 +337,11 @@ export class DocumentsBase {
     const runtime = this.runtimes.get(id);
     if (!tab?.doc || !runtime) return null;
     const { pattern } = tab.doc;
-    const bytes = (await this.serializer.serialize({ pattern, assets: runtime.assets, extraEntries: runtime.extraEntries })).bytes;
+    // How the chart was drawn stays with the maker: a report carries the chart, not its journal.
+    const extraEntries = stripJournal(runtime.extraEntries);
+    const bytes = (await this.serializer.serialize({ pattern, assets: runtime.assets, extraEntries })).bytes;
     const hasPictures = runtime.assets.size > 0;
-    const bytesWithoutPictures = hasPictures ? (await this.serializer.serialize({ pattern, extraEntries: runtime.extraEntries })).bytes : bytes;
+    const bytesWithoutPictures = hasPictures ? (await this.serializer.serialize({ pattern, extraEntries })).bytes : bytes;
     return { name: tab.name, bytes, bytesWithoutPictures, hasPictures };
   }
 
@@ -569,8 +578,18 @@ export class DocumentsBase {
       leased: false,
       exclusiveFirstWrite: false,
       garmentParts: new Map(),
+      recorder: null,
+      journalDirty: false,
       ...fields,
     };
+    if (tab.doc && !tab.garment) {
+      runtime.recorder = new TimelapseRecorder(tab.doc, decodeJournal(runtime.extraEntries.get(TIMELAPSE_JOURNAL)), {
+        startPaused: this.ui.timelapseRecording?.() === false,
+        onChange: () => {
+          runtime.journalDirty = true;
+        },
+      });
+    }
     const ends = this.docsOf(tab).map((doc) => doc.subscribe((notices) => this.onDocumentChange(id, notices)));
     runtime.unsubscribe = () => ends.forEach((end) => end());
     if (tab.doc?.readOnly) runtime.scheduler.pause();
@@ -584,6 +603,7 @@ export class DocumentsBase {
     if (!runtime) return;
     runtime.scheduler.dispose();
     runtime.unsubscribe();
+    runtime.recorder?.dispose();
     this.runtimes.delete(id);
   }
 
@@ -651,6 +671,7 @@ export class DocumentsBase {
    * garment tab writes the whole garment, `pattern` being its first piece.
    */
   protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean, tab?: ChartTab): Promise<Uint8Array> {
+    this.journalIntoEntries(runtime);
     const garment = tab?.garment
       ? garmentWriteInput(tab.garment, pattern, runtime, runtime.garmentParts, pattern.meta.updatedAt ?? null)
       : undefined;
@@ -667,6 +688,18 @@ export class DocumentsBase {
       runtime.lastThumbAt = this.now();
     }
     return answer.bytes;
+  }
+
+  /** The recorder is flushed and its journal, when it changed, becomes the chart's journal entry. */
+  protected journalIntoEntries(runtime: ChartRuntime): void {
+    const recorder = runtime.recorder;
+    if (!recorder) return;
+    recorder.flush();
+    if (!runtime.journalDirty) return;
+    runtime.journalDirty = false;
+    const journal = recorder.current;
+    if (isEmptyJournal(journal)) runtime.extraEntries.delete(TIMELAPSE_JOURNAL);
+    else runtime.extraEntries.set(TIMELAPSE_JOURNAL, encodeJournal(journal));
   }
 
   /**

@@ -1,0 +1,7 @@
+/**
+ * Time-lapse videos: the journal a chart keeps of how it came to be, its
+ * recorder, the planner and scenes that turn it into frames, the encoder and
+ * the MP4 writer.
+ */
+export * from './journal';
+export { TimelapseRecorder, type RecorderOptions } from './recorder';
