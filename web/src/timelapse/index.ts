@@ -5,3 +5,4 @@
  */
 export * from './journal';
 export { TimelapseRecorder, type RecorderOptions } from './recorder';
+export { muxMp4, type Mp4Input, type Mp4Sample } from './mp4';
