@@ -6,3 +6,4 @@
 export * from './journal';
 export { TimelapseRecorder, type RecorderOptions } from './recorder';
 export { muxMp4, type Mp4Input, type Mp4Sample } from './mp4';
+export { plan, schedule, regionOrder, type Plan, type PlanChart, type PlanUnit, type Speed, type UnitKind } from './planner';

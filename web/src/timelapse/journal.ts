@@ -51,6 +51,9 @@ export interface LegacyJournal {
 
 export type StoredJournal = TimelapseJournal | LegacyJournal;
 
+/** What the journal needs of a chart. */
+export type JournalChart = Pick<Pattern, 'grid' | 'cells' | 'palette'>;
+
 export function emptyJournal(): TimelapseJournal {
   return { version: 2, start: null, steps: [] };
 }
@@ -91,7 +94,7 @@ export function journalSize(journal: TimelapseJournal): number {
 }
 
 /** A whole-chart step of the chart as it is now, carrying its own keys. */
-export function wholeStepOf(kind: WholeStep['kind'], pattern: Pattern, t: number): WholeStep {
+export function wholeStepOf(kind: WholeStep['kind'], pattern: JournalChart, t: number): WholeStep {
   const { cols, rows, cellAspect } = pattern.grid;
   return { kind, t, cols, rows, cellAspect, palette: structuredClone(pattern.palette), cells: pattern.cells.slice() };
 }
@@ -105,7 +108,7 @@ function isBlank(cells: ArrayLike<number>): boolean {
  * Any stored journal as version 2: none is empty; version 1 becomes one
  * reveal of the chart as it is now (nothing when the chart is empty).
  */
-export function normalizeJournal(stored: StoredJournal | null, pattern: Pattern): TimelapseJournal {
+export function normalizeJournal(stored: StoredJournal | null, pattern: JournalChart): TimelapseJournal {
   if (!stored) return emptyJournal();
   if (stored.version === 2) return stored;
   if (isBlank(pattern.cells)) return emptyJournal();
