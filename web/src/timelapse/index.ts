@@ -22,3 +22,14 @@ export {
   type EncoderChoice,
   type VideoCodecs,
 } from './encoder';
+export {
+  makeChartVideo,
+  startVideoJob,
+  videoJobHandler,
+  type StartVideo,
+  type VideoAnswer,
+  type VideoJob,
+  type VideoJobDeps,
+  type VideoRequest,
+  type VideoWorkerLike,
+} from './video-job';
