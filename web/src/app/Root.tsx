@@ -32,6 +32,8 @@ import { interfaceLocale } from '../editor/yarn-ops';
 import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
 import { PRINT_DIALOG, PrintDialog } from '../print/dialog';
 import { printWiring } from './print-wiring';
+import { timelapseWiring } from './timelapse-wiring';
+import { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps } from '../timelapse';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -246,6 +248,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       about: (props) => <AboutDialog {...props} version={appVersion} />,
       report: (props) => (reports ? <ReportDialog {...props} deps={reports.deps} /> : null),
       [BUYER_COPIES_DIALOG]: (props) => <BuyerCopiesDialog {...props} deps={props.dialog.deps as BuyerCopiesDeps} />,
+      [TIMELAPSE_DIALOG]: (props) => <TimelapseDialog {...props} deps={props.dialog.deps as TimelapseDialogDeps} />,
       [LEAK_CHECK_DIALOG]: (props) => (
         <LeakCheckDialog
           {...props}
@@ -262,7 +265,14 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => core.registry.register(leakCheckCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
   // Print / Export: its command and the dialog over the active chart.
-  useEffect(() => printWiring(core), [core]);
+  useEffect(() => {
+    const timelapse = timelapseWiring(core);
+    const endPrint = printWiring(core, timelapse);
+    return () => {
+      endPrint();
+      timelapse.unregister();
+    };
+  }, [core]);
   // Sharing: its commands and the background sync of the active chart.
   useEffect(() => startSharing(core), [core]);
   useEffect(

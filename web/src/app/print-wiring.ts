@@ -24,7 +24,8 @@ const encodePng = (canvas: CanvasLike) => new Promise<Blob>((resolve, reject) =>
   (canvas as unknown as HTMLCanvasElement).toBlob((blob) => (blob ? resolve(blob) : reject(new Error('The page picture could not be made.'))), 'image/png');
 });
 
-export function printWiring(core: Core): () => void {
+/** `timelapse` adds the dialog's "Time-lapse video…" action while videos are switched on. */
+export function printWiring(core: Core, timelapse?: { open(): void; enabled(): boolean }): () => void {
   const fonts = createPrintFontSet((url) => fetch(url));
   const session = (): PrintSession | null => {
     const tab = activeChart(core.documents);
@@ -85,7 +86,9 @@ export function printWiring(core: Core): () => void {
 
   function openPrint(): void {
     const opened = session();
-    if (opened) core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened });
+    if (opened) {
+      core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened, ...(timelapse?.enabled() ? { openTimelapse: timelapse.open } : {}) });
+    }
   }
 
   // The copies are the chart as Print / Export lays it out with its saved settings; a garment or

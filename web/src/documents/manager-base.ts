@@ -690,6 +690,11 @@ export class DocumentsBase {
     return answer.bytes;
   }
 
+  /** The time-lapse recorder of a chart tab, when it has one. */
+  timelapseRecorder(id: string): TimelapseRecorder | null {
+    return this.runtimes.get(id)?.recorder ?? null;
+  }
+
   /** The recorder is flushed and its journal, when it changed, becomes the chart's journal entry. */
   protected journalIntoEntries(runtime: ChartRuntime): void {
     const recorder = runtime.recorder;

@@ -29,6 +29,7 @@ import { garmentPieceStrings } from './en-garment-pieces';
 import { patternMakerStrings } from './en-pattern-maker';
 import { storeStrings } from './en-store';
 import { buyerStrings } from './en-buyers';
+import { timelapseStrings } from './en-timelapse';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -53,6 +54,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...patternMakerStrings,
   ...storeStrings,
   ...buyerStrings,
+  ...timelapseStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

@@ -33,3 +33,5 @@ export {
   type VideoRequest,
   type VideoWorkerLike,
 } from './video-job';
+export { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps, type TimelapseRecorderView, type TimelapseTuning } from './TimelapseDialog';
+export { timelapseCommands, type TimelapseCommandDeps } from './timelapse-command';

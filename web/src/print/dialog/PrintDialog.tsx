@@ -369,6 +369,8 @@ function Pages({ session }: { session: PrintSession }) {
 export function PrintDialog({ dialog, close }: DialogViewProps) {
   const { t } = useOverlayContext();
   const session = dialog.session as PrintSession;
+  /** The time-lapse video of the same chart, when videos are switched on. */
+  const openTimelapse = typeof dialog.openTimelapse === 'function' ? (dialog.openTimelapse as () => void) : null;
   const state = useStore(session);
   useEffect(() => {
     void session.open();
@@ -403,6 +405,9 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
       buttons={state.status === 'fontsFailed' ? null : (
         <>
           <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
+          {openTimelapse && (
+            <button type="button" className="ql-button" disabled={busy} data-print-action="timelapse" onClick={() => { finish(); openTimelapse(); }}>{t('print.action.timelapse')}</button>
+          )}
           <button type="button" className="ql-button" disabled={!usable} aria-disabled={busy || undefined} data-print-action="print" onClick={() => void session.print()}>{t('print.action.print')}</button>
           <button type="button" className="ql-button ql-button--primary" disabled={!usable} aria-disabled={busy || undefined} data-print-action="pdf" onClick={() => void session.savePdf()}>{t('print.action.pdf')}</button>
         </>
