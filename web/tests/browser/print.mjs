@@ -122,6 +122,30 @@ export async function printTests({ test, eq, seeded }) {
       eq(kept, { cover: false, undo: true });
     });
 
+    await test('the print dialog opens the time-lapse video dialog, whose shape and length the keyboard changes', async () => {
+      await p.evaluate(async () => {
+        const core = await window.__quilloraModules.core();
+        const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
+        tabs.find((t) => t.id === activeId).doc.execute(core.setCells([0, 1, 2], 2));
+      });
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+p');
+      await dialog.waitFor({ timeout: 5000 });
+      await tabTo('[data-print-action="timelapse"]');
+      await p.keyboard.press('Enter');
+      const video = p.locator('[role="dialog"][data-kind="timelapse"]');
+      await video.waitFor({ timeout: 5000 });
+      await p.waitForFunction(() => document.querySelector('[data-kind="timelapse"]')?.textContent.includes('MP4 · 1080 × 1920 · 15 s'), null, { timeout: 10000 });
+      await tabTo('input[name="ql-timelapse-shape"]');
+      await p.keyboard.press('ArrowDown');
+      await p.waitForFunction(() => document.querySelector('[data-kind="timelapse"]')?.textContent.includes('MP4 · 1080 × 1080 · 15 s'), null, { timeout: 10000 });
+      await tabTo('input[name="ql-timelapse-length"]');
+      await p.keyboard.press('ArrowUp');
+      await p.waitForFunction(() => document.querySelector('[data-kind="timelapse"]')?.textContent.includes('MP4 · 1080 × 1080 · 10 s'), null, { timeout: 10000 });
+      await p.keyboard.press('Escape');
+      await video.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
     await test('a garment prints all its pieces, prepared by the worker, once the whole garment is chosen by the arrow keys', async () => {
       await p.evaluate(async () => {
         const core = await window.__quilloraModules.core();
