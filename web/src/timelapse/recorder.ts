@@ -96,6 +96,8 @@ export class TimelapseRecorder {
   private flushScheduled = false;
   private base: Base | null = null;
   private lastPaletteText: string | null = null;
+  /** An edit since the last comparison may have touched the palette. */
+  private paletteTouched = true;
   /** Recording began in this flush: the journal's start (and reveal) are news even with no further step. */
   private startedNow = false;
   private readonly maxBytes: number;
@@ -157,6 +159,7 @@ export class TimelapseRecorder {
       }
     }
     if (!cells && notices.some((n) => n.kind === 'layers')) full = true;
+    if (full || notices.some((n) => n.kind === 'palette')) this.paletteTouched = true;
     if (full) this.pending = 'full';
     if (!this.flushScheduled) {
       this.flushScheduled = true;
@@ -342,15 +345,20 @@ export class TimelapseRecorder {
     }
     const steps: JournalStep[] = [];
     let full = rects === null;
-    const paletteText = JSON.stringify(palette);
-    if (paletteText !== this.lastPaletteText) {
-      this.lastPaletteText = paletteText;
-      if (this.resolveKeys(palette)) full = true;
-    }
-    const shown = this.shownPalette(palette);
-    if (!samePalette(shown, replay.palette)) {
-      steps.push({ kind: 'palette', t, palette: shown });
-      replay.palette = shown;
+    // The palette is compared only when an edit may have touched it, or in a full comparison.
+    const paletteDue = full || this.paletteTouched || this.lastPaletteText === null;
+    this.paletteTouched = false;
+    if (paletteDue) {
+      const paletteText = JSON.stringify(palette);
+      if (paletteText !== this.lastPaletteText) {
+        this.lastPaletteText = paletteText;
+        if (this.resolveKeys(palette)) full = true;
+      }
+      const shown = this.shownPalette(palette);
+      if (!samePalette(shown, replay.palette)) {
+        steps.push({ kind: 'palette', t, palette: shown });
+        replay.palette = shown;
+      }
     }
     const changes: [number, number][] = [];
     const visit = (i: number): void => {
@@ -376,8 +384,9 @@ export class TimelapseRecorder {
     }
     const step: CellsStep = { kind: 'cells', t, changes };
     steps.push(step);
-    const after = this.shownPalette(palette);
-    if (!samePalette(after, replay.palette)) {
+    // Only colours the chart no longer lists can leave the shown palette as their squares change.
+    const after = replay.palette.length > palette.length || paletteDue ? this.shownPalette(palette) : replay.palette;
+    if (after !== replay.palette && !samePalette(after, replay.palette)) {
       steps.push({ kind: 'palette', t, palette: after });
       replay.palette = after;
     }
