@@ -5,6 +5,7 @@ import { DialogFrame, useOverlayContext, type DialogViewProps } from '../overlay
 import { ChartScene, frameSize, type RgbaImage, type SceneChart, type SceneFonts, type VideoLook, type VideoOptions, type VideoShape } from './chart-scene';
 import { EncodeCancelled, EncoderUnavailable } from './encoder';
 import { isEmptyJournal, type TimelapseJournal } from './journal';
+import { productLogos } from './product-logos';
 import type { StartVideo, VideoJob } from './video-job';
 
 export const TIMELAPSE_DIALOG = 'timelapse';
@@ -80,6 +81,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
   const [position, setPosition] = useState(0);
   const canvas = useRef<HTMLCanvasElement | null>(null);
   const chart = useMemo(() => deps.chart(), [deps]);
+  const logos = useMemo(() => productLogos(), []);
   const full = frameSize(shape);
   const fps = tuning.defaultFps;
 
@@ -93,7 +95,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
     endCardSeconds: tuning.endCardSeconds,
     quilloraCardSeconds: tuning.quilloraCardSeconds,
     importRevealSeconds: tuning.importRevealSeconds,
-    quilloraLogos: null,
+    quilloraLogos: logos,
     brand: brandOn ? deps.brand : null,
     previewLabel: label ? t('timelapse.caption') : '',
     bitrate: tuning.bitrate,

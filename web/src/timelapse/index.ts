@@ -35,3 +35,4 @@ export {
 } from './video-job';
 export { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps, type TimelapseRecorderView, type TimelapseTuning } from './TimelapseDialog';
 export { timelapseCommands, type TimelapseCommandDeps } from './timelapse-command';
+export { productLogos } from './product-logos';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PaletteEntry } from '../../../src/core';
-import { ChartScene, logoVariantFor, type JournalStep, type RgbaImage, type SceneChart, type TimelapseJournal, type VideoOptions } from '../../../src/timelapse';
+import { ChartScene, logoVariantFor, productLogos, type JournalStep, type RgbaImage, type SceneChart, type TimelapseJournal, type VideoOptions } from '../../../src/timelapse';
 
 const palette: PaletteEntry[] = [
   { key: 1, name: 'Red', abbrev: 'A', rgb: { r: 200, g: 0, b: 0 }, symbolId: '', order: 0 },
@@ -69,6 +69,14 @@ describe('chart scene', () => {
     expect(first[0]).toBeLessThan(236);
     expect(first[0]).toBeGreaterThan(200);
     expect(centre(scene.times.reveal)).toEqual([200, 0, 0]);
+  });
+
+  it('ends on the product card, drawn from the program\'s mark in the colour variant on the light background', () => {
+    const scene = new ChartScene(chart(), journal(strokes(5)), options({ previewScale: 0.5, quilloraLogos: productLogos(4) }));
+    const last = scene.frame(scene.frameCount - 1).data;
+    let accent = 0;
+    for (let i = 0; i < last.length; i += 4) if (last[i] === 178 && last[i + 1] === 58 && last[i + 2] === 38) accent++;
+    expect(accent).toBeGreaterThan(100);
   });
 
   it('chooses the product logo from the background colour', () => {
