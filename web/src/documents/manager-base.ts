@@ -137,10 +137,10 @@ export interface ChartRuntime {
   exclusiveFirstWrite: boolean;
   /** A garment's pieces after the first: their assets and carried-over entries. */
   garmentParts: Map<string, PieceParts>;
-  /** Keeps the chart's time-lapse journal while it is edited (none for garments yet). */
-  recorder: TimelapseRecorder | null;
-  /** The recorder's journal changed since it was last put among the entries. */
-  journalDirty: boolean;
+  /** Keep the time-lapse journals while the chart is edited: one for a chart, one per piece of a garment (by piece key; "" for a chart). */
+  recorders: Map<string, TimelapseRecorder>;
+  /** The recorders whose journal changed since it was last put among the entries. */
+  journalsDirty: Set<string>;
 }
 
 export const APP_NAME_KEY = '{appName}';
@@ -578,18 +578,24 @@ export class DocumentsBase {
       leased: false,
       exclusiveFirstWrite: false,
       garmentParts: new Map(),
-      recorder: null,
-      journalDirty: false,
+      recorders: new Map(),
+      journalsDirty: new Set(),
       ...fields,
     };
-    if (tab.doc && !tab.garment) {
-      runtime.recorder = new TimelapseRecorder(tab.doc, decodeJournal(runtime.extraEntries.get(TIMELAPSE_JOURNAL)), {
-        startPaused: this.ui.timelapseRecording?.() === false,
-        onChange: () => {
-          runtime.journalDirty = true;
-        },
+    const record = (key: string, doc: ChartDocument, entries: ReadonlyMap<string, Uint8Array> | undefined) => {
+      runtime.recorders.set(
+        key,
+        new TimelapseRecorder(doc, decodeJournal(entries?.get(TIMELAPSE_JOURNAL)), {
+          startPaused: this.ui.timelapseRecording?.() === false,
+          onChange: () => void runtime.journalsDirty.add(key),
+        }),
+      );
+    };
+    if (tab.garment) {
+      tab.garment.pieces.forEach((piece, i) => {
+        if (piece.doc) record(piece.key, piece.doc, i === 0 ? runtime.extraEntries : runtime.garmentParts.get(piece.key)?.extraEntries);
       });
-    }
+    } else if (tab.doc) record('', tab.doc, runtime.extraEntries);
     const ends = this.docsOf(tab).map((doc) => doc.subscribe((notices) => this.onDocumentChange(id, notices)));
     runtime.unsubscribe = () => ends.forEach((end) => end());
     if (tab.doc?.readOnly) runtime.scheduler.pause();
@@ -603,7 +609,7 @@ export class DocumentsBase {
     if (!runtime) return;
     runtime.scheduler.dispose();
     runtime.unsubscribe();
-    runtime.recorder?.dispose();
+    for (const recorder of runtime.recorders.values()) recorder.dispose();
     this.runtimes.delete(id);
   }
 
@@ -671,7 +677,7 @@ export class DocumentsBase {
    * garment tab writes the whole garment, `pattern` being its first piece.
    */
   protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean, tab?: ChartTab): Promise<Uint8Array> {
-    this.journalIntoEntries(runtime);
+    this.journalIntoEntries(runtime, tab);
     const garment = tab?.garment
       ? garmentWriteInput(tab.garment, pattern, runtime, runtime.garmentParts, pattern.meta.updatedAt ?? null)
       : undefined;
@@ -690,21 +696,27 @@ export class DocumentsBase {
     return answer.bytes;
   }
 
-  /** The time-lapse recorder of a chart tab, when it has one. */
+  /** The time-lapse recorder of a chart tab (of a garment's active piece), when it has one. */
   timelapseRecorder(id: string): TimelapseRecorder | null {
-    return this.runtimes.get(id)?.recorder ?? null;
+    const recorders = this.runtimes.get(id)?.recorders;
+    const tab = this.chartTab(id);
+    return recorders?.get(tab?.garment ? tab.garment.active : '') ?? null;
   }
 
-  /** The recorder is flushed and its journal, when it changed, becomes the chart's journal entry. */
-  protected journalIntoEntries(runtime: ChartRuntime): void {
-    const recorder = runtime.recorder;
-    if (!recorder) return;
-    recorder.flush();
-    if (!runtime.journalDirty) return;
-    runtime.journalDirty = false;
-    const journal = recorder.current;
-    if (isEmptyJournal(journal)) runtime.extraEntries.delete(TIMELAPSE_JOURNAL);
-    else runtime.extraEntries.set(TIMELAPSE_JOURNAL, encodeJournal(journal));
+  /** The recorders are flushed and each changed journal becomes its chart's (or piece's) journal entry. */
+  protected journalIntoEntries(runtime: ChartRuntime, tab?: ChartTab): void {
+    for (const [key, recorder] of runtime.recorders) {
+      recorder.flush();
+      if (!runtime.journalsDirty.has(key)) continue;
+      const index = tab?.garment ? tab.garment.pieces.findIndex((p) => p.key === key) : key === '' ? 0 : -1;
+      const entries = index === 0 ? runtime.extraEntries : index > 0 ? runtime.garmentParts.get(key)?.extraEntries : undefined;
+      // A piece this save cannot place keeps its news for the next one.
+      if (!entries) continue;
+      runtime.journalsDirty.delete(key);
+      const journal = recorder.current;
+      if (isEmptyJournal(journal)) entries.delete(TIMELAPSE_JOURNAL);
+      else entries.set(TIMELAPSE_JOURNAL, encodeJournal(journal));
+    }
   }
 
   /**

@@ -145,7 +145,7 @@ export class DocumentsOpening extends DocumentsBase {
       runtime.assets = read.assets;
       runtime.extraEntries = read.extraEntries;
       // The open chart's own journal recorded the change; it replaces the one read in.
-      runtime.journalDirty = true;
+      for (const key of runtime.recorders.keys()) runtime.journalsDirty.add(key);
       if (read.thumbnail) runtime.thumbnail = read.thumbnail;
       runtime.recoveredUnsaved = true;
       runtime.recoveryDirty = true;

@@ -571,7 +571,7 @@ export class DocumentsSaving extends DocumentsOpening {
           runtime.assets = read.assets;
           runtime.extraEntries = read.extraEntries;
           // The open chart's own journal recorded the change; it replaces the one read in.
-          runtime.journalDirty = true;
+          for (const key of runtime.recorders.keys()) runtime.journalsDirty.add(key);
           runtime.thumbnail = read.thumbnail;
           loadedRevisions = [doc.revision];
         } catch (err) {
