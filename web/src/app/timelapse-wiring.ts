@@ -6,12 +6,14 @@ import { exportToChosenFile } from '../documents/export-to-file';
 import type { Core } from '../core-record/core';
 import { createPrintFontSet } from '../print';
 import { timelapseSettings } from '../remote-config/readers';
+import { decodeInPage, loadLogo } from '../settings-dialog';
 import {
   TIMELAPSE_DIALOG,
   platformCodecs,
   probeEncoder,
   startVideoJob,
   timelapseCommands,
+  type RgbaImage,
   type SceneFonts,
   type TimelapseDialogDeps,
   type VideoWorkerLike,
@@ -35,12 +37,31 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
   const loadFonts = () => (fonts ??= fontSet.load().then((f) => ({ sans: f.sans, sansBold: f.sansBold })).catch(() => ((fonts = null), null)));
   const enabled = () => timelapseSettings(core.remoteConfig.config()).enabled;
 
-  const open = (): void => {
+  /** The brand's logo as an RGBA picture for the end card; null without one or when it cannot be read. */
+  const brandLogo = async (): Promise<RgbaImage | null> => {
+    const decoded = await loadLogo(core.settings.get().brand.logo, null, {
+      decode: decodeInPage,
+      readBytes: (root, path) => core.services.storage.readBytes(root, path),
+      onUnreadable: () => core.log.warn('video.logoUnreadable'),
+    }).catch(() => null);
+    if (!decoded?.picture || decoded.width < 1 || decoded.height < 1) return null;
+    const canvas = document.createElement('canvas');
+    canvas.width = decoded.width;
+    canvas.height = decoded.height;
+    const ctx = canvas.getContext('2d');
+    if (!ctx) return null;
+    ctx.drawImage(decoded.picture, 0, 0, decoded.width, decoded.height);
+    const { data } = ctx.getImageData(0, 0, decoded.width, decoded.height);
+    return { width: decoded.width, height: decoded.height, data };
+  };
+
+  const open = async (): Promise<void> => {
     const tab = activeChart(core.documents);
     const doc = tab?.doc;
     if (!tab || !doc) return;
     const tuning = timelapseSettings(core.remoteConfig.config());
     const brand = core.settings.get().brand;
+    const logo = brand.logo ? await brandLogo() : null;
     const deps: TimelapseDialogDeps = {
       chart: () => {
         const p = doc.pattern;
@@ -49,7 +70,7 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
       recorder: core.documents.timelapseRecorder(tab.id),
       patternName: doc.pattern.meta.title?.trim() || tab.name,
       tuning: { ...tuning, quilloraCardSeconds: tuning.quilloraCardSeconds ?? 1.5, importRevealSeconds: tuning.importRevealSeconds ?? 1.5 },
-      brand: brand.businessName.trim() ? { businessName: brand.businessName, logo: null } : null,
+      brand: brand.businessName.trim() || logo ? { businessName: brand.businessName, logo } : null,
       fonts: loadFonts,
       probe: async (o) => {
         startMediaStack();
@@ -72,7 +93,7 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
   };
 
   const unregister = core.registry.register(
-    timelapseCommands({ enabled, hasChart: () => activeChart(core.documents) !== null, open }),
+    timelapseCommands({ enabled, hasChart: () => activeChart(core.documents) !== null, open: () => void open() }),
   );
-  return { unregister, open, enabled };
+  return { unregister, open: () => void open(), enabled };
 }
