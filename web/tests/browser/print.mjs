@@ -165,10 +165,32 @@ export async function printTests({ test, eq, seeded }) {
         const stream = probe.streams[0];
         eq([stream.codec_name, stream.width, stream.height, Number(stream.nb_read_frames)], ['h264', 1080, 1080, planned], 'video stream');
         eq(Math.abs(Number(probe.format.duration) - planned / 30) < 0.05, true, 'length');
+        // The first frame carries the "Digital preview" tag at the bottom left, drawn with the print fonts the worker loaded.
+        const first = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vframes', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 8 << 20 });
+        const at = (x, y) => [...first.subarray((y * 1080 + x) * 3, (y * 1080 + x) * 3 + 3)];
+        const [r, g, b] = at(45, 1020);
+        eq([Math.abs(r - 249) < 6, Math.abs(g - 247) < 6, Math.abs(b - 242) < 6], [true, true, true], `caption tag ${[r, g, b]}`);
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
       // The saved video leaves the dialog open; from its Save button, Escape closes it.
+      await tabTo('[data-kind="timelapse"] button.ql-button--primary');
+      await p.keyboard.press('Escape');
+      await video.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
+    await test('File ▸ Time-lapse video… opens the same dialog from the keyboard', async () => {
+      await p.locator('body').focus();
+      await p.keyboard.press('Alt+f');
+      await p.waitForSelector('[role="menu"][aria-label="File"]');
+      for (let i = 0; i < 30; i++) {
+        if ((await p.evaluate(() => document.activeElement?.textContent ?? '')).startsWith('Time-lapse video…')) break;
+        await p.keyboard.press('ArrowDown');
+      }
+      await p.keyboard.press('Enter');
+      const video = p.locator('[role="dialog"][data-kind="timelapse"]');
+      await video.waitFor({ timeout: 5000 });
+      eq(await video.locator('.ql-dialog__title').textContent(), 'Time-lapse video');
       await tabTo('[data-kind="timelapse"] button.ql-button--primary');
       await p.keyboard.press('Escape');
       await video.waitFor({ state: 'detached', timeout: 5000 });
