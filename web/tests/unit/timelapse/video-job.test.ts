@@ -97,3 +97,21 @@ describe('video job', () => {
     await expect(job.result).rejects.toBeInstanceOf(EncodeCancelled);
   });
 });
+
+describe('the time-lapse command', () => {
+  it('is hidden while the remote switch is off and needs a chart', async () => {
+    const { timelapseCommands } = await import('../../../src/timelapse');
+    let enabled = false;
+    let chart = true;
+    let opened = 0;
+    const [command] = timelapseCommands({ enabled: () => enabled, hasChart: () => chart, open: () => void opened++ });
+    expect([command!.id, command!.labelKey, command!.isVisible!(), command!.isEnabled!()]).toEqual(['file.timelapse', 'cmd.timelapse', false, false]);
+    command!.run();
+    enabled = true;
+    chart = false;
+    expect([command!.isVisible!(), command!.isEnabled!(), command!.disabledReasonKey!()]).toEqual([true, false, 'shell.disabled.noChart']);
+    chart = true;
+    command!.run();
+    expect(opened).toBe(1);
+  });
+});
