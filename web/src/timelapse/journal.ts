@@ -3,7 +3,7 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { chartLimits, type PaletteEntry, type Pattern } from '../core';
+import { chartLimits, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -171,10 +171,14 @@ const isKey = (v: unknown): v is number => isInt(v) && v >= 0 && v <= chartLimit
 const isCount = (v: unknown): v is number => isInt(v) && v >= 0;
 const timeOf = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
 
-/** A palette list whose entries are records with keys a square can hold. */
+/** A palette list of entries a chart could hold (the frames draw their colours). */
 function paletteOf(v: unknown): PaletteEntry[] | null {
   if (!Array.isArray(v) || v.length > chartLimits.maxPaletteEntries) return null;
-  for (const e of v) if (!isObject(e) || !isKey(e.key)) return null;
+  try {
+    for (const e of v) validatePaletteEntry(e);
+  } catch {
+    return null;
+  }
   return v as PaletteEntry[];
 }
 

@@ -44,6 +44,7 @@ describe('journal stored form', () => {
     ['a square outside the grid', bytes({ version: 2, start, steps: [{ kind: 'cells', t: 1, changes: [[4, 1]] }] }), 1],
     ['a key above 65,535', bytes({ version: 2, start, steps: [{ kind: 'cells', t: 1, changes: [[0, 65536]] }] }), 1],
     ['a palette key above 65,535', bytes({ version: 2, start, steps: [{ kind: 'palette', t: 1, palette: [{ key: 70000 }] }] }), 1],
+    ['a colour without its colour value', bytes({ version: 2, start, steps: [{ kind: 'palette', t: 1, palette: [{ key: 1, name: 'A', abbrev: '', symbolId: '', order: 0 }] }] }), 1],
     ['a grid past the chart limit', bytes({ version: 2, start, steps: [whole({ cols: 100000, rows: 100000, rle: [1, 1e10] })] }), 1],
     ['a start past the chart limit', bytes({ version: 2, start: { ...start, cols: 2001 }, steps: [] }), 1],
     ['an unknown kind', bytes({ version: 2, start, steps: [{ kind: '__proto__', t: 1 }] }), 1],
