@@ -36,3 +36,4 @@ export {
 export { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps, type TimelapseRecorderView, type TimelapseTuning } from './TimelapseDialog';
 export { timelapseCommands, type TimelapseCommandDeps } from './timelapse-command';
 export { productLogos } from './product-logos';
+export { fillWindows, fitCamera, garmentTimes, rowsDone, shelfLayout, type Box, type FillWindow, type GarmentTimes } from './garment-plan';
