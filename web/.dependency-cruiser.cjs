@@ -38,6 +38,8 @@ const LAYERS = [
       'pdf',
       // Sharing a chart: its snapshot, the sharing service's client, the share records and the QR code.
       'share',
+      // Time-lapse videos: the journal and its recorder, planning, frames, encoding and the MP4 writer.
+      'timelapse',
     ],
   },
   // The screens and their parts: the editor, the start screen, menus, tabs

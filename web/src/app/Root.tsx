@@ -41,6 +41,8 @@ import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
 import { storeWiring } from './store-wiring';
 import { STORE_DIALOG, StoreDialog } from '../store/pages';
+import { timelapseWiring } from './timelapse-wiring';
+import { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps } from '../timelapse';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -278,6 +280,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       [OTHER_SIZES_DIALOG]: OtherSizesDialog,
       [SHOP_PICTURES_DIALOG]: ShopPicturesDialog,
       [BUYER_COPIES_DIALOG]: (props) => <BuyerCopiesDialog {...props} deps={props.dialog.deps as BuyerCopiesDeps} />,
+      [TIMELAPSE_DIALOG]: (props) => <TimelapseDialog {...props} deps={props.dialog.deps as TimelapseDialogDeps} />,
       [LEAK_CHECK_DIALOG]: (props) => (
         <LeakCheckDialog
           {...props}
@@ -294,7 +297,14 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => core.registry.register(leakCheckCommands(core.overlays)), [core]);
   useEffect(() => core.registry.register(startCommands(core, () => navigator.clipboard)), [core]);
   // Print / Export: its command and the dialog over the active chart.
-  useEffect(() => printWiring(core), [core]);
+  useEffect(() => {
+    const timelapse = timelapseWiring(core);
+    const endPrint = printWiring(core, timelapse);
+    return () => {
+      endPrint();
+      timelapse.unregister();
+    };
+  }, [core]);
   // The store: its command and dialog.
   useEffect(() => storeWiring(core), [core]);
   useEffect(() => sizesWiring(core), [core]);
@@ -347,6 +357,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       announce: (text) => overlays.announce(text),
       confirmSaveChanges: (items) => overlays.confirmSaveChanges(items),
       confirmCloseUnsaved: (name) => overlays.confirmCloseUnsaved(name),
+      timelapseRecording: () => core.settings.get().timelapseRecording,
     });
     const chartImport = chartImportWiring({
       documents: core.documents,

@@ -55,7 +55,8 @@ export function printColorways(pattern: Pattern, originalName: string): PrintCol
 
 const loadPrint = () => Promise.all([import('../print'), import('../print/dialog')]);
 
-export function printWiring(core: Core): () => void {
+/** `timelapse` adds the dialog's "Time-lapse video…" action while videos are switched on. */
+export function printWiring(core: Core, timelapse?: { open(): void; enabled(): boolean }): () => void {
   let fonts: ReturnType<typeof import('../print').createPrintFontSet> | null = null;
   const session = async (): Promise<PrintSession | null> => {
     if (!activeChart(core.documents)?.doc) return null;
@@ -145,7 +146,10 @@ export function printWiring(core: Core): () => void {
     if (!opened) return;
     const buyers = await import('../print/buyers');
     const output = await import('../print/output');
-    core.overlays.openDialog({ kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false, buyers, output) });
+    core.overlays.openDialog({
+      kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false, buyers, output),
+      ...(timelapse?.enabled() ? { openTimelapse: timelapse.open } : {}),
+    });
   }
 
   // From the File menu the copies are the chart as Print / Export lays it out with its saved settings;

@@ -8,6 +8,7 @@ import type { Os } from '../services/shellServices';
 import type { Lookup } from '../strings';
 import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
+import { TIMELAPSE_JOURNAL, TimelapseRecorder, decodeJournal, encodeJournal, isEmptyJournal, stripJournal } from '../timelapse';
 import { Chain } from './chain';
 import { patternSnapshot } from './pattern-copy';
 import { garmentDocs, garmentWriteInput, type PieceParts } from './garment-tab';
@@ -61,6 +62,8 @@ export interface DocumentsUi {
   importChartExtensions?: readonly string[];
   importChartPhoto?(path: string, name: string): void;
   importChartPhotoExtensions?: readonly string[];
+  /** The user's time-lapse switch: when off, charts opened from now on record nothing until resumed. */
+  timelapseRecording?(): boolean;
 }
 
 /**
@@ -134,6 +137,10 @@ export interface ChartRuntime {
   exclusiveFirstWrite: boolean;
   /** A garment's pieces after the first: their assets and carried-over entries. */
   garmentParts: Map<string, PieceParts>;
+  /** Keep the time-lapse journals while the chart is edited: one for a chart, one per piece of a garment (by piece key; "" for a chart). */
+  recorders: Map<string, TimelapseRecorder>;
+  /** The recorders whose journal changed since it was last put among the entries. */
+  journalsDirty: Set<string>;
 }
 
 export const APP_NAME_KEY = '{appName}';
@@ -330,9 +337,11 @@ export class DocumentsBase {
     const runtime = this.runtimes.get(id);
     if (!tab?.doc || !runtime) return null;
     const { pattern } = tab.doc;
-    const bytes = (await this.serializer.serialize({ pattern, assets: runtime.assets, extraEntries: runtime.extraEntries })).bytes;
+    // How the chart was drawn stays with the maker: a report carries the chart, not its journal.
+    const extraEntries = stripJournal(runtime.extraEntries);
+    const bytes = (await this.serializer.serialize({ pattern, assets: runtime.assets, extraEntries })).bytes;
     const hasPictures = runtime.assets.size > 0;
-    const bytesWithoutPictures = hasPictures ? (await this.serializer.serialize({ pattern, extraEntries: runtime.extraEntries })).bytes : bytes;
+    const bytesWithoutPictures = hasPictures ? (await this.serializer.serialize({ pattern, extraEntries })).bytes : bytes;
     return { name: tab.name, bytes, bytesWithoutPictures, hasPictures };
   }
 
@@ -569,8 +578,24 @@ export class DocumentsBase {
       leased: false,
       exclusiveFirstWrite: false,
       garmentParts: new Map(),
+      recorders: new Map(),
+      journalsDirty: new Set(),
       ...fields,
     };
+    const record = (key: string, doc: ChartDocument, entries: ReadonlyMap<string, Uint8Array> | undefined) => {
+      runtime.recorders.set(
+        key,
+        new TimelapseRecorder(doc, decodeJournal(entries?.get(TIMELAPSE_JOURNAL)), {
+          startPaused: this.ui.timelapseRecording?.() === false,
+          onChange: () => void runtime.journalsDirty.add(key),
+        }),
+      );
+    };
+    if (tab.garment) {
+      tab.garment.pieces.forEach((piece, i) => {
+        if (piece.doc) record(piece.key, piece.doc, i === 0 ? runtime.extraEntries : runtime.garmentParts.get(piece.key)?.extraEntries);
+      });
+    } else if (tab.doc) record('', tab.doc, runtime.extraEntries);
     const ends = this.docsOf(tab).map((doc) => doc.subscribe((notices) => this.onDocumentChange(id, notices)));
     runtime.unsubscribe = () => ends.forEach((end) => end());
     if (tab.doc?.readOnly) runtime.scheduler.pause();
@@ -584,6 +609,7 @@ export class DocumentsBase {
     if (!runtime) return;
     runtime.scheduler.dispose();
     runtime.unsubscribe();
+    for (const recorder of runtime.recorders.values()) recorder.dispose();
     this.runtimes.delete(id);
   }
 
@@ -651,6 +677,7 @@ export class DocumentsBase {
    * garment tab writes the whole garment, `pattern` being its first piece.
    */
   protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean, tab?: ChartTab): Promise<Uint8Array> {
+    this.journalIntoEntries(runtime, tab);
     const garment = tab?.garment
       ? garmentWriteInput(tab.garment, pattern, runtime, runtime.garmentParts, pattern.meta.updatedAt ?? null)
       : undefined;
@@ -667,6 +694,29 @@ export class DocumentsBase {
       runtime.lastThumbAt = this.now();
     }
     return answer.bytes;
+  }
+
+  /** The time-lapse recorder of a chart tab (of a garment's active piece), when it has one. */
+  timelapseRecorder(id: string): TimelapseRecorder | null {
+    const recorders = this.runtimes.get(id)?.recorders;
+    const tab = this.chartTab(id);
+    return recorders?.get(tab?.garment ? tab.garment.active : '') ?? null;
+  }
+
+  /** The recorders are flushed and each changed journal becomes its chart's (or piece's) journal entry. */
+  protected journalIntoEntries(runtime: ChartRuntime, tab?: ChartTab): void {
+    for (const [key, recorder] of runtime.recorders) {
+      recorder.flush();
+      if (!runtime.journalsDirty.has(key)) continue;
+      const index = tab?.garment ? tab.garment.pieces.findIndex((p) => p.key === key) : key === '' ? 0 : -1;
+      const entries = index === 0 ? runtime.extraEntries : index > 0 ? runtime.garmentParts.get(key)?.extraEntries : undefined;
+      // A piece this save cannot place keeps its news for the next one.
+      if (!entries) continue;
+      runtime.journalsDirty.delete(key);
+      const journal = recorder.current;
+      if (isEmptyJournal(journal)) entries.delete(TIMELAPSE_JOURNAL);
+      else entries.set(TIMELAPSE_JOURNAL, encodeJournal(journal));
+    }
   }
 
   /**

@@ -10,9 +10,10 @@ import { lexicalPath, samePath } from './file-key';
 import { DocumentsBase, pngDataUrl, savedInfo } from './manager-base';
 import { patternCopy } from './pattern-copy';
 import { replaceContent } from './replace-content';
+import { stripJournal } from '../timelapse';
 import type { ChartTab, OpenFailReason, PdfTab, ReadOnlyReason, StartTab } from './tabs';
 
-export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
+export { TIMELAPSE_JOURNAL } from '../timelapse';
 export const MAX_STORE_PATTERN_BYTES = 134_217_728;
 
 export interface OpenOptions {
@@ -60,12 +61,6 @@ export function isBlankPattern(pattern: Pattern): boolean {
   const first = cells[0];
   for (let i = 1; i < cells.length; i++) if (cells[i] !== first) return false;
   return true;
-}
-
-function withoutJournal(entries: ReadonlyMap<string, Uint8Array>): Map<string, Uint8Array> {
-  const out = new Map<string, Uint8Array>();
-  for (const [name, bytes] of entries) if (name !== TIMELAPSE_JOURNAL) out.set(name, bytes.slice());
-  return out;
 }
 
 function copyEntries(entries: ReadonlyMap<string, Uint8Array> | undefined): Map<string, Uint8Array> {
@@ -149,6 +144,8 @@ export class DocumentsOpening extends DocumentsBase {
       tab.doc.execute(replaceContent('recover', this.t('recovery.restored'), read.pattern));
       runtime.assets = read.assets;
       runtime.extraEntries = read.extraEntries;
+      // The open chart's own journal recorded the change; it replaces the one read in.
+      for (const key of runtime.recorders.keys()) runtime.journalsDirty.add(key);
       if (read.thumbnail) runtime.thumbnail = read.thumbnail;
       runtime.recoveredUnsaved = true;
       runtime.recoveryDirty = true;
@@ -571,7 +568,7 @@ export class DocumentsOpening extends DocumentsBase {
       // A garment is copied whole, each piece with its own pictures and entries.
       const partsOf = (key: string, index: number) => {
         const own = index === 0 ? runtime : runtime.garmentParts.get(key);
-        return { assets: copyEntries(own?.assets), extraEntries: withoutJournal(own?.extraEntries ?? new Map()) };
+        return { assets: copyEntries(own?.assets), extraEntries: stripJournal(own?.extraEntries ?? new Map()) };
       };
       const copy = garmentCopy(tab.garment, partsOf, this.newId());
       return this.createChart({
@@ -593,7 +590,7 @@ export class DocumentsOpening extends DocumentsBase {
       numbered: false,
       newPattern: false,
       assets: runtime.assets,
-      extraEntries: withoutJournal(runtime.extraEntries),
+      extraEntries: stripJournal(runtime.extraEntries),
       thumbnail: runtime.thumbnail,
     });
   }
@@ -607,7 +604,7 @@ export class DocumentsOpening extends DocumentsBase {
       pattern: patternCopy(tab.doc.pattern),
       thumbnail: runtime.thumbnail,
       assets: withAssets ? runtime.assets : new Map(),
-      extraEntries: withoutJournal(runtime.extraEntries),
+      extraEntries: stripJournal(runtime.extraEntries),
     });
     return bytes;
   }

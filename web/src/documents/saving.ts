@@ -570,6 +570,8 @@ export class DocumentsSaving extends DocumentsOpening {
           doc.execute(replaceContent('loadOther', this.t('documents.conflict.loadOther'), read.pattern));
           runtime.assets = read.assets;
           runtime.extraEntries = read.extraEntries;
+          // The open chart's own journal recorded the change; it replaces the one read in.
+          for (const key of runtime.recorders.keys()) runtime.journalsDirty.add(key);
           runtime.thumbnail = read.thumbnail;
           loadedRevisions = [doc.revision];
         } catch (err) {

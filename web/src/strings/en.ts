@@ -30,6 +30,7 @@ import { patternMakerStrings } from './en-pattern-maker';
 import { storeStrings } from './en-store';
 import { buyerStrings } from './en-buyers';
 import { exportStrings } from './en-exports';
+import { timelapseStrings } from './en-timelapse';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...appStrings,
@@ -55,6 +56,7 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...storeStrings,
   ...buyerStrings,
   ...exportStrings,
+  ...timelapseStrings,
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",

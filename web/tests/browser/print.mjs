@@ -158,6 +158,80 @@ export async function printTests({ test, eq, seeded }) {
       eq(kept, { cover: false, undo: true });
     });
 
+    await test('the print dialog opens the time-lapse video dialog, whose shape and length the keyboard changes', async () => {
+      await p.evaluate(async () => {
+        const core = await window.__quilloraModules.core();
+        const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
+        tabs.find((t) => t.id === activeId).doc.execute(core.setCells([0, 1, 2], 2));
+      });
+      await p.locator('body').focus();
+      await p.keyboard.press('Control+p');
+      await dialog.waitFor({ timeout: 5000 });
+      await tabTo('[data-print-action="timelapse"]');
+      await p.keyboard.press('Enter');
+      const video = p.locator('[role="dialog"][data-kind="timelapse"]');
+      await video.waitFor({ timeout: 5000 });
+      await p.waitForFunction(() => document.querySelector('[data-kind="timelapse"]')?.textContent.includes('MP4 · 1080 × 1920 · 15 s'), null, { timeout: 10000 });
+      await tabTo('input[name="ql-timelapse-shape"]');
+      await p.keyboard.press('ArrowDown');
+      await p.waitForFunction(() => document.querySelector('[data-kind="timelapse"]')?.textContent.includes('MP4 · 1080 × 1080 · 15 s'), null, { timeout: 10000 });
+      await tabTo('input[name="ql-timelapse-length"]');
+      // The arrow keys step through the lengths (wrapping round) to the shortest.
+      const summary = () => video.textContent();
+      for (let i = 0; i < 4 && !(await summary()).includes('MP4 · 1080 × 1080 · 10 s'); i++) {
+        await p.keyboard.press('ArrowUp');
+        await p.waitForTimeout(300);
+      }
+      eq((await summary()).includes('MP4 · 1080 × 1080 · 10 s'), true, 'the 10-second square video');
+      // Saving writes an H.264 MP4 that ffprobe reads back at the planned size, frame count and length.
+      const planned = 1 + Number(await video.locator('input[type="range"]').getAttribute('max'));
+      const path = '/charts/Harbour Lights – time-lapse.mp4';
+      await p.evaluate((answer) => window.__quilloraCore.services.control.dialogAnswers.push(answer), path);
+      await p.waitForFunction(() => [...document.querySelectorAll('[data-kind="timelapse"] button')].some((b) => b.textContent === 'Save video…' && !b.disabled), null, { timeout: 20000 });
+      await tabTo('[data-kind="timelapse"] button.ql-button--primary');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction((f) => window.__quilloraCore.services.control.disk.has(f), path, { timeout: 180000 });
+      await p.waitForFunction(() => window.__quilloraCore.overlays.get().toasts.some((t) => /^Video saved \(\d+(\.\d)? MB\)\.$/.test(t.message)), null, { timeout: 5000 });
+      const bytes = await p.evaluate((f) => [...window.__quilloraCore.services.control.disk.get(f).bytes], path);
+      const folder = mkdtempSync(join(tmpdir(), 'quillora-video-browser-'));
+      try {
+        const file = join(folder, 'a.mp4');
+        writeFileSync(file, Buffer.from(bytes));
+        const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams', '-show_format', '-of', 'json', file], { encoding: 'utf8' }));
+        const stream = probe.streams[0];
+        eq([stream.codec_name, stream.width, stream.height, Number(stream.nb_read_frames)], ['h264', 1080, 1080, planned], 'video stream');
+        eq(Math.abs(Number(probe.format.duration) - planned / 30) < 0.05, true, 'length');
+        // The first frame carries the "Digital preview" tag at the bottom left, drawn with the print fonts the worker loaded.
+        const first = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vframes', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 8 << 20 });
+        const at = (x, y) => [...first.subarray((y * 1080 + x) * 3, (y * 1080 + x) * 3 + 3)];
+        const [r, g, b] = at(45, 1020);
+        eq([Math.abs(r - 249) < 6, Math.abs(g - 247) < 6, Math.abs(b - 242) < 6], [true, true, true], `caption tag ${[r, g, b]}`);
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      // The saved video leaves the dialog open; from its Save button, Escape closes it.
+      await tabTo('[data-kind="timelapse"] button.ql-button--primary');
+      await p.keyboard.press('Escape');
+      await video.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
+    await test('File ▸ Time-lapse video… opens the same dialog from the keyboard', async () => {
+      await p.locator('body').focus();
+      await p.keyboard.press('Alt+f');
+      await p.waitForSelector('[role="menu"][aria-label="File"]');
+      for (let i = 0; i < 30; i++) {
+        if ((await p.evaluate(() => document.activeElement?.textContent ?? '')).startsWith('Time-lapse video…')) break;
+        await p.keyboard.press('ArrowDown');
+      }
+      await p.keyboard.press('Enter');
+      const video = p.locator('[role="dialog"][data-kind="timelapse"]');
+      await video.waitFor({ timeout: 5000 });
+      eq(await video.locator('.ql-dialog__title').textContent(), 'Time-lapse video');
+      await tabTo('[data-kind="timelapse"] button.ql-button--primary');
+      await p.keyboard.press('Escape');
+      await video.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
     await test('a garment prints all its pieces, prepared by the worker, once the whole garment is chosen by the arrow keys', async () => {
       await p.evaluate(async () => {
         const core = await window.__quilloraModules.core();

@@ -77,7 +77,7 @@ export async function shellKeyTests({ seeded, test, eq }) {
     eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), [
       'New chart…Ctrl+N', 'New from photo…Ctrl+Shift+N', 'Portrait Studio…', 'Import a chart file…', 'Bring in a PDF chart…',
       'Open…Ctrl+O', 'Open a pattern PDF…', 'Open recentOpen or save a pattern to see it here.', 'SaveCtrl+SOpen a chart first', 'Save as…Ctrl+Shift+SOpen a chart first',
-      'Revert to opened versionOpen a chart first', 'Print / Export…Ctrl+POpen a chart first', 'Save as picture (PNG)…Open a chart first', 'Save shop pictures…Open a chart first', 'Copies for buyers…Open a chart first', 'Check a leaked copy…', 'Make other sizes…Open a chart first', 'Combine garment pieces…', 'Send to testers…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
+      'Revert to opened versionOpen a chart first', 'Print / Export…Ctrl+POpen a chart first', 'Save as picture (PNG)…Open a chart first', 'Save shop pictures…Open a chart first', 'Time-lapse video…Open a chart first', 'Copies for buyers…Open a chart first', 'Check a leaked copy…', 'Make other sizes…Open a chart first', 'Combine garment pieces…', 'Send to testers…Open a chart first', 'Close tabCtrl+W', 'Reopen closed tabCtrl+Shift+TNo closed tab to reopen.',
       'Settings…Ctrl+,', 'Exit',
     ], 'File lists what exists');
     await p.keyboard.press('Escape');

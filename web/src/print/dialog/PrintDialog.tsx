@@ -420,6 +420,8 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
   const session = dialog.session as PrintSession;
   // Copies for buyers of what the dialog shows, where the program offers them.
   const openBuyerCopies = typeof dialog.openBuyerCopies === 'function' ? (dialog.openBuyerCopies as () => void) : null;
+  /** The time-lapse video of the same chart, when videos are switched on. */
+  const openTimelapse = typeof dialog.openTimelapse === 'function' ? (dialog.openTimelapse as () => void) : null;
   const state = useStore(session);
   useEffect(() => {
     void session.open();
@@ -454,6 +456,9 @@ export function PrintDialog({ dialog, close }: DialogViewProps) {
       buttons={state.status === 'fontsFailed' ? null : (
         <>
           <span className="ql-print__status" role="status" aria-live="polite">{status}</span>
+          {openTimelapse && (
+            <button type="button" className="ql-button" disabled={busy} data-print-action="timelapse" onClick={() => { finish(); openTimelapse(); }}>{t('print.action.timelapse')}</button>
+          )}
           <button type="button" className="ql-button" disabled={!usable} aria-disabled={busy || undefined} data-print-action="print" onClick={() => void session.print()}>{t('print.action.print')}</button>
           {openBuyerCopies && (
             <button type="button" className="ql-button" disabled={!usable || state.preparing !== null} aria-disabled={busy || undefined} data-print-action="buyerCopies" onClick={() => { if (!busy) openBuyerCopies(); }}>{t('print.action.buyerCopies')}</button>

@@ -3,8 +3,8 @@
 // "Save as PDF…" saves twice where the scripted picker answers, with the
 // saving clock pinned, and Ctrl+P in the dialog prints through the system
 // print, which a test build sends to a file; then File ▸ Save as picture by
-// keys, and Print / Export's picture action as a JPEG. The layer script
-// checks the files.
+// keys, Print / Export's picture action as a JPEG, and its time-lapse video.
+// The layer script checks the files.
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
@@ -97,4 +97,37 @@ run(async () => {
     console.log('QUILLORA-E2E-JPEG-DIALOG');
     assert(await saved('picture.jpg'), 'no saved toast for picture.jpg');
   });
+
+  // A few strokes for the time-lapse, then Enter on the print dialog's "Time-lapse video…".
+  const doc = core.documents.getSnapshot().tabs.find((t) => t.id === id).doc;
+  doc.execute(chart.setCells([0, 1, 2, 91, 92], 2));
+  const focusOn = async (element) => {
+    for (let tries = 0; tries < 50 && element; tries++) {
+      element.focus();
+      await sleep(200);
+      if (document.activeElement === element) return;
+    }
+  };
+  await focusOn(document.querySelector('[data-print-action="timelapse"]'));
+  console.log('QUILLORA-E2E-PRINT-VIDEO');
+  const video = () => document.querySelector('[role="dialog"][data-kind="timelapse"]');
+  const saveButton = () => [...(video()?.querySelectorAll('button') ?? [])].find((b) => b.textContent === 'Save video…');
+  let frames = 0;
+  await test('Enter on "Time-lapse video…" opens the video dialog, whose encoder works', async () => {
+    assert(await waitFor(() => video(), 30000), 'no video dialog');
+    // A short square video: the shape and the shortest length.
+    video().querySelector('input[name="ql-timelapse-shape"]:not(:checked)').click();
+    video().querySelector('input[name="ql-timelapse-length"]').click();
+    assert(await waitFor(() => video().textContent.includes('MP4 · 1080 × 1080 · 10 s'), 10000), video().textContent);
+    assert(await waitFor(() => saveButton() && !saveButton().disabled, 60000), `no encoder: ${video().textContent}`);
+    frames = 1 + Number(video().querySelector('input[type="range"]').max);
+  });
+  await focusOn(saveButton());
+  console.log(`QUILLORA-E2E-VIDEO-FRAMES ${frames}`);
+  console.log('QUILLORA-E2E-VIDEO-DIALOG');
+  await test('Enter on "Save video…" writes the video where the picker answers', async () => {
+    assert(await waitFor(() => toasted('Video saved ('), 240000), `no saved toast: ${JSON.stringify(core.overlays.get().toasts.map((t) => t.message))}`);
+  });
+  // Give the print operation time to finish writing before the run ends.
+  await sleep(4000);
 });

@@ -6,6 +6,7 @@ import { breakChecksum } from '../format/garment-files';
 import { ALIVE_MS } from '../../../src/recovery';
 import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { chartOf, harness, pattern, put, type Harness } from './harness';
+import { TIMELAPSE_JOURNAL, decodeJournal } from '../../../src/timelapse';
 
 const PATH = '/charts/beanie.quillora';
 
@@ -51,6 +52,22 @@ const cellsOf = (read: ReturnType<typeof readChartFile>, key: string) => {
 };
 
 describe('a garment tab', () => {
+  it('keeps a time-lapse journal per piece, saved with that piece', async () => {
+    const h = harness();
+    const id = await openGarment(h);
+    const tab = chartOf(h, id);
+    const doc = (key: string) => tab.garment!.pieces.find((p) => p.key === key)!.doc!;
+    doc('crown').execute(setCells([1], 1));
+    doc('band').execute(setCells([0, 2], 1));
+    expect(h.manager.timelapseRecorder(id)).not.toBeNull();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(await h.manager.saveNow(id)).toBe(true);
+    const journals = Object.fromEntries(
+      onDisk(h).garment!.pieces.map((p) => [p.key, p.status === 'ok' ? decodeJournal(p.extraEntries.get(TIMELAPSE_JOURNAL)).steps.map((s) => (s as { changes?: unknown }).changes) : null]),
+    );
+    expect(journals).toEqual({ band: [[[0, 1], [2, 1]]], crown: [[[1, 1]]], brim: [] });
+  });
+
   it('opens as one tab on its active piece, switches pieces and saves every piece in one file', async () => {
     const h = harness();
     const id = await openGarment(h);

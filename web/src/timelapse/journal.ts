@@ -1,0 +1,297 @@
+/**
+ * The time-lapse journal: how a chart came to be, kept small enough to ride
+ * inside the chart file, with its stored form and the reading that trusts
+ * nothing about it.
+ */
+import { chartLimits, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+
+/** The chart file entry holding the journal. */
+export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
+export const JOURNAL_BUDGET = 2_000_000;
+
+export interface JournalGrid {
+  cols: number;
+  rows: number;
+  cellAspect: number;
+  palette: PaletteEntry[];
+}
+
+export interface CellsStep {
+  kind: 'cells';
+  t: number;
+  /** [square index, journal key] pairs; key 0 is an empty square. */
+  changes: [number, number][];
+}
+
+export interface PaletteStep {
+  kind: 'palette';
+  t: number;
+  palette: PaletteEntry[];
+}
+
+export interface WholeStep extends JournalGrid {
+  kind: 'snapshot' | 'reveal';
+  t: number;
+  cells: Uint16Array;
+}
+
+export type JournalStep = CellsStep | PaletteStep | WholeStep;
+
+export interface TimelapseJournal {
+  version: 2;
+  start: JournalGrid | null;
+  steps: JournalStep[];
+}
+
+/** The first journal form: only the time of its first step still means anything. */
+export interface LegacyJournal {
+  version: 1;
+  steps: unknown[];
+}
+
+export type StoredJournal = TimelapseJournal | LegacyJournal;
+
+/** What the journal needs of a chart. */
+export type JournalChart = Pick<Pattern, 'grid' | 'cells' | 'palette'>;
+
+export function emptyJournal(): TimelapseJournal {
+  return { version: 2, start: null, steps: [] };
+}
+
+export function isEmptyJournal(journal: TimelapseJournal): boolean {
+  return journal.start === null && journal.steps.length === 0;
+}
+
+/** Stretches of equal consecutive values. */
+export function runCount(cells: ArrayLike<number>): number {
+  if (cells.length === 0) return 0;
+  let runs = 1;
+  for (let i = 1; i < cells.length; i++) if (cells[i] !== cells[i - 1]) runs++;
+  return runs;
+}
+
+/** What a whole-chart step of these squares and palette counts toward the budget. */
+export function wholeStepSize(cells: ArrayLike<number>, paletteLength: number, runs = runCount(cells)): number {
+  return 32 + Math.min(3 * cells.length, 10 * runs) + 48 * paletteLength;
+}
+
+export function stepSize(step: JournalStep): number {
+  switch (step.kind) {
+    case 'cells':
+      return 16 + 14 * step.changes.length;
+    case 'palette':
+      return 16 + 48 * step.palette.length;
+    default:
+      return wholeStepSize(step.cells, step.palette.length);
+  }
+}
+
+/** The journal's size estimate, in bytes. */
+export function journalSize(journal: TimelapseJournal): number {
+  let size = 32 + 48 * (journal.start?.palette.length ?? 0);
+  for (const step of journal.steps) size += stepSize(step);
+  return size;
+}
+
+/** A whole-chart step of the chart as it is now, carrying its own keys. */
+export function wholeStepOf(kind: WholeStep['kind'], pattern: JournalChart, t: number): WholeStep {
+  const { cols, rows, cellAspect } = pattern.grid;
+  return { kind, t, cols, rows, cellAspect, palette: structuredClone(pattern.palette), cells: pattern.cells.slice() };
+}
+
+function isBlank(cells: ArrayLike<number>): boolean {
+  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return false;
+  return true;
+}
+
+/**
+ * Any stored journal as version 2: none is empty; version 1 becomes one
+ * reveal of the chart as it is now (nothing when the chart is empty).
+ */
+export function normalizeJournal(stored: StoredJournal | null, pattern: JournalChart): TimelapseJournal {
+  if (!stored) return emptyJournal();
+  if (stored.version === 2) return stored;
+  if (isBlank(pattern.cells)) return emptyJournal();
+  const first = stored.steps[0] as { t?: unknown } | undefined;
+  const t = first && typeof first === 'object' && typeof first.t === 'number' && Number.isFinite(first.t) ? first.t : 0;
+  const { cols, rows, cellAspect } = pattern.grid;
+  return {
+    version: 2,
+    start: { cols, rows, cellAspect, palette: structuredClone(pattern.palette) },
+    steps: [wholeStepOf('reveal', pattern, t)],
+  };
+}
+
+// ---------------------------------------------------------------------------
+// Stored form
+
+function runsOf(cells: Uint16Array): number[] {
+  const out: number[] = [];
+  let i = 0;
+  while (i < cells.length) {
+    const v = cells[i]!;
+    let j = i + 1;
+    while (j < cells.length && cells[j] === v) j++;
+    out.push(v, j - i);
+    i = j;
+  }
+  return out;
+}
+
+function storedStep(step: JournalStep): unknown {
+  switch (step.kind) {
+    case 'cells':
+      return { kind: step.kind, t: step.t, changes: step.changes };
+    case 'palette':
+      return { kind: step.kind, t: step.t, palette: step.palette };
+    default: {
+      const { kind, t, cols, rows, cellAspect, palette, cells } = step;
+      const runs = runCount(cells);
+      if (runs * 10 < cells.length * 3) return { kind, t, cols, rows, cellAspect, palette, rle: runsOf(cells) };
+      return { kind, t, cols, rows, cellAspect, cells: Array.from(cells), palette };
+    }
+  }
+}
+
+/** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
+export function encodeJournal(journal: TimelapseJournal): Uint8Array {
+  const start = journal.start
+    ? { cols: journal.start.cols, rows: journal.start.rows, cellAspect: journal.start.cellAspect, palette: journal.start.palette }
+    : null;
+  const text = JSON.stringify({ version: 2, start, steps: journal.steps.map(storedStep) });
+  return new TextEncoder().encode(text);
+}
+
+// ---------------------------------------------------------------------------
+// Reading a stored journal
+
+const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const isInt = (v: unknown): v is number => typeof v === 'number' && Number.isInteger(v);
+const isKey = (v: unknown): v is number => isInt(v) && v >= 0 && v <= chartLimits.maxKey;
+const isCount = (v: unknown): v is number => isInt(v) && v >= 0;
+const timeOf = (v: unknown): number => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+
+/** A palette list of entries a chart could hold (the frames draw their colours). */
+function paletteOf(v: unknown): PaletteEntry[] | null {
+  if (!Array.isArray(v) || v.length > chartLimits.maxPaletteEntries) return null;
+  try {
+    for (const e of v) validatePaletteEntry(e);
+  } catch {
+    return null;
+  }
+  return v as PaletteEntry[];
+}
+
+function gridOf(v: Record<string, unknown>): JournalGrid | null {
+  const { cols, rows, cellAspect } = v;
+  if (!isCount(cols) || !isCount(rows) || typeof cellAspect !== 'number' || !Number.isFinite(cellAspect)) return null;
+  // Decided before any square is allocated: a grid past the chart limit is no chart of ours.
+  if (cols > chartLimits.maxCols || rows > chartLimits.maxRows) return null;
+  const palette = paletteOf(v.palette);
+  return palette ? { cols, rows, cellAspect, palette } : null;
+}
+
+function wholeCellsOf(v: Record<string, unknown>, count: number): Uint16Array | null {
+  if (Array.isArray(v.cells)) {
+    if (v.cells.length !== count) return null;
+    const cells = new Uint16Array(count);
+    for (let i = 0; i < count; i++) {
+      const k = v.cells[i];
+      if (!isKey(k)) return null;
+      cells[i] = k;
+    }
+    return cells;
+  }
+  if (!Array.isArray(v.rle) || v.rle.length % 2 !== 0) return null;
+  // The runs are checked and summed first, so a lying count allocates nothing.
+  let total = 0;
+  for (let i = 0; i < v.rle.length; i += 2) {
+    const value = v.rle[i];
+    const n = v.rle[i + 1];
+    if (!isKey(value) || !isCount(n)) return null;
+    total += n;
+    if (total > count) return null;
+  }
+  if (total !== count) return null;
+  const cells = new Uint16Array(count);
+  let at = 0;
+  for (let i = 0; i < v.rle.length; i += 2) {
+    const n = v.rle[i + 1] as number;
+    cells.fill(v.rle[i] as number, at, at + n);
+    at += n;
+  }
+  return cells;
+}
+
+/** One stored step; null when it is not a step this program could replay. `squares` is the grid's size so far. */
+function stepOf(v: unknown, squares: number | null): JournalStep | null {
+  if (!isObject(v)) return null;
+  const t = timeOf(v.t);
+  switch (v.kind) {
+    case 'cells': {
+      if (!Array.isArray(v.changes) || squares === null) return null;
+      const changes: [number, number][] = [];
+      for (const pair of v.changes) {
+        if (!Array.isArray(pair) || pair.length !== 2) return null;
+        const [index, key] = pair as unknown[];
+        if (!isCount(index) || index >= squares || !isKey(key)) return null;
+        changes.push([index, key]);
+      }
+      return { kind: 'cells', t, changes };
+    }
+    case 'palette': {
+      const palette = paletteOf(v.palette);
+      return palette ? { kind: 'palette', t, palette } : null;
+    }
+    case 'snapshot':
+    case 'reveal': {
+      const grid = gridOf(v);
+      if (!grid) return null;
+      const cells = wholeCellsOf(v, grid.cols * grid.rows);
+      return cells ? { kind: v.kind, t, ...grid, cells } : null;
+    }
+    default:
+      return null;
+  }
+}
+
+/**
+ * The stored journal, or the empty one when the bytes are missing or not a
+ * journal. One step that cannot be replayed makes the whole a version 1
+ * journal, which opening turns into one reveal of the chart as it is.
+ */
+export function decodeJournal(bytes: Uint8Array | null | undefined): StoredJournal {
+  if (!bytes || bytes.length === 0) return emptyJournal();
+  let raw: unknown;
+  try {
+    raw = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+  } catch {
+    return emptyJournal();
+  }
+  if (!isObject(raw) || !Array.isArray(raw.steps)) return emptyJournal();
+  if (raw.version === 1) return { version: 1, steps: raw.steps };
+  if (raw.version !== 2) return emptyJournal();
+  const asLegacy = (): LegacyJournal => ({ version: 1, steps: raw.steps as unknown[] });
+  let start: JournalGrid | null = null;
+  if (raw.start !== null) {
+    if (!isObject(raw.start)) return asLegacy();
+    start = gridOf(raw.start);
+    if (!start) return asLegacy();
+  }
+  let squares: number | null = start ? start.cols * start.rows : null;
+  const steps: JournalStep[] = [];
+  for (const s of raw.steps as unknown[]) {
+    const step = stepOf(s, squares);
+    if (!step) return asLegacy();
+    if (step.kind === 'snapshot' || step.kind === 'reveal') squares = step.cols * step.rows;
+    steps.push(step);
+  }
+  return { version: 2, start, steps };
+}
+
+/** The chart's entries without its journal (a chart sent with a problem report). */
+export function stripJournal(entries: ReadonlyMap<string, Uint8Array>): Map<string, Uint8Array> {
+  const out = new Map<string, Uint8Array>();
+  for (const [entry, bytes] of entries) if (entry !== TIMELAPSE_JOURNAL) out.set(entry, bytes.slice());
+  return out;
+}

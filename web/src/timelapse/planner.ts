@@ -1,0 +1,481 @@
+/**
+ * The time-lapse planner: turns a journal into weighted units that read well
+ * as a video (a brought-in picture revealed region by region, quick strokes
+ * as a few beats, a large scattered edit built up in slices), and the
+ * schedule that spreads the units over the fill frames.
+ */
+import type { Grid, PaletteEntry, Pattern } from '../core';
+import { normalizeJournal, type CellsStep, type JournalGrid, type JournalStep, type PaletteStep, type StoredJournal, type WholeStep } from './journal';
+
+export type UnitKind = 'ground' | 'whole' | 'build' | 'move' | 'draw' | 'edit';
+
+export interface PlanUnit {
+  /** Journal steps applied together. */
+  steps: JournalStep[];
+  /** Share of the fill time. */
+  weight: number;
+  kind: UnitKind;
+}
+
+export interface Plan {
+  start: JournalGrid | null;
+  /** Units that reveal a brought-in picture. */
+  lead: PlanUnit[];
+  /** Whether the first lead unit is a ground colour. */
+  leadGround: boolean;
+  units: PlanUnit[];
+}
+
+export type PlanChart = Pick<Pattern, 'grid' | 'cells' | 'palette'>;
+export type Speed = 'speedsUp' | 'steady';
+
+const BATCH_GAP_MS = 600;
+const MOVE_JOIN_MS = 1500;
+const GROUND_SHARE = 0.4;
+const GREY: Omit<PaletteEntry, 'key'> = { name: '', abbrev: '', rgb: { r: 128, g: 128, b: 128 }, symbolId: '', order: 0 };
+
+interface Moment {
+  t: number;
+  steps: JournalStep[];
+  /** The step that is not a palette step; null for palette steps on their own. */
+  main: JournalStep | null;
+}
+
+/** The chart as the plan runs through it. */
+interface Running {
+  cols: number;
+  rows: number;
+  cells: Uint16Array;
+  palette: PaletteEntry[];
+  counts: Uint32Array;
+}
+
+function countsOf(cells: Uint16Array): Uint32Array {
+  const counts = new Uint32Array(65536);
+  for (let i = 0; i < cells.length; i++) counts[cells[i]!]!++;
+  return counts;
+}
+
+/** The most frequent value, the smaller on a tie. */
+function dominant(counts: Uint32Array): number {
+  let best = 0;
+  for (let k = 1; k < counts.length; k++) if (counts[k]! > counts[best]!) best = k;
+  return best;
+}
+
+// ---------------------------------------------------------------------------
+// Keeping every step's palette complete
+
+class PaletteKeeper {
+  private readonly known = new Map<number, PaletteEntry>();
+
+  learn(palette: readonly PaletteEntry[]): void {
+    for (const e of palette) this.known.set(e.key, e);
+  }
+
+  entryFor(key: number): PaletteEntry {
+    const seen = this.known.get(key);
+    if (seen) return seen;
+    let nearest: PaletteEntry | null = null;
+    for (const [k, e] of this.known) {
+      if (k === 0) continue;
+      if (!nearest || Math.abs(k - key) < Math.abs(nearest.key - key)) nearest = e;
+    }
+    return nearest ? { ...structuredClone(nearest), key } : { ...structuredClone(GREY), key };
+  }
+
+  /** The palette with an entry added for every key in `keys` it lacks; null when none is missing. */
+  completed(palette: readonly PaletteEntry[], keys: Iterable<number>): PaletteEntry[] | null {
+    const have = new Set(palette.map((e) => e.key));
+    const added: PaletteEntry[] = [];
+    for (const k of keys) {
+      if (k === 0 || have.has(k)) continue;
+      have.add(k);
+      added.push(this.entryFor(k));
+    }
+    return added.length > 0 ? [...palette, ...added] : null;
+  }
+}
+
+function keysOf(counts: Uint32Array): number[] {
+  const out: number[] = [];
+  for (let k = 1; k < counts.length; k++) if (counts[k]! > 0) out.push(k);
+  return out;
+}
+
+/** The journal's steps with every square's key in the palette of its moment. */
+function consistentSteps(journal: { start: JournalGrid | null; steps: JournalStep[] }): JournalStep[] {
+  const start = journal.start;
+  if (!start) return [];
+  const keeper = new PaletteKeeper();
+  keeper.learn(start.palette);
+  let palette = start.palette;
+  let cells: Uint16Array = new Uint16Array(start.cols * start.rows);
+  let counts = countsOf(cells);
+  const out: JournalStep[] = [];
+  for (const step of journal.steps) {
+    if (step.kind === 'palette') {
+      keeper.learn(step.palette);
+      // Colours the squares still hold stay, appended, until their squares change.
+      palette = keeper.completed(step.palette, keysOf(counts)) ?? step.palette;
+      out.push({ ...step, palette });
+    } else if (step.kind === 'cells') {
+      const keys = new Set<number>();
+      for (const [, k] of step.changes) keys.add(k);
+      const fuller = keeper.completed(palette, keys);
+      if (fuller) {
+        palette = fuller;
+        out.push({ kind: 'palette', t: step.t, palette });
+      }
+      for (const [i, k] of step.changes) {
+        counts[cells[i]!]!--;
+        cells[i] = k;
+        counts[k]!++;
+      }
+      out.push(step);
+    } else {
+      keeper.learn(step.palette);
+      cells = step.cells;
+      counts = countsOf(cells);
+      palette = keeper.completed(step.palette, keysOf(counts)) ?? step.palette;
+      out.push({ ...step, palette });
+    }
+  }
+  return out;
+}
+
+function momentsOf(steps: readonly JournalStep[]): Moment[] {
+  const moments: Moment[] = [];
+  let waiting: JournalStep[] = [];
+  for (let i = 0; i < steps.length; i++) {
+    const step = steps[i]!;
+    if (step.kind !== 'palette') {
+      moments.push({ t: step.t, steps: [...waiting, step], main: step });
+      waiting = [];
+      continue;
+    }
+    const next = steps[i + 1];
+    if (next && next.kind !== 'palette' && next.kind !== 'reveal' && next.t === step.t) {
+      waiting.push(step);
+      continue;
+    }
+    const last = moments[moments.length - 1];
+    if (waiting.length === 0 && last && last.t === step.t) last.steps.push(step);
+    else {
+      moments.push({ t: step.t, steps: [...waiting, step], main: null });
+      waiting = [];
+    }
+  }
+  if (waiting.length > 0) moments.push({ t: waiting[0]!.t, steps: waiting, main: null });
+  return moments;
+}
+
+// ---------------------------------------------------------------------------
+// Regions and slices
+
+/** Cells grouped into regions of equal value joined through 8 neighbours, regions in increasing cell order, each breadth first. */
+export function regionOrder(indices: readonly number[], valueAt: (i: number) => number, cols: number, rows: number): number[] {
+  const member = new Set(indices);
+  const done = new Set<number>();
+  const sorted = [...indices].sort((a, b) => a - b);
+  const out: number[] = [];
+  for (const first of sorted) {
+    if (done.has(first)) continue;
+    const value = valueAt(first);
+    done.add(first);
+    const queue = [first];
+    for (let q = 0; q < queue.length; q++) {
+      const i = queue[q]!;
+      out.push(i);
+      const row = Math.floor(i / cols), col = i - row * cols;
+      for (let dr = -1; dr <= 1; dr++) {
+        for (let dc = -1; dc <= 1; dc++) {
+          if (dr === 0 && dc === 0) continue;
+          const r = row + dr, c = col + dc;
+          if (r < 0 || c < 0 || r >= rows || c >= cols) continue;
+          const j = r * cols + c;
+          if (member.has(j) && !done.has(j) && valueAt(j) === value) {
+            done.add(j);
+            queue.push(j);
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+function slices<T>(items: readonly T[], k: number): T[][] {
+  const out: T[][] = [];
+  for (let a = 0; a < k; a++) out.push(items.slice(Math.round((a * items.length) / k), Math.round(((a + 1) * items.length) / k)));
+  return out;
+}
+
+function sliceCount(n: number, least: number, per: number): number {
+  return Math.max(1, Math.min(40, n, Math.max(Math.min(least, n), Math.round(n / per))));
+}
+
+// ---------------------------------------------------------------------------
+// Planning
+
+function looksSame(a: PaletteEntry | undefined, b: PaletteEntry | undefined): boolean {
+  if (!a || !b) return false;
+  return a.rgb.r === b.rgb.r && a.rgb.g === b.rgb.g && a.rgb.b === b.rgb.b && JSON.stringify(a.variegated ?? null) === JSON.stringify(b.variegated ?? null);
+}
+
+function leadOf(reveal: WholeStep, preceding: readonly JournalStep[], t: number): { units: PlanUnit[]; ground: boolean } {
+  const { cols, rows, cells, palette } = reveal;
+  const counts = countsOf(cells);
+  const top = dominant(counts);
+  const ground = top !== 0 && counts[top]! >= GROUND_SHARE * cells.length;
+  const first = new Uint16Array(cells.length);
+  if (ground) for (let i = 0; i < cells.length; i++) if (cells[i] === top) first[i] = top;
+  const units: PlanUnit[] = [
+    { steps: [...preceding, { kind: 'snapshot', t, cols, rows, cellAspect: reveal.cellAspect, palette, cells: first }], weight: 1, kind: ground ? 'ground' : 'whole' },
+  ];
+  const rest: number[] = [];
+  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0 && !(ground && cells[i] === top)) rest.push(i);
+  const order = regionOrder(rest, (i) => cells[i]!, cols, rows);
+  for (const slice of slices(order, sliceCount(order.length, 4, 40))) {
+    units.push({ steps: [{ kind: 'cells', t, changes: slice.map((i) => [i, cells[i]!]) }], weight: 1, kind: 'build' });
+  }
+  return { units, ground };
+}
+
+interface CellsMoment {
+  moment: Moment;
+  changes: [number, number][];
+  visible: [number, number][];
+  hidden: [number, number][];
+  /** Visible changes to the empty square or the running chart's main colour. */
+  background: [number, number][];
+  /** Changes landing on squares an earlier moment of the same run changed. */
+  before: JournalStep[];
+  after: JournalStep[];
+}
+
+const smoothstep = (x: number): number => {
+  const c = Math.min(1, Math.max(0, x));
+  return c * c * (3 - 2 * c);
+};
+
+/** Split points of a batch of m moments into r units. */
+function splitPoints(m: number, r: number, ease: (x: number) => number): number[] {
+  const out: number[] = [];
+  let previous = 0;
+  for (let a = 1; a <= r; a++) {
+    let p = a === r ? m : Math.round(ease(a / r) * m);
+    p = Math.max(p, previous + 1);
+    p = Math.min(p, m - (r - a));
+    out.push(p);
+    previous = p;
+  }
+  return out;
+}
+
+export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
+  const journal = normalizeJournal(stored, chart);
+  const steps = consistentSteps(journal);
+  const moments = momentsOf(steps);
+  const result: Plan = { start: journal.start, lead: [], leadGround: false, units: [] };
+  if (!journal.start) return result;
+  const run: Running = {
+    cols: journal.start.cols,
+    rows: journal.start.rows,
+    cells: new Uint16Array(journal.start.cols * journal.start.rows),
+    palette: journal.start.palette,
+    counts: new Uint32Array(0),
+  };
+  let from = 0;
+  const firstMain = moments[0]?.main;
+  if (firstMain?.kind === 'reveal') {
+    const lead = leadOf(firstMain, moments[0]!.steps.slice(0, -1), firstMain.t);
+    result.lead = lead.units;
+    result.leadGround = lead.ground;
+    Object.assign(run, { cols: firstMain.cols, rows: firstMain.rows, cells: firstMain.cells.slice(), palette: firstMain.palette });
+    from = 1;
+  }
+  run.counts = countsOf(run.cells);
+
+  // Replay: same-size whole steps become cell differences; every cells moment is sorted into what shows and what does not.
+  const items: (CellsMoment | Moment)[] = [];
+  for (const moment of moments.slice(from)) {
+    const converted = asCells(moment, run);
+    if (!converted) {
+      for (const s of moment.steps) applyStep(run, s);
+      items.push(moment);
+      continue;
+    }
+    items.push(converted);
+  }
+
+  // Batches of quick cell moments.
+  let i = 0;
+  type MoveBatch = { unitsFrom: number; end: number; moments: CellsMoment[] };
+  let lastMove: MoveBatch | null = null as MoveBatch | null;
+  while (i < items.length) {
+    const item = items[i]!;
+    if (!('changes' in item)) {
+      result.units.push({ steps: item.steps, weight: 1, kind: item.main && item.main.kind !== 'cells' ? 'whole' : 'edit' });
+      lastMove = null;
+      i++;
+      continue;
+    }
+    let j = i + 1;
+    while (j < items.length && 'changes' in items[j]! && (items[j] as CellsMoment).moment.t - (items[j - 1] as CellsMoment).moment.t <= BATCH_GAP_MS) j++;
+    const batch = items.slice(i, j) as CellsMoment[];
+    if (batch.length < 3) {
+      for (const m of batch) result.units.push(...loneUnits(m, chart.grid));
+      lastMove = null;
+      i = j;
+      continue;
+    }
+    const touched = new Set<number>();
+    let again = 0, total = 0;
+    for (const m of batch) {
+      for (const [index] of m.changes) {
+        if (touched.has(index)) again++;
+        total++;
+      }
+      for (const [index] of m.changes) touched.add(index);
+    }
+    const move = again > 0.1 * total;
+    const startT = batch[0]!.moment.t, endT = batch[batch.length - 1]!.moment.t;
+    if (move && lastMove && startT - lastMove.end <= MOVE_JOIN_MS) {
+      result.units.length = lastMove.unitsFrom;
+      lastMove = { unitsFrom: lastMove.unitsFrom, end: endT, moments: [...lastMove.moments, ...batch] };
+      result.units.push(...batchUnits(lastMove.moments, true));
+    } else {
+      const from = result.units.length;
+      result.units.push(...batchUnits(batch, move));
+      lastMove = move ? { unitsFrom: from, end: endT, moments: batch } : null;
+    }
+    i = j;
+  }
+  return result;
+}
+
+function applyStep(run: Running, step: JournalStep): void {
+  if (step.kind === 'palette') run.palette = step.palette;
+  else if (step.kind === 'cells') {
+    for (const [i, k] of step.changes) {
+      run.counts[run.cells[i]!]!--;
+      run.cells[i] = k;
+      run.counts[k]!++;
+    }
+  } else {
+    run.cols = step.cols;
+    run.rows = step.rows;
+    run.cells = step.cells.slice();
+    run.palette = step.palette;
+    run.counts = countsOf(run.cells);
+  }
+}
+
+/** A cells moment (a same-size whole step turned into its differences), applied to the running chart; null for other moments. */
+function asCells(moment: Moment, run: Running): CellsMoment | null {
+  const main = moment.main;
+  if (!main || main.kind === 'palette') return null;
+  let steps: JournalStep[];
+  if (main.kind === 'cells') steps = moment.steps;
+  else {
+    if (main.cols !== run.cols || main.rows !== run.rows) return null;
+    const keys = new Set(main.palette.map((e) => e.key));
+    const kept = run.palette.filter((e) => !keys.has(e.key) && run.counts[e.key]! > 0);
+    const changes: [number, number][] = [];
+    for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) changes.push([i, main.cells[i]!]);
+    steps = [...moment.steps.slice(0, -1), { kind: 'palette', t: main.t, palette: [...main.palette, ...kept] } satisfies PaletteStep, { kind: 'cells', t: main.t, changes } satisfies CellsStep];
+    if (kept.length > 0) steps.push({ kind: 'palette', t: main.t, palette: main.palette });
+  }
+  const cellsAt = steps.findIndex((s) => s.kind === 'cells');
+  const before = steps.slice(0, cellsAt);
+  const after = steps.slice(cellsAt + 1);
+  for (const s of before) applyStep(run, s);
+  const cellsStep = steps[cellsAt] as CellsStep;
+  const byKey = new Map(run.palette.map((e) => [e.key, e]));
+  const ground = dominant(run.counts);
+  const visible: [number, number][] = [], hidden: [number, number][] = [], background: [number, number][] = [];
+  for (const change of cellsStep.changes) {
+    const was = run.cells[change[0]]!;
+    const now = change[1];
+    if (was === now) continue;
+    const shows = (was === 0) !== (now === 0) || (was !== 0 && !looksSame(byKey.get(was), byKey.get(now)));
+    if (!shows) hidden.push(change);
+    else {
+      visible.push(change);
+      if (now === 0 || now === ground) background.push(change);
+    }
+  }
+  applyStep(run, cellsStep);
+  for (const s of after) applyStep(run, s);
+  return { moment: { ...moment, steps }, changes: cellsStep.changes, visible, hidden, background, before, after };
+}
+
+function loneUnits(m: CellsMoment, grid: Grid): PlanUnit[] {
+  const visible = m.visible.length;
+  const background = new Set(m.background);
+  const foreground = m.visible.filter((c) => !background.has(c));
+  if (visible >= 40 && foreground.length >= 40) {
+    const set = new Set(m.visible.map(([i]) => i));
+    const { cols, rows } = grid;
+    let onEdge = 0;
+    for (const [i] of m.visible) {
+      const row = Math.floor(i / cols), col = i - row * cols;
+      const outside = (r: number, c: number) => r < 0 || c < 0 || r >= rows || c >= cols || !set.has(r * cols + c);
+      if (outside(row - 1, col) || outside(row + 1, col) || outside(row, col - 1) || outside(row, col + 1)) onEdge++;
+    }
+    if (onEdge >= 0.6 * visible) {
+      const value = new Map(foreground);
+      const order = regionOrder([...value.keys()], (i) => value.get(i)!, cols, rows);
+      const parts = slices(order, sliceCount(order.length, 2, 25));
+      const t = m.moment.t;
+      return parts.map((part, a) => {
+        const steps: JournalStep[] = [];
+        if (a === 0) steps.push(...m.before, { kind: 'cells', t, changes: [...m.hidden, ...m.background] });
+        steps.push({ kind: 'cells', t, changes: part.map((i) => [i, value.get(i)!]) });
+        if (a === parts.length - 1) steps.push(...m.after);
+        return { steps, weight: 0.5, kind: 'build' as const };
+      });
+    }
+  }
+  return [{ steps: m.moment.steps, weight: visible > 0 ? 1 : 0, kind: 'edit' }];
+}
+
+function batchUnits(moments: readonly CellsMoment[], move: boolean): PlanUnit[] {
+  const m = moments.length;
+  const r = Math.min(m, move ? 10 : 12);
+  const seconds = (moments[m - 1]!.moment.t - moments[0]!.moment.t) / 1000;
+  const total = move ? Math.min(5, Math.max(2, 1 + seconds)) : 2;
+  const points = splitPoints(m, r, move ? smoothstep : (x) => x);
+  const units: PlanUnit[] = [];
+  let from = 0;
+  for (const p of points) {
+    units.push({ steps: moments.slice(from, p).flatMap((x) => x.moment.steps), weight: total / r, kind: move ? 'move' : 'draw' });
+    from = p;
+  }
+  return units;
+}
+
+/** For every fill frame, how many units show complete. */
+export function schedule(weights: readonly number[], frames: number, speed: Speed): number[] {
+  const f = Math.max(1, Math.floor(frames));
+  const starts: number[] = [];
+  let total = 0;
+  for (const w of weights) {
+    starts.push(total);
+    total += Math.max(0, w);
+  }
+  const out: number[] = [];
+  let shown = 0;
+  for (let k = 0; k < f; k++) {
+    if (k === f - 1) {
+      out.push(weights.length);
+      break;
+    }
+    const c = (k + 1) / f;
+    const target = (speed === 'speedsUp' ? 0.6 * c + 0.4 * c * c : c) * total;
+    while (shown < starts.length && starts[shown]! < target - 1e-9) shown++;
+    out.push(shown);
+  }
+  return out;
+}

@@ -1,0 +1,487 @@
+/**
+ * The time-lapse recorder: turns a chart document's edits into journal
+ * steps. Edits only mark what changed; one flush right after the task that
+ * made them compares those squares with the journal's own replay of the
+ * chart, so a burst of edits costs one comparison.
+ */
+import { CompoundChange, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
+import {
+  JOURNAL_BUDGET,
+  emptyJournal,
+  isEmptyJournal,
+  journalSize,
+  normalizeJournal,
+  runCount,
+  stepSize,
+  wholeStepSize,
+  type CellsStep,
+  type JournalStep,
+  type StoredJournal,
+  type TimelapseJournal,
+  type WholeStep,
+} from './journal';
+
+const KEYS = 65_536;
+const MAX_RECTS = 64;
+const MAX_CELL_CHANGES = 64;
+
+export interface RecorderOptions {
+  startPaused?: boolean;
+  maxBytes?: number;
+  onChange?: (journal: TimelapseJournal) => void;
+  /** When the flush runs; right after the current task by default. */
+  schedule?: (run: () => void) => void;
+  now?: () => number;
+}
+
+interface Replay {
+  cols: number;
+  rows: number;
+  cellAspect: number;
+  cells: Uint16Array;
+  palette: PaletteEntry[];
+}
+
+interface Base {
+  cols: number;
+  rows: number;
+  cellAspect: number;
+  cells: Uint16Array;
+  palette: PaletteEntry[];
+}
+
+/** Whether the record (or one inside it) brings in a picture or a chart. */
+function isReveal(record: ChangeRecord): boolean {
+  if (record.kind === 'chartImport') return true;
+  if (record instanceof CompoundChange) return record.records.some(isReveal);
+  const inner = (record as { inner?: unknown }).inner;
+  return typeof inner === 'object' && inner !== null && typeof (inner as ChangeRecord).kind === 'string' && isReveal(inner as ChangeRecord);
+}
+
+/** Every field but the key, as text, to compare colours. */
+function attributesOf(entry: PaletteEntry): string {
+  const { key: _key, ...rest } = entry;
+  return JSON.stringify(rest);
+}
+
+function samePalette(a: readonly PaletteEntry[], b: readonly PaletteEntry[]): boolean {
+  return a.length === b.length && JSON.stringify(a) === JSON.stringify(b);
+}
+
+function boundingRect(rects: readonly Rect[]): Rect {
+  let c0 = Infinity, r0 = Infinity, c1 = -Infinity, r1 = -Infinity;
+  for (const r of rects) {
+    c0 = Math.min(c0, r.col);
+    r0 = Math.min(r0, r.row);
+    c1 = Math.max(c1, r.col + r.cols);
+    r1 = Math.max(r1, r.row + r.rows);
+  }
+  return { col: c0, row: r0, cols: c1 - c0, rows: r1 - r0 };
+}
+
+export class TimelapseRecorder {
+  private journal: TimelapseJournal;
+  private bytes: number;
+  private userPaused: boolean;
+  private disposed = false;
+  private replay: Replay | null = null;
+  /** Document key → journal key. */
+  private readonly keyMap = new Uint16Array(KEYS);
+  private readonly seen = new Uint8Array(KEYS);
+  private largestKey = 0;
+  /** Replay squares per journal key. */
+  private readonly counts = new Uint32Array(KEYS);
+  private pending: Rect[] | 'full' = [];
+  private fullDue = false;
+  private flushScheduled = false;
+  private base: Base | null = null;
+  private lastPaletteText: string | null = null;
+  /** An edit since the last comparison may have touched the palette. */
+  private paletteTouched = true;
+  /** Recording began in this flush: the journal's start (and reveal) are news even with no further step. */
+  private startedNow = false;
+  private readonly maxBytes: number;
+  private readonly onChange: (journal: TimelapseJournal) => void;
+  private readonly schedule: (run: () => void) => void;
+  private readonly now: () => number;
+  /** Steps that a snapshot's catch-up comparison added. */
+  reconciledSteps = 0;
+
+  constructor(
+    private readonly doc: ChartDocument,
+    stored: StoredJournal | null,
+    options: RecorderOptions = {},
+  ) {
+    this.maxBytes = options.maxBytes ?? JOURNAL_BUDGET;
+    this.onChange = options.onChange ?? (() => undefined);
+    this.schedule = options.schedule ?? ((run) => setTimeout(run, 0));
+    this.now = options.now ?? Date.now;
+    this.userPaused = options.startPaused ?? false;
+    this.journal = normalizeJournal(stored, doc.pattern);
+    this.bytes = journalSize(this.journal);
+    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
+    doc.setEditHook((record, phase) => this.onEdit(record, phase));
+    if (stored?.version === 1) this.onChange(this.journal);
+  }
+
+  isPaused(): boolean {
+    return this.userPaused || this.doc.readOnly;
+  }
+
+  get current(): TimelapseJournal {
+    return this.journal;
+  }
+
+  // -------------------------------------------------------------------------
+  // Edits
+
+  private onEdit(record: ChangeRecord, phase: HookPhase): void {
+    if (this.disposed || this.isPaused()) return;
+    if (isReveal(record) && (phase === 'do' || phase === 'redo')) {
+      this.pending = [];
+      this.startRecording();
+      const step = this.whole('reveal', this.now());
+      this.fullDue = false;
+      this.startedNow = false;
+      this.append([step]);
+      return;
+    }
+    const notices: ChangeNotice[] = [];
+    record.describe(notices);
+    let cells = false;
+    let full = record.structural;
+    for (const n of notices) {
+      if (n.kind === 'grid') full = true;
+      else if (n.kind === 'cells') {
+        cells = true;
+        this.addRect(n.dirty);
+      }
+    }
+    if (!cells && notices.some((n) => n.kind === 'layers')) full = true;
+    if (full || notices.some((n) => n.kind === 'palette')) this.paletteTouched = true;
+    if (full) this.pending = 'full';
+    if (!this.flushScheduled) {
+      this.flushScheduled = true;
+      this.schedule(() => {
+        this.flushScheduled = false;
+        this.flush();
+      });
+    }
+  }
+
+  private addRect(rect: Rect): void {
+    if (this.pending === 'full' || rect.cols <= 0 || rect.rows <= 0) return;
+    this.pending.push(rect);
+    if (this.pending.length > MAX_RECTS) this.pending = [boundingRect(this.pending)];
+  }
+
+  // -------------------------------------------------------------------------
+  // Flushing
+
+  flush(): void {
+    if (this.disposed || this.isPaused()) {
+      this.pending = [];
+      return;
+    }
+    const pending = this.pending;
+    this.pending = [];
+    if (pending !== 'full' && pending.length === 0 && !this.fullDue) return;
+    const t = this.now();
+    this.startRecording();
+    const full = this.fullDue || pending === 'full';
+    this.fullDue = false;
+    const steps = this.compare(t, full ? null : pending);
+    if (steps.length > 0 || this.startedNow) this.append(steps);
+    this.startedNow = false;
+  }
+
+  /** Flushes, catches up on anything missed, and answers the journal. */
+  snapshot(): TimelapseJournal {
+    this.flush();
+    if (!this.disposed && !this.isPaused() && this.replay) {
+      const steps = this.compare(this.now(), null);
+      if (steps.length > 0) {
+        this.reconciledSteps += steps.length;
+        this.append(steps);
+      }
+    }
+    return this.journal;
+  }
+
+  pause(): void {
+    this.flush();
+    this.userPaused = true;
+  }
+
+  resume(): void {
+    if (!this.userPaused) return;
+    this.userPaused = false;
+    this.replay = null;
+    if (isEmptyJournal(this.journal)) this.takeBase();
+    this.fullDue = true;
+  }
+
+  /** Forgets the journal; recording starts again from the chart as it is. */
+  clear(): void {
+    this.journal = emptyJournal();
+    this.bytes = journalSize(this.journal);
+    this.replay = null;
+    this.pending = [];
+    this.fullDue = false;
+    this.takeBase();
+    this.onChange(this.journal);
+  }
+
+  dispose(): void {
+    if (this.disposed) return;
+    this.flush();
+    this.disposed = true;
+    this.doc.setEditHook(null);
+  }
+
+  // -------------------------------------------------------------------------
+  // Recording
+
+  private takeBase(): void {
+    const { grid, cells, palette } = this.doc.pattern;
+    this.base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+  }
+
+  private startRecording(): void {
+    if (this.replay) return;
+    this.fullDue = true;
+    this.lastPaletteText = null;
+    if (!isEmptyJournal(this.journal)) {
+      if (this.rebuild()) return;
+      // A journal this program cannot replay starts over as one reveal of the chart as it is.
+      this.journal = normalizeJournal({ version: 1, steps: this.journal.steps }, this.doc.pattern);
+      this.bytes = journalSize(this.journal);
+      if (this.rebuild()) {
+        this.onChange(this.journal);
+        return;
+      }
+    }
+    const { grid, palette } = this.doc.pattern;
+    const base: Base = this.base ?? {
+      cols: grid.cols,
+      rows: grid.rows,
+      cellAspect: grid.cellAspect,
+      cells: new Uint16Array(grid.cols * grid.rows),
+      palette: structuredClone(palette),
+    };
+    this.base = null;
+    this.journal.start ??= { cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, palette: structuredClone(base.palette) };
+    this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
+    if (base.cells.some((v) => v !== 0)) {
+      const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette), cells: base.cells.slice() };
+      this.resetKeyMap(base.palette);
+      this.setReplay({ ...base, cells: base.cells.slice(), palette: structuredClone(base.palette) });
+      this.journal.steps.push(reveal);
+    }
+    this.bytes = journalSize(this.journal);
+    this.startedNow = true;
+  }
+
+  /** The replay from the journal's own steps; false when they do not replay. */
+  private rebuild(): boolean {
+    const start = this.journal.start;
+    if (!start) return false;
+    let r: Replay = { cols: start.cols, rows: start.rows, cellAspect: start.cellAspect, cells: new Uint16Array(start.cols * start.rows), palette: start.palette };
+    for (const step of this.journal.steps) {
+      if (step.kind === 'cells') {
+        for (const [i, k] of step.changes) {
+          if (!Number.isInteger(i) || i < 0 || i >= r.cells.length) return false;
+          r.cells[i] = k;
+        }
+      } else if (step.kind === 'palette') r = { ...r, palette: step.palette };
+      else {
+        if (step.cells.length !== step.cols * step.rows) return false;
+        r = { cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: step.cells.slice(), palette: step.palette };
+      }
+    }
+    this.setReplay({ ...r, palette: structuredClone(r.palette) });
+    // The map from the chart's keys is not stored: it is worked out again from the colours.
+    this.seen.fill(0);
+    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    this.largestKey = 0;
+    for (const e of r.palette) this.largestKey = Math.max(this.largestKey, e.key);
+    for (let k = KEYS - 1; k > this.largestKey; k--) if (this.counts[k]! > 0) this.largestKey = k;
+    return true;
+  }
+
+  private setReplay(replay: Replay): void {
+    this.replay = replay;
+    this.counts.fill(0);
+    for (let i = 0; i < replay.cells.length; i++) this.counts[replay.cells[i]!]!++;
+  }
+
+  /** A whole-chart step carries the chart's own keys: the map starts again from them. */
+  private resetKeyMap(palette: readonly PaletteEntry[]): void {
+    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    this.seen.fill(0);
+    this.largestKey = 0;
+    for (const e of palette) {
+      this.seen[e.key] = 1;
+      this.largestKey = Math.max(this.largestKey, e.key);
+    }
+  }
+
+  private whole(kind: WholeStep['kind'], t: number): WholeStep {
+    const { grid, cells, palette } = this.doc.pattern;
+    const step: WholeStep = { kind, t, cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, palette: structuredClone(palette), cells: cells.slice() };
+    this.resetKeyMap(palette);
+    this.setReplay({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: step.cells.slice(), palette: structuredClone(palette) });
+    this.lastPaletteText = JSON.stringify(palette);
+    return step;
+  }
+
+  /** The steps that bring the replay up to the document; `rects` null compares every square. */
+  private compare(t: number, rects: readonly Rect[] | null): JournalStep[] {
+    const replay = this.replay!;
+    const { grid, cells, palette } = this.doc.pattern;
+    if (grid.cols !== replay.cols || grid.rows !== replay.rows || grid.cellAspect !== replay.cellAspect || cells.length !== replay.cells.length) {
+      return [this.whole('snapshot', t)];
+    }
+    const steps: JournalStep[] = [];
+    let full = rects === null;
+    // The palette is compared only when an edit may have touched it, or in a full comparison.
+    const paletteDue = full || this.paletteTouched || this.lastPaletteText === null;
+    this.paletteTouched = false;
+    if (paletteDue) {
+      const paletteText = JSON.stringify(palette);
+      if (paletteText !== this.lastPaletteText) {
+        this.lastPaletteText = paletteText;
+        if (this.resolveKeys(palette)) full = true;
+      }
+      const shown = this.shownPalette(palette);
+      if (!samePalette(shown, replay.palette)) {
+        steps.push({ kind: 'palette', t, palette: shown });
+        replay.palette = shown;
+      }
+    }
+    const changes: [number, number][] = [];
+    const visit = (i: number): void => {
+      const k = this.keyMap[cells[i]!]!;
+      const was = replay.cells[i]!;
+      if (k === was) return;
+      changes.push([i, k]);
+      replay.cells[i] = k;
+      this.counts[was]!--;
+      this.counts[k]!++;
+    };
+    if (full) for (let i = 0; i < cells.length; i++) visit(i);
+    else {
+      for (const r of rects!) {
+        const c0 = Math.max(0, r.col), r0 = Math.max(0, r.row);
+        const c1 = Math.min(grid.cols, r.col + r.cols), r1 = Math.min(grid.rows, r.row + r.rows);
+        for (let row = r0; row < r1; row++) for (let col = c0; col < c1; col++) visit(row * grid.cols + col);
+      }
+    }
+    if (changes.length === 0) return steps;
+    if (changes.length > MAX_CELL_CHANGES && 14 * changes.length > wholeStepSize(cells, palette.length, runCount(cells))) {
+      return [...steps, this.whole('snapshot', t)];
+    }
+    const step: CellsStep = { kind: 'cells', t, changes };
+    steps.push(step);
+    // Only colours the chart no longer lists can leave the shown palette as their squares change.
+    const after = replay.palette.length > palette.length || paletteDue ? this.shownPalette(palette) : replay.palette;
+    if (after !== replay.palette && !samePalette(after, replay.palette)) {
+      steps.push({ kind: 'palette', t, palette: after });
+      replay.palette = after;
+    }
+    return steps;
+  }
+
+  /** The document's palette under journal keys, plus replay colours whose squares still show. */
+  private shownPalette(palette: readonly PaletteEntry[]): PaletteEntry[] {
+    const out: PaletteEntry[] = [];
+    const keys = new Set<number>();
+    for (const e of palette) {
+      const key = this.keyMap[e.key]!;
+      out.push(key === e.key ? e : { ...e, key });
+      keys.add(key);
+    }
+    for (const e of this.replay!.palette) {
+      if (!keys.has(e.key) && this.counts[e.key]! > 0) {
+        out.push(e);
+        keys.add(e.key);
+      }
+    }
+    return structuredClone(out);
+  }
+
+  /** Gives each document key its journal key; true when any mapping changed. */
+  private resolveKeys(palette: readonly PaletteEntry[]): boolean {
+    const replay = this.replay!;
+    const replayByKey = new Map<number, PaletteEntry>();
+    for (const e of replay.palette) replayByKey.set(e.key, e);
+    const replayAttrs = replay.palette.map((e) => ({ key: e.key, attrs: attributesOf(e) }));
+    const used = new Set<number>();
+    let changed = false;
+    for (const entry of palette) {
+      const k = entry.key;
+      const attrs = attributesOf(entry);
+      let j: number;
+      if (this.seen[k] && !used.has(this.keyMap[k]!)) j = this.keyMap[k]!;
+      else {
+        const same = replayByKey.get(k);
+        if (same && !used.has(k) && attributesOf(same) === attrs) j = k;
+        else {
+          const match = replayAttrs.find((e) => !used.has(e.key) && e.attrs === attrs);
+          if (match) j = match.key;
+          else if (!used.has(k) && !(replayByKey.has(k) && this.counts[k]! > 0)) j = k;
+          else j = this.freshKey(used, replayByKey);
+        }
+      }
+      if (this.keyMap[k] !== j) changed = true;
+      this.keyMap[k] = j;
+      this.seen[k] = 1;
+      used.add(j);
+      this.largestKey = Math.max(this.largestKey, j);
+    }
+    return changed;
+  }
+
+  private freshKey(used: ReadonlySet<number>, replayByKey: ReadonlyMap<number, PaletteEntry>): number {
+    const free = (k: number): boolean => !used.has(k) && !replayByKey.has(k) && this.counts[k] === 0;
+    for (let k = this.largestKey + 1; k < KEYS; k++) if (free(k)) return k;
+    for (let k = 1; k < KEYS; k++) if (free(k)) return k;
+    return this.largestKey;
+  }
+
+  private append(steps: JournalStep[]): void {
+    for (const step of steps) {
+      this.journal.steps.push(step);
+      this.bytes += stepSize(step);
+    }
+    if (this.bytes > this.maxBytes) this.compact();
+    this.onChange(this.journal);
+  }
+
+  /** Merges the adjacent cell steps closest in time until the journal fits its budget or none are left. */
+  private compact(): void {
+    const steps = this.journal.steps;
+    while (this.bytes > this.maxBytes) {
+      let best = -1;
+      let gap = Infinity;
+      for (let i = 0; i + 1 < steps.length; i++) {
+        const a = steps[i]!, b = steps[i + 1]!;
+        if (a.kind !== 'cells' || b.kind !== 'cells') continue;
+        const d = b.t - a.t;
+        if (d < gap) {
+          gap = d;
+          best = i;
+        }
+      }
+      if (best < 0) return;
+      const a = steps[best] as CellsStep, b = steps[best + 1] as CellsStep;
+      const union = new Map<number, number>();
+      for (const [i, k] of a.changes) union.set(i, k);
+      for (const [i, k] of b.changes) union.set(i, k);
+      const merged: CellsStep = { kind: 'cells', t: a.t, changes: [...union] };
+      this.bytes -= stepSize(a) + stepSize(b) - stepSize(merged);
+      steps.splice(best, 2, merged);
+    }
+  }
+}

@@ -1,0 +1,76 @@
+import { describe, expect, it } from 'vitest';
+import { createPattern } from '../../../src/core';
+import { decodeJournal, encodeJournal, journalSize, normalizeJournal, type TimelapseJournal } from '../../../src/timelapse';
+
+const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
+const text = (j: TimelapseJournal) => new TextDecoder().decode(encodeJournal(j));
+const start = { cols: 2, rows: 2, cellAspect: 1, palette: [] };
+const whole = (extra: Record<string, unknown>) => ({ kind: 'snapshot', t: 5, cols: 2, rows: 2, cellAspect: 1, palette: [], ...extra });
+
+describe('journal stored form', () => {
+  it('writes keys in their order and run-length encodes whole steps with few runs', () => {
+    const j: TimelapseJournal = {
+      version: 2,
+      start,
+      steps: [
+        { kind: 'snapshot', t: 1, cols: 10, rows: 1, cellAspect: 1, palette: [], cells: new Uint16Array([1, 1, 1, 1, 1, 1, 1, 2, 2, 2]) },
+        { kind: 'reveal', t: 2, cols: 2, rows: 2, cellAspect: 1, palette: [], cells: new Uint16Array([1, 2, 1, 2]) },
+        { kind: 'cells', t: 3, changes: [[0, 1]] },
+      ],
+    };
+    expect(text(j)).toBe(
+      '{"version":2,"start":{"cols":2,"rows":2,"cellAspect":1,"palette":[]},"steps":[' +
+        '{"kind":"snapshot","t":1,"cols":10,"rows":1,"cellAspect":1,"palette":[],"rle":[1,7,2,3]},' +
+        '{"kind":"reveal","t":2,"cols":2,"rows":2,"cellAspect":1,"cells":[1,2,1,2],"palette":[]},' +
+        '{"kind":"cells","t":3,"changes":[[0,1]]}]}',
+    );
+    const back = decodeJournal(encodeJournal(j)) as TimelapseJournal;
+    expect(Array.from((back.steps[0] as { cells: Uint16Array }).cells)).toEqual([1, 1, 1, 1, 1, 1, 1, 2, 2, 2]);
+    // 32 + (32 + min(30, 20)) + (32 + min(12, 40)) + (16 + 14)
+    expect(journalSize(j)).toBe(32 + 52 + 44 + 30);
+  });
+
+  it.each([
+    ['no bytes', null, 'empty'],
+    ['not JSON', bytes('{'), 'empty'],
+    ['not UTF-8', new Uint8Array([0xff, 0xfe]), 'empty'],
+    ['no steps list', bytes({ version: 2, start: null }), 'empty'],
+    ['an unknown version', bytes({ version: 3, steps: [] }), 'empty'],
+    ['version 1', bytes({ version: 1, steps: [{ t: 4 }] }), 1],
+    ['a good journal', bytes({ version: 2, start, steps: [whole({ rle: [0, 4] }), { kind: 'cells', t: 'x', changes: [[3, 9]] }] }), 2],
+    ['run counts past the grid', bytes({ version: 2, start, steps: [whole({ rle: [1, 3, 1, 2] })] }), 1],
+    ['runs short of the grid', bytes({ version: 2, start, steps: [whole({ rle: [1, 3] })] }), 1],
+    ['a cells list of the wrong length', bytes({ version: 2, start, steps: [whole({ cells: [1, 1, 1] })] }), 1],
+    ['a square outside the grid', bytes({ version: 2, start, steps: [{ kind: 'cells', t: 1, changes: [[4, 1]] }] }), 1],
+    ['a key above 65,535', bytes({ version: 2, start, steps: [{ kind: 'cells', t: 1, changes: [[0, 65536]] }] }), 1],
+    ['a palette key above 65,535', bytes({ version: 2, start, steps: [{ kind: 'palette', t: 1, palette: [{ key: 70000 }] }] }), 1],
+    ['a colour without its colour value', bytes({ version: 2, start, steps: [{ kind: 'palette', t: 1, palette: [{ key: 1, name: 'A', abbrev: '', symbolId: '', order: 0 }] }] }), 1],
+    ['a grid past the chart limit', bytes({ version: 2, start, steps: [whole({ cols: 100000, rows: 100000, rle: [1, 1e10] })] }), 1],
+    ['a start past the chart limit', bytes({ version: 2, start: { ...start, cols: 2001 }, steps: [] }), 1],
+    ['an unknown kind', bytes({ version: 2, start, steps: [{ kind: '__proto__', t: 1 }] }), 1],
+  ])('reads %s', (_name, input, expected) => {
+    const j = decodeJournal(input);
+    if (expected === 'empty') expect(j).toEqual({ version: 2, start: null, steps: [] });
+    else expect(j.version).toBe(expected);
+  });
+
+  it('refuses a 100000 × 100000 step without allocating it, and hostile shapes in bounded time', () => {
+    const huge = bytes({ version: 2, start, steps: [whole({ cols: 100000, rows: 100000, cells: [] })] });
+    expect(decodeJournal(huge).version).toBe(1);
+    const deep = bytes('{"version":2,"start":null,"steps":[' + '['.repeat(100_000) + ']'.repeat(100_000) + ']}');
+    expect(decodeJournal(deep).version).toBe(1);
+    const proto = bytes('{"version":2,"start":null,"steps":[],"__proto__":{"polluted":1},"constructor":{}}');
+    expect(decodeJournal(proto)).toEqual({ version: 2, start: null, steps: [] });
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+
+  it('normalises version 1 to one reveal of the chart now, or to nothing for an empty chart', () => {
+    const p = createPattern({ craft: 'graphghan', cols: 2, rows: 1, palette: [] });
+    expect(normalizeJournal({ version: 1, steps: [{ t: 9 }] }, p)).toEqual({ version: 2, start: null, steps: [] });
+    p.cells[1] = 3;
+    const j = normalizeJournal({ version: 1, steps: ['x'] }, p);
+    expect(j.start).toMatchObject({ cols: 2, rows: 1 });
+    expect(j.steps).toHaveLength(1);
+    expect(j.steps[0]).toMatchObject({ kind: 'reveal', t: 0 });
+  });
+});

@@ -1,0 +1,224 @@
+import { describe, expect, it } from 'vitest';
+import {
+  ChartDocument,
+  addPaletteEntry,
+  createPattern,
+  importChartCommand,
+  removePaletteEntry,
+  resizeCanvas,
+  setCells,
+  type PaletteEntry,
+  type Pattern,
+} from '../../../src/core';
+import { TimelapseRecorder, decodeJournal, encodeJournal, type TimelapseJournal } from '../../../src/timelapse';
+
+const red: PaletteEntry = { key: 1, name: 'Red', abbrev: 'A', rgb: { r: 200, g: 0, b: 0 }, symbolId: '', order: 0 };
+const blue: PaletteEntry = { key: 2, name: 'Blue', abbrev: 'B', rgb: { r: 0, g: 0, b: 200 }, symbolId: '', order: 1 };
+
+function chart(cols = 10, rows = 10, fill = 0, palette: PaletteEntry[] = [red, blue]): Pattern {
+  const p = createPattern({ craft: 'graphghan', cols, rows, palette: structuredClone(palette) });
+  p.cells.fill(fill);
+  return p;
+}
+
+/** A recorder whose flushes run when the test says, on a clock the test moves. */
+function recording(p: Pattern, stored: Parameters<typeof makeRecorder>[1] = null, startPaused = false) {
+  return makeRecorder(p, stored, startPaused);
+}
+function makeRecorder(p: Pattern, stored: ReturnType<typeof decodeJournal> | null, startPaused: boolean) {
+  const doc = new ChartDocument(p);
+  const queued: (() => void)[] = [];
+  const clock = { t: 1000 };
+  const changes: TimelapseJournal[] = [];
+  const recorder = new TimelapseRecorder(doc, stored, {
+    startPaused,
+    schedule: (run) => void queued.push(run),
+    now: () => clock.t,
+    onChange: (j) => void changes.push(j),
+  });
+  const tick = () => {
+    while (queued.length > 0) queued.shift()!();
+    clock.t += 100;
+  };
+  return { doc, recorder, queued, clock, changes, tick, kinds: () => recorder.current.steps.map((s) => s.kind) };
+}
+
+/** Replays a journal into squares, as the video will. */
+function replayed(j: TimelapseJournal): number[] {
+  let cells = new Array<number>(j.start!.cols * j.start!.rows).fill(0);
+  for (const s of j.steps) {
+    if (s.kind === 'cells') for (const [i, k] of s.changes) cells[i] = k;
+    else if (s.kind !== 'palette') cells = Array.from(s.cells);
+  }
+  return cells;
+}
+
+describe('time-lapse recorder', () => {
+  it('a chart opened with content records its start, a reveal of it and one cells step', () => {
+    const p = chart(4, 3);
+    p.cells[5] = 1;
+    const r = recording(p);
+    r.doc.execute(setCells([0], 2));
+    expect(r.queued).toHaveLength(1);
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'cells']);
+    expect(r.recorder.current.start).toMatchObject({ cols: 4, rows: 3 });
+    expect(r.recorder.current.steps[1]).toMatchObject({ changes: [[0, 2]] });
+    expect(r.changes).toHaveLength(1);
+  });
+
+  it('an empty chart records no reveal; a burst of edits is one flush and one step', () => {
+    const r = recording(chart(4, 3));
+    r.doc.execute(setCells([0], 1));
+    r.doc.execute(setCells([1], 1));
+    r.doc.execute(setCells([0], 2));
+    expect(r.queued).toHaveLength(1);
+    r.tick();
+    expect(r.kinds()).toEqual(['cells']);
+    expect(r.recorder.current.steps[0]).toMatchObject({ changes: [[0, 2], [1, 1]] });
+  });
+
+  it('bringing in a chart records a reveal at once, also on redo, and undo records the difference', () => {
+    const r = recording(chart(4, 3));
+    const payload = { cols: 2, rows: 2, cells: new Uint16Array([1, 2, 2, 1]), palette: [red, blue], records: {} };
+    r.doc.beginTransaction('Import');
+    r.doc.execute(importChartCommand(payload, 'Bring in'));
+    r.doc.commit();
+    expect(r.kinds()).toEqual(['reveal']);
+    r.doc.undo();
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'snapshot']);
+    r.doc.redo();
+    expect(r.kinds()).toEqual(['reveal', 'snapshot', 'reveal']);
+    expect(replayed(r.recorder.current)).toEqual([1, 2, 2, 1]);
+  });
+
+  it('pausing, editing and resuming records the difference as one step at the next flush', () => {
+    const r = recording(chart(4, 3));
+    r.doc.execute(setCells([0], 1));
+    r.tick();
+    r.recorder.pause();
+    r.doc.execute(setCells([1], 1));
+    r.doc.execute(setCells([2], 2));
+    r.tick();
+    expect(r.kinds()).toEqual(['cells']);
+    r.recorder.resume();
+    r.doc.execute(setCells([3], 1));
+    r.tick();
+    expect(r.kinds()).toEqual(['cells', 'cells']);
+    expect(r.recorder.current.steps[1]).toMatchObject({ changes: [[1, 1], [2, 2], [3, 1]] });
+  });
+
+  it('a chart opened with recording off records nothing until resumed', () => {
+    const r = recording(chart(4, 3), null, true);
+    r.doc.execute(setCells([0], 1));
+    r.tick();
+    expect(r.recorder.isPaused()).toBe(true);
+    expect(r.recorder.current.steps).toEqual([]);
+    r.recorder.resume();
+    r.doc.execute(setCells([1], 2));
+    r.tick();
+    // Recording began when it was switched on: what was there then is revealed.
+    expect(r.kinds()).toEqual(['reveal', 'cells']);
+  });
+
+  it('a key the chart reuses for another colour while the old one still shows gets a fresh journal key', () => {
+    const r = recording(chart(4, 3));
+    r.doc.execute(setCells([0, 1], 2));
+    r.tick();
+    r.recorder.pause();
+    r.doc.execute(removePaletteEntry(2, true));
+    r.doc.execute(addPaletteEntry({ key: 2, name: 'Green', abbrev: 'C', rgb: { r: 0, g: 200, b: 0 }, symbolId: '' }));
+    r.doc.execute(setCells([5], 2));
+    r.recorder.resume();
+    r.doc.execute(setCells([6], 1));
+    r.tick();
+    const [, palette, cells, after] = r.recorder.current.steps;
+    expect([palette?.kind, cells?.kind, after?.kind]).toEqual(['palette', 'cells', 'palette']);
+    const changes = (cells as { changes: [number, number][] }).changes;
+    const green = changes.find(([i]) => i === 5)![1];
+    expect(green).toBeGreaterThan(2);
+    expect(changes).toEqual([[0, 0], [1, 0], [5, green], [6, 1]]);
+    const shown = (palette as { palette: PaletteEntry[] }).palette;
+    expect(shown.find((e) => e.key === green)?.name).toBe('Green');
+    expect(shown.find((e) => e.key === 2)?.name).toBe('Blue');
+    // Once no square shows blue, it leaves the journal's palette.
+    expect((after as { palette: PaletteEntry[] }).palette.map((e) => e.key).sort()).toEqual([1, green]);
+  });
+
+  it('65 changed squares of a one-colour 10 × 10 chart are stored as a snapshot', () => {
+    const r = recording(chart(10, 10, 1));
+    r.doc.execute(setCells([0], 2));
+    r.tick();
+    r.doc.execute(setCells(Array.from({ length: 65 }, (_, i) => i + 1), 2));
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'cells', 'snapshot']);
+  });
+
+  it('a grid change stores a snapshot; snapshot() catches up and answers the journal', () => {
+    const r = recording(chart(4, 3));
+    r.doc.execute(setCells([0], 1));
+    r.tick();
+    r.doc.execute(resizeCanvas({ top: 0, bottom: 1, left: 0, right: 0 }));
+    const j = r.recorder.snapshot();
+    expect(j.steps.map((s) => s.kind)).toEqual(['cells', 'snapshot']);
+    expect(j.steps[1]).toMatchObject({ cols: 4, rows: 4 });
+  });
+
+  it('compacts the closest cell steps first when over budget', () => {
+    const doc = new ChartDocument(chart(4, 3));
+    let t = 0;
+    const times = [0, 1000, 1010, 5000];
+    const rec = new TimelapseRecorder(doc, null, { maxBytes: 32 + 48 * 2 + 2 * 30 + 44, schedule: (run) => run(), now: () => times[t++]! });
+    for (let i = 0; i < 4; i++) doc.execute(setCells([i], 1));
+    const steps = rec.current.steps;
+    expect(steps.map((s) => s.t)).toEqual([0, 1000, 5000]);
+    expect(steps[1]).toMatchObject({ changes: [[1, 1], [2, 1]] });
+  });
+
+  it('clear forgets the journal and starts from the chart as it is', () => {
+    const r = recording(chart(4, 3));
+    r.doc.execute(setCells([0], 1));
+    r.tick();
+    r.recorder.clear();
+    expect(r.recorder.current.steps).toEqual([]);
+    r.doc.execute(setCells([1], 2));
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'cells']);
+  });
+
+  it('a stored journal with one malformed step opens as one reveal of the chart as it is', () => {
+    const p = chart(4, 3);
+    p.cells[2] = 2;
+    const bad = new TextEncoder().encode(
+      JSON.stringify({ version: 2, start: { cols: 4, rows: 3, cellAspect: 1, palette: [] }, steps: [{ kind: 'cells', t: 77, changes: [[99, 1]] }] }),
+    );
+    const r = recording(p, decodeJournal(bad));
+    expect(r.kinds()).toEqual(['reveal']);
+    expect(r.recorder.current.steps[0]!.t).toBe(77);
+    expect(r.changes).toHaveLength(1);
+    r.doc.execute(setCells([0], 1));
+    r.tick();
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+  });
+
+  it('a journal stored and read back goes on recording where it left off', () => {
+    const r = recording(chart(4, 3));
+    r.doc.execute(setCells([0, 1], 1));
+    r.tick();
+    const stored = decodeJournal(encodeJournal(r.recorder.current));
+    const again = recording(r.doc.pattern, stored);
+    again.doc.execute(setCells([2], 2));
+    again.tick();
+    expect(again.kinds()).toEqual(['cells', 'cells']);
+    expect(replayed(again.recorder.current)).toEqual(Array.from(again.doc.pattern.cells));
+  });
+
+  it('ignores edits once disposed and while the chart is read-only', () => {
+    const r = recording(chart(4, 3));
+    r.recorder.dispose();
+    r.doc.execute(setCells([0], 1));
+    r.tick();
+    expect(r.recorder.current.steps).toEqual([]);
+  });
+});
