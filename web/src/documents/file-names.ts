@@ -57,6 +57,36 @@ export function cleanName(raw: string, fallback: string): string {
   return name;
 }
 
+/**
+ * One part of a file name made from other text (a title, a buyer's name, a size), safe on every
+ * system: separators, reserved and control characters become spaces, white space is collapsed,
+ * leading and trailing dots and spaces go, and a device name gets "_".
+ */
+export function safeNamePart(text: string): string {
+  const cleaned = text
+    .replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]/g, ' ')
+    .replace(/\s+/g, ' ')
+    .replace(/^[. ]+/, '')
+    .replace(/[. ]+$/, '');
+  return DEVICE_NAME.test(cleaned) ? `${cleaned}_` : cleaned;
+}
+
+const utf8 = new TextEncoder();
+
+/** The longest start of the text that is at most `max` bytes of UTF-8, never half a character. */
+export function cutToBytes(text: string, max: number): string {
+  if (utf8.encode(text).length <= max) return text;
+  let bytes = 0;
+  let out = '';
+  for (const ch of text) {
+    const size = utf8.encode(ch).length;
+    if (bytes + size > max) break;
+    bytes += size;
+    out += ch;
+  }
+  return out;
+}
+
 export type TakenTest = (name: string) => boolean | Promise<boolean>;
 
 /** The base name followed by a space and n, n + 1, …; the time when all are taken. */

@@ -10,6 +10,7 @@ export { DocumentManager } from './closing';
 export {
   chartFileName,
   cleanName,
+  cutToBytes,
   displayNameOf,
   extensionOf,
   fileNameOf,
@@ -17,6 +18,7 @@ export {
   followOnName,
   numberedName,
   plainName,
+  safeNamePart,
 } from './file-names';
 export { fileKeyOf, lexicalPath, samePath } from './file-key';
 export type {
@@ -42,7 +44,7 @@ export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalTex
 export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';
 export { activeGarmentOf } from './garment-tab';
 export {
-  cleanFileName, cutUtf8, nameCandidates, saveSizes, sizeChoices, sizedChartBytes, sizedCharts, sizeFileName, sizeLabel, SizesError,
+  nameCandidates, saveSizes, sizeChoices, sizedChartBytes, sizedCharts, sizeFileName, sizeLabel, SizesError,
   type ChosenSize, type SaveSizesDeps, type SizeChoice, type SizedChart, type SizesFiles,
 } from './other-sizes';
 export { jpegWithinBudget, saveShopPictures, shopPictureList, shopSavedText, shopSlug, ShopPicturesError, type DrawnShopPicture, type ShopFiles, type ShopFormat, type ShopKind, type ShopPicture, type ShopSaveDeps, type ShopSaved, type ShopSize } from './shop-pictures';

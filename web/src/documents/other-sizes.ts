@@ -5,11 +5,10 @@ import { newChartId, rescale, sizeForDimensions, type Pattern } from '../core';
 import { CHART_EXTENSION, type FilesService } from '../services/files';
 import { renderChartThumbnail, writeChartArchive } from '../format';
 import type { Lookup } from '../strings';
+import { cutToBytes, safeNamePart } from './file-names';
 
 /** The blanket presets whose names are translated. */
 const PRESET_IDS = new Set(['lovey', 'baby', 'stroller', 'crib', 'lapghan', 'throw', 'twin', 'full', 'queen', 'king']);
-const DEVICE_NAME = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
-const utf8 = new TextEncoder();
 
 /** A size as the sizes dialog chose it. */
 export interface ChosenSize {
@@ -29,34 +28,10 @@ export function sizeLabel(size: ChosenSize, t: Lookup): string {
   return size.label;
 }
 
-/** Text made safe as a file name: no separators, reserved or control characters, no leading or trailing dots. */
-export function cleanFileName(text: string): string {
-  let s = text
-    .replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]/g, ' ')
-    .replace(/\s+/g, ' ')
-    .trim()
-    .replace(/^[. ]+|[. ]+$/g, '');
-  if (DEVICE_NAME.test(s)) s += '_';
-  return s;
-}
-
-/** The longest start of the text that is at most `max` bytes of UTF-8, never half a character. */
-export function cutUtf8(text: string, max: number): string {
-  if (utf8.encode(text).length <= max) return text;
-  let bytes = 0, out = '';
-  for (const ch of text) {
-    const n = utf8.encode(ch).length;
-    if (bytes + n > max) break;
-    bytes += n;
-    out += ch;
-  }
-  return out;
-}
-
 /** "{pattern} – {size}.quillora", cleaned and cut so that " (k)" and the extension still fit. */
 export function sizeFileName(pattern: string, size: string, t: Lookup, extension = CHART_EXTENSION): string {
-  const cleaned = cleanFileName(t('sizes.fileName', { pattern, size }));
-  const stem = cutUtf8(cleaned, 220 - extension.length - 8).replace(/[. ]+$/, '') || t('sizes.pattern');
+  const cleaned = safeNamePart(t('sizes.fileName', { pattern, size }));
+  const stem = cutToBytes(cleaned, 220 - extension.length - 8).replace(/[. ]+$/, '') || t('sizes.pattern');
   return `${stem}.${extension}`;
 }
 

@@ -17,7 +17,8 @@ export function stitchStyleFor(craft: string | undefined): StitchStyle {
   }
 }
 
-function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
+/** A new path of a rectangle with corners of radius `r` (at most half the shorter side). */
+export function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
   r = Math.max(0, Math.min(r, w / 2, h / 2));
   ctx.beginPath();
   ctx.moveTo(x + r, y);

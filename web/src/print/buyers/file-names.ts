@@ -3,35 +3,14 @@
  * every file system the copies may travel to, joined, cut to a safe length,
  * and numbered so that no copy replaces another or a file already there.
  */
+import { cutToBytes, safeNamePart } from '../../documents/file-names';
 
-const FORBIDDEN = /[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]/g;
-const RESERVED = /^(con|prn|aux|nul|com[1-9]|lpt[1-9])$/i;
 export const NAME_MAX_CHARS = 140;
 export const NAME_MAX_BYTES = 210;
 
-/** One part of a name: forbidden characters to spaces, white space collapsed, leading dots and spaces and trailing dots and spaces removed; device names get "_". */
-export function cleanNamePart(text: string): string {
-  const cleaned = text.replace(FORBIDDEN, ' ').replace(/\s+/g, ' ').replace(/^[. ]+/, '').replace(/[. ]+$/, '');
-  return RESERVED.test(cleaned) ? `${cleaned}_` : cleaned;
-}
-
-/** Cut to at most `max` UTF-8 bytes without splitting a character. */
-export function cutToBytes(text: string, max: number): string {
-  const encoder = new TextEncoder();
-  let out = '';
-  let bytes = 0;
-  for (const ch of text) {
-    const size = encoder.encode(ch).length;
-    if (bytes + size > max) break;
-    out += ch;
-    bytes += size;
-  }
-  return out;
-}
-
 /** The copy's name without a number: "{title} – {name} – {order}.pdf", empty parts left out. */
 export function buyerFileBase(title: string, name: string, order: string): string {
-  const parts = [cleanNamePart(title) || 'Pattern', cleanNamePart(name), cleanNamePart(order)].filter((p) => p !== '');
+  const parts = [safeNamePart(title) || 'Pattern', safeNamePart(name), safeNamePart(order)].filter((p) => p !== '');
   const joined = [...parts.join(' \u2013 ')].slice(0, NAME_MAX_CHARS).join('');
   return cutToBytes(joined, NAME_MAX_BYTES).replace(/[. ]+$/, '');
 }

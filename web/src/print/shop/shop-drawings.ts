@@ -12,6 +12,7 @@ import {
 } from '../../render';
 import { FinishedLookRenderer } from '../../render/finished/finished-look-renderer';
 import type { FinishedEdge } from '../../render/finished/piece-geometry';
+import { roundRect } from '../../render/stitch-styles';
 import type { Lookup } from '../../strings';
 import { CanvasSurface, type SurfaceContext } from '../canvas-surface';
 import type { PrintFonts } from '../pdf-page';
@@ -350,8 +351,7 @@ function drawSwatch(job: Job, source: RenderSource, key: number, x: number, y: n
   const shot = engine.renderRegion(side / n, origin.x, origin.y, Math.ceil(side), Math.ceil(side));
   const { ctx } = job;
   ctx.save();
-  ctx.beginPath();
-  roundedRect(ctx, x, y, side, side, 0.14 * side);
+  roundRect(ctx, x, y, side, side, 0.14 * side);
   ctx.clip();
   const tmp = job.factory(shot.width, shot.height);
   const tctx = ctxOf(tmp);
@@ -360,15 +360,6 @@ function drawSwatch(job: Job, source: RenderSource, key: number, x: number, y: n
   tctx.putImageData(image, 0, 0);
   ctx.drawImage(tmp as unknown as CanvasImageSource, x, y, side, side);
   ctx.restore();
-}
-
-function roundedRect(ctx: Ctx, x: number, y: number, w: number, h: number, r: number): void {
-  ctx.moveTo(x + r, y);
-  ctx.arcTo(x + w, y, x + w, y + h, r);
-  ctx.arcTo(x + w, y + h, x, y + h, r);
-  ctx.arcTo(x, y + h, x, y, r);
-  ctx.arcTo(x, y, x + w, y, r);
-  ctx.closePath();
 }
 
 // ---- close-up -------------------------------------------------------------------------------
@@ -393,8 +384,7 @@ function drawCloseup(job: Job): { downscaled: boolean; marked: boolean } {
     const tagW = measureText(input.fonts, text, 'sans', size) + 2 * pad;
     ctx.save();
     ctx.fillStyle = css(bg.ground, 0.88);
-    ctx.beginPath();
-    roundedRect(ctx, margin, height - margin - tagH, tagW, tagH, tagH / 2);
+    roundRect(ctx, margin, height - margin - tagH, tagW, tagH, tagH / 2);
     ctx.fill();
     ctx.restore();
     surface.text(text, margin + pad, height - margin - tagH / 2 + size / 3, 'sans', size, bg.ink);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
-import { cleanFileName, cutUtf8, saveSizes, sizeChoices, sizedCharts, sizeFileName, sizeLabel, type SizesFiles } from '../../../src/documents';
+import { safeNamePart, cutToBytes, saveSizes, sizeChoices, sizedCharts, sizeFileName, sizeLabel, type SizesFiles } from '../../../src/documents';
 import { readChartArchive } from '../../../src/format';
 import { createLookup, shellStrings } from '../../../src/strings';
 
@@ -24,11 +24,11 @@ describe('names of other sizes', () => {
     ['lpt9', 'lpt9_'],
     ['com10', 'com10'],
   ])('cleans %j to %j', (text, clean) => {
-    expect(cleanFileName(text)).toBe(clean);
+    expect(safeNamePart(text)).toBe(clean);
   });
 
   it('cuts whole letters and leaves room for " (k)" and the extension', () => {
-    expect(cutUtf8('aé', 2)).toBe('a');
+    expect(cutToBytes('aé', 2)).toBe('a');
     const name = sizeFileName('é'.repeat(150), 'Queen', t);
     expect(name.endsWith('.quillora')).toBe(true);
     expect(bytes(name.slice(0, -'.quillora'.length))).toBeLessThanOrEqual(220 - 8 - 8);

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { batchCheck, buyerCopiesSettings, buyersFromRows, pastedBuyers, readBuyerFile, readDelimited, typedBuyers } from '../../../src/print/buyers/buyer-list';
 import { batchTitle, runBuyerBatch, type BatchFiles } from '../../../src/print/buyers/batch';
 import { appendCopies, COPIES_LOG_FILE, readCopiesLog, type CopyRecord } from '../../../src/print/buyers/copies-log';
-import { buyerFileBase, cleanNamePart, uniqueFileNames } from '../../../src/print/buyers/file-names';
+import { safeNamePart } from '../../../src/documents/file-names';
+import { buyerFileBase, uniqueFileNames } from '../../../src/print/buyers/file-names';
 import { decodeMarkToken, markToken, type MarkPlan } from '../../../src/print/buyers/mark';
 import { MemoryStorage } from '../helpers/memory-storage';
 
@@ -69,7 +70,7 @@ describe('copy file names', () => {
     expect(base).not.toContain('\uFFFD');
     expect(base.endsWith('ü')).toBe(true);
     expect([...buyerFileBase('x'.repeat(300), '', '')]).toHaveLength(140);
-    expect(cleanNamePart('. a  b .')).toBe('a b');
+    expect(safeNamePart('. a  b .')).toBe('a b');
   });
 
   it('repeats get " (2)", also when the folder holds the first; case does not matter', () => {
