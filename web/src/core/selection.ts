@@ -72,24 +72,34 @@ export function selectionFromIndices(indices: ArrayLike<number>, cols: number): 
   return { ...rect, mask };
 }
 
-/** Cut to the bounding box of the set bytes; empty when none. */
-export function trimSelection(sel: Selection): Selection {
-  let minC = Infinity, maxC = -1, minR = Infinity, maxR = -1;
-  const { mask, cols: w } = sel;
-  for (let r = 0; r < sel.rows; r++) {
-    const base = r * w;
-    // Only the columns outside the box found so far need looking at: a full row costs two reads.
+/**
+ * The rectangle holding every non-zero value of a row-major grid `cols` wide; null when there is
+ * none. A row costs two short scans from its ends.
+ */
+export function nonZeroBox(values: ArrayLike<number>, cols: number): Rect | null {
+  let minC = cols, maxC = -1, minR = -1, maxR = -1;
+  const rows = cols > 0 ? Math.floor(values.length / cols) : 0;
+  for (let r = 0; r < rows; r++) {
+    const base = r * cols;
     let first = 0;
-    while (first < w && mask[base + first] === 0) first++;
-    if (first === w) continue;
-    let last = w - 1;
-    while (last > first && mask[base + last] === 0) last--;
+    while (first < cols && values[base + first] === 0) first++;
+    if (first === cols) continue;
+    let last = cols - 1;
+    while (last > first && values[base + last] === 0) last--;
+    if (minR < 0) minR = r;
+    maxR = r;
     if (first < minC) minC = first;
     if (last > maxC) maxC = last;
-    if (r < minR) minR = r;
-    maxR = r;
   }
-  if (maxC < 0) return emptySelection();
+  return minR < 0 ? null : { col: minC, row: minR, cols: maxC - minC + 1, rows: maxR - minR + 1 };
+}
+
+/** Cut to the bounding box of the set bytes; empty when none. */
+export function trimSelection(sel: Selection): Selection {
+  const { mask, cols: w } = sel;
+  const box = nonZeroBox(mask.subarray(0, w * sel.rows), w);
+  if (!box) return emptySelection();
+  const minC = box.col, minR = box.row, maxC = box.col + box.cols - 1, maxR = box.row + box.rows - 1;
   if (minC === 0 && minR === 0 && maxC === sel.cols - 1 && maxR === sel.rows - 1) return sel;
   const cols = maxC - minC + 1, rows = maxR - minR + 1;
   const out = new Uint8Array(cols * rows);

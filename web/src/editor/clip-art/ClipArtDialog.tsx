@@ -15,7 +15,7 @@ import { craftLimits, INSERT_SIZES, insertItem, itemSvg, prefsOf, previewItem, p
 import { ImportView } from './ImportView';
 import { ModalFrame } from './ModalFrame';
 import { closeClipArt } from './close';
-import { gridColumns, gridMove } from './grid-keys';
+import { handleGridKey } from './grid-keys';
 import { MyPacks, packsOf } from './MyPacks';
 import './clip-art.css';
 
@@ -156,15 +156,7 @@ export function ClipArtDialog({ ctl }: { ctl: EditorController }) {
   const at = Math.min(focusAt, Math.max(0, items.length - 1));
 
   const onGridKey = (ev: KeyboardEvent<HTMLDivElement>) => {
-    const to = gridMove(ev.key, at, items.length, gridColumns(grid.current));
-    if (to !== null) {
-      ev.preventDefault();
-      setFocusAt(to);
-      grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
-    } else if (ev.key === 'Enter' || ev.key === ' ') {
-      ev.preventDefault();
-      if (items[at]) setOpen(items[at]!);
-    }
+    handleGridKey(ev, grid.current, items, at, setFocusAt, setOpen);
   };
 
   const groups: { filter: ClipArtFilter; label: string }[] = [

@@ -11,7 +11,7 @@ import { PackDrawing } from '../../store/pages';
 import type { EditorController } from '../canvas/controller';
 import { startFloatingPiece } from '../tools/pieces';
 import { closeClipArt } from './close';
-import { gridColumns, gridMove } from './grid-keys';
+import { handleGridKey } from './grid-keys';
 import { packArtToBlock } from './pack-block';
 import { cutTyped, fillTextSlots } from './pack-words';
 
@@ -208,15 +208,7 @@ export function MyPacks({ ctl, t, packs }: { ctl: EditorController; t: T; packs:
     const graphics = pack.pack.graphics;
     const at = Math.min(focusAt, Math.max(0, graphics.length - 1));
     const onGridKey = (e: KeyboardEvent<HTMLDivElement>) => {
-      const to = gridMove(e.key, at, graphics.length, gridColumns(grid.current));
-      if (to !== null) {
-        e.preventDefault();
-        setFocusAt(to);
-        grid.current?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
-      } else if (e.key === 'Enter' || e.key === ' ') {
-        e.preventDefault();
-        if (graphics[at]) setOpen(graphics[at]!);
-      }
+      handleGridKey(e, grid.current, graphics, at, setFocusAt, setOpen);
     };
     body = (
       <>

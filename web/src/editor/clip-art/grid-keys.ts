@@ -15,3 +15,26 @@ export function gridColumns(grid: HTMLElement | null): number {
   const top = cards[0]?.offsetTop;
   return Math.max(1, cards.filter((c) => c.offsetTop === top).length);
 }
+
+/**
+ * A grid's keys: the arrows, Home and End move the focus to another card (`focusTo`, then the
+ * card itself); Enter or Space opens the card at `at`.
+ */
+export function handleGridKey<T>(
+  event: { key: string; preventDefault(): void },
+  grid: HTMLElement | null,
+  items: readonly T[],
+  at: number,
+  focusTo: (index: number) => void,
+  open: (item: T) => void,
+): void {
+  const to = gridMove(event.key, at, items.length, gridColumns(grid));
+  if (to !== null) {
+    event.preventDefault();
+    focusTo(to);
+    grid?.querySelectorAll<HTMLElement>('[role="option"]')[to]?.focus();
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    if (items[at]) open(items[at]!);
+  }
+}

@@ -12,7 +12,7 @@
  */
 import {
   addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, layerStackOf, letteringMarksOf,
-  letteringRecordsOf, moveSelection, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
+  letteringRecordsOf, moveSelection, nonZeroBox, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
   rotateBlock, selectionIndices, setCellRuns, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
 } from '../../core';
 import type { PieceOverlay } from '../../render';
@@ -152,25 +152,6 @@ function selectionRuns(selection: Selection, cols: number, rows: number): Uint32
   return Uint32Array.from(runs);
 }
 
-/** The rectangle holding every non-empty square of a whole-grid layer; null when it has none. */
-function stitchedBox(cells: Uint16Array, cols: number): Rect | null {
-  let c0 = cols, c1 = -1, r0 = -1, r1 = -1;
-  const rows = cols > 0 ? Math.floor(cells.length / cols) : 0;
-  for (let r = 0; r < rows; r++) {
-    const i0 = r * cols;
-    let first = 0;
-    while (first < cols && cells[i0 + first] === 0) first++;
-    if (first === cols) continue;
-    let last = cols - 1;
-    while (last > first && cells[i0 + last] === 0) last--;
-    if (r0 < 0) r0 = r;
-    r1 = r;
-    c0 = Math.min(c0, first);
-    c1 = Math.max(c1, last);
-  }
-  return r0 < 0 ? null : { col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 };
-}
-
 export class MoveFloat extends EditorFloat {
   readonly kind = 'move';
   /**
@@ -243,7 +224,7 @@ export class MoveFloat extends EditorFloat {
     const layer = stack && activeLayerId ? stack.get(activeLayerId) : undefined;
     const cells = layer?.kind === 'stitch' ? layer.cells : stack ? null : pattern.cells;
     if (!cells) return piece;
-    return { ...piece, emptying: { ...piece.emptying, landing: { cells, box: stitchedBox(cells, pattern.grid.cols) } } };
+    return { ...piece, emptying: { ...piece.emptying, landing: { cells, box: nonZeroBox(cells, pattern.grid.cols) } } };
   }
 
   contains(col: number, row: number): boolean {
