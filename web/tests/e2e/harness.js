@@ -29,8 +29,17 @@ async function rejection(promise) {
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Polls `check` every 50 ms until it holds or `ms` have passed; answers its last value.
+// A check that throws while the page is still mounting (an element not there
+// yet) counts as not yet; only the last try lets its error through.
 const waitFor = async (check, ms = 10000) => {
-  for (let t = 0; t < ms && !check(); t += 50) await sleep(50);
+  const settled = () => {
+    try {
+      return check();
+    } catch {
+      return false;
+    }
+  };
+  for (let t = 0; t < ms && !settled(); t += 50) await sleep(50);
   return check();
 };
 const keydown = (target, key, extra = {}) =>
