@@ -108,15 +108,84 @@ function fitImage(dst: PixelBuffer, img: RgbaImage, maxW: number, maxH: number, 
   return { bottom: y + h };
 }
 
-function blend(a: PixelBuffer, b: PixelBuffer, t: number): PixelBuffer {
+/** a crossfaded into b by t (0: a, 1: b). */
+export function blend(a: PixelBuffer, b: PixelBuffer, t: number): PixelBuffer {
   const out = makeBuffer(a.width, a.height);
   const d = out.data, x = a.data, y = b.data;
   for (let i = 0; i < d.length; i++) d[i] = x[i]! + (y[i]! - x[i]!) * t;
   return out;
 }
 
-function copyOf(buf: PixelBuffer): PixelBuffer {
+export function copyOf(buf: PixelBuffer): PixelBuffer {
   return { width: buf.width, height: buf.height, data: buf.data.slice() };
+}
+
+/** The caption's rounded tag at the bottom left, drawn into buf; nothing without a label or a font. */
+export function drawCaption(buf: PixelBuffer, label: string, fonts: SceneFonts | null): PixelBuffer {
+  const font = fonts?.sans;
+  if (!label || !font) return buf;
+  const short = Math.min(buf.width, buf.height);
+  const size = Math.round(0.028 * short);
+  const pad = 0.7 * size, h = 1.9 * size, margin = Math.round(0.035 * short);
+  const w = font.measure(label, size) + 2 * pad;
+  const y = buf.height - margin - h;
+  fillPolygons(buf, [roundedRectPolygon(margin, y, w, h, h / 2)], CAPTION_FILL, 0.9);
+  drawSceneText(buf, font, label, margin + pad, y + h / 2 + 0.35 * size, size, CAPTION_INK);
+  return buf;
+}
+
+/** The brand's card: its logo and business name, centred. */
+export function drawEndCard(width: number, height: number, brand: VideoOptions['brand'], fonts: SceneFonts | null): PixelBuffer {
+  const buf = makeBuffer(width, height, VIDEO_BACKGROUND);
+  const name = brand?.businessName.trim() ?? '';
+  const logo = brand?.logo ?? null;
+  const short = Math.min(width, height);
+  let baseline = height / 2;
+  let size = Math.round(short * (logo ? 0.05 : 0.075));
+  if (logo) {
+    const { bottom } = fitImage(buf, logo, width / 2, height * (name ? 0.22 : 0.3), height / 2);
+    baseline = bottom + 1.5 * size;
+  }
+  const font = fonts?.sansBold;
+  if (name && font) {
+    const wide = font.measure(name, size);
+    if (wide > 0.84 * width) size *= (0.84 * width) / wide;
+    const w = font.measure(name, size);
+    drawSceneText(buf, font, name, (width - w) / 2, baseline, size, NAME_INK);
+  }
+  return buf;
+}
+
+/** The product's card: the logo variant that reads on the background, centred. */
+export function drawProductCard(width: number, height: number, logos: VideoOptions['quilloraLogos']): PixelBuffer {
+  const buf = makeBuffer(width, height, VIDEO_BACKGROUND);
+  if (logos) fitImage(buf, logos[logoVariantFor(VIDEO_BACKGROUND)], width / 2, height * 0.28, height / 2);
+  return buf;
+}
+
+/** Frames of the brand's card and the product's card, and the seconds of the cards shown. */
+export function cardFrames(o: VideoOptions): { endCard: number; productCard: number; seconds: number } {
+  const r = Math.max(1, o.fps);
+  const branded = !!o.brand && (o.brand.businessName.trim() !== '' || o.brand.logo !== null);
+  const endCard = branded ? Math.round(o.endCardSeconds * r) : 0;
+  const productCard = o.quilloraLogos && o.quilloraCardSeconds > 0 ? Math.round(o.quilloraCardSeconds * r) : 0;
+  return { endCard, productCard, seconds: (endCard > 0 ? o.endCardSeconds : 0) + (productCard > 0 ? o.quilloraCardSeconds : 0) };
+}
+
+/**
+ * Frame j after the picture: the final picture crossfades into the brand's
+ * card, then that card (or the picture) into the product's card.
+ */
+export function cardFrame(j: number, o: VideoOptions, cards: { endCard: number }, full: PixelBuffer, endCard: () => PixelBuffer, productCard: () => PixelBuffer): PixelBuffer {
+  const fade = Math.max(1, Math.round(0.3 * o.fps));
+  if (j < cards.endCard) {
+    const card = endCard();
+    return j < fade ? blend(full, card, (j + 1) / (fade + 1)) : copyOf(card);
+  }
+  j -= cards.endCard;
+  const before = cards.endCard > 0 ? endCard() : full;
+  const card = productCard();
+  return j < fade ? blend(before, card, (j + 1) / (fade + 1)) : copyOf(card);
 }
 
 interface Running {
@@ -139,11 +208,8 @@ export interface SceneTimes {
 /** Frame counts of each part of a chart video. */
 export function chartSceneTimes(p: Pick<Plan, 'lead' | 'leadGround'>, o: VideoOptions): SceneTimes {
   const r = Math.max(1, o.fps);
-  const branded = !!o.brand && (o.brand.businessName.trim() !== '' || o.brand.logo !== null);
-  const endCard = branded ? Math.round(o.endCardSeconds * r) : 0;
-  const productCard = o.quilloraLogos && o.quilloraCardSeconds > 0 ? Math.round(o.quilloraCardSeconds * r) : 0;
+  const { endCard, productCard, seconds: cards } = cardFrames(o);
   const hold = Math.round(o.holdSeconds * r);
-  const cards = (endCard > 0 ? o.endCardSeconds : 0) + (productCard > 0 ? o.quilloraCardSeconds : 0);
   let revealTime = p.lead.length > 0 ? (o.importRevealSeconds ?? 1.5) : 0;
   if (p.lead.length > 1) revealTime = Math.max(revealTime, Math.min(3, (o.seconds - o.holdSeconds - cards) / 2));
   const reveal = revealTime > 0 ? Math.max(1, Math.round(revealTime * r)) : 0;
@@ -226,17 +292,7 @@ export class ChartScene {
       this.showUnits(this.unitsAt(i));
       return this.captioned(copyOf(this.picture));
     }
-    const fade = Math.max(1, Math.round(0.3 * this.options.fps));
-    const full = this.full();
-    let j = i - cardsFrom;
-    if (j < t.endCard) {
-      const card = this.endCard();
-      return j < fade ? blend(full, card, (j + 1) / (fade + 1)) : copyOf(card);
-    }
-    j -= t.endCard;
-    const before = t.endCard > 0 ? this.endCard() : full;
-    const card = this.productCard();
-    return j < fade ? blend(before, card, (j + 1) / (fade + 1)) : copyOf(card);
+    return cardFrame(i - cardsFrom, this.options, t, this.full(), () => this.endCard(), () => this.productCard());
   }
 
   // -------------------------------------------------------------------------
@@ -399,49 +455,14 @@ export class ChartScene {
   }
 
   private captioned(buf: PixelBuffer): PixelBuffer {
-    const label = this.options.previewLabel;
-    const font = this.fonts?.sans;
-    if (!label || !font) return buf;
-    const short = Math.min(this.width, this.height);
-    const size = Math.round(0.028 * short);
-    const pad = 0.7 * size, h = 1.9 * size, margin = Math.round(0.035 * short);
-    const w = font.measure(label, size) + 2 * pad;
-    const y = this.height - margin - h;
-    fillPolygons(buf, [roundedRectPolygon(margin, y, w, h, h / 2)], CAPTION_FILL, 0.9);
-    drawSceneText(buf, font, label, margin + pad, y + h / 2 + 0.35 * size, size, CAPTION_INK);
-    return buf;
+    return drawCaption(buf, this.options.previewLabel, this.fonts);
   }
 
   private endCard(): PixelBuffer {
-    if (this.endCardPicture) return this.endCardPicture;
-    const buf = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
-    const brand = this.options.brand;
-    const name = brand?.businessName.trim() ?? '';
-    const logo = brand?.logo ?? null;
-    const short = Math.min(this.width, this.height);
-    let baseline = this.height / 2;
-    let size = Math.round(short * (logo ? 0.05 : 0.075));
-    if (logo) {
-      const { bottom } = fitImage(buf, logo, this.width / 2, this.height * (name ? 0.22 : 0.3), this.height / 2);
-      baseline = bottom + 1.5 * size;
-    }
-    const font = this.fonts?.sansBold;
-    if (name && font) {
-      const wide = font.measure(name, size);
-      if (wide > 0.84 * this.width) size *= (0.84 * this.width) / wide;
-      const width = font.measure(name, size);
-      drawSceneText(buf, font, name, (this.width - width) / 2, baseline, size, NAME_INK);
-    }
-    this.endCardPicture = buf;
-    return buf;
+    return (this.endCardPicture ??= drawEndCard(this.width, this.height, this.options.brand, this.fonts));
   }
 
   private productCard(): PixelBuffer {
-    if (this.productCardPicture) return this.productCardPicture;
-    const buf = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
-    const logos = this.options.quilloraLogos;
-    if (logos) fitImage(buf, logos[logoVariantFor(VIDEO_BACKGROUND)], this.width / 2, this.height * 0.28, this.height / 2);
-    this.productCardPicture = buf;
-    return buf;
+    return (this.productCardPicture ??= drawProductCard(this.width, this.height, this.options.quilloraLogos));
   }
 }

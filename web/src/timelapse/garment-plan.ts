@@ -5,7 +5,7 @@
  * table the pieces fill on, laid out like shelves.
  */
 import type { Speed } from './planner';
-import type { VideoOptions } from './chart-scene';
+import { cardFrames, type VideoOptions } from './chart-scene';
 
 export interface GarmentTimes {
   fill: number;
@@ -22,10 +22,7 @@ const clamp01 = (x: number) => Math.min(1, Math.max(0, x));
 /** Frame counts of each part of a garment video; `hasBack` when the scene has a back view. */
 export function garmentTimes(o: VideoOptions, hasBack: boolean): GarmentTimes {
   const r = Math.max(1, o.fps);
-  const branded = !!o.brand && (o.brand.businessName.trim() !== '' || o.brand.logo !== null);
-  const endCard = branded ? Math.round(o.endCardSeconds * r) : 0;
-  const productCard = o.quilloraLogos && o.quilloraCardSeconds > 0 ? Math.round(o.quilloraCardSeconds * r) : 0;
-  const cards = (endCard > 0 ? o.endCardSeconds : 0) + (productCard > 0 ? o.quilloraCardSeconds : 0);
+  const { endCard, productCard, seconds: cards } = cardFrames(o);
   const s = Math.max(3, o.seconds - o.holdSeconds - cards);
   const assembly = Math.max(1, Math.min(4, 0.17 * s));
   const seams = Math.max(0.8, Math.min(2, 0.1 * s));

@@ -7,7 +7,7 @@ export * from './journal';
 export { TimelapseRecorder, type RecorderOptions } from './recorder';
 export { muxMp4, type Mp4Input, type Mp4Sample } from './mp4';
 export { plan, schedule, regionOrder, type Plan, type PlanChart, type PlanUnit, type Speed, type UnitKind } from './planner';
-export { ChartScene, FRAME_SIZES, VIDEO_BACKGROUND, chartSceneTimes, drawSceneText, frameSize, logoVariantFor, type LogoVariant, type RgbaImage, type SceneChart, type SceneFont, type SceneFonts, type SceneTimes, type VideoLook, type VideoOptions, type VideoShape } from './chart-scene';
+export { ChartScene, FRAME_SIZES, VIDEO_BACKGROUND, cardFrames, chartSceneTimes, drawSceneText, frameSize, logoVariantFor, type LogoVariant, type RgbaImage, type SceneChart, type SceneFont, type SceneFonts, type SceneTimes, type VideoLook, type VideoOptions, type VideoShape } from './chart-scene';
 export {
   ENCODER_CHOICES,
   EncodeCancelled,
@@ -37,3 +37,4 @@ export { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps, type Timel
 export { timelapseCommands, type TimelapseCommandDeps } from './timelapse-command';
 export { productLogos } from './product-logos';
 export { fillWindows, fitCamera, garmentTimes, rowsDone, shelfLayout, type Box, type FillWindow, type GarmentTimes } from './garment-plan';
+export { GarmentVideoScene, garmentVideoCharts, type GarmentPieceChart, type GarmentVideoCharts } from './garment-scene';
