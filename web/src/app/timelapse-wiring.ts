@@ -7,8 +7,11 @@ import type { Core } from '../core-record/core';
 import { createPrintFontSet } from '../print';
 import { timelapseSettings } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog';
+import type { Pattern } from '../core';
+import type { GarmentScene } from '../garment/scene';
 import {
   TIMELAPSE_DIALOG,
+  garmentVideoCharts,
   platformCodecs,
   probeEncoder,
   startVideoJob,
@@ -55,20 +58,12 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
     return { width: decoded.width, height: decoded.height, data };
   };
 
-  const open = async (): Promise<void> => {
-    const tab = activeChart(core.documents);
-    const doc = tab?.doc;
-    if (!tab || !doc) return;
+  /** What both video dialogs share: tuning, brand, fonts, encoder, worker and the export door. */
+  const common = async (defaultFolder: string | null): Promise<Omit<TimelapseDialogDeps, 'chart' | 'recorder' | 'patternName'>> => {
     const tuning = timelapseSettings(core.remoteConfig.config());
     const brand = core.settings.get().brand;
     const logo = brand.logo ? await brandLogo() : null;
-    const deps: TimelapseDialogDeps = {
-      chart: () => {
-        const p = doc.pattern;
-        return { grid: p.grid, cells: p.cells.slice(), palette: structuredClone(p.palette), craft: p.craft, ...(p.fabric ? { fabric: p.fabric } : {}), ...(p.gauge ? { gauge: p.gauge } : {}) };
-      },
-      recorder: core.documents.timelapseRecorder(tab.id),
-      patternName: doc.pattern.meta.title?.trim() || tab.name,
+    return {
       tuning: { ...tuning, quilloraCardSeconds: tuning.quilloraCardSeconds ?? 1.5, importRevealSeconds: tuning.importRevealSeconds ?? 1.5 },
       brand: brand.businessName.trim() || logo ? { businessName: brand.businessName, logo } : null,
       fonts: loadFonts,
@@ -82,18 +77,49 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
           inPage: { codecs: platformCodecs, fonts: loadFonts },
           onProgress,
         }),
-      exportVideo: (o, build) =>
-        exportToChosenFile(core.services.files, { ...o, defaultFolder: tab.path ? folderOf(tab.path) : null }, 'mp4', build),
+      exportVideo: (o, build) => exportToChosenFile(core.services.files, { ...o, defaultFolder }, 'mp4', build),
       ...(core.services.platform.runtime === 'desktop' ? { reveal: (path: string) => void core.services.files.reveal(path).catch(() => undefined) } : {}),
       openSettings: () => core.overlays.openDialog({ kind: 'settings' }),
       os: core.services.platform.os,
       log: { info: (event, fields) => core.log.info(event, fields as never), warn: (event, fields) => core.log.warn(event, fields as never) },
     };
+  };
+
+  const open = async (): Promise<void> => {
+    const tab = activeChart(core.documents);
+    const doc = tab?.doc;
+    if (!tab || !doc) return;
+    const deps: TimelapseDialogDeps = {
+      ...(await common(tab.path ? folderOf(tab.path) : null)),
+      chart: () => {
+        const p = doc.pattern;
+        return { grid: p.grid, cells: p.cells.slice(), palette: structuredClone(p.palette), craft: p.craft, ...(p.fabric ? { fabric: p.fabric } : {}), ...(p.gauge ? { gauge: p.gauge } : {}) };
+      },
+      recorder: core.documents.timelapseRecorder(tab.id),
+      patternName: doc.pattern.meta.title?.trim() || tab.name,
+    };
+    core.overlays.openDialog({ kind: TIMELAPSE_DIALOG, deps });
+  };
+
+  /** The garment video over the garment the finished-garment view shows. */
+  const openGarment = async (args: Record<string, unknown>): Promise<void> => {
+    const scene = (args.scene ?? null) as GarmentScene | null;
+    const charts = (args.charts ?? {}) as Record<string, Pattern | undefined>;
+    const name = typeof args.name === 'string' ? args.name : '';
+    if (typeof charts !== 'object' || charts === null) return;
+    const tab = activeChart(core.documents);
+    const deps: TimelapseDialogDeps = {
+      ...(await common(tab?.path ? folderOf(tab.path) : null)),
+      garment: { scene, charts: garmentVideoCharts(charts), name },
+      chart: () => null,
+      recorder: null,
+      patternName: name,
+    };
     core.overlays.openDialog({ kind: TIMELAPSE_DIALOG, deps });
   };
 
   const unregister = core.registry.register(
-    timelapseCommands({ enabled, hasChart: () => activeChart(core.documents) !== null, open: () => void open() }),
+    timelapseCommands({ enabled, hasChart: () => activeChart(core.documents) !== null, open: () => void open(), openGarment: (args) => void openGarment(args) }),
   );
   return { unregister, open: () => void open(), enabled };
 }

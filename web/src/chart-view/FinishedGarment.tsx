@@ -1,7 +1,7 @@
 // The finished-garment view: every piece of the open garment put together,
 // flat, in its current stitches. It docks beside the chart, follows the open
 // piece, and a click on a piece of a garment file opens that piece.
-import { Eye, X } from 'lucide-react';
+import { Clapperboard, Eye, X } from 'lucide-react';
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
@@ -9,7 +9,9 @@ import { DialogFrame } from '../overlays';
 import { pieceAt, type GarmentScene, type Rgb, type SceneRender, type SceneViewName } from '../garment/scene';
 import { pieceRecordOf } from '../garment/scene';
 import { ScenePicture } from '../pattern-maker/ScenePicture';
-import { patternMakerNotice, patternMakerPlaces } from '../remote-config/readers';
+import { patternMakerNotice, patternMakerPlaces, timelapseSettings } from '../remote-config/readers';
+import { GARMENT_TIMELAPSE_COMMAND } from '../timelapse';
+import { garmentNameOf } from '../pattern-maker/combine-run';
 import type { SetTab } from '../documents/garment-sets';
 import { useGarmentSet, type SetSources } from './garment-set';
 
@@ -94,6 +96,12 @@ export function FinishedGarmentDock({ core, tab, sources, setActivePiece, ratio,
   const view: ViewChoice = hasBack ? choice : 'front';
   const beta = core.remoteConfig ? patternMakerNotice(core.remoteConfig.config()).beta : false;
   const close = () => core.overlays.setFinishedGarment(false);
+  // The garment's video, hidden while the remote switch is off.
+  const videoOffered = core.remoteConfig ? timelapseSettings(core.remoteConfig.config()).enabled : false;
+  const watch = () => {
+    if (!scene) return;
+    void core.registry.execute(GARMENT_TIMELAPSE_COMMAND, { scene, charts: set.charts, name: `${garmentNameOf(t, scene.garmentId)} ${scene.size}` });
+  };
   const pickable = set.ref?.tabId !== undefined && !!tab.garment && !!setActivePiece;
   const r = Math.min(2, Math.max(1, ratio ?? (typeof window === 'undefined' ? 1 : window.devicePixelRatio || 1)));
   const accent = useMemo(accentColour, []);
@@ -206,6 +214,11 @@ export function FinishedGarmentDock({ core, tab, sources, setActivePiece, ratio,
       <div className="ql-finished__body">{body(false)}</div>
       <footer className="ql-finished__foot">
         <button type="button" className="ql-button" disabled={!scene} onClick={() => setLarge(true)}>{t('pm.finished.enlarge')}</button>
+        {videoOffered && (
+          <button type="button" className="ql-button" disabled={!scene} onClick={watch} data-garment-video="">
+            <Clapperboard size={16} aria-hidden="true" /> {t('timelapse.garment.watch')}
+          </button>
+        )}
       </footer>
       {large && (
         <DialogFrame

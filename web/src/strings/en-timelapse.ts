@@ -47,4 +47,10 @@ export const timelapseStrings: Readonly<Record<string, string>> = {
   "timelapse.cancel": "Cancel",
   "timelapse.close": "Close",
   "print.action.timelapse": "Time-lapse video…",
+  "timelapse.garment.title": "Watch it come together",
+  "timelapse.garment.watch": "Watch it come together",
+  "timelapse.garment.note": "Rows fill in crochet order, then the pieces join up. Drawn, not filmed.",
+  "timelapse.garment.missing": "{count, plural, one {# piece can't be found, so it is left out.} other {# pieces can't be found, so they are left out.}}",
+  "timelapse.garment.empty": "There are no pieces to show yet. Open or save the garment's pieces first.",
+  "timelapse.garment.fileName": "{garment} - coming together",
 };

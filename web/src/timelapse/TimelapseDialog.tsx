@@ -1,12 +1,16 @@
-// The chart video dialog: a preview of the time-lapse with its options, the
+// The video dialogs: a preview of the time-lapse with its options, the
 // chart's recording switch, and saving the video through the export door.
+// The garment's video ("Watch it come together") is the same dialog over the
+// pattern maker's garment scene, without the look and the recording.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { DialogFrame, useOverlayContext, type DialogViewProps } from '../overlays';
 import { ChartScene, frameSize, type RgbaImage, type SceneChart, type SceneFonts, type VideoLook, type VideoOptions, type VideoShape } from './chart-scene';
 import { EncodeCancelled, EncoderUnavailable } from './encoder';
+import { GarmentVideoScene, type GarmentVideoCharts } from './garment-scene';
+import type { GarmentScene } from '../garment/scene';
 import { isEmptyJournal, type TimelapseJournal } from './journal';
 import { productLogos } from './product-logos';
-import type { StartVideo, VideoJob } from './video-job';
+import type { VideoJob, VideoStart } from './video-job';
 
 export const TIMELAPSE_DIALOG = 'timelapse';
 const RATES = [1, 2, 4] as const;
@@ -31,7 +35,17 @@ export interface TimelapseRecorderView {
   clear(): void;
 }
 
+/** The garment a garment video shows. */
+export interface GarmentVideoSource {
+  scene: GarmentScene | null;
+  charts: GarmentVideoCharts;
+  /** The garment's translated name, a space and the size. */
+  name: string;
+}
+
 export interface TimelapseDialogDeps {
+  /** Present for the garment's video; the chart and its recorder are then unused. */
+  garment?: GarmentVideoSource;
   /** The chart drawn (the current chart), or null when there is none. */
   chart(): SceneChart | null;
   recorder: TimelapseRecorderView | null;
@@ -42,7 +56,7 @@ export interface TimelapseDialogDeps {
   fonts(): Promise<SceneFonts | null>;
   /** Whether an H.264 encoder takes this size, bitrate and rate. */
   probe(o: { width: number; height: number; bitrate: number; fps: number }): Promise<boolean>;
-  makeVideo(start: StartVideo, onProgress: (done: number, total: number) => void): VideoJob;
+  makeVideo(start: VideoStart, onProgress: (done: number, total: number) => void): VideoJob;
   /** Picks the file, then builds and writes it; null when the pick was cancelled. */
   exportVideo(o: { title: string; suggestedName: string; filterName: string }, build: () => Promise<Uint8Array>): Promise<string | null>;
   reveal?(path: string): void;
@@ -80,14 +94,15 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
   const [playing, setPlaying] = useState(true);
   const [position, setPosition] = useState(0);
   const canvas = useRef<HTMLCanvasElement | null>(null);
-  const chart = useMemo(() => deps.chart(), [deps]);
+  const garment = deps.garment ?? null;
+  const chart = useMemo(() => (garment ? null : deps.chart()), [deps, garment]);
   const logos = useMemo(() => productLogos(), []);
   const full = frameSize(shape);
   const fps = tuning.defaultFps;
 
   const options = (previewScale?: number): VideoOptions => ({
     shape,
-    look,
+    ...(garment ? {} : { look }),
     speed: 'speedsUp',
     seconds,
     fps,
@@ -102,9 +117,18 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
     ...(previewScale !== undefined ? { previewScale } : {}),
   });
 
-  const empty = !chart || !journal || isEmptyJournal(journal);
+  const garmentPieces = garment?.scene ? garment.scene.pieces.filter((p) => p.present).length : 0;
+  const missingPieces = garment?.scene ? garment.scene.pieces.filter((p) => !p.present).length : 0;
+  const empty = garment ? garmentPieces === 0 : !chart || !journal || isEmptyJournal(journal);
   const scene = useMemo(
-    () => (empty || !chart ? null : new ChartScene(chart, journal, options(PREVIEW_SCALE), fonts)),
+    () =>
+      empty
+        ? null
+        : garment?.scene
+          ? new GarmentVideoScene(garment.scene, garment.charts, options(PREVIEW_SCALE), fonts)
+          : chart
+            ? new ChartScene(chart, journal, options(PREVIEW_SCALE), fonts)
+            : null,
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [empty, chart, journal, shape, seconds, look, brandOn, label, fonts],
   );
@@ -157,20 +181,25 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
     setConfirmDelete(false);
   };
 
-  const fileName = t('timelapse.fileName', { pattern: deps.patternName.trim() || t('timelapse.pattern') });
+  const fileName = garment
+    ? t('timelapse.garment.fileName', { garment: garment.name })
+    : t('timelapse.fileName', { pattern: deps.patternName.trim() || t('timelapse.pattern') });
 
   const save = async () => {
-    if (!chart || !journal || making) return;
+    if (empty || making) return;
+    let start: VideoStart;
+    if (garment?.scene) start = { type: 'startGarment', scene: garment.scene, charts: garment.charts, options: options() };
+    else if (chart && journal) start = { type: 'start', source: chart, journal, options: options() };
+    else return;
     let phase: Phase = 'pick';
     let written = 0;
-    const opts = options();
     try {
       const path = await deps.exportVideo(
         { title: t('timelapse.saveTitle'), suggestedName: `${fileName}.mp4`, filterName: t('timelapse.filter') },
         async () => {
           phase = 'encode';
           let job: VideoJob | null = null;
-          job = deps.makeVideo({ type: 'start', source: chart, journal, options: opts }, (done, total) =>
+          job = deps.makeVideo(start, (done, total) =>
             setMaking({ percent: Math.round((done / total) * 100), job }),
           );
           setMaking({ percent: 0, job });
@@ -188,7 +217,8 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
         kind: 'success',
         ...(deps.reveal ? { action: { label: t('timelapse.showInFolder'), run: () => deps.reveal!(path) } } : {}),
       });
-      deps.log.info('video.saved', { shape, seconds, fps, look, bytes: written, steps: journal.steps.length });
+      if (garment) deps.log.info('pm.timelapse.saved', { shape, seconds, fps, bytes: written, pieces: garmentPieces });
+      else deps.log.info('video.saved', { shape, seconds, fps, look, bytes: written, steps: journal?.steps.length ?? 0 });
     } catch (error) {
       setMaking(null);
       // A cancelled or failed pick ends without a word.
@@ -201,7 +231,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
         setProbe('none');
         return;
       }
-      deps.log.warn('video.failed', { phase, message: String(error instanceof Error ? error.message : error).slice(0, 120) });
+      deps.log.warn(garment ? 'pm.timelapse.failed' : 'video.failed', { phase, message: String(error instanceof Error ? error.message : error).slice(0, 120) });
       overlays.showToast({ message: t('timelapse.failed'), kind: 'error' });
     }
   };
@@ -213,7 +243,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
   return (
     <DialogFrame
       kind={TIMELAPSE_DIALOG}
-      title={t('timelapse.title')}
+      title={t(garment ? 'timelapse.garment.title' : 'timelapse.title')}
       onClose={() => {
         making?.job?.cancel();
         close();
@@ -240,8 +270,10 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
         </div>
       )}
       {probe === 'checking' && <p role="status">{t('timelapse.checking')}</p>}
+      {garment && <p className="ql-timelapse__note">{t('timelapse.garment.note')}</p>}
+      {garment && missingPieces > 0 && <p role="note" className="ql-timelapse__warning">{t('timelapse.garment.missing', { count: missingPieces })}</p>}
       {empty ? (
-        <p className="ql-timelapse__empty">{chart ? t('timelapse.empty') : t('timelapse.noChart')}</p>
+        <p className="ql-timelapse__empty">{garment ? t('timelapse.garment.empty') : chart ? t('timelapse.empty') : t('timelapse.noChart')}</p>
       ) : (
         <div className="ql-timelapse__preview" role="group" aria-label={t('timelapse.preview')}>
           <canvas ref={canvas} width={scene?.width ?? 0} height={scene?.height ?? 0} aria-label={t('timelapse.preview')} role="img" />
@@ -289,7 +321,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
           </label>
         ))}
       </fieldset>
-      <fieldset disabled={!!making}>
+      {!garment && <fieldset disabled={!!making}>
         <legend>{t('timelapse.look')}</legend>
         {(['finished', 'colors'] as const).map((l) => (
           <label key={l}>
@@ -297,7 +329,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
             {t(`timelapse.look.${l}`)}
           </label>
         ))}
-      </fieldset>
+      </fieldset>}
       <fieldset disabled={!!making}>
         <legend>{t('timelapse.end')}</legend>
         <label>
@@ -314,7 +346,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
         </label>
         {!label && <p className="ql-timelapse__note">{t('timelapse.label.off')}</p>}
       </fieldset>
-      {deps.recorder && (
+      {deps.recorder && !garment && (
         <fieldset disabled={!!making}>
           <legend>{t('timelapse.recording')}</legend>
           <label>

@@ -26,15 +26,17 @@ export {
   makeChartVideo,
   startVideoJob,
   videoJobHandler,
+  type StartGarmentVideo,
   type StartVideo,
+  type VideoStart,
   type VideoAnswer,
   type VideoJob,
   type VideoJobDeps,
   type VideoRequest,
   type VideoWorkerLike,
 } from './video-job';
-export { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps, type TimelapseRecorderView, type TimelapseTuning } from './TimelapseDialog';
-export { timelapseCommands, type TimelapseCommandDeps } from './timelapse-command';
+export { TIMELAPSE_DIALOG, TimelapseDialog, type GarmentVideoSource, type TimelapseDialogDeps, type TimelapseRecorderView, type TimelapseTuning } from './TimelapseDialog';
+export { GARMENT_TIMELAPSE_COMMAND, timelapseCommands, type TimelapseCommandDeps } from './timelapse-command';
 export { productLogos } from './product-logos';
 export { fillWindows, fitCamera, garmentTimes, rowsDone, shelfLayout, type Box, type FillWindow, type GarmentTimes } from './garment-plan';
 export { GarmentVideoScene, garmentVideoCharts, type GarmentPieceChart, type GarmentVideoCharts } from './garment-scene';

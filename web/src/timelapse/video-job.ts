@@ -5,6 +5,8 @@
  */
 import { ChartScene, type SceneChart, type SceneFonts, type VideoOptions } from './chart-scene';
 import { EncodeCancelled, EncoderUnavailable, encodeVideo, type VideoCodecs } from './encoder';
+import { GarmentVideoScene, type GarmentVideoCharts } from './garment-scene';
+import type { GarmentScene } from '../garment/scene';
 import type { StoredJournal } from './journal';
 
 export interface StartVideo {
@@ -14,7 +16,16 @@ export interface StartVideo {
   options: VideoOptions;
 }
 
-export type VideoRequest = StartVideo | { type: 'cancel' };
+export interface StartGarmentVideo {
+  type: 'startGarment';
+  scene: GarmentScene;
+  charts: GarmentVideoCharts;
+  options: VideoOptions;
+}
+
+export type VideoStart = StartVideo | StartGarmentVideo;
+
+export type VideoRequest = VideoStart | { type: 'cancel' };
 
 export type VideoAnswer =
   | { type: 'progress'; done: number; total: number }
@@ -27,15 +38,18 @@ export interface VideoJobDeps {
   fonts: () => Promise<SceneFonts | null>;
 }
 
-/** Makes the video of a start request. */
+/** Makes the video of a start request, a chart's or a garment's. */
 export async function makeChartVideo(
-  start: StartVideo,
+  start: VideoStart,
   deps: VideoJobDeps,
   cancelled: () => boolean,
   progress: (done: number, total: number) => void,
 ): Promise<Uint8Array> {
   const fonts = await deps.fonts().catch(() => null);
-  const scene = new ChartScene(start.source, start.journal, start.options, fonts);
+  const scene =
+    start.type === 'startGarment'
+      ? new GarmentVideoScene(start.scene, start.charts, start.options, fonts)
+      : new ChartScene(start.source, start.journal, start.options, fonts);
   return encodeVideo(
     {
       width: scene.width,
@@ -66,7 +80,7 @@ export function videoJobHandler(deps: VideoJobDeps, post: (answer: VideoAnswer, 
       cancelled = true;
       return;
     }
-    if (request?.type !== 'start' || started) return;
+    if ((request?.type !== 'start' && request?.type !== 'startGarment') || started) return;
     started = true;
     void makeChartVideo(request, deps, () => cancelled, (done, total) => post({ type: 'progress', done, total })).then(
       (bytes) => {
@@ -95,7 +109,7 @@ export interface VideoJob {
  * local cancel flag when none can be made.
  */
 export function startVideoJob(
-  start: StartVideo,
+  start: VideoStart,
   o: { createWorker: (() => VideoWorkerLike) | null; inPage: VideoJobDeps; onProgress?: (done: number, total: number) => void },
 ): VideoJob {
   let worker: VideoWorkerLike | null = null;

@@ -55,9 +55,9 @@ function sources(tabs: SetTab[], over: Partial<SetSources> = {}): SetSources & {
 const flush = () => act(async () => { for (let i = 0; i < 5; i++) await Promise.resolve(); });
 const dock = (m: Mounted) => m.container.querySelector('[data-finished-garment]') as HTMLElement | null;
 
-async function pluggedIn() {
+async function pluggedIn(timelapse = true) {
   const { core } = await shellCore();
-  Object.assign(core, { remoteConfig: { config: () => ({ flags: { flags: { 'pattern-maker': true } } }) } });
+  Object.assign(core, { remoteConfig: { config: () => ({ flags: { flags: { 'pattern-maker': true }, timelapse: { enabled: timelapse, lengths: [10, 15], defaultLength: 15, fps: [30], defaultFps: 30 } } }) } });
   return core;
 }
 
@@ -165,5 +165,25 @@ describe('the finished-garment view', () => {
     await flush();
     expect(dock(m)!.textContent).toContain("This garment's saved settings are out of range. You can still view and print its charts.");
     expect(dock(m)!.querySelector('canvas')).toBeNull();
+  });
+
+  it.each([true, false])('"Watch it come together" runs the garment video with the garment shown (remote switch %s)', async (on) => {
+    const core = await pluggedIn(on);
+    const ran: [string, Record<string, unknown> | undefined][] = [];
+    core.registry.register([{ id: 'pm.timelapse', labelKey: 'timelapse.garment.watch', hidden: true, run: (args) => void ran.push(['pm.timelapse', args]) }]);
+    const record = await madeGarment('beanie-hat');
+    const tab = garmentTab(record);
+    core.overlays.setFinishedGarment(true);
+    const m = mount(core, <FinishedGarmentDock core={core} tab={tab} sources={sources([tab])} ratio={1} windowWidth={1000} />);
+    mounted.push(m);
+    await flush();
+    const watch = Array.from(dock(m)!.querySelectorAll('button')).find((b) => b.textContent?.includes('Watch it come together'));
+    expect(!!watch).toBe(on);
+    if (!watch) return;
+    act(() => watch.click());
+    await flush();
+    expect(ran.map(([id]) => id)).toEqual(['pm.timelapse']);
+    const args = ran[0]![1]!;
+    expect([args.name, (args.scene as GarmentScene).garmentId, Object.keys(args.charts as object).sort()]).toEqual(['Hat M', 'beanie-hat', ['hat_body', 'hat_brim']]);
   });
 });

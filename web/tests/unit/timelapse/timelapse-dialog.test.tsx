@@ -3,6 +3,7 @@ import { act } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { OverlayLayer } from '../../../src/overlays';
 import { EncodeCancelled, TimelapseDialog, type TimelapseDialogDeps, type TimelapseJournal, type VideoJob } from '../../../src/timelapse';
+import type { GarmentScene, Placement } from '../../../src/garment/scene';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 
 let mounted: Mounted | null = null;
@@ -101,5 +102,56 @@ describe('the time-lapse dialog', () => {
     const { dialog } = await open(deps({ recorder: { snapshot: () => empty, isPaused: () => true, pause() {}, resume() {}, clear() {} } }));
     expect(dialog.textContent).toContain('Time-lapse records from now on.');
     expect(button(dialog, 'Save video…').disabled).toBe(true);
+  });
+});
+
+/** A garment of one worked piece and one whose chart can't be found. */
+function garmentScene(present: boolean): GarmentScene {
+  const ring: [number, number][] = [[-5, 0], [5, 0], [5, 10], [-5, 10]];
+  const placement = (pieceId: string, missing: boolean, z: number): Placement => ({
+    pieceId, copy: 0, ring, holes: [], z, depth: z, shade: 1, fill: { r: 200, g: 0, b: 0 }, missing, hidden: false, rows: 4, rowEnds: [],
+    frame: { position: [0, 5], angle: 0, width: 10, height: 10, mirrored: false },
+  });
+  return {
+    garmentId: 'beanie-hat', size: 'M',
+    views: { front: { view: 'front', bounds: { minX: -5, maxX: 5, minY: 0, maxY: 10 }, marks: { zippers: [], snaps: [], buttons: [], slits: [] }, placements: [placement('crown', !present, 0), placement('brim', true, 1)] } },
+    pieces: [{ id: 'crown', qty: 1, present, rows: 4 }, { id: 'brim', qty: 1, present: false, rows: 2 }],
+  };
+}
+const crown = { cols: 4, rows: 4, cells: new Uint16Array(16).fill(1), palette: [{ key: 1, rgb: { r: 200, g: 0, b: 0 } }] };
+
+describe('the garment video dialog', () => {
+  it('makes the garment video with its own texts, file name and log, without look or recording', async () => {
+    const logged: string[] = [];
+    const starts: string[] = [];
+    let suggested = '';
+    const { dialog } = await open(deps({
+      logged,
+      garment: { scene: garmentScene(true), charts: { crown }, name: 'Beanie M' },
+      makeVideo: (start) => (starts.push(start.type), { result: Promise.resolve(new Uint8Array(10)), cancel() {} }),
+      exportVideo: async (o, build) => ((suggested = o.suggestedName), await build(), '/videos/b.mp4'),
+    }));
+    expect(dialog.querySelector('h2')!.textContent).toBe('Watch it come together');
+    expect(dialog.textContent).toContain('Rows fill in crochet order, then the pieces join up. Drawn, not filmed.');
+    expect(dialog.textContent).toContain("1 piece can't be found, so it is left out.");
+    expect(dialog.textContent).not.toContain('Finished look');
+    expect(dialog.textContent).not.toContain("Record this chart's time-lapse");
+    act(() => button(dialog, 'Save video…').click());
+    await settle();
+    expect([starts, suggested, logged]).toEqual([['startGarment'], 'Beanie M - coming together.mp4', ['pm.timelapse.saved']]);
+  });
+
+  it('with no piece to show says so and offers no save; a failure logs the garment entry', async () => {
+    const empty = await open(deps({ garment: { scene: garmentScene(false), charts: {}, name: 'Beanie M' } }));
+    expect(empty.dialog.textContent).toContain("There are no pieces to show yet. Open or save the garment's pieces first.");
+    expect(button(empty.dialog, 'Save video…').disabled).toBe(true);
+    mounted?.unmount();
+    document.body.innerHTML = '';
+    const logged: string[] = [];
+    const failing = await open(deps({ logged, garment: { scene: garmentScene(true), charts: { crown }, name: 'Beanie M' }, job: () => ({ result: Promise.reject(new Error('boom')), cancel() {} }) }));
+    act(() => button(failing.dialog, 'Save video…').click());
+    await settle();
+    expect(logged).toEqual(['pm.timelapse.failed']);
+    expect(toasts()).toContain("Couldn't save the video. Try another folder.");
   });
 });

@@ -4,6 +4,7 @@ import {
   EncoderUnavailable,
   startVideoJob,
   videoJobHandler,
+  type StartGarmentVideo,
   type StartVideo,
   type VideoAnswer,
   type VideoCodecs,
@@ -87,6 +88,28 @@ describe('video job', () => {
     expect(posted.map((p) => p.type)).toEqual(['start', 'cancel']);
     const broken: VideoWorkerLike = { onmessage: null, onerror: null, postMessage() { queueMicrotask(() => broken.onerror!({})); }, terminate() {} };
     await expect(startVideoJob(start, { createWorker: () => broken, inPage: deps(codecs()) }).result).rejects.toThrow('video worker failed');
+  });
+
+  it('makes a garment video from a start-garment message, its frame count from the garment plan', async () => {
+    const ring: [number, number][] = [[-5, 0], [5, 0], [5, 10], [-5, 10]];
+    const garment: StartGarmentVideo = {
+      type: 'startGarment',
+      scene: {
+        garmentId: 'beanie-hat', size: 'M', pieces: [{ id: 'crown', qty: 1, present: true, rows: 4 }],
+        views: { front: { view: 'front', bounds: { minX: -5, maxX: 5, minY: 0, maxY: 10 }, marks: { zippers: [], snaps: [], buttons: [], slits: [] }, placements: [{
+          pieceId: 'crown', copy: 0, ring, holes: [], z: 0, depth: 0, shade: 1, fill: { r: 200, g: 0, b: 0 }, missing: false, hidden: false, rows: 4, rowEnds: [],
+          frame: { position: [0, 5], angle: 0, width: 10, height: 10, mirrored: false },
+        }] } },
+      },
+      charts: { crown: { cols: 4, rows: 4, cells: new Uint16Array(16).fill(1), palette: [{ key: 1, rgb: { r: 200, g: 0, b: 0 } }] } },
+      options: { ...start.options, speed: 'speedsUp' },
+    };
+    const progress: number[] = [];
+    const worker = inThreadWorker(deps(codecs()));
+    const bytes = await startVideoJob(garment, { createWorker: () => worker, inPage: deps(codecs()), onProgress: (d) => void progress.push(d) }).result;
+    expect(String.fromCharCode(...bytes.subarray(4, 8))).toBe('ftyp');
+    // 3 s at 12 fps, 0.5 s held: s = 3, assembly 1 s, seams 0.8 s, fill 1.2 s → 14 + 12 + 10 + 6 frames.
+    expect(progress.at(-1)).toBe(42);
   });
 
   it('runs in the page when no worker can be made', async () => {
