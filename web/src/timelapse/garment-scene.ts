@@ -198,7 +198,6 @@ export class GarmentVideoScene {
   /** Rows drawn of each front piece in the kept fill picture. */
   private drawn: number[] = [];
   private shownFill = -1;
-  private assembled: PixelBuffer | null = null;
   private finalPicture: PixelBuffer | null = null;
   private endCardPicture: PixelBuffer | null = null;
   private productCardPicture: PixelBuffer | null = null;
@@ -412,39 +411,38 @@ export class GarmentVideoScene {
     return buf;
   }
 
-  /** The front put together, without seams, at a camera. */
+  /** The garment put together at a camera, the back beside the front when asked for. */
   private garment(cam: Camera, withBack: boolean): PixelBuffer {
     const buf = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
-    for (const p of this.front) this.paint(buf, p, this.placed(p), cam);
-    this.seams(buf, this.front, cam, 1, 1);
+    this.sewn(buf, this.front, cam, 1);
+    this.marks(buf, this.scene.views.front.marks, cam, 1);
     if (withBack) {
-      for (const p of this.back) this.paint(buf, p, this.placed(p), cam, { shift: this.backShift });
-      this.seams(buf, this.back, cam, 1, 1, this.backShift);
+      this.sewn(buf, this.back, cam, 1, this.backShift);
       this.marks(buf, this.scene.views.back!.marks, cam, 1, this.backShift);
     }
-    this.marks(buf, this.scene.views.front.marks, cam, 1);
     return buf;
   }
 
   private seamFrame(t: number): PixelBuffer {
-    if (!this.assembled) {
-      this.assembled = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
-      for (const p of this.front) this.paint(this.assembled, p, this.placed(p), this.frontCam);
-    }
-    const buf = copyOf(this.assembled);
-    this.seams(buf, this.front, this.frontCam, t, 1);
+    const buf = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
+    this.sewn(buf, this.front, this.frontCam, t);
     this.marks(buf, this.scene.views.front.marks, this.frontCam, t);
     return buf;
   }
 
-  /** Each piece's outline drawn along progress clamp(1.45 t − 0.45 rank). */
-  private seams(buf: PixelBuffer, pieces: readonly Piece[], cam: Camera, t: number, opacity: number, shift: Point = [0, 0]): void {
+  /**
+   * The pieces in their places, each followed by its seam drawn along
+   * progress clamp(1.45 t − 0.45 rank), so that a piece lying over another
+   * covers the seam beneath.
+   */
+  private sewn(buf: PixelBuffer, pieces: readonly Piece[], cam: Camera, t: number, shift: Point = [0, 0]): void {
     const width = Math.max(1, Math.round(Math.min(buf.width, buf.height) / 400));
     for (const p of pieces) {
+      const pose = this.placed(p);
+      this.paint(buf, p, pose, cam, { shift });
       if (!p.chart) continue;
       const part = clamp01(1.45 * t - 0.45 * p.rank);
-      const pose = this.placed(p);
-      for (const r of p.rings) strokeLine(buf, r.map((q) => toPicture(q, pose, cam, shift)), true, width, SEAM_INK, 0.55 * opacity, part);
+      for (const r of p.rings) strokeLine(buf, r.map((q) => toPicture(q, pose, cam, shift)), true, width, SEAM_INK, 0.55, part);
     }
   }
 

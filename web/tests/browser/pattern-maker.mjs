@@ -119,6 +119,17 @@ export async function patternMakerTests({ seeded, test, eq }) {
       await picture.click({ position: { x: box.width / 2, y } });
     }
     eq(await activePiece(p), 'Brim', 'the clicked piece is the active one');
+    // "Watch it come together" by keys: the garment's video dialog, then Escape back to the dock.
+    await tabTo(p, '[data-garment-video]');
+    await p.keyboard.press('Enter');
+    const video = p.locator('[role="dialog"][data-kind="timelapse"]');
+    await video.waitFor({ timeout: 5000 });
+    eq(await video.locator('.ql-dialog__title').textContent(), 'Watch it come together');
+    await p.waitForFunction(() => /MP4 · 1080 × 1920 · 15 s/.test(document.querySelector('[data-kind="timelapse"]')?.textContent ?? ''), null, { timeout: 10000 });
+    eq((await video.textContent()).includes('Rows fill in crochet order, then the pieces join up. Drawn, not filmed.'), true, 'the garment note');
+    eq(await video.locator('input[name="ql-timelapse-look"]').count(), 0, 'no look option');
+    await p.keyboard.press('Escape');
+    await video.waitFor({ state: 'detached', timeout: 5000 });
     await dock.getByRole('button', { name: 'Close the finished garment' }).focus();
     await p.keyboard.press('Escape');
     await p.waitForSelector('[data-finished-garment]', { state: 'detached' });

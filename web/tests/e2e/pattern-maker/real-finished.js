@@ -2,6 +2,9 @@
 // by the layer script when this page prints a mark with a point): a men's
 // cardigan is made into one garment tab, "See finished garment" is clicked,
 // then a sleeve in the picture; the sleeve becomes the tab's active piece.
+// Then "Watch it come together" and "Save video…" by keys (Return, sent by the
+// layer script): a short square garment video is written where the scripted
+// picker answers, and the layer script reads it with ffprobe.
 run(async () => {
   for (let t = 0; t < 15000 && !window.__quilloraCore; t += 50) await sleep(50);
   const core = window.__quilloraCore;
@@ -57,5 +60,37 @@ run(async () => {
     console.log(`QUILLORA-E2E-FG-SLEEVE ${point.join(' ')}`);
     assert(await waitFor(() => garmentTab()?.garment.active === 'sleeve', 20000), `active piece ${garmentTab()?.garment.active}`);
     assert(await waitFor(() => document.querySelector('.ql-piece-bar [aria-selected="true"]')?.textContent === 'sleeve', 5000), 'the piece bar did not follow');
+  });
+
+  const focusOn = async (element) => {
+    for (let tries = 0; tries < 50 && element; tries++) {
+      element.focus();
+      await sleep(200);
+      if (document.activeElement === element) return;
+    }
+  };
+  const toasted = (text) => core.overlays.get().toasts.some((toast) => toast.message.includes(text));
+  const watch = await waitFor(() => [...document.querySelectorAll('[data-finished-garment] button')].find((b) => b.textContent.includes('Watch it come together') && !b.disabled), 20000);
+  await focusOn(watch);
+  console.log('QUILLORA-E2E-FG-WATCH');
+  const video = () => document.querySelector('[role="dialog"][data-kind="timelapse"]');
+  const saveButton = () => [...(video()?.querySelectorAll('button') ?? [])].find((b) => b.textContent === 'Save video…');
+  let frames = 0;
+  await test('Return on "Watch it come together" opens the garment video dialog, whose encoder works', async () => {
+    assert(watch, 'no "Watch it come together" button');
+    assert(await waitFor(() => video()?.textContent.includes('Watch it come together'), 30000), 'no garment video dialog');
+    assert(video().textContent.includes('Rows fill in crochet order'), video().textContent);
+    // A short square video: the shape and the shortest length.
+    video().querySelector('input[name="ql-timelapse-shape"]:not(:checked)').click();
+    video().querySelector('input[name="ql-timelapse-length"]').click();
+    assert(await waitFor(() => video().textContent.includes('MP4 · 1080 × 1080 · 10 s'), 10000), video().textContent);
+    assert(await waitFor(() => saveButton() && !saveButton().disabled, 60000), `no encoder: ${video().textContent}`);
+    frames = 1 + Number(video().querySelector('input[type="range"]').max);
+  });
+  await focusOn(saveButton());
+  console.log(`QUILLORA-E2E-FG-VIDEO-FRAMES ${frames}`);
+  console.log('QUILLORA-E2E-FG-VIDEO-DIALOG');
+  await test('Return on "Save video…" writes the garment video where the picker answers', async () => {
+    assert(await waitFor(() => toasted('Video saved ('), 240000), `no saved toast: ${JSON.stringify(core.overlays.get().toasts.map((t) => t.message))}`);
   });
 });
