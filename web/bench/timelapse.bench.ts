@@ -25,7 +25,8 @@ describe('time-lapse recorder on 2000 × 2000', () => {
   });
 });
 
-describe('time-lapse video job of 2000 × 2000 at 1080 × 1920', () => {
+// Both looks: flat colours, and the finished look drawn from the renderer's reduced picture (under a pixel a stitch).
+describe.each(['colors', 'finished'] as const)('time-lapse video job of 2000 × 2000 at 1080 × 1920 (%s)', (look) => {
   const chart = bigChart();
   const reveal: JournalStep = { kind: 'reveal', t: 0, cols: SIZE, rows: SIZE, cellAspect: 1, palette: chart.palette, cells: chart.cells.slice() };
   const strokes: JournalStep[] = Array.from({ length: 300 }, (_, s) => ({
@@ -33,7 +34,7 @@ describe('time-lapse video job of 2000 × 2000 at 1080 × 1920', () => {
   }));
   const journal: TimelapseJournal = { version: 2, start: { cols: SIZE, rows: SIZE, cellAspect: 1, palette: chart.palette }, steps: [reveal, ...strokes] };
   const scene = new ChartScene(chart, journal, {
-    shape: 'vertical', look: 'colors', speed: 'speedsUp', seconds: 15, fps: 30, holdSeconds: 1.5, endCardSeconds: 1.5, quilloraCardSeconds: 1.5,
+    shape: 'vertical', look, speed: 'speedsUp', seconds: 15, fps: 30, holdSeconds: 1.5, endCardSeconds: 1.5, quilloraCardSeconds: 1.5,
     quilloraLogos: null, brand: null, previewLabel: '', bitrate: 6_000_000,
   });
   let peak = 0;
@@ -44,6 +45,6 @@ describe('time-lapse video job of 2000 × 2000 at 1080 × 1920', () => {
     if (f.data.length !== 1080 * 1920 * 4) throw new Error('wrong frame size');
     peak = Math.max(peak, process.memoryUsage().rss);
   }, {
-    teardown: () => console.log(`[timelapse] video job peak ${(peak / 1e6).toFixed(0)} MB, load ${loadavg()[0]!.toFixed(2)}`),
+    teardown: () => console.log(`[timelapse] video job (${look}) peak ${(peak / 1e6).toFixed(0)} MB, load ${loadavg()[0]!.toFixed(2)}`),
   });
 });

@@ -232,6 +232,8 @@ export class ChartScene {
   private picture!: PixelBuffer;
   private shown = -1;
   private finished: FinishedLookRenderer | null = null;
+  /** Stitches under 3 pixels: drawn from the renderer's reduced whole-piece picture. */
+  private reduced = false;
   private cellPx = 0;
   private originX = 0;
   private originY = 0;
@@ -360,6 +362,7 @@ export class ChartScene {
     const r = this.running;
     const availW = this.width - 2 * this.margin, availH = this.height - 2 * this.margin;
     this.finished = null;
+    this.reduced = false;
     if (r.cols === 0 || r.rows === 0) return;
     if ((this.options.look ?? 'finished') === 'finished' && this.layOutFinished(availW, availH)) {
       this.paintSquares({ c0: 0, r0: 0, c1: r.cols, r1: r.rows });
@@ -372,7 +375,11 @@ export class ChartScene {
     this.paintSquares({ c0: 0, r0: 0, c1: r.cols, r1: r.rows });
   }
 
-  /** The finished look at the largest cell size whose piece fits; false when stitches would be under 3 pixels. */
+  /**
+   * The finished look at the largest cell size whose piece fits. Under 3
+   * pixels a stitch, the stitches can't be painted one by one: the frames
+   * then show the renderer's reduced picture of the whole piece, scaled.
+   */
   private layOutFinished(availW: number, availH: number): boolean {
     const r = this.running;
     const source = {
@@ -391,9 +398,10 @@ export class ChartScene {
       if (s.width <= availW && s.height <= availH) break;
       c *= 0.99;
     }
-    if (!(c >= 3)) return false;
+    if (!(c > 0) || !Number.isFinite(c)) return false;
     const size = renderer.pieceSize(c);
     this.finished = renderer;
+    this.reduced = c < 3;
     this.cellPx = c;
     this.originX = Math.round((this.width - size.width) / 2);
     this.originY = Math.round((this.height - size.height) / 2);
@@ -408,6 +416,10 @@ export class ChartScene {
       const d = this.finished.dirtyBox(region, this.cellPx);
       const w = d.x1 - d.x0, h = d.y1 - d.y0;
       if (w <= 0 || h <= 0) return;
+      if (this.reduced) {
+        this.paintReduced(d);
+        return;
+      }
       const part = this.finished.renderRegion(this.cellPx, d.x0, d.y0, w, h);
       drawPicture(this.picture, part, this.originX + d.x0, this.originY + d.y0, part.width, part.height);
       return;
@@ -431,6 +443,37 @@ export class ChartScene {
             data[p + 3] = 255;
           }
         }
+      }
+    }
+  }
+
+  /**
+   * Repaints a box of the piece (pixels at the video's stitch size) from the
+   * reduced picture, brought up to date first: each frame pixel is sampled
+   * bilinearly from the level just above the stitch size.
+   */
+  private paintReduced(d: { x0: number; y0: number; x1: number; y1: number }): void {
+    const mip = this.finished!.mip(this.cellPx);
+    if (!mip) return;
+    const k = this.cellPx / mip.cellPx;
+    const origin = this.finished!.pieceOrigin(this.cellPx);
+    const img = mip.image, src = img.data, iw = img.width, ih = img.height;
+    const dst = this.picture.data, W = this.width;
+    const bx = this.originX + origin.x, by = this.originY + origin.y;
+    const x0 = Math.max(0, this.originX + d.x0), x1 = Math.min(W, this.originX + d.x1);
+    const y0 = Math.max(0, this.originY + d.y0), y1 = Math.min(this.height, this.originY + d.y1);
+    for (let y = y0; y < y1; y++) {
+      const my = Math.min(ih - 1, Math.max(0, (y + 0.5 - by) / k + mip.originY - 0.5));
+      const j0 = Math.floor(my), j1 = Math.min(ih - 1, j0 + 1), fy = my - j0;
+      for (let x = x0; x < x1; x++) {
+        const mx = Math.min(iw - 1, Math.max(0, (x + 0.5 - bx) / k + mip.originX - 0.5));
+        const i0 = Math.floor(mx), i1 = Math.min(iw - 1, i0 + 1), fx = mx - i0;
+        const a = (j0 * iw + i0) * 4, b = (j0 * iw + i1) * 4, c = (j1 * iw + i0) * 4, e = (j1 * iw + i1) * 4;
+        const wa = (1 - fx) * (1 - fy), wb = fx * (1 - fy), wc = (1 - fx) * fy, we = fx * fy;
+        const o = (y * W + x) * 4;
+        // The reduced picture is painted on the video's background, opaque.
+        for (let ch = 0; ch < 3; ch++) dst[o + ch] = src[a + ch]! * wa + src[b + ch]! * wb + src[c + ch]! * wc + src[e + ch]! * we;
+        dst[o + 3] = 255;
       }
     }
   }

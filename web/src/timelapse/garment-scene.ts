@@ -284,7 +284,7 @@ export class GarmentVideoScene {
 
   /** Rows done of each fill window at fill frame i. */
   rowsAt(i: number): number[] {
-    return rowsDone(this.windowRows, this.windows, i, this.times.fill, 'speedsUp');
+    return rowsDone(this.windowRows, this.windows, i, this.times.fill, this.options.speed);
   }
 
   /** Frame i (clamped to the video) as an RGBA picture of width × height. */

@@ -52,6 +52,25 @@ describe('chart scene', () => {
     expect(Array.from(back.data)).toEqual(Array.from(make().frame(60).data));
   });
 
+  it('under 3 pixels a stitch draws the finished look from the reduced picture, and stepping back still equals a fresh scene', () => {
+    // 240 squares across about 92 pixels: well under a pixel a stitch.
+    const n = 240;
+    const steps: JournalStep[] = Array.from({ length: 30 }, (_, i) => ({
+      kind: 'cells', t: i * 5000, changes: Array.from({ length: n }, (_, c) => [(i * 8) * n + c, 1 + (i % 2)] as [number, number]),
+    }));
+    const big: TimelapseJournal = { version: 2, start: { cols: n, rows: n, cellAspect: 1, palette }, steps };
+    const make = (look: 'finished' | 'colors') => new ChartScene(chart(n, n), big, options({ previewScale: 0.1, look }));
+    const scene = make('finished');
+    const last = scene.frame(scene.times.fill - 1);
+    const flat = make('colors').frame(scene.times.fill - 1);
+    expect(Array.from(last.data)).not.toEqual(Array.from(flat.data));
+    // Red and blue stripes show through the stitches' shading.
+    const reddish = (d: Uint8ClampedArray) => { let k = 0; for (let i = 0; i < d.length; i += 4) if (d[i]! > d[i + 2]! + 40) k++; return k; };
+    expect(reddish(last.data)).toBeGreaterThan(100);
+    scene.frame(200);
+    expect(Array.from(scene.frame(60).data)).toEqual(Array.from(make('finished').frame(60).data));
+  });
+
   it('reveals a brought-in picture, fading its ground colour in first', () => {
     const picture = new Uint16Array(64).fill(1);
     picture[9] = 2;
