@@ -84,4 +84,17 @@ describe('garment video scene', () => {
     for (let i = 0; i < bg.length; i += 4) if (bg[i] !== 236 || bg[i + 1] !== 233) painted++;
     expect(painted).toBeGreaterThan(0);
   });
+
+  it('takes piece ids from files as plain keys and leaves out a chart whose squares do not fill its grid', async () => {
+    const { scene, charts } = await hat;
+    const ids = Object.keys(charts);
+    const hostile = JSON.parse(`{"__proto__": {"grid": {"cols": 1, "rows": 1}, "cells": [], "palette": []}}`) as Record<string, never>;
+    const light = garmentVideoCharts({ ...hostile, ...charts });
+    expect(Object.getPrototypeOf(light)).toBeNull();
+    expect(Object.keys(light).sort()).toEqual(['__proto__', ...ids].sort());
+    // A short chart is not painted row by row: nothing of it is on the table.
+    const short = { ...light, [ids[0]!]: { ...light[ids[0]!]!, cells: new Uint16Array(3) } };
+    const video = new GarmentVideoScene(scene, short, options());
+    expect(video.rowsAt(video.times.fill - 1)).toHaveLength(ids.length - 1);
+  });
 });
