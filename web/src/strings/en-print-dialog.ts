@@ -120,6 +120,7 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "print.sizes.background": "Background colour",
   "print.sizes.ambiguousBackground": "The background cannot be told from the artwork. Choose the background colour.",
   "print.sizes.rememberTable": "Remember size table",
+  "print.sizes.stitchRows": "{cols} stitches × {rows} rows",
   "print.range.all": "All pages",
   "print.range.some": "Pages",
   "print.range.from": "From page",

@@ -203,4 +203,6 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.sizes.tableBasis": "Sizes are finished flat measurements; the artwork is centred on the background in each size.",
   "print.doc.sizes.customBody": "Sizes are finished flat measurements, with the body measurements each size is made for.",
   "print.doc.sizes.blankBody": "Sizes are counted in stitches and rows; the artwork is centred on the background in each size.",
+  "print.doc.sizes.totalStitches": "Total stitches",
+  "print.doc.sizes.swatchYarn": "Yarn amounts depend on your yarn: work a swatch, weigh it, and scale by the stitches of each colour in your size.",
 });

@@ -104,7 +104,10 @@ function SizeModes({ session }: { session: PrintSession }) {
           {t('print.sizes.pickOne')}
           <select value={state.selectedSizes[0] ?? state.currentSize ?? ''} data-size-picker onChange={(e) => session.pickSize(e.currentTarget.value)}>
             {state.currentSize === null && <option value="" disabled />}
-            {state.sizes.map((size) => <option key={size} value={size}>{size}</option>)}
+            {state.sizes.map((size) => {
+              const detail = state.sizeDetails.find((d) => d.size === size);
+              return <option key={size} value={size}>{detail ? `${size} — ${t('print.sizes.stitchRows', { cols: detail.cols, rows: detail.rows })}` : size}</option>;
+            })}
           </select>
         </label>
       )}

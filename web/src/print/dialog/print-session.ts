@@ -118,6 +118,8 @@ export interface PrintDialogState {
   currentSize: string | null;
   selectedSizes: readonly string[];
   sizesReason: string | null;
+  /** A template's sizes in stitches and rows, shown beside each size; empty for other charts. */
+  sizeDetails: readonly { size: string; cols: number; rows: number }[];
   /** The own size table editor: null where the chart's sizes come from elsewhere (a garment, a template). */
   ownTable: OwnTable | null;
   /** Why the own table cannot be remembered as it stands, as a string key with its line; null when it can. */
@@ -228,6 +230,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
       sizes: offeredSizes(deps), currentSize: packagesOf(deps)?.currentSize?.(pattern) ?? null, selectedSizes: [],
       sizesReason: sizesReasonOf(deps),
+      sizeDetails: templateSizes(pattern)?.sizes.map(({ size, cols, rows }) => ({ size, cols, rows })) ?? [],
       ownTable: ownTableOffered(deps) ? openingTable(pattern) : null, ownTableProblem: null,
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',

@@ -18,7 +18,7 @@ import {
 import { PATTERN_MAKER_KEY, readPatternMakerRecord, type DraftedGarment } from '../../garment';
 import type { PackageContext } from './packages';
 import { sizeLinedChart } from './size-lined-chart';
-import { sizingDocument, yarnRows } from './sizing-document';
+import { sizingDocument, stitchRows, yarnRows } from './sizing-document';
 import type { ExcludedSize, PrepareRequest } from './types';
 
 const NO_SECTIONS = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false } as const;
@@ -194,6 +194,12 @@ function sizingInput(sizes: readonly DraftedSize[], tr: PrintTranslator, base: P
   }
   const number = new Intl.NumberFormat(tr.locale, { maximumFractionDigits: 1 });
   const measurements = [...fields.values()].map((row) => [row.label, ...sizes.map((s) => (row.values.has(s.size) ? number.format(row.values.get(s.size)!) : '—'))]);
-  const yarn = table ? yarnRows(table, sizes.map((s) => garmentYards(s, table) ?? packageTotals(table, s.pieces).yards ?? null), base, tr) : [];
-  return sizingDocument(base, tr, title, sizes.map((s) => s.size), measurements, yarn);
+  let yarn = table ? yarnRows(table, sizes.map((s) => garmentYards(s, table) ?? packageTotals(table, s.pieces).yards ?? null), base, tr) : [];
+  let lede: string | undefined;
+  if (table && yarn.length === 0) {
+    // Some size has no yarn amounts: its stitches per colour, weighed against a swatch.
+    yarn = stitchRows(table, sizes.map((s) => s.pieces), base, tr);
+    if (yarn.length > 0) lede = tr.text('print.doc.sizes.swatchYarn');
+  }
+  return sizingDocument(base, tr, title, sizes.map((s) => s.size), measurements, yarn, lede);
 }

@@ -3,6 +3,7 @@
  * finished measurements first, then (with materials) each colour's yarn in
  * each size and the total. Garment and single-chart size packages share it.
  */
+import { noStitchOf, type Pattern } from '../../core';
 import type { PrintDocumentInput } from '../print-document';
 import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
@@ -29,6 +30,34 @@ export function yarnRows(table: MaterialTable, perSize: readonly (ReadonlyMap<nu
     const total = (y: ReadonlyMap<number, number>) => [...y.values()].reduce((a, b) => a + b, 0);
     rows.push([tr.text('print.doc.totalAmount', { amount: '' }).trim(), ...perSize.map((y) => amount(total(y!)))]);
   }
+  return rows;
+}
+
+/**
+ * Without yarn amounts for every size: each colour's stitches per size (how
+ * often a piece is made counted in) and the total, for the maker to weigh
+ * against a swatch.
+ */
+export function stitchRows(table: MaterialTable, perSize: readonly (readonly { pattern: Pattern; quantity: number }[])[], base: PrintDocumentInput, tr: PrintTranslator): string[][] {
+  const counts = perSize.map((pieces) => {
+    const count = new Map<number, number>();
+    for (const { pattern, quantity } of pieces) {
+      const mask = noStitchOf(pattern)?.mask ?? null;
+      pattern.cells.forEach((key, i) => {
+        if (key === 0 || mask?.[i]) return;
+        const shared = table.keyOf(pattern, key);
+        if (shared !== undefined) count.set(shared, (count.get(shared) ?? 0) + quantity);
+      });
+    }
+    return count;
+  });
+  const number = (n: number) => (n > 0 ? base.wording.formatNumber(n, 0) : '—');
+  const rows: string[][] = [];
+  for (const entry of table.palette) {
+    if (counts.every((c) => !c.get(entry.key))) continue;
+    rows.push([[entry.abbrev, entry.name].filter(Boolean).join(' '), ...counts.map((c) => number(c.get(entry.key) ?? 0))]);
+  }
+  if (rows.length > 0) rows.push([tr.text('print.doc.sizes.totalStitches'), ...counts.map((c) => number([...c.values()].reduce((a, b) => a + b, 0)))]);
   return rows;
 }
 

@@ -204,6 +204,8 @@ export const ES_PRINT: PrintTable = {
     "print.doc.sizes.tableBasis": "Las tallas son medidas terminadas en plano; el motivo queda centrado sobre el fondo en cada talla.",
     "print.doc.sizes.customBody": "Las tallas son medidas terminadas en plano, con las medidas corporales para las que se hace cada talla.",
     "print.doc.sizes.blankBody": "Las tallas se cuentan en puntos y vueltas; el motivo queda centrado sobre el fondo en cada talla.",
+    "print.doc.sizes.totalStitches": "Puntos en total",
+    "print.doc.sizes.swatchYarn": "La cantidad de hilo depende de tu hilo: teje una muestra, pésala y calcula según los puntos de cada color en tu talla.",
   },
   regions: {
     "419": {

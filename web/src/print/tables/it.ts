@@ -204,5 +204,7 @@ export const IT_PRINT: PrintTable = {
     "print.doc.sizes.tableBasis": "Le taglie sono misure finite in piano; il motivo è centrato sullo sfondo in ogni taglia.",
     "print.doc.sizes.customBody": "Le taglie sono misure finite in piano, con le misure del corpo per cui è pensata ogni taglia.",
     "print.doc.sizes.blankBody": "Le taglie si contano in maglie e ferri; il motivo è centrato sullo sfondo in ogni taglia.",
+    "print.doc.sizes.totalStitches": "Maglie totali",
+    "print.doc.sizes.swatchYarn": "La quantità di filato dipende dal filato: lavora un campione, pesalo e calcola in base alle maglie di ogni colore nella tua taglia.",
   },
 };

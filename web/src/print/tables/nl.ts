@@ -204,5 +204,7 @@ export const NL_PRINT: PrintTable = {
     "print.doc.sizes.tableBasis": "De maten zijn afgewerkte maten, plat gemeten; het motief staat in elke maat midden op de achtergrond.",
     "print.doc.sizes.customBody": "De maten zijn afgewerkte maten, plat gemeten, met de lichaamsmaten waarvoor elke maat bedoeld is.",
     "print.doc.sizes.blankBody": "De maten worden geteld in steken en toeren; het motief staat in elke maat midden op de achtergrond.",
+    "print.doc.sizes.totalStitches": "Steken totaal",
+    "print.doc.sizes.swatchYarn": "De hoeveelheid garen hangt af van je garen: maak een proeflapje, weeg het en reken met de steken van elke kleur in jouw maat.",
   },
 };

@@ -204,6 +204,8 @@ export const PT_PRINT: PrintTable = {
     "print.doc.sizes.tableBasis": "Os tamanhos são medidas finais em plano; o motivo fica centrado sobre o fundo em cada tamanho.",
     "print.doc.sizes.customBody": "Os tamanhos são medidas finais em plano, com as medidas do corpo para as quais cada tamanho é feito.",
     "print.doc.sizes.blankBody": "Os tamanhos contam-se em pontos e carreiras; o motivo fica centrado sobre o fundo em cada tamanho.",
+    "print.doc.sizes.totalStitches": "Total de pontos",
+    "print.doc.sizes.swatchYarn": "A quantidade de fio depende do teu fio: faz uma amostra, pesa-a e calcula pelos pontos de cada cor no teu tamanho.",
   },
   regions: {
     PT: {

@@ -104,7 +104,11 @@ describe('the size package of a single chart', () => {
     expect(tables.length).toBeGreaterThan(0);
     // Two short measurement rows let all twelve sizes share one sheet at the largest type size.
     expect(tables.map((t) => [t.columns.length - 1, t.fontSize, t.continued])).toEqual([[12, 9, false]]);
-    expect(tables[0]!.rows.map((r) => r[0]!.join(' '))).toEqual(expect.arrayContaining(['Width (in)', 'Length (in)']));
+    // Without yarn amounts the stitches of each colour per size, for the swatch method.
+    const rows = tables[0]!.rows.map((r) => r.map((cell) => cell.join(' ')));
+    expect(rows.map((r) => r[0])).toEqual(['Width (in)', 'Length (in)', 'A Colour 1', 'B Colour 2', 'Total stitches']);
+    expect(rows[3]!.slice(1)).toEqual(Array.from({ length: 12 }, () => '36'));
+    expect(tables[0]!.lede.join(' ')).toMatch(/work a swatch/);
     // One chart with every size's outline over the largest.
     expect(result.documents.some((d) => (d.sizeLines?.length ?? 0) === 12)).toBe(true);
   });
