@@ -100,6 +100,17 @@ function uniqueSizes(sizes: readonly ChartSize[]): boolean {
   return ids.size === sizes.length && labels.size === sizes.length;
 }
 
+function* linesOf(source: string): Generator<[number, string]> {
+  const breaks = /\r\n|\r|\n/g;
+  let start = 0;
+  let index = 0;
+  for (let m = breaks.exec(source); m; m = breaks.exec(source)) {
+    yield [index++, source.slice(start, m.index)];
+    start = m.index + m[0].length;
+  }
+  yield [index, source.slice(start)];
+}
+
 export type CustomLines = { kind: 'ok'; sizes: ChartSize[] } | { kind: 'invalid'; line: number };
 
 /**
@@ -111,8 +122,8 @@ export type CustomLines = { kind: 'ok'; sizes: ChartSize[] } | { kind: 'invalid'
 export function parseCustomLines(source: string): CustomLines {
   const sizes: ChartSize[] = [];
   const labels = new Set<string>();
-  const lines = source.split(/\r\n|\r|\n/);
-  for (const [i, raw] of lines.entries()) {
+  // Lines are read one at a time, so pasted megabytes of blank lines never become a list of them.
+  for (const [i, raw] of linesOf(source)) {
     // A line far past any sound size is refused before it is split.
     if (raw.length > SIZING_LIMITS.label + 64) return { kind: 'invalid', line: i + 1 };
     if (raw.trim() === '') continue;

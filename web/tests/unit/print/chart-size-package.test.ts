@@ -67,6 +67,7 @@ describe('the own size table as the chart keeps it', () => {
     ['Small, -1, 16', 1],
     [`${'y'.repeat(1 << 20)}, 12, 16`, 1],
     [lines(33), 33],
+    [`${'\n'.repeat(1_000_000)}Small, 0, 1`, 1_000_001],
   ])('names the first line that breaks a rule: %#', (text, line) => {
     expect(parseCustomLines(text)).toEqual({ kind: 'invalid', line });
   });
