@@ -169,6 +169,13 @@ export async function printTests({ test, eq, seeded }) {
         return { labels: record.table.sizes.map((s) => s.label), backgrounds: record.backgrounds };
       });
       eq(kept, { labels: ['Small', 'Large'], backgrounds: { 0: 1 } });
+      // Every size is prepared by the worker; the arrow key back to the chart's own size lets Escape keep the settings.
+      await tabTo('[role="radiogroup"][aria-label="Sizes"] [aria-checked="true"]');
+      await p.keyboard.press('ArrowDown');
+      await p.waitForFunction(() => [...document.querySelectorAll('[data-kind="print"] .ql-print__note')]
+        .some((n) => /^\d+ sizes? · \d+ pages?$/.test(n.textContent ?? '')), null, { timeout: 30000 });
+      await p.keyboard.press('ArrowUp');
+      eq(await dialog.getByRole('radio', { name: 'Just my size' }).getAttribute('aria-checked'), 'true');
     });
 
     await test('Escape closes the dialog and the chart keeps the changed settings as one undoable edit', async () => {
