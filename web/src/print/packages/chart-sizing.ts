@@ -32,7 +32,7 @@ export interface ChartSizing {
   version: 1;
   table: { id: TableId; sizes: readonly ChartSize[] };
   currentSize: string;
-  /** Part index → the palette key of that part's background. */
+  /** Each area of the chart, by its index, → the palette key of its background. */
   backgrounds: Readonly<Record<string, number>>;
   layerPieces: boolean;
 }

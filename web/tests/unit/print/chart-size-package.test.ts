@@ -114,6 +114,19 @@ describe('the size package of a single chart', () => {
     expect(result.documents.some((d) => (d.sizeLines?.length ?? 0) === 12)).toBe(true);
   });
 
+  it('prints a template chart in its template’s sizes, counted in stitches and rows', async () => {
+    const pattern = motifChart();
+    pattern.extensions[SIZE_RECIPE_KEY] = {
+      version: 1, sizeId: 'throw',
+      definition: { sizes: [{ id: 'baby', label: 'Baby', cols: 10, rows: 12 }, { id: 'throw', label: 'Throw', cols: 20, rows: 24 }, { id: 'queen', label: 'Queen', cols: 40, rows: 48 }] },
+    };
+    const result = await preparePrintDocuments(sizeRequest(pattern, ['Baby', 'Throw', 'Queen']), { createWorker: () => standInWorker(PRINT_PACKAGES) });
+    expect(result.multisize).toEqual({ sizes: ['Baby', 'Throw', 'Queen'], excluded: [] });
+    const table = result.documents.flatMap((d) => d.pages).find((p) => p.kind === 'sizeTable')!;
+    const rows = table.kind === 'sizeTable' ? table.rows.map((r) => r.map((cell) => cell.join(' '))) : [];
+    expect(rows.slice(0, 2)).toEqual([['Stitches across', '10', '20', '40'], ['Rows', '12', '24', '48']]);
+  });
+
   it('leaves out the sizes it cannot make, each with its code, in the worker as here', async () => {
     const pattern = withTable(motifChart(), `Tiny, 4, 4\nSmall, 20, 24\nLarge, 30, 30`, 'custom-1');
     for (const createWorker of [null, () => standInWorker(PRINT_PACKAGES)]) {
