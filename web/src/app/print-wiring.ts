@@ -82,6 +82,9 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
           const label = core.t('print.settingsEdit');
           doc.execute(extensionEdit('setPrintSettings', label, () => ({ [print.PRINT_SETTINGS_KEY]: structuredClone(settings) })));
         },
+        applySizing: (record) => {
+          doc.execute(dialog.chartSizingEdit(record, core.t('print.sizes.rememberTable')));
+        },
       },
       t: core.t,
       locale: interfaceLocale(),

@@ -1,8 +1,9 @@
 // The Print / Export dialog as a person uses it from the keyboard: Ctrl+P
 // opens it over the chart with the preview focused, Tab and Space change what is included, PageDown
 // and End page through the preview, Save as PDF writes a file qpdf accepts,
-// Ctrl+P in the dialog prints through a stubbed system print, and Escape
-// closes it with the changed settings kept in the chart.
+// Ctrl+P in the dialog prints through a stubbed system print, the own size
+// table is typed and remembered, and Escape closes it with the changed
+// settings kept in the chart.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -145,6 +146,36 @@ export async function printTests({ test, eq, seeded }) {
       // Named after the chart's title, in the order of the kinds' names here.
       eq(names.map((n) => n.replace(/^\/charts\/shop\/harbour-lights(-\d+)?-/, '')), ['chart-square.png', 'colors-square.png', 'cover-square.png']);
       await shop.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
+    await test('the own size table by keyboard: the maker’s lines, the background, and Remember keeps it in the chart, opening every size', async () => {
+      await tabTo('[data-table-family]');
+      for (let i = 0; i < 3; i++) await p.keyboard.press('ArrowDown');
+      await p.waitForFunction(() => document.querySelector('[data-table-family]')?.value === 'custom', null, { timeout: 5000 });
+      await tabTo('[data-custom-lines]');
+      await p.keyboard.type('Small, 20, 24');
+      await p.keyboard.press('Enter');
+      await p.keyboard.type('Large, 30, 36');
+      // Stripes to every edge do not tell the background; the maker names it.
+      await tabTo('[data-background]');
+      await p.keyboard.press('ArrowDown');
+      await tabTo('[data-remember-table]');
+      await p.keyboard.press('Enter');
+      await p.waitForFunction(() => document.querySelector('[data-size-picker]') !== null, null, { timeout: 5000 });
+      eq(await dialog.getByRole('radio', { name: 'Every size' }).getAttribute('aria-disabled'), null, 'every size can be chosen');
+      const kept = await p.evaluate(() => {
+        const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
+        const record = tabs.find((t) => t.id === activeId).doc.pattern.extensions['quillora.chartSizing'];
+        return { labels: record.table.sizes.map((s) => s.label), backgrounds: record.backgrounds };
+      });
+      eq(kept, { labels: ['Small', 'Large'], backgrounds: { 0: 1 } });
+      // Every size is prepared by the worker; the arrow key back to the chart's own size lets Escape keep the settings.
+      await tabTo('[role="radiogroup"][aria-label="Sizes"] [aria-checked="true"]');
+      await p.keyboard.press('ArrowDown');
+      await p.waitForFunction(() => [...document.querySelectorAll('[data-kind="print"] .ql-print__note')]
+        .some((n) => /^\d+ sizes? · \d+ pages?$/.test(n.textContent ?? '')), null, { timeout: 30000 });
+      await p.keyboard.press('ArrowUp');
+      eq(await dialog.getByRole('radio', { name: 'Just my size' }).getAttribute('aria-checked'), 'true');
     });
 
     await test('Escape closes the dialog and the chart keeps the changed settings as one undoable edit', async () => {

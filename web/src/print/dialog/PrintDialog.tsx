@@ -14,6 +14,8 @@ import { EXPORT_PACKAGES } from './export-packages';
 import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
 import { cellName, NAMED_CELLS, sizesReasonText, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
+import { measuredSize, tableSizes, type OfferedTable } from './own-size-table';
+import { OFFERED_TABLES } from '../packages/chart-sizing';
 import './print-dialog.css';
 
 const PREVIEW_GAP = 24;
@@ -102,11 +104,15 @@ function SizeModes({ session }: { session: PrintSession }) {
           {t('print.sizes.pickOne')}
           <select value={state.selectedSizes[0] ?? state.currentSize ?? ''} data-size-picker onChange={(e) => session.pickSize(e.currentTarget.value)}>
             {state.currentSize === null && <option value="" disabled />}
-            {state.sizes.map((size) => <option key={size} value={size}>{size}</option>)}
+            {state.sizes.map((size) => {
+              const detail = state.sizeDetails.find((d) => d.size === size);
+              return <option key={size} value={size}>{detail ? `${size} — ${t('print.sizes.stitchRows', { cols: detail.cols, rows: detail.rows })}` : size}</option>;
+            })}
           </select>
         </label>
       )}
       {state.sizesReason && <p className="ql-print__note">{sizesReasonText(t, state.sizesReason)}</p>}
+      <OwnSizeTable session={session} />
       {state.preparing && state.sizeMode !== 'current' && (
         <p className="ql-print__note">{t('print.sizes.preparing', { count: state.sizeMode === 'all' ? state.sizes.length : state.selectedSizes.length })}</p>
       )}
@@ -118,6 +124,59 @@ function SizeModes({ session }: { session: PrintSession }) {
       )}
       <Skipped session={session} />
     </fieldset>
+  );
+}
+
+/** The maker's own size table: its family or own lines, the size the chart is, its background, and remembering it in the chart. */
+function OwnSizeTable({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const state = useStore(session);
+  const id = useId();
+  const table = state.ownTable;
+  if (!table) return null;
+  const { pattern, readOnly } = session.chart;
+  const sizes = tableSizes(table);
+  const measured = measuredSize(pattern);
+  const problem = state.ownTableProblem;
+  return (
+    <div className="ql-print__fields" role="group" aria-label={t('print.sizes.ownDesign')} data-own-size-table>
+      <strong>{t('print.sizes.ownDesign')}</strong>
+      <p className="ql-print__note">{measured ? t('print.sizes.measured', { width: measured.width, length: measured.height, unit: measured.unit }) : t('print.sizes.needGauge')}</p>
+      <label>{t('print.sizes.tableFamily')}{' '}
+        <select value={table.family} data-table-family onChange={(e) => session.setOwnTable({ family: e.currentTarget.value as OfferedTable })}>
+          {OFFERED_TABLES.map((family) => <option key={family} value={family}>{t(`print.sizes.table.${family}`)}</option>)}
+        </select>
+      </label>
+      {table.family === 'custom' && (
+        <label>{t('print.sizes.customLines')}
+          <textarea rows={4} value={table.customText} aria-describedby={`${id}-help`} data-custom-lines
+            onChange={(e) => session.setOwnTable({ customText: e.currentTarget.value })} />
+          <span id={`${id}-help`} className="ql-print__note">{t('print.sizes.customHelp')}</span>
+        </label>
+      )}
+      {sizes.kind === 'invalid' && table.customText.trim() !== '' && <p className="ql-print__warning" role="status">{t('print.sizes.invalidTable', { line: sizes.line })}</p>}
+      {sizes.kind === 'ok' && (
+        <label>{t('print.sizes.confirmSize')}{' '}
+          <select value={table.confirmSize ?? ''} data-confirm-size onChange={(e) => session.setOwnTable({ confirmSize: e.currentTarget.value })}>
+            {table.confirmSize === null && <option value="" disabled />}
+            {sizes.sizes.map((size) => <option key={size.id} value={size.id}>{size.label}</option>)}
+          </select>
+        </label>
+      )}
+      {table.ambiguous && (
+        <>
+          <p className="ql-print__note">{t('print.sizes.ambiguousBackground')}</p>
+          <label>{t('print.sizes.background')}{' '}
+            <select value={table.background ?? ''} data-background onChange={(e) => session.setOwnTable({ background: Number(e.currentTarget.value) })}>
+              {table.background === null && <option value="" disabled />}
+              {pattern.palette.map((entry) => <option key={entry.key} value={entry.key}>{entry.name || entry.abbrev || String(entry.key)}</option>)}
+            </select>
+          </label>
+        </>
+      )}
+      {problem && <p className="ql-print__warning" role="alert">{t(problem.key, { line: problem.line ?? 1 })}</p>}
+      {!readOnly && <button type="button" className="ql-button" data-remember-table onClick={() => session.rememberTable()}>{t('print.sizes.rememberTable')}</button>}
+    </div>
   );
 }
 

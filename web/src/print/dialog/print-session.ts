@@ -27,6 +27,8 @@ import {
   type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
+import { OFFERED_TABLES, templateSizes, type ChartSizing } from '../packages/chart-sizing';
+import { openingTable, sizingRecord, tableSizes, withCustomText, withFamily, type OfferedTable, type OwnTable } from './own-size-table';
 import {
   anySection, openingSettings, packageOf, packageRefusal, packageSections, settingsDiffer, toggleSection,
   type ExportPackage, type PackageChoice, type Sections,
@@ -55,6 +57,8 @@ export interface PrintChart {
   garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
   /** Writes the settings into the chart as one undoable edit. */
   applySettings(settings: PrintSettings): void;
+  /** Keeps the maker's own size table in the chart as one undoable edit; absent where the chart cannot keep one. */
+  applySizing?(record: ChartSizing): void;
   /** The chart's colorways in their list order, each as the chart in its colours; absent when it has none of its own. */
   colorways?: readonly PrintColorway[];
 }
@@ -114,6 +118,12 @@ export interface PrintDialogState {
   currentSize: string | null;
   selectedSizes: readonly string[];
   sizesReason: string | null;
+  /** A template's sizes in stitches and rows, shown beside each size; empty for other charts. */
+  sizeDetails: readonly { size: string; cols: number; rows: number }[];
+  /** The own size table editor: null where the chart's sizes come from elsewhere (a garment, a template). */
+  ownTable: OwnTable | null;
+  /** Why the own table cannot be remembered as it stands, as a string key with its line; null when it can. */
+  ownTableProblem: { key: string; line?: number } | null;
   range: PageRange;
   placement: BrandPlacement;
   /** The writing language of every printed text; no region means the language's first. */
@@ -172,6 +182,18 @@ function sizesReasonOf(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): strin
 }
 
 /**
+ * The maker's own size table is offered for a single chart the builder can
+ * size from a table: not a garment piece, not a chart started from a size
+ * template, and one whose chart can keep the table.
+ */
+function ownTableOffered(deps: Pick<PrintDialogDeps, 'packages' | 'chart'>): boolean {
+  const { pattern } = deps.chart;
+  if (!packagesOf(deps)?.validateWorksheet || !deps.chart.applySizing) return false;
+  if (Object.hasOwn(pattern.extensions, PATTERN_MAKER_KEY) || templateSizes(pattern)) return false;
+  return (deps.chart.garment?.pieces.length ?? 0) <= 1;
+}
+
+/**
  * The note under the size modes. An issue text is worded to follow "Left
  * out: {size} —", so on its own it starts as a sentence.
  */
@@ -208,6 +230,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       packageRefusal: null, writtenAvailable, choiceReason, scope: 'piece', sizeMode: 'current',
       sizes: offeredSizes(deps), currentSize: packagesOf(deps)?.currentSize?.(pattern) ?? null, selectedSizes: [],
       sizesReason: sizesReasonOf(deps),
+      sizeDetails: templateSizes(pattern)?.sizes.map(({ size, cols, rows }) => ({ size, cols, rows })) ?? [],
+      ownTable: ownTableOffered(deps) ? openingTable(pattern) : null, ownTableProblem: null,
       range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
     });
@@ -328,6 +352,52 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     if (next.sizeMode === sizeMode && next.selectedSizes.join('\u0000') === selectedSizes.join('\u0000')) return;
     this.patch(next);
     this.rebuild();
+  }
+
+  /** Edits the own size table; nothing reaches the chart until it is remembered. */
+  setOwnTable(change: { family?: OfferedTable; customText?: string; confirmSize?: string; background?: number }): void {
+    let table = this.get().ownTable;
+    if (!table) return;
+    const { pattern } = this.deps.chart;
+    if (change.family !== undefined && (OFFERED_TABLES as readonly string[]).includes(change.family)) table = withFamily(table, change.family, pattern);
+    if (change.customText !== undefined) table = withCustomText(table, change.customText, pattern);
+    if (change.confirmSize !== undefined) {
+      const sizes = tableSizes(table);
+      if (sizes.kind === 'ok' && sizes.sizes.some((s) => s.id === change.confirmSize)) table = { ...table, confirmSize: change.confirmSize };
+    }
+    if (change.background !== undefined && (change.background === 0 || pattern.palette.some((e) => e.key === change.background))) table = { ...table, background: change.background };
+    this.patch({ ownTable: table, ownTableProblem: null });
+  }
+
+  /**
+   * Keeps the own size table in the chart, as one undoable edit; the sizes
+   * it offers come in at once. A table that breaks a rule says which line.
+   */
+  rememberTable(): boolean {
+    const table = this.get().ownTable;
+    const { chart } = this.deps;
+    if (!table || chart.readOnly || !chart.applySizing) return false;
+    const made = sizingRecord(table, chart.pattern);
+    if (made.kind !== 'ok') {
+      const key = made.kind === 'invalid' ? 'print.sizes.invalidTable' : made.kind === 'needGauge' ? 'print.sizes.needGauge' : 'print.sizes.ambiguousBackground';
+      this.patch({ ownTableProblem: made.kind === 'invalid' ? { key, line: made.line } : { key } });
+      return false;
+    }
+    chart.applySizing(made.record);
+    const sizes = offeredSizes(this.deps);
+    const sizesReason = sizesReasonOf(this.deps);
+    const { sizeMode } = this.get();
+    this.patch({
+      sizes, currentSize: packagesOf(this.deps)?.currentSize?.(chart.pattern) ?? null, sizesReason, ownTableProblem: null,
+      ...(sizesReason || sizeMode === 'selected' ? { sizeMode: 'current' as const, selectedSizes: [] } : {}),
+    });
+    this.rebuild();
+    return true;
+  }
+
+  /** The chart as the dialog prints it. */
+  get chart(): Pick<PrintChart, 'pattern' | 'readOnly'> {
+    return this.deps.chart;
   }
 
   /** The chart is a piece of a garment of several pieces. */
@@ -578,6 +648,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
       requestedSizes: state.sizeMode === 'all' ? [...state.sizes] : state.sizeMode === 'selected' ? [...state.selectedSizes] : [],
       pieceIds: [], yarnLookup: this.yarnLookup(),
+      // A single chart's sizes: its own table or its template's.
+      ...(!garment && state.sizeMode !== 'current' ? { charts: packagesOf(this.deps)?.chartSizes?.(chart.pattern) ?? null } : {}),
     };
   }
 

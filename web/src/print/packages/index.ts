@@ -29,6 +29,11 @@
  * - `joinMirroredSleeves(pieces, words)`, `colorwaySetNames(pieces)`: the
  *   garment package's pieces checked and joined, and its colorway sets named,
  *   before each piece is laid out.
+ * - `readChartSizing(value)`, `parseCustomLines(text)`, `templateSizes(chart)`,
+ *   `draftSize(chart, grid, background)`: a single chart's own size table
+ *   (checked as outside data) or its template's sizes, and the chart drafted
+ *   in one of them with the artwork centred ("artworkTooLarge" when it does
+ *   not fit).
  * - `sizeLinesFor(areas)`: each size's covered cells (row spans) in, the
  *   size lines a chart document draws (`sizeLines`) out; throws
  *   `SizeLineError` on a span or offset that is not sound.
@@ -41,3 +46,7 @@ export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, G
 export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';
 export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, type GarmentPackageInput, type GarmentPackageWords } from './garment-package';
 export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';
+export {
+  backgroundOf, builtInSizes, cellsPerInch, CHART_SIZING_KEY, draftSize, OFFERED_TABLES, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY, tableGrids, templateSizes,
+  type ChartSize, type ChartSizing, type CustomLines, type SizeDraft, type SizeGrid, type TableId,
+} from './chart-sizing';

@@ -4,26 +4,18 @@
  * checked, and printed with one colour key, a sizing table, every size's
  * charts and the written rows of all sizes combined).
  */
-import { noStitchOf, type Pattern } from '../../core';
-import type { PrintSizeLine } from '../paint-size-lines';
-import { METERS_PER_YARD } from '../../yarn';
+import type { Pattern } from '../../core';
 import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type DraftedGarment, type MeasurementField } from '../../garment';
 import type { PrintDocument, PrintDocumentInput } from '../print-document';
-import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
-import { printInstructions } from '../written-instructions';
-import {
-  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
-  type GarmentPackageWords, type GradingCapability, type MaterialTable, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
-} from '../packages';
+import { garmentPackageInputs, gradeSizes, layoutNumbered, sizeGradingCapability, type GarmentPackageWords, type GradingCapability, type PackagePiece } from '../packages';
 import { PreparationError } from './errors';
+import { buildSizePackage, cellsOf, pieceIdOf, translatorOf, type DraftedSize } from './size-package';
 import type { PackageContext, PrintPackages } from './packages';
 import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
 
 /** More of one piece than any garment takes is a damaged record, not a pattern. */
 const MAX_QUANTITY = 99;
-
-const NO_SECTIONS = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false } as const;
 
 /** The package's pieces from the request: names, how often each is made and the sleeve side from the pattern maker's record. */
 export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities'>, patterns: readonly Pattern[]): PackagePiece[] {
@@ -42,20 +34,11 @@ export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'piec
   });
 }
 
-const pieceIdOf = (pattern: Pattern): string | null => {
-  const id = readPatternMakerRecord(pattern.extensions[PATTERN_MAKER_KEY])?.pieceId;
-  return typeof id === 'string' ? id : null;
-};
-
-function wordsOf(translator: PrintTranslator): GarmentPackageWords {
+export function wordsOf(translator: PrintTranslator): GarmentPackageWords {
   return {
     sleeve: translator.text('print.doc.package.sleeve'), makeTwice: translator.text('print.doc.package.makeTwice'),
     tool: translator.text('print.doc.package.tool'), notions: translator.text('print.doc.package.notions'),
   };
-}
-
-function translatorOf(context: PackageContext, pattern: Pattern): PrintTranslator {
-  return context.chartInput(pattern).translator!;
 }
 
 /** The refusal of a garment that cannot be drafted in other sizes, in the maker's words. */
@@ -67,10 +50,6 @@ function gradingRefusal(capability: GradingCapability, pieces: readonly PackageP
   if (reason.pieceId) return new PreparationError(context.text('print.prepare.pieceProblem', { piece: piece?.name || reason.pieceId, reason: issue }));
   return new PreparationError(issue.charAt(0).toUpperCase() + issue.slice(1));
 }
-
-interface DraftedSize { size: string; pieces: PackagePiece[]; fields: readonly MeasurementField[]; yarn: DraftedGarment['yarn'] | null }
-
-const cellsOf = (pieces: readonly PackagePiece[]) => pieces.reduce((n, p) => n + p.pattern.grid.cols * p.pattern.grid.rows * p.quantity, 0);
 
 /**
  * A drafted size's finished measurements with their labels: the garment's
@@ -159,218 +138,11 @@ export class GarmentPackages implements PrintPackages {
       }
     }
     await context.step({ phase: 'layout', done: 0, total: 1 });
-    const documents = this.sizePackage(request, context, drafted, excluded, { inputFor, words, cover });
+    // Each size's rows were written for its own draft (row provenance): only the leading lines every size
+    // words alike are shared and the rest prints per size. Garment rows each carry their own shaping, so they
+    // are never tightened; their rows are checked for coverage.
+    const documents = buildSizePackage(request, context, drafted, excluded, { inputFor, words, cover, combine: { rowProvenance: true } });
     await context.step({ phase: 'layout', done: 1, total: 1 });
     return result(documents, { sizes: drafted.map((d) => d.size), excluded }, capability);
   }
-
-  private sizePackage(
-    request: PrepareRequest, context: PackageContext, drafted: DraftedSize[], excluded: ExcludedSize[],
-    o: { inputFor: (pattern: Pattern) => PrintDocumentInput; words: GarmentPackageWords; cover: PrepareRequest['coverPicture'] },
-  ): PrintDocument[] {
-    const { settings, title } = request;
-    const tr = translatorOf(context, request.pieces[0]!);
-    if (drafted.length === 0) return [excludedNotes(request, context, excluded, o.inputFor)];
-    if (drafted.length === 1) {
-      const { front, pieces, terms } = garmentPackageInputs({
-        pieces: drafted[0]!.pieces, title, settings, inputFor: o.inputFor, coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes,
-        coverNote: tr.text('print.doc.sizes.one', { size: drafted[0]!.size }),
-      });
-      return layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
-    }
-
-    // Written rows are combined per piece across sizes; a size whose rows cannot be combined is left out.
-    let kept = drafted;
-    let combined: { name: string; pattern: Pattern; text: string }[] = [];
-    if (settings.sections.instructions) {
-      for (;;) {
-        const failed = combineAll(kept, tr);
-        if (failed.kind === 'ok') { combined = failed.pieces; break; }
-        excluded.push({ size: failed.size, pieceId: failed.pieceId, code: 'verificationFailed' });
-        kept = kept.filter((d) => d.size !== failed.size);
-        if (kept.length < 2) return this.sizePackage(request, context, kept, excluded, o);
-      }
-    }
-    const sizeList = kept.map((d) => d.size).join(', ');
-    const largest = kept.reduce((a, b) => (cellsOf(b.pieces) > cellsOf(a.pieces) ? b : a));
-    const others = kept.filter((d) => d !== largest).flatMap((d) => d.pieces.map((p) => p.pattern));
-    const table = materialTable([...largest.pieces.map((p) => p.pattern), ...others]);
-    const parts = garmentPackageInputs({
-      pieces: largest.pieces, title, settings: { ...settings, sections: { ...settings.sections, chart: false, instructions: false } }, inputFor: o.inputFor,
-      coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes, additionalKeyPatterns: others, table,
-      coverNote: [tr.text('print.doc.sizes.title', { sizes: sizeList }), tr.text('print.doc.sizes.keyCountSize', { size: largest.size })].join('\n\n'),
-    });
-    const inputs: PrintDocumentInput[] = [];
-    if (parts.front) inputs.push(parts.front);
-    // The sizing table: finished measurements per size, laid out on the front matter's page.
-    const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title, settings.sections.materials ? table : null);
-    if (sizing) inputs.push(sizing);
-    if (settings.sections.chart) {
-      const chartOnly = { ...settings, sections: { ...NO_SECTIONS, chart: true } };
-      for (const piece of largest.pieces) {
-        const id = pieceIdOf(piece.pattern);
-        const own = kept.flatMap((size) => size.pieces.filter((p) => pieceIdOf(p.pattern) === id).map((p) => ({ size: size.size, piece: p })));
-        // One chart with every size's outline, drawn on the size with the most cells.
-        const lined = sizeLinedChart(own);
-        if (lined) {
-          const base = o.inputFor(table.apply(lined.base.piece.pattern));
-          inputs.push({
-            ...base, settings: chartOnly, info: { ...base.info, title: lined.base.piece.name }, instructions: null,
-            sizeLines: lined.lines, sizeLinesLabel: tr.text('print.doc.sizes.sizeLines', { size: lined.base.size }),
-          });
-          continue;
-        }
-        for (const { size, piece: mine } of own) {
-          const base = o.inputFor(table.apply(mine.pattern));
-          inputs.push({ ...base, settings: chartOnly, info: { ...base.info, title: tr.text('print.doc.sizes.pieceInSize', { piece: mine.name, size }) }, instructions: null });
-        }
-      }
-    }
-    for (const piece of combined) {
-      const base = o.inputFor(table.apply(piece.pattern));
-      inputs.push({
-        ...base, settings: { ...settings, sections: { ...NO_SECTIONS, instructions: true } }, info: { ...base.info, title: piece.name },
-        instructions: { state: 'included', text: piece.text, rows: [] },
-      });
-    }
-    if (parts.terms) inputs.push(parts.terms);
-    return layoutNumbered(inputs);
-  }
-}
-
-type Combination = { kind: 'ok'; pieces: { name: string; pattern: Pattern; text: string }[] } | { kind: 'failed'; size: string; pieceId: string | null };
-
-/** Every piece's written rows over the sizes, or the first size whose rows do not combine. */
-function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator): Combination {
-  const words = { sizeHeading: (size: string) => tr.text('print.doc.sizes.sizeHeading', { size }), allSizes: tr.text('print.doc.sizes.allSizes') };
-  const pieces: { name: string; pattern: Pattern; text: string }[] = [];
-  for (const piece of sizes[0]!.pieces) {
-    const id = pieceIdOf(piece.pattern);
-    const texts: SizeText[] = [];
-    for (const size of sizes) {
-      const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
-      if (!own) return { kind: 'failed', size: size.size, pieceId: id };
-      // A size's own draft is titled with its size; the text is written under the piece's one name so the
-      // sizes' words can agree from the first line.
-      const written = printInstructions({ ...own.pattern, meta: { ...own.pattern.meta, title: piece.name } });
-      if (written.state !== 'included') return { kind: 'failed', size: size.size, pieceId: id };
-      texts.push({ size: size.size, text: written.text, rows: written.rows });
-    }
-    try {
-      // Each size's rows were written for its own draft (row provenance): only the leading lines every size
-      // words alike are shared and the rest prints per size. Garment rows each carry their own shaping, so they
-      // are never tightened; their rows are checked for coverage.
-      const combined = combineSizeTexts(texts, words, { rowProvenance: true });
-      const make = piece.quantity > 1 ? [tr.text('print.doc.sizes.pieceMake', { count: piece.quantity })] : [];
-      pieces.push({ name: piece.name, pattern: piece.pattern, text: [...make, combined.text].join('\n') });
-    } catch (error) {
-      if (!(error instanceof CombineSizeError)) throw error;
-      // The size whose text would not read back; the last one when the message names none.
-      const named = sizes.find((s) => error.message.endsWith(` ${s.size}`));
-      return { kind: 'failed', size: (named ?? sizes.at(-1)!).size, pieceId: id };
-    }
-  }
-  return { kind: 'ok', pieces };
-}
-
-/** The cells a piece covers in its own chart: runs of stitched cells, row by row from the top. */
-function coveredSpans(pattern: Pattern): SizeSpan[] {
-  const { cols, rows } = pattern.grid;
-  const mask = noStitchOf(pattern)?.mask ?? null;
-  const spans: SizeSpan[] = [];
-  for (let row = 0; row < rows; row++) {
-    let lo = -1;
-    for (let col = 0; col <= cols; col++) {
-      const i = row * cols + col;
-      const stitched = col < cols && pattern.cells[i] !== 0 && !mask?.[i];
-      if (stitched && lo < 0) lo = col;
-      if (!stitched && lo >= 0) { spans.push({ row, lo, hi: col - 1 }); lo = -1; }
-    }
-  }
-  return spans;
-}
-
-/**
- * A piece's sizes on one chart: the size with the most cells is printed and
- * every size's outline drawn over it, centred across and lined up where the
- * work starts (the bottom row for charts read from the bottom). Null when a
- * size would reach past the printed chart, or there is one size.
- */
-function sizeLinedChart(own: readonly { size: string; piece: PackagePiece }[]): { base: { size: string; piece: PackagePiece }; lines: PrintSizeLine[] } | null {
-  if (own.length < 2) return null;
-  const area = (p: PackagePiece) => p.pattern.grid.cols * p.pattern.grid.rows;
-  const base = own.reduce((a, b) => (area(b.piece) > area(a.piece) ? b : a));
-  const { cols, rows } = base.piece.pattern.grid;
-  const fromBottom = base.piece.pattern.instructions.rowNumbering === 'bottomUp';
-  const areas: SizeArea[] = [];
-  for (const { size, piece } of own) {
-    const grid = piece.pattern.grid;
-    if (grid.cols > cols || grid.rows > rows) return null;
-    areas.push({ label: size, spans: coveredSpans(piece.pattern), offset: { x: Math.floor((cols - grid.cols) / 2), y: fromBottom ? rows - grid.rows : 0 } });
-  }
-  return { base, lines: sizeLinesFor(areas) };
-}
-
-/** A notes page listing the sizes left out, when no size could be drafted. */
-function excludedNotes(request: PrepareRequest, context: PackageContext, excluded: readonly ExcludedSize[], inputFor: (p: Pattern) => PrintDocumentInput): PrintDocument {
-  const base = inputFor(request.pieces[0]!);
-  const tr = base.translator!;
-  const lines = [tr.text('print.doc.sizes.excluded'), ...excluded.map((e) => `${tr.text('print.doc.sizes.skipped', { size: e.size })} — ${context.text(`print.sizes.issue.${e.code}`)}`)];
-  return layoutPrintDocument({
-    ...base, settings: { ...request.settings, sections: { ...NO_SECTIONS, notes: true } }, info: { ...base.info, title: request.title, notes: lines.join('\n') }, instructions: null,
-  });
-}
-
-/** The pattern maker's own yarn estimate of a size (the upper amount) in table keys; null when it has none. */
-function garmentYards(size: DraftedSize, table: MaterialTable): Map<number, number> | null {
-  if (!size.yarn || size.yarn.perColor.length === 0) return null;
-  const yards = new Map<number, number>();
-  for (const line of size.yarn.perColor) {
-    const holder = size.pieces.find((p) => p.pattern.palette.some((e) => e.key === line.color));
-    const key = holder ? table.keyOf(holder.pattern, line.color) : undefined;
-    if (key === undefined || !Number.isFinite(line.yardsHigh)) continue;
-    yards.set(key, (yards.get(key) ?? 0) + line.yardsHigh);
-  }
-  return yards.size > 0 ? yards : null;
-}
-
-/**
- * The sizing table's document: each size's finished measurements, one column
- * a size, then (with materials) the yarn of each colour in each size and the
- * total, rounded up, "—" where a size has none of a colour.
- */
-function sizingInput(sizes: readonly DraftedSize[], tr: PrintTranslator, base: PrintDocumentInput, title: string, table: MaterialTable | null): PrintDocumentInput | null {
-  const fields = new Map<string, { label: string; values: Map<string, number> }>();
-  for (const size of sizes) {
-    for (const field of size.fields) {
-      if (field.visibility !== 'finished') continue;
-      const row = fields.get(field.meaning) ?? { label: field.label, values: new Map() };
-      row.values.set(size.size, field.value);
-      fields.set(field.meaning, row);
-    }
-  }
-  const number = new Intl.NumberFormat(tr.locale, { maximumFractionDigits: 1 });
-  const measurements = [...fields.values()].map((row) => [row.label, ...sizes.map((s) => (row.values.has(s.size) ? number.format(row.values.get(s.size)!) : '—'))]);
-  const yarn: string[][] = [];
-  if (table) {
-    const perSize = sizes.map((s) => garmentYards(s, table) ?? packageTotals(table, s.pieces).yards ?? null);
-    if (perSize.every((y) => y !== null)) {
-      const metric = base.pattern.units === 'metric';
-      const amount = (yards: number | undefined) => (yards && yards > 0 ? (metric ? base.wording.meters(yards * METERS_PER_YARD) : base.wording.yards(yards)) : '—');
-      for (const entry of table.palette) {
-        if (perSize.every((y) => !y!.get(entry.key))) continue;
-        yarn.push([[entry.abbrev, entry.name].filter(Boolean).join(' '), ...perSize.map((y) => amount(y!.get(entry.key)))]);
-      }
-      if (yarn.length > 0) {
-        const total = (y: ReadonlyMap<number, number>) => [...y.values()].reduce((a, b) => a + b, 0);
-        yarn.push([tr.text('print.doc.totalAmount', { amount: '' }).trim(), ...perSize.map((y) => amount(total(y!)))]);
-      }
-    }
-  }
-  if (measurements.length === 0 && yarn.length === 0) return null;
-  const layout = layoutPrintDocument({ ...base, settings: { ...base.settings, sections: { ...NO_SECTIONS, notes: true } }, info: { ...base.info, notes: ' ' }, instructions: null });
-  const pages = sizingTablePages(base.fonts, {
-    title: tr.text('print.doc.sizes.combinedSizing'), columns: ['', ...sizes.map((s) => s.size)], measurements, yarn,
-  }, layout.content, (t) => base.wording.pieceHeadingContinued({ piece: t }));
-  return { ...base, settings: { ...base.settings, sections: { ...NO_SECTIONS } }, info: { ...base.info, title }, sizeTablePages: pages, instructions: null };
 }

@@ -5,7 +5,8 @@ export { CANCELLED_MESSAGE, isCancelled, PreparationCancelled, PreparationError 
 export { chartDocumentInput, yarnFactsOf, yarnLookupFrom, yarnLotsOf, type ChartInputRequest } from './chart-input';
 export { plainGarmentCover, sceneGarmentCover, type GarmentCoverRenderer } from './garment-cover';
 export type { PackageContext, PrintPackages } from './packages';
-export { PRINT_PACKAGES } from './print-packages';
+export { BuildPackages, PRINT_PACKAGES } from './print-packages';
+export { buildChartSizePackage, chartSizesOf, validateWorksheet, type ChartWorksheet } from './chart-size-packages';
 export { GarmentPackages, packagePieces } from './garment-packages';
 export { preparePrintDocuments, type PrepareOptions, type PreparationWorker } from './prepare-print-documents';
 export { fontsFromBytes, needsPackage, runPreparation } from './steps';

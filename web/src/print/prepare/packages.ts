@@ -40,6 +40,8 @@ export interface PrintPackages {
    * chart is not one the builder sizes at all.
    */
   sizesIssue?(pattern: Pattern): string | null;
+  /** How a request carries a single chart's sizes (its own table or its template's); null when it has none. */
+  chartSizes?(pattern: Pattern): PrepareRequest['charts'];
   /** Checks a single chart's own size table; fails with the budget error when it is too large to prepare. */
   validateWorksheet?(worksheet: unknown): void;
   /** Drafts the requested sizes and lays out the package. */

@@ -3,7 +3,9 @@
 // preview keys, and garment packages prepared after a pause, the previous
 // preparation cancelled by each change.
 import { describe, expect, it, vi } from 'vitest';
-import { NO_STITCH_KEY, NoStitchMask, type CraftId, type Pattern } from '../../../src/core';
+import { ChartDocument, NO_STITCH_KEY, NoStitchMask, type CraftId, type Pattern } from '../../../src/core';
+import { CHART_SIZING_KEY, type ChartSizing } from '../../../src/print/packages/chart-sizing';
+import { chartSizingEdit } from '../../../src/print/dialog/own-size-table';
 import { PATTERN_MAKER_KEY } from '../../../src/instructions';
 import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
@@ -616,5 +618,54 @@ describe('the custom square size', () => {
   it('counts squares per inch in halves from 1 to 10', () => {
     expect([cellMmForPerInch(5.3), cellMmForPerInch(0.2), cellMmForPerInch(40), cellMmForPerInch(Number.NaN)]).toEqual([25.4 / 5.5, 25.4, 2.54, null]);
     expect(perInchOf(25.4 / 6.5)).toBe(6.5);
+  });
+});
+
+describe('the own size table', () => {
+  /** A chart of one background with a motif, one square to the inch, kept in a document so its edits can be undone. */
+  function tableSession(readOnly = false) {
+    const chart = stripedChart('graphghan', 20, 24, 2);
+    chart.cells.fill(1);
+    for (let r = 9; r < 15; r++) for (let c = 7; c < 13; c++) chart.cells[r * 20 + c] = 2;
+    chart.gauge = { stitchesPer4in: 4, rowsPer4in: 4, cellStitches: 1, cellRows: 1 };
+    const doc = new ChartDocument(chart);
+    const applySizing = vi.fn((record: ChartSizing) => doc.execute(chartSizingEdit(record, t('print.sizes.rememberTable'))));
+    const timers: (() => void)[] = [];
+    const prepare = vi.fn(async (request: PrepareRequest): Promise<PrepareResult> => ({
+      documents: [], multisize: { sizes: request.requestedSizes, excluded: [] }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const made = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: doc.pattern, applySizing, readOnly });
+    return { ...made, doc, applySizing, prepare, timers };
+  }
+
+  it('offers the pillow table at the nearest size, and keeps the maker’s own lines as one undoable edit that opens every size', async () => {
+    const { session, doc, applySizing, prepare, timers } = tableSession();
+    await session.open();
+    expect(session.get()).toMatchObject({ sizesReason: 'print.sizes.confirmTable', ownTable: { family: 'pillow', confirmSize: 'pillow-4', ambiguous: false, background: 1 } });
+    session.setOwnTable({ family: 'custom' });
+    session.setOwnTable({ customText: 'Small, 10, 12\n__proto__, 20, 24\nLarge, 0, 36' });
+    expect(session.rememberTable()).toBe(false);
+    expect(session.get().ownTableProblem).toEqual({ key: 'print.sizes.invalidTable', line: 3 });
+    session.setOwnTable({ customText: 'Small, 10, 12\n__proto__, 20, 24\nLarge, 30, 36' });
+    expect(session.get().ownTable!.confirmSize).toBe('custom-1');
+    expect(session.rememberTable()).toBe(true);
+    expect(applySizing).toHaveBeenCalledTimes(1);
+    expect(session.get()).toMatchObject({ sizes: ['Small', '__proto__', 'Large'], currentSize: '__proto__', sizesReason: null, ownTableProblem: null });
+    session.sizeModeKey('End');
+    timers.at(-1)!();
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalledTimes(1));
+    const request = prepare.mock.calls[0]![0];
+    expect(request.requestedSizes).toEqual(['Small', '__proto__', 'Large']);
+    expect(request.charts?.worksheet).toMatchObject({ perInch: { across: 1, down: 1 } });
+    doc.undo();
+    expect(Object.hasOwn(doc.pattern.extensions, CHART_SIZING_KEY)).toBe(false);
+    expect(doc.canUndo).toBe(false);
+  });
+
+  it('offers nothing to remember on a read-only chart', async () => {
+    const { session, applySizing } = tableSession(true);
+    await session.open();
+    expect(session.rememberTable()).toBe(false);
+    expect(applySizing).not.toHaveBeenCalled();
   });
 });

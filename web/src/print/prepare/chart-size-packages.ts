@@ -1,0 +1,136 @@
+/**
+ * A single chart in several sizes: the sizes of the maker's own size table
+ * (kept in the chart once confirmed) or of the size template the chart was
+ * started from. Each size is drafted as a chart of its own grid with the
+ * artwork centred on the background, its written rows checked, and the
+ * sizes laid out as one size package.
+ */
+import type { Pattern } from '../../core';
+import {
+  backgroundOf, cellsPerInch, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
+  type ChartSizing, type SizeGrid,
+} from '../packages/chart-sizing';
+import { printInstructions } from '../written-instructions';
+import { BUDGET_CELLS, GradingBudgetError } from './budget';
+import { PreparationError } from './errors';
+import { wordsOf } from './garment-packages';
+import type { PackageContext } from './packages';
+import { buildSizePackage, excludedNotes, translatorOf, type DraftedSize, type SizeField } from './size-package';
+import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
+
+/** The own size table as a request carries it: the record and the chart's cells per inch. */
+export interface ChartWorksheet { sizing: unknown; perInch: { across: number; down: number } | null }
+
+const CM_PER_INCH = 2.54;
+
+/** The own table of a worksheet and each of its sizes as a grid, or null when either cannot be used. */
+function worksheetGrids(worksheet: unknown, chart: Pick<Pattern, 'grid'> | null): { sizing: ChartSizing; grids: SizeGrid[] } | null {
+  if (typeof worksheet !== 'object' || worksheet === null) return null;
+  const { sizing: raw, perInch } = worksheet as Partial<ChartWorksheet>;
+  const sizing = readChartSizing(raw);
+  if (!sizing || !perInch || !(perInch.across > 0) || !(perInch.down > 0) || !Number.isFinite(perInch.across) || !Number.isFinite(perInch.down)) return null;
+  const grids = tableGrids(sizing, perInch);
+  // The size the chart already is was confirmed by the maker: it keeps the chart's own grid.
+  const current = sizing.table.sizes.find((s) => s.id === sizing.currentSize)!;
+  return {
+    sizing,
+    grids: grids.map((g) => (g.size === current.label && chart ? { ...g, cols: chart.grid.cols, rows: chart.grid.rows } : g)),
+  };
+}
+
+/** The sizes a single chart can print in, and how a request carries them; null for a chart with neither table nor template. */
+export function chartSizesOf(pattern: Pattern): { charts: NonNullable<PrepareRequest['charts']>; sizes: readonly string[]; current: string } | null {
+  const template = templateSizes(pattern);
+  if (template) {
+    const sizes = template.sizes.map((s) => s.size);
+    return { charts: { blank: { available: true, sizes, currentSize: template.current, reason: null } }, sizes, current: template.current };
+  }
+  if (!Object.hasOwn(pattern.extensions, CHART_SIZING_KEY)) return null;
+  const worksheet: ChartWorksheet = { sizing: pattern.extensions[CHART_SIZING_KEY], perInch: cellsPerInch(pattern) };
+  const read = worksheetGrids(worksheet, pattern);
+  if (!read) return null;
+  const current = read.sizing.table.sizes.find((s) => s.id === read.sizing.currentSize)!.label;
+  return { charts: { worksheet }, sizes: read.grids.map((g) => g.size), current };
+}
+
+/**
+ * The check made before any work: a table that cannot be read, or whose
+ * sizes together hold more cells than a package may, is refused with the
+ * budget error.
+ */
+export function validateWorksheet(worksheet: unknown): void {
+  const read = worksheetGrids(worksheet, null);
+  if (!read) throw new GradingBudgetError();
+  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0);
+  if (cells > BUDGET_CELLS) throw new GradingBudgetError();
+}
+
+/** A size's finished measurements: across and down in stitches for a template, else width and length in the chart's unit and the body measurements. */
+function sizeFields(grid: SizeGrid, template: boolean, metric: boolean, text: (key: string, args?: Record<string, unknown>) => string): SizeField[] {
+  const field = (meaning: string, label: string, value: number): SizeField => ({ meaning, label, value, visibility: 'finished' });
+  if (template) return [field('stitches', text('print.doc.sizes.stitches'), grid.cols), field('rows', text('print.doc.sizes.rows'), grid.rows)];
+  const unit = (inches: number) => (metric ? inches * CM_PER_INCH : inches);
+  const named = { unit: metric ? 'cm' : 'in' };
+  const fields = [field('width', text('print.doc.sizes.width', named), unit(grid.width)), field('length', text('print.doc.sizes.length', named), unit(grid.length))];
+  for (const [key, value] of Object.entries(grid.body ?? {})) fields.push(field(`body:${key}`, key, unit(value)));
+  return fields;
+}
+
+/**
+ * Drafts each requested size of a single chart and lays out its size
+ * package. Sizes that cannot be made are left out with their codes; a size
+ * whose written rows cannot be written, or do not combine with the others',
+ * is left out as "verificationFailed".
+ */
+export async function buildChartSizePackage(request: PrepareRequest, context: PackageContext): Promise<PrepareResult> {
+  const pattern = request.pieces[0]!;
+  const worksheet = request.charts?.worksheet;
+  const fromTable = worksheet !== undefined && worksheet !== null ? worksheetGrids(worksheet, pattern) : null;
+  const template = fromTable ? null : templateSizes(pattern);
+  if (!fromTable && !template) throw new PreparationError(capitalised(context.text('print.sizes.issue.unsupportedChart')));
+  const grids = fromTable ? fromTable.grids : template!.sizes;
+  const background = backgroundOf(pattern, fromTable?.sizing.backgrounds['0']);
+  const tr = translatorOf(context, pattern);
+  const name = request.pieceNames[0]?.trim() || request.title;
+  const metric = pattern.units === 'metric';
+  const instructions = request.settings.sections.instructions;
+
+  const sizes = request.requestedSizes;
+  const drafted: DraftedSize[] = [];
+  const excluded: ExcludedSize[] = [];
+  for (const [i, size] of sizes.entries()) {
+    await context.step({ phase: 'drafting', done: i, total: sizes.length, size });
+    const grid = grids.find((g) => g.size === size);
+    const draft = grid ? draftSize(pattern, grid, background) : { kind: 'excluded' as const, code: 'invalidSize' as const };
+    if (draft.kind === 'excluded') {
+      excluded.push({ size, pieceId: null, code: draft.code });
+      continue;
+    }
+    const cells = draft.pattern.grid.cols * draft.pattern.grid.rows;
+    context.budget.charge(cells, cells);
+    if (instructions && printInstructions(draft.pattern).state !== 'included') {
+      excluded.push({ size, pieceId: null, code: 'verificationFailed' });
+      continue;
+    }
+    drafted.push({
+      size, yarn: null, fields: sizeFields(grid!, !fromTable, metric, (key, args) => tr.text(key, args)),
+      pieces: [{ id: 'chart', name, quantity: 1, pattern: draft.pattern, notes: [] }],
+    });
+  }
+  await context.step({ phase: 'layout', done: 0, total: 1 });
+  const inputFor = (p: Pattern) => context.chartInput(p);
+  const notes = fromTable
+    ? [tr.text('print.doc.sizes.confirmedTable', { table: tr.text(`print.doc.sizes.table.${fromTable.sizing.table.id}`) }), tr.text(fromTable.sizing.table.sizes.some((s) => s.body) ? 'print.doc.sizes.customBody' : 'print.doc.sizes.tableBasis')]
+    : [tr.text('print.doc.sizes.blankBody')];
+  const documents = drafted.length === 0
+    ? [excludedNotes(request, context, excluded, inputFor)]
+    // Rows of a chart worked row by row tighten to one line over a run of plain rows before the sizes combine.
+    : buildSizePackage(request, context, drafted, excluded, { inputFor, words: wordsOf(tr), cover: request.coverPicture, combine: { tightenRows: true }, notes });
+  await context.step({ phase: 'layout', done: 1, total: 1 });
+  return {
+    documents, multisize: { sizes: drafted.filter((d) => !excluded.some((e) => e.size === d.size)).map((d) => d.size), excluded },
+    writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: { cols: pattern.grid.cols, rows: pattern.grid.rows },
+  };
+}
+
+const capitalised = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
