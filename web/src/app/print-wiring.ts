@@ -68,7 +68,13 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
     fonts ??= print.createPrintFontSet((url) => fetch(url));
     const fontSet = fonts;
     const garment = tab.garment && tab.garment.pieces.length > 1
-      ? { title: tab.garment.title, pieces: tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, pattern: p.doc?.pattern ?? null })) }
+      ? {
+          title: tab.garment.title,
+          pieces: tab.garment.pieces.map((p) => ({
+            key: p.key, name: p.name, pattern: p.doc?.pattern ?? null,
+            ...(p.doc ? { colorways: printColorways(p.doc.pattern, core.t('colorways.original')) } : {}),
+          })),
+        }
       : null;
     const deps: PrintDialogDeps = {
       chart: {

@@ -52,7 +52,7 @@ export interface PrintChart {
   folder: string | null;
   readOnly: boolean;
   /** The garment's pieces in order, when the chart is one of them; null where a piece could not be read. */
-  garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
+  garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null; colorways?: readonly PrintColorway[] }[] } | null;
   /** Writes the settings into the chart as one undoable edit. */
   applySettings(settings: PrintSettings): void;
   /** The chart's colorways in their list order, each as the chart in its colours; absent when it has none of its own. */
@@ -570,6 +570,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       pieces: garment ? garment.pieces.map((p) => p.pattern) : [chart.pattern],
       pieceNames: garment ? garment.pieces.map((p) => p.name) : [chart.fileName],
       ...(garment ? { pieceKeys: garment.pieces.map((p) => p.key) } : {}),
+      // Only the colours cross to the worker: each colorway is its piece with another palette.
+      ...(garment ? { pieceColorways: garment.pieces.map((p) => (p.colorways ?? []).map(({ id, name, active, pattern }) => ({ id, name, active, palette: pattern.palette }))) } : {}),
       title: garment?.title || chart.fileName,
       settings: state.settings,
       fontBytes: { sans: fonts.sans.bytes, sansBold: fonts.sansBold.bytes, mono: fonts.mono.bytes, monoBold: fonts.monoBold.bytes },

@@ -39,5 +39,5 @@ export { packSampleStrips, numberPackage } from './pack-sample-strips';
 export { sizeGradingCapability, gradeSizes, type PieceCheck, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
 export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
 export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';
-export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, type GarmentPackageInput, type GarmentPackageWords } from './garment-package';
+export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, packageOrder, type GarmentPackageInput, type GarmentPackageParts, type GarmentPackageWords } from './garment-package';
 export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';

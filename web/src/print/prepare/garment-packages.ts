@@ -13,7 +13,7 @@ import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
 import { printInstructions } from '../written-instructions';
 import {
-  combineSizeTexts, CombineSizeError, garmentPackageInputs, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
+  combineSizeTexts, CombineSizeError, garmentPackageInputs, packageOrder, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
   type GarmentPackageWords, type GradingCapability, type MaterialTable, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
 } from '../packages';
 import { PreparationError } from './errors';
@@ -26,8 +26,9 @@ const MAX_QUANTITY = 99;
 const NO_SECTIONS = { cover: false, notes: false, materials: false, chart: false, instructions: false, terms: false } as const;
 
 /** The package's pieces from the request: names, how often each is made and the sleeve side from the pattern maker's record. */
-export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities'>, patterns: readonly Pattern[]): PackagePiece[] {
+export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities' | 'pieceColorways'>, patterns: readonly Pattern[]): PackagePiece[] {
   return patterns.map((pattern, i) => {
+    const colorways = request.pieceColorways?.[i] ?? [];
     const record = readPatternMakerRecord(pattern.extensions[PATTERN_MAKER_KEY]);
     // The record's count is checked with the others before anything is laid out.
     const recordQty = record && record.qty !== undefined ? (record.qty as number) : null;
@@ -38,6 +39,9 @@ export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'piec
       quantity: request.pieceQuantities?.[i] ?? recordQty ?? 1,
       pattern, notes: [],
       ...(side ? { sleeveSide: side } : {}),
+      ...(colorways.length > 0 ? {
+        colorways: colorways.map((c) => ({ id: c.id, name: c.name, active: c.active, pattern: c.active ? pattern : { ...pattern, palette: [...c.palette] } })),
+      } : {}),
     };
   });
 }
@@ -85,8 +89,10 @@ function finishedFields(drafted: DraftedGarment): MeasurementField[] {
 function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): PackagePiece[] {
   const ids = new Map(wanted.map((p) => [pieceIdOf(p.pattern) ?? p.id, p]));
   return drafted.patterns.pieces.flatMap(({ piece, pattern }) => {
-    const asked = ids.get(piece.id);
-    if (!asked) return [];
+    const found = ids.get(piece.id);
+    if (!found) return [];
+    // A colorway holds the colours of the chart it was made for, not of a size drafted again.
+    const { colorways: _colorways, ...asked } = found;
     return [{ ...asked, quantity: piece.qty, pattern, ...(piece.sleeveSide ? { sleeveSide: piece.sleeveSide } : {}) }];
   });
 }
@@ -135,8 +141,12 @@ export class GarmentPackages implements PrintPackages {
 
     if (request.requestedSizes.length === 0) {
       await context.step({ phase: 'layout', done: 0, total: 1 });
-      const { front, pieces, terms } = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
-      const documents = layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
+      const parts = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
+      // Every further colorway set lays its pieces out again: those charts are charged before any layout.
+      const area = (p: Pattern) => p.grid.cols * p.grid.rows;
+      const laid = parts.pieces.reduce((n, d) => n + area(d.pattern), 0);
+      context.budget.charge(Math.max(0, laid - chosen.reduce((n, p) => n + area(p.pattern), 0)));
+      const documents = layoutNumbered(packageOrder(parts));
       await context.step({ phase: 'layout', done: 1, total: 1 });
       return result(documents, null, null);
     }
@@ -172,11 +182,11 @@ export class GarmentPackages implements PrintPackages {
     const tr = translatorOf(context, request.pieces[0]!);
     if (drafted.length === 0) return [excludedNotes(request, context, excluded, o.inputFor)];
     if (drafted.length === 1) {
-      const { front, pieces, terms } = garmentPackageInputs({
+      const parts = garmentPackageInputs({
         pieces: drafted[0]!.pieces, title, settings, inputFor: o.inputFor, coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes,
         coverNote: tr.text('print.doc.sizes.one', { size: drafted[0]!.size }),
       });
-      return layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
+      return layoutNumbered(packageOrder(parts));
     }
 
     // Written rows are combined per piece across sizes; a size whose rows cannot be combined is left out.
