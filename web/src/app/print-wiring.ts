@@ -12,7 +12,8 @@ import { PRINT_DIALOG, printCommands } from '../print/dialog/print-command';
 import type { BuyerCopiesDeps } from '../print/buyers';
 import { BUYER_COPIES_DIALOG } from '../print/buyers/dialog-kinds';
 import type { CanvasLike } from '../render/types';
-import { patternMakerNotice } from '../remote-config/readers';
+import { finishedLook, patternMakerNotice } from '../remote-config/readers';
+import { finishedDisplay } from '../editor/finished-look';
 import { interfaceLocale } from './interface-locale';
 import { pictureExports } from './picture-exports';
 
@@ -102,6 +103,12 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
       brand: () => {
         const b = core.settings.get().brand;
         return { name: b.businessName, terms: b.terms, patternNumber: b.patternNumber, version: b.version, shop: b.shop, placement: b.print.placement };
+      },
+      // The cover's finished look is the chart as the editor shows it finished: its edge, drape and stitch.
+      finishedLook: () => {
+        const redesign = finishedLook(core.remoteConfig.config()).redesign;
+        const d = finishedDisplay(doc.pattern, redesign);
+        return { edge: d.finishedEdge, drape: d.finishedDrape, stitch: d.finishedStitch, turned: d.finishedTurned, redesign };
       },
       betaLine: () => {
         const notice = patternMakerNotice(core.remoteConfig.config());
