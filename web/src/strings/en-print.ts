@@ -187,4 +187,5 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.sizes.skipped": "Left out: {size}",
   "print.doc.sizes.combinedSizing": "Finished measurements by size",
   "print.doc.sizes.sizeLines": "Size lines \u00b7 the chart is size {size}",
+  "print.doc.sizes.stripTitle": "{piece}: sample strip",
 });

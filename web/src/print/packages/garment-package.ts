@@ -62,14 +62,19 @@ function frontNotes(pieces: readonly PackagePiece[], words: GarmentPackageWords,
   return notes;
 }
 
-/** Lays the inputs out, then again with the page numbers running through all of them. */
-export function layoutNumbered(inputs: readonly PrintDocumentInput[], pageOffset = 0, totalExtra = 0): PrintDocument[] {
-  const first = inputs.map((input) => layoutPrintDocument({ ...input, pageOffset: 0 }));
-  const kept = inputs.filter((_, i) => first[i]!.pages.length > 0);
+/**
+ * Lays the inputs out, then again with the page numbers running through all
+ * of them. Documents laid out already (packed sample strips, which carry no
+ * page references) keep their pages and only take their place in the numbering.
+ */
+export function layoutNumbered(items: readonly (PrintDocumentInput | PrintDocument)[], pageOffset = 0, totalExtra = 0): PrintDocument[] {
+  const laid = (item: PrintDocumentInput | PrintDocument): item is PrintDocument => 'pages' in item;
+  const first = items.map((item) => (laid(item) ? item : layoutPrintDocument({ ...item, pageOffset: 0 })));
+  const kept = items.filter((_, i) => first[i]!.pages.length > 0);
   const total = pageOffset + totalExtra + first.reduce((n, d) => n + d.pages.length, 0);
   let offset = pageOffset;
-  return kept.map((input) => {
-    const document = layoutPrintDocument({ ...input, pageOffset: offset, totalPages: total });
+  return kept.map((item) => {
+    const document = laid(item) ? { ...item, pageOffset: offset, totalPages: total } : layoutPrintDocument({ ...item, pageOffset: offset, totalPages: total });
     offset += document.pages.length;
     return document;
   });

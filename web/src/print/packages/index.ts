@@ -29,6 +29,9 @@
  * - `joinMirroredSleeves(pieces, words)`, `colorwaySetNames(pieces)`: the
  *   garment package's pieces checked and joined, and its colorway sets named,
  *   before each piece is laid out.
+ * - `bandRepeat(chart)`, `repeatChart(chart, repeat)`: a band's repeat (one
+ *   period of rows or columns) and that repeat as a chart of its own, which a
+ *   size package prints as a sample strip.
  * - `sizeLinesFor(areas)`: each size's covered cells (row spans) in, the
  *   size lines a chart document draws (`sizeLines`) out; throws
  *   `SizeLineError` on a span or offset that is not sound.
@@ -40,4 +43,5 @@ export { sizeGradingCapability, gradeSizes, type PieceCheck, type GradingCapabil
 export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
 export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';
 export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, packageOrder, type GarmentPackageInput, type GarmentPackageParts, type GarmentPackageWords } from './garment-package';
+export { bandRepeat, repeatChart, shortestPeriod, type BandRepeat } from './band-strips';
 export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';

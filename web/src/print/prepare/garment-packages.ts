@@ -13,7 +13,7 @@ import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
 import { printInstructions } from '../written-instructions';
 import {
-  combineSizeTexts, CombineSizeError, garmentPackageInputs, packageOrder, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
+  bandRepeat, combineSizeTexts, CombineSizeError, garmentPackageInputs, packageOrder, packSampleStrips, repeatChart, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
   type GarmentPackageWords, type GradingCapability, type MaterialTable, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
 } from '../packages';
 import { PreparationError } from './errors';
@@ -93,7 +93,7 @@ function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): P
     if (!found) return [];
     // A colorway holds the colours of the chart it was made for, not of a size drafted again.
     const { colorways: _colorways, ...asked } = found;
-    return [{ ...asked, quantity: piece.qty, pattern, ...(piece.sleeveSide ? { sleeveSide: piece.sleeveSide } : {}) }];
+    return [{ ...asked, quantity: piece.qty, pattern, ...(piece.sleeveSide ? { sleeveSide: piece.sleeveSide } : {}), ...(piece.construction === 'band' ? { band: true } : {}) }];
   });
 }
 
@@ -210,16 +210,30 @@ export class GarmentPackages implements PrintPackages {
       coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes, additionalKeyPatterns: others, table,
       coverNote: [tr.text('print.doc.sizes.title', { sizes: sizeList }), tr.text('print.doc.sizes.keyCountSize', { size: largest.size })].join('\n\n'),
     });
-    const inputs: PrintDocumentInput[] = [];
+    const inputs: (PrintDocumentInput | PrintDocument)[] = [];
     if (parts.front) inputs.push(parts.front);
     // The sizing table: finished measurements per size, laid out on the front matter's page.
     const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title, settings.sections.materials ? table : null);
     if (sizing) inputs.push(sizing);
     if (settings.sections.chart) {
       const chartOnly = { ...settings, sections: { ...NO_SECTIONS, chart: true } };
+      const strips: PrintDocumentInput[] = [];
       for (const piece of largest.pieces) {
         const id = pieceIdOf(piece.pattern);
         const own = kept.flatMap((size) => size.pieces.filter((p) => pieceIdOf(p.pattern) === id).map((p) => ({ size: size.size, piece: p })));
+        // A band charted as a repeat prints that repeat once as a sample strip, shared by the sizes whose repeat is the same.
+        const repeats = piece.band ? sampleStrips(own, table) : null;
+        if (repeats) {
+          for (const strip of repeats) {
+            const base = o.inputFor(table.apply(strip.pattern));
+            const stripTitle = `${tr.text('print.doc.sizes.stripTitle', { piece: piece.name })} · ${strip.sizes.join(', ')}`;
+            strips.push({
+              ...base, settings: { ...chartOnly, sizing: 'cell', cellMm: STRIP_CELL_MM, fillChartPages: false, bwSheet: false },
+              info: { ...base.info, title: stripTitle }, instructions: null,
+            });
+          }
+          continue;
+        }
         // One chart with every size's outline, drawn on the size with the most cells.
         const lined = sizeLinedChart(own);
         if (lined) {
@@ -235,6 +249,8 @@ export class GarmentPackages implements PrintPackages {
           inputs.push({ ...base, settings: chartOnly, info: { ...base.info, title: tr.text('print.doc.sizes.pieceInSize', { piece: mine.name, size }) }, instructions: null });
         }
       }
+      // The strips share pages; laid out here, they carry no page references and only take their place in the numbering.
+      if (strips.length > 0) inputs.push(...packSampleStrips(strips.map((strip) => layoutPrintDocument(strip)), title));
     }
     for (const piece of combined) {
       const base = o.inputFor(table.apply(piece.pattern));
@@ -281,6 +297,28 @@ function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator): Combina
     }
   }
   return { kind: 'ok', pieces };
+}
+
+/** Sample strips print at the large square size, so a few stitches read at a glance. */
+const STRIP_CELL_MM = 6.35;
+
+/**
+ * A band's sample strips over the sizes: each size's repeat, the sizes whose
+ * repeats hold the same materials in the same cells sharing one strip. Null
+ * when some size's band does not repeat, so the band prints as a chart.
+ */
+function sampleStrips(own: readonly { size: string; piece: PackagePiece }[], table: MaterialTable): { sizes: string[]; pattern: Pattern }[] | null {
+  const strips = new Map<string, { sizes: string[]; pattern: Pattern }>();
+  for (const { size, piece } of own) {
+    const repeat = bandRepeat(piece.pattern);
+    if (!repeat) return null;
+    const pattern = repeatChart(piece.pattern, repeat);
+    const key = `${repeat.cols}x${repeat.rows}:${Array.from(pattern.cells, (cell) => (cell === 0 ? 0 : table.keyOf(pattern, cell) ?? -1)).join(',')}`;
+    const strip = strips.get(key);
+    if (strip) strip.sizes.push(size);
+    else strips.set(key, { sizes: [size], pattern });
+  }
+  return strips.size > 0 ? [...strips.values()] : null;
 }
 
 /** The cells a piece covers in its own chart: runs of stitched cells, row by row from the top. */

@@ -188,5 +188,6 @@ export const DE_PRINT: PrintTable = {
     "print.doc.sizes.skipped": "Ausgelassen: {size}",
     "print.doc.sizes.combinedSizing": "Fertigmaße nach Größe",
     "print.doc.sizes.sizeLines": "Größenlinien · das Zählmuster zeigt Größe {size}",
+    "print.doc.sizes.stripTitle": "{piece}: Musterstreifen",
   },
 };

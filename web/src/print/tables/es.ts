@@ -188,6 +188,7 @@ export const ES_PRINT: PrintTable = {
     "print.doc.sizes.skipped": "Omitida: {size}",
     "print.doc.sizes.combinedSizing": "Medidas finales por talla",
     "print.doc.sizes.sizeLines": "Líneas de talla · el gráfico es la talla {size}",
+    "print.doc.sizes.stripTitle": "{piece}: tira de muestra",
   },
   regions: {
     "419": {

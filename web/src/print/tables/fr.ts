@@ -188,5 +188,6 @@ export const FR_PRINT: PrintTable = {
     "print.doc.sizes.skipped": "Omise : {size}",
     "print.doc.sizes.combinedSizing": "Mesures finies par taille",
     "print.doc.sizes.sizeLines": "Lignes de taille · la grille est en taille {size}",
+    "print.doc.sizes.stripTitle": "{piece} : bande d’échantillon",
   },
 };

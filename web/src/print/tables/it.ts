@@ -188,5 +188,6 @@ export const IT_PRINT: PrintTable = {
     "print.doc.sizes.skipped": "Esclusa: {size}",
     "print.doc.sizes.combinedSizing": "Misure finite per taglia",
     "print.doc.sizes.sizeLines": "Linee delle taglie · lo schema è la taglia {size}",
+    "print.doc.sizes.stripTitle": "{piece}: striscia campione",
   },
 };

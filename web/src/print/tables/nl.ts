@@ -188,5 +188,6 @@ export const NL_PRINT: PrintTable = {
     "print.doc.sizes.skipped": "Weggelaten: {size}",
     "print.doc.sizes.combinedSizing": "Eindmaten per maat",
     "print.doc.sizes.sizeLines": "Maatlijnen · het telpatroon toont maat {size}",
+    "print.doc.sizes.stripTitle": "{piece}: proefstrook",
   },
 };

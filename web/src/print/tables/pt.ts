@@ -188,6 +188,7 @@ export const PT_PRINT: PrintTable = {
     "print.doc.sizes.skipped": "Omitido: {size}",
     "print.doc.sizes.combinedSizing": "Medidas finais por tamanho",
     "print.doc.sizes.sizeLines": "Linhas de tamanho · o gráfico é o tamanho {size}",
+    "print.doc.sizes.stripTitle": "{piece}: tira de amostra",
   },
   regions: {
     PT: {

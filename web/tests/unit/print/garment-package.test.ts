@@ -189,6 +189,30 @@ describe('a garment in several sizes', () => {
     expect(result.documents.at(-1)!.totalPages).toBe(result.documents.reduce((n, d) => n + d.pages.length, 0));
   });
 
+  it('prints a band charted as a repeat as one sample strip for the sizes that share it, the strips packed onto shared pages', async () => {
+    const { patterns, names, keys } = madeGarment('zip-hood-hoodie', 'M');
+    const request = requestFor(patterns, {
+      pieceNames: names, pieceKeys: keys, requestedSizes: ['S', 'M'],
+      settings: { ...defaultPrintSettings('graphghan', 'en-US'), sections: { cover: false, notes: false, materials: false, chart: true, instructions: false, terms: false } },
+    });
+    const result = await preparePrintDocuments(request, { createWorker: null, packages, fonts: printFonts() });
+    const pages = result.documents.flatMap((d) => d.pages);
+    const samples = pages.flatMap((p) => (p.kind === 'chart' && p.samples ? p.samples.map((s) => s.titleLines.join(' ')) : []));
+    // The hem rib repeats one row: a strip per distinct repeat, named with its sizes.
+    expect(samples.filter((t) => t.startsWith('hem_rib: sample strip · '))).not.toHaveLength(0);
+    expect(samples.filter((t) => t.startsWith('hem_rib')).flatMap((t) => t.split(' · ')[1]!.split(', ')).sort()).toEqual(['M', 'S']);
+    // A band whose chart does not repeat prints as a chart with the size lines; shaped pieces never become strips.
+    expect(samples.some((t) => t.startsWith('mask_left') || t.startsWith('front_left'))).toBe(false);
+    const strip = pages.find((p) => p.kind === 'chart' && p.samples)!;
+    expect(strip.kind === 'chart' && strip.samples![0]!.cellWidth).toBeCloseTo((6.35 * 72) / 25.4);
+    expect(result.documents.find((d) => d.pages.includes(strip))!.info.title).toBe('Harbour Lights');
+    let offset = 0;
+    for (const document of result.documents) {
+      expect([document.pageOffset, document.totalPages]).toEqual([offset, pages.length]);
+      offset += document.pages.length;
+    }
+  });
+
   it('a piece whose record makes it a million times, or a hostile name, is refused before layout', async () => {
     const { patterns, keys } = madeGarment('scarf', 'teen');
     (patterns[0]!.extensions['quillora.patternMaker'] as Record<string, unknown>).qty = 1e6;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { packSampleStrips } from '../../../src/print/packages/pack-sample-strips';
+import { bandRepeat, repeatChart, shortestPeriod } from '../../../src/print/packages';
 import { paintPrintPage } from '../../../src/print/paint-print-page';
 import type { ChartPage } from '../../../src/print/print-document';
 import { documentFor, recordingSurface, stripedChart } from './print-fixtures';
@@ -42,5 +43,32 @@ describe('sample strips', () => {
     expect(bottom).toBeLessThanOrEqual(packed[0].content.y + packed[0].content.h);
     expect(sheets.at(-1)!.samples!.map((s) => s.titleLines[0])).toEqual(['Symbols']);
     expect(sheets.flatMap((p) => p.samples!).length).toBe(13);
+  });
+});
+
+describe('a band’s repeat', () => {
+  /** A chart of the given rows of palette keys, read from the bottom when asked. */
+  const band = (rows: number[][], bottomUp = false) => {
+    const pattern = stripedChart('graphghan', rows[0]!.length, rows.length, 2);
+    pattern.cells.set(rows.flat());
+    pattern.instructions.rowNumbering = bottomUp ? 'bottomUp' : 'topDown';
+    return pattern;
+  };
+  it.each([
+    ['every row alike: one row', band([[1, 2, 1], [1, 2, 1], [1, 2, 1], [1, 2, 1]]), { col0: 0, row0: 0, cols: 3, rows: 1 }],
+    ['two-row stripes ending mid-repeat', band([[1, 1], [2, 2], [1, 1], [2, 2], [1, 1]]), { col0: 0, row0: 0, cols: 2, rows: 2 }],
+    ['read from the bottom: the bottom rows', band([[1, 1], [2, 2], [1, 1], [2, 2]], true), { col0: 0, row0: 2, cols: 2, rows: 2 }],
+    ['columns repeating across a long row', band([[1, 2, 1, 2, 1, 2, 1, 2], [2, 2, 2, 2, 2, 2, 2, 2]]), { col0: 0, row0: 0, cols: 2, rows: 2 }],
+    ['no repeat: the chart is the design', band([[1, 2], [2, 1], [1, 1]]), null],
+  ])('%s', (_, pattern, expected) => {
+    expect(bandRepeat(pattern)).toEqual(expected);
+  });
+
+  it('cuts the repeat out as a chart of its own, without the band’s records', () => {
+    const pattern = band([[1, 1], [2, 1], [1, 1], [2, 1]], true);
+    pattern.extensions['quillora.patternMaker'] = { version: 1 };
+    const strip = repeatChart(pattern, bandRepeat(pattern)!);
+    expect([strip.grid.cols, strip.grid.rows, [...strip.cells], strip.extensions]).toEqual([2, 2, [1, 1, 2, 1], {}]);
+    expect(shortestPeriod([])).toBe(0);
   });
 });
