@@ -46,6 +46,33 @@ describe('sample strips', () => {
   });
 });
 
+describe('sample widths and rows', () => {
+  // Large squares are 18 points; a sample is its columns of squares, two row gutters and 16 wide, 16 apart.
+  it.each([
+    ['two of 12 fit across a letter page, the third starts a row', [12, 12, 12], [0, 0, 1]],
+    ['20 and 8 do not fit across', [20, 8], [0, 1]],
+    ['20 and 4 fit within it', [20, 4], [0, 0]],
+    ['a sample wider than the page keeps a page of its own', [40, 4], [null, 0]],
+  ])('%s', (_, widths, rows) => {
+    const packed = packSampleStrips(widths.map((cols, i) => strip(`Band ${i}`, cols, 3)), 'Hoodie');
+    const sheet = packed.flatMap((d) => d.pages).find((p): p is ChartPage => p.kind === 'chart' && !!p.samples)!;
+    const document = packed.find((d) => d.pages.includes(sheet))!;
+    const { rowGutter } = document.chart;
+    const width = (cols: number) => cols * 18 + 2 * rowGutter + 16;
+    const tops = [...new Set(sheet.samples!.map((s) => s.top))];
+    const placed = widths.map((_, i) => {
+      const sample = sheet.samples!.find((s) => s.titleLines[0] === `Band ${i}`);
+      return sample ? tops.indexOf(sample.top) : null;
+    });
+    expect(placed).toEqual(rows);
+    for (const sample of sheet.samples!) expect(sample.cellWidth).toBeCloseTo(18);
+    // Side by side, samples of one chart size (so one gutter) sit a sample's width and the gap apart.
+    const [a, b] = sheet.samples!;
+    if (a && b && a.top === b.top && a.tile.cols === b.tile.cols) expect(b.area.x - a.area.x).toBeCloseTo(width(a.tile.cols) + 16);
+    expect(Math.max(...sheet.samples!.map((s) => s.area.x + s.area.w))).toBeLessThanOrEqual(document.content.x + document.content.w);
+  });
+});
+
 describe('a band’s repeat', () => {
   /** A chart of the given rows of palette keys, read from the bottom when asked. */
   const band = (rows: number[][], bottomUp = false) => {
