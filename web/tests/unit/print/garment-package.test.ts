@@ -136,6 +136,15 @@ describe('colorway sets of a garment', () => {
     expect(result.documents.filter((d) => d.info.title === 'Back')).toHaveLength(2);
   });
 
+  it('every further set is charged to the preparation’s budget: four more sets of two large pieces are refused', async () => {
+    const big = () => chart(Array.from({ length: 400 }, () => Array.from({ length: 400 }, () => 1)));
+    const patterns = [big(), big()];
+    const colorways = Array.from({ length: 5 }, (_, i) => ({ id: `cw${i}`, name: `Colorway ${i}`, active: i === 0, palette: [red, white].map((e, k) => ({ ...e, key: k + 1 })) }));
+    const request = requestFor(patterns, { settings: all, pieceKeys: ['front', 'back'], pieceColorways: [colorways, colorways] });
+    await expect(preparePrintDocuments(request, { createWorker: null, packages: new GarmentPackages(), fonts: printFonts() }))
+      .rejects.toThrow('These sizes need too much memory to prepare together.');
+  });
+
   it('sets are named by piece where the names differ; a piece in one colorway prints once and counts in every set', () => {
     const pieces = [withColorways(front, [{ name: 'Ember', colours: [red, white] }], 'Sea'), withColorways(back, [{ name: 'Snow', colours: [white, red] }], 'Sea'), { ...front, id: 'pocket', name: 'Pocket' }];
     const documents = buildGarmentPackage({ pieces, title: 'Harbour Cardigan', settings: all, inputFor, coverPicture: null, words });
