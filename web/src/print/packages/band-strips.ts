@@ -46,8 +46,8 @@ export interface BandRepeat { col0: number; row0: number; cols: number; rows: nu
 /**
  * The band's repeat: one row period of rows (those the work starts with, the
  * bottom ones for a chart read from the bottom), or one column period of
- * columns, whichever holds fewer cells; null when neither repeats within the
- * chart (the chart is then the design itself).
+ * columns, whichever holds fewer cells; null when neither repeats at least
+ * twice within the chart (the chart is then the design itself).
  */
 export function bandRepeat(pattern: Pattern): BandRepeat | null {
   const { cols, rows } = pattern.grid;
@@ -56,8 +56,9 @@ export function bandRepeat(pattern: Pattern): BandRepeat | null {
   const colPeriod = shortestPeriod(lineIds(pattern, false));
   const choices: BandRepeat[] = [];
   const fromBottom = pattern.instructions.rowNumbering === 'bottomUp';
-  if (rowPeriod < rows) choices.push({ col0: 0, row0: fromBottom ? rows - rowPeriod : 0, cols, rows: rowPeriod });
-  if (colPeriod < cols) choices.push({ col0: 0, row0: 0, cols: colPeriod, rows });
+  // A repeat is one only when the band holds it at least twice.
+  if (2 * rowPeriod <= rows) choices.push({ col0: 0, row0: fromBottom ? rows - rowPeriod : 0, cols, rows: rowPeriod });
+  if (2 * colPeriod <= cols) choices.push({ col0: 0, row0: 0, cols: colPeriod, rows });
   if (choices.length === 0) return null;
   return choices.reduce((a, b) => (b.cols * b.rows < a.cols * a.rows ? b : a));
 }

@@ -87,6 +87,7 @@ describe('a band’s repeat', () => {
     ['read from the bottom: the bottom rows', band([[1, 1], [2, 2], [1, 1], [2, 2]], true), { col0: 0, row0: 2, cols: 2, rows: 2 }],
     ['columns repeating across a long row', band([[1, 2, 1, 2, 1, 2, 1, 2], [2, 2, 2, 2, 2, 2, 2, 2]]), { col0: 0, row0: 0, cols: 2, rows: 2 }],
     ['no repeat: the chart is the design', band([[1, 2], [2, 1], [1, 1]]), null],
+    ['a repeat the band holds less than twice is no repeat', band([[1, 2], [2, 1], [1, 1], [1, 2], [2, 1]]), null],
   ])('%s', (_, pattern, expected) => {
     expect(bandRepeat(pattern)).toEqual(expected);
   });
