@@ -12,7 +12,8 @@ import { PRINT_DIALOG, printCommands } from '../print/dialog/print-command';
 import type { BuyerCopiesDeps } from '../print/buyers';
 import { BUYER_COPIES_DIALOG } from '../print/buyers/dialog-kinds';
 import type { CanvasLike } from '../render/types';
-import { patternMakerNotice } from '../remote-config/readers';
+import { finishedLook, patternMakerNotice } from '../remote-config/readers';
+import { finishedDisplay } from '../editor/finished-look';
 import { interfaceLocale } from './interface-locale';
 import { pictureExports } from './picture-exports';
 
@@ -68,7 +69,13 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
     fonts ??= print.createPrintFontSet((url) => fetch(url));
     const fontSet = fonts;
     const garment = tab.garment && tab.garment.pieces.length > 1
-      ? { title: tab.garment.title, pieces: tab.garment.pieces.map((p) => ({ key: p.key, name: p.name, pattern: p.doc?.pattern ?? null })) }
+      ? {
+          title: tab.garment.title,
+          pieces: tab.garment.pieces.map((p) => ({
+            key: p.key, name: p.name, pattern: p.doc?.pattern ?? null,
+            ...(p.doc ? { colorways: printColorways(p.doc.pattern, core.t('colorways.original')) } : {}),
+          })),
+        }
       : null;
     const deps: PrintDialogDeps = {
       chart: {
@@ -99,6 +106,12 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
       brand: () => {
         const b = core.settings.get().brand;
         return { name: b.businessName, terms: b.terms, patternNumber: b.patternNumber, version: b.version, shop: b.shop, placement: b.print.placement };
+      },
+      // The cover's finished look is the chart as the editor shows it finished: its edge, drape and stitch.
+      finishedLook: () => {
+        const redesign = finishedLook(core.remoteConfig.config()).redesign;
+        const d = finishedDisplay(doc.pattern, redesign);
+        return { edge: d.finishedEdge, drape: d.finishedDrape, stitch: d.finishedStitch, turned: d.finishedTurned, redesign };
       },
       betaLine: () => {
         const notice = patternMakerNotice(core.remoteConfig.config());

@@ -68,6 +68,8 @@ export interface PrintDocumentInput {
   noticeLine?: string;
   /** The chart's colorways in their list order; without them the chart prints as it is. */
   colorways?: readonly PrintColorway[];
+  /** A package's colorway set this document prints in, named on its materials and chart pages. */
+  colorwayName?: string;
   yarnLookup?: KeyYarnLookup;
   /** The written instructions worked out by the caller; null prints none, absent generates them from the chart. */
   instructions?: WrittenInstructions | null;
@@ -332,7 +334,7 @@ export function layoutPrintDocument(input: PrintDocumentInput): PrintDocument {
     const chartPages: ChartPage[] = [];
     for (const colorway of colorways) {
       const key = colorway.active ? legend : buildColourKey(colorway.pattern, wording, keyOptions);
-      const colorwayName = colorways.length > 1 || !colorway.active ? colorway.name : null;
+      const colorwayName = input.colorwayName || (colorways.length > 1 || !colorway.active ? colorway.name : null);
       if (sections.materials) pages.push(...materialsPages(input, key, content, colorwayName));
       if (sections.chart && cols > 0 && rows > 0) {
         const tilePages = chartTilePages(input, colorway.pattern, key, pagination, chartMode, colorwayName, startCorner);
@@ -425,7 +427,8 @@ function notesInOrder(input: PrintDocumentInput, instructions: WrittenInstructio
   return notes;
 }
 
-function pickColorways(list: readonly PrintColorway[] | undefined, choice: string, pattern: Pattern): PrintColorway[] {
+/** The colorways a chart prints in: every one for "all", the one named, else the one in use. */
+export function pickColorways(list: readonly PrintColorway[] | undefined, choice: string, pattern: Pattern): PrintColorway[] {
   const active = list?.find((c) => c.active) ?? { id: 'active', name: '', pattern, active: true };
   if (!list || list.length === 0) return [active];
   if (choice === 'all') return [...list];

@@ -205,4 +205,5 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.sizes.blankBody": "Sizes are counted in stitches and rows; the artwork is centred on the background in each size.",
   "print.doc.sizes.totalStitches": "Total stitches",
   "print.doc.sizes.swatchYarn": "Yarn amounts depend on your yarn: work a swatch, weigh it, and scale by the stitches of each colour in your size.",
+  "print.doc.sizes.stripTitle": "{piece}: sample strip",
 });

@@ -1,5 +1,6 @@
 // The Print / Export dialog as a person uses it from the keyboard: Ctrl+P
-// opens it over the chart with the preview focused, Tab and Space change what is included, PageDown
+// opens it over the chart with the preview focused, Tab and Space change what is included, the arrow
+// keys choose the cover picture, PageDown
 // and End page through the preview, Save as PDF writes a file qpdf accepts,
 // Ctrl+P in the dialog prints through a stubbed system print, the own size
 // table is typed and remembered, and Escape closes it with the changed
@@ -45,6 +46,16 @@ export async function printTests({ test, eq, seeded }) {
       eq(await dialog.getByRole('heading').first().textContent(), 'Print / Export');
       eq(await p.evaluate(() => document.activeElement?.hasAttribute('data-print-preview')), true, 'the preview has the focus');
       eq((await dialog.getByRole('img').getAttribute('aria-label')).startsWith('Page 1 of '), true);
+    });
+
+    await test('the arrow keys on Cover picture put the finished look on the cover and bring the chart back', async () => {
+      await tabTo('select[data-option="coverLook"]');
+      await p.keyboard.press('ArrowDown');
+      await p.waitForFunction(() => document.querySelector('select[data-option="coverLook"]')?.value === 'finished', null, { timeout: 5000 });
+      eq(await dialog.getByText('The finished look could not be drawn').count(), 0, 'drawn, no fallback note');
+      eq(await dialog.getByRole('combobox', { name: /^Cover picture/ }).count(), 1, 'named by its label');
+      await p.keyboard.press('ArrowUp');
+      await p.waitForFunction(() => document.querySelector('select[data-option="coverLook"]')?.value === 'chart', null, { timeout: 5000 });
     });
 
     await test('Space on the Cover box drops the cover page; PageDown and End page through the preview', async () => {

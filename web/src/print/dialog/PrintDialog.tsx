@@ -218,8 +218,27 @@ function Include({ session }: { session: PrintSession }) {
         ))}
       </div>
       {!Object.values(state.settings.sections).some(Boolean) && <p className="ql-print__warning" role="status">{t('print.empty')}</p>}
+      {state.settings.sections.cover && session.offersFinishedCover && <CoverLookChoice session={session} />}
       {state.settings.sections.instructions && <WrittenIn session={session} />}
     </fieldset>
+  );
+}
+
+/** What the cover shows: the chart, or the piece in its finished look. */
+function CoverLookChoice({ session }: { session: PrintSession }) {
+  const { t } = useOverlayContext();
+  const { coverLook, coverFallback } = useStore(session);
+  return (
+    <>
+      <label className="ql-print__fields">
+        {t('print.cover.look')}
+        <select value={coverLook} data-option="coverLook" onChange={(e) => session.setCoverLook(e.currentTarget.value === 'finished' ? 'finished' : 'chart')}>
+          <option value="chart">{t('print.cover.look.chart')}</option>
+          <option value="finished">{t('print.cover.look.finished')}</option>
+        </select>
+      </label>
+      {coverLook === 'finished' && coverFallback && <p className="ql-print__note" role="status">{t('print.cover.finishedUnavailable')}</p>}
+    </>
   );
 }
 

@@ -5,7 +5,7 @@ export {
 } from './export-packages';
 export {
   cellName, NAMED_CELLS, PREPARE_DELAY_MS, PrintSession, sizesReasonText, writingLanguages,
-  type BrandPlacement, type CellName, type ChartOptions, type PageOptions, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode, type WritingLanguage,
+  type BrandPlacement, type CellName, type CoverLook, type ChartOptions, type PageOptions, type PrintChart, type PrintDialogDeps, type PrintDialogState, type Scope, type SizeMode, type WritingLanguage,
 } from './print-session';
 export { PRINT_DIALOG, printCommands, type PrintCommandDeps } from './print-command';
 export { PrintDialog } from './PrintDialog';

@@ -20,6 +20,7 @@ import { instructionLanguageInfo, instructionLanguages, PATTERN_MAKER_KEY } from
 import { JobCancelled } from '../write-pdf';
 import { yarnLibrary, type StashEntry, type YarnLibrary } from '../../yarn';
 import { printInstructions } from '../written-instructions';
+import { finishedCoverPicture, type FinishedCoverLook } from '../finished-cover';
 import { buyerCopyPdf, prepareBuyerMark, withBuyerMark, type MarkPlan, type PreparedBuyerMark } from '../buyers';
 import { pagesToPrint, printDpi, printPages, savePdf, type PageRange } from '../output';
 import {
@@ -46,6 +47,8 @@ const SIZE_ISSUES = [
 export type SizeMode = 'current' | 'all' | 'selected';
 export type Scope = 'piece' | 'garment';
 export type BrandPlacement = 'off' | 'cover' | 'everyPage';
+/** What the cover shows: the chart, or the piece in its finished look. */
+export type CoverLook = 'chart' | 'finished';
 
 export interface PrintChart {
   pattern: Pattern;
@@ -54,7 +57,7 @@ export interface PrintChart {
   folder: string | null;
   readOnly: boolean;
   /** The garment's pieces in order, when the chart is one of them; null where a piece could not be read. */
-  garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null }[] } | null;
+  garment: { title: string; pieces: readonly { key: string; name: string; pattern: Pattern | null; colorways?: readonly PrintColorway[] }[] } | null;
   /** Writes the settings into the chart as one undoable edit. */
   applySettings(settings: PrintSettings): void;
   /** Keeps the maker's own size table in the chart as one undoable edit; absent where the chart cannot keep one. */
@@ -79,6 +82,8 @@ export interface PrintDialogDeps {
   ownedYarn?(): Promise<readonly StashEntry[]>;
   /** The brand's logo as the pages print it; none when there is none or it cannot be read. */
   brandLogo?(): Promise<PrintPicture | null>;
+  /** How the chart looks finished, for a finished-look cover; none where this window cannot draw it. */
+  finishedLook?(): FinishedCoverLook | null;
   /** The pattern maker's beta line for its garment pieces; empty when it is switched off. */
   betaLine?(): string;
   files: Pick<FilesService, 'pickExportLocation' | 'writeExport'>;
@@ -126,6 +131,9 @@ export interface PrintDialogState {
   ownTableProblem: { key: string; line?: number } | null;
   range: PageRange;
   placement: BrandPlacement;
+  coverLook: CoverLook;
+  /** The finished look was asked for the cover but could not be drawn: the cover shows the chart. */
+  coverFallback: boolean;
   /** The writing language of every printed text; no region means the language's first. */
   choice: PrintLanguageChoice;
   documents: readonly PrintDocument[];
@@ -206,6 +214,8 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   private fonts: PrintFonts | null = null;
   private logo: PrintPicture | null = null;
   private facts: YarnLookupFacts | null = null;
+  /** The finished-look cover, drawn the first time it is asked for; null when it could not be. */
+  private finishedCover: PrintPicture | null | undefined = undefined;
   private owned: readonly StashEntry[] = [];
   /** Whether the chart's craft and settings allow written instructions at all. */
   private readonly baseWritten: boolean;
@@ -232,7 +242,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       sizesReason: sizesReasonOf(deps),
       sizeDetails: templateSizes(pattern)?.sizes.map(({ size, cols, rows }) => ({ size, cols, rows })) ?? [],
       ownTable: ownTableOffered(deps) ? openingTable(pattern) : null, ownTableProblem: null,
-      range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, choice: { lang: 'en' },
+      range: { mode: 'all', from: 1, to: 1 }, placement: deps.brand().placement, coverLook: 'chart', coverFallback: false, choice: { lang: 'en' },
       documents: [], pageCount: 0, pageIndex: 0, preparing: null, prepareError: null, excluded: [], packageSizes: null, action: null, symbols: 'ok',
     });
     this.loaded = loaded;
@@ -481,6 +491,34 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.rebuild();
   }
 
+  /** Whether the cover can show the chart finished: a chart printed alone, where this window draws the finished look. */
+  get offersFinishedCover(): boolean {
+    return !!this.deps.finishedLook && !(this.get().scope === 'garment' && this.hasGarment);
+  }
+
+  /** Chooses the cover picture; a finished look that cannot be drawn leaves the chart on the cover. */
+  setCoverLook(look: CoverLook): void {
+    if (look === this.get().coverLook || (look === 'finished' && !this.offersFinishedCover)) return;
+    this.patch({ coverLook: look, coverFallback: look === 'finished' && this.finishedPicture() === null });
+    this.rebuild();
+  }
+
+  private finishedPicture(): PrintPicture | null {
+    if (this.finishedCover === undefined) {
+      const look = this.deps.finishedLook?.() ?? null;
+      this.finishedCover = look ? finishedCoverPicture(this.deps.chart.pattern, look) : null;
+      if (!this.finishedCover) this.deps.log.warn('print.cover.finishedFailed', {});
+    }
+    return this.finishedCover;
+  }
+
+  /** The cover picture of a chart printed alone; a garment's cover is its scene, drawn where the package is prepared. */
+  private coverPicture(): PrintPicture | null {
+    const { coverLook, scope } = this.get();
+    if (coverLook !== 'finished' || (scope === 'garment' && this.hasGarment)) return null;
+    return this.finishedPicture();
+  }
+
   setPlacement(placement: BrandPlacement): void {
     this.deps.setBrandPlacement(placement);
     this.patch({ placement });
@@ -568,7 +606,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     const { colorways } = this.deps.chart;
     const input = chartDocumentInput({
       pattern: this.deps.chart.pattern, settings, fonts: this.fonts!, locale: this.deps.locale, choice: this.get().choice,
-      options: this.inputOptions(), coverPicture: null, yarnLookup: this.yarnLookup(),
+      options: this.inputOptions(), coverPicture: this.coverPicture(), yarnLookup: this.yarnLookup(),
     });
     return colorways && colorways.length > 0 ? { ...input, colorways } : input;
   }
@@ -640,11 +678,13 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       pieces: garment ? garment.pieces.map((p) => p.pattern) : [chart.pattern],
       pieceNames: garment ? garment.pieces.map((p) => p.name) : [chart.fileName],
       ...(garment ? { pieceKeys: garment.pieces.map((p) => p.key) } : {}),
+      // Only the colours cross to the worker: each colorway is its piece with another palette.
+      ...(garment ? { pieceColorways: garment.pieces.map((p) => (p.colorways ?? []).map(({ id, name, active, pattern }) => ({ id, name, active, palette: pattern.palette }))) } : {}),
       title: garment?.title || chart.fileName,
       settings: state.settings,
       fontBytes: { sans: fonts.sans.bytes, sansBold: fonts.sansBold.bytes, mono: fonts.mono.bytes, monoBold: fonts.monoBold.bytes },
       strings: {}, locale: this.deps.locale, choice: state.choice,
-      inputOptions: this.inputOptions(), coverPicture: null, renderGarmentCover: !!garment,
+      inputOptions: this.inputOptions(), coverPicture: this.coverPicture(), renderGarmentCover: !!garment,
       makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
       requestedSizes: state.sizeMode === 'all' ? [...state.sizes] : state.sizeMode === 'selected' ? [...state.selectedSizes] : [],
       pieceIds: [], yarnLookup: this.yarnLookup(),

@@ -1,13 +1,15 @@
 /**
  * A garment as one printed package: a front matter (cover, notes and one
  * colour key for every piece), one document per piece with its chart and
- * written rows, and the terms last, numbered through as one file.
+ * written rows, and the terms last, numbered through as one file. Pieces
+ * printed in several colorways form colorway sets: each further set lists its
+ * own materials and prints each piece's chart again in its colours.
  */
 import type { Pattern } from '../../core';
 import type { PrintDocument, PrintDocumentInput, PrintPicture } from '../print-document';
-import { layoutPrintDocument } from '../print-document';
+import { layoutPrintDocument, pickColorways } from '../print-document';
 import type { PrintSettings } from '../print-settings';
-import { joinMirroredSleeves, type PackagePiece, type SleeveWords } from './garment-pieces';
+import { colorwaySetNames, joinMirroredSleeves, type PackagePiece, type SleeveWords } from './garment-pieces';
 import { materialTable, packageTotals, type MaterialTable } from './material-table';
 
 export interface GarmentPackageWords extends SleeveWords {
@@ -60,77 +62,129 @@ function frontNotes(pieces: readonly PackagePiece[], words: GarmentPackageWords,
   return notes;
 }
 
-/** Lays the inputs out, then again with the page numbers running through all of them. */
-export function layoutNumbered(inputs: readonly PrintDocumentInput[], pageOffset = 0, totalExtra = 0): PrintDocument[] {
-  const first = inputs.map((input) => layoutPrintDocument({ ...input, pageOffset: 0 }));
-  const kept = inputs.filter((_, i) => first[i]!.pages.length > 0);
+/**
+ * Lays the inputs out, then again with the page numbers running through all
+ * of them. Documents laid out already (packed sample strips, which carry no
+ * page references) keep their pages and only take their place in the numbering.
+ */
+export function layoutNumbered(items: readonly (PrintDocumentInput | PrintDocument)[], pageOffset = 0, totalExtra = 0): PrintDocument[] {
+  const laid = (item: PrintDocumentInput | PrintDocument): item is PrintDocument => 'pages' in item;
+  const first = items.map((item) => (laid(item) ? item : layoutPrintDocument({ ...item, pageOffset: 0 })));
+  const kept = items.filter((_, i) => first[i]!.pages.length > 0);
   const total = pageOffset + totalExtra + first.reduce((n, d) => n + d.pages.length, 0);
   let offset = pageOffset;
-  return kept.map((input) => {
-    const document = layoutPrintDocument({ ...input, pageOffset: offset, totalPages: total });
+  return kept.map((item) => {
+    const document = laid(item) ? { ...item, pageOffset: offset, totalPages: total } : layoutPrintDocument({ ...item, pageOffset: offset, totalPages: total });
     offset += document.pages.length;
     return document;
   });
 }
 
-/** The inputs of a garment package, before layout (a size package adds its own documents between them). */
-export function garmentPackageInputs(input: GarmentPackageInput): { front: PrintDocumentInput | null; pieces: PrintDocumentInput[]; terms: PrintDocumentInput | null } {
+/** A garment package's documents before layout, in the order they print. */
+export interface GarmentPackageParts {
+  front: PrintDocumentInput | null;
+  /** One materials-only document for each further colorway set. */
+  setMaterials: PrintDocumentInput[];
+  pieces: PrintDocumentInput[];
+  terms: PrintDocumentInput | null;
+}
+
+/** The parts in print order (a size package adds its own documents between them). */
+export const packageOrder = (parts: GarmentPackageParts): PrintDocumentInput[] =>
+  [parts.front, ...parts.setMaterials, ...parts.pieces, parts.terms].filter((d): d is PrintDocumentInput => d !== null);
+
+interface ColorwaySet { name: string | null; members: { index: number; piece: PackagePiece; pattern: Pattern; colorwayName: string }[] }
+
+/**
+ * The colorway sets the package prints: the n-th printed colorway of every
+ * piece forms set n. A piece printed in one colorway only looks the same in
+ * every set, so it counts in each set's materials and prints once.
+ */
+function colorwaySets(pieces: readonly PackagePiece[], settings: PrintSettings): ColorwaySet[] {
+  const picked = pieces.map((piece) => pickColorways(piece.colorways, settings.colorwayId, piece.pattern));
+  const count = Math.max(1, ...picked.map((list) => list.length));
+  if (count === 1) return [{ name: null, members: pieces.map((piece, i) => ({ index: i, piece, pattern: picked[i]![0]!.pattern, colorwayName: '' })) }];
+  const several = pieces.flatMap((piece, i) => (picked[i]!.length > 1 ? [{ name: piece.name, colorways: picked[i]! }] : []));
+  const names = colorwaySetNames(several);
+  return names.map((name, set) => ({
+    name,
+    members: pieces.flatMap((piece, i) => {
+      const list = picked[i]!;
+      const colorway = list.length === 1 ? list[0]! : list[set];
+      return colorway ? [{ index: i, piece, pattern: colorway.pattern, colorwayName: list.length === 1 ? '' : colorway.name }] : [];
+    }),
+  }));
+}
+
+/** The inputs of a garment package, before layout. */
+export function garmentPackageInputs(input: GarmentPackageInput): GarmentPackageParts {
   const pieces = joinMirroredSleeves(input.pieces, input.words);
-  if (pieces.length === 0) return { front: null, pieces: [], terms: null };
+  if (pieces.length === 0) return { front: null, setMaterials: [], pieces: [], terms: null };
   const extra = input.additionalKeyPatterns ?? [];
-  const table = input.table ?? materialTable([...pieces.map((p) => p.pattern), ...extra]);
+  const sets = colorwaySets(pieces, input.settings);
+  const table = input.table ?? materialTable([...sets.flatMap((set) => set.members.map((m) => m.pattern)), ...extra]);
   const shared = pieces.map((piece) => ({ ...piece, pattern: table.apply(piece.pattern) }));
   const { sections } = input.settings;
   const frontAllowed = new Set(input.frontSections ?? ['cover', 'notes', 'materials']);
   const notes = frontNotes(shared, input.words, input.makingNotes ?? []);
+  const setTotals = (set: ColorwaySet) => packageTotals(table, set.members.map((m) => ({ pattern: table.apply(m.pattern), quantity: m.piece.quantity })), extra);
 
   const first = shared[0]!;
-  let front: PrintDocumentInput | null = null;
-  const frontSections = {
-    ...NO_SECTIONS,
-    cover: sections.cover && frontAllowed.has('cover'),
-    notes: sections.notes && frontAllowed.has('notes'),
-    materials: sections.materials && frontAllowed.has('materials'),
+  // The package's key: every material once, counted over every piece as often as it is made.
+  const merged: Pattern = {
+    ...first.pattern, palette: table.palette, grid: { ...first.pattern.grid, cols: 1, rows: 1 }, cells: new Uint16Array(1), extensions: {},
+    meta: { ...first.pattern.meta, title: input.title, notes: notes.join('\n\n') },
   };
-  if (frontSections.cover || frontSections.notes || frontSections.materials) {
-    // The package's key: every material once, counted over every piece as often as it is made.
+  const keyDocument = (own: Partial<PrintSettings['sections']>, set: ColorwaySet): PrintDocumentInput => {
     const base = input.inputFor(first.pattern);
-    const merged: Pattern = {
-      ...first.pattern, palette: table.palette, grid: { ...first.pattern.grid, cols: 1, rows: 1 }, cells: new Uint16Array(1), extensions: {},
-      meta: { ...first.pattern.meta, title: input.title, notes: notes.join('\n\n') },
-    };
-    front = {
+    return {
       ...base,
       pattern: merged,
-      settings: { ...input.settings, sections: frontSections },
+      settings: { ...input.settings, sections: { ...NO_SECTIONS, ...own } },
       info: {
         ...base.info, title: input.title, notes: [input.coverNote ?? '', ...notes].filter((n) => n.trim()).join('\n\n'),
         sizeText: '', gridText: '', finishedText: '', totalText: '',
       },
       coverPicture: input.coverPicture,
       objects: { fractional: [], backstitch: [] },
-      keyTotals: packageTotals(table, shared, extra),
+      keyTotals: setTotals(set),
       instructions: null,
+      ...(set.name ? { colorwayName: set.name } : {}),
     };
-  }
+  };
+  let front: PrintDocumentInput | null = null;
+  const frontSections = {
+    cover: sections.cover && frontAllowed.has('cover'),
+    notes: sections.notes && frontAllowed.has('notes'),
+    materials: sections.materials && frontAllowed.has('materials'),
+  };
+  if (frontSections.cover || frontSections.notes || frontSections.materials) front = keyDocument(frontSections, sets[0]!);
+  // Each further colorway set lists its own materials, titled with its colorway.
+  const setMaterials = frontSections.materials ? sets.slice(1).map((set) => keyDocument({ materials: true }, set)) : [];
   // Notes the front matter printed are not repeated on the pieces.
   const printed = new Set(notes);
   if (front) for (const note of [front.garmentConstructionNote, front.requiredChartsNote]) if (note) printed.add(note);
-  const pieceInputs = shared.map((piece) => {
-    const base = input.inputFor(piece.pattern);
-    return {
+  // A document per piece and colorway; the written rows and black-and-white sheets print with its first colorway only.
+  const pieceInputs = shared.flatMap((piece, at) => sets.flatMap((set, index) => {
+    const member = set.members.find((m) => m.index === at);
+    if (!member || (index > 0 && member.colorwayName === '')) return [];
+    const base = input.inputFor(table.apply(member.pattern));
+    const later = index > 0;
+    return [{
       ...base,
-      settings: { ...input.settings, sections: { ...NO_SECTIONS, chart: sections.chart, instructions: sections.instructions } },
+      settings: { ...input.settings, ...(later ? { bwSheet: false } : {}), sections: { ...NO_SECTIONS, chart: sections.chart, instructions: sections.instructions && !later } },
       info: { ...base.info, title: piece.name },
       alreadyPrintedNotes: printed,
-    } satisfies PrintDocumentInput;
-  });
+      ...(later ? { instructions: null } : {}),
+      ...(member.colorwayName ? { colorwayName: member.colorwayName } : {}),
+    } satisfies PrintDocumentInput];
+  }));
   let terms: PrintDocumentInput | null = null;
   if (sections.terms) {
     const base = input.inputFor(first.pattern);
     terms = { ...base, settings: { ...input.settings, sections: { ...NO_SECTIONS, terms: true } }, info: { ...base.info, title: input.title }, instructions: null };
   }
-  return { front, pieces: pieceInputs, terms };
+  return { front, setMaterials, pieces: pieceInputs, terms };
 }
 
 /**
@@ -139,6 +193,5 @@ export function garmentPackageInputs(input: GarmentPackageInput): { front: Print
  * each document numbered after the pages before it.
  */
 export function buildGarmentPackage(input: GarmentPackageInput): PrintDocument[] {
-  const { front, pieces, terms } = garmentPackageInputs(input);
-  return layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null), input.pageOffset ?? 0);
+  return layoutNumbered(packageOrder(garmentPackageInputs(input)), input.pageOffset ?? 0);
 }

@@ -4,6 +4,7 @@
  * sleeve made twice, and the colorway sets named.
  */
 import type { Pattern } from '../../core';
+import type { PrintColorway } from '../print-document';
 
 export interface PackagePiece {
   id: string;
@@ -14,6 +15,10 @@ export interface PackagePiece {
   notes: string[];
   /** The pattern maker's sleeve side, where the piece is a sleeve. */
   sleeveSide?: 'left' | 'right';
+  /** The pattern maker drafts the piece as a band, whose chart may repeat along its length. */
+  band?: boolean;
+  /** The piece's own colorways in their list order, each as the piece in its colours; none when it keeps none. */
+  colorways?: readonly PrintColorway[];
 }
 
 export interface SleeveWords { sleeve: string; makeTwice: string }

@@ -34,6 +34,9 @@
  *   (checked as outside data) or its template's sizes, and the chart drafted
  *   in one of them with the artwork centred ("artworkTooLarge" when it does
  *   not fit).
+ * - `bandRepeat(chart)`, `repeatChart(chart, repeat)`: a band's repeat (one
+ *   period of rows or columns) and that repeat as a chart of its own, which a
+ *   size package prints as a sample strip.
  * - `sizeLinesFor(areas)`: each size's covered cells (row spans) in, the
  *   size lines a chart document draws (`sizeLines`) out; throws
  *   `SizeLineError` on a span or offset that is not sound.
@@ -44,7 +47,8 @@ export { packSampleStrips, numberPackage } from './pack-sample-strips';
 export { sizeGradingCapability, gradeSizes, type PieceCheck, type GradingCapability, type GradingCode, type GradingPiece, type GradedSizes, type ExcludedSize } from './size-grading';
 export { joinMirroredSleeves, colorwaySetNames, checkQuantities, mirrorImages, GarmentPackageError, type PackagePiece, type SleeveWords } from './garment-pieces';
 export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type SizeArea, type SizeSpan } from './size-line-tracing';
-export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, type GarmentPackageInput, type GarmentPackageWords } from './garment-package';
+export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, packageOrder, type GarmentPackageInput, type GarmentPackageParts, type GarmentPackageWords } from './garment-package';
+export { bandRepeat, repeatChart, shortestPeriod, type BandRepeat } from './band-strips';
 export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';
 export {
   backgroundOf, builtInSizes, cellsPerInch, CHART_SIZING_KEY, draftSize, OFFERED_TABLES, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY, tableGrids, templateSizes,

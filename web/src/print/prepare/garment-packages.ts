@@ -8,7 +8,7 @@ import type { Pattern } from '../../core';
 import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type DraftedGarment, type MeasurementField } from '../../garment';
 import type { PrintDocument, PrintDocumentInput } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
-import { garmentPackageInputs, gradeSizes, layoutNumbered, sizeGradingCapability, type GarmentPackageWords, type GradingCapability, type PackagePiece } from '../packages';
+import { garmentPackageInputs, gradeSizes, layoutNumbered, packageOrder, sizeGradingCapability, type GarmentPackageWords, type GradingCapability, type PackagePiece } from '../packages';
 import { PreparationError } from './errors';
 import { buildSizePackage, cellsOf, pieceIdOf, translatorOf, type DraftedSize } from './size-package';
 import type { PackageContext, PrintPackages } from './packages';
@@ -18,8 +18,9 @@ import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
 const MAX_QUANTITY = 99;
 
 /** The package's pieces from the request: names, how often each is made and the sleeve side from the pattern maker's record. */
-export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities'>, patterns: readonly Pattern[]): PackagePiece[] {
+export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'pieceKeys' | 'pieceQuantities' | 'pieceColorways'>, patterns: readonly Pattern[]): PackagePiece[] {
   return patterns.map((pattern, i) => {
+    const colorways = request.pieceColorways?.[i] ?? [];
     const record = readPatternMakerRecord(pattern.extensions[PATTERN_MAKER_KEY]);
     // The record's count is checked with the others before anything is laid out.
     const recordQty = record && record.qty !== undefined ? (record.qty as number) : null;
@@ -30,6 +31,9 @@ export function packagePieces(request: Pick<PrepareRequest, 'pieceNames' | 'piec
       quantity: request.pieceQuantities?.[i] ?? recordQty ?? 1,
       pattern, notes: [],
       ...(side ? { sleeveSide: side } : {}),
+      ...(colorways.length > 0 ? {
+        colorways: colorways.map((c) => ({ id: c.id, name: c.name, active: c.active, pattern: c.active ? pattern : { ...pattern, palette: [...c.palette] } })),
+      } : {}),
     };
   });
 }
@@ -38,6 +42,7 @@ export function wordsOf(translator: PrintTranslator): GarmentPackageWords {
   return {
     sleeve: translator.text('print.doc.package.sleeve'), makeTwice: translator.text('print.doc.package.makeTwice'),
     tool: translator.text('print.doc.package.tool'), notions: translator.text('print.doc.package.notions'),
+    colorwayInUse: (colorway) => translator.text('print.doc.package.colorwayInUse', { colorway }),
   };
 }
 
@@ -64,9 +69,11 @@ function finishedFields(drafted: DraftedGarment): MeasurementField[] {
 function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): PackagePiece[] {
   const ids = new Map(wanted.map((p) => [pieceIdOf(p.pattern) ?? p.id, p]));
   return drafted.patterns.pieces.flatMap(({ piece, pattern }) => {
-    const asked = ids.get(piece.id);
-    if (!asked) return [];
-    return [{ ...asked, quantity: piece.qty, pattern, ...(piece.sleeveSide ? { sleeveSide: piece.sleeveSide } : {}) }];
+    const found = ids.get(piece.id);
+    if (!found) return [];
+    // A colorway holds the colours of the chart it was made for, not of a size drafted again.
+    const { colorways: _colorways, ...asked } = found;
+    return [{ ...asked, quantity: piece.qty, pattern, ...(piece.sleeveSide ? { sleeveSide: piece.sleeveSide } : {}), ...(piece.construction === 'band' ? { band: true } : {}) }];
   });
 }
 
@@ -114,8 +121,12 @@ export class GarmentPackages implements PrintPackages {
 
     if (request.requestedSizes.length === 0) {
       await context.step({ phase: 'layout', done: 0, total: 1 });
-      const { front, pieces, terms } = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
-      const documents = layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
+      const parts = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
+      // Every further colorway set lays its pieces out again: those charts are charged before any layout.
+      const area = (p: Pattern) => p.grid.cols * p.grid.rows;
+      const laid = parts.pieces.reduce((n, d) => n + area(d.pattern), 0);
+      context.budget.charge(Math.max(0, laid - chosen.reduce((n, p) => n + area(p.pattern), 0)));
+      const documents = layoutNumbered(packageOrder(parts));
       await context.step({ phase: 'layout', done: 1, total: 1 });
       return result(documents, null, null);
     }

@@ -12,7 +12,7 @@ import { layoutPrintDocument } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
 import { printInstructions } from '../written-instructions';
 import {
-  combineSizeTexts, CombineSizeError, garmentPackageInputs, layoutNumbered, materialTable, packageTotals,
+  bandRepeat, combineSizeTexts, CombineSizeError, garmentPackageInputs, layoutNumbered, materialTable, packageOrder, packageTotals, packSampleStrips, repeatChart,
   type CombineOptions, type GarmentPackageWords, type MaterialTable, type PackagePiece, type SizeText,
 } from '../packages';
 import { PATTERN_MAKER_KEY, readPatternMakerRecord, type DraftedGarment } from '../../garment';
@@ -54,11 +54,11 @@ export function buildSizePackage(request: PrepareRequest, context: PackageContex
   const tr = translatorOf(context, request.pieces[0]!);
   if (drafted.length === 0) return [excludedNotes(request, context, excluded, o.inputFor)];
   if (drafted.length === 1) {
-    const { front, pieces, terms } = garmentPackageInputs({
+    const parts = garmentPackageInputs({
       pieces: drafted[0]!.pieces, title, settings, inputFor: o.inputFor, coverPicture: o.cover, words: o.words, makingNotes: request.makingNotes,
       coverNote: tr.text('print.doc.sizes.one', { size: drafted[0]!.size }),
     });
-    return layoutNumbered([front, ...pieces, terms].filter((d): d is PrintDocumentInput => d !== null));
+    return layoutNumbered(packageOrder(parts));
   }
 
   // Written rows are combined per piece across sizes; a size whose rows cannot be combined is left out.
@@ -82,16 +82,30 @@ export function buildSizePackage(request: PrepareRequest, context: PackageContex
     coverPicture: o.cover, words: o.words, makingNotes: [...request.makingNotes, ...(o.notes ?? [])], additionalKeyPatterns: others, table,
     coverNote: [tr.text('print.doc.sizes.title', { sizes: sizeList }), tr.text('print.doc.sizes.keyCountSize', { size: largest.size })].join('\n\n'),
   });
-  const inputs: PrintDocumentInput[] = [];
+  const inputs: (PrintDocumentInput | PrintDocument)[] = [];
   if (parts.front) inputs.push(parts.front);
   // The sizing table: finished measurements per size, laid out on the front matter's page.
   const sizing = sizingInput(kept, tr, o.inputFor(largest.pieces[0]!.pattern), title, settings.sections.materials ? table : null);
   if (sizing) inputs.push(sizing);
   if (settings.sections.chart) {
     const chartOnly = { ...settings, sections: { ...NO_SECTIONS, chart: true } };
+    const strips: PrintDocumentInput[] = [];
     for (const piece of largest.pieces) {
       const id = pieceIdOf(piece.pattern);
       const own = kept.flatMap((size) => size.pieces.filter((p) => pieceIdOf(p.pattern) === id).map((p) => ({ size: size.size, piece: p })));
+      // A band charted as a repeat prints that repeat once as a sample strip, shared by the sizes whose repeat is the same.
+      const repeats = piece.band ? sampleStrips(own, table) : null;
+      if (repeats) {
+        for (const strip of repeats) {
+          const base = o.inputFor(table.apply(strip.pattern));
+          const stripTitle = `${tr.text('print.doc.sizes.stripTitle', { piece: piece.name })} · ${strip.sizes.join(', ')}`;
+          strips.push({
+            ...base, settings: { ...chartOnly, sizing: 'cell', cellMm: STRIP_CELL_MM, fillChartPages: false, bwSheet: false },
+            info: { ...base.info, title: stripTitle }, instructions: null,
+          });
+        }
+        continue;
+      }
       // One chart with every size's outline, drawn on the size with the most cells.
       const lined = sizeLinedChart(own.map((o) => ({ ...o, pattern: o.piece.pattern })));
       if (lined) {
@@ -107,6 +121,8 @@ export function buildSizePackage(request: PrepareRequest, context: PackageContex
         inputs.push({ ...base, settings: chartOnly, info: { ...base.info, title: tr.text('print.doc.sizes.pieceInSize', { piece: mine.name, size }) }, instructions: null });
       }
     }
+    // The strips share pages; laid out here, they carry no page references and only take their place in the numbering.
+    if (strips.length > 0) inputs.push(...packSampleStrips(strips.map((strip) => layoutPrintDocument(strip)), title));
   }
   for (const piece of combined) {
     const base = o.inputFor(table.apply(piece.pattern));
@@ -117,6 +133,28 @@ export function buildSizePackage(request: PrepareRequest, context: PackageContex
   }
   if (parts.terms) inputs.push(parts.terms);
   return layoutNumbered(inputs);
+}
+
+/** Sample strips print at the large square size, so a few stitches read at a glance. */
+const STRIP_CELL_MM = 6.35;
+
+/**
+ * A band's sample strips over the sizes: each size's repeat, the sizes whose
+ * repeats hold the same materials in the same cells sharing one strip. Null
+ * when some size's band does not repeat, so the band prints as a chart.
+ */
+function sampleStrips(own: readonly { size: string; piece: PackagePiece }[], table: MaterialTable): { sizes: string[]; pattern: Pattern }[] | null {
+  const strips = new Map<string, { sizes: string[]; pattern: Pattern }>();
+  for (const { size, piece } of own) {
+    const repeat = bandRepeat(piece.pattern);
+    if (!repeat) return null;
+    const pattern = repeatChart(piece.pattern, repeat);
+    const key = `${repeat.cols}x${repeat.rows}:${Array.from(pattern.cells, (cell) => (cell === 0 ? 0 : table.keyOf(pattern, cell) ?? -1)).join(',')}`;
+    const strip = strips.get(key);
+    if (strip) strip.sizes.push(size);
+    else strips.set(key, { sizes: [size], pattern });
+  }
+  return strips.size > 0 ? [...strips.values()] : null;
 }
 
 type Combination = { kind: 'ok'; pieces: { name: string; pattern: Pattern; text: string }[] } | { kind: 'failed'; size: string; pieceId: string | null };

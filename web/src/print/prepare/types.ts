@@ -3,7 +3,7 @@
  * between the interface and the preparation worker. Everything here is
  * plain data: it crosses to the worker by structured clone.
  */
-import type { Pattern } from '../../core';
+import type { PaletteEntry, Pattern } from '../../core';
 import type { PrintFontKey } from '../page-surface';
 import type { PrintBrand, PrintBuyerMark, PrintDocument, PrintPicture } from '../print-document';
 import type { PrintSettings } from '../print-settings';
@@ -33,6 +33,9 @@ export interface ChartInputOptions {
   buyerMark?: PrintBuyerMark | null;
 }
 
+/** One colorway of a garment piece as it crosses to the worker: its name and the palette it gives the piece. */
+export interface PieceColorway { id: string; name: string; active: boolean; palette: readonly PaletteEntry[] }
+
 /** A built-in size template's sizes for a single chart. */
 export interface BlankSizes { available: boolean; sizes: readonly string[]; currentSize: string | null; reason: string | null }
 
@@ -44,6 +47,8 @@ export interface PrepareRequest {
   pieceKeys?: readonly string[];
   /** The garment quantity of each piece, where the garment gives one. */
   pieceQuantities?: readonly (number | null)[];
+  /** Each piece's own colorways in their list order (a colorway is the piece's palette in its colours); empty where it keeps none. */
+  pieceColorways?: readonly (readonly PieceColorway[])[];
   title: string;
   /** Single charts only: the maker's own size table, or a built-in template's sizes. */
   charts?: { worksheet?: unknown; blank?: BlankSizes } | null;

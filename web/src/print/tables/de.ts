@@ -206,5 +206,6 @@ export const DE_PRINT: PrintTable = {
     "print.doc.sizes.blankBody": "Die Größen sind in Maschen und Reihen gezählt; das Motiv sitzt in jeder Größe mittig auf dem Hintergrund.",
     "print.doc.sizes.totalStitches": "Maschen gesamt",
     "print.doc.sizes.swatchYarn": "Die Garnmenge hängt vom Garn ab: Arbeite eine Maschenprobe, wiege sie und rechne mit den Maschen jeder Farbe deiner Größe hoch.",
+    "print.doc.sizes.stripTitle": "{piece}: Musterstreifen",
   },
 };

@@ -206,6 +206,7 @@ export const ES_PRINT: PrintTable = {
     "print.doc.sizes.blankBody": "Las tallas se cuentan en puntos y vueltas; el motivo queda centrado sobre el fondo en cada talla.",
     "print.doc.sizes.totalStitches": "Puntos en total",
     "print.doc.sizes.swatchYarn": "La cantidad de hilo depende de tu hilo: teje una muestra, pésala y calcula según los puntos de cada color en tu talla.",
+    "print.doc.sizes.stripTitle": "{piece}: tira de muestra",
   },
   regions: {
     "419": {

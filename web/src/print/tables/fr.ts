@@ -206,5 +206,6 @@ export const FR_PRINT: PrintTable = {
     "print.doc.sizes.blankBody": "Les tailles se comptent en mailles et en rangs ; le motif est centré sur le fond dans chaque taille.",
     "print.doc.sizes.totalStitches": "Total des mailles",
     "print.doc.sizes.swatchYarn": "La quantité de fil dépend de ton fil : fais un échantillon, pèse-le et calcule d’après les mailles de chaque couleur dans ta taille.",
+    "print.doc.sizes.stripTitle": "{piece} : bande d’échantillon",
   },
 };

@@ -206,5 +206,6 @@ export const IT_PRINT: PrintTable = {
     "print.doc.sizes.blankBody": "Le taglie si contano in maglie e ferri; il motivo è centrato sullo sfondo in ogni taglia.",
     "print.doc.sizes.totalStitches": "Maglie totali",
     "print.doc.sizes.swatchYarn": "La quantità di filato dipende dal filato: lavora un campione, pesalo e calcola in base alle maglie di ogni colore nella tua taglia.",
+    "print.doc.sizes.stripTitle": "{piece}: striscia campione",
   },
 };

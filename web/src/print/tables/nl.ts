@@ -206,5 +206,6 @@ export const NL_PRINT: PrintTable = {
     "print.doc.sizes.blankBody": "De maten worden geteld in steken en toeren; het motief staat in elke maat midden op de achtergrond.",
     "print.doc.sizes.totalStitches": "Steken totaal",
     "print.doc.sizes.swatchYarn": "De hoeveelheid garen hangt af van je garen: maak een proeflapje, weeg het en reken met de steken van elke kleur in jouw maat.",
+    "print.doc.sizes.stripTitle": "{piece}: proefstrook",
   },
 };

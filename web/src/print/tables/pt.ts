@@ -206,6 +206,7 @@ export const PT_PRINT: PrintTable = {
     "print.doc.sizes.blankBody": "Os tamanhos contam-se em pontos e carreiras; o motivo fica centrado sobre o fundo em cada tamanho.",
     "print.doc.sizes.totalStitches": "Total de pontos",
     "print.doc.sizes.swatchYarn": "A quantidade de fio depende do teu fio: faz uma amostra, pesa-a e calcula pelos pontos de cada cor no teu tamanho.",
+    "print.doc.sizes.stripTitle": "{piece}: tira de amostra",
   },
   regions: {
     PT: {

@@ -11,7 +11,7 @@ import type { PrintDocument } from '../../../src/print/print-document';
 import { defaultPrintSettings } from '../../../src/print/print-settings';
 import { printFonts } from './print-fonts';
 import { paletteEntry } from './print-fixtures';
-import { requestFor } from './prepare-fixtures';
+import { requestFor, standInWorker } from './prepare-fixtures';
 
 const settings = { ...defaultPrintSettings('graphghan', 'en-US'), sections: { cover: true, notes: true, materials: true, chart: true, instructions: false, terms: true } };
 const inputFor = (pattern: Pattern) => chartDocumentInput({
@@ -77,6 +77,87 @@ describe('the garment package', () => {
   });
 });
 
+describe('colorway sets of a garment', () => {
+  const red = paletteEntry(3, { name: 'Red', rgb: { r: 200, g: 30, b: 30 }, yarn: { lineId: 'soft-dk', colorCode: '301' } });
+  const white = paletteEntry(4, { name: 'White', rgb: { r: 255, g: 255, b: 255 } });
+  /** A piece with its colorways: the one in use is the chart, each further one gives key 1 and 2 other colours. */
+  const withColorways = (piece: PackagePiece, further: { name: string; colours: [typeof navy, typeof navy] }[], first = 'Original'): PackagePiece => ({
+    ...piece,
+    colorways: [
+      { id: 'original', name: first, active: true, pattern: piece.pattern },
+      ...further.map((f, i) => ({
+        id: `cw${i}`, name: f.name, active: false,
+        pattern: { ...piece.pattern, palette: piece.pattern.palette.map((e) => ({ ...f.colours[e.key - 1]!, key: e.key })) },
+      })),
+    ],
+  });
+  const front = { id: 'front', name: 'Front', quantity: 1, pattern: chart([[1, 1, 2], [1, 2, 2]]), notes: [] };
+  const back = { id: 'back', name: 'Back', quantity: 2, pattern: chart([[1, 2]]), notes: [] };
+  const all = { ...settings, colorwayId: 'all', sections: { ...settings.sections, instructions: true } };
+  const pageKinds = (d: PrintDocument) => d.pages.map((p) => p.kind);
+
+  it('each set lists its own colours and counts, pieces print once per colorway, and the pages number through', () => {
+    const pieces = [withColorways(front, [{ name: 'Winter', colours: [red, white] }]), withColorways(back, [{ name: 'Winter', colours: [red, white] }])];
+    const documents = buildGarmentPackage({ pieces, title: 'Harbour Cardigan', settings: all, inputFor, coverPicture: null, words });
+    expect(documents.map((d) => [d.info.title, d.pages.find((p) => p.kind === 'chart' || p.kind === 'materials')?.colorwayName ?? null])).toEqual([
+      ['Harbour Cardigan', 'Original'], ['Harbour Cardigan', 'Winter'],
+      ['Front', 'Original'], ['Front', 'Winter'], ['Back', 'Original'], ['Back', 'Winter'],
+      ['Harbour Cardigan', null],
+    ]);
+    const [first, second, frontOriginal, frontWinter] = documents;
+    expect(pageKinds(second!)).toEqual(['materials']);
+    // Navy: 3 on the front and 1 on each of the two backs; the winter set has red where navy was.
+    expect(first!.legend.rows.map((r) => [r.name, r.count])).toEqual([['Navy', 5], ['Cream', 3 + 2]]);
+    expect(second!.legend.rows.map((r) => [r.name, r.count])).toEqual([['Red', 5], ['White', 5]]);
+    // Every yarn keeps one symbol over the sets, and no two yarns share one.
+    const symbols = [...first!.legend.rows, ...second!.legend.rows].map((r) => r.symbolIndex);
+    expect(new Set(symbols).size).toBe(4);
+    expect(rowOf(frontWinter!, 'Red').symbolIndex).toBe(rowOf(second!, 'Red').symbolIndex);
+    // Written rows only with a piece's first colorway.
+    expect(pageKinds(frontOriginal!)).toContain('instructions');
+    expect(pageKinds(frontWinter!)).not.toContain('instructions');
+    let offset = 0;
+    const total = documents.reduce((n, d) => n + d.pages.length, 0);
+    for (const document of documents) {
+      expect([document.pageOffset, document.totalPages]).toEqual([offset, total]);
+      offset += document.pages.length;
+    }
+  });
+
+  it('the colorways cross to the worker as palettes and come back as the sets', async () => {
+    const pieces = [withColorways(front, [{ name: 'Winter', colours: [red, white] }]), withColorways(back, [{ name: 'Winter', colours: [red, white] }])];
+    const request = requestFor(pieces.map((p) => p.pattern), {
+      settings: all, pieceKeys: ['front', 'back'], pieceQuantities: [1, 2],
+      pieceColorways: pieces.map((p) => p.colorways!.map(({ id, name, active, pattern }) => ({ id, name, active, palette: pattern.palette }))),
+    });
+    const result = await preparePrintDocuments(request, { createWorker: () => standInWorker(new GarmentPackages()), packages: new GarmentPackages(), fonts: printFonts() });
+    const winter = result.documents.find((d) => d.pages.some((p) => p.kind === 'materials' && p.colorwayName === 'Winter'))!;
+    expect(winter.legend.rows.map((r) => [r.name, r.count])).toEqual([['Red', 5], ['White', 5]]);
+    expect(result.documents.filter((d) => d.info.title === 'Back')).toHaveLength(2);
+  });
+
+  it('every further set is charged to the preparation’s budget: four more sets of two large pieces are refused', async () => {
+    const big = () => chart(Array.from({ length: 400 }, () => Array.from({ length: 400 }, () => 1)));
+    const patterns = [big(), big()];
+    const colorways = Array.from({ length: 5 }, (_, i) => ({ id: `cw${i}`, name: `Colorway ${i}`, active: i === 0, palette: [red, white].map((e, k) => ({ ...e, key: k + 1 })) }));
+    const request = requestFor(patterns, { settings: all, pieceKeys: ['front', 'back'], pieceColorways: [colorways, colorways] });
+    await expect(preparePrintDocuments(request, { createWorker: null, packages: new GarmentPackages(), fonts: printFonts() }))
+      .rejects.toThrow('These sizes need too much memory to prepare together.');
+  });
+
+  it('sets are named by piece where the names differ; a piece in one colorway prints once and counts in every set', () => {
+    const pieces = [withColorways(front, [{ name: 'Ember', colours: [red, white] }], 'Sea'), withColorways(back, [{ name: 'Snow', colours: [white, red] }], 'Sea'), { ...front, id: 'pocket', name: 'Pocket' }];
+    const documents = buildGarmentPackage({ pieces, title: 'Harbour Cardigan', settings: all, inputFor, coverPicture: null, words });
+    expect(documents[1]!.pages[0]!.kind === 'materials' && documents[1]!.pages[0]!.colorwayName).toBe('Front: Ember / Back: Snow');
+    expect(documents.filter((d) => d.info.title === 'Pocket')).toHaveLength(1);
+    // The pocket's navy and cream (3 each) count in the second set beside the pieces' reds and whites.
+    expect(documents[1]!.legend.rows.map((r) => [r.name, r.count])).toEqual([['Navy', 3], ['Cream', 3], ['Red', 3 + 2], ['White', 3 + 2]]);
+    // The colorway in use alone prints one set, as before.
+    const one = buildGarmentPackage({ pieces, title: 'Harbour Cardigan', settings, inputFor, coverPicture: null, words });
+    expect(one.map((d) => d.info.title)).toEqual(['Harbour Cardigan', 'Front', 'Back', 'Pocket', 'Harbour Cardigan']);
+  });
+});
+
 function madeGarment(id: string, size: string): { patterns: Pattern[]; names: string[]; keys: string[] } {
   const template = garmentTemplate(id)!;
   const input: GarmentInput = { size, measurements: template.prefill(size) };
@@ -115,6 +196,30 @@ describe('a garment in several sizes', () => {
     const text = written.pages.flatMap((p) => (p.kind === 'instructions' ? p.blocks.flatMap((b) => b.lines.map((l) => l.text)) : [])).join(' ');
     expect(text).toContain('Chart: 23 (29) stitches × 233 (289) rows.');
     expect(result.documents.at(-1)!.totalPages).toBe(result.documents.reduce((n, d) => n + d.pages.length, 0));
+  });
+
+  it('prints a band charted as a repeat as one sample strip for the sizes that share it, the strips packed onto shared pages', async () => {
+    const { patterns, names, keys } = madeGarment('zip-hood-hoodie', 'M');
+    const request = requestFor(patterns, {
+      pieceNames: names, pieceKeys: keys, requestedSizes: ['S', 'M'],
+      settings: { ...defaultPrintSettings('graphghan', 'en-US'), sections: { cover: false, notes: false, materials: false, chart: true, instructions: false, terms: false } },
+    });
+    const result = await preparePrintDocuments(request, { createWorker: null, packages, fonts: printFonts() });
+    const pages = result.documents.flatMap((d) => d.pages);
+    const samples = pages.flatMap((p) => (p.kind === 'chart' && p.samples ? p.samples.map((s) => s.titleLines.join(' ')) : []));
+    // The hem rib repeats one row: a strip per distinct repeat, named with its sizes.
+    expect(samples.filter((t) => t.startsWith('hem_rib: sample strip · '))).not.toHaveLength(0);
+    expect(samples.filter((t) => t.startsWith('hem_rib')).flatMap((t) => t.split(' · ')[1]!.split(', ')).sort()).toEqual(['M', 'S']);
+    // A band whose chart does not repeat prints as a chart with the size lines; shaped pieces never become strips.
+    expect(samples.some((t) => t.startsWith('mask_left') || t.startsWith('front_left'))).toBe(false);
+    const strip = pages.find((p) => p.kind === 'chart' && p.samples)!;
+    expect(strip.kind === 'chart' && strip.samples![0]!.cellWidth).toBeCloseTo((6.35 * 72) / 25.4);
+    expect(result.documents.find((d) => d.pages.includes(strip))!.info.title).toBe('Harbour Lights');
+    let offset = 0;
+    for (const document of result.documents) {
+      expect([document.pageOffset, document.totalPages]).toEqual([offset, pages.length]);
+      offset += document.pages.length;
+    }
   });
 
   it('a piece whose record makes it a million times, or a hostile name, is refused before layout', async () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { packSampleStrips } from '../../../src/print/packages/pack-sample-strips';
+import { bandRepeat, repeatChart, shortestPeriod } from '../../../src/print/packages';
 import { paintPrintPage } from '../../../src/print/paint-print-page';
 import type { ChartPage } from '../../../src/print/print-document';
 import { documentFor, recordingSurface, stripedChart } from './print-fixtures';
@@ -42,5 +43,60 @@ describe('sample strips', () => {
     expect(bottom).toBeLessThanOrEqual(packed[0].content.y + packed[0].content.h);
     expect(sheets.at(-1)!.samples!.map((s) => s.titleLines[0])).toEqual(['Symbols']);
     expect(sheets.flatMap((p) => p.samples!).length).toBe(13);
+  });
+});
+
+describe('sample widths and rows', () => {
+  // Large squares are 18 points; a sample is its columns of squares, two row gutters and 16 wide, 16 apart.
+  it.each([
+    ['two of 12 fit across a letter page, the third starts a row', [12, 12, 12], [0, 0, 1]],
+    ['20 and 8 do not fit across', [20, 8], [0, 1]],
+    ['20 and 4 fit within it', [20, 4], [0, 0]],
+    ['a sample wider than the page keeps a page of its own', [40, 4], [null, 0]],
+  ])('%s', (_, widths, rows) => {
+    const packed = packSampleStrips(widths.map((cols, i) => strip(`Band ${i}`, cols, 3)), 'Hoodie');
+    const sheet = packed.flatMap((d) => d.pages).find((p): p is ChartPage => p.kind === 'chart' && !!p.samples)!;
+    const document = packed.find((d) => d.pages.includes(sheet))!;
+    const { rowGutter } = document.chart;
+    const width = (cols: number) => cols * 18 + 2 * rowGutter + 16;
+    const tops = [...new Set(sheet.samples!.map((s) => s.top))];
+    const placed = widths.map((_, i) => {
+      const sample = sheet.samples!.find((s) => s.titleLines[0] === `Band ${i}`);
+      return sample ? tops.indexOf(sample.top) : null;
+    });
+    expect(placed).toEqual(rows);
+    for (const sample of sheet.samples!) expect(sample.cellWidth).toBeCloseTo(18);
+    // Side by side, samples of one chart size (so one gutter) sit a sample's width and the gap apart.
+    const [a, b] = sheet.samples!;
+    if (a && b && a.top === b.top && a.tile.cols === b.tile.cols) expect(b.area.x - a.area.x).toBeCloseTo(width(a.tile.cols) + 16);
+    expect(Math.max(...sheet.samples!.map((s) => s.area.x + s.area.w))).toBeLessThanOrEqual(document.content.x + document.content.w);
+  });
+});
+
+describe('a band’s repeat', () => {
+  /** A chart of the given rows of palette keys, read from the bottom when asked. */
+  const band = (rows: number[][], bottomUp = false) => {
+    const pattern = stripedChart('graphghan', rows[0]!.length, rows.length, 2);
+    pattern.cells.set(rows.flat());
+    pattern.instructions.rowNumbering = bottomUp ? 'bottomUp' : 'topDown';
+    return pattern;
+  };
+  it.each([
+    ['every row alike: one row', band([[1, 2, 1], [1, 2, 1], [1, 2, 1], [1, 2, 1]]), { col0: 0, row0: 0, cols: 3, rows: 1 }],
+    ['two-row stripes ending mid-repeat', band([[1, 1], [2, 2], [1, 1], [2, 2], [1, 1]]), { col0: 0, row0: 0, cols: 2, rows: 2 }],
+    ['read from the bottom: the bottom rows', band([[1, 1], [2, 2], [1, 1], [2, 2]], true), { col0: 0, row0: 2, cols: 2, rows: 2 }],
+    ['columns repeating across a long row', band([[1, 2, 1, 2, 1, 2, 1, 2], [2, 2, 2, 2, 2, 2, 2, 2]]), { col0: 0, row0: 0, cols: 2, rows: 2 }],
+    ['no repeat: the chart is the design', band([[1, 2], [2, 1], [1, 1]]), null],
+    ['a repeat the band holds less than twice is no repeat', band([[1, 2], [2, 1], [1, 1], [1, 2], [2, 1]]), null],
+  ])('%s', (_, pattern, expected) => {
+    expect(bandRepeat(pattern)).toEqual(expected);
+  });
+
+  it('cuts the repeat out as a chart of its own, without the band’s records', () => {
+    const pattern = band([[1, 1], [2, 1], [1, 1], [2, 1]], true);
+    pattern.extensions['quillora.patternMaker'] = { version: 1 };
+    const strip = repeatChart(pattern, bandRepeat(pattern)!);
+    expect([strip.grid.cols, strip.grid.rows, [...strip.cells], strip.extensions]).toEqual([2, 2, [1, 1, 2, 1], {}]);
+    expect(shortestPeriod([])).toBe(0);
   });
 });

@@ -489,6 +489,51 @@ describe('the brand on the pages', () => {
   });
 });
 
+describe('the finished-look cover', () => {
+  const look = { edge: { kind: 'plain' as const }, drape: false, stitch: 'sc', turned: null, redesign: false };
+  const coverOf = (session: PrintSession) => session.get().documents[0]!.coverPicture;
+
+  it('shows the chart finished, at most 1800 pixels, drawn once; the chart again when asked, and in the worker’s request', async () => {
+    const packages = { offeredSizes: () => ['S', 'M'], prepare: vi.fn() };
+    const prepare = vi.fn(async (_request: PrepareRequest, _options: PrepareOptions): Promise<PrepareResult> => ({
+      documents: [], multisize: { sizes: ['S', 'M'], excluded: [] }, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const finishedLook = vi.fn(() => look);
+    const { session } = sessionFor({ finishedLook, packages, prepare, schedule: (run) => { run(); return () => undefined; } });
+    await session.open();
+    expect([session.offersFinishedCover, session.get().coverLook, coverOf(session)]).toEqual([true, 'chart', null]);
+    session.setCoverLook('finished');
+    const cover = coverOf(session)!;
+    // The 120 × 140 chart at the renderer's largest stitch, its long side within the cover's 1800 pixels.
+    expect(Math.max(cover.width, cover.height)).toBeLessThanOrEqual(1800);
+    expect(Math.max(cover.width, cover.height)).toBeGreaterThan(1000);
+    expect(cover.rgba.length).toBe(cover.width * cover.height * 4);
+    expect(session.get().documents[0]!.pages[0]!.kind).toBe('cover');
+    session.setCoverLook('chart');
+    expect(coverOf(session)).toBeNull();
+    session.setCoverLook('finished');
+    expect(finishedLook).toHaveBeenCalledTimes(1);
+    // Other sizes go through the preparation, which takes the same cover.
+    session.setSizeMode('all');
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalled());
+    expect(prepare.mock.calls.at(-1)![0].coverPicture).toBe(cover);
+  });
+
+  it('falls back to the chart with a note when the finished look cannot be drawn; no choice where the window cannot draw it', async () => {
+    const empty = stripedChart('graphghan', 4, 4);
+    empty.grid = { ...empty.grid, cols: 0, rows: 0 };
+    const { session, deps } = sessionFor({ finishedLook: () => look }, { pattern: empty });
+    await session.open();
+    session.setCoverLook('finished');
+    expect([session.get().coverFallback, session.get().documents[0]?.coverPicture ?? null]).toEqual([true, null]);
+    expect(deps.log.warn).toHaveBeenCalledWith('print.cover.finishedFailed', {});
+    const plain = sessionFor().session;
+    await plain.open();
+    plain.setCoverLook('finished');
+    expect([plain.offersFinishedCover, plain.get().coverLook]).toEqual([false, 'chart']);
+  });
+});
+
 describe('dye lots from My yarn in the colour key', () => {
   const own = (name: string, lots: { lot: string; skeins: number }[]): StashEntry => ({ id: `own:${name}`, kind: 'own', name, rgb: { r: 0, g: 0, b: 0 }, count: 4, lots });
   const owned = [own('Colour 1', [{ lot: 'A2', skeins: 1 }, { lot: 'B7', skeins: 3 }]), own('Colour 2', [])];
