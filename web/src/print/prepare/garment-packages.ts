@@ -55,6 +55,7 @@ function wordsOf(translator: PrintTranslator): GarmentPackageWords {
   return {
     sleeve: translator.text('print.doc.package.sleeve'), makeTwice: translator.text('print.doc.package.makeTwice'),
     tool: translator.text('print.doc.package.tool'), notions: translator.text('print.doc.package.notions'),
+    colorwayInUse: (colorway) => translator.text('print.doc.package.colorwayInUse', { colorway }),
   };
 }
 
