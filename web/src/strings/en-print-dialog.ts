@@ -84,6 +84,7 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "brand.print.where.noCover": "The cover is turned off, so the brand will not print.",
   "print.colorway": "Colorway",
   "print.colorway.all": "Every colorway",
+  "print.colorway.inUse": "Each piece's colorway in use",
   "print.cover.look": "Cover picture",
   "print.cover.look.chart": "The chart",
   "print.cover.look.finished": "The finished look",

@@ -176,6 +176,7 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.package.makeTwice": "Make 2 of this piece.",
   "print.doc.package.tool": "Hook",
   "print.doc.package.notions": "Notions",
+  "print.doc.package.colorwayInUse": "{colorway} (the colorway in use)",
   "print.doc.sizes.one": "Size {size}",
   "print.doc.sizes.title": "Sizes {sizes}",
   "print.doc.sizes.keyCountSize": "Stitch counts in the key are for size {size}.",

@@ -464,8 +464,23 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
     this.edit({ settings: { ...this.get().settings, ...next } });
   }
 
-  /** The colorways the chart can print in, when it has more than one: each by name, the one in use marked. */
+  /**
+   * The colorways the chart can print in, when it has more than one: each by
+   * name, the one in use marked. A whole garment offers them when any piece
+   * has colorways: each piece's colorway in use ("active"), then every
+   * colorway id the pieces hold, named as the first piece holding it names it.
+   */
   colorwayChoices(): readonly { id: string; name: string; active: boolean }[] {
+    const { garment } = this.deps.chart;
+    if (this.get().scope === 'garment' && this.hasGarment && garment) {
+      const ids = new Map<string, string>();
+      for (const piece of garment.pieces) {
+        const list = piece.colorways ?? [];
+        if (list.length > 1) for (const c of list) if (!ids.has(c.id)) ids.set(c.id, c.name);
+      }
+      if (ids.size === 0) return [];
+      return [{ id: 'active', name: this.deps.t('print.colorway.inUse'), active: true }, ...[...ids].map(([id, name]) => ({ id, name, active: false }))];
+    }
     const list = this.deps.chart.colorways ?? [];
     return list.length > 1 ? list.map(({ id, name, active }) => ({ id, name, active })) : [];
   }

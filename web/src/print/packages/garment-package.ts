@@ -17,6 +17,8 @@ export interface GarmentPackageWords extends SleeveWords {
   tool: string;
   /** The word before a piece's own notions ("Notions"). */
   notions: string;
+  /** A piece printed in its colorway in use where its set has no colorway of its own ("Sea (the colorway in use)"). */
+  colorwayInUse(name: string): string;
 }
 
 export interface GarmentPackageInput {
@@ -93,27 +95,48 @@ export interface GarmentPackageParts {
 export const packageOrder = (parts: GarmentPackageParts): PrintDocumentInput[] =>
   [parts.front, ...parts.setMaterials, ...parts.pieces, parts.terms].filter((d): d is PrintDocumentInput => d !== null);
 
-interface ColorwaySet { name: string | null; members: { index: number; piece: PackagePiece; pattern: Pattern; colorwayName: string }[] }
+interface ColorwayMember {
+  index: number;
+  piece: PackagePiece;
+  pattern: Pattern;
+  /** The colorway's name as the pages give it; empty for a piece with no colorways of its own. */
+  colorwayName: string;
+  /** The piece keeps no colorways, so it looks the same in every set and prints once. */
+  once: boolean;
+}
+
+interface ColorwaySet { name: string | null; members: ColorwayMember[] }
 
 /**
- * The colorway sets the package prints: the n-th printed colorway of every
- * piece forms set n. A piece printed in one colorway only looks the same in
- * every set, so it counts in each set's materials and prints once.
+ * The colorway sets the package prints. With every colorway, the n-th
+ * colorway of every piece forms set n; a piece with fewer colorways than
+ * that prints in the colorway in use, named as such, so that each set holds
+ * every piece. With one colorway chosen by id, a piece that lacks it prints
+ * in its colorway in use, again named as such. A piece with no colorways of
+ * its own looks the same in every set: it counts in each set's materials and
+ * prints once.
  */
-function colorwaySets(pieces: readonly PackagePiece[], settings: PrintSettings): ColorwaySet[] {
-  const picked = pieces.map((piece) => pickColorways(piece.colorways, settings.colorwayId, piece.pattern));
-  const count = Math.max(1, ...picked.map((list) => list.length));
-  if (count === 1) return [{ name: null, members: pieces.map((piece, i) => ({ index: i, piece, pattern: picked[i]![0]!.pattern, colorwayName: '' })) }];
-  const several = pieces.flatMap((piece, i) => (picked[i]!.length > 1 ? [{ name: piece.name, colorways: picked[i]! }] : []));
-  const names = colorwaySetNames(several);
-  return names.map((name, set) => ({
-    name,
-    members: pieces.flatMap((piece, i) => {
-      const list = picked[i]!;
-      const colorway = list.length === 1 ? list[0]! : list[set];
-      return colorway ? [{ index: i, piece, pattern: colorway.pattern, colorwayName: list.length === 1 ? '' : colorway.name }] : [];
-    }),
+function colorwaySets(pieces: readonly PackagePiece[], settings: PrintSettings, words: GarmentPackageWords): ColorwaySet[] {
+  const choice = settings.colorwayId;
+  const lists = pieces.map((piece) => (piece.colorways && piece.colorways.length > 1 ? piece.colorways : []));
+  const byId = choice !== 'all' && choice !== 'active' && lists.some((list) => list.some((c) => c.id === choice));
+  const count = choice === 'all' ? Math.max(1, ...lists.map((list) => list.length)) : 1;
+  const plain = (piece: PackagePiece, index: number): ColorwayMember => ({
+    index, piece, pattern: pickColorways(piece.colorways, 'active', piece.pattern)[0]!.pattern, colorwayName: '', once: true,
+  });
+  if (count === 1 && !byId) return [{ name: null, members: pieces.map(plain) }];
+  const sets = Array.from({ length: count }, (_, set) => pieces.map((piece, index): ColorwayMember => {
+    const list = lists[index]!;
+    if (list.length === 0) return plain(piece, index);
+    const own = choice === 'all' ? list[set] : list.find((c) => c.id === choice);
+    if (own) return { index, piece, pattern: own.pattern, colorwayName: own.name, once: false };
+    const inUse = pickColorways(list, 'active', piece.pattern)[0]!;
+    return { index, piece, pattern: inUse.pattern, colorwayName: words.colorwayInUse(inUse.name), once: false };
   }));
+  const names = colorwaySetNames(pieces.flatMap((piece, index) => (lists[index]!.length > 0
+    ? [{ name: piece.name, colorways: sets.map((members) => ({ id: '', name: members[index]!.colorwayName })) }]
+    : [])));
+  return sets.map((members, set) => ({ name: names[set] ?? null, members }));
 }
 
 /** The inputs of a garment package, before layout. */
@@ -121,7 +144,7 @@ export function garmentPackageInputs(input: GarmentPackageInput): GarmentPackage
   const pieces = joinMirroredSleeves(input.pieces, input.words);
   if (pieces.length === 0) return { front: null, setMaterials: [], pieces: [], terms: null };
   const extra = input.additionalKeyPatterns ?? [];
-  const sets = colorwaySets(pieces, input.settings);
+  const sets = colorwaySets(pieces, input.settings, input.words);
   const table = input.table ?? materialTable([...sets.flatMap((set) => set.members.map((m) => m.pattern)), ...extra]);
   const shared = pieces.map((piece) => ({ ...piece, pattern: table.apply(piece.pattern) }));
   const { sections } = input.settings;
@@ -166,8 +189,8 @@ export function garmentPackageInputs(input: GarmentPackageInput): GarmentPackage
   if (front) for (const note of [front.garmentConstructionNote, front.requiredChartsNote]) if (note) printed.add(note);
   // A document per piece and colorway; the written rows and black-and-white sheets print with its first colorway only.
   const pieceInputs = shared.flatMap((piece, at) => sets.flatMap((set, index) => {
-    const member = set.members.find((m) => m.index === at);
-    if (!member || (index > 0 && member.colorwayName === '')) return [];
+    const member = set.members[at]!;
+    if (index > 0 && member.once) return [];
     const base = input.inputFor(table.apply(member.pattern));
     const later = index > 0;
     return [{

@@ -177,6 +177,7 @@ export const DE_PRINT: PrintTable = {
     "print.doc.package.makeTwice": "Dieses Teil 2-mal arbeiten.",
     "print.doc.package.tool": "Häkelnadel",
     "print.doc.package.notions": "Zubehör",
+    "print.doc.package.colorwayInUse": "{colorway} (die verwendete Farbvariante)",
     "print.doc.sizes.one": "Größe {size}",
     "print.doc.sizes.title": "Größen {sizes}",
     "print.doc.sizes.keyCountSize": "Die Maschenzahlen der Farblegende gelten für Größe {size}.",

@@ -177,6 +177,7 @@ export const ES_PRINT: PrintTable = {
     "print.doc.package.makeTwice": "Teje 2 piezas iguales.",
     "print.doc.package.tool": "Ganchillo",
     "print.doc.package.notions": "Accesorios",
+    "print.doc.package.colorwayInUse": "{colorway} (la combinación de colores en uso)",
     "print.doc.sizes.one": "Talla {size}",
     "print.doc.sizes.title": "Tallas {sizes}",
     "print.doc.sizes.keyCountSize": "Los puntos de la leyenda son de la talla {size}.",

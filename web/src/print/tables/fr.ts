@@ -177,6 +177,7 @@ export const FR_PRINT: PrintTable = {
     "print.doc.package.makeTwice": "Réaliser 2 fois cette pièce.",
     "print.doc.package.tool": "Crochet",
     "print.doc.package.notions": "Fournitures",
+    "print.doc.package.colorwayInUse": "{colorway} (le coloris utilisé)",
     "print.doc.sizes.one": "Taille {size}",
     "print.doc.sizes.title": "Tailles {sizes}",
     "print.doc.sizes.keyCountSize": "Les nombres de mailles de la légende sont pour la taille {size}.",

@@ -177,6 +177,7 @@ export const IT_PRINT: PrintTable = {
     "print.doc.package.makeTwice": "Lavora 2 volte questo pezzo.",
     "print.doc.package.tool": "Uncinetto",
     "print.doc.package.notions": "Accessori",
+    "print.doc.package.colorwayInUse": "{colorway} (la variante di colore in uso)",
     "print.doc.sizes.one": "Taglia {size}",
     "print.doc.sizes.title": "Taglie {sizes}",
     "print.doc.sizes.keyCountSize": "I punti della legenda sono per la taglia {size}.",

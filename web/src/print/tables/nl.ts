@@ -177,6 +177,7 @@ export const NL_PRINT: PrintTable = {
     "print.doc.package.makeTwice": "Maak dit deel 2 keer.",
     "print.doc.package.tool": "Haaknaald",
     "print.doc.package.notions": "Fournituren",
+    "print.doc.package.colorwayInUse": "{colorway} (de gebruikte kleurvariant)",
     "print.doc.sizes.one": "Maat {size}",
     "print.doc.sizes.title": "Maten {sizes}",
     "print.doc.sizes.keyCountSize": "De steekaantallen in de legenda zijn voor maat {size}.",

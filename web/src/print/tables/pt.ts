@@ -177,6 +177,7 @@ export const PT_PRINT: PrintTable = {
     "print.doc.package.makeTwice": "Faça 2 vezes esta peça.",
     "print.doc.package.tool": "Agulha de crochê",
     "print.doc.package.notions": "Aviamentos",
+    "print.doc.package.colorwayInUse": "{colorway} (a variação de cor em uso)",
     "print.doc.sizes.one": "Tamanho {size}",
     "print.doc.sizes.title": "Tamanhos {sizes}",
     "print.doc.sizes.keyCountSize": "Os pontos da legenda são do tamanho {size}.",

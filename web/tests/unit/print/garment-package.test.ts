@@ -17,7 +17,7 @@ const settings = { ...defaultPrintSettings('graphghan', 'en-US'), sections: { co
 const inputFor = (pattern: Pattern) => chartDocumentInput({
   pattern, settings, fonts: printFonts(), locale: 'en-US', choice: { lang: 'en' }, options: { terms: 'Sell what you make.' }, coverPicture: null, yarnLookup: { facts: [], lots: [] },
 });
-const words = { sleeve: 'Sleeve', makeTwice: 'Make 2 of this piece.', tool: 'Hook', notions: 'Notions' };
+const words = { sleeve: 'Sleeve', makeTwice: 'Make 2 of this piece.', tool: 'Hook', notions: 'Notions', colorwayInUse: (name: string) => `${name} (in use)` };
 
 const [circle, square] = CHART_SYMBOLS.map((s) => s.id);
 const navy = paletteEntry(1, { name: 'Navy', rgb: { r: 20, g: 30, b: 90 }, symbolId: circle, abbrev: 'A', yarn: { lineId: 'soft-dk', colorCode: '101' } });
@@ -155,6 +155,51 @@ describe('colorway sets of a garment', () => {
     // The colorway in use alone prints one set, as before.
     const one = buildGarmentPackage({ pieces, title: 'Harbour Cardigan', settings, inputFor, coverPicture: null, words });
     expect(one.map((d) => d.info.title)).toEqual(['Harbour Cardigan', 'Front', 'Back', 'Pocket', 'Harbour Cardigan']);
+  });
+
+  // Front in three colorways, back (made twice) in two, pocket in none: every set prints every piece,
+  // a piece without a colorway of that set in its colorway in use, said so on its pages.
+  const uneven = () => [
+    withColorways(front, [{ name: 'Winter', colours: [red, white] }, { name: 'Ember', colours: [white, red] }]),
+    withColorways(back, [{ name: 'Winter', colours: [red, white] }]),
+    { ...front, id: 'pocket', name: 'Pocket' },
+  ];
+  const inUse = 'Original (in use)';
+  it.each([
+    {
+      colorwayId: 'all',
+      documents: [
+        ['Harbour Cardigan', 'Original'], ['Harbour Cardigan', 'Winter'], ['Harbour Cardigan', `Front: Ember / Back: ${inUse}`],
+        ['Front', 'Original'], ['Front', 'Winter'], ['Front', 'Ember'], ['Back', 'Original'], ['Back', 'Winter'], ['Back', inUse], ['Pocket', null],
+      ],
+      sets: [
+        [['Navy', 3 + 2 + 3], ['Cream', 3 + 2 + 3]],
+        [['Navy', 3], ['Cream', 3], ['Red', 3 + 2], ['White', 3 + 2]],
+        [['Navy', 2 + 3], ['Cream', 2 + 3], ['Red', 3], ['White', 3]],
+      ],
+    },
+    {
+      // One colorway by id: the back has no second colorway, so it prints in the one in use.
+      colorwayId: 'cw1',
+      documents: [['Harbour Cardigan', `Front: Ember / Back: ${inUse}`], ['Front', 'Ember'], ['Back', inUse], ['Pocket', null]],
+      sets: [[['Navy', 2 + 3], ['Cream', 2 + 3], ['Red', 3], ['White', 3]]],
+    },
+    {
+      colorwayId: 'cw0',
+      documents: [['Harbour Cardigan', 'Winter'], ['Front', 'Winter'], ['Back', 'Winter'], ['Pocket', null]],
+      sets: [[['Navy', 3], ['Cream', 3], ['Red', 3 + 2], ['White', 3 + 2]]],
+    },
+  ])('uneven colorways, $colorwayId: every set lists every piece and counts it', ({ colorwayId, documents: expected, sets }) => {
+    const documents = buildGarmentPackage({ pieces: uneven(), title: 'Harbour Cardigan', settings: { ...all, colorwayId }, inputFor, coverPicture: null, words });
+    const named = (d: PrintDocument) => d.pages.find((p) => p.kind === 'chart' || p.kind === 'materials')?.colorwayName ?? null;
+    const body = documents.filter((d) => d.pages.some((p) => p.kind === 'chart' || p.kind === 'materials'));
+    expect(body.map((d) => [d.info.title, named(d)])).toEqual(expected);
+    const setDocuments = body.filter((d) => d.info.title === 'Harbour Cardigan');
+    // Counts by colour name, in whatever order the shared table lists them.
+    expect(setDocuments.map((d) => Object.fromEntries(d.legend.rows.filter((r) => r.count > 0).map((r) => [r.name, r.count])))).toEqual(sets.map((set) => Object.fromEntries(set)));
+    // A piece printed in its colorway in use shows that colorway's colours.
+    const backInUse = body.find((d) => d.info.title === 'Back' && named(d) === inUse);
+    if (backInUse) expect(backInUse.legend.rows.filter((r) => r.count > 0).map((r) => r.name)).toEqual(['Navy', 'Cream']);
   });
 });
 

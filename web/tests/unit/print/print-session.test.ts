@@ -616,6 +616,28 @@ describe('a chart’s colorways in print', () => {
     expect(maps).toEqual([['Sea', null], ['Moss', [40, 120, 40]]]);
     expect(sessionFor({}, { pattern: stripedChart('graphghan', 4, 4) }).session.colorwayChoices()).toEqual([]);
   });
+
+  it('offers a garment’s colorways when any piece has them, though the piece in the editor has none, and sends the choice', async () => {
+    const plain = stripedChart('graphghan', 12, 12);
+    const back = withColorways();
+    const prepare = vi.fn(async (_request: PrepareRequest): Promise<PrepareResult> => ({
+      documents: [documentFor(plain)], multisize: null, writtenAvailable: true, capability: null, currentEssentialsAvailable: true, chartGrid: null,
+    }));
+    const timers: (() => void)[] = [];
+    const garment = { title: 'Hoodie', pieces: [{ key: 'front', name: 'Front', pattern: plain }, { key: 'back', name: 'Back', pattern: back, colorways: printColorways(back, 'Original') }] };
+    const { session } = sessionFor({ prepare, schedule: (run) => { timers.push(run); return () => undefined; } }, { pattern: plain, garment });
+    await session.open();
+    expect(session.colorwayChoices()).toEqual([]);
+    session.setScope('garment');
+    expect(session.colorwayChoices()).toEqual([
+      { id: 'active', name: t('print.colorway.inUse'), active: true }, { id: 'sea', name: 'Sea', active: false }, { id: 'moss', name: 'Moss', active: false },
+    ]);
+    session.setChartOptions({ colorwayId: 'moss' });
+    timers.splice(0).forEach((run) => run());
+    await vi.waitFor(() => expect(prepare).toHaveBeenCalled());
+    const request = prepare.mock.calls.at(-1)![0];
+    expect([request.settings.colorwayId, request.pieceColorways!.map((list) => list.map((c) => c.id))]).toEqual(['moss', [[], ['sea', 'moss']]]);
+  });
 });
 
 describe('copies for buyers of what the dialog shows', () => {
