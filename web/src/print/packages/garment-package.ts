@@ -11,6 +11,7 @@ import { layoutPrintDocument, pickColorways } from '../print-document';
 import type { PrintSettings } from '../print-settings';
 import { colorwaySetNames, joinMirroredSleeves, type PackagePiece, type SleeveWords } from './garment-pieces';
 import { materialTable, packageTotals, type MaterialTable } from './material-table';
+import { numberPackage } from './pack-sample-strips';
 
 export interface GarmentPackageWords extends SleeveWords {
   /** The word before a piece's own hook ("Hook"). */
@@ -73,12 +74,9 @@ export function layoutNumbered(items: readonly (PrintDocumentInput | PrintDocume
   const laid = (item: PrintDocumentInput | PrintDocument): item is PrintDocument => 'pages' in item;
   const first = items.map((item) => (laid(item) ? item : layoutPrintDocument({ ...item, pageOffset: 0 })));
   const kept = items.filter((_, i) => first[i]!.pages.length > 0);
-  const total = pageOffset + totalExtra + first.reduce((n, d) => n + d.pages.length, 0);
-  let offset = pageOffset;
-  return kept.map((item) => {
-    const document = laid(item) ? { ...item, pageOffset: offset, totalPages: total } : layoutPrintDocument({ ...item, pageOffset: offset, totalPages: total });
-    offset += document.pages.length;
-    return document;
+  return numberPackage(first, pageOffset, totalExtra).map((numbered, i) => {
+    const item = kept[i]!;
+    return laid(item) ? numbered : layoutPrintDocument({ ...item, pageOffset: numbered.pageOffset, totalPages: numbered.totalPages });
   });
 }
 

@@ -16,6 +16,7 @@ import {
   bandRepeat, combineSizeTexts, CombineSizeError, garmentPackageInputs, packageOrder, packSampleStrips, repeatChart, gradeSizes, layoutNumbered, materialTable, packageTotals, sizeGradingCapability, sizeLinesFor, sizingTablePages,
   type GarmentPackageWords, type GradingCapability, type MaterialTable, type PackagePiece, type SizeArea, type SizeSpan, type SizeText,
 } from '../packages';
+import { chartCells } from './budget';
 import { PreparationError } from './errors';
 import type { PackageContext, PrintPackages } from './packages';
 import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
@@ -144,9 +145,8 @@ export class GarmentPackages implements PrintPackages {
       await context.step({ phase: 'layout', done: 0, total: 1 });
       const parts = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
       // Every further colorway set lays its pieces out again: those charts are charged before any layout.
-      const area = (p: Pattern) => p.grid.cols * p.grid.rows;
-      const laid = parts.pieces.reduce((n, d) => n + area(d.pattern), 0);
-      context.budget.charge(Math.max(0, laid - chosen.reduce((n, p) => n + area(p.pattern), 0)));
+      const laid = parts.pieces.reduce((n, d) => n + chartCells(d.pattern), 0);
+      context.budget.charge(Math.max(0, laid - chosen.reduce((n, p) => n + chartCells(p.pattern), 0)));
       const documents = layoutNumbered(packageOrder(parts));
       await context.step({ phase: 'layout', done: 1, total: 1 });
       return result(documents, null, null);
@@ -347,8 +347,7 @@ function coveredSpans(pattern: Pattern): SizeSpan[] {
  */
 function sizeLinedChart(own: readonly { size: string; piece: PackagePiece }[]): { base: { size: string; piece: PackagePiece }; lines: PrintSizeLine[] } | null {
   if (own.length < 2) return null;
-  const area = (p: PackagePiece) => p.pattern.grid.cols * p.pattern.grid.rows;
-  const base = own.reduce((a, b) => (area(b.piece) > area(a.piece) ? b : a));
+  const base = own.reduce((a, b) => (chartCells(b.piece.pattern) > chartCells(a.piece.pattern) ? b : a));
   const { cols, rows } = base.piece.pattern.grid;
   const fromBottom = base.piece.pattern.instructions.rowNumbering === 'bottomUp';
   const areas: SizeArea[] = [];
