@@ -5,8 +5,7 @@
  * no picture, and the cover shows the chart instead.
  */
 import type { Pattern, Rgb } from '../core';
-import { renderSourceOf } from '../render';
-import { FinishedLookRenderer } from '../render/finished/finished-look-renderer';
+import { finishedImagePixels, renderSourceOf } from '../render';
 import type { FinishedEdge } from '../render/finished/piece-geometry';
 import type { PrintPicture } from './print-document';
 
@@ -32,10 +31,10 @@ export function finishedCoverPicture(pattern: Pattern, look: FinishedCoverLook):
   try {
     const across = cols * (cellAspect > 0 ? cellAspect : 1);
     const cellPx = Math.min(MAX_CELL_PX, Math.max(0.5, FINISHED_COVER_SIDE / Math.max(across, rows)));
-    const renderer = new FinishedLookRenderer(renderSourceOf(pattern), look.redesign
-      ? { edge: look.edge, drape: look.drape, stitch: look.stitch, turned: look.turned }
-      : { edge: { kind: 'plain' }, drape: false, stitch: look.stitch, turned: look.turned, backdrop: WHITE });
-    const shot = renderer.export({ cellPx, maxSide: FINISHED_COVER_SIDE, maxPixels: FINISHED_COVER_SIDE * FINISHED_COVER_SIDE, background: 'backdrop' });
+    const shot = finishedImagePixels(renderSourceOf(pattern), {
+      ...(look.redesign ? { edge: look.edge, drape: look.drape } : { edge: { kind: 'plain' }, drape: false, backdrop: WHITE }),
+      stitch: look.stitch, turned: look.turned, cellPx, maxSide: FINISHED_COVER_SIDE, maxPixels: FINISHED_COVER_SIDE * FINISHED_COVER_SIDE,
+    });
     const { width, height, data } = shot.image;
     if (!(width > 0 && height > 0)) return null;
     return { width, height, rgba: new Uint8Array(data.buffer, data.byteOffset, data.byteLength) };

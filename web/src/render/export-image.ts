@@ -189,13 +189,18 @@ export interface FinishedImageOptions {
   maxSide?: number;
 }
 
-/** The whole piece in the finished look on a canvas, shrunk under the picture limits when too large. */
-export function renderFinishedImage(source: RenderSource, options: FinishedImageOptions): { canvas: CanvasLike; width: number; height: number; cellPx: number; downscaled: boolean } {
+/** The whole piece in the finished look as pixels, shrunk under the picture limits when too large. */
+export function finishedImagePixels(source: RenderSource, options: Omit<FinishedImageOptions, 'canvasFactory'>): ReturnType<FinishedLookRenderer['export']> {
   const engine = new FinishedLookRenderer(source, {
     edge: options.edge, drape: options.drape, stitch: options.stitch, turned: options.turned ?? null,
     ...(options.backdrop ? { backdrop: options.backdrop } : {}),
   });
-  const shot = engine.export({ cellPx: options.cellPx, maxPixels: options.maxPixels ?? MAX_PICTURE_PIXELS, maxSide: options.maxSide ?? MAX_PICTURE_SIDE, background: options.clear ? 'transparent' : 'backdrop' });
+  return engine.export({ cellPx: options.cellPx, maxPixels: options.maxPixels ?? MAX_PICTURE_PIXELS, maxSide: options.maxSide ?? MAX_PICTURE_SIDE, background: options.clear ? 'transparent' : 'backdrop' });
+}
+
+/** The whole piece in the finished look on a canvas, shrunk under the picture limits when too large. */
+export function renderFinishedImage(source: RenderSource, options: FinishedImageOptions): { canvas: CanvasLike; width: number; height: number; cellPx: number; downscaled: boolean } {
+  const shot = finishedImagePixels(source, options);
   const { width, height } = shot.image;
   const canvas = (options.canvasFactory ?? defaultCanvasFactory())(Math.max(1, width), Math.max(1, height));
   const ctx = canvas.getContext('2d') as Ctx2D | null;

@@ -274,12 +274,16 @@ export async function printTests({ test, eq, seeded }) {
       await video.waitFor({ state: 'detached', timeout: 5000 });
     });
 
-    await test('a garment prints all its pieces, prepared by the worker, once the whole garment is chosen by the arrow keys', async () => {
+    await test('a garment prints all its pieces, prepared by the worker, once the whole garment is chosen by the arrow keys, in every colorway a piece has', async () => {
       await p.evaluate(async () => {
         const core = await window.__quilloraModules.core();
         const palette = [{ key: 1, name: 'Plum', abbrev: 'A', rgb: { r: 120, g: 40, b: 110 }, symbolId: '', order: 0 }];
         const chart = (cols) => core.createPattern({ craft: 'knitStranded', cols, rows: 30, palette });
         const pieces = [{ key: 'back', name: 'Back', pattern: chart(40) }, { key: 'front', name: 'Front', pattern: chart(42) }];
+        // Only the front, not the piece in the editor, has colorways of its own.
+        pieces[1].pattern.extensions['quillora.colorways'] = {
+          version: 1, activeId: 'sea', colorways: [{ id: 'sea', name: 'Sea', colors: {} }, { id: 'moss', name: 'Moss', colors: { 1: { name: 'Fern', abbrev: 'F', rgb: { r: 40, g: 120, b: 40 } } } }],
+        };
         await window.__quilloraCore.documents.createChart({ pattern: pieces[0].pattern, baseName: 'Vest', numbered: false, newPattern: false,
           garment: { id: 'g-print', activePiece: 'back', pieces, extensions: {} } });
       });
@@ -297,6 +301,18 @@ export async function printTests({ test, eq, seeded }) {
       }, piece, { timeout: 20000 });
       eq((await pageTotal()) > piece, true, 'more pages than the piece alone');
       eq(await dialog.locator('[data-print-action="buyerCopies"]').isEnabled(), true, 'copies for buyers of the whole garment');
+      // The garment's colorways are offered by name though the back has none; End picks every colorway, which prints the front again.
+      const garmentPages = await pageTotal();
+      await tabTo('button.ql-print__disclosure');
+      if (await p.evaluate(() => document.activeElement?.getAttribute('aria-expanded')) !== 'true') await p.keyboard.press('Enter');
+      await tabTo('select[data-option="colorway"]');
+      eq(await dialog.getByRole('combobox', { name: 'Colorway' }).count(), 1, 'the colorway picker is named');
+      eq(await p.evaluate(() => [...document.activeElement.options].map((o) => o.textContent)), ["Each piece's colorway in use", 'Sea', 'Moss', 'Every colorway']);
+      await p.keyboard.press('End');
+      await p.waitForFunction((n) => {
+        const m = /^Page \d+ of (\d+)$/.exec(document.querySelector('[data-print-position]')?.textContent ?? '');
+        return m && Number(m[1]) > n;
+      }, garmentPages, { timeout: 20000 });
       await p.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached', timeout: 5000 });
     });

@@ -11,6 +11,7 @@ import { layoutPrintDocument, pickColorways } from '../print-document';
 import type { PrintSettings } from '../print-settings';
 import { colorwaySetNames, joinMirroredSleeves, type PackagePiece, type SleeveWords } from './garment-pieces';
 import { materialTable, packageTotals, type MaterialTable } from './material-table';
+import { numberPackage } from './pack-sample-strips';
 
 export interface GarmentPackageWords extends SleeveWords {
   /** The word before a piece's own hook ("Hook"). */
@@ -73,12 +74,9 @@ export function layoutNumbered(items: readonly (PrintDocumentInput | PrintDocume
   const laid = (item: PrintDocumentInput | PrintDocument): item is PrintDocument => 'pages' in item;
   const first = items.map((item) => (laid(item) ? item : layoutPrintDocument({ ...item, pageOffset: 0 })));
   const kept = items.filter((_, i) => first[i]!.pages.length > 0);
-  const total = pageOffset + totalExtra + first.reduce((n, d) => n + d.pages.length, 0);
-  let offset = pageOffset;
-  return kept.map((item) => {
-    const document = laid(item) ? { ...item, pageOffset: offset, totalPages: total } : layoutPrintDocument({ ...item, pageOffset: offset, totalPages: total });
-    offset += document.pages.length;
-    return document;
+  return numberPackage(first, pageOffset, totalExtra).map((numbered, i) => {
+    const item = kept[i]!;
+    return laid(item) ? numbered : layoutPrintDocument({ ...item, pageOffset: numbered.pageOffset, totalPages: numbered.totalPages });
   });
 }
 
@@ -96,7 +94,6 @@ export const packageOrder = (parts: GarmentPackageParts): PrintDocumentInput[] =
   [parts.front, ...parts.setMaterials, ...parts.pieces, parts.terms].filter((d): d is PrintDocumentInput => d !== null);
 
 interface ColorwayMember {
-  index: number;
   piece: PackagePiece;
   pattern: Pattern;
   /** The colorway's name as the pages give it; empty for a piece with no colorways of its own. */
@@ -121,20 +118,20 @@ function colorwaySets(pieces: readonly PackagePiece[], settings: PrintSettings, 
   const lists = pieces.map((piece) => (piece.colorways && piece.colorways.length > 1 ? piece.colorways : []));
   const byId = choice !== 'all' && choice !== 'active' && lists.some((list) => list.some((c) => c.id === choice));
   const count = choice === 'all' ? Math.max(1, ...lists.map((list) => list.length)) : 1;
-  const plain = (piece: PackagePiece, index: number): ColorwayMember => ({
-    index, piece, pattern: pickColorways(piece.colorways, 'active', piece.pattern)[0]!.pattern, colorwayName: '', once: true,
+  const plain = (piece: PackagePiece): ColorwayMember => ({
+    piece, pattern: pickColorways(piece.colorways, 'active', piece.pattern)[0]!.pattern, colorwayName: '', once: true,
   });
-  if (count === 1 && !byId) return [{ name: null, members: pieces.map(plain) }];
+  if (count === 1 && !byId) return [{ name: null, members: pieces.map((piece) => plain(piece)) }];
   const sets = Array.from({ length: count }, (_, set) => pieces.map((piece, index): ColorwayMember => {
     const list = lists[index]!;
-    if (list.length === 0) return plain(piece, index);
+    if (list.length === 0) return plain(piece);
     const own = choice === 'all' ? list[set] : list.find((c) => c.id === choice);
-    if (own) return { index, piece, pattern: own.pattern, colorwayName: own.name, once: false };
+    if (own) return { piece, pattern: own.pattern, colorwayName: own.name, once: false };
     const inUse = pickColorways(list, 'active', piece.pattern)[0]!;
-    return { index, piece, pattern: inUse.pattern, colorwayName: words.colorwayInUse(inUse.name), once: false };
+    return { piece, pattern: inUse.pattern, colorwayName: words.colorwayInUse(inUse.name), once: false };
   }));
   const names = colorwaySetNames(pieces.flatMap((piece, index) => (lists[index]!.length > 0
-    ? [{ name: piece.name, colorways: sets.map((members) => ({ id: '', name: members[index]!.colorwayName })) }]
+    ? [{ name: piece.name, colorways: sets.map((members) => ({ name: members[index]!.colorwayName })) }]
     : [])));
   return sets.map((members, set) => ({ name: names[set] ?? null, members }));
 }

@@ -59,7 +59,7 @@ export function joinMirroredSleeves(pieces: readonly PackagePiece[], words: Slee
   });
 }
 
-export interface NamedColorway { id: string; name: string }
+export interface NamedColorway { id?: string; name: string }
 
 /**
  * The colorway sets of a package: the n-th colorway of every piece forms

@@ -22,11 +22,15 @@ function blockOf(fonts: PrintFonts, document: PrintDocument, page: ChartPage, ti
   return { document, page, titleLines, width, height };
 }
 
-/** Page numbers as one file: each document after those before it. */
-export function numberPackage(documents: readonly PrintDocument[]): PrintDocument[] {
+/**
+ * Page numbers as one file: each document after those before it, the first
+ * after `pageOffset` pages, the total counting `totalExtra` pages printed
+ * after the package as well.
+ */
+export function numberPackage(documents: readonly PrintDocument[], pageOffset = 0, totalExtra = 0): PrintDocument[] {
   const kept = documents.filter((d) => d.pages.length > 0);
-  const total = kept.reduce((n, d) => n + d.pages.length, 0);
-  let offset = 0;
+  const total = pageOffset + totalExtra + kept.reduce((n, d) => n + d.pages.length, 0);
+  let offset = pageOffset;
   return kept.map((d) => {
     const numbered = { ...d, pageOffset: offset, totalPages: total };
     offset += d.pages.length;

@@ -37,7 +37,8 @@ export class PrintBudget {
   }
 }
 
-const cellsOf = (pattern: Pick<Pattern, 'grid'> | null) => (pattern ? pattern.grid.cols * pattern.grid.rows : 0);
+/** The cells a chart holds, as the budget counts them; none for a piece that could not be read. */
+export const chartCells = (pattern: Pick<Pattern, 'grid'> | null): number => (pattern ? pattern.grid.cols * pattern.grid.rows : 0);
 
 /**
  * The check made before any drafting: the pieces' cells, and their cells
@@ -46,7 +47,7 @@ const cellsOf = (pattern: Pick<Pattern, 'grid'> | null) => (pattern ? pattern.gr
  */
 export function checkPreparationBudget(pieces: readonly (Pick<Pattern, 'grid'> | null)[], sizeCount: number): PrintBudget {
   const budget = new PrintBudget();
-  const cells = pieces.reduce((sum, piece) => sum + cellsOf(piece), 0);
+  const cells = pieces.reduce((sum, piece) => sum + chartCells(piece), 0);
   budget.charge(cells, cells * Math.max(1, sizeCount));
   return budget;
 }

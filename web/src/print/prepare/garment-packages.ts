@@ -9,6 +9,7 @@ import { measurementFields, readPatternMakerRecord, PATTERN_MAKER_KEY, type Draf
 import type { PrintDocument, PrintDocumentInput } from '../print-document';
 import type { PrintTranslator } from '../print-wording';
 import { garmentPackageInputs, gradeSizes, layoutNumbered, packageOrder, sizeGradingCapability, type GarmentPackageWords, type GradingCapability, type PackagePiece } from '../packages';
+import { chartCells } from './budget';
 import { PreparationError } from './errors';
 import { buildSizePackage, cellsOf, pieceIdOf, translatorOf, type DraftedSize } from './size-package';
 import type { PackageContext, PrintPackages } from './packages';
@@ -123,9 +124,8 @@ export class GarmentPackages implements PrintPackages {
       await context.step({ phase: 'layout', done: 0, total: 1 });
       const parts = garmentPackageInputs({ pieces: chosen, title: request.title, settings: request.settings, inputFor, coverPicture: cover, words, makingNotes: request.makingNotes });
       // Every further colorway set lays its pieces out again: those charts are charged before any layout.
-      const area = (p: Pattern) => p.grid.cols * p.grid.rows;
-      const laid = parts.pieces.reduce((n, d) => n + area(d.pattern), 0);
-      context.budget.charge(Math.max(0, laid - chosen.reduce((n, p) => n + area(p.pattern), 0)));
+      const laid = parts.pieces.reduce((n, d) => n + chartCells(d.pattern), 0);
+      context.budget.charge(Math.max(0, laid - chosen.reduce((n, p) => n + chartCells(p.pattern), 0)));
       const documents = layoutNumbered(packageOrder(parts));
       await context.step({ phase: 'layout', done: 1, total: 1 });
       return result(documents, null, null);

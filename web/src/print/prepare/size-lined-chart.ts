@@ -6,6 +6,7 @@
 import { noStitchOf, type Pattern } from '../../core';
 import type { PrintSizeLine } from '../paint-size-lines';
 import { sizeLinesFor, type SizeArea, type SizeSpan } from '../packages';
+import { chartCells } from './budget';
 
 /** The cells a piece covers in its own chart: runs of stitched cells, row by row from the top. */
 export function coveredSpans(pattern: Pattern): SizeSpan[] {
@@ -32,8 +33,7 @@ export function coveredSpans(pattern: Pattern): SizeSpan[] {
  */
 export function sizeLinedChart<T extends { size: string; pattern: Pattern }>(own: readonly T[]): { base: T; lines: PrintSizeLine[] } | null {
   if (own.length < 2) return null;
-  const area = (p: Pattern) => p.grid.cols * p.grid.rows;
-  const base = own.reduce((a, b) => (area(b.pattern) > area(a.pattern) ? b : a));
+  const base = own.reduce((a, b) => (chartCells(b.pattern) > chartCells(a.pattern) ? b : a));
   const { cols, rows } = base.pattern.grid;
   const fromBottom = base.pattern.instructions.rowNumbering === 'bottomUp';
   const areas: SizeArea[] = [];
