@@ -243,7 +243,8 @@ export class MoveFloat extends EditorFloat {
         doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clearColorOf(doc.pattern, doc.activeLayerId)));
         this.lifted = this.landed(this.lifted);
       }
-      doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+      // The lift's mask, shared: the document cuts it to the chart only if someone reads it.
+      doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
       this.show();
       return;
     }
@@ -264,7 +265,7 @@ export class MoveFloat extends EditorFloat {
         if (left.length) doc.execute(setCells(left, clear));
       }
     }
-    doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+    doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
   }
 
   /**
@@ -544,14 +545,17 @@ export class PieceFloat extends EditorFloat {
   }
 
   protected render(): void {
-    if (this.plain) {
-      // The squares the paste will select, as it selects them.
-      const b = this.shaped;
-      const { cols, rows } = this.ctl.doc.pattern.grid;
-      const sel = normalizeSelection({ ...this.position, cols: b.cols, rows: b.rows, mask: this.plainShapeOf().mask }, cols, rows);
-      this.ctl.doc.setSelection(isEmptySelection(sel) ? null : sel);
-    }
+    // The squares the paste will select, as it selects them: the shape's mask, cut to the chart only when read.
+    const sel = this.shownSelection();
+    if (sel) this.ctl.doc.setSelectionUncut(sel);
     this.show();
+  }
+
+  /** On the current layer: the squares the paste will select, where the piece floats now, not cut to the chart (the renderer cuts it as it draws). */
+  shownSelection(): Selection | null {
+    if (!this.plain || this.ended) return null;
+    const b = this.shaped;
+    return { ...this.position, cols: b.cols, rows: b.rows, mask: this.plainShapeOf().mask };
   }
 
   /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled). */
