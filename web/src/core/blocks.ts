@@ -80,17 +80,27 @@ function keysIn(cells: Uint16Array): Uint8Array {
   return seen;
 }
 
-function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
+/**
+ * The selected squares as a block. `withOrigins` false leaves `origins`
+ * empty: only lettering that follows moved squares reads where each came
+ * from, and a whole chart's origins are 16 MB.
+ */
+function liftBlock(pattern: Pattern, sel: Selection, withOrigins = true): LiftedBlock {
   const { cols } = pattern.grid;
   const n = sel.cols * sel.rows;
   const cells = new Uint16Array(n);
-  const origins = new Int32Array(n);
+  const origins = new Int32Array(withOrigins ? n : 0);
   const mask = sel.mask;
+  const source = pattern.cells;
   for (let r = 0; r < sel.rows; r++) {
     const k0 = r * sel.cols;
     const i0 = (sel.row + r) * cols + sel.col;
     // The row's squares in one copy, then the unselected ones emptied.
-    cells.set(pattern.cells.subarray(i0, i0 + sel.cols), k0);
+    cells.set(source.subarray(i0, i0 + sel.cols), k0);
+    if (!withOrigins) {
+      for (let k = k0; k < k0 + sel.cols; k++) if (!mask[k]) cells[k] = 0;
+      continue;
+    }
     for (let c = 0; c < sel.cols; c++) {
       if (mask[k0 + c]) origins[k0 + c] = i0 + c;
       else {
@@ -99,7 +109,8 @@ function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
       }
     }
   }
-  return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask.slice(), palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
+  // The mask shared: every caller lifts a selection it has just cut to the chart, a copy of its own.
+  return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask, palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
 }
 
 /** The non-zero squares of one stitch layer (of the chart, without layers) over their bounding rectangle. */
@@ -433,11 +444,14 @@ function followLettering(
 
 const layerOf = (context: EditContext): string => context.activeLayerId?.() ?? DEFAULT_LAYER_ID;
 
+/** Whether the chart has lettering that follows moved squares (which needs where each came from). */
+const followsSquares = (pattern: Pattern): boolean => letteringMarksOf(pattern) !== null || letteringRecordsOf(pattern).length > 0;
+
 /** Places a lifted block, clearing its source unless copying; selection and lettering follow. */
 function placeLifted(state: EditState, context: EditContext, lifted: LiftedBlock, sel: Selection, col: number, row: number, copying: boolean, transparentEmpty: boolean, select: boolean): ChangeRecord | null {
   const { pattern } = state;
   // What the moved squares covered, square by square: only lettering that follows them needs it.
-  const follows = letteringMarksOf(pattern) !== null || letteringRecordsOf(pattern).length > 0;
+  const follows = followsSquares(pattern);
   const covered = follows ? new Map<number, number>() : undefined;
   const placed = placeBlock(pattern, lifted, col, row, copying ? null : sel, transparentEmpty, covered);
   const lettering = placed.changes && covered ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
@@ -467,7 +481,7 @@ export function moveSelection(selection: Selection, dx: number, dy: number, opti
     const { cols, rows } = state.pattern.grid;
     const sel = normalizeSelection(selection, cols, rows);
     if (isEmptySelection(sel) || (dx === 0 && dy === 0 && !copying)) return null;
-    const lifted = liftBlock(state.pattern, sel);
+    const lifted = liftBlock(state.pattern, sel, followsSquares(state.pattern));
     return placeLifted(state, context, lifted, sel, sel.col + dx, sel.row + dy, copying, options.transparentEmpty ?? false, options.select ?? true);
   });
 }
