@@ -29,6 +29,7 @@ import {
   BACKGROUND_NAME,
   LayerStack,
   commitStack,
+  composites,
   layerStackOf,
   resolveActiveLayer,
   type Layer,
@@ -240,7 +241,8 @@ function gainedSquares(record: ChangeRecord): RunValuesChange | null {
 function repaint(state: EditState, stack: LayerStack, layerId: string, inner: ChangeRecord, dirty: Rect, undoing: boolean): void {
   const gained = gainedSquares(inner);
   const target = state.pattern.cells;
-  if (!gained) stack.compositeInto(target, dirty);
+  const layer = stack.get(layerId);
+  if (!gained || !layer || !composites(layer)) stack.compositeInto(target, dirty);
   else if (undoing) stack.compositeRuns(target, gained.runs);
   else {
     // The state's cells are the flattened chart's here.
