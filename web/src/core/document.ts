@@ -85,6 +85,8 @@ function unwrapSquareless(record: ChangeRecord): ChangeRecord {
 class DocumentState implements EditState {
   private cut: Selection | null = null;
   private uncut: { selection: Selection; cols: number; rows: number; bounds?: Rect | null } | null = null;
+  /** Counts the selections set (each a new one to anyone comparing them), read without cutting. */
+  revision = 0;
 
   constructor(public pattern: Pattern) {}
 
@@ -98,12 +100,14 @@ class DocumentState implements EditState {
     return this.cut;
   }
   set selection(value: Selection | null) {
+    if (this.uncut || value !== this.cut) this.revision++;
     this.uncut = null;
     this.cut = value;
   }
 
   setUncut(selection: Selection, bounds: Rect): void {
     const { cols, rows } = this.pattern.grid;
+    this.revision++;
     this.cut = null;
     this.uncut = { selection, cols, rows, bounds };
   }
@@ -179,6 +183,10 @@ export class ChartDocument {
   }
   get selection(): Selection | null {
     return this.state.selection;
+  }
+  /** Changes whenever another selection is set (the same one read twice keeps it), without cutting a selection set uncut. */
+  get selectionRevision(): number {
+    return this.state.revision;
   }
   /** The selection's rectangle on the chart (null when nothing is selected), without cutting a selection set uncut. */
   get selectionBounds(): Rect | null {

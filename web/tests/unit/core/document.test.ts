@@ -201,8 +201,13 @@ describe('a selection set uncut (a float moving it) and read later', () => {
 
   it('an edit reads the selection cut to the chart it was set on, and a later selection replaces it', () => {
     const doc = new ChartDocument(smallChart({ cols: 6, rows: 5 }));
+    const first = doc.selectionRevision;
     doc.setSelectionUncut({ ...shape, col: 4, row: 3 });
+    // Another selection is told by the count, which reading it (cutting it) leaves alone.
+    const set = doc.selectionRevision;
+    expect(set).not.toBe(first);
     doc.execute(setCells([0], 3));
+    expect(doc.selectionRevision).toBe(set);
     expect(doc.selection).toEqual({ col: 4, row: 4, cols: 2, rows: 1, mask: Uint8Array.from([1, 1]) });
     doc.setSelection(null);
     expect([doc.selection, doc.selectionBounds]).toEqual([null, null]);
