@@ -217,6 +217,8 @@ run(async () => {
     const s = stats(moves);
     report(`move of the floating 2000 × 2000 piece a square, to painted: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} moves; longest frame ${f1(longest)} ms (ratio ${f2(s.median / idleFrame)}× the idle frame)`);
   }
+  // Placing writes the piece into its own new layer, once; undo takes that step back.
+  await whole('placing the pasted piece', () => ctl.placeFloat());
   await whole('undo of the paste', () => core.registry.execute('edit.undo'));
   ctl.escape();
   // A selection of the whole chart lifted with the select tool and moved by arrows: the first move takes the squares

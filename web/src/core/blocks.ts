@@ -5,6 +5,7 @@
  */
 import {
   PaletteListChange,
+  RunValuesChange,
   writeRect,
   SelectionChange,
   combineChanges,
@@ -32,6 +33,7 @@ import {
 import type { PaletteEntry, Pattern } from './model';
 import { chartLimits, nextAbbreviation, validatePalette } from './pattern';
 import { clipRect, isEmptyRect, unionRect, type Rect } from './rect';
+import { SquareRuns } from './region';
 import { isEmptySelection, normalizeSelection, type Selection } from './selection';
 
 export interface ChartBlock {
@@ -78,17 +80,27 @@ function keysIn(cells: Uint16Array): Uint8Array {
   return seen;
 }
 
-function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
+/**
+ * The selected squares as a block. `withOrigins` false leaves `origins`
+ * empty: only lettering that follows moved squares reads where each came
+ * from, and a whole chart's origins are 16 MB.
+ */
+function liftBlock(pattern: Pattern, sel: Selection, withOrigins = true): LiftedBlock {
   const { cols } = pattern.grid;
   const n = sel.cols * sel.rows;
   const cells = new Uint16Array(n);
-  const origins = new Int32Array(n);
+  const origins = new Int32Array(withOrigins ? n : 0);
   const mask = sel.mask;
+  const source = pattern.cells;
   for (let r = 0; r < sel.rows; r++) {
     const k0 = r * sel.cols;
     const i0 = (sel.row + r) * cols + sel.col;
     // The row's squares in one copy, then the unselected ones emptied.
-    cells.set(pattern.cells.subarray(i0, i0 + sel.cols), k0);
+    cells.set(source.subarray(i0, i0 + sel.cols), k0);
+    if (!withOrigins) {
+      for (let k = k0; k < k0 + sel.cols; k++) if (!mask[k]) cells[k] = 0;
+      continue;
+    }
     for (let c = 0; c < sel.cols; c++) {
       if (mask[k0 + c]) origins[k0 + c] = i0 + c;
       else {
@@ -97,7 +109,8 @@ function liftBlock(pattern: Pattern, sel: Selection): LiftedBlock {
       }
     }
   }
-  return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask.slice(), palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
+  // The mask shared: every caller lifts a selection it has just cut to the chart, a copy of its own.
+  return { cols: sel.cols, rows: sel.rows, cells, mask: sel.mask, palette: [], origins, origin: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows } };
 }
 
 /** The non-zero squares of one stitch layer (of the chart, without layers) over their bounding rectangle. */
@@ -431,11 +444,14 @@ function followLettering(
 
 const layerOf = (context: EditContext): string => context.activeLayerId?.() ?? DEFAULT_LAYER_ID;
 
+/** Whether the chart has lettering that follows moved squares (which needs where each came from). */
+const followsSquares = (pattern: Pattern): boolean => letteringMarksOf(pattern) !== null || letteringRecordsOf(pattern).length > 0;
+
 /** Places a lifted block, clearing its source unless copying; selection and lettering follow. */
 function placeLifted(state: EditState, context: EditContext, lifted: LiftedBlock, sel: Selection, col: number, row: number, copying: boolean, transparentEmpty: boolean, select: boolean): ChangeRecord | null {
   const { pattern } = state;
   // What the moved squares covered, square by square: only lettering that follows them needs it.
-  const follows = letteringMarksOf(pattern) !== null || letteringRecordsOf(pattern).length > 0;
+  const follows = followsSquares(pattern);
   const covered = follows ? new Map<number, number>() : undefined;
   const placed = placeBlock(pattern, lifted, col, row, copying ? null : sel, transparentEmpty, covered);
   const lettering = placed.changes && covered ? followLettering(pattern, layerOf(context), lifted, col, row, copying, covered) : null;
@@ -465,7 +481,7 @@ export function moveSelection(selection: Selection, dx: number, dy: number, opti
     const { cols, rows } = state.pattern.grid;
     const sel = normalizeSelection(selection, cols, rows);
     if (isEmptySelection(sel) || (dx === 0 && dy === 0 && !copying)) return null;
-    const lifted = liftBlock(state.pattern, sel);
+    const lifted = liftBlock(state.pattern, sel, followsSquares(state.pattern));
     return placeLifted(state, context, lifted, sel, sel.col + dx, sel.row + dy, copying, options.transparentEmpty ?? false, options.select ?? true);
   });
 }
@@ -644,17 +660,131 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     // Key by key through a table: unknown keys and 0 land as 0.
     const toKey = new Uint16Array(0x10000);
     for (const [from, to] of keyMap) if (from > 0 && from < 0x10000) toKey[from] = to;
-    const source = block.cells;
-    const mapped = new Uint16Array(source.length);
-    for (let i = 0; i < mapped.length; i++) mapped[i] = toKey[source[i]!]!;
     let paletteChange: ChangeRecord | null = null;
     if (added.length) {
       paletteChange = new PaletteListChange(pattern.palette, [...pattern.palette, ...added]);
       paletteChange.reapply(state);
     }
-    const placed = placeBlock(pattern, { ...block, cells: mapped }, at.col, at.row, null, options.transparentEmpty ?? false);
-    const selection = (options.select ?? true) ? selectionChange(state, placed.mask) : null;
+    const select = options.select ?? true;
+    // Over empty squares (a pasted piece placed on a layer of its own) whatever the block
+    // holds lands as it is, so it is written straight in, key by key.
+    const placed = landsOnEmpty(pattern, block, at.col, at.row)
+      ? placeOnEmpty(pattern, block, toKey, at.col, at.row, select)
+      : placeBlock(pattern, { ...block, cells: mapKeys(block.cells, toKey) }, at.col, at.row, null, options.transparentEmpty ?? false);
+    const selection = select ? selectionChange(state, placed.mask) : null;
     return combineChanges([paletteChange, placed.changes, selection]);
   });
+}
+
+function mapKeys(source: Uint16Array, toKey: Uint16Array): Uint16Array {
+  const mapped = new Uint16Array(source.length);
+  for (let i = 0; i < mapped.length; i++) mapped[i] = toKey[source[i]!]!;
+  return mapped;
+}
+
+/** The part of a block at (col, row) that lands on the grid, in chart squares; null when none does. */
+function landing(pattern: Pattern, block: ChartBlock, col: number, row: number): Rect | null {
+  const area = clipRect({ col, row, cols: block.cols, rows: block.rows }, pattern.grid.cols, pattern.grid.rows);
+  return isEmptyRect(area) ? null : area;
+}
+
+/** Whether every square the block lands on is empty. */
+function landsOnEmpty(pattern: Pattern, block: ChartBlock, col: number, row: number): boolean {
+  const area = landing(pattern, block, col, row);
+  if (!area) return false;
+  const { cells } = pattern;
+  const { cols } = pattern.grid;
+  // Read two squares at a time where the array lines up for it.
+  const pairs = cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  const full = area.cols === cols;
+  for (let r = area.row; r < area.row + (full ? 1 : area.rows); r++) {
+    let i = r * cols + area.col;
+    const end = full ? (area.row + area.rows) * cols : i + area.cols;
+    if (pairs) {
+      if (i % 2 === 1 && cells[i++] !== 0) return false;
+      const wordEnd = end >> 1;
+      for (let w = i >> 1; w < wordEnd; w++) if (pairs[w] !== 0) return false;
+      i = Math.max(i, wordEnd * 2);
+    }
+    for (; i < end; i++) if (cells[i] !== 0) return false;
+  }
+  return true;
+}
+
+/**
+ * Writes a block over squares that are all empty, mapping its keys as it
+ * goes: with nothing there to keep, only its non-zero squares change, each
+ * from 0, so the record keeps their new values alone. The selection (the
+ * block's squares on the grid) is made only when asked for.
+ */
+function placeOnEmpty(pattern: Pattern, block: ChartBlock, toKey: Uint16Array, col: number, row: number, select: boolean): Placement {
+  const area = landing(pattern, block, col, row)!;
+  const { cols, rows } = pattern.grid;
+  const { cells } = pattern;
+  const { cells: source, mask } = block;
+  const written = new SquareRuns(cols, rows);
+  // Kept by the history: the new value of every square written, in run order.
+  let values = new Uint16Array(area.cols * area.rows);
+  let n = 0;
+  let first = -1;
+  let differ = 0;
+  // The block's columns [c0, c1) land on the grid.
+  const c0 = area.col - col, c1 = c0 + area.cols;
+  for (let y = area.row; y < area.row + area.rows; y++) {
+    const k0 = (y - row) * block.cols;
+    const shift = y * cols + col - k0;
+    let k = k0 + c0;
+    const end = k0 + c1;
+    if (!mask) {
+      // The row's keys mapped in one go; with no empty square among them it lands as one run.
+      let empty = 0;
+      const f = toKey[source[k]!]!;
+      let rowDiffer = 0;
+      for (let j = k; j < end; j++) {
+        const v = toKey[source[j]!]!;
+        values[n + j - k] = v;
+        empty |= v === 0 ? 1 : 0;
+        rowDiffer |= v ^ f;
+      }
+      if (empty === 0) {
+        if (first < 0) first = f;
+        differ |= rowDiffer | (f ^ first);
+        cells.set(values.subarray(n, n + end - k), k + shift);
+        written.add(k + shift, end + shift);
+        n += end - k;
+        continue;
+      }
+    }
+    while (k < end) {
+      let v = toKey[source[k]!]!;
+      if (v === 0 || (mask && mask[k] !== 1)) {
+        k++;
+        continue;
+      }
+      const start = k;
+      if (first < 0) first = v;
+      do {
+        values[n++] = v;
+        cells[k + shift] = v;
+        differ |= v ^ first;
+        k++;
+      } while (k < end && (v = toKey[source[k]!]!) !== 0 && (!mask || mask[k] === 1));
+      written.add(start + shift, k + shift);
+    }
+  }
+  let sel: Selection | null = null;
+  if (select) {
+    const selMask = new Uint8Array(block.cols * block.rows);
+    for (let r = area.row - row; r < area.row - row + area.rows; r++) {
+      const k0 = r * block.cols;
+      if (mask) selMask.set(mask.subarray(k0 + c0, k0 + c1), k0 + c0);
+      else selMask.fill(1, k0 + c0, k0 + c1);
+    }
+    const normal = normalizeSelection({ col, row, cols: block.cols, rows: block.rows, mask: selMask }, cols, rows);
+    sel = isEmptySelection(normal) ? null : normal;
+  }
+  if (n === 0) return { changes: null, mask: sel };
+  if (n < values.length) values = values.slice(0, n);
+  return { changes: new RunValuesChange(written.pairs(), 0, differ === 0 ? first : values, cols, written.bounds()), mask: sel };
 }
 

@@ -23,7 +23,8 @@ import { backstitchOf, fractionalOf } from './object-stitches';
 import { chartLimits, highestKey } from './pattern';
 import { keepPackedCells, type PackedCellsKeeper } from './packed-cells';
 import { NoStitchGuardChange, applyRouted, cellsWrittenBy, leafRecords } from './routing';
-import { isEmptySelection, normalizeSelection, type Selection } from './selection';
+import { checkSelection, cutBounds, isEmptySelection, normalizeSelection, type Selection } from './selection';
+import type { Rect } from './rect';
 
 export type EditPhase = 'do' | 'undo' | 'redo';
 export type HookPhase = EditPhase | 'revert';
@@ -75,8 +76,53 @@ function unwrapSquareless(record: ChangeRecord): ChangeRecord {
   return record;
 }
 
+/**
+ * The chart and its selection, as edits see them. A selection handed over
+ * uncut (a float's, moved partly off the chart at every step) is cut to the
+ * grid it was set on when first read, so a move copies no mask; its bounds
+ * are found without cutting.
+ */
+class DocumentState implements EditState {
+  private cut: Selection | null = null;
+  private uncut: { selection: Selection; cols: number; rows: number; bounds?: Rect | null } | null = null;
+  /** Counts the selections set (each a new one to anyone comparing them), read without cutting. */
+  revision = 0;
+
+  constructor(public pattern: Pattern) {}
+
+  get selection(): Selection | null {
+    const u = this.uncut;
+    if (u) {
+      this.uncut = null;
+      const next = normalizeSelection(u.selection, u.cols, u.rows);
+      this.cut = isEmptySelection(next) ? null : next;
+    }
+    return this.cut;
+  }
+  set selection(value: Selection | null) {
+    if (this.uncut || value !== this.cut) this.revision++;
+    this.uncut = null;
+    this.cut = value;
+  }
+
+  setUncut(selection: Selection, bounds: Rect): void {
+    const { cols, rows } = this.pattern.grid;
+    this.revision++;
+    this.cut = null;
+    this.uncut = { selection, cols, rows, bounds };
+  }
+
+  /** The selection's rectangle on the chart, or null when nothing is selected. */
+  bounds(): Rect | null {
+    const u = this.uncut;
+    if (u) return u.bounds === undefined ? (u.bounds = cutBounds(u.selection, u.cols, u.rows)) : u.bounds;
+    const s = this.cut;
+    return s && !isEmptySelection(s) ? { col: s.col, row: s.row, cols: s.cols, rows: s.rows } : null;
+  }
+}
+
 export class ChartDocument {
-  private readonly state: EditState;
+  private readonly state: DocumentState;
   private readOnlyFlag: boolean;
   private freezes = 0;
   private entries: HistoryEntry[] = [];
@@ -108,7 +154,7 @@ export class ChartDocument {
   private readonly packed: PackedCellsKeeper;
 
   constructor(pattern: Pattern, options: ChartDocumentOptions = {}) {
-    this.state = { pattern, selection: null };
+    this.state = new DocumentState(pattern);
     this.readOnlyFlag = options.readOnly ?? false;
     this.maxHistory = options.maxHistory !== undefined && options.maxHistory >= 0 ? Math.floor(options.maxHistory) : Infinity;
     this.maxLayers = layerLimit(options.maxLayers);
@@ -137,6 +183,14 @@ export class ChartDocument {
   }
   get selection(): Selection | null {
     return this.state.selection;
+  }
+  /** Changes whenever another selection is set (the same one read twice keeps it), without cutting a selection set uncut. */
+  get selectionRevision(): number {
+    return this.state.revision;
+  }
+  /** The selection's rectangle on the chart (null when nothing is selected), without cutting a selection set uncut. */
+  get selectionBounds(): Rect | null {
+    return this.state.bounds();
   }
   /** How many squares of the chart hold a colour (0: the empty squares). */
   colorCount(key: number): number {
@@ -432,8 +486,27 @@ export class ChartDocument {
     const next = selection ? normalizeSelection(selection, cols, rows) : null;
     // Normalizing always makes a mask of its own, so the caller's is never kept.
     const value = next && !isEmptySelection(next) ? next : null;
-    if (value === null && this.state.selection === null) return;
+    if (value === null && this.state.bounds() === null) return;
     this.state.selection = value;
+    this.emit([{ kind: 'selection' }]);
+  }
+
+  /**
+   * Sets a selection as it stands, cut to the chart only when someone reads
+   * it: for a float that moves its selection at every step. The caller hands
+   * the mask over and never changes it.
+   */
+  setSelectionUncut(selection: Selection): void {
+    this.checkNotFrozen();
+    this.endMergeGroup();
+    checkSelection(selection);
+    const { cols, rows } = this.state.pattern.grid;
+    const bounds = cutBounds(selection, cols, rows);
+    if (bounds === null) {
+      this.setSelection(null);
+      return;
+    }
+    this.state.setUncut(selection, bounds);
     this.emit([{ kind: 'selection' }]);
   }
 

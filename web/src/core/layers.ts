@@ -345,6 +345,11 @@ export class LayerStack implements LiveSource {
     this.paintRuns(this.layers, target, runs);
   }
 
+  /** Paints what the compositing layers above the given one show over the squares of the runs (left as they are where none shows a colour). */
+  paintAbove(layerId: string, target: Uint16Array, runs: Uint32Array): void {
+    this.paintRuns(this.layers.slice(this.indexOf(layerId) + 1), target, runs);
+  }
+
   /**
    * What the compositing layers above the given one show on the squares of
    * the runs (0 where none shows a colour), one value per square of the runs

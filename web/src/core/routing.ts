@@ -29,6 +29,7 @@ import {
   BACKGROUND_NAME,
   LayerStack,
   commitStack,
+  composites,
   layerStackOf,
   resolveActiveLayer,
   type Layer,
@@ -191,7 +192,7 @@ export class LayerCellsChange implements ChangeRecord {
     stack.touch();
     const inner = this.inner;
     if (!(inner instanceof RunsChange)) {
-      stack.compositeInto(state.pattern.cells, this.dirty);
+      repaint(state, stack, this.layerId, inner, this.dirty, undoing);
       return;
     }
     const shown = undoing ? inner.shownBefore : inner.newValue !== 0 ? inner.newValue : null;
@@ -215,6 +216,41 @@ export class LayerCellsChange implements ChangeRecord {
   }
 }
 
+/**
+ * Squares a layer gained where it held nothing (a paste onto an empty layer):
+ * one record of runs whose old values were all 0, beside records that write
+ * no squares; null for anything else.
+ */
+function gainedSquares(record: ChangeRecord): RunValuesChange | null {
+  let gained: RunValuesChange | null = null;
+  for (const leaf of leafRecords(record)) {
+    if (leaf instanceof SelectionChange || leaf instanceof PaletteListChange) continue;
+    if (gained || !(leaf instanceof RunValuesChange) || leaf instanceof RunsChange || leaf.oldValues !== 0) return null;
+    gained = leaf;
+  }
+  return gained;
+}
+
+/**
+ * Paints the flattened chart again after a record ran on a layer's cells. A
+ * layer that gained squares where it held nothing shows them unless a layer
+ * above does, so they are written and the layers above painted over them,
+ * square by square of the runs; taking them back repaints only those squares.
+ * Anything else is composited again over its rectangle.
+ */
+function repaint(state: EditState, stack: LayerStack, layerId: string, inner: ChangeRecord, dirty: Rect, undoing: boolean): void {
+  const gained = gainedSquares(inner);
+  const target = state.pattern.cells;
+  const layer = stack.get(layerId);
+  if (!gained || !layer || !composites(layer)) stack.compositeInto(target, dirty);
+  else if (undoing) stack.compositeRuns(target, gained.runs);
+  else {
+    // The state's cells are the flattened chart's here.
+    gained.reapply(state);
+    stack.paintAbove(layerId, target, gained.runs);
+  }
+}
+
 /** Runs an edit on a layer's cells and wraps its record. */
 function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run: (s: EditState) => ChangeRecord | null): LayerCellsChange | null {
   const layer = stack.get(layerId) as StitchLayer;
@@ -222,7 +258,7 @@ function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run:
   if (!inner) return null;
   const change = new LayerCellsChange(layerId, inner);
   stack.touch();
-  stack.compositeInto(state.pattern.cells, change.dirty);
+  repaint(state, stack, layerId, inner, change.dirty, false);
   return change;
 }
 

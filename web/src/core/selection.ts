@@ -120,6 +120,30 @@ export function normalizeSelection(sel: Selection, cols: number, rows: number): 
   return trimSelection({ ...clip, mask });
 }
 
+/**
+ * The rectangle `normalizeSelection` would give (null for none), found
+ * without copying the mask: the part on the grid, trimmed to its selected
+ * squares. A row costs two short scans from its ends.
+ */
+export function cutBounds(sel: Selection, cols: number, rows: number): Rect | null {
+  const clip = clipRect(sel, cols, rows);
+  if (isEmptyRect(clip)) return null;
+  let minC = clip.cols, maxC = -1, minR = -1, maxR = -1;
+  for (let r = 0; r < clip.rows; r++) {
+    const base = (r + clip.row - sel.row) * sel.cols + (clip.col - sel.col);
+    let first = 0;
+    while (first < clip.cols && !sel.mask[base + first]) first++;
+    if (first === clip.cols) continue;
+    let last = clip.cols - 1;
+    while (last > first && !sel.mask[base + last]) last--;
+    if (minR < 0) minR = r;
+    maxR = r;
+    if (first < minC) minC = first;
+    if (last > maxC) maxC = last;
+  }
+  return minR < 0 ? null : { col: clip.col + minC, row: clip.row + minR, cols: maxC - minC + 1, rows: maxR - minR + 1 };
+}
+
 export function offsetSelection(sel: Selection, dc: number, dr: number): Selection {
   return { ...sel, col: sel.col + dc, row: sel.row + dr, mask: sel.mask };
 }

@@ -11,7 +11,6 @@ import { ChartRenderer } from '../render';
 import { bindEditorCommands, runEditorCommand, type EditorRegistry } from './commands/command-binding';
 import { editorLayout, sidePanelShown, toggleSidePanel, UNMEASURED, type PanelForm } from './layout';
 import { FloatBar, HighlightPill, hostNode, ReadOnlyBanner, RowGutterView, ShowPanelButton, TinySquaresNotice, ZoomControl } from './canvas/CanvasSurroundings';
-import { isEmptySelection } from '../core';
 import { isCommandEnabled } from '../commands';
 import { AddColorPopover } from './panels/AddColorPopover';
 import { OffChartSquares, PieceBar } from './canvas/PieceBar';
@@ -160,7 +159,7 @@ export function ChartEditor(props: ChartEditorProps) {
   // As an overlay, the side panel opens by itself when a selection or a floating piece comes into being.
   const revision = useDocumentRevision(doc);
   const floating = useUiState(ctl.store, (s) => s.floating);
-  const hasSelection = floating !== null || (!!doc.selection && !isEmptySelection(doc.selection));
+  const hasSelection = floating !== null || doc.selectionBounds !== null;
   const hadSelection = useRef(hasSelection);
   useEffect(() => {
     if (hasSelection && !hadSelection.current && layout.form === 'overlay') ctl.store.set({ inspectorOpen: true });

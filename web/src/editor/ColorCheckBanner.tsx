@@ -7,7 +7,6 @@ import { useSyncExternalStore } from 'react';
 import type { EditorController } from './canvas/controller';
 import { colorCheckOf, setColorLens, toggleShowPair } from './color-check-state';
 import { useSelectionTick } from './panels/SelectionPanel';
-import { isEmptySelection } from '../core';
 import './color-check-banner.css';
 
 export function ColorCheckBanner({ ctl }: { ctl: EditorController }) {
@@ -15,8 +14,7 @@ export function ColorCheckBanner({ ctl }: { ctl: EditorController }) {
   const view = useSyncExternalStore(state.subscribe, state.get);
   useSelectionTick(ctl, true);
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
-  const selection = ctl.doc.selection;
-  const showing = view.showing && !(selection && !isEmptySelection(selection)) ? view.showing : null;
+  const showing = view.showing && ctl.doc.selectionBounds === null ? view.showing : null;
   if (view.lens === 'normal' && !showing) return null;
   return (
     <div className="ql-lens">

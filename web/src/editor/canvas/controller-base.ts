@@ -516,13 +516,13 @@ export abstract class ControllerBase {
     if (square || key) colorUnderPointer = { key, count: key ? this.doc.colorCount(key) : 0 };
     const size = this.renderer?.cellScreenSize();
     const side = size ? Math.min(size.width, size.height) : 0;
-    const sel = this.doc.selection;
+    const sel = this.doc.selectionBounds;
     const status: EditorStatus = {
       toolId: s.tool,
       cursor: square ? { row: shownRowNumber(numbering, rows, square.row), col: shownColumnNumber(numbering, cols, square.col) } : null,
       colorUnderPointer,
       zoomPercent: Math.round((side / HUNDRED_PERCENT_PX) * 100),
-      selection: sel && !isEmptySelection(sel) ? { cols: sel.cols, rows: sel.rows } : null,
+      selection: sel ? { cols: sel.cols, rows: sel.rows } : null,
       blockPx: Math.round(side * 10) / 10,
     };
     if (s.mirror !== 'off') status.mirror = s.mirror;

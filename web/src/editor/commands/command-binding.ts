@@ -33,9 +33,10 @@ export function bindEditorCommands(ctl: EditorController, registry: EditorRegist
   // A lifted selection moving changes only where the selection is, at every step of a drag or an arrow:
   // no command's state follows that, and refreshing them all (every menu and bar built again) costs far
   // more than the move, so such a change refreshes nothing; the selection appearing or going still does.
-  let selected = ctl.doc.selection !== null;
+  // Asked by bounds: a moved selection is cut to the chart only when someone needs its squares.
+  let selected = ctl.doc.selectionBounds !== null;
   const stopDoc = ctl.doc.subscribe((notices) => {
-    const now = ctl.doc.selection !== null;
+    const now = ctl.doc.selectionBounds !== null;
     const moving = now === selected && ctl.store.get().floating === 'move' && notices.every((n) => n.kind === 'selection');
     selected = now;
     if (!moving) refresh();

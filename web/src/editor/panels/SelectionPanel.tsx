@@ -4,7 +4,7 @@
  * the colours found inside it.
  */
 import { useEffect, useRef, useState } from 'react';
-import { isEmptySelection, paletteEntry } from '../../core';
+import { paletteEntry } from '../../core';
 import type { EditorController } from '../canvas/controller';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { actionEnabled, colorsInArea, SELECTION_GRID, SELECTION_LIST, shownActions, type AreaColor, type SelectionAction } from './selection-panel';
@@ -27,10 +27,10 @@ export interface SelectionPanelProps {
 export function useSelectionTick(ctl: EditorController, quietWhileMoving = false): number {
   const [tick, setTick] = useState(0);
   useEffect(() => {
-    let present = !isEmptySelection(ctl.doc.selection);
+    let present = ctl.doc.selectionBounds !== null;
     return ctl.doc.subscribe((notices) => {
       if (!notices.some((n) => n.kind === 'selection')) return;
-      const now = !isEmptySelection(ctl.doc.selection);
+      const now = ctl.doc.selectionBounds !== null;
       const same = now === present;
       present = now;
       if (quietWhileMoving && same && ctl.store.get().floating === 'move') return;

@@ -187,11 +187,12 @@ export const closeLinesTool: ToolUnit = {
       cancelCloseLines(host);
       return true;
     });
-    let selection = host.doc.selection;
+    // Told apart by the document's count of selections set: a moving float's selection is not cut to be compared.
+    let selection = host.doc.selectionRevision;
     let layer = host.doc.activeLayerId;
     host.hooks.notices.push((notices) => {
       const review = reviewOf(host);
-      const selectionNow = host.doc.selection;
+      const selectionNow = host.doc.selectionRevision;
       const layerNow = host.doc.activeLayerId;
       const selectionMoved = selectionNow !== selection;
       const layerMoved = layerNow !== layer;

@@ -134,9 +134,13 @@ function layersAbove(pattern: Pattern, layerId: string | null): Uint16Array[] {
   return cells;
 }
 
+/** Whether a selection's rectangle lies wholly on the grid (its mask then needs no cutting to be read square by square). */
+const onGrid = (sel: Selection, cols: number, rows: number): boolean =>
+  sel.col >= 0 && sel.row >= 0 && sel.col + sel.cols <= cols && sel.row + sel.rows <= rows;
+
 /** The selected squares on the chart as runs ([start, end) index pairs, row by row). */
 function selectionRuns(selection: Selection, cols: number, rows: number): Uint32Array {
-  const sel = normalizeSelection(selection, cols, rows);
+  const sel = onGrid(selection, cols, rows) ? selection : normalizeSelection(selection, cols, rows);
   const runs: number[] = [];
   for (let r = 0; r < sel.rows; r++) {
     const k0 = r * sel.cols, i0 = (sel.row + r) * cols + sel.col;
@@ -191,19 +195,24 @@ export class MoveFloat extends EditorFloat {
     if (!stack && activeLayerId !== DEFAULT_LAYER_ID) return null;
     const values = layer?.kind === 'stitch' ? layer.cells : pattern.cells;
     const { cols, rows } = pattern.grid;
-    const sel = normalizeSelection(this.original, cols, rows);
+    // The document's own selection, lifted: already cut to the chart and trimmed.
+    const sel = onGrid(this.original, cols, rows) ? this.original : normalizeSelection(this.original, cols, rows);
     if (isEmptySelection(sel)) return null;
     // The piece's own squares, kept while it floats: the layer's values under the selection.
     const cells = new Uint16Array(sel.cols * sel.rows);
+    // Whether the piece empties any square it lands on (an empty square of the selection).
+    let empties = false;
     for (let r = 0; r < sel.rows; r++) {
       const i0 = (sel.row + r) * cols + sel.col, k0 = r * sel.cols;
       cells.set(values.subarray(i0, i0 + sel.cols), k0);
-      for (let c = 0; c < sel.cols; c++) if (!sel.mask[k0 + c]) cells[k0 + c] = 0;
+      for (let k = k0; k < k0 + sel.cols; k++) {
+        if (!sel.mask[k]) cells[k] = 0;
+        else if (cells[k] === 0) empties = true;
+      }
     }
     const above = layersAbove(pattern, stack ? activeLayerId : null);
     // What shows where the piece empties a square: the layers under the active one, flattened once,
     // and only when the piece has such a square and there is something under it.
-    const empties = cells.some((v, k) => v === 0 && sel.mask[k] === 1);
     const below = stack && activeLayerId ? stack.layers.slice(0, stack.indexOf(activeLayerId)).some(composites) : false;
     const under = empties && below ? stack!.composite(activeLayerId) : null;
     return {
@@ -243,7 +252,8 @@ export class MoveFloat extends EditorFloat {
         doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clearColorOf(doc.pattern, doc.activeLayerId)));
         this.lifted = this.landed(this.lifted);
       }
-      doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+      // The lift's mask, shared: the document cuts it to the chart only if someone reads it.
+      doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
       this.show();
       return;
     }
@@ -264,7 +274,7 @@ export class MoveFloat extends EditorFloat {
         if (left.length) doc.execute(setCells(left, clear));
       }
     }
-    doc.setSelection(offsetSelection(this.original, this.dx, this.dy));
+    doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
   }
 
   /**
@@ -544,14 +554,17 @@ export class PieceFloat extends EditorFloat {
   }
 
   protected render(): void {
-    if (this.plain) {
-      // The squares the paste will select, as it selects them.
-      const b = this.shaped;
-      const { cols, rows } = this.ctl.doc.pattern.grid;
-      const sel = normalizeSelection({ ...this.position, cols: b.cols, rows: b.rows, mask: this.plainShapeOf().mask }, cols, rows);
-      this.ctl.doc.setSelection(isEmptySelection(sel) ? null : sel);
-    }
+    // The squares the paste will select, as it selects them: the shape's mask, cut to the chart only when read.
+    const sel = this.shownSelection();
+    if (sel) this.ctl.doc.setSelectionUncut(sel);
     this.show();
+  }
+
+  /** On the current layer: the squares the paste will select, where the piece floats now, not cut to the chart (the renderer cuts it as it draws). */
+  shownSelection(): Selection | null {
+    if (!this.plain || this.ended) return null;
+    const b = this.shaped;
+    return { ...this.position, cols: b.cols, rows: b.rows, mask: this.plainShapeOf().mask };
   }
 
   /** Hands the renderer the piece where it floats now (nothing once it is placed or cancelled). */

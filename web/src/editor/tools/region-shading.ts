@@ -224,10 +224,11 @@ export const regionShadingTool: ToolUnit = {
       cancelRegionShading(host);
       return true;
     });
-    let selection = host.doc.selection;
+    // Told apart by the document's count of selections set: a moving float's selection is not cut to be compared.
+    let selection = host.doc.selectionRevision;
     host.hooks.notices.push(() => {
-      const moved = host.doc.selection !== selection;
-      selection = host.doc.selection;
+      const moved = host.doc.selectionRevision !== selection;
+      selection = host.doc.selectionRevision;
       const review = shadingOf(host);
       if (!review || host.doc.inTransaction) return;
       if (moved || host.doc.revision !== review.revision || host.doc.activeLayerId !== review.layerId) cancelRegionShading(host);

@@ -172,3 +172,44 @@ describe('chart document', () => {
     expect([layerValues(doc.pattern, 'L2')![0], layerValues(doc.pattern, 'L3')![0]]).toEqual([4, 0]);
   });
 });
+
+describe('a selection set uncut (a float moving it) and read later', () => {
+  // A shape with holes and an empty border row, moved over, across and past every edge of a 6 × 5 chart.
+  const mask = Uint8Array.from([0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 0, 1, 0]);
+  const shape = { col: 0, row: 0, cols: 4, rows: 4, mask };
+  const offsets = [[0, 0], [1, 1], [-1, 0], [0, -2], [3, 2], [4, 3], [5, 4], [-3, -3], [6, 0], [-4, -4], [2, -1]] as const;
+
+  it.each(offsets)('moved by %i, %i: read and bounds equal a selection cut when set, with the same notices', (dc, dr) => {
+    const moved = { ...shape, col: shape.col + dc, row: shape.row + dr };
+    const plain = new ChartDocument(smallChart({ cols: 6, rows: 5 }));
+    const lazy = new ChartDocument(smallChart({ cols: 6, rows: 5 }));
+    const heard = [watched(plain), watched(lazy)];
+    for (const doc of [plain, lazy]) doc.setSelection(selectRect(0, 0, 1, 1, 6, 5));
+    plain.setSelection(moved);
+    lazy.setSelectionUncut(moved);
+    const bounds = lazy.selectionBounds;
+    expect(lazy.selection).toEqual(plain.selection);
+    expect(bounds).toEqual(plain.selection && { col: plain.selection.col, row: plain.selection.row, cols: plain.selection.cols, rows: plain.selection.rows });
+    // Off the chart twice over: the second clearing tells nobody, as with a plain selection.
+    plain.setSelection({ ...moved, col: 40 });
+    lazy.setSelectionUncut({ ...moved, col: 40 });
+    plain.setSelection({ ...moved, col: 41 });
+    lazy.setSelectionUncut({ ...moved, col: 41 });
+    expect(heard[1]).toEqual(heard[0]);
+    expect([lazy.selection, lazy.selectionBounds]).toEqual([null, null]);
+  });
+
+  it('an edit reads the selection cut to the chart it was set on, and a later selection replaces it', () => {
+    const doc = new ChartDocument(smallChart({ cols: 6, rows: 5 }));
+    const first = doc.selectionRevision;
+    doc.setSelectionUncut({ ...shape, col: 4, row: 3 });
+    // Another selection is told by the count, which reading it (cutting it) leaves alone.
+    const set = doc.selectionRevision;
+    expect(set).not.toBe(first);
+    doc.execute(setCells([0], 3));
+    expect(doc.selectionRevision).toBe(set);
+    expect(doc.selection).toEqual({ col: 4, row: 4, cols: 2, rows: 1, mask: Uint8Array.from([1, 1]) });
+    doc.setSelection(null);
+    expect([doc.selection, doc.selectionBounds]).toEqual([null, null]);
+  });
+});

@@ -1,40 +1,67 @@
 // A pasted block, its undo and its redo against a per-square reference written
 // here, over a table of random charts (flat and layered), blocks (whole
-// rectangles, shaped by a mask, with empty squares kept or let through) and
-// places (partly off the chart).
+// rectangles, shaped by a mask, with empty squares kept or let through, in
+// keys of their own that the paste maps to the chart's), places (partly off
+// the chart) and targets (a layer that holds squares, or a new empty layer
+// with layers above it, as a pasted piece is placed).
 import { describe, expect, it } from 'vitest';
-import { CoreError, layerStackOf, pasteBlock, selectionIndices, type ChartBlock } from '../../../src/core';
+import { addLayer, CoreError, layerStackOf, pasteBlock, selectionIndices, type ChartBlock, type PaletteEntry } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { KEYS, layerCells, randomChart } from './region-reference';
 
-const cases = Array.from({ length: 48 }, (_, n) => ({ seed: 5000 + n, layered: n % 2 === 0, masked: n % 4 < 2, transparentEmpty: n % 3 === 0, inside: n >= 40 }));
+const cases = Array.from({ length: 64 }, (_, n) => {
+  const layered = n % 2 === 0;
+  return { seed: 5000 + n, layered, masked: n % 4 < 2, transparentEmpty: n % 3 === 0, inside: n >= 40 && n < 48, remapped: n % 5 < 2, onEmpty: layered && (n % 8 >= 4 || n >= 48), full: n >= 56 };
+});
+
+/** The block's own key for each chart key, and a colour the chart lacks under the last one. */
+const BLOCK_KEY = (k: number) => k + 100;
+const NEW_COLOUR: PaletteEntry = { key: BLOCK_KEY(KEYS.at(-1)!), name: 'new', abbrev: '', rgb: { r: 1, g: 2, b: 3 }, symbolId: '', order: 0 };
 
 describe('paste against a per-square reference', () => {
-  it.each(cases)('chart $seed (layered: $layered, masked: $masked, empty let through: $transparentEmpty, all on the chart: $inside)', ({ seed, layered, masked, transparentEmpty, inside }) => {
+  it.each(cases)('chart $seed (layered: $layered, masked: $masked, empty let through: $transparentEmpty, all on the chart: $inside, keys mapped: $remapped, onto an empty layer: $onEmpty, whole chart: $full)', ({ seed, layered, masked, transparentEmpty, inside, remapped, onEmpty, full }) => {
     const { doc, random } = randomChart(seed, layered);
     const { cols, rows } = doc.pattern.grid;
-    const w = 1 + Math.floor(random() * (inside ? cols : cols + 2)), h = 1 + Math.floor(random() * (inside ? rows : rows + 2));
-    const cells = new Uint16Array(w * h).map(() => (random() < 0.3 ? 0 : KEYS[Math.floor(random() * KEYS.length)]!));
+    // A new empty layer over the active one (some layers stay above it).
+    if (onEmpty) doc.execute(addLayer({ pasted: true, aboveId: doc.activeLayerId! }));
+    const w = full ? cols : 1 + Math.floor(random() * (inside ? cols : cols + 2)), h = full ? rows : 1 + Math.floor(random() * (inside ? rows : rows + 2));
+    const cells = new Uint16Array(w * h).map(() => (random() < (full ? 0.02 : 0.3) ? 0 : KEYS[Math.floor(random() * KEYS.length)]!));
     const mask = masked ? new Uint8Array(w * h).map(() => (random() < 0.7 ? 1 : 0)) : undefined;
-    const block: ChartBlock = { cols: w, rows: h, cells, ...(mask ? { mask } : {}), palette: doc.pattern.palette.filter((e) => KEYS.includes(e.key)) };
-    const at = inside
-      ? { col: Math.floor(random() * (cols - w + 1)), row: Math.floor(random() * (rows - h + 1)) }
-      : { col: Math.floor(random() * (cols + 4)) - 3, row: Math.floor(random() * (rows + 4)) - 3 };
+    const own = doc.pattern.palette.filter((e) => KEYS.includes(e.key));
+    // Mapped: the block keeps its colours under keys of its own, one of them new to the chart, and holds a key it has no colour for.
+    const block: ChartBlock = remapped
+      ? {
+          cols: w, rows: h, cells: cells.map((v, i) => (v === 0 ? 0 : i % 11 === 5 ? 999 : BLOCK_KEY(v))), ...(mask ? { mask } : {}),
+          palette: [...own.slice(0, -1).map((e) => ({ ...e, key: BLOCK_KEY(e.key) })), NEW_COLOUR],
+        }
+      : { cols: w, rows: h, cells, ...(mask ? { mask } : {}), palette: own };
+    const at = full
+      ? { col: 0, row: 0 }
+      : inside
+        ? { col: Math.floor(random() * (cols - w + 1)), row: Math.floor(random() * (rows - h + 1)) }
+        : { col: Math.floor(random() * (cols + 4)) - 3, row: Math.floor(random() * (rows + 4)) - 3 };
 
     const stack = layerStackOf(doc.pattern);
-    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) };
+    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), palette: doc.pattern.palette.length };
+    // The key a block square lands as: the chart's own for a colour it knows, the one it takes for
+    // the new colour (known once pasted), 0 for a key without a colour.
+    let newKey = -1;
+    const landsAs = (v: number) => (!remapped || v === 0 ? v : v === 999 ? 0 : v === NEW_COLOUR.key ? newKey : v - 100);
     // The squares the paste writes: on the chart, in the block's shape, not let through.
     const written = new Map<number, number>();
     // The pasted squares on the chart are selected, empty ones let through too.
     const selected: number[] = [];
+    const placeholders: number[] = [];
     for (let r = 0; r < h; r++) {
       for (let c = 0; c < w; c++) {
-        const x = at.col + c, y = at.row + r, v = cells[r * w + c]!;
+        const x = at.col + c, y = at.row + r, v = landsAs(block.cells[r * w + c]!);
         if (x < 0 || y < 0 || x >= cols || y >= rows || (mask && mask[r * w + c] !== 1)) continue;
         selected.push(y * cols + x);
+        if (v === -1) placeholders.push(y * cols + x);
         if (!(transparentEmpty && v === 0)) written.set(y * cols + x, v);
       }
     }
+    const settle = (values: number[]) => values.map((v) => (v === -1 ? newKey : v));
     selected.sort((a, b) => a - b);
     let wantFlat: number[];
     let wantLayers: ReturnType<typeof layerCells>;
@@ -58,17 +85,23 @@ describe('paste against a per-square reference', () => {
     }
 
     const changed = doc.execute(pasteBlock(block, at, { transparentEmpty }));
+    // The new colour is added only when one of its squares lands.
+    newKey = doc.pattern.palette.find((e) => e.name === NEW_COLOUR.name)?.key ?? -1;
+    expect(doc.pattern.palette.length).toBe(before.palette + (placeholders.length > 0 ? 1 : 0));
+    const flat = settle(wantFlat);
+    const layers = wantLayers?.map((l) => (typeof l === 'string' ? l : settle(l)));
     expect(doc.selection ? selectionIndices(doc.selection, cols, rows) : []).toEqual(selected);
-    expect(Array.from(doc.pattern.cells)).toEqual(wantFlat);
-    expect(layerCells(doc.pattern)).toEqual(wantLayers);
+    expect(Array.from(doc.pattern.cells)).toEqual(flat);
+    expect(layerCells(doc.pattern)).toEqual(layers);
     // A paste that changed nothing (off the chart, or the same squares) leaves no step to undo.
     if (!changed) return;
     doc.undo();
     expect(Array.from(doc.pattern.cells)).toEqual(before.flat);
     expect(layerCells(doc.pattern)).toEqual(before.layers);
+    expect(doc.pattern.palette.length).toBe(before.palette);
     doc.redo();
-    expect(Array.from(doc.pattern.cells)).toEqual(wantFlat);
-    expect(layerCells(doc.pattern)).toEqual(wantLayers);
+    expect(Array.from(doc.pattern.cells)).toEqual(flat);
+    expect(layerCells(doc.pattern)).toEqual(layers);
   });
 
   it.each([

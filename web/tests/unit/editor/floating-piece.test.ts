@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, layerStackOf, noStitchMark, setCells, setLayersVisible, type ChartBlock, type Selection } from '../../../src/core';
+import { addLayer, isEmptySelection, layerStackOf, moveSelection, normalizeSelection, noStitchMark, offsetSelection, selectionIndices, setCells, setLayersVisible, type ChartBlock, type Selection } from '../../../src/core';
 import { floatOf, MoveFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { pasteArea, reopenLayerAsPiece } from '../../../src/editor/tools/pieces';
 import { transform } from '../../../src/editor/tools/selection';
 import { cellsOf, chart, rig, shownOf } from './harness';
+import { clearColorOf } from '../../../src/editor/paint-colors';
 
 /** A small repeatable random source. */
 function random(seed: number): () => number {
@@ -191,16 +192,31 @@ describe('a moved selection floats over the chart until placed', () => {
     // Back where it started: the window shows the chart as it was.
     lifted.nudge(-1, 0);
     expect(shownOf(r)).toEqual(before);
+    const original = r.doc.selection!;
     for (let i = 0; i < 6; i++) {
       lifted.nudge(Math.floor(rand() * 5) - 2, Math.floor(rand() * 5) - 2);
       if (!marks) expect(cellsOf(r.doc)).toEqual(vacated);
+      // The selection read while it floats is the moved one cut to the chart.
+      const cut = normalizeSelection(offsetSelection(original, lifted.dx, lifted.dy), COLS, ROWS);
+      expect(r.doc.selection).toEqual(isEmptySelection(cut) ? null : cut);
     }
     const shown = shownOf(r);
     const position = r.doc.history.position;
+    // The same move written at once on a twin chart, as a move without floating writes it.
+    const twin = layeredRig(random(seed), hideMiddle);
+    if (marks) twin.doc.execute(noStitchMark([0, 1, 2, COLS + 3]));
+    twin.doc.setActiveLayer(layerStackOf(twin.doc.pattern)!.layers[layer]!.id);
+    twin.doc.execute(moveSelection(original, lifted.dx, lifted.dy, { select: false }));
+    // The squares the move left take the layer's clear colour (the bottom layer's background).
+    const clear = clearColorOf(twin.doc.pattern, twin.doc.activeLayerId);
+    const landed = new Set(selectionIndices(offsetSelection(original, lifted.dx, lifted.dy), COLS, ROWS));
+    const left = selectionIndices(original, COLS, ROWS).filter((i) => !landed.has(i));
+    if (clear !== 0 && left.length) twin.doc.execute(setCells(left, clear));
     r.ctl.placeFloat();
     expect([floatOf(r.ctl), r.renderer.piece]).toEqual([null, null]);
     const placed = cellsOf(r.doc);
     expect(placed).toEqual(shown);
+    expect(placed).toEqual(cellsOf(twin.doc));
     expect(r.doc.history.position).toBe(position + 1);
     r.ctl.undo();
     expect(cellsOf(r.doc)).toEqual(before);
