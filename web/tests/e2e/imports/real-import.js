@@ -27,6 +27,8 @@ run(async () => {
     eq([tab.doc.pattern.grid.cols, tab.doc.pattern.grid.rows], [4, 3]);
     eq(Array.from(tab.doc.pattern.cells), [1, 0, 2, 2, 1, 0, 2, 2, 1, 0, 2, 2]);
   });
+  // The editor comes with the chart view's chunk: Ctrl+Z has nothing to run until it is mounted.
+  await waitFor(() => core.registry.get('edit.undo') && document.getElementById('panel-' + activeTab().id), 20000);
   console.log('QUILLORA-E2E-IMPORT-REPORT');
 
   await test('Enter closes the report, and Ctrl+Z leaves the empty chart of its size', async () => {

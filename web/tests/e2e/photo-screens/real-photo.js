@@ -99,8 +99,9 @@ run(async () => {
     eq([settings.cols, settings.rows], [tab.doc.pattern.grid.cols, tab.doc.pattern.grid.rows]);
     eq(tab.doc.canUndo, true);
   });
-  // The new chart's canvas takes the focus once the editor is up.
-  await sleep(1500);
+  // The new chart's canvas takes the focus once the editor is up (it comes with the chart view's chunk).
+  await waitFor(() => window.__quilloraCore.registry.get('edit.undo') && document.querySelector('#panel-' + activeTab()?.id + ' canvas'), 20000);
+  await sleep(500);
   console.log('QUILLORA-E2E-PHOTO-MADE');
 
   await test('one Ctrl+Z undoes the photo', async () => {
