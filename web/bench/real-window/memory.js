@@ -1,0 +1,77 @@
+// The whole program's memory in its real window (run by bench/scripts/real-window
+// after harness.js, real-input.js and the bundled big chart): readings of every
+// process's proportional set size on the start screen, with the 2000 × 2000 chart
+// of five layers open, and after a 1,000,000-square fill and its undo. The page
+// cannot ask WebKit for a collection, so before each reading it lets go of
+// everything it made and allocates short-lived buffers until the engine collects
+// (the engine counts buffer bytes towards its next collection), then waits for
+// the freed pages to be given back. Also prints what the page itself knows it
+// keeps: the layers' and flattened squares, the renderer's tiles and overview.
+const SIZE = 2000;
+const MB = 1048576;
+
+function report(text) {
+  console.log('QUILLORA-BENCH ' + text);
+}
+
+async function settle() {
+  for (let round = 0; round < 6; round++) {
+    let junk = [];
+    for (let i = 0; i < 48; i++) junk.push(new ArrayBuffer(MB));
+    junk = null;
+    // Many small objects too, so that the young generation is collected as well.
+    let small = [];
+    for (let i = 0; i < 200000; i++) small.push({ i });
+    small = null;
+    await sleep(200);
+  }
+  await sleep(2500);
+}
+
+async function reading(tag) {
+  await settle();
+  ask('mem', tag);
+  await sleep(1500);
+}
+
+run(async () => {
+  const core = await waitFor(() => window.__quilloraCore, 30000);
+  const chart = await window.__quilloraModules.core();
+  await reading('start');
+  const docs = core.documents;
+  const id = await docs.createChart({ pattern: __benchCharts.bigChart(), baseName: 'Big' });
+  const ctl = await waitFor(() => window.__quilloraEditors?.[id]?.renderer && window.__quilloraEditors[id], 60000);
+  assert(ctl, 'no editor for the big chart');
+  const doc = ctl.doc;
+  ctl.store.set({ displayMode: 'blocks' });
+  ctl.renderer.zoomToFit();
+  const stack = chart.layerStackOf(doc.pattern);
+  doc.setActiveLayer(stack.layers.filter((l) => l.kind === 'stitch').at(-1).id);
+  await sleep(2000);
+  await reading('open');
+
+  // A 1,000,000-square block of one colour on the top layer, then the bucket on it and its undo.
+  const runs = new Uint32Array(2000);
+  for (let y = 0; y < 1000; y++) {
+    runs[2 * y] = (500 + y) * SIZE + 500;
+    runs[2 * y + 1] = (500 + y) * SIZE + 1500;
+  }
+  doc.execute(chart.setCellRuns(runs, 2));
+  doc.endMergeGroup?.();
+  await sleep(1000);
+  await reading('edit');
+  ctl.setTool('fill');
+  ctl.selectColor(3);
+  if (!ctl.fillAt(1000, 1000, false)) throw new Error('the fill changed nothing');
+  await sleep(1000);
+  ctl.undo();
+  await sleep(1000);
+  await reading('fill');
+
+  const layers = chart.layerStackOf(doc.pattern).layers;
+  const layerBytes = layers.reduce((n, l) => n + (l.kind === 'stitch' ? l.cells.byteLength : 0), 0);
+  const r = ctl.renderer;
+  const tileBytes = (r.tiles?.pixels ?? NaN) * 4;
+  const overviewBytes = r.overview?.bytes ?? 0;
+  report(`memory the page keeps for the open chart: ${layers.length} layers ${(layerBytes / MB).toFixed(1)} MB, flattened squares ${(doc.pattern.cells.byteLength / MB).toFixed(1)} MB, tiles ${(tileBytes / MB).toFixed(1)} MB, overview ${(overviewBytes / MB).toFixed(1)} MB`);
+});
