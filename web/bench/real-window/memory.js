@@ -1,12 +1,12 @@
 // The whole program's memory in its real window (run by bench/scripts/real-window
-// after harness.js, real-input.js and the bundled big chart): readings of every
-// process's proportional set size on the start screen, with the 2000 × 2000 chart
-// of five layers open, and after a 1,000,000-square fill and its undo. The page
-// cannot ask WebKit for a collection, so before each reading it lets go of
-// everything it made and allocates short-lived buffers until the engine collects
-// (the engine counts buffer bytes towards its next collection), then waits for
-// the freed pages to be given back. Also prints what the page itself knows it
-// keeps: the layers' and flattened squares, the renderer's tiles and overview.
+// after harness.js and real-input.js, with __chartPath naming the benchmarks' big
+// chart written as a file): readings of every process's proportional set size on
+// the start screen, with the 2000 × 2000 chart of five layers opened from its
+// file, and after a 1,000,000-square fill and its undo. The page
+// cannot ask WebKit for a collection (allocating to provoke one grows the
+// process itself), so each reading is the lowest of three taken after the page
+// has been quiet for a while. Also prints what the page itself knows it keeps:
+// the layers' and flattened squares, the renderer's tiles and overview.
 const SIZE = 2000;
 const MB = 1048576;
 
@@ -14,24 +14,15 @@ function report(text) {
   console.log('QUILLORA-BENCH ' + text);
 }
 
-async function settle() {
-  for (let round = 0; round < 6; round++) {
-    let junk = [];
-    for (let i = 0; i < 48; i++) junk.push(new ArrayBuffer(MB));
-    junk = null;
-    // Many small objects too, so that the young generation is collected as well.
-    let small = [];
-    for (let i = 0; i < 200000; i++) small.push({ i });
-    small = null;
-    await sleep(200);
-  }
-  await sleep(2500);
-}
-
 async function reading(tag) {
-  await settle();
-  ask('mem', tag);
-  await sleep(1500);
+  // The engine collects on its own timers once the page goes quiet, and the
+  // allocator gives freed pages back a little later: wait, then read a few
+  // times; the script keeps the lowest.
+  await sleep(8000);
+  for (let i = 0; i < 3; i++) {
+    ask('mem', tag);
+    await sleep(2000);
+  }
 }
 
 run(async () => {
@@ -39,7 +30,8 @@ run(async () => {
   const chart = await window.__quilloraModules.core();
   await reading('start');
   const docs = core.documents;
-  const id = await docs.createChart({ pattern: __benchCharts.bigChart(), baseName: 'Big' });
+  const id = await docs.openPath(__chartPath);
+  assert(id, 'the big chart did not open');
   const ctl = await waitFor(() => window.__quilloraEditors?.[id]?.renderer && window.__quilloraEditors[id], 60000);
   assert(ctl, 'no editor for the big chart');
   const doc = ctl.doc;
