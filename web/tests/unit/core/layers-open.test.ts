@@ -76,7 +76,8 @@ function plainFold(layers: StoredLayer[], flat: number[], cols: number): { value
     for (const i of emptied) cells[i] = 0;
     return cells;
   });
-  if (other.length) values.push(flat.map((v, i) => (other.includes(i) ? v : 0)));
+  const others = new Set(other);
+  if (other.length) values.push(flat.map((v, i) => (others.has(i) ? v : 0)));
   return { values, count: emptied.length + other.length };
 }
 
