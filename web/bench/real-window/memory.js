@@ -2,7 +2,9 @@
 // after harness.js and real-input.js, with __chartPath naming the benchmarks' big
 // chart written as a file): readings of every process's proportional set size on
 // the start screen, with the 2000 × 2000 chart of five layers opened from its
-// file, and after a 1,000,000-square fill and its undo. The page
+// file, after a 1,000,000-square block drawn, after the bucket over it and its
+// undo (the recovery copy held back until then), and once the recovery copy
+// of the changed chart is written. The page
 // cannot ask WebKit for a collection (allocating to provoke one grows the
 // process itself), so each reading is the lowest of three taken after the page
 // has been quiet for a while. Also prints what the page itself knows it keeps:
@@ -41,6 +43,8 @@ run(async () => {
   doc.setActiveLayer(stack.layers.filter((l) => l.kind === 'stitch').at(-1).id);
   await sleep(2000);
   await reading('open');
+  // The recovery copy an edit brings is read on its own: held back until the edit, fill and undo are read.
+  docs.writeRecovery = async () => true;
 
   // A 1,000,000-square block of one colour on the top layer, then the bucket on it and its undo.
   const runs = new Uint32Array(2000);
@@ -59,6 +63,9 @@ run(async () => {
   ctl.undo();
   await sleep(1000);
   await reading('fill');
+  delete docs.writeRecovery;
+  await docs.writeRecovery(id);
+  await reading('recovery');
 
   const layers = chart.layerStackOf(doc.pattern).layers;
   const layerBytes = layers.reduce((n, l) => n + (l.kind === 'stitch' ? l.cells.byteLength : 0), 0);
