@@ -1,7 +1,8 @@
 // The whole program's memory in its real window (run by bench/scripts/real-window
 // after harness.js and real-input.js, with __chartPath naming the benchmarks' big
 // chart written as a file): readings of every process's proportional set size on
-// the start screen, with the 2000 × 2000 chart of five layers opened from its
+// the start screen, with a small chart open (the editor's code loaded), with the
+// 2000 × 2000 chart of five layers opened from its
 // file, after a 1,000,000-square block drawn, after the bucket over it and its
 // undo (the recovery copy held back until then), and once the recovery copy
 // of the changed chart is written. The page
@@ -32,6 +33,10 @@ run(async () => {
   const chart = await window.__quilloraModules.core();
   await reading('start');
   const docs = core.documents;
+  // A small blank chart first, so that the editor's code is loaded and the big chart's reading counts the chart alone.
+  const small = await docs.createChart({ pattern: chart.createPattern({ craft: 'graphghan', cols: 10, rows: 10, palette: [] }), baseName: 'Small' });
+  await waitFor(() => window.__quilloraEditors?.[small]?.renderer, 60000);
+  await reading('editor');
   const id = await docs.openPath(__chartPath);
   assert(id, 'the big chart did not open');
   const ctl = await waitFor(() => window.__quilloraEditors?.[id]?.renderer && window.__quilloraEditors[id], 60000);
