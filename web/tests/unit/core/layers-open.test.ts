@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, ChartDocument, compositeHash, createPattern, encodeRle, gridWorkOf, layerStackOf, liveSourceOf, setCellRuns, setCells, type Pattern } from '../../../src/core';
+import { addLayer, ChartDocument, compositeHash, createPattern, encodeRle, gridWorkOf, layerStackOf, liveSourceOf, noStitchOf, setCellRuns, setCells, type Pattern } from '../../../src/core';
 import { readChartArchive, writeChartArchive } from '../../../src/format/chart-archive';
 
 /** A small seeded generator, so a failing case can be run again. */
@@ -92,7 +92,7 @@ describe('opening a chart with layers', () => {
   // Sizes cross the bands the layers are compared in: odd widths, a width of one band's row, several bands.
   const sizes: [number, number][] = [[1, 1], [7, 5], [33, 9], [301, 230], [2000, 70]];
   it.each(sizes.flatMap(([cols, rows], k) => [0, 1, 2].map((seed) => [cols, rows, 100 * k + seed] as const)))(
-    '%i × %i (seed %i): older flat edits fold in as squares worked out plainly; a matching chart keeps its layers untouched',
+    '%i × %i (seed %i): older flat edits (colours under no-stitch marks counting) fold in as squares worked out plainly; a matching chart keeps its layers untouched',
     (cols, rows, seed) => {
       const rand = random(seed + 1);
       const n = cols * rows;
@@ -109,7 +109,12 @@ describe('opening a chart with layers', () => {
       const flat = shown.slice();
       for (let e = 0; e < edits; e++) flat[rand(n)] = rand(3) === 0 ? 0 : rand(10);
       const want = plainFold(layers, flat, cols);
-      const doc = new ChartDocument(chartWith(cols, rows, flat, { 'quillora.layers': record(layers, cols, rows) }));
+      // Odd seeds add no-stitch marks: a marked square holds no colour, and its colour is kept under the mark.
+      const mask = flat.map(() => (seed % 2 === 1 && rand(20) === 0 ? 1 : 0));
+      const marks = { version: 1, cols, rows, mask: encodeRle(mask), under: encodeRle(flat.map((v, i) => (mask[i] ? v : 0))) };
+      const stored = flat.map((v, i) => (mask[i] ? 0 : v));
+      const doc = new ChartDocument(chartWith(cols, rows, stored, { 'quillora.layers': record(layers, cols, rows), 'quillora.noStitch': marks }));
+      expect(noStitchOf(doc.pattern)?.count() ?? 0).toBe(mask.filter((m) => m === 1).length);
       expect(doc.layersOutcome).toEqual(want.count === 0 ? null : { kind: 'olderVersionEdits', count: want.count });
       const stack = layerStackOf(doc.pattern)!;
       expect(stack.layers.length).toBe(want.values.length);
