@@ -5,7 +5,7 @@
  */
 import { ExtensionChange, applyExtensionValue, combineChanges, type ChangeNotice, type ChangeRecord, type Edit, type EditContext, type EditState } from './changes';
 import { CoreError } from './errors';
-import { fnv1aWords, hex8 } from './fnv1a';
+import { FNV_OFFSET, fnv1aWords, hex8 } from './fnv1a';
 import { GridWork, gridWorkOf } from './grid-work';
 import { liveSourceOf, liveView, type LiveSource } from './live-record';
 import {
@@ -176,6 +176,9 @@ export function textLayerCells(t: LayerText, cols: number, rows: number): Uint16
 
 export const composites = (layer: Layer): layer is StitchLayer | TextLayer =>
   layer.visible && (layer.kind === 'stitch' || layer.kind === 'text');
+
+/** About how many squares a band of a whole-chart reading holds (128 KB of two-byte squares). */
+const BAND_SQUARES = 65_536;
 
 /** Whether two-byte squares read as 32-bit words put the lower index in the low half. */
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
@@ -407,9 +410,68 @@ export class LayerStack implements LiveSource {
 
   composite(belowId: string | null = null): Uint16Array {
     this.work.scan();
+    // A grid-sized copy for the caller; whole-chart readings that only look go band by band instead (`forEachBand`).
     const out = new Uint16Array(this.cols * this.rows);
     this.compositeInto(out, null, belowId);
     return out;
+  }
+
+  /**
+   * Writes the flattened squares of rows [r0, r1) into `target` from its
+   * start, row after row (the squares r0 × cols … r1 × cols − 1, shifted to 0).
+   */
+  compositeBand(target: Uint16Array, r0: number, r1: number): void {
+    const cols = this.cols;
+    const from = r0 * cols, to = r1 * cols, shift = -from;
+    target.fill(0, 0, to - from);
+    const targetWords = squarePairsOf(target);
+    for (const l of this.layers) {
+      if (!composites(l)) continue;
+      if (l.kind === 'stitch') {
+        paintNonZero(l.cells, squarePairsOf(l.cells), target, targetWords, from, to, shift);
+        continue;
+      }
+      const t = l.text, s = t.render.stamp;
+      const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
+      const rr0 = Math.max(r0, sy), rr1 = Math.min(r1, sy + s.rows);
+      const cc0 = Math.max(0, sx), cc1 = Math.min(cols, sx + s.cols);
+      for (let r = rr0; r < rr1; r++) {
+        for (let c = cc0; c < cc1; c++) {
+          const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
+          if (v !== 0) target[r * cols + c + shift] = v;
+        }
+      }
+    }
+  }
+
+  /**
+   * Reads the flattened chart band by band (a few rows at a time, top down)
+   * through one small buffer, so a whole-chart reading (the stored record's
+   * check value, folding an older version's edits on opening) keeps no
+   * grid-sized copy. `visit` gets the band's first square index and its
+   * squares; the buffer is reused for the next band.
+   */
+  forEachBand(visit: (start: number, squares: Uint16Array) => void): void {
+    this.work.scan();
+    const { cols, rows } = this;
+    if (cols <= 0 || rows <= 0) return;
+    const bandRows = Math.max(1, Math.min(rows, Math.floor(BAND_SQUARES / cols)));
+    // The only buffer of the reading: one band, at most about 64 K squares (or one row of a wider chart).
+    const band = new Uint16Array(bandRows * cols);
+    for (let r0 = 0; r0 < rows; r0 += bandRows) {
+      const r1 = Math.min(rows, r0 + bandRows);
+      this.compositeBand(band, r0, r1);
+      visit(r0 * cols, band.subarray(0, (r1 - r0) * cols));
+    }
+  }
+
+  /** The check value of the flattened chart (as `compositeHash` of `composite()`), read band by band. */
+  compositeHash(): string {
+    let h = FNV_OFFSET;
+    this.forEachBand((_start, squares) => {
+      h = fnv1aWords(squares, h);
+    });
+    return hex8(h);
   }
 
   encodeRecord(rle: RleEncoder = encodeRle): Record<string, unknown> {
@@ -418,7 +480,7 @@ export class LayerStack implements LiveSource {
       cols: this.cols,
       rows: this.rows,
       lastNumber: this.lastNumber,
-      composite: compositeHash(this.composite()),
+      composite: this.compositeHash(),
       layers: this.layers.map((l) => encodeLayer(l, rle)),
     };
   }
@@ -568,30 +630,49 @@ export function readLayerStack(
 /**
  * Folds edits made by a version that kept only the flat cells: squares the
  * flat chart emptied are emptied in the layers (text over them becomes
- * stitches); squares holding another colour go to a new top layer.
+ * stitches); squares holding another colour go to a new top layer. The flat
+ * chart is the cells with the colours kept under no-stitch marks filled into
+ * their empty squares. The layers are compared band by band, so a chart that
+ * matches its layers (every chart this version saved) keeps no copy of
+ * anything, and the new layer is made only when some square needs it.
  */
-function foldFlatEdits(stack: LayerStack, flat: Uint16Array): number {
-  const composite = stack.composite();
-  const emptied: number[] = [];
-  const other: number[] = [];
-  for (let i = 0; i < flat.length; i++) {
-    if (flat[i] === composite[i]) continue;
-    if (flat[i] === 0) emptied.push(i);
-    else other.push(i);
-  }
-  if (emptied.length) {
-    stack.layers = stack.layers.map((l) => {
-      if (l.kind === 'text' && emptied.some((i) => stack.layerValue(l, i) !== 0)) return textToStitch(l, stack.cols, stack.rows);
-      return l;
-    });
-    for (const l of stack.layers) if (l.kind === 'stitch') for (const i of emptied) l.cells[i] = 0;
-  }
-  if (other.length) {
-    const cells = new Uint16Array(flat.length);
-    for (const i of other) cells[i] = flat[i]!;
-    stack.layers.push({ id: stack.newId(), kind: 'stitch', name: OLDER_VERSION_LAYER_NAME, visible: true, locked: false, cells });
-  }
-  return emptied.length + other.length;
+function foldFlatEdits(stack: LayerStack, cells: Uint16Array, marks: { mask: Uint8Array; under: Uint16Array } | null): number {
+  const flatAt = (i: number): number => cells[i] || (marks !== null && marks.mask[i] === 1 ? marks.under[i]! : 0);
+  // First look: how many squares differ, and which text layers show on an emptied square.
+  let count = 0;
+  let others = 0;
+  const textHit = new Set<number>();
+  stack.forEachBand((start, shown) => {
+    for (let k = 0; k < shown.length; k++) {
+      const f = flatAt(start + k);
+      if (f === shown[k]) continue;
+      count++;
+      if (f !== 0) {
+        others++;
+        continue;
+      }
+      stack.layers.forEach((l, li) => {
+        if (l.kind === 'text' && !textHit.has(li) && stack.layerValue(l, start + k) !== 0) textHit.add(li);
+      });
+    }
+  });
+  if (count === 0) return 0;
+  stack.layers = stack.layers.map((l, li) => (l.kind === 'text' && textHit.has(li) ? textToStitch(l, stack.cols, stack.rows) : l));
+  const stitches = stack.layers.filter((l): l is StitchLayer => l.kind === 'stitch');
+  // The older version's colours on squares of their own: a layer of the open chart, kept as any layer.
+  const folded = others > 0 ? new Uint16Array(cells.length) : null;
+  // Text made stitches shows the same squares, so the bands read now are the bands read before.
+  stack.forEachBand((start, shown) => {
+    for (let k = 0; k < shown.length; k++) {
+      const i = start + k;
+      const f = flatAt(i);
+      if (f === shown[k]) continue;
+      if (f !== 0) folded![i] = f;
+      else for (const l of stitches) l.cells[i] = 0;
+    }
+  });
+  if (folded) stack.layers.push({ id: stack.newId(), kind: 'stitch', name: OLDER_VERSION_LAYER_NAME, visible: true, locked: false, cells: folded });
+  return count;
 }
 
 export function textToStitch(l: TextLayer, cols: number, rows: number): StitchLayer {
@@ -613,10 +694,7 @@ export function openLayers(pattern: Pattern): LayersOutcome | null {
     return outcome;
   }
   // Marked squares count with the colour kept under the mark.
-  const flat = gridWorkOf(pattern).copy(pattern.cells);
-  const marks = noStitchOf(pattern);
-  if (marks) for (const i of marks.marked()) if (flat[i] === 0) flat[i] = marks.under[i]!;
-  const count = foldFlatEdits(stack, flat);
+  const count = foldFlatEdits(stack, pattern.cells, noStitchOf(pattern));
   pattern.extensions[LAYERS_KEY] = liveView(stack);
   return count > 0 ? { kind: 'olderVersionEdits', count } : null;
 }

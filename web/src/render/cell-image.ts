@@ -9,7 +9,13 @@ import type { CanvasFactory, CanvasLike, Ctx2D, GridOffset } from './types';
 export class CellImage {
   readonly width: number;
   readonly height: number;
-  readonly pixels: Uint32Array;
+  /**
+   * One pixel per square (16 MB for 2000 × 2000), kept only until a canvas
+   * holds the picture: after that the canvas is the one copy, and a change
+   * repaints its rectangle from the squares. A staggered grid keeps it, since
+   * its squares share pixel columns with their neighbours.
+   */
+  private pixels: Uint32Array | null = null;
   private canvas: CanvasLike | null = null;
   private ctx: Ctx2D | null = null;
   private image: ImageData | null = null;
@@ -25,27 +31,31 @@ export class CellImage {
     private readonly fillRow?: (row: number, col0: number, col1: number, out: Uint32Array, at: number) => void) {
     this.width = Math.max(1, offset === 'rows' ? 2 * cols + 1 : cols);
     this.height = Math.max(1, offset === 'columns' ? 2 * rows + 1 : rows);
-    // The pixels live in the image data itself when the platform can make one, so nothing is copied:
-    // one buffer of a pixel per square (16 MB for 2000 × 2000), plus the canvas it is put into.
+    this.keepPixels();
+  }
+
+  /** The whole picture in memory (in the image data itself where the platform can make one, so nothing is copied). */
+  private keepPixels(): Uint32Array {
+    if (this.pixels) return this.pixels;
     if (typeof ImageData !== 'undefined') {
       this.image = new ImageData(this.width, this.height);
       this.pixels = new Uint32Array(this.image.data.buffer);
     } else this.pixels = new Uint32Array(this.width * this.height);
-    this.update(0, 0, cols, rows);
+    this.paint(this.pixels, this.width, 0, 0, this.cols, this.rows);
+    return this.pixels;
   }
 
-  get bytes(): number { return this.pixels.byteLength + (this.canvas ? this.width * this.height * 4 : 0); }
+  get bytes(): number { return (this.pixels?.byteLength ?? 0) + (this.canvas ? this.width * this.height * 4 : 0); }
 
-  /** Re-reads the squares of a region (end-exclusive) into the picture. */
-  update(col0: number, row0: number, col1: number, row1: number): void {
-    col0 = Math.max(0, col0); row0 = Math.max(0, row0); col1 = Math.min(this.cols, col1); row1 = Math.min(this.rows, row1);
-    if (col1 <= col0 || row1 <= row0) return;
-    const { offset, width, pixels } = this;
-    if (offset === 'rows') this.markDirty(2 * col0, row0, 2 * col1 + 1, row1);
-    else if (offset === 'columns') this.markDirty(col0, 2 * row0, col1, 2 * row1 + 1);
-    else this.markDirty(col0, row0, col1, row1);
-    if (!offset && this.fillRow) {
-      for (let row = row0; row < row1; row++) this.fillRow(row, col0, col1, pixels, row * width + col0);
+  /** Writes the squares of a region (end-exclusive) into `out`, a picture of `stride` pixels a row whose first pixel is the region's corner (plain grids) or the picture's (staggered ones). */
+  private paint(out: Uint32Array, stride: number, col0: number, row0: number, col1: number, row1: number): void {
+    const offset = this.offset;
+    if (!offset) {
+      for (let row = row0; row < row1; row++) {
+        const at = (row - row0) * stride;
+        if (this.fillRow) this.fillRow(row, col0, col1, out, at);
+        else for (let col = col0; col < col1; col++) out[at + col - col0] = this.pixelOf(col, row);
+      }
       return;
     }
     for (let row = row0; row < row1; row++) {
@@ -53,13 +63,27 @@ export class CellImage {
         const v = this.pixelOf(col, row);
         if (offset === 'rows') {
           const x = 2 * col + parity(row);
-          pixels[row * width + x] = v; pixels[row * width + x + 1] = v;
-        } else if (offset === 'columns') {
+          out[row * stride + x] = v; out[row * stride + x + 1] = v;
+        } else {
           const y = 2 * row + parity(col);
-          pixels[y * width + col] = v; pixels[(y + 1) * width + col] = v;
-        } else pixels[row * width + col] = v;
+          out[y * stride + col] = v; out[(y + 1) * stride + col] = v;
+        }
       }
     }
+  }
+
+  /** Re-reads the squares of a region (end-exclusive) into the picture. */
+  update(col0: number, row0: number, col1: number, row1: number): void {
+    col0 = Math.max(0, col0); row0 = Math.max(0, row0); col1 = Math.min(this.cols, col1); row1 = Math.min(this.rows, row1);
+    if (col1 <= col0 || row1 <= row0) return;
+    const offset = this.offset;
+    if (offset === 'rows') this.markDirty(2 * col0, row0, 2 * col1 + 1, row1);
+    else if (offset === 'columns') this.markDirty(col0, 2 * row0, col1, 2 * row1 + 1);
+    else this.markDirty(col0, row0, col1, row1);
+    // Without the picture in memory the squares are read when the canvas is refreshed.
+    if (!this.pixels) return;
+    if (offset) this.paint(this.pixels, this.width, col0, row0, col1, row1);
+    else this.paint(this.pixels.subarray(row0 * this.width + col0), this.width, col0, row0, col1, row1);
   }
 
   private markDirty(x0: number, y0: number, x1: number, y1: number): void {
@@ -72,19 +96,33 @@ export class CellImage {
   /** The picture as a canvas, refreshed when squares changed. */
   source(factory: CanvasFactory): CanvasLike | null {
     if (!this.canvas) {
-      // The picture as a canvas (another 4 bytes a square), so drawing it stretched is one image draw.
+      // The picture as a canvas (4 bytes a square), so drawing it stretched is one image draw.
       this.canvas = factory(this.width, this.height);
       this.ctx = this.canvas.getContext('2d') as Ctx2D | null;
       if (!this.ctx) return null;
+      this.keepPixels();
       this.dirty = { x0: 0, y0: 0, x1: this.width, y1: this.height };
     }
     const d = this.dirty;
     if (d && this.ctx) {
-      // Only the changed rectangle goes to the canvas: a small edit on a big chart stays cheap.
-      if (!this.image) this.image = this.ctx.createImageData(this.width, this.height);
-      if (this.image.data.buffer !== this.pixels.buffer) new Uint32Array(this.image.data.buffer).set(this.pixels);
-      this.ctx.putImageData(this.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
       this.dirty = null;
+      const pixels = this.pixels;
+      if (!pixels) {
+        // Only the changed rectangle is painted and put on the canvas: a small edit on a big chart stays cheap.
+        const w = d.x1 - d.x0, h = d.y1 - d.y0;
+        const image = this.ctx.createImageData(w, h);
+        this.paint(new Uint32Array(image.data.buffer, image.data.byteOffset, w * h), w, d.x0, d.y0, d.x1, d.y1);
+        this.ctx.putImageData(image, d.x0, d.y0);
+        return this.canvas;
+      }
+      if (!this.image) this.image = this.ctx.createImageData(this.width, this.height);
+      if (this.image.data.buffer !== pixels.buffer) new Uint32Array(this.image.data.buffer).set(pixels);
+      this.ctx.putImageData(this.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
+      // The canvas now holds the picture: a plain grid lets go of the copy in memory.
+      if (!this.offset) {
+        this.pixels = null;
+        this.image = null;
+      }
     }
     return this.canvas;
   }

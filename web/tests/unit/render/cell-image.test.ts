@@ -4,7 +4,7 @@ import type { CanvasLike, Ctx2D } from '../../../src/render/types';
 import { SoftCanvas } from './soft-canvas';
 
 describe('the overview picture', () => {
-  it('puts only the changed rectangle on its canvas after an edit, and shows the new squares', () => {
+  it('puts only the changed rectangle on its canvas after an edit, and shows the new squares; once on its canvas it keeps no picture of its own', () => {
     const cols = 40, rows = 30;
     const cells = new Uint32Array(cols * rows).fill(0xff0000ff);
     const image = new CellImage(cols, rows, null, (c, r) => cells[r * cols + c]!);
@@ -14,12 +14,15 @@ describe('the overview picture', () => {
     image.draw(target.getContext('2d') as unknown as Ctx2D, factory, 0, 0, cols, rows, false);
     const puts = () => canvas!.log.filter((c) => c.op === 'putImageData').map((c) => c.args);
     expect(puts()).toEqual([[0, 0, 0, 0, cols, rows]]);
+    // The canvas is the one copy of the picture.
+    expect(image.bytes).toBe(cols * rows * 4);
 
     for (let r = 5; r < 8; r++) for (let c = 10; c < 14; c++) cells[r * cols + c] = 0xff00ff00;
     image.update(10, 5, 14, 8);
     image.update(12, 6, 20, 7);
     image.draw(target.getContext('2d') as unknown as Ctx2D, factory, 0, 0, cols, rows, false);
-    expect(puts()[1]).toEqual([0, 0, 10, 5, 10, 3]);
+    // A picture of the changed rectangle only (10 × 3), put at its corner.
+    expect(puts()[1]).toEqual([10, 5]);
     const at = (c: number, r: number) => Array.from(canvas!.data.subarray((r * cols + c) * 4, (r * cols + c) * 4 + 4));
     expect(at(11, 6)).toEqual([0, 255, 0, 255]);
     expect(at(30, 20)).toEqual([255, 0, 0, 255]);
