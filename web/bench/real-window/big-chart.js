@@ -165,7 +165,8 @@ run(async () => {
   // ---- pan and zoom in every mode at 4 and 20 px a square ----
   // Three series, each 1.5 s of continuous input through the canvas's own wheel handler, one event a frame:
   // a pan (a two-finger scroll), a zoom (a pinch, in and out around the target size) and both at once.
-  const modes = ['symbols', 'blocks', 'blocksSymbols', 'virtual', 'virtualSymbols', 'coloredSymbols'];
+  const allModes = ['symbols', 'blocks', 'blocksSymbols', 'virtual', 'virtualSymbols', 'coloredSymbols'];
+  const modes = typeof __benchModes !== 'undefined' ? allModes.filter((m) => __benchModes.includes(m)) : allModes;
   const wheel = (x, y, dx, dy, ctrlKey) => canvas.dispatchEvent(new WheelEvent('wheel', {
     clientX: x, clientY: y, deltaX: dx, deltaY: dy, deltaMode: 0, ctrlKey, shiftKey: !ctrlKey, bubbles: true, cancelable: true,
   }));
@@ -174,12 +175,25 @@ run(async () => {
     zoom: (i, x, y) => wheel(x, y, 0, i % 40 < 20 ? -2 : 2, true),
     'pan and zoom': (i, x, y) => { series.pan(i, x, y); series.zoom(i, x, y); },
   };
+  // Each series starts from a settled view: the first paint of a mode (the finished look's tiles above all)
+  // is not part of a continuous pan or zoom. Waits for a frame with nothing left to paint, at most 8 s.
+  const quiet = async () => {
+    await sleep(400);
+    let last = null;
+    const renderer = ctl.renderer, paint = renderer.render;
+    renderer.render = function (now) { last = paint.call(this, now); return last; };
+    renderer.requestRender();
+    const until = performance.now() + 8000;
+    while (performance.now() < until && (!last || last.tilesPending > 0 || last.level === 'scaled')) await sleep(50);
+    delete renderer.render;
+    await sleep(300);
+  };
   for (const mode of modes) {
     for (const zoom of [4, 20]) {
       for (const [name, step] of Object.entries(series)) {
         ctl.store.set({ displayMode: mode });
         ctl.renderer.setZoom(zoom);
-        await sleep(800);
+        await quiet();
         const r = box();
         const x = r.left + r.width / 2, y = r.top + r.height / 2;
         // The renderer's own share of each frame and the input handler's, to tell painting from the rest.
