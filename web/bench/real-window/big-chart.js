@@ -167,7 +167,8 @@ run(async () => {
   // a pan (a two-finger scroll), a zoom (a pinch, in and out around the target size) and both at once.
   const allModes = ['symbols', 'blocks', 'blocksSymbols', 'virtual', 'virtualSymbols', 'coloredSymbols'];
   const modes = typeof __benchModes !== 'undefined' ? allModes.filter((m) => __benchModes.includes(m)) : allModes;
-  const wheel = (x, y, dx, dy, ctrlKey) => canvas.dispatchEvent(new WheelEvent('wheel', {
+  // The canvas is looked up for every event: a view mode's change may mount the editor's canvas anew.
+  const wheel = (x, y, dx, dy, ctrlKey) => document.querySelector('#panel-' + id + ' canvas').dispatchEvent(new WheelEvent('wheel', {
     clientX: x, clientY: y, deltaX: dx, deltaY: dy, deltaMode: 0, ctrlKey, shiftKey: !ctrlKey, bubbles: true, cancelable: true,
   }));
   const series = {
@@ -194,7 +195,7 @@ run(async () => {
         ctl.store.set({ displayMode: mode });
         ctl.renderer.setZoom(zoom);
         await quiet();
-        const r = box();
+        const r = document.querySelector('#panel-' + id + ' canvas').getBoundingClientRect();
         const x = r.left + r.width / 2, y = r.top + r.height / 2;
         // The renderer's own share of each frame and the input handler's, to tell painting from the rest.
         const drawn = [], handled = [];
@@ -211,7 +212,7 @@ run(async () => {
         }
         const s = stats(stop());
         delete renderer.render;
-        report(`${name}, ${mode} at ${zoom} px a square: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} frames; ratio ${f2(s.median / idleFrame)}× / ${f2(s.p95 / idleFrame)}× the idle frame (the renderer ${f1(stats(drawn).median)} ms median, ${f1(stats(drawn).p95)} ms p95 of it; input handling ${f1(stats(handled).median)} ms median)`);
+        report(`${name}, ${mode} at ${zoom} px a square: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} frames (${drawn.length} painted); ratio ${f2(s.median / idleFrame)}× / ${f2(s.p95 / idleFrame)}× the idle frame (the renderer ${f1(stats(drawn).median)} ms median, ${f1(stats(drawn).p95)} ms p95 of it; input handling ${f1(stats(handled).median)} ms median)`);
       }
     }
   }
