@@ -4,6 +4,8 @@
 // names its anchor measured in the same run and the ratio to it.
 // The chart is the benchmarks' big chart (web/bench/big-chart.ts), bundled in front of this script as __benchCharts.
 const SIZE = 2000;
+// `bench/scripts/real-window panzoom` puts `var __benchOnly = 'panzoom'` in front to run only the view series.
+const only = typeof __benchOnly === 'string' ? __benchOnly : null;
 const pattern = __benchCharts.bigChart();
 const rgbOf = (key) => {
   const { r, g, b } = pattern.palette.find((e) => e.key === key).rgb;
@@ -74,6 +76,8 @@ run(async () => {
   const idleFrame = stats(idle()).median;
   report(`idle frame in the window: ${f1(idleFrame)} ms median (the anchor of the frame lines)`);
 
+  let typedWrite = NaN, fire = null, paintedWithin = null, t0 = 0;
+  if (!only) {
   // ---- stroke: real button-held moves at 16 px a square ----
   const offset = await calibratePointer();
   ctl.renderer.setZoom(16);
@@ -119,19 +123,19 @@ run(async () => {
   doc.endMergeGroup?.();
   await sleep(1500);
   const anchorCells = new Uint16Array(SIZE * SIZE);
-  let t0 = performance.now();
+  t0 = performance.now();
   for (let y = 500; y < 1500; y++) anchorCells.fill(3, y * SIZE + 500, y * SIZE + 1500);
-  const typedWrite = performance.now() - t0;
+  typedWrite = performance.now() - t0;
   const centre = ctl.renderer.clientRectForCell(1000, 1000);
   const cx = centre.left + centre.width / 2, cy = centre.top + centre.height / 2;
   ctl.setTool('fill');
   ctl.selectColor(3);
   await sleep(500);
-  const fire = (type) => canvas.dispatchEvent(new PointerEvent(type, {
+  fire = (type) => canvas.dispatchEvent(new PointerEvent(type, {
     pointerId: 7, pointerType: 'mouse', isPrimary: true, button: 0, buttons: type === 'pointerup' ? 0 : 1,
     clientX: cx, clientY: cy, bubbles: true, cancelable: true,
   }));
-  const paintedWithin = async (key, from) => {
+  paintedWithin = async (key, from) => {
     for (let i = 0; i < 3000; i++) {
       await nextFrame();
       if (isColour(pixelAt(cx, cy), key)) return performance.now() - from;
@@ -156,29 +160,63 @@ run(async () => {
   ask('mem', 'fill');
   await sleep(1500);
 
+  }
+
   // ---- pan and zoom in every mode at 4 and 20 px a square ----
-  const modes = ['symbols', 'blocks', 'blocksSymbols', 'virtual', 'virtualSymbols', 'coloredSymbols'];
+  // Three series, each 1.5 s of continuous input through the canvas's own wheel handler, one event a frame:
+  // a pan (a two-finger scroll), a zoom (a pinch, in and out around the target size) and both at once.
+  const allModes = ['symbols', 'blocks', 'blocksSymbols', 'virtual', 'virtualSymbols', 'coloredSymbols'];
+  const modes = typeof __benchModes !== 'undefined' ? allModes.filter((m) => __benchModes.includes(m)) : allModes;
+  // The canvas is looked up for every event: a view mode's change may mount the editor's canvas anew.
+  const wheel = (x, y, dx, dy, ctrlKey) => document.querySelector('#panel-' + id + ' canvas').dispatchEvent(new WheelEvent('wheel', {
+    clientX: x, clientY: y, deltaX: dx, deltaY: dy, deltaMode: 0, ctrlKey, shiftKey: !ctrlKey, bubbles: true, cancelable: true,
+  }));
+  const series = {
+    pan: (i, x, y) => { const phase = Math.floor(i / 20) % 4; wheel(x, y, phase < 2 ? 9 : -9, phase % 2 ? 5 : -5, false); },
+    zoom: (i, x, y) => wheel(x, y, 0, i % 40 < 20 ? -2 : 2, true),
+    'pan and zoom': (i, x, y) => { series.pan(i, x, y); series.zoom(i, x, y); },
+  };
+  // Each series starts from a settled view: the first paint of a mode (the finished look's tiles above all)
+  // is not part of a continuous pan or zoom. Waits for a frame with nothing left to paint, at most 8 s.
+  const quiet = async () => {
+    await sleep(400);
+    let last = null;
+    const renderer = ctl.renderer, paint = renderer.render;
+    renderer.render = function (now) { last = paint.call(this, now); return last; };
+    renderer.requestRender();
+    const until = performance.now() + 8000;
+    while (performance.now() < until && (!last || last.tilesPending > 0 || last.level === 'scaled')) await sleep(50);
+    delete renderer.render;
+    await sleep(300);
+  };
   for (const mode of modes) {
     for (const zoom of [4, 20]) {
-      ctl.store.set({ displayMode: mode });
-      ctl.renderer.setZoom(zoom);
-      await sleep(800);
-      const centreX = box().width / 2, centreY = box().height / 2;
-      const stop = frameClock();
-      const until = performance.now() + 1500;
-      let i = 0;
-      while (performance.now() < until) {
-        await nextFrame();
-        // A pinch: the view pans and zooms in every frame, zooming in and out around the target size.
-        const phase = Math.floor(i / 20) % 4;
-        ctl.panBy(phase < 2 ? 9 : -9, phase % 2 ? 5 : -5);
-        ctl.zoomAt(i % 40 < 20 ? 1.02 : 1 / 1.02, centreX, centreY);
-        i++;
+      for (const [name, step] of Object.entries(series)) {
+        ctl.store.set({ displayMode: mode });
+        ctl.renderer.setZoom(zoom);
+        await quiet();
+        const r = document.querySelector('#panel-' + id + ' canvas').getBoundingClientRect();
+        const x = r.left + r.width / 2, y = r.top + r.height / 2;
+        // The renderer's own share of each frame and the input handler's, to tell painting from the rest.
+        const drawn = [], handled = [];
+        const renderer = ctl.renderer, paint = renderer.render;
+        renderer.render = function (now) { const t = performance.now(); const out = paint.call(this, now); drawn.push(performance.now() - t); return out; };
+        const stop = frameClock();
+        const until = performance.now() + 1500;
+        let i = 0;
+        while (performance.now() < until) {
+          await nextFrame();
+          const t = performance.now();
+          step(i++, x, y);
+          handled.push(performance.now() - t);
+        }
+        const s = stats(stop());
+        delete renderer.render;
+        report(`${name}, ${mode} at ${zoom} px a square: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} frames (${drawn.length} painted); ratio ${f2(s.median / idleFrame)}× / ${f2(s.p95 / idleFrame)}× the idle frame (the renderer ${f1(stats(drawn).median)} ms median, ${f1(stats(drawn).p95)} ms p95 of it; input handling ${f1(stats(handled).median)} ms median)`);
       }
-      const s = stats(stop());
-      report(`pan and zoom, ${mode} at ${zoom} px a square: ${f1(s.median)} ms median, ${f1(s.p95)} ms p95 over ${s.n} frames; ratio ${f2(s.median / idleFrame)}× / ${f2(s.p95 / idleFrame)}× the idle frame`);
     }
   }
+  if (only) return;
 
   // ---- whole-chart operations ----
   ctl.store.set({ displayMode: 'blocks' });

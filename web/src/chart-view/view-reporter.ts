@@ -4,6 +4,17 @@
 import type { TabStatus } from '../core-record/shell-stores';
 
 export const VIEW_NOTE_INTERVAL_MS = 5000;
+/**
+ * A status that differs from the shown one only in the zoom waits until the
+ * view has rested this long, or at most VIEW_STATUS_MAX_WAIT_MS: every new
+ * status re-renders and lays out the status bar, which in the real window
+ * costs about a frame of its own, once for each frame of a continuous zoom.
+ */
+export const VIEW_STATUS_REST_MS = 150;
+export const VIEW_STATUS_MAX_WAIT_MS = 500;
+
+/** The status without what a zoom changes, to tell a zoom from any other change. */
+const withoutZoom = (s: TabStatus) => JSON.stringify({ ...s, zoomPercent: 0, blockPx: 0 });
 
 export interface ViewReporterDeps {
   tabId: string;
@@ -21,6 +32,11 @@ export class ViewReporter {
   private waiting: { toolId: string; zoom: number } | null = null;
   private timer: unknown = null;
   private disposed = false;
+  /** The status last put in the store, one waiting to be, when the first of those waiting came, and its timer. */
+  private shown: TabStatus | null = null;
+  private pending: TabStatus | null = null;
+  private pendingSince = 0;
+  private statusTimer: unknown = null;
 
   constructor(private readonly deps: ViewReporterDeps) {}
 
@@ -28,12 +44,40 @@ export class ViewReporter {
     if (this.disposed) return;
     const { status: store, tabId } = this.deps;
     if (!status) {
+      this.dropPending();
+      this.shown = null;
       store.remove(tabId);
       return;
     }
-    store.setStatus(tabId, status);
+    if (this.shown && withoutZoom(this.shown) === withoutZoom(status)) this.showAfterRest(status);
+    else this.show(status);
     this.noteLater({ toolId: status.toolId, zoom: Math.round(status.zoomPercent) });
   };
+
+  private show(status: TabStatus): void {
+    this.dropPending();
+    this.shown = status;
+    this.deps.status.setStatus(this.deps.tabId, status);
+  }
+
+  private showAfterRest(status: TabStatus): void {
+    const now = (this.deps.now ?? Date.now)();
+    if (!this.pending) this.pendingSince = now;
+    this.pending = status;
+    if (this.statusTimer !== null) (this.deps.clearTimer ?? clearTimeout)(this.statusTimer as ReturnType<typeof setTimeout>);
+    const wait = Math.max(0, Math.min(now + VIEW_STATUS_REST_MS, this.pendingSince + VIEW_STATUS_MAX_WAIT_MS) - now);
+    this.statusTimer = (this.deps.setTimer ?? setTimeout)(() => {
+      this.statusTimer = null;
+      const next = this.pending;
+      if (next && !this.disposed) this.show(next);
+    }, wait);
+  }
+
+  private dropPending(): void {
+    if (this.statusTimer !== null) (this.deps.clearTimer ?? clearTimeout)(this.statusTimer as ReturnType<typeof setTimeout>);
+    this.statusTimer = null;
+    this.pending = null;
+  }
 
   private noteLater(view: { toolId: string; zoom: number }): void {
     if (!this.deps.noteView) return;
@@ -71,6 +115,7 @@ export class ViewReporter {
     this.disposed = true;
     if (this.timer !== null) (this.deps.clearTimer ?? clearTimeout)(this.timer as ReturnType<typeof setTimeout>);
     this.timer = null;
+    this.dropPending();
     this.deps.status.remove(this.deps.tabId);
   }
 }

@@ -127,6 +127,12 @@ export class ChartRenderer {
   private overview: CellImage | null = null;
   /** Pictures of square blocks at the current scale (and the previous one while a zoom settles), at most `tileCacheMaxBytes`. */
   private readonly tiles = new TileStore(releaseCanvas);
+  /**
+   * Symbols alone over the finished look (`virtualSymbols`), as transparent pictures of square blocks
+   * kept like `tiles` (the two within `tileCacheMaxBytes`): painting every symbol in view again each
+   * frame cost 20–35 ms at 20 px a square while panning.
+   */
+  private readonly symbolTiles = new TileStore(releaseCanvas);
   /** One 2048 × 2048 canvas (16 MB) of stitch and symbol sprites, made on first need. */
   private readonly atlas: SpriteAtlas;
   private readonly symbolPaths: SymbolPaths;
@@ -150,6 +156,7 @@ export class ChartRenderer {
   /** The frame count when the zoom last changed: a zoom moving every frame is still settling, however long frames take. */
   private lastZoomChangeFrame = -Infinity;
   private previousScaleKey: string | null = null;
+  private previousSymbolScaleKey: string | null = null;
   private derived!: DerivedColors;
   readonly overlays: Overlays;
   /** A floating piece drawn over the squares, not yet in the chart. */
@@ -227,7 +234,9 @@ export class ChartRenderer {
     if (r.col1 <= r.col0 || r.row1 <= r.row0) return;
     // No-stitch edges reach into the neighbours of a changed square.
     const grow = this.source.noStitch ? 1 : 0;
-    this.tiles.invalidate({ col0: Math.max(0, r.col0 - grow), row0: Math.max(0, r.row0 - grow), col1: Math.min(cols, r.col1 + grow), row1: Math.min(rows, r.row1 + grow) });
+    const dirty = { col0: Math.max(0, r.col0 - grow), row0: Math.max(0, r.row0 - grow), col1: Math.min(cols, r.col1 + grow), row1: Math.min(rows, r.row1 + grow) };
+    this.tiles.invalidate(dirty);
+    this.symbolTiles.invalidate(dirty);
     this.overview?.update(r.col0, r.row0, r.col1, r.row1);
     this.finished.invalidate(r);
     this.overlays.cellsChanged(r);
@@ -466,7 +475,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -476,6 +485,7 @@ export class ChartRenderer {
     if (this.timerId !== null) this.scheduler.clearTimer(this.timerId);
     this.frameId = this.timerId = null;
     this.tiles.clear();
+    this.symbolTiles.clear();
     this.atlas.release();
     this.symbolMasks.clear();
     this.squarePixels.clear();
@@ -557,7 +567,9 @@ export class ChartRenderer {
         hover: this.overlays.hover(), center: this.display.center, cornerLabel: this.display.rulers.cornerLabel,
       });
     }
-    this.tiles.evict(Math.floor(this.display.tileCacheMaxBytes / 4), this.frameNo);
+    const maxPixels = Math.floor(this.display.tileCacheMaxBytes / 4);
+    this.symbolTiles.evict(Math.max(0, maxPixels - this.tiles.pixels), this.frameNo);
+    this.tiles.evict(Math.max(0, maxPixels - this.symbolTiles.pixels), this.frameNo);
     if (stats.tilesPending > 0) this.requestRender();
     return this.finish(stats, start, wake);
   }
@@ -638,6 +650,7 @@ export class ChartRenderer {
       this.lastZoomChangeAt = this.scheduler.now();
       this.lastZoomChangeFrame = this.frameNo;
       this.previousScaleKey = this.tiles.settledKey;
+      this.previousSymbolScaleKey = this.symbolTiles.settledKey;
     }
     this.viewport = next;
     if (prev.zoom !== next.zoom || prev.originX !== next.originX || prev.originY !== next.originY || prev.rotation !== next.rotation
@@ -674,8 +687,10 @@ export class ChartRenderer {
 
   private dropTiles(): void {
     this.tiles.clear();
+    this.symbolTiles.clear();
     this.squarePixels.clear();
     this.previousScaleKey = null;
+    this.previousSymbolScaleKey = null;
   }
 
   private noStitchPaint(): NoStitchPaint | null {
@@ -730,7 +745,11 @@ export class ChartRenderer {
     stats.tilesRendered += layer.tilesRendered;
     stats.tilesPending += layer.tilesPending;
     if (layer.level === 'scaled') fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
-    if (this.mode === 'virtualSymbols' && this.showSymbols()) {
+    if (this.mode === 'virtualSymbols' && this.showSymbols() && !g.offset) {
+      const level = stats.level;
+      this.drawTiles(fc, frameStart, stats, true);
+      stats.level = level;
+    } else if (this.mode === 'virtualSymbols' && this.showSymbols()) {
       const r = fc.range;
       stats.cellsPainted += paintSquares({
         ctx: fc.ctx, source: this.source, table: this.table, mode: this.mode, showSymbols: true, noBase: true,
@@ -776,11 +795,13 @@ export class ChartRenderer {
     });
   }
 
-  private drawTiles(fc: FrameContext, frameStart: number, stats: FrameStats): void {
+  /** The squares in view from tiles; with `symbolsOnly`, the symbols alone from their own tiles (over the finished look). */
+  private drawTiles(fc: FrameContext, frameStart: number, stats: FrameStats, symbolsOnly = false): void {
     const g = fc.g, r = fc.range;
+    const store = symbolsOnly ? this.symbolTiles : this.tiles;
     const n = tileSquares(g.cw, g.ch);
-    const bucket = this.tiles.bucket(g.cw, g.ch, n);
-    const settled = this.tiles.peek(this.previousScaleKey ?? this.tiles.settledKey);
+    const bucket = store.bucket(g.cw, g.ch, n);
+    const settled = store.peek((symbolsOnly ? this.previousSymbolScaleKey : this.previousScaleKey) ?? store.settledKey);
     // On a busy machine a frame can outlast the settling time: a zoom that changed since the previous
     // frame is still moving, so the stretched old scale stands in rather than a new scale painted per frame.
     const settlingByTime = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs;
@@ -802,16 +823,16 @@ export class ChartRenderer {
         let tile = bucket.get(tx, ty);
         if (!tile || tile.nextRow !== undefined) {
           if (stats.tilesRendered === 0 || this.scheduler.now() < budgetEnd) {
-            tile = this.renderTile(bucket, tx, ty, stats, budgetEnd, tile);
+            tile = this.renderTile(bucket, tx, ty, stats, budgetEnd, tile, symbolsOnly);
             stats.tilesRendered++;
           }
           if (!tile || tile.nextRow !== undefined) {
             stats.tilesPending++;
-            this.fillPending(fc, bucket, tx, ty, settled);
+            this.fillPending(fc, bucket, tx, ty, settled, symbolsOnly);
             continue;
           }
         } else if (tile.dirty) {
-          this.repairTile(bucket, tile, stats);
+          this.repairTile(bucket, tile, stats, symbolsOnly);
           stats.tilesRepaired++;
         }
         if (!tile) continue;
@@ -822,12 +843,13 @@ export class ChartRenderer {
       }
     }
     if (stats.tilesPending === 0) {
-      this.tiles.settle(bucket.key);
-      this.previousScaleKey = null;
+      store.settle(bucket.key);
+      if (symbolsOnly) this.previousSymbolScaleKey = null;
+      else this.previousScaleKey = null;
     }
   }
 
-  private tileJob(bucket: TileBucket, tx: number, ty: number, ctx: Ctx2D) {
+  private tileJob(bucket: TileBucket, tx: number, ty: number, ctx: Ctx2D, symbolsOnly = false) {
     const n = bucket.n, { cols, rows } = this.source.grid;
     const c0 = tx * n, r0 = ty * n, c1 = Math.min(cols, c0 + n), r1 = Math.min(rows, r0 + n);
     const bx = Math.round((2 * c0 * bucket.cw) / 2), by = Math.round((2 * r0 * bucket.ch) / 2);
@@ -835,9 +857,9 @@ export class ChartRenderer {
     return {
       c0, r0, c1, r1, width: xAt(2 * c1), height: yAt(2 * r1),
       job: {
-        ctx, source: this.source, table: this.table, mode: this.mode, showSymbols: this.showSymbols(),
+        ctx, source: this.source, table: this.table, mode: this.mode, showSymbols: this.showSymbols(), noBase: symbolsOnly,
         symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop, col0: c0, row0: r0, col1: c1, row1: r1, xAt, yAt,
-        offset: null, symbols: this.symbolPaths, atlas: this.atlas, fontFamily: this.display.fontFamily, noStitch: this.noStitchPaint(),
+        offset: null, symbols: this.symbolPaths, atlas: this.atlas, fontFamily: this.display.fontFamily, noStitch: symbolsOnly ? null : this.noStitchPaint(),
         hatchOriginX: -bx, hatchOriginY: -by,
       },
     };
@@ -849,20 +871,21 @@ export class ChartRenderer {
    * (16,000 of them at 4 px) is painted in bands of rows until the frame's
    * budget is spent and finished in later frames, never in one long stall.
    */
-  private renderTile(bucket: TileBucket, tx: number, ty: number, stats: FrameStats, budgetEnd: number, begun?: Tile): Tile {
+  private renderTile(bucket: TileBucket, tx: number, ty: number, stats: FrameStats, budgetEnd: number, begun: Tile | undefined, symbolsOnly: boolean): Tile {
     let tile = begun;
     if (!tile) {
       const probe = this.tileJob(bucket, tx, ty, this.ctx);
       // The tile's own canvas, kept in the tile store until evicted.
       const canvas = this.canvasFactory(probe.width, probe.height);
       tile = { tx, ty, canvas, width: probe.width, height: probe.height, lastUsed: this.frameNo, dirty: null };
-      this.tiles.add(bucket, tile);
+      (symbolsOnly ? this.symbolTiles : this.tiles).add(bucket, tile);
     }
     const ctx = tile.canvas.getContext('2d') as Ctx2D | null;
     if (!ctx) throw new Error(ERR_NO_2D);
     ctx.imageSmoothingEnabled = false;
-    const { job } = this.tileJob(bucket, tx, ty, ctx);
-    if (canPaintPixels(job, this.stitchPixels) && tile.width > 0 && tile.height > 0) {
+    const { job } = this.tileJob(bucket, tx, ty, ctx, symbolsOnly);
+    // Pixels are put whole, base and all: symbols alone are drawn over a clear tile.
+    if (!symbolsOnly && canPaintPixels(job, this.stitchPixels) && tile.width > 0 && tile.height > 0) {
       stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, this.scratchImage(ctx, tile.width, tile.height), 0, 0, this.stitchPixels);
       return tile;
     }
@@ -893,13 +916,13 @@ export class ChartRenderer {
     return this.scratch;
   }
 
-  private repairTile(bucket: TileBucket, tile: Tile, stats: FrameStats): void {
+  private repairTile(bucket: TileBucket, tile: Tile, stats: FrameStats, symbolsOnly: boolean): void {
     const ctx = tile.canvas.getContext('2d') as Ctx2D;
-    const t = this.tileJob(bucket, tile.tx, tile.ty, ctx);
+    const t = this.tileJob(bucket, tile.tx, tile.ty, ctx, symbolsOnly);
     const d = tile.dirty!;
     tile.dirty = null;
     const x0 = t.job.xAt(2 * d.col0), y0 = t.job.yAt(2 * d.row0), x1 = t.job.xAt(2 * d.col1), y1 = t.job.yAt(2 * d.row1);
-    if (canPaintPixels(t.job, this.stitchPixels) && !this.source.noStitch && !this.source.fractional?.size && x1 > x0 && y1 > y0) {
+    if (!symbolsOnly && canPaintPixels(t.job, this.stitchPixels) && !this.source.noStitch && !this.source.fractional?.size && x1 > x0 && y1 > y0) {
       // The put replaces every pixel of the rectangle, so no clearing is needed.
       const job = { ...t.job, col0: d.col0, row0: d.row0, col1: d.col1, row1: d.row1 };
       stats.cellsPainted += paintSquaresViaPixels(job, this.symbolMasks, this.squarePixels, ctx.createImageData(x1 - x0, y1 - y0), x0, y0, this.stitchPixels);
@@ -930,7 +953,7 @@ export class ChartRenderer {
     fc.ctx.imageSmoothingEnabled = false;
   }
 
-  private fillPending(fc: FrameContext, bucket: TileBucket, tx: number, ty: number, settled: TileBucket | undefined): void {
+  private fillPending(fc: FrameContext, bucket: TileBucket, tx: number, ty: number, settled: TileBucket | undefined, symbolsOnly: boolean): void {
     const g = fc.g, n = bucket.n, { cols, rows } = this.source.grid;
     const c0 = tx * n, r0 = ty * n, c1 = Math.min(cols, c0 + n), r1 = Math.min(rows, r0 + n);
     const area = { x0: latticeX(g, 2 * c0), y0: latticeY(g, 2 * r0), x1: latticeX(g, 2 * c1), y1: latticeY(g, 2 * r1) };
@@ -941,6 +964,6 @@ export class ChartRenderer {
       fc.ctx.clip();
       this.drawBucketStretched(fc, settled, { col0: c0, row0: r0, col1: c1, row1: r1 });
       fc.ctx.restore();
-    } else this.drawOverview(fc, false, area);
+    } else if (!symbolsOnly) this.drawOverview(fc, false, area);
   }
 }

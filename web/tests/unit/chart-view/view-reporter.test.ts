@@ -47,6 +47,34 @@ describe('view reporter', () => {
     expect(notes).toHaveLength(2);
   });
 
+  it('shows a zoom once the view rests (at most every 500 ms while it moves); any other change at once', () => {
+    const { store, reporter, advance } = rig();
+    const zoom = () => store.get().get('t1')?.zoomPercent;
+    reporter.report(status('draw', 100));
+    // A continuous zoom, one status a frame: the bar follows at most every 500 ms, the last value last.
+    for (let i = 1; i <= 40; i++) {
+      advance(16);
+      reporter.report(status('draw', 100 + i));
+      if (i === 20) expect(zoom()).toBe(100);
+    }
+    expect(zoom()).toBe(132);
+    advance(149);
+    expect(zoom()).toBe(132);
+    advance(1);
+    expect(zoom()).toBe(140);
+    // A change of anything else is shown at once, with the zoom it comes with.
+    reporter.report(status('draw', 150));
+    reporter.report({ ...status('draw', 160), cursor: { row: 1, col: 2 } });
+    expect(store.get().get('t1')).toMatchObject({ zoomPercent: 160, cursor: { row: 1, col: 2 } });
+    advance(1000);
+    expect(zoom()).toBe(160);
+    // A zoom still waiting when the view goes away never comes back.
+    reporter.report({ ...status('draw', 170), cursor: { row: 1, col: 2 } });
+    reporter.dispose();
+    advance(1000);
+    expect(store.get().has('t1')).toBe(false);
+  });
+
   it('removes the status when the view goes away and sends nothing after', () => {
     const { store, reporter, notes, advance } = rig();
     reporter.report(status('draw', 100));

@@ -60,6 +60,25 @@ describe('the finished look in the chart renderer', () => {
     expect(region(withSymbols.canvas)).not.toEqual(region(plain.canvas));
   });
 
+  it('keeps the symbols over the finished look as tiles: a pan paints none again; moved, zoomed and edited it shows what a fresh renderer shows', () => {
+    let t = 0;
+    const a = setup('virtualSymbols', 24, () => t);
+    settle(a.r);
+    a.r.setViewport({ originX: -37.4, originY: -21.6 });
+    expect(settle(a.r).cellsPainted).toBe(0);
+    a.r.setViewport({ zoom: 30 });
+    t += 1000;
+    settle(a.r);
+    a.src.cells.fill(1, 35, 40);
+    a.r.invalidate({ col: 5, row: 1, cols: 5, rows: 1 });
+    settle(a.r);
+    const b = setup('virtualSymbols', 30);
+    b.src.cells.fill(1, 35, 40);
+    b.r.setViewport(a.r.getViewport());
+    settle(b.r);
+    expect(Buffer.from(a.canvas.data).equals(Buffer.from(b.canvas.data))).toBe(true);
+  });
+
   it('stretches the settled tiles while a zoom settles, then paints the new size', () => {
     let t = 0;
     const { r } = setup('virtual', 20, () => t);
