@@ -119,6 +119,8 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "print.sizes.invalidTable": "Line {line}: each size needs a name and a width and length above zero, and no name twice.",
   "print.sizes.background": "Background colour",
   "print.sizes.ambiguousBackground": "The background cannot be told from the artwork. Choose the background colour.",
+  "print.sizes.partBackground": "Background colour of {part}",
+  "print.sizes.layerPieces": "Each layer is a separate piece",
   "print.sizes.rememberTable": "Remember size table",
   "print.sizes.stitchRows": "{cols} stitches × {rows} rows",
   "print.range.all": "All pages",

@@ -1,12 +1,13 @@
 /**
  * The maker's own size table as the Print / Export dialog edits it: a table
  * family (a built-in one, or the maker's own lines), the size the chart
- * already is, and the background the artwork sits on. Remembering it puts
- * one record in the chart, as one undoable edit.
+ * already is, whether each visible layer is a separate piece, and the
+ * background each part sits on. Remembering it puts one record in the
+ * chart, as one undoable edit.
  */
 import { extensionEdit, finishedSize, type Pattern } from '../../core';
 import {
-  backgroundOf, builtInSizes, cellsPerInch, CHART_SIZING_KEY, OFFERED_TABLES, parseCustomLines, readChartSizing,
+  backgroundOf, builtInSizes, cellsPerInch, chartParts, CHART_SIZING_KEY, OFFERED_TABLES, parseCustomLines, readChartSizing,
   type ChartSize, type ChartSizing,
 } from '../packages/chart-sizing';
 
@@ -18,11 +19,31 @@ export interface OwnTable {
   customText: string;
   /** The id of the size the chart already is; null until one can be chosen. */
   confirmSize: string | null;
-  /** The background's palette key: the maker's choice, else the one the chart's edges share. */
-  background: number | null;
-  /** The edges do not tell the background, so the maker must choose it. */
-  ambiguous: boolean;
+  /** Each visible layer is a piece of its own, drafted on its own background. */
+  layerPieces: boolean;
+  /** The backgrounds the maker chose, by part index; a part not named here takes the colour its edges share. */
+  backgrounds: Readonly<Record<string, number>>;
+  /**
+   * Body measurements of the remembered table's sizes, by label folded to
+   * lower case: typed lines hold a name, a width and a length only, so a
+   * size the maker keeps keeps the measurements it was made for.
+   */
+  bodies: Readonly<Record<string, Readonly<Record<string, number>>>>;
 }
+
+/** One part as the editor shows it: its background, and whether the maker must choose it. */
+export interface PartBackground { index: number; name: string | null; background: number | null; ambiguous: boolean }
+
+/** The parts the table drafts and the background of each. */
+export function partBackgrounds(table: Pick<OwnTable, 'layerPieces' | 'backgrounds'>, pattern: Pattern): PartBackground[] {
+  return chartParts(pattern, table.layerPieces).map((part) => {
+    const chosen = Object.hasOwn(table.backgrounds, String(part.index)) ? table.backgrounds[String(part.index)] : undefined;
+    return { index: part.index, name: part.name, background: backgroundOf(part.pattern, chosen), ambiguous: backgroundOf(part.pattern, undefined) === null };
+  });
+}
+
+const fold = (label: string) => label.toLocaleLowerCase('en');
+const emptyRecord = <T>() => Object.create(null) as Record<string, T>;
 
 export type TableSizes = { kind: 'ok'; sizes: ChartSize[] } | { kind: 'invalid'; line: number };
 
@@ -51,9 +72,13 @@ export function measuredSize(pattern: Pattern): { width: number; height: number;
 /** The editor's opening state: the chart's remembered table, else the pillow table at the nearest size. */
 export function openingTable(pattern: Pattern): OwnTable {
   const saved = Object.hasOwn(pattern.extensions, CHART_SIZING_KEY) ? readChartSizing(pattern.extensions[CHART_SIZING_KEY]) : null;
-  const chosen = saved?.backgrounds['0'];
-  const background = backgroundOf(pattern, chosen);
-  const base = { background, ambiguous: backgroundOf(pattern, undefined) === null };
+  const backgrounds = emptyRecord<number>();
+  const bodies = emptyRecord<Readonly<Record<string, number>>>();
+  if (saved) {
+    Object.assign(backgrounds, saved.backgrounds);
+    for (const size of saved.table.sizes) if (size.body) bodies[fold(size.label)] = size.body;
+  }
+  const base = { layerPieces: saved?.layerPieces ?? false, backgrounds, bodies };
   if (saved && (OFFERED_TABLES as readonly string[]).includes(saved.table.id)) {
     const family = saved.table.id as OfferedTable;
     const customText = family === 'custom' ? saved.table.sizes.map((s) => `${s.label}, ${s.width}, ${s.length}`).join('\n') : '';
@@ -85,20 +110,25 @@ export type TableRecord =
   | { kind: 'ok'; record: ChartSizing }
   | { kind: 'invalid'; line: number }
   | { kind: 'needGauge' }
-  | { kind: 'needBackground' };
+  | { kind: 'needBackground'; part: number };
 
 /** The record the chart keeps, checked as the chart's reader checks it. */
 export function sizingRecord(table: OwnTable, pattern: Pattern): TableRecord {
   if (!cellsPerInch(pattern)) return { kind: 'needGauge' };
   const sizes = tableSizes(table);
   if (sizes.kind !== 'ok') return sizes;
-  if (table.background === null || !pattern.palette.some((e) => e.key === table.background) && table.background !== 0) return { kind: 'needBackground' };
+  const backgrounds = emptyRecord<number>();
+  for (const part of partBackgrounds(table, pattern)) {
+    if (part.background === null) return { kind: 'needBackground', part: part.index };
+    // The empty square (0) is no palette colour; a part on it keeps no background choice.
+    if (part.background > 0) backgrounds[String(part.index)] = part.background;
+  }
   const current = sizes.sizes.find((s) => s.id === table.confirmSize) ?? sizes.sizes[0]!;
-  const record = {
-    version: 1, table: { id: table.family, sizes: sizes.sizes }, currentSize: current.id,
-    // The empty square (0) is no palette colour; a chart on it keeps no background choice.
-    backgrounds: table.background > 0 ? { 0: table.background } : {}, layerPieces: false,
-  };
+  const kept = sizes.sizes.map((s) => {
+    const body = Object.hasOwn(table.bodies, fold(s.label)) ? table.bodies[fold(s.label)] : undefined;
+    return body ? { ...s, body } : s;
+  });
+  const record = { version: 1, table: { id: table.family, sizes: kept }, currentSize: current.id, backgrounds, layerPieces: table.layerPieces };
   const read = readChartSizing(record);
   return read ? { kind: 'ok', record: read } : { kind: 'invalid', line: 1 };
 }

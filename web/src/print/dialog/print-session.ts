@@ -355,7 +355,7 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   }
 
   /** Edits the own size table; nothing reaches the chart until it is remembered. */
-  setOwnTable(change: { family?: OfferedTable; customText?: string; confirmSize?: string; background?: number }): void {
+  setOwnTable(change: { family?: OfferedTable; customText?: string; confirmSize?: string; layerPieces?: boolean; background?: { part: number; key: number } }): void {
     let table = this.get().ownTable;
     if (!table) return;
     const { pattern } = this.deps.chart;
@@ -365,7 +365,12 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
       const sizes = tableSizes(table);
       if (sizes.kind === 'ok' && sizes.sizes.some((s) => s.id === change.confirmSize)) table = { ...table, confirmSize: change.confirmSize };
     }
-    if (change.background !== undefined && (change.background === 0 || pattern.palette.some((e) => e.key === change.background))) table = { ...table, background: change.background };
+    // Parts are numbered anew when layers become pieces, so the choices made for the other numbering go.
+    if (change.layerPieces !== undefined && change.layerPieces !== table.layerPieces) table = { ...table, layerPieces: change.layerPieces, backgrounds: Object.create(null) as Record<string, number> };
+    const pick = change.background;
+    if (pick && Number.isInteger(pick.part) && pick.part >= 0 && pattern.palette.some((e) => e.key === pick.key)) {
+      table = { ...table, backgrounds: Object.assign(Object.create(null) as Record<string, number>, table.backgrounds, { [String(pick.part)]: pick.key }) };
+    }
     this.patch({ ownTable: table, ownTableProblem: null });
   }
 

@@ -6,7 +6,7 @@
  * data (a chart file, typed lines), so each reader checks every rule and
  * keeps its maps without a prototype.
  */
-import { chartLimits, type Pattern } from '../../core';
+import { chartLimits, layerSummaries, layerValues, type Pattern } from '../../core';
 
 export const CHART_SIZING_KEY = 'quillora.chartSizing';
 /** Where a chart started from a size template keeps its recipe (written by the start screen). */
@@ -217,6 +217,36 @@ export function templateSizes(pattern: Pick<Pattern, 'extensions'>): TemplateSiz
 /** Chart records that do not depend on the grid: the print settings, the colorways, plain rows, the sizing itself. */
 const SIZE_FREE_EXTENSIONS = ['quillora.print', 'quillora.colorways', 'quillora.editor.plainRows', CHART_SIZING_KEY, SIZE_RECIPE_KEY] as const;
 
+/** The chart's records that hold for a grid of any size. */
+function sizeFreeExtensions(pattern: Pattern): Pattern['extensions'] {
+  const extensions = Object.create(null) as Pattern['extensions'];
+  for (const key of SIZE_FREE_EXTENSIONS) if (Object.hasOwn(pattern.extensions, key)) extensions[key] = pattern.extensions[key];
+  return extensions;
+}
+
+/** One part of a chart as its sizes are drafted: its index names its background in `backgrounds`. */
+export interface ChartPart { index: number; id: string; name: string | null; pattern: Pattern }
+
+/**
+ * The parts a chart prints as: the whole chart, or, when each layer is a
+ * separate piece, every visible layer with squares of its own, bottom
+ * first, each on the chart's grid with its empty squares left empty. A
+ * chart without such a layer stays one part.
+ */
+export function chartParts(pattern: Pattern, layerPieces: boolean): ChartPart[] {
+  const whole: ChartPart[] = [{ index: 0, id: 'chart', name: null, pattern }];
+  if (!layerPieces) return whole;
+  const parts: ChartPart[] = [];
+  for (const layer of layerSummaries(pattern)) {
+    if (!layer.visible || !layer.hasContent || (layer.kind !== 'stitch' && layer.kind !== 'text')) continue;
+    const cells = layerValues(pattern, layer.id);
+    if (!cells) continue;
+    const index = parts.length;
+    parts.push({ index, id: `layer-${index}`, name: layer.name, pattern: { ...pattern, cells, extensions: sizeFreeExtensions(pattern), meta: { ...pattern.meta } } });
+  }
+  return parts.length > 0 ? parts : whole;
+}
+
 export type SizeDraft = { kind: 'ok'; pattern: Pattern } | { kind: 'excluded'; code: 'artworkTooLarge' | 'invalidSize' | 'unsupportedChart' };
 
 /**
@@ -274,12 +304,10 @@ export function draftSize(pattern: Pattern, grid: SizeGrid, background: number |
   }
   // Records laid over the cells (stitch marks, a no-stitch mask, layers) belong to the chart's own grid;
   // only those that hold for any grid go with the drafted size.
-  const extensions = Object.create(null) as Pattern['extensions'];
-  for (const key of SIZE_FREE_EXTENSIONS) if (Object.hasOwn(pattern.extensions, key)) extensions[key] = pattern.extensions[key];
   return {
     kind: 'ok',
     pattern: {
-      ...pattern, grid: { ...pattern.grid, cols: grid.cols, rows: grid.rows }, cells, extensions,
+      ...pattern, grid: { ...pattern.grid, cols: grid.cols, rows: grid.rows }, cells, extensions: sizeFreeExtensions(pattern),
       meta: { ...pattern.meta },
     },
   };

@@ -7,7 +7,7 @@
  */
 import type { Pattern } from '../../core';
 import {
-  backgroundOf, cellsPerInch, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
+  backgroundOf, cellsPerInch, chartParts, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
   type ChartSizing, type SizeGrid,
 } from '../packages/chart-sizing';
 import { printInstructions } from '../written-instructions';
@@ -89,7 +89,10 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   const template = fromTable ? null : templateSizes(pattern);
   if (!fromTable && !template) throw new PreparationError(capitalised(context.text('print.sizes.issue.unsupportedChart')));
   const grids = fromTable ? fromTable.grids : template!.sizes;
-  const background = backgroundOf(pattern, fromTable?.sizing.backgrounds['0']);
+  // Each part keeps its own background: the maker's choice for its index, else the colour its edges share.
+  const parts = chartParts(pattern, fromTable?.sizing.layerPieces ?? false).map((part) => ({
+    ...part, background: backgroundOf(part.pattern, fromTable ? fromTable.sizing.backgrounds[String(part.index)] : undefined),
+  }));
   const tr = translatorOf(context, pattern);
   const name = request.pieceNames[0]?.trim() || request.title;
   const metric = pattern.units === 'metric';
@@ -101,21 +104,29 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   for (const [i, size] of sizes.entries()) {
     await context.step({ phase: 'drafting', done: i, total: sizes.length, size });
     const grid = grids.find((g) => g.size === size);
-    const draft = grid ? draftSize(pattern, grid, background) : { kind: 'excluded' as const, code: 'invalidSize' as const };
-    if (draft.kind === 'excluded') {
-      excluded.push({ size, pieceId: null, code: draft.code });
+    if (!grid) {
+      excluded.push({ size, pieceId: null, code: 'invalidSize' });
       continue;
     }
-    const cells = draft.pattern.grid.cols * draft.pattern.grid.rows;
-    context.budget.charge(cells, cells);
-    if (instructions && printInstructions(draft.pattern).state !== 'included') {
-      excluded.push({ size, pieceId: null, code: 'verificationFailed' });
-      continue;
+    // A size is made only when every part can be: a part left out leaves the size incomplete.
+    const pieces: DraftedSize['pieces'] = [];
+    for (const part of parts) {
+      const pieceId = parts.length > 1 ? part.id : null;
+      const draft = draftSize(part.pattern, grid, part.background);
+      if (draft.kind === 'excluded') {
+        excluded.push({ size, pieceId, code: draft.code });
+        break;
+      }
+      const cells = draft.pattern.grid.cols * draft.pattern.grid.rows;
+      context.budget.charge(cells, cells);
+      if (instructions && printInstructions(draft.pattern).state !== 'included') {
+        excluded.push({ size, pieceId, code: 'verificationFailed' });
+        break;
+      }
+      pieces.push({ id: part.id, name: part.name ?? name, quantity: 1, pattern: draft.pattern, notes: [] });
     }
-    drafted.push({
-      size, yarn: null, fields: sizeFields(grid!, !fromTable, metric, (key, args) => tr.text(key, args)),
-      pieces: [{ id: 'chart', name, quantity: 1, pattern: draft.pattern, notes: [] }],
-    });
+    if (pieces.length < parts.length) continue;
+    drafted.push({ size, yarn: null, fields: sizeFields(grid, !fromTable, metric, (key, args) => tr.text(key, args)), pieces });
   }
   await context.step({ phase: 'layout', done: 0, total: 1 });
   const inputFor = (p: Pattern) => context.chartInput(p);
