@@ -663,6 +663,17 @@ describe('the own size table', () => {
     expect(doc.canUndo).toBe(false);
   });
 
+  it('takes a background for each part, only from the palette, and starts the choices again when layers become pieces', async () => {
+    const { session } = tableSession();
+    await session.open();
+    session.setOwnTable({ background: { part: 0, key: 2 } });
+    session.setOwnTable({ background: { part: 0, key: 999 } });
+    session.setOwnTable({ background: { part: -1, key: 1 } });
+    expect({ ...session.get().ownTable!.backgrounds }).toEqual({ 0: 2 });
+    session.setOwnTable({ layerPieces: true });
+    expect(session.get().ownTable).toMatchObject({ layerPieces: true, backgrounds: {} });
+  });
+
   it('offers nothing to remember on a read-only chart', async () => {
     const { session, applySizing } = tableSession(true);
     await session.open();
