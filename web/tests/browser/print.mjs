@@ -148,7 +148,7 @@ export async function printTests({ test, eq, seeded }) {
       await shop.waitFor({ state: 'detached', timeout: 5000 });
     });
 
-    await test('the own size table by keyboard: the maker’s lines, the background, and Remember keeps it in the chart, opening every size', async () => {
+    await test('the own size table by keyboard: the maker’s lines, each layer a piece, the background, and Remember keeps it in the chart, opening every size', async () => {
       await tabTo('[data-table-family]');
       for (let i = 0; i < 3; i++) await p.keyboard.press('ArrowDown');
       await p.waitForFunction(() => document.querySelector('[data-table-family]')?.value === 'custom', null, { timeout: 5000 });

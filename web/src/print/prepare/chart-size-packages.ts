@@ -10,6 +10,8 @@ import {
   backgroundOf, cellsPerInch, chartParts, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
   type ChartSizing, type SizeGrid,
 } from '../packages/chart-sizing';
+import { CM_PER_INCH } from '../../yarn';
+import { capitalise } from '../print-info';
 import { printInstructions } from '../written-instructions';
 import { BUDGET_CELLS, GradingBudgetError } from './budget';
 import { PreparationError } from './errors';
@@ -20,8 +22,6 @@ import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
 
 /** The own size table as a request carries it: the record and the chart's cells per inch. */
 export interface ChartWorksheet { sizing: unknown; perInch: { across: number; down: number } | null }
-
-const CM_PER_INCH = 2.54;
 
 /** The own table of a worksheet and each of its sizes as a grid, or null when either cannot be used. */
 function worksheetGrids(worksheet: unknown, chart: Pick<Pattern, 'grid'> | null): { sizing: ChartSizing; grids: SizeGrid[] } | null {
@@ -87,7 +87,7 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   const worksheet = request.charts?.worksheet;
   const fromTable = worksheet !== undefined && worksheet !== null ? worksheetGrids(worksheet, pattern) : null;
   const template = fromTable ? null : templateSizes(pattern);
-  if (!fromTable && !template) throw new PreparationError(capitalised(context.text('print.sizes.issue.unsupportedChart')));
+  if (!fromTable && !template) throw new PreparationError(capitalise(context.text('print.sizes.issue.unsupportedChart')));
   const grids = fromTable ? fromTable.grids : template!.sizes;
   // Each part keeps its own background: the maker's choice for its index, else the colour its edges share.
   const parts = chartParts(pattern, fromTable?.sizing.layerPieces ?? false).map((part) => ({
@@ -144,4 +144,3 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   };
 }
 
-const capitalised = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
