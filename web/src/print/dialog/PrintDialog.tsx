@@ -14,8 +14,8 @@ import { EXPORT_PACKAGES } from './export-packages';
 import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
 import { cellName, NAMED_CELLS, sizesReasonText, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
-import { measuredSize, partBackgrounds, tableSizes, type OfferedTable } from './own-size-table';
-import { OFFERED_TABLES } from '../packages/chart-sizing';
+import { familiesOf, measuredSize, partBackgrounds, tableSizes } from './own-size-table';
+import type { TableId } from '../packages/chart-sizing';
 import './print-dialog.css';
 
 const PREVIEW_GAP = 24;
@@ -145,8 +145,8 @@ function OwnSizeTable({ session }: { session: PrintSession }) {
       <strong>{t('print.sizes.ownDesign')}</strong>
       <p className="ql-print__note">{measured ? t('print.sizes.measured', { width: measured.width, length: measured.height, unit: measured.unit }) : t('print.sizes.needGauge')}</p>
       <label>{t('print.sizes.tableFamily')}{' '}
-        <select value={table.family} data-table-family onChange={(e) => session.setOwnTable({ family: e.currentTarget.value as OfferedTable })}>
-          {OFFERED_TABLES.map((family) => <option key={family} value={family}>{t(`print.sizes.table.${family}`)}</option>)}
+        <select value={table.family} data-table-family onChange={(e) => session.setOwnTable({ family: e.currentTarget.value as TableId })}>
+          {familiesOf(table).map((family) => <option key={family} value={family}>{t(`print.sizes.table.${family}`)}</option>)}
         </select>
       </label>
       {table.family === 'custom' && (

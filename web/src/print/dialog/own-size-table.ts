@@ -8,13 +8,18 @@
 import { extensionEdit, finishedSize, type Pattern } from '../../core';
 import {
   backgroundOf, builtInSizes, cellsPerInch, chartParts, CHART_SIZING_KEY, OFFERED_TABLES, parseCustomLines, readChartSizing,
-  type ChartSize, type ChartSizing,
+  type BuiltInTable, type ChartSize, type ChartSizing, type TableId,
 } from '../packages/chart-sizing';
 
-export type OfferedTable = (typeof OFFERED_TABLES)[number];
 
 export interface OwnTable {
-  family: OfferedTable;
+  family: TableId;
+  /**
+   * The chart's remembered table when the editor builds no such family
+   * (a women's, men's or children's table): offered as it stands, so
+   * opening the editor never puts another table in its place.
+   */
+  kept: { id: TableId; sizes: readonly ChartSize[] } | null;
   /** The maker's own lines, kept while another family is chosen. */
   customText: string;
   /** The id of the size the chart already is; null until one can be chosen. */
@@ -47,8 +52,17 @@ const emptyRecord = <T>() => Object.create(null) as Record<string, T>;
 
 export type TableSizes = { kind: 'ok'; sizes: ChartSize[] } | { kind: 'invalid'; line: number };
 
-export function tableSizes(table: Pick<OwnTable, 'family' | 'customText'>): TableSizes {
-  return table.family === 'custom' ? parseCustomLines(table.customText) : { kind: 'ok', sizes: builtInSizes(table.family) };
+export function tableSizes(table: Pick<OwnTable, 'family' | 'customText' | 'kept'>): TableSizes {
+  if (table.family === 'custom') return parseCustomLines(table.customText);
+  if (table.kept && table.family === table.kept.id) return { kind: 'ok', sizes: table.kept.sizes.map((s) => ({ ...s })) };
+  return isBuiltIn(table.family) ? { kind: 'ok', sizes: builtInSizes(table.family) } : { kind: 'invalid', line: 1 };
+}
+
+const isBuiltIn = (id: TableId): id is BuiltInTable => id !== 'custom' && (OFFERED_TABLES as readonly string[]).includes(id);
+
+/** The families the editor offers: the built-in ones, the maker's own lines, and a remembered table of another family. */
+export function familiesOf(table: Pick<OwnTable, 'kept'>): TableId[] {
+  return table.kept ? [...OFFERED_TABLES.filter((f) => f !== 'custom'), table.kept.id, 'custom'] : [...OFFERED_TABLES];
 }
 
 /** The size nearest the chart's own finished size, by the sum of the differences. */
@@ -79,20 +93,23 @@ export function openingTable(pattern: Pattern): OwnTable {
     for (const size of saved.table.sizes) if (size.body) bodies[fold(size.label)] = size.body;
   }
   const base = { layerPieces: saved?.layerPieces ?? false, backgrounds, bodies };
-  if (saved && (OFFERED_TABLES as readonly string[]).includes(saved.table.id)) {
-    const family = saved.table.id as OfferedTable;
+  if (saved && !(OFFERED_TABLES as readonly string[]).includes(saved.table.id)) {
+    return { family: saved.table.id, kept: { id: saved.table.id, sizes: saved.table.sizes }, customText: '', confirmSize: saved.currentSize, ...base };
+  }
+  if (saved) {
+    const family = saved.table.id;
     const customText = family === 'custom' ? saved.table.sizes.map((s) => `${s.label}, ${s.width}, ${s.length}`).join('\n') : '';
-    const sizes = tableSizes({ family, customText });
+    const sizes = tableSizes({ family, customText, kept: null });
     // A built-in table's ids are its own; the saved current size is found by its label.
     const label = saved.table.sizes.find((s) => s.id === saved.currentSize)?.label;
     const current = sizes.kind === 'ok' ? sizes.sizes.find((s) => s.label === label)?.id ?? null : null;
-    return { family, customText, confirmSize: current, ...base };
+    return { family, kept: null, customText, confirmSize: current, ...base };
   }
-  return { family: 'pillow', customText: '', confirmSize: nearestSize(builtInSizes('pillow'), pattern), ...base };
+  return { family: 'pillow', kept: null, customText: '', confirmSize: nearestSize(builtInSizes('pillow'), pattern), ...base };
 }
 
 /** Chooses another family: the confirmed size moves to the nearest one in it. */
-export function withFamily(table: OwnTable, family: OfferedTable, pattern: Pattern): OwnTable {
+export function withFamily(table: OwnTable, family: TableId, pattern: Pattern): OwnTable {
   const next = { ...table, family };
   const sizes = tableSizes(next);
   return { ...next, confirmSize: sizes.kind === 'ok' ? nearestSize(sizes.sizes, pattern) : null };

@@ -27,8 +27,8 @@ import {
   type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
-import { OFFERED_TABLES, templateSizes, type ChartSizing } from '../packages/chart-sizing';
-import { openingTable, sizingRecord, tableSizes, withCustomText, withFamily, type OfferedTable, type OwnTable } from './own-size-table';
+import { templateSizes, type ChartSizing, type TableId } from '../packages/chart-sizing';
+import { familiesOf, openingTable, sizingRecord, tableSizes, withCustomText, withFamily, type OwnTable } from './own-size-table';
 import {
   anySection, openingSettings, packageOf, packageRefusal, packageSections, settingsDiffer, toggleSection,
   type ExportPackage, type PackageChoice, type Sections,
@@ -355,11 +355,11 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   }
 
   /** Edits the own size table; nothing reaches the chart until it is remembered. */
-  setOwnTable(change: { family?: OfferedTable; customText?: string; confirmSize?: string; layerPieces?: boolean; background?: { part: number; key: number } }): void {
+  setOwnTable(change: { family?: TableId; customText?: string; confirmSize?: string; layerPieces?: boolean; background?: { part: number; key: number } }): void {
     let table = this.get().ownTable;
     if (!table) return;
     const { pattern } = this.deps.chart;
-    if (change.family !== undefined && (OFFERED_TABLES as readonly string[]).includes(change.family)) table = withFamily(table, change.family, pattern);
+    if (change.family !== undefined && familiesOf(table).includes(change.family)) table = withFamily(table, change.family, pattern);
     if (change.customText !== undefined) table = withCustomText(table, change.customText, pattern);
     if (change.confirmSize !== undefined) {
       const sizes = tableSizes(table);

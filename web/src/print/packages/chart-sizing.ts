@@ -16,6 +16,7 @@ export const TABLE_IDS = ['blanket', 'scarf', 'pillow', 'women', 'men', 'kids', 
 export type TableId = (typeof TABLE_IDS)[number];
 /** The built-in tables offered for a chart; "custom" takes the maker's own lines. */
 export const OFFERED_TABLES = ['pillow', 'blanket', 'scarf', 'custom'] as const satisfies readonly TableId[];
+export type BuiltInTable = Exclude<(typeof OFFERED_TABLES)[number], 'custom'>;
 
 export const SIZING_LIMITS = { sizes: 32, id: 80, label: 120, bodyKey: 80, backgroundKey: 120, paletteKey: 65535 } as const;
 
@@ -142,15 +143,19 @@ export function parseCustomLines(source: string): CustomLines {
   return sizes.length > 0 ? { kind: 'ok', sizes } : { kind: 'invalid', line: 1 };
 }
 
-/** The built-in tables' sizes: finished flat width × length in inches; the label is the size as it prints. */
-const BUILT_IN: Record<Exclude<TableId, 'custom'>, readonly (readonly [string, number, number])[]> = {
+/**
+ * The built-in tables' sizes: finished flat width × length in inches; the
+ * label is the size as it prints. The women's, men's and children's tables
+ * have no finished flat sizes of their own here, so none is built; a chart
+ * that keeps one keeps its sizes.
+ */
+const BUILT_IN: Record<BuiltInTable, readonly (readonly [string, number, number])[]> = {
   pillow: [['12 × 12', 12, 12], ['14 × 14', 14, 14], ['16 × 16', 16, 16], ['18 × 18', 18, 18], ['20 × 20', 20, 20]],
   blanket: [['30 × 36', 30, 36], ['36 × 48', 36, 48], ['50 × 60', 50, 60], ['66 × 90', 66, 90], ['90 × 90', 90, 90]],
   scarf: [['5 × 48', 5, 48], ['7 × 60', 7, 60], ['8 × 72', 8, 72]],
-  women: [], men: [], kids: [],
 };
 
-export function builtInSizes(id: Exclude<TableId, 'custom'>): ChartSize[] {
+export function builtInSizes(id: BuiltInTable): ChartSize[] {
   return BUILT_IN[id].map(([label, width, length], i) => ({ id: `${id}-${i}`, label, width, length }));
 }
 

@@ -7,7 +7,7 @@ import { addLayer, ChartDocument, setCells, setLayersVisible, type Pattern } fro
 import { backgroundOf, chartParts, CHART_SIZING_KEY, draftSize, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY } from '../../../src/print/packages/chart-sizing';
 import { chartSizesOf } from '../../../src/print/prepare/chart-size-packages';
 import { PreparationCancelled, preparePrintDocuments } from '../../../src/print/prepare';
-import { chartSizingEdit, openingTable, partBackgrounds, sizingRecord, withCustomText, withFamily } from '../../../src/print/dialog/own-size-table';
+import { chartSizingEdit, familiesOf, openingTable, partBackgrounds, sizingRecord, tableSizes, withCustomText, withFamily } from '../../../src/print/dialog/own-size-table';
 import type { PrepareProgress } from '../../../src/print/prepare/types';
 import { stripedChart } from './print-fixtures';
 import { requestFor, standInWorker } from './prepare-fixtures';
@@ -271,6 +271,21 @@ describe('remembering the own size table', () => {
     doc.undo();
     expect(Object.hasOwn(doc.pattern.extensions, CHART_SIZING_KEY)).toBe(false);
     expect(doc.canUndo).toBe(false);
+  });
+
+  it('opens a remembered table of a family it does not build as that table, and keeps it so', () => {
+    const pattern = motifChart();
+    const women = [{ id: 'w-s', label: 'S', width: 18, length: 24, body: { bust: 35 } }, { id: 'w-m', label: 'M', width: 20, length: 24, body: { bust: 37 } }];
+    pattern.extensions[CHART_SIZING_KEY] = { version: 1, table: { id: 'women', sizes: women }, currentSize: 'w-m', backgrounds: {}, layerPieces: false };
+    const table = openingTable(pattern);
+    expect(table).toMatchObject({ family: 'women', confirmSize: 'w-m' });
+    expect(familiesOf(table)).toEqual(['pillow', 'blanket', 'scarf', 'women', 'custom']);
+    const made = sizingRecord(table, pattern);
+    expect(made.kind === 'ok' && made.record.table).toEqual({ id: 'women', sizes: women });
+    // Another family chosen and back: the remembered sizes are still there.
+    const back = withFamily(withFamily(table, 'pillow', pattern), 'women', pattern);
+    expect(tableSizes(back)).toEqual({ kind: 'ok', sizes: women });
+    expect(familiesOf(openingTable(motifChart()))).toEqual(['pillow', 'blanket', 'scarf', 'custom']);
   });
 
   it('says what stops a table from being kept', () => {
