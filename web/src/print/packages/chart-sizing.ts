@@ -229,6 +229,13 @@ function sizeFreeExtensions(pattern: Pattern): Pattern['extensions'] {
   return extensions;
 }
 
+/** The layers that are pieces of their own: visible, with squares, bottom first. */
+const pieceLayers = (pattern: Pattern) =>
+  layerSummaries(pattern).filter((layer) => layer.visible && layer.hasContent && (layer.kind === 'stitch' || layer.kind === 'text'));
+
+/** How many parts a chart prints as, counted without copying any layer's squares. */
+export const chartPartCount = (pattern: Pattern, layerPieces: boolean): number => (layerPieces ? Math.max(1, pieceLayers(pattern).length) : 1);
+
 /** One part of a chart as its sizes are drafted: its index names its background in `backgrounds`. */
 export interface ChartPart { index: number; id: string; name: string | null; pattern: Pattern }
 
@@ -242,8 +249,7 @@ export function chartParts(pattern: Pattern, layerPieces: boolean): ChartPart[] 
   const whole: ChartPart[] = [{ index: 0, id: 'chart', name: null, pattern }];
   if (!layerPieces) return whole;
   const parts: ChartPart[] = [];
-  for (const layer of layerSummaries(pattern)) {
-    if (!layer.visible || !layer.hasContent || (layer.kind !== 'stitch' && layer.kind !== 'text')) continue;
+  for (const layer of pieceLayers(pattern)) {
     const cells = layerValues(pattern, layer.id);
     if (!cells) continue;
     const index = parts.length;

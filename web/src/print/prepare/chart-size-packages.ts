@@ -7,7 +7,7 @@
  */
 import type { Pattern } from '../../core';
 import {
-  backgroundOf, cellsPerInch, chartParts, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
+  backgroundOf, cellsPerInch, chartPartCount, chartParts, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
   type ChartSizing, type SizeGrid,
 } from '../packages/chart-sizing';
 import { CM_PER_INCH } from '../../yarn';
@@ -56,12 +56,14 @@ export function chartSizesOf(pattern: Pattern): { charts: NonNullable<PrepareReq
 /**
  * The check made before any work: a table that cannot be read, or whose
  * sizes together hold more cells than a package may, is refused with the
- * budget error.
+ * budget error. With each layer a piece, every size is drafted once a
+ * layer, so the chart's layers count too.
  */
-export function validateWorksheet(worksheet: unknown): void {
+export function validateWorksheet(worksheet: unknown, chart: Pattern | null = null): void {
   const read = worksheetGrids(worksheet, null);
   if (!read) throw new GradingBudgetError();
-  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0);
+  const parts = chart ? chartPartCount(chart, read.sizing.layerPieces) : 1;
+  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0) * parts;
   if (cells > BUDGET_CELLS) throw new GradingBudgetError();
 }
 

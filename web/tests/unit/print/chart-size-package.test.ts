@@ -221,6 +221,20 @@ describe('each layer a separate piece', () => {
     }
   });
 
+  it('counts every layer of every size against the budget before any drafting', async () => {
+    const doc = layeredDoc();
+    const sizes = parseCustomLines('Wide, 500, 600\nSmall, 20, 24\nWider, 500, 700');
+    if (sizes.kind !== 'ok') throw new Error('bad lines');
+    const record = { version: 1, table: { id: 'custom', sizes: sizes.sizes }, currentSize: 'custom-1', backgrounds: {}, layerPieces: false };
+    // As one piece the three sizes hold 650,480 squares; as two layers, twice that, past the million.
+    doc.pattern.extensions[CHART_SIZING_KEY] = record;
+    await expect(preparePrintDocuments(sizeRequest(doc.pattern, ['Small']), { createWorker: null })).resolves.toBeDefined();
+    doc.pattern.extensions[CHART_SIZING_KEY] = { ...record, layerPieces: true };
+    const seen: PrepareProgress[] = [];
+    await expect(preparePrintDocuments(sizeRequest(doc.pattern, ['Small']), { createWorker: null, onProgress: (p) => seen.push(p) })).rejects.toThrow(/too much memory/);
+    expect(seen).toEqual([]);
+  });
+
   it('asks for the background of the layer whose edges do not tell it, and keeps each part’s choice in the chart', () => {
     const doc = layeredDoc();
     // Stripes to every edge of the flower layer: no colour is shared by all its edges.
