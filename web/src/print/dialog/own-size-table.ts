@@ -7,7 +7,7 @@
  */
 import { extensionEdit, finishedSize, type Pattern } from '../../core';
 import {
-  backgroundOf, builtInSizes, cellsPerInch, chartParts, CHART_SIZING_KEY, OFFERED_TABLES, parseCustomLines, readChartSizing,
+  backgroundOf, builtInSizes, cellsPerInch, CHART_SIZING_KEY, eachChartPart, OFFERED_TABLES, parseCustomLines, readChartSizing,
   type BuiltInTable, type ChartSize, type ChartSizing, type TableId,
 } from '../packages/chart-sizing';
 
@@ -41,10 +41,13 @@ export interface PartBackground { index: number; name: string | null; background
 
 /** The parts the table drafts and the background of each. */
 export function partBackgrounds(table: Pick<OwnTable, 'layerPieces' | 'backgrounds'>, pattern: Pattern): PartBackground[] {
-  return chartParts(pattern, table.layerPieces).map((part) => {
+  const out: PartBackground[] = [];
+  // One layer's copy at a time: only its edges are read.
+  for (const part of eachChartPart(pattern, table.layerPieces)) {
     const chosen = Object.hasOwn(table.backgrounds, String(part.index)) ? table.backgrounds[String(part.index)] : undefined;
-    return { index: part.index, name: part.name, background: backgroundOf(part.pattern, chosen), ambiguous: backgroundOf(part.pattern, undefined) === null };
-  });
+    out.push({ index: part.index, name: part.name, background: backgroundOf(part.pattern, chosen), ambiguous: backgroundOf(part.pattern, undefined) === null });
+  }
+  return out;
 }
 
 const fold = (label: string) => label.toLocaleLowerCase('en');

@@ -243,20 +243,24 @@ export interface ChartPart { index: number; id: string; name: string | null; pat
  * The parts a chart prints as: the whole chart, or, when each layer is a
  * separate piece, every visible layer with squares of its own, bottom
  * first, each on the chart's grid with its empty squares left empty. A
- * chart without such a layer stays one part.
+ * chart without such a layer stays one part. Each layer's squares are
+ * copied only when its part is reached, so a reader that looks at one part
+ * at a time holds one copy at a time.
  */
-export function chartParts(pattern: Pattern, layerPieces: boolean): ChartPart[] {
-  const whole: ChartPart[] = [{ index: 0, id: 'chart', name: null, pattern }];
-  if (!layerPieces) return whole;
-  const parts: ChartPart[] = [];
-  for (const layer of pieceLayers(pattern)) {
-    const cells = layerValues(pattern, layer.id);
-    if (!cells) continue;
-    const index = parts.length;
-    parts.push({ index, id: `layer-${index}`, name: layer.name, pattern: { ...pattern, cells, extensions: sizeFreeExtensions(pattern), meta: { ...pattern.meta } } });
+export function* eachChartPart(pattern: Pattern, layerPieces: boolean): Generator<ChartPart> {
+  const layers = layerPieces ? pieceLayers(pattern) : [];
+  if (layers.length === 0) {
+    yield { index: 0, id: 'chart', name: null, pattern };
+    return;
   }
-  return parts.length > 0 ? parts : whole;
+  for (const [index, layer] of layers.entries()) {
+    const cells = layerValues(pattern, layer.id) ?? new Uint16Array(pattern.cells.length);
+    yield { index, id: `layer-${index}`, name: layer.name, pattern: { ...pattern, cells, extensions: sizeFreeExtensions(pattern), meta: { ...pattern.meta } } };
+  }
 }
+
+/** Every part at once, for the drafting, which visits each part in every size. */
+export const chartParts = (pattern: Pattern, layerPieces: boolean): ChartPart[] => [...eachChartPart(pattern, layerPieces)];
 
 export type SizeDraft = { kind: 'ok'; pattern: Pattern } | { kind: 'excluded'; code: 'artworkTooLarge' | 'invalidSize' | 'unsupportedChart' };
 

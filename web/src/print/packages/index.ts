@@ -47,6 +47,6 @@ export { sizeLinesFor, traceSizeArea, SIZE_LINE_STYLES, SizeLineError, type Size
 export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, type GarmentPackageInput, type GarmentPackageWords } from './garment-package';
 export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';
 export {
-  backgroundOf, builtInSizes, cellsPerInch, chartParts, CHART_SIZING_KEY, draftSize, OFFERED_TABLES, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY, tableGrids, templateSizes,
+  backgroundOf, builtInSizes, cellsPerInch, chartParts, CHART_SIZING_KEY, draftSize, eachChartPart, OFFERED_TABLES, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY, tableGrids, templateSizes,
   type ChartPart, type ChartSize, type ChartSizing, type CustomLines, type SizeDraft, type SizeGrid, type TableId,
 } from './chart-sizing';

@@ -63,7 +63,9 @@ export function validateWorksheet(worksheet: unknown, chart: Pattern | null = nu
   const read = worksheetGrids(worksheet, null);
   if (!read) throw new GradingBudgetError();
   const parts = chart ? chartPartCount(chart, read.sizing.layerPieces) : 1;
-  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0) * parts;
+  // A chart of several parts holds a copy of the chart's grid for each.
+  const copies = parts > 1 && chart ? chart.grid.cols * chart.grid.rows * parts : 0;
+  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0) * parts + copies;
   if (cells > BUDGET_CELLS) throw new GradingBudgetError();
 }
 

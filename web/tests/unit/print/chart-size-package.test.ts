@@ -226,7 +226,7 @@ describe('each layer a separate piece', () => {
     const sizes = parseCustomLines('Wide, 500, 600\nSmall, 20, 24\nWider, 500, 700');
     if (sizes.kind !== 'ok') throw new Error('bad lines');
     const record = { version: 1, table: { id: 'custom', sizes: sizes.sizes }, currentSize: 'custom-1', backgrounds: {}, layerPieces: false };
-    // As one piece the three sizes hold 650,480 squares; as two layers, twice that, past the million.
+    // As one piece the three sizes hold 650,480 squares; as two layers, twice that (and a copy of the chart for each), past the million.
     doc.pattern.extensions[CHART_SIZING_KEY] = record;
     await expect(preparePrintDocuments(sizeRequest(doc.pattern, ['Small']), { createWorker: null })).resolves.toBeDefined();
     doc.pattern.extensions[CHART_SIZING_KEY] = { ...record, layerPieces: true };
