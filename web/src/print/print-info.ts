@@ -43,7 +43,8 @@ const PER_10CM = 10 / 10.16;
 const CM_PER_INCH = 2.54;
 
 const positive = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v) && v > 0;
-const capitalise = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
+/** A printed text with its first letter upper case. */
+export const capitalise = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);
 
 export interface PrintInfoOptions {
   /** Cells counted elsewhere (garment packages) instead of the whole grid. */

@@ -159,7 +159,7 @@ export async function printTests({ test, eq, seeded }) {
       await shop.waitFor({ state: 'detached', timeout: 5000 });
     });
 
-    await test('the own size table by keyboard: the maker’s lines, the background, and Remember keeps it in the chart, opening every size', async () => {
+    await test('the own size table by keyboard: the maker’s lines, each layer a piece, the background, and Remember keeps it in the chart, opening every size', async () => {
       await tabTo('[data-table-family]');
       for (let i = 0; i < 3; i++) await p.keyboard.press('ArrowDown');
       await p.waitForFunction(() => document.querySelector('[data-table-family]')?.value === 'custom', null, { timeout: 5000 });
@@ -167,6 +167,10 @@ export async function printTests({ test, eq, seeded }) {
       await p.keyboard.type('Small, 20, 24');
       await p.keyboard.press('Enter');
       await p.keyboard.type('Large, 30, 36');
+      // Each layer a separate piece: the chart's one layer is then its one piece.
+      await tabTo('[data-layer-pieces]');
+      await p.keyboard.press('Space');
+      await p.waitForFunction(() => document.querySelector('[data-layer-pieces]')?.checked === true, null, { timeout: 5000 });
       // Stripes to every edge do not tell the background; the maker names it.
       await tabTo('[data-background]');
       await p.keyboard.press('ArrowDown');
@@ -177,9 +181,9 @@ export async function printTests({ test, eq, seeded }) {
       const kept = await p.evaluate(() => {
         const { tabs, activeId } = window.__quilloraCore.documents.getSnapshot();
         const record = tabs.find((t) => t.id === activeId).doc.pattern.extensions['quillora.chartSizing'];
-        return { labels: record.table.sizes.map((s) => s.label), backgrounds: record.backgrounds };
+        return { labels: record.table.sizes.map((s) => s.label), backgrounds: record.backgrounds, layerPieces: record.layerPieces };
       });
-      eq(kept, { labels: ['Small', 'Large'], backgrounds: { 0: 1 } });
+      eq(kept, { labels: ['Small', 'Large'], backgrounds: { 0: 1 }, layerPieces: true });
       // Every size is prepared by the worker; the arrow key back to the chart's own size lets Escape keep the settings.
       await tabTo('[role="radiogroup"][aria-label="Sizes"] [aria-checked="true"]');
       await p.keyboard.press('ArrowDown');

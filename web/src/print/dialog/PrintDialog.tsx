@@ -1,6 +1,6 @@
 // The Print / Export dialog: what to include, sizes, pages, a preview of
 // every page, and the print and PDF actions with their progress.
-import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { DialogFrame } from '../../overlays/DialogFrame';
 import { useOverlayContext } from '../../overlays/context';
 import type { DialogViewProps } from '../../overlays/dialog-views';
@@ -14,8 +14,8 @@ import { EXPORT_PACKAGES } from './export-packages';
 import { cellMmForPerInch, customStart, PER_INCH, perInchOf } from './cell-size';
 import { cellName, NAMED_CELLS, sizesReasonText, writingLanguages, type BrandPlacement, type CellName, type PrintSession, type SizeMode } from './print-session';
 import type { ChartMode, PaperSize, Orientation } from '../print-settings';
-import { measuredSize, tableSizes, type OfferedTable } from './own-size-table';
-import { OFFERED_TABLES } from '../packages/chart-sizing';
+import { familiesOf, measuredSize, partBackgrounds, tableSizes } from './own-size-table';
+import type { TableId } from '../packages/chart-sizing';
 import './print-dialog.css';
 
 const PREVIEW_GAP = 24;
@@ -133,8 +133,10 @@ function OwnSizeTable({ session }: { session: PrintSession }) {
   const state = useStore(session);
   const id = useId();
   const table = state.ownTable;
-  if (!table) return null;
   const { pattern, readOnly } = session.chart;
+  // Each layer's squares are copied to tell its background, so only when the parts can have changed.
+  const parts = useMemo(() => (table ? partBackgrounds(table, pattern) : []), [table?.layerPieces, table?.backgrounds, pattern]);
+  if (!table) return null;
   const sizes = tableSizes(table);
   const measured = measuredSize(pattern);
   const problem = state.ownTableProblem;
@@ -143,8 +145,8 @@ function OwnSizeTable({ session }: { session: PrintSession }) {
       <strong>{t('print.sizes.ownDesign')}</strong>
       <p className="ql-print__note">{measured ? t('print.sizes.measured', { width: measured.width, length: measured.height, unit: measured.unit }) : t('print.sizes.needGauge')}</p>
       <label>{t('print.sizes.tableFamily')}{' '}
-        <select value={table.family} data-table-family onChange={(e) => session.setOwnTable({ family: e.currentTarget.value as OfferedTable })}>
-          {OFFERED_TABLES.map((family) => <option key={family} value={family}>{t(`print.sizes.table.${family}`)}</option>)}
+        <select value={table.family} data-table-family onChange={(e) => session.setOwnTable({ family: e.currentTarget.value as TableId })}>
+          {familiesOf(table).map((family) => <option key={family} value={family}>{t(`print.sizes.table.${family}`)}</option>)}
         </select>
       </label>
       {table.family === 'custom' && (
@@ -163,17 +165,20 @@ function OwnSizeTable({ session }: { session: PrintSession }) {
           </select>
         </label>
       )}
-      {table.ambiguous && (
-        <>
-          <p className="ql-print__note">{t('print.sizes.ambiguousBackground')}</p>
-          <label>{t('print.sizes.background')}{' '}
-            <select value={table.background ?? ''} data-background onChange={(e) => session.setOwnTable({ background: Number(e.currentTarget.value) })}>
-              {table.background === null && <option value="" disabled />}
-              {pattern.palette.map((entry) => <option key={entry.key} value={entry.key}>{entry.name || entry.abbrev || String(entry.key)}</option>)}
-            </select>
-          </label>
-        </>
-      )}
+      <label className="ql-print__check">
+        <input type="checkbox" checked={table.layerPieces} data-layer-pieces onChange={(e) => session.setOwnTable({ layerPieces: e.currentTarget.checked })} />
+        {t('print.sizes.layerPieces')}
+      </label>
+      {parts.some((part) => part.ambiguous) && <p className="ql-print__note">{t('print.sizes.ambiguousBackground')}</p>}
+      {parts.filter((part) => part.ambiguous).map((part) => (
+        <label key={part.index}>{part.name === null ? t('print.sizes.background') : t('print.sizes.partBackground', { part: part.name })}{' '}
+          <select value={part.background ?? ''} data-background={part.index}
+            onChange={(e) => session.setOwnTable({ background: { part: part.index, key: Number(e.currentTarget.value) } })}>
+            {part.background === null && <option value="" disabled />}
+            {pattern.palette.map((entry) => <option key={entry.key} value={entry.key}>{entry.name || entry.abbrev || String(entry.key)}</option>)}
+          </select>
+        </label>
+      ))}
       {problem && <p className="ql-print__warning" role="alert">{t(problem.key, { line: problem.line ?? 1 })}</p>}
       {!readOnly && <button type="button" className="ql-button" data-remember-table onClick={() => session.rememberTable()}>{t('print.sizes.rememberTable')}</button>}
     </div>

@@ -11,4 +11,4 @@ export { PRINT_DIALOG, printCommands, type PrintCommandDeps } from './print-comm
 export { PrintDialog } from './PrintDialog';
 export { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
 export { exportChoiceReason, writtenCraft } from './export-choice';
-export { chartSizingEdit, openingTable, sizingRecord, tableSizes, type OfferedTable, type OwnTable } from './own-size-table';
+export { chartSizingEdit, familiesOf, openingTable, partBackgrounds, sizingRecord, tableSizes, type OwnTable, type PartBackground } from './own-size-table';

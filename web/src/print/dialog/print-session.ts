@@ -28,8 +28,8 @@ import {
   type ChartInputOptions, type ExcludedSize, type PrintPackages, type PrepareOptions, type PrepareProgress, type PrepareRequest, type PrepareResult, type YarnLookupFacts,
 } from '../prepare';
 import { SMALL_CELL_MM, symbolsFix, symbolsTooSmall } from './symbols-fix';
-import { OFFERED_TABLES, templateSizes, type ChartSizing } from '../packages/chart-sizing';
-import { openingTable, sizingRecord, tableSizes, withCustomText, withFamily, type OfferedTable, type OwnTable } from './own-size-table';
+import { templateSizes, type ChartSizing, type TableId } from '../packages/chart-sizing';
+import { familiesOf, openingTable, sizingRecord, tableSizes, withCustomText, withFamily, type OwnTable } from './own-size-table';
 import {
   anySection, openingSettings, packageOf, packageRefusal, packageSections, settingsDiffer, toggleSection,
   type ExportPackage, type PackageChoice, type Sections,
@@ -365,17 +365,22 @@ export class PrintSession extends SnapshotStore<PrintDialogState> {
   }
 
   /** Edits the own size table; nothing reaches the chart until it is remembered. */
-  setOwnTable(change: { family?: OfferedTable; customText?: string; confirmSize?: string; background?: number }): void {
+  setOwnTable(change: { family?: TableId; customText?: string; confirmSize?: string; layerPieces?: boolean; background?: { part: number; key: number } }): void {
     let table = this.get().ownTable;
     if (!table) return;
     const { pattern } = this.deps.chart;
-    if (change.family !== undefined && (OFFERED_TABLES as readonly string[]).includes(change.family)) table = withFamily(table, change.family, pattern);
+    if (change.family !== undefined && familiesOf(table).includes(change.family)) table = withFamily(table, change.family, pattern);
     if (change.customText !== undefined) table = withCustomText(table, change.customText, pattern);
     if (change.confirmSize !== undefined) {
       const sizes = tableSizes(table);
       if (sizes.kind === 'ok' && sizes.sizes.some((s) => s.id === change.confirmSize)) table = { ...table, confirmSize: change.confirmSize };
     }
-    if (change.background !== undefined && (change.background === 0 || pattern.palette.some((e) => e.key === change.background))) table = { ...table, background: change.background };
+    // Parts are numbered anew when layers become pieces, so the choices made for the other numbering go.
+    if (change.layerPieces !== undefined && change.layerPieces !== table.layerPieces) table = { ...table, layerPieces: change.layerPieces, backgrounds: Object.create(null) as Record<string, number> };
+    const pick = change.background;
+    if (pick && Number.isInteger(pick.part) && pick.part >= 0 && pattern.palette.some((e) => e.key === pick.key)) {
+      table = { ...table, backgrounds: Object.assign(Object.create(null) as Record<string, number>, table.backgrounds, { [String(pick.part)]: pick.key }) };
+    }
     this.patch({ ownTable: table, ownTableProblem: null });
   }
 

@@ -6,7 +6,7 @@
  * data (a chart file, typed lines), so each reader checks every rule and
  * keeps its maps without a prototype.
  */
-import { chartLimits, type Pattern } from '../../core';
+import { chartLimits, layerSummaries, layerValues, type Pattern } from '../../core';
 
 export const CHART_SIZING_KEY = 'quillora.chartSizing';
 /** Where a chart started from a size template keeps its recipe (written by the start screen). */
@@ -16,6 +16,7 @@ export const TABLE_IDS = ['blanket', 'scarf', 'pillow', 'women', 'men', 'kids', 
 export type TableId = (typeof TABLE_IDS)[number];
 /** The built-in tables offered for a chart; "custom" takes the maker's own lines. */
 export const OFFERED_TABLES = ['pillow', 'blanket', 'scarf', 'custom'] as const satisfies readonly TableId[];
+export type BuiltInTable = Exclude<(typeof OFFERED_TABLES)[number], 'custom'>;
 
 export const SIZING_LIMITS = { sizes: 32, id: 80, label: 120, bodyKey: 80, backgroundKey: 120, paletteKey: 65535 } as const;
 
@@ -142,15 +143,19 @@ export function parseCustomLines(source: string): CustomLines {
   return sizes.length > 0 ? { kind: 'ok', sizes } : { kind: 'invalid', line: 1 };
 }
 
-/** The built-in tables' sizes: finished flat width × length in inches; the label is the size as it prints. */
-const BUILT_IN: Record<Exclude<TableId, 'custom'>, readonly (readonly [string, number, number])[]> = {
+/**
+ * The built-in tables' sizes: finished flat width × length in inches; the
+ * label is the size as it prints. The women's, men's and children's tables
+ * have no finished flat sizes of their own here, so none is built; a chart
+ * that keeps one keeps its sizes.
+ */
+const BUILT_IN: Record<BuiltInTable, readonly (readonly [string, number, number])[]> = {
   pillow: [['12 × 12', 12, 12], ['14 × 14', 14, 14], ['16 × 16', 16, 16], ['18 × 18', 18, 18], ['20 × 20', 20, 20]],
   blanket: [['30 × 36', 30, 36], ['36 × 48', 36, 48], ['50 × 60', 50, 60], ['66 × 90', 66, 90], ['90 × 90', 90, 90]],
   scarf: [['5 × 48', 5, 48], ['7 × 60', 7, 60], ['8 × 72', 8, 72]],
-  women: [], men: [], kids: [],
 };
 
-export function builtInSizes(id: Exclude<TableId, 'custom'>): ChartSize[] {
+export function builtInSizes(id: BuiltInTable): ChartSize[] {
   return BUILT_IN[id].map(([label, width, length], i) => ({ id: `${id}-${i}`, label, width, length }));
 }
 
@@ -217,6 +222,46 @@ export function templateSizes(pattern: Pick<Pattern, 'extensions'>): TemplateSiz
 /** Chart records that do not depend on the grid: the print settings, the colorways, plain rows, the sizing itself. */
 const SIZE_FREE_EXTENSIONS = ['quillora.print', 'quillora.colorways', 'quillora.editor.plainRows', CHART_SIZING_KEY, SIZE_RECIPE_KEY] as const;
 
+/** The chart's records that hold for a grid of any size. */
+function sizeFreeExtensions(pattern: Pattern): Pattern['extensions'] {
+  const extensions = Object.create(null) as Pattern['extensions'];
+  for (const key of SIZE_FREE_EXTENSIONS) if (Object.hasOwn(pattern.extensions, key)) extensions[key] = pattern.extensions[key];
+  return extensions;
+}
+
+/** The layers that are pieces of their own: visible, with squares, bottom first. */
+const pieceLayers = (pattern: Pattern) =>
+  layerSummaries(pattern).filter((layer) => layer.visible && layer.hasContent && (layer.kind === 'stitch' || layer.kind === 'text'));
+
+/** How many parts a chart prints as, counted without copying any layer's squares. */
+export const chartPartCount = (pattern: Pattern, layerPieces: boolean): number => (layerPieces ? Math.max(1, pieceLayers(pattern).length) : 1);
+
+/** One part of a chart as its sizes are drafted: its index names its background in `backgrounds`. */
+export interface ChartPart { index: number; id: string; name: string | null; pattern: Pattern }
+
+/**
+ * The parts a chart prints as: the whole chart, or, when each layer is a
+ * separate piece, every visible layer with squares of its own, bottom
+ * first, each on the chart's grid with its empty squares left empty. A
+ * chart without such a layer stays one part. Each layer's squares are
+ * copied only when its part is reached, so a reader that looks at one part
+ * at a time holds one copy at a time.
+ */
+export function* eachChartPart(pattern: Pattern, layerPieces: boolean): Generator<ChartPart> {
+  const layers = layerPieces ? pieceLayers(pattern) : [];
+  if (layers.length === 0) {
+    yield { index: 0, id: 'chart', name: null, pattern };
+    return;
+  }
+  for (const [index, layer] of layers.entries()) {
+    const cells = layerValues(pattern, layer.id) ?? new Uint16Array(pattern.cells.length);
+    yield { index, id: `layer-${index}`, name: layer.name, pattern: { ...pattern, cells, extensions: sizeFreeExtensions(pattern), meta: { ...pattern.meta } } };
+  }
+}
+
+/** Every part at once, for the drafting, which visits each part in every size. */
+export const chartParts = (pattern: Pattern, layerPieces: boolean): ChartPart[] => [...eachChartPart(pattern, layerPieces)];
+
 export type SizeDraft = { kind: 'ok'; pattern: Pattern } | { kind: 'excluded'; code: 'artworkTooLarge' | 'invalidSize' | 'unsupportedChart' };
 
 /**
@@ -274,12 +319,10 @@ export function draftSize(pattern: Pattern, grid: SizeGrid, background: number |
   }
   // Records laid over the cells (stitch marks, a no-stitch mask, layers) belong to the chart's own grid;
   // only those that hold for any grid go with the drafted size.
-  const extensions = Object.create(null) as Pattern['extensions'];
-  for (const key of SIZE_FREE_EXTENSIONS) if (Object.hasOwn(pattern.extensions, key)) extensions[key] = pattern.extensions[key];
   return {
     kind: 'ok',
     pattern: {
-      ...pattern, grid: { ...pattern.grid, cols: grid.cols, rows: grid.rows }, cells, extensions,
+      ...pattern, grid: { ...pattern.grid, cols: grid.cols, rows: grid.rows }, cells, extensions: sizeFreeExtensions(pattern),
       meta: { ...pattern.meta },
     },
   };

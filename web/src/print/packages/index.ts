@@ -51,6 +51,6 @@ export { buildGarmentPackage, garmentPackageInputs, layoutNumbered, packageOrder
 export { bandRepeat, repeatChart, shortestPeriod, type BandRepeat } from './band-strips';
 export { materialTable, materialIdentity, packageTotals, type MaterialTable } from './material-table';
 export {
-  backgroundOf, builtInSizes, cellsPerInch, CHART_SIZING_KEY, draftSize, OFFERED_TABLES, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY, tableGrids, templateSizes,
-  type ChartSize, type ChartSizing, type CustomLines, type SizeDraft, type SizeGrid, type TableId,
+  backgroundOf, builtInSizes, cellsPerInch, chartParts, CHART_SIZING_KEY, draftSize, eachChartPart, OFFERED_TABLES, parseCustomLines, readChartSizing, SIZE_RECIPE_KEY, tableGrids, templateSizes,
+  type ChartPart, type ChartSize, type ChartSizing, type CustomLines, type SizeDraft, type SizeGrid, type TableId,
 } from './chart-sizing';

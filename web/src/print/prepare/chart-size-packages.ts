@@ -7,9 +7,11 @@
  */
 import type { Pattern } from '../../core';
 import {
-  backgroundOf, cellsPerInch, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
+  backgroundOf, cellsPerInch, chartPartCount, chartParts, CHART_SIZING_KEY, draftSize, readChartSizing, tableGrids, templateSizes,
   type ChartSizing, type SizeGrid,
 } from '../packages/chart-sizing';
+import { CM_PER_INCH } from '../../yarn';
+import { capitalise } from '../print-info';
 import { printInstructions } from '../written-instructions';
 import { BUDGET_CELLS, GradingBudgetError } from './budget';
 import { PreparationError } from './errors';
@@ -20,8 +22,6 @@ import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
 
 /** The own size table as a request carries it: the record and the chart's cells per inch. */
 export interface ChartWorksheet { sizing: unknown; perInch: { across: number; down: number } | null }
-
-const CM_PER_INCH = 2.54;
 
 /** The own table of a worksheet and each of its sizes as a grid, or null when either cannot be used. */
 function worksheetGrids(worksheet: unknown, chart: Pick<Pattern, 'grid'> | null): { sizing: ChartSizing; grids: SizeGrid[] } | null {
@@ -56,12 +56,16 @@ export function chartSizesOf(pattern: Pattern): { charts: NonNullable<PrepareReq
 /**
  * The check made before any work: a table that cannot be read, or whose
  * sizes together hold more cells than a package may, is refused with the
- * budget error.
+ * budget error. With each layer a piece, every size is drafted once a
+ * layer, so the chart's layers count too.
  */
-export function validateWorksheet(worksheet: unknown): void {
+export function validateWorksheet(worksheet: unknown, chart: Pattern | null = null): void {
   const read = worksheetGrids(worksheet, null);
   if (!read) throw new GradingBudgetError();
-  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0);
+  const parts = chart ? chartPartCount(chart, read.sizing.layerPieces) : 1;
+  // A chart of several parts holds a copy of the chart's grid for each.
+  const copies = parts > 1 && chart ? chart.grid.cols * chart.grid.rows * parts : 0;
+  const cells = read.grids.reduce((n, g) => n + g.cols * g.rows, 0) * parts + copies;
   if (cells > BUDGET_CELLS) throw new GradingBudgetError();
 }
 
@@ -87,9 +91,12 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   const worksheet = request.charts?.worksheet;
   const fromTable = worksheet !== undefined && worksheet !== null ? worksheetGrids(worksheet, pattern) : null;
   const template = fromTable ? null : templateSizes(pattern);
-  if (!fromTable && !template) throw new PreparationError(capitalised(context.text('print.sizes.issue.unsupportedChart')));
+  if (!fromTable && !template) throw new PreparationError(capitalise(context.text('print.sizes.issue.unsupportedChart')));
   const grids = fromTable ? fromTable.grids : template!.sizes;
-  const background = backgroundOf(pattern, fromTable?.sizing.backgrounds['0']);
+  // Each part keeps its own background: the maker's choice for its index, else the colour its edges share.
+  const parts = chartParts(pattern, fromTable?.sizing.layerPieces ?? false).map((part) => ({
+    ...part, background: backgroundOf(part.pattern, fromTable ? fromTable.sizing.backgrounds[String(part.index)] : undefined),
+  }));
   const tr = translatorOf(context, pattern);
   const name = request.pieceNames[0]?.trim() || request.title;
   const metric = pattern.units === 'metric';
@@ -101,21 +108,29 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   for (const [i, size] of sizes.entries()) {
     await context.step({ phase: 'drafting', done: i, total: sizes.length, size });
     const grid = grids.find((g) => g.size === size);
-    const draft = grid ? draftSize(pattern, grid, background) : { kind: 'excluded' as const, code: 'invalidSize' as const };
-    if (draft.kind === 'excluded') {
-      excluded.push({ size, pieceId: null, code: draft.code });
+    if (!grid) {
+      excluded.push({ size, pieceId: null, code: 'invalidSize' });
       continue;
     }
-    const cells = draft.pattern.grid.cols * draft.pattern.grid.rows;
-    context.budget.charge(cells, cells);
-    if (instructions && printInstructions(draft.pattern).state !== 'included') {
-      excluded.push({ size, pieceId: null, code: 'verificationFailed' });
-      continue;
+    // A size is made only when every part can be: a part left out leaves the size incomplete.
+    const pieces: DraftedSize['pieces'] = [];
+    for (const part of parts) {
+      const pieceId = parts.length > 1 ? part.id : null;
+      const draft = draftSize(part.pattern, grid, part.background);
+      if (draft.kind === 'excluded') {
+        excluded.push({ size, pieceId, code: draft.code });
+        break;
+      }
+      const cells = draft.pattern.grid.cols * draft.pattern.grid.rows;
+      context.budget.charge(cells, cells);
+      if (instructions && printInstructions(draft.pattern).state !== 'included') {
+        excluded.push({ size, pieceId, code: 'verificationFailed' });
+        break;
+      }
+      pieces.push({ id: part.id, name: part.name ?? name, quantity: 1, pattern: draft.pattern, notes: [] });
     }
-    drafted.push({
-      size, yarn: null, fields: sizeFields(grid!, !fromTable, metric, (key, args) => tr.text(key, args)),
-      pieces: [{ id: 'chart', name, quantity: 1, pattern: draft.pattern, notes: [] }],
-    });
+    if (pieces.length < parts.length) continue;
+    drafted.push({ size, yarn: null, fields: sizeFields(grid, !fromTable, metric, (key, args) => tr.text(key, args)), pieces });
   }
   await context.step({ phase: 'layout', done: 0, total: 1 });
   const inputFor = (p: Pattern) => context.chartInput(p);
@@ -133,4 +148,3 @@ export async function buildChartSizePackage(request: PrepareRequest, context: Pa
   };
 }
 
-const capitalised = (text: string) => text.charAt(0).toLocaleUpperCase() + text.slice(1);

@@ -11,7 +11,7 @@ import type { PrintTranslator } from '../print-wording';
 import { garmentPackageInputs, gradeSizes, layoutNumbered, packageOrder, sizeGradingCapability, type GarmentPackageWords, type GradingCapability, type PackagePiece } from '../packages';
 import { chartCells } from './budget';
 import { PreparationError } from './errors';
-import { buildSizePackage, cellsOf, pieceIdOf, translatorOf, type DraftedSize } from './size-package';
+import { buildSizePackage, cellsOf, pieceKeyOf, translatorOf, type DraftedSize } from './size-package';
 import type { PackageContext, PrintPackages } from './packages';
 import type { ExcludedSize, PrepareRequest, PrepareResult } from './types';
 
@@ -68,7 +68,7 @@ function finishedFields(drafted: DraftedGarment): MeasurementField[] {
 
 /** One size's pieces, those the request prints, named as the garment names them. */
 function sizePieces(drafted: DraftedGarment, wanted: readonly PackagePiece[]): PackagePiece[] {
-  const ids = new Map(wanted.map((p) => [pieceIdOf(p.pattern) ?? p.id, p]));
+  const ids = new Map(wanted.map((p) => [pieceKeyOf(p), p]));
   return drafted.patterns.pieces.flatMap(({ piece, pattern }) => {
     const found = ids.get(piece.id);
     if (!found) return [];

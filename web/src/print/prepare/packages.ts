@@ -42,8 +42,8 @@ export interface PrintPackages {
   sizesIssue?(pattern: Pattern): string | null;
   /** How a request carries a single chart's sizes (its own table or its template's); null when it has none. */
   chartSizes?(pattern: Pattern): PrepareRequest['charts'];
-  /** Checks a single chart's own size table; fails with the budget error when it is too large to prepare. */
-  validateWorksheet?(worksheet: unknown): void;
+  /** Checks a single chart's own size table (with the chart, its layers); fails with the budget error when it is too large to prepare. */
+  validateWorksheet?(worksheet: unknown, chart?: Pattern | null): void;
   /** Drafts the requested sizes and lays out the package. */
   prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult>;
 }

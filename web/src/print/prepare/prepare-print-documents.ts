@@ -40,7 +40,7 @@ function platformWorker(): (() => PreparationWorker) | null {
 function checkBudget(request: PrepareRequest, packages: PrintPackages | null): void {
   const worksheet = request.charts?.worksheet;
   if (worksheet !== undefined && worksheet !== null) {
-    packages?.validateWorksheet?.(worksheet);
+    packages?.validateWorksheet?.(worksheet, request.pieces[0] ?? null);
     return;
   }
   if (request.requestedSizes.length > 0) checkPreparationBudget(request.pieces, request.requestedSizes.length);

@@ -29,8 +29,8 @@ export class BuildPackages implements PrintPackages {
     return this.garments.offeredSizes(pattern).length > 0 ? null : chartSizesOf(pattern)?.charts ?? null;
   }
 
-  validateWorksheet(worksheet: unknown): void {
-    validateWorksheet(worksheet);
+  validateWorksheet(worksheet: unknown, chart?: Pattern | null): void {
+    validateWorksheet(worksheet, chart ?? null);
   }
 
   prepare(request: PrepareRequest, context: PackageContext): Promise<PrepareResult> {

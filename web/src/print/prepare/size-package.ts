@@ -28,6 +28,9 @@ export const pieceIdOf = (pattern: Pattern): string | null => {
   return typeof id === 'string' ? id : null;
 };
 
+/** What ties a piece across sizes: the pattern maker's piece id, else the package's own id for it (a layer of a single chart). */
+export const pieceKeyOf = (piece: Pick<PackagePiece, 'id' | 'pattern'>): string => pieceIdOf(piece.pattern) ?? piece.id;
+
 export type SizeField = Pick<MeasurementField, 'meaning' | 'label' | 'value' | 'visibility'>;
 
 /** One drafted size: its pieces, its finished measurements, and the drafter's own yarn estimate where it has one. */
@@ -91,8 +94,8 @@ export function buildSizePackage(request: PrepareRequest, context: PackageContex
     const chartOnly = { ...settings, sections: { ...NO_SECTIONS, chart: true } };
     const strips: PrintDocumentInput[] = [];
     for (const piece of largest.pieces) {
-      const id = pieceIdOf(piece.pattern);
-      const own = kept.flatMap((size) => size.pieces.filter((p) => pieceIdOf(p.pattern) === id).map((p) => ({ size: size.size, piece: p })));
+      const id = pieceKeyOf(piece);
+      const own = kept.flatMap((size) => size.pieces.filter((p) => pieceKeyOf(p) === id).map((p) => ({ size: size.size, piece: p })));
       // A band charted as a repeat prints that repeat once as a sample strip, shared by the sizes whose repeat is the same.
       const repeats = piece.band ? sampleStrips(own, table) : null;
       if (repeats) {
@@ -167,15 +170,17 @@ function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator, options:
   };
   const pieces: { name: string; pattern: Pattern; text: string }[] = [];
   for (const piece of sizes[0]!.pieces) {
-    const id = pieceIdOf(piece.pattern);
+    const id = pieceKeyOf(piece);
+    // A chart printed as one piece names none when a size is left out.
+    const named = pieceIdOf(piece.pattern) ?? (sizes[0]!.pieces.length > 1 ? piece.id : null);
     const texts: SizeText[] = [];
     for (const size of sizes) {
-      const own = size.pieces.find((p) => pieceIdOf(p.pattern) === id);
-      if (!own) return { kind: 'failed', size: size.size, pieceId: id };
+      const own = size.pieces.find((p) => pieceKeyOf(p) === id);
+      if (!own) return { kind: 'failed', size: size.size, pieceId: named };
       // A size's own draft is titled with its size; the text is written under the piece's one name so the
       // sizes' words can agree from the first line.
       const written = printInstructions({ ...own.pattern, meta: { ...own.pattern.meta, title: piece.name } });
-      if (written.state !== 'included') return { kind: 'failed', size: size.size, pieceId: id };
+      if (written.state !== 'included') return { kind: 'failed', size: size.size, pieceId: named };
       texts.push({ size: size.size, text: written.text, rows: written.rows });
     }
     try {
@@ -185,8 +190,8 @@ function combineAll(sizes: readonly DraftedSize[], tr: PrintTranslator, options:
     } catch (error) {
       if (!(error instanceof CombineSizeError)) throw error;
       // The size whose text would not read back; the last one when the message names none.
-      const named = sizes.find((s) => error.message.endsWith(` ${s.size}`));
-      return { kind: 'failed', size: (named ?? sizes.at(-1)!).size, pieceId: id };
+      const failing = sizes.find((s) => error.message.endsWith(` ${s.size}`));
+      return { kind: 'failed', size: (failing ?? sizes.at(-1)!).size, pieceId: named };
     }
   }
   return { kind: 'ok', pieces };

@@ -5,7 +5,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { ChartDocument, NO_STITCH_KEY, NoStitchMask, type CraftId, type Pattern } from '../../../src/core';
 import { CHART_SIZING_KEY, type ChartSizing } from '../../../src/print/packages/chart-sizing';
-import { chartSizingEdit } from '../../../src/print/dialog/own-size-table';
+import { chartSizingEdit, partBackgrounds } from '../../../src/print/dialog/own-size-table';
 import { PATTERN_MAKER_KEY } from '../../../src/instructions';
 import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
@@ -708,7 +708,8 @@ describe('the own size table', () => {
   it('offers the pillow table at the nearest size, and keeps the maker’s own lines as one undoable edit that opens every size', async () => {
     const { session, doc, applySizing, prepare, timers } = tableSession();
     await session.open();
-    expect(session.get()).toMatchObject({ sizesReason: 'print.sizes.confirmTable', ownTable: { family: 'pillow', confirmSize: 'pillow-4', ambiguous: false, background: 1 } });
+    expect(session.get()).toMatchObject({ sizesReason: 'print.sizes.confirmTable', ownTable: { family: 'pillow', confirmSize: 'pillow-4', layerPieces: false } });
+    expect(partBackgrounds(session.get().ownTable!, doc.pattern)).toEqual([{ index: 0, name: null, background: 1, ambiguous: false }]);
     session.setOwnTable({ family: 'custom' });
     session.setOwnTable({ customText: 'Small, 10, 12\n__proto__, 20, 24\nLarge, 0, 36' });
     expect(session.rememberTable()).toBe(false);
@@ -727,6 +728,17 @@ describe('the own size table', () => {
     doc.undo();
     expect(Object.hasOwn(doc.pattern.extensions, CHART_SIZING_KEY)).toBe(false);
     expect(doc.canUndo).toBe(false);
+  });
+
+  it('takes a background for each part, only from the palette, and starts the choices again when layers become pieces', async () => {
+    const { session } = tableSession();
+    await session.open();
+    session.setOwnTable({ background: { part: 0, key: 2 } });
+    session.setOwnTable({ background: { part: 0, key: 999 } });
+    session.setOwnTable({ background: { part: -1, key: 1 } });
+    expect({ ...session.get().ownTable!.backgrounds }).toEqual({ 0: 2 });
+    session.setOwnTable({ layerPieces: true });
+    expect(session.get().ownTable).toMatchObject({ layerPieces: true, backgrounds: {} });
   });
 
   it('offers nothing to remember on a read-only chart', async () => {
