@@ -9,9 +9,28 @@ import { normalizeJournal, type CellsStep, type JournalGrid, type JournalStep, t
 
 export type UnitKind = 'ground' | 'whole' | 'build' | 'move' | 'draw' | 'edit';
 
+/** Squares set together, packed: square `squares[n]` takes key `keys[n]`. */
+export interface PackedChanges {
+  readonly length: number;
+  readonly squares: Uint32Array;
+  readonly keys: Uint16Array;
+}
+
+/**
+ * A large build-up slice of the plan's own, with no pair per square: its two
+ * arrays are views into one order shared by the slices of the same build.
+ */
+export interface PackedCellsStep {
+  kind: 'packed';
+  t: number;
+  changes: PackedChanges;
+}
+
+export type PlanStep = JournalStep | PackedCellsStep;
+
 export interface PlanUnit {
-  /** Journal steps applied together. */
-  steps: JournalStep[];
+  /** Steps applied together. */
+  steps: PlanStep[];
   /** Share of the fill time. */
   weight: number;
   kind: UnitKind;
@@ -173,30 +192,33 @@ function momentsOf(steps: readonly JournalStep[]): Moment[] {
 // ---------------------------------------------------------------------------
 // Regions and slices
 
-/** Cells grouped into regions of equal value joined through 8 neighbours, regions in increasing cell order, each breadth first. */
-export function regionOrder(indices: readonly number[], valueAt: (i: number) => number, cols: number, rows: number): number[] {
-  const member = new Set(indices);
-  const done = new Set<number>();
-  const sorted = [...indices].sort((a, b) => a - b);
-  const out: number[] = [];
-  for (const first of sorted) {
-    if (done.has(first)) continue;
-    const value = valueAt(first);
-    done.add(first);
-    const queue = [first];
-    for (let q = 0; q < queue.length; q++) {
-      const i = queue[q]!;
-      out.push(i);
-      const row = Math.floor(i / cols), col = i - row * cols;
-      for (let dr = -1; dr <= 1; dr++) {
-        for (let dc = -1; dc <= 1; dc++) {
-          if (dr === 0 && dc === 0) continue;
-          const r = row + dr, c = col + dc;
-          if (r < 0 || c < 0 || r >= rows || c >= cols) continue;
-          const j = r * cols + c;
-          if (member.has(j) && !done.has(j) && valueAt(j) === value) {
-            done.add(j);
-            queue.push(j);
+/**
+ * Squares grouped into regions of equal value joined through 8 neighbours,
+ * regions in increasing square order, each breadth first. `starts` lists the
+ * member squares in increasing order; `member` is a grid-sized mask with 1 on
+ * each of them, cleared as squares are taken (so it comes back all zero);
+ * `values` gives each square's value by square index. The answer doubles as
+ * the breadth-first queue: one Uint32Array the size of `starts`, no set.
+ */
+export function regionOrder(starts: Uint32Array, member: Uint8Array, values: ArrayLike<number>, cols: number, rows: number): Uint32Array {
+  const out = new Uint32Array(starts.length);
+  let end = 0;
+  for (let s = 0; s < starts.length; s++) {
+    const first = starts[s]!;
+    if (member[first] !== 1) continue;
+    const value = values[first];
+    member[first] = 0;
+    out[end++] = first;
+    for (let q = end - 1; q < end; q++) {
+      const i = out[q]!;
+      const row = (i / cols) | 0, col = i - row * cols;
+      const r0 = row > 0 ? row - 1 : 0, r1 = row + 1 < rows ? row + 1 : rows - 1;
+      const c0 = col > 0 ? col - 1 : 0, c1 = col + 1 < cols ? col + 1 : cols - 1;
+      for (let r = r0; r <= r1; r++) {
+        for (let c = c0, j = r * cols + c0; c <= c1; c++, j++) {
+          if (member[j] === 1 && values[j] === value) {
+            member[j] = 0;
+            out[end++] = j;
           }
         }
       }
@@ -205,9 +227,15 @@ export function regionOrder(indices: readonly number[], valueAt: (i: number) => 
   return out;
 }
 
-function slices<T>(items: readonly T[], k: number): T[][] {
-  const out: T[][] = [];
-  for (let a = 0; a < k; a++) out.push(items.slice(Math.round((a * items.length) / k), Math.round(((a + 1) * items.length) / k)));
+/** The squares of `order` with the value each takes, as a packed cells step. */
+function packedStep(t: number, squares: Uint32Array, keys: Uint16Array): PackedCellsStep {
+  return { kind: 'packed', t, changes: { length: squares.length, squares, keys } };
+}
+
+/** k slices of about equal size of 0..n, as [from, to) bounds. */
+function sliceBounds(n: number, k: number): [number, number][] {
+  const out: [number, number][] = [];
+  for (let a = 0; a < k; a++) out.push([Math.round((a * n) / k), Math.round(((a + 1) * n) / k)]);
   return out;
 }
 
@@ -228,16 +256,30 @@ function leadOf(reveal: WholeStep, preceding: readonly JournalStep[], t: number)
   const counts = countsOf(cells);
   const top = dominant(counts);
   const ground = top !== 0 && counts[top]! >= GROUND_SHARE * cells.length;
+  // Kept: the first unit's picture (the ground colour alone, or the empty grid).
   const first = new Uint16Array(cells.length);
   if (ground) for (let i = 0; i < cells.length; i++) if (cells[i] === top) first[i] = top;
   const units: PlanUnit[] = [
     { steps: [...preceding, { kind: 'snapshot', t, cols, rows, cellAspect: reveal.cellAspect, palette, cells: first }], weight: 1, kind: ground ? 'ground' : 'whole' },
   ];
-  const rest: number[] = [];
-  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0 && !(ground && cells[i] === top)) rest.push(i);
-  const order = regionOrder(rest, (i) => cells[i]!, cols, rows);
-  for (const slice of slices(order, sliceCount(order.length, 4, 40))) {
-    units.push({ steps: [{ kind: 'cells', t, changes: slice.map((i) => [i, cells[i]!]) }], weight: 1, kind: 'build' });
+  // Passing: the squares still to build, counted then listed in increasing order (no sort), and their mask.
+  const skip = ground ? top : 0;
+  const restCount = cells.length - counts[0]! - (ground ? counts[top]! : 0);
+  const rest = new Uint32Array(restCount);
+  const member = new Uint8Array(cells.length);
+  for (let i = 0, n = 0; i < cells.length; i++) {
+    const v = cells[i]!;
+    if (v !== 0 && v !== skip) {
+      rest[n++] = i;
+      member[i] = 1;
+    }
+  }
+  // Kept: the build order and each square's key beside it; every build unit holds views into these two.
+  const order = regionOrder(rest, member, cells, cols, rows);
+  const keys = new Uint16Array(order.length);
+  for (let n = 0; n < order.length; n++) keys[n] = cells[order[n]!]!;
+  for (const [a, b] of sliceBounds(order.length, sliceCount(order.length, 4, 40))) {
+    units.push({ steps: [packedStep(t, order.subarray(a, b), keys.subarray(a, b))], weight: 1, kind: 'build' });
   }
   return { units, ground };
 }
@@ -286,6 +328,7 @@ export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
     palette: journal.start.palette,
     counts: new Uint32Array(0),
   };
+  const scratch = new Scratch();
   let from = 0;
   const firstMain = moments[0]?.main;
   if (firstMain?.kind === 'reveal') {
@@ -325,7 +368,7 @@ export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
     while (j < items.length && 'changes' in items[j]! && (items[j] as CellsMoment).moment.t - (items[j - 1] as CellsMoment).moment.t <= BATCH_GAP_MS) j++;
     const batch = items.slice(i, j) as CellsMoment[];
     if (batch.length < 3) {
-      for (const m of batch) result.units.push(...loneUnits(m, chart.grid));
+      for (const m of batch) result.units.push(...loneUnits(m, chart.grid, scratch));
       lastMove = null;
       i = j;
       continue;
@@ -411,28 +454,63 @@ function asCells(moment: Moment, run: Running): CellsMoment | null {
   return { moment: { ...moment, steps }, changes: cellsStep.changes, visible, hidden, background, before, after };
 }
 
-function loneUnits(m: CellsMoment, grid: Grid): PlanUnit[] {
+/**
+ * Grid-sized working space for lone edits, made on the first edit that needs
+ * it and kept for the rest of the plan: a mask (left all zero after each use)
+ * and each square's key.
+ */
+class Scratch {
+  mask = new Uint8Array(0);
+  values = new Uint16Array(0);
+
+  ensure(size: number): void {
+    if (this.mask.length >= size) return;
+    this.mask = new Uint8Array(size);
+    this.values = new Uint16Array(size);
+  }
+}
+
+const VISIBLE = 2;
+
+function loneUnits(m: CellsMoment, grid: Grid, scratch: Scratch): PlanUnit[] {
   const visible = m.visible.length;
   const background = new Set(m.background);
   const foreground = m.visible.filter((c) => !background.has(c));
   if (visible >= 40 && foreground.length >= 40) {
-    const set = new Set(m.visible.map(([i]) => i));
     const { cols, rows } = grid;
+    let need = cols * rows;
+    for (const [i] of m.visible) need = Math.max(need, i + 1);
+    scratch.ensure(need);
+    const { mask, values } = scratch;
+    for (const [i] of m.visible) mask[i] = VISIBLE;
     let onEdge = 0;
+    const outside = (r: number, c: number) => r < 0 || c < 0 || r >= rows || c >= cols || mask[r * cols + c] !== VISIBLE;
     for (const [i] of m.visible) {
       const row = Math.floor(i / cols), col = i - row * cols;
-      const outside = (r: number, c: number) => r < 0 || c < 0 || r >= rows || c >= cols || !set.has(r * cols + c);
       if (outside(row - 1, col) || outside(row + 1, col) || outside(row, col - 1) || outside(row, col + 1)) onEdge++;
     }
+    for (const [i] of m.visible) mask[i] = 0;
     if (onEdge >= 0.6 * visible) {
-      const value = new Map(foreground);
-      const order = regionOrder([...value.keys()], (i) => value.get(i)!, cols, rows);
-      const parts = slices(order, sliceCount(order.length, 2, 25));
+      // Passing: the foreground's squares, each once, sorted (an edit's size, not the grid's); a later change to a square wins.
+      const starts = new Uint32Array(foreground.length);
+      let n = 0;
+      for (const [i, k] of foreground) {
+        if (mask[i] !== 1) {
+          mask[i] = 1;
+          starts[n++] = i;
+        }
+        values[i] = k;
+      }
+      const order = regionOrder(starts.subarray(0, n).sort(), mask, values, cols, rows);
+      // Kept: the order's keys beside it; the parts are views into both.
+      const keys = new Uint16Array(order.length);
+      for (let q = 0; q < order.length; q++) keys[q] = values[order[q]!]!;
+      const parts = sliceBounds(order.length, sliceCount(order.length, 2, 25));
       const t = m.moment.t;
-      return parts.map((part, a) => {
-        const steps: JournalStep[] = [];
+      return parts.map(([from, to], a) => {
+        const steps: PlanStep[] = [];
         if (a === 0) steps.push(...m.before, { kind: 'cells', t, changes: [...m.hidden, ...m.background] });
-        steps.push({ kind: 'cells', t, changes: part.map((i) => [i, value.get(i)!]) });
+        steps.push(packedStep(t, order.subarray(from, to), keys.subarray(from, to)));
         if (a === parts.length - 1) steps.push(...m.after);
         return { steps, weight: 0.5, kind: 'build' as const };
       });
