@@ -66,20 +66,51 @@ interface Running {
   rows: number;
   cells: Uint16Array;
   palette: PaletteEntry[];
-  counts: Uint32Array;
+  tally: Tally;
 }
 
-function countsOf(cells: Uint16Array): Uint32Array {
-  const counts = new Uint32Array(65536);
-  for (let i = 0; i < cells.length; i++) counts[cells[i]!]!++;
-  return counts;
-}
+/**
+ * How many squares hold each key, and a bound past the largest key ever
+ * counted, so that finding the main colour or the keys in use reads only as
+ * far as the chart's keys go, not all 65,536.
+ */
+class Tally {
+  /** Kept: one count per possible key (256 KB), the chart's running tally. */
+  readonly counts = new Uint32Array(65536);
+  limit = 1;
 
-/** The most frequent value, the smaller on a tie. */
-function dominant(counts: Uint32Array): number {
-  let best = 0;
-  for (let k = 1; k < counts.length; k++) if (counts[k]! > counts[best]!) best = k;
-  return best;
+  constructor(cells: Uint16Array) {
+    const counts = this.counts;
+    let top = 0;
+    for (let i = 0; i < cells.length; i++) {
+      const k = cells[i]!;
+      counts[k]!++;
+      if (k > top) top = k;
+    }
+    this.limit = top + 1;
+  }
+
+  /** A square changes from key `was` to key `now`. */
+  move(was: number, now: number): void {
+    this.counts[was]!--;
+    this.counts[now]!++;
+    if (now >= this.limit) this.limit = now + 1;
+  }
+
+  /** The most frequent value, the smaller on a tie. */
+  dominant(): number {
+    const counts = this.counts;
+    let best = 0;
+    for (let k = 1; k < this.limit; k++) if (counts[k]! > counts[best]!) best = k;
+    return best;
+  }
+
+  /** The non-empty keys some square holds, in increasing order. */
+  keys(): number[] {
+    const out: number[] = [];
+    for (let k = 1; k < this.limit; k++) if (this.counts[k]! > 0) out.push(k);
+    return out;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -116,12 +147,6 @@ class PaletteKeeper {
   }
 }
 
-function keysOf(counts: Uint32Array): number[] {
-  const out: number[] = [];
-  for (let k = 1; k < counts.length; k++) if (counts[k]! > 0) out.push(k);
-  return out;
-}
-
 /** The journal's steps with every square's key in the palette of its moment. */
 function consistentSteps(journal: { start: JournalGrid | null; steps: JournalStep[] }): JournalStep[] {
   const start = journal.start;
@@ -130,13 +155,13 @@ function consistentSteps(journal: { start: JournalGrid | null; steps: JournalSte
   keeper.learn(start.palette);
   let palette = start.palette;
   let cells: Uint16Array = new Uint16Array(start.cols * start.rows);
-  let counts = countsOf(cells);
+  let tally = new Tally(cells);
   const out: JournalStep[] = [];
   for (const step of journal.steps) {
     if (step.kind === 'palette') {
       keeper.learn(step.palette);
       // Colours the squares still hold stay, appended, until their squares change.
-      palette = keeper.completed(step.palette, keysOf(counts)) ?? step.palette;
+      palette = keeper.completed(step.palette, tally.keys()) ?? step.palette;
       out.push({ ...step, palette });
     } else if (step.kind === 'cells') {
       const keys = new Set<number>();
@@ -147,16 +172,15 @@ function consistentSteps(journal: { start: JournalGrid | null; steps: JournalSte
         out.push({ kind: 'palette', t: step.t, palette });
       }
       for (const [i, k] of step.changes) {
-        counts[cells[i]!]!--;
+        tally.move(cells[i]!, k);
         cells[i] = k;
-        counts[k]!++;
       }
       out.push(step);
     } else {
       keeper.learn(step.palette);
       cells = step.cells;
-      counts = countsOf(cells);
-      palette = keeper.completed(step.palette, keysOf(counts)) ?? step.palette;
+      tally = new Tally(cells);
+      palette = keeper.completed(step.palette, tally.keys()) ?? step.palette;
       out.push({ ...step, palette });
     }
   }
@@ -253,8 +277,9 @@ function looksSame(a: PaletteEntry | undefined, b: PaletteEntry | undefined): bo
 
 function leadOf(reveal: WholeStep, preceding: readonly JournalStep[], t: number): { units: PlanUnit[]; ground: boolean } {
   const { cols, rows, cells, palette } = reveal;
-  const counts = countsOf(cells);
-  const top = dominant(counts);
+  const tally = new Tally(cells);
+  const counts = tally.counts;
+  const top = tally.dominant();
   const ground = top !== 0 && counts[top]! >= GROUND_SHARE * cells.length;
   // Kept: the first unit's picture (the ground colour alone, or the empty grid).
   const first = new Uint16Array(cells.length);
@@ -326,7 +351,7 @@ export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
     rows: journal.start.rows,
     cells: new Uint16Array(journal.start.cols * journal.start.rows),
     palette: journal.start.palette,
-    counts: new Uint32Array(0),
+    tally: new Tally(new Uint16Array(0)),
   };
   const scratch = new Scratch();
   let from = 0;
@@ -338,7 +363,7 @@ export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
     Object.assign(run, { cols: firstMain.cols, rows: firstMain.rows, cells: firstMain.cells.slice(), palette: firstMain.palette });
     from = 1;
   }
-  run.counts = countsOf(run.cells);
+  run.tally = new Tally(run.cells);
 
   // Replay: same-size whole steps become cell differences; every cells moment is sorted into what shows and what does not.
   const items: (CellsMoment | Moment)[] = [];
@@ -402,16 +427,15 @@ function applyStep(run: Running, step: JournalStep): void {
   if (step.kind === 'palette') run.palette = step.palette;
   else if (step.kind === 'cells') {
     for (const [i, k] of step.changes) {
-      run.counts[run.cells[i]!]!--;
+      run.tally.move(run.cells[i]!, k);
       run.cells[i] = k;
-      run.counts[k]!++;
     }
   } else {
     run.cols = step.cols;
     run.rows = step.rows;
     run.cells = step.cells.slice();
     run.palette = step.palette;
-    run.counts = countsOf(run.cells);
+    run.tally = new Tally(run.cells);
   }
 }
 
@@ -424,7 +448,7 @@ function asCells(moment: Moment, run: Running): CellsMoment | null {
   else {
     if (main.cols !== run.cols || main.rows !== run.rows) return null;
     const keys = new Set(main.palette.map((e) => e.key));
-    const kept = run.palette.filter((e) => !keys.has(e.key) && run.counts[e.key]! > 0);
+    const kept = run.palette.filter((e) => !keys.has(e.key) && run.tally.counts[e.key]! > 0);
     const changes: [number, number][] = [];
     for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) changes.push([i, main.cells[i]!]);
     steps = [...moment.steps.slice(0, -1), { kind: 'palette', t: main.t, palette: [...main.palette, ...kept] } satisfies PaletteStep, { kind: 'cells', t: main.t, changes } satisfies CellsStep];
@@ -436,7 +460,7 @@ function asCells(moment: Moment, run: Running): CellsMoment | null {
   for (const s of before) applyStep(run, s);
   const cellsStep = steps[cellsAt] as CellsStep;
   const byKey = new Map(run.palette.map((e) => [e.key, e]));
-  const ground = dominant(run.counts);
+  const ground = run.tally.dominant();
   const visible: [number, number][] = [], hidden: [number, number][] = [], background: [number, number][] = [];
   for (const change of cellsStep.changes) {
     const was = run.cells[change[0]]!;
