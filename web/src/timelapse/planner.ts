@@ -217,38 +217,41 @@ function momentsOf(steps: readonly JournalStep[]): Moment[] {
 // Regions and slices
 
 /**
- * Squares grouped into regions of equal value joined through 8 neighbours,
+ * Squares grouped into regions of equal key joined through 8 neighbours,
  * regions in increasing square order, each breadth first. `starts` lists the
- * member squares in increasing order; `member` is a grid-sized mask with 1 on
- * each of them, cleared as squares are taken (so it comes back all zero);
- * `values` gives each square's value by square index. The answer doubles as
- * the breadth-first queue: one Uint32Array the size of `starts`, no set.
+ * member squares in increasing order; `pending` is grid-sized and holds each
+ * member's key (never 0) and 0 elsewhere; it is cleared as squares are taken,
+ * so it comes back all zero. The order doubles as the breadth-first queue;
+ * `keys` holds each ordered square's key beside it. No set, no pair per square.
  */
-export function regionOrder(starts: Uint32Array, member: Uint8Array, values: ArrayLike<number>, cols: number, rows: number): Uint32Array {
-  const out = new Uint32Array(starts.length);
+export function regionOrder(starts: Uint32Array, pending: Uint16Array, cols: number, rows: number): { order: Uint32Array; keys: Uint16Array } {
+  const order = new Uint32Array(starts.length);
+  const keys = new Uint16Array(starts.length);
   let end = 0;
   for (let s = 0; s < starts.length; s++) {
     const first = starts[s]!;
-    if (member[first] !== 1) continue;
-    const value = values[first];
-    member[first] = 0;
-    out[end++] = first;
+    const value = pending[first]!;
+    if (value === 0) continue;
+    pending[first] = 0;
+    keys[end] = value;
+    order[end++] = first;
     for (let q = end - 1; q < end; q++) {
-      const i = out[q]!;
+      const i = order[q]!;
       const row = (i / cols) | 0, col = i - row * cols;
       const r0 = row > 0 ? row - 1 : 0, r1 = row + 1 < rows ? row + 1 : rows - 1;
       const c0 = col > 0 ? col - 1 : 0, c1 = col + 1 < cols ? col + 1 : cols - 1;
       for (let r = r0; r <= r1; r++) {
-        for (let c = c0, j = r * cols + c0; c <= c1; c++, j++) {
-          if (member[j] === 1 && values[j] === value) {
-            member[j] = 0;
-            out[end++] = j;
+        for (let j = r * cols + c0, jEnd = r * cols + c1; j <= jEnd; j++) {
+          if (pending[j] === value) {
+            pending[j] = 0;
+            keys[end] = value;
+            order[end++] = j;
           }
         }
       }
     }
   }
-  return out;
+  return { order, keys };
 }
 
 /** The squares of `order` with the value each takes, as a packed cells step. */
@@ -287,22 +290,19 @@ function leadOf(reveal: WholeStep, preceding: readonly JournalStep[], t: number)
   const units: PlanUnit[] = [
     { steps: [...preceding, { kind: 'snapshot', t, cols, rows, cellAspect: reveal.cellAspect, palette, cells: first }], weight: 1, kind: ground ? 'ground' : 'whole' },
   ];
-  // Passing: the squares still to build, counted then listed in increasing order (no sort), and their mask.
+  // Passing: the squares still to build, listed in increasing order as counted (no sort), and their keys on the grid.
   const skip = ground ? top : 0;
-  const restCount = cells.length - counts[0]! - (ground ? counts[top]! : 0);
-  const rest = new Uint32Array(restCount);
-  const member = new Uint8Array(cells.length);
+  const rest = new Uint32Array(cells.length - counts[0]! - (ground ? counts[top]! : 0));
+  const pending = new Uint16Array(cells.length);
   for (let i = 0, n = 0; i < cells.length; i++) {
     const v = cells[i]!;
     if (v !== 0 && v !== skip) {
       rest[n++] = i;
-      member[i] = 1;
+      pending[i] = v;
     }
   }
   // Kept: the build order and each square's key beside it; every build unit holds views into these two.
-  const order = regionOrder(rest, member, cells, cols, rows);
-  const keys = new Uint16Array(order.length);
-  for (let n = 0; n < order.length; n++) keys[n] = cells[order[n]!]!;
+  const { order, keys } = regionOrder(rest, pending, cols, rows);
   for (const [a, b] of sliceBounds(order.length, sliceCount(order.length, 4, 40))) {
     units.push({ steps: [packedStep(t, order.subarray(a, b), keys.subarray(a, b))], weight: 1, kind: 'build' });
   }
@@ -480,21 +480,19 @@ function asCells(moment: Moment, run: Running): CellsMoment | null {
 
 /**
  * Grid-sized working space for lone edits, made on the first edit that needs
- * it and kept for the rest of the plan: a mask (left all zero after each use)
- * and each square's key.
+ * it and kept for the rest of the plan: a mask of the edit's visible squares
+ * and the keys still to order (both left all zero after each use).
  */
 class Scratch {
   mask = new Uint8Array(0);
-  values = new Uint16Array(0);
+  pending = new Uint16Array(0);
 
   ensure(size: number): void {
     if (this.mask.length >= size) return;
     this.mask = new Uint8Array(size);
-    this.values = new Uint16Array(size);
+    this.pending = new Uint16Array(size);
   }
 }
-
-const VISIBLE = 2;
 
 function loneUnits(m: CellsMoment, grid: Grid, scratch: Scratch): PlanUnit[] {
   const visible = m.visible.length;
@@ -505,10 +503,10 @@ function loneUnits(m: CellsMoment, grid: Grid, scratch: Scratch): PlanUnit[] {
     let need = cols * rows;
     for (const [i] of m.visible) need = Math.max(need, i + 1);
     scratch.ensure(need);
-    const { mask, values } = scratch;
-    for (const [i] of m.visible) mask[i] = VISIBLE;
+    const { mask, pending } = scratch;
+    for (const [i] of m.visible) mask[i] = 1;
     let onEdge = 0;
-    const outside = (r: number, c: number) => r < 0 || c < 0 || r >= rows || c >= cols || mask[r * cols + c] !== VISIBLE;
+    const outside = (r: number, c: number) => r < 0 || c < 0 || r >= rows || c >= cols || mask[r * cols + c] !== 1;
     for (const [i] of m.visible) {
       const row = Math.floor(i / cols), col = i - row * cols;
       if (outside(row - 1, col) || outside(row + 1, col) || outside(row, col - 1) || outside(row, col + 1)) onEdge++;
@@ -516,19 +514,15 @@ function loneUnits(m: CellsMoment, grid: Grid, scratch: Scratch): PlanUnit[] {
     for (const [i] of m.visible) mask[i] = 0;
     if (onEdge >= 0.6 * visible) {
       // Passing: the foreground's squares, each once, sorted (an edit's size, not the grid's); a later change to a square wins.
+      // Foreground keys are never 0: a change to the empty square counts as background.
       const starts = new Uint32Array(foreground.length);
       let n = 0;
       for (const [i, k] of foreground) {
-        if (mask[i] !== 1) {
-          mask[i] = 1;
-          starts[n++] = i;
-        }
-        values[i] = k;
+        if (pending[i] === 0) starts[n++] = i;
+        pending[i] = k;
       }
-      const order = regionOrder(starts.subarray(0, n).sort(), mask, values, cols, rows);
-      // Kept: the order's keys beside it; the parts are views into both.
-      const keys = new Uint16Array(order.length);
-      for (let q = 0; q < order.length; q++) keys[q] = values[order[q]!]!;
+      // Kept: the order and its keys; the parts are views into both.
+      const { order, keys } = regionOrder(starts.subarray(0, n).sort(), pending, cols, rows);
       const parts = sliceBounds(order.length, sliceCount(order.length, 2, 25));
       const t = m.moment.t;
       return parts.map(([from, to], a) => {
