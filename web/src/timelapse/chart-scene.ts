@@ -258,12 +258,14 @@ export class ChartScene {
     journal: StoredJournal | null,
     private readonly options: VideoOptions,
     private readonly fonts: SceneFonts | null = null,
+    /** The plan of this chart and journal when already made (it is only read, so scenes of other options share it). */
+    planned: Plan | null = null,
   ) {
     const size = frameSize(options.shape, options.previewScale ?? 1);
     this.width = size.width;
     this.height = size.height;
     this.margin = Math.round(0.07 * Math.min(this.width, this.height));
-    this.plan = plan(chart, journal);
+    this.plan = planned ?? plan(chart, journal);
     this.units = [...this.plan.lead, ...this.plan.units];
     this.times = chartSceneTimes(this.plan, options);
     const t = this.times;
