@@ -321,7 +321,7 @@ export class ChartScene {
       palette: new Map((start?.palette ?? []).map((e) => [e.key, e])),
     };
     this.shown = 0;
-    this.layOut();
+    this.layOut(true);
   }
 
   private showUnits(n: number): void {
@@ -368,7 +368,8 @@ export class ChartScene {
     if (row + 1 > box.r1) box.r1 = row + 1;
   }
 
-  private layOut(): void {
+  /** Lays the picture out afresh; `blank` when every square is empty, which the colours leave as the background. */
+  private layOut(blank = false): void {
     this.picture = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
     const r = this.running;
     const availW = this.width - 2 * this.margin, availH = this.height - 2 * this.margin;
@@ -383,7 +384,7 @@ export class ChartScene {
     this.cellW = this.cellH * r.cellAspect;
     this.originX = (this.width - this.cellW * r.cols) / 2;
     this.originY = (this.height - this.cellH * r.rows) / 2;
-    this.paintSquares({ c0: 0, r0: 0, c1: r.cols, r1: r.rows });
+    if (!blank) this.paintSquares({ c0: 0, r0: 0, c1: r.cols, r1: r.rows });
   }
 
   /**
