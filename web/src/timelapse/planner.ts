@@ -154,7 +154,10 @@ function consistentSteps(journal: { start: JournalGrid | null; steps: JournalSte
   const keeper = new PaletteKeeper();
   keeper.learn(start.palette);
   let palette = start.palette;
+  // Passing: the running squares. After a whole step they are that step's own until a cells step
+  // changes one; it is copied then, so planning never writes into the journal it reads.
   let cells: Uint16Array = new Uint16Array(start.cols * start.rows);
+  let borrowed = false;
   let tally = new Tally(cells);
   const out: JournalStep[] = [];
   for (const step of journal.steps) {
@@ -171,6 +174,10 @@ function consistentSteps(journal: { start: JournalGrid | null; steps: JournalSte
         palette = fuller;
         out.push({ kind: 'palette', t: step.t, palette });
       }
+      if (borrowed && step.changes.length > 0) {
+        cells = cells.slice();
+        borrowed = false;
+      }
       for (const [i, k] of step.changes) {
         tally.move(cells[i]!, k);
         cells[i] = k;
@@ -179,6 +186,7 @@ function consistentSteps(journal: { start: JournalGrid | null; steps: JournalSte
     } else {
       keeper.learn(step.palette);
       cells = step.cells;
+      borrowed = true;
       tally = new Tally(cells);
       palette = keeper.completed(step.palette, tally.keys()) ?? step.palette;
       out.push({ ...step, palette });
