@@ -5,7 +5,7 @@
  * schedule that spreads the units over the fill frames.
  */
 import type { Grid, PaletteEntry, Pattern } from '../core';
-import { normalizeJournal, type CellsStep, type JournalGrid, type JournalStep, type PaletteStep, type StoredJournal, type WholeStep } from './journal';
+import { normalizeJournal, type JournalGrid, type JournalStep, type PaletteStep, type StoredJournal, type WholeStep } from './journal';
 
 export type UnitKind = 'ground' | 'whole' | 'build' | 'move' | 'draw' | 'edit';
 
@@ -55,7 +55,7 @@ const GREY: Omit<PaletteEntry, 'key'> = { name: '', abbrev: '', rgb: { r: 128, g
 
 interface Moment {
   t: number;
-  steps: JournalStep[];
+  steps: PlanStep[];
   /** The step that is not a palette step; null for palette steps on their own. */
   main: JournalStep | null;
 }
@@ -286,7 +286,7 @@ function looksSame(a: PaletteEntry | undefined, b: PaletteEntry | undefined): bo
   return a.rgb.r === b.rgb.r && a.rgb.g === b.rgb.g && a.rgb.b === b.rgb.b && JSON.stringify(a.variegated ?? null) === JSON.stringify(b.variegated ?? null);
 }
 
-function leadOf(reveal: WholeStep, preceding: readonly JournalStep[], t: number): { units: PlanUnit[]; ground: boolean } {
+function leadOf(reveal: WholeStep, preceding: readonly PlanStep[], t: number): { units: PlanUnit[]; ground: boolean } {
   const { cols, rows, cells, palette } = reveal;
   const tally = new Tally(cells);
   const counts = tally.counts;
@@ -317,16 +317,34 @@ function leadOf(reveal: WholeStep, preceding: readonly JournalStep[], t: number)
   return { units, ground };
 }
 
+/** Square changes in two parallel typed arrays, filled up to `length`. */
+class ChangeList {
+  readonly squares: Uint32Array;
+  readonly keys: Uint16Array;
+  length = 0;
+
+  constructor(capacity: number) {
+    this.squares = new Uint32Array(capacity);
+    this.keys = new Uint16Array(capacity);
+  }
+
+  push(square: number, key: number): void {
+    this.squares[this.length] = square;
+    this.keys[this.length++] = key;
+  }
+}
+
 interface CellsMoment {
   moment: Moment;
-  changes: [number, number][];
-  visible: [number, number][];
-  hidden: [number, number][];
+  /** Passing, like the three lists below: every change of the moment's cells step, in order. */
+  changes: ChangeList;
+  hidden: ChangeList;
   /** Visible changes to the empty square or the running chart's main colour. */
-  background: [number, number][];
-  /** Changes landing on squares an earlier moment of the same run changed. */
-  before: JournalStep[];
-  after: JournalStep[];
+  background: ChangeList;
+  /** The other visible changes. */
+  foreground: ChangeList;
+  before: PlanStep[];
+  after: PlanStep[];
 }
 
 const smoothstep = (x: number): number => {
@@ -406,15 +424,19 @@ export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
       i = j;
       continue;
     }
-    const touched = new Set<number>();
+    // Squares an earlier moment of the batch changed, marked on the scratch mask and cleared after.
+    let need = 0;
+    for (const m of batch) for (let n = 0; n < m.changes.length; n++) need = Math.max(need, m.changes.squares[n]! + 1);
+    scratch.ensure(need);
+    const touched = scratch.mask;
     let again = 0, total = 0;
     for (const m of batch) {
-      for (const [index] of m.changes) {
-        if (touched.has(index)) again++;
-        total++;
-      }
-      for (const [index] of m.changes) touched.add(index);
+      const { squares, length } = m.changes;
+      for (let n = 0; n < length; n++) if (touched[squares[n]!] === 1) again++;
+      total += length;
+      for (let n = 0; n < length; n++) touched[squares[n]!] = 1;
     }
+    for (const m of batch) for (let n = 0; n < m.changes.length; n++) touched[m.changes.squares[n]!] = 0;
     const move = again > 0.1 * total;
     const startT = batch[0]!.moment.t, endT = batch[batch.length - 1]!.moment.t;
     if (move && lastMove && startT - lastMove.end <= MOVE_JOIN_MS) {
@@ -431,16 +453,24 @@ export function plan(chart: PlanChart, stored: StoredJournal | null): Plan {
   return result;
 }
 
-function applyStep(run: Running, step: JournalStep): void {
+function applyStep(run: Running, step: PlanStep): void {
   if (step.kind === 'palette') run.palette = step.palette;
   else if (step.kind === 'cells') {
     for (const [i, k] of step.changes) {
       run.tally.move(run.cells[i]!, k);
       run.cells[i] = k;
     }
+  } else if (step.kind === 'packed') {
+    const { squares, keys, length } = step.changes;
+    for (let n = 0; n < length; n++) {
+      const i = squares[n]!, k = keys[n]!;
+      run.tally.move(run.cells[i]!, k);
+      run.cells[i] = k;
+    }
   } else {
     run.cols = step.cols;
     run.rows = step.rows;
+    // Kept while the plan runs: the running squares, the plan's own copy.
     run.cells = step.cells.slice();
     run.palette = step.palette;
     run.tally = new Tally(run.cells);
@@ -451,39 +481,53 @@ function applyStep(run: Running, step: JournalStep): void {
 function asCells(moment: Moment, run: Running): CellsMoment | null {
   const main = moment.main;
   if (!main || main.kind === 'palette') return null;
-  let steps: JournalStep[];
-  if (main.kind === 'cells') steps = moment.steps;
-  else {
+  let steps: PlanStep[];
+  let changes: ChangeList;
+  if (main.kind === 'cells') {
+    steps = moment.steps;
+    changes = new ChangeList(main.changes.length);
+    for (const [i, k] of main.changes) changes.push(i, k);
+  } else {
     if (main.cols !== run.cols || main.rows !== run.rows) return null;
     const keys = new Set(main.palette.map((e) => e.key));
     const kept = run.palette.filter((e) => !keys.has(e.key) && run.tally.counts[e.key]! > 0);
-    const changes: [number, number][] = [];
-    for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) changes.push([i, main.cells[i]!]);
-    steps = [...moment.steps.slice(0, -1), { kind: 'palette', t: main.t, palette: [...main.palette, ...kept] } satisfies PaletteStep, { kind: 'cells', t: main.t, changes } satisfies CellsStep];
+    // The whole step's differences, counted then listed: no pair per square.
+    let differ = 0;
+    for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) differ++;
+    changes = new ChangeList(differ);
+    for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) changes.push(i, main.cells[i]!);
+    steps = [
+      ...moment.steps.slice(0, -1),
+      { kind: 'palette', t: main.t, palette: [...main.palette, ...kept] } satisfies PaletteStep,
+      packedStep(main.t, changes.squares, changes.keys),
+    ];
     if (kept.length > 0) steps.push({ kind: 'palette', t: main.t, palette: main.palette });
   }
-  const cellsAt = steps.findIndex((s) => s.kind === 'cells');
+  const cellsAt = steps.findIndex((s) => s.kind === 'cells' || s.kind === 'packed');
   const before = steps.slice(0, cellsAt);
   const after = steps.slice(cellsAt + 1);
   for (const s of before) applyStep(run, s);
-  const cellsStep = steps[cellsAt] as CellsStep;
   const byKey = new Map(run.palette.map((e) => [e.key, e]));
   const ground = run.tally.dominant();
-  const visible: [number, number][] = [], hidden: [number, number][] = [], background: [number, number][] = [];
-  for (const change of cellsStep.changes) {
-    const was = run.cells[change[0]]!;
-    const now = change[1];
-    if (was === now) continue;
-    const shows = (was === 0) !== (now === 0) || (was !== 0 && !looksSame(byKey.get(was), byKey.get(now)));
-    if (!shows) hidden.push(change);
-    else {
-      visible.push(change);
-      if (now === 0 || now === ground) background.push(change);
+  // Passing: what each change is (0 unchanged, 1 hidden, 2 background, 3 foreground), so the lists are made to size.
+  const kind = new Uint8Array(changes.length);
+  const sizes = [0, 0, 0, 0];
+  for (let n = 0; n < changes.length; n++) {
+    const was = run.cells[changes.squares[n]!]!;
+    const now = changes.keys[n]!;
+    let c = 0;
+    if (was !== now) {
+      const shows = (was === 0) !== (now === 0) || (was !== 0 && !looksSame(byKey.get(was), byKey.get(now)));
+      c = !shows ? 1 : now === 0 || now === ground ? 2 : 3;
     }
+    kind[n] = c;
+    sizes[c]!++;
   }
-  applyStep(run, cellsStep);
+  const lists = [null, new ChangeList(sizes[1]!), new ChangeList(sizes[2]!), new ChangeList(sizes[3]!)] as const;
+  for (let n = 0; n < changes.length; n++) if (kind[n]! > 0) lists[kind[n] as 1 | 2 | 3].push(changes.squares[n]!, changes.keys[n]!);
+  applyStep(run, steps[cellsAt]!);
   for (const s of after) applyStep(run, s);
-  return { moment: { ...moment, steps }, changes: cellsStep.changes, visible, hidden, background, before, after };
+  return { moment: { ...moment, steps }, changes, hidden: lists[1], background: lists[2], foreground: lists[3], before, after };
 }
 
 /**
@@ -503,39 +547,45 @@ class Scratch {
 }
 
 function loneUnits(m: CellsMoment, grid: Grid, scratch: Scratch): PlanUnit[] {
-  const visible = m.visible.length;
-  const background = new Set(m.background);
-  const foreground = m.visible.filter((c) => !background.has(c));
+  const { background, foreground, hidden } = m;
+  const visible = background.length + foreground.length;
   if (visible >= 40 && foreground.length >= 40) {
     const { cols, rows } = grid;
     let need = cols * rows;
-    for (const [i] of m.visible) need = Math.max(need, i + 1);
+    for (const list of [background, foreground]) for (let n = 0; n < list.length; n++) need = Math.max(need, list.squares[n]! + 1);
     scratch.ensure(need);
     const { mask, pending } = scratch;
-    for (const [i] of m.visible) mask[i] = 1;
+    for (const list of [background, foreground]) for (let n = 0; n < list.length; n++) mask[list.squares[n]!] = 1;
     let onEdge = 0;
-    const outside = (r: number, c: number) => r < 0 || c < 0 || r >= rows || c >= cols || mask[r * cols + c] !== 1;
-    for (const [i] of m.visible) {
-      const row = Math.floor(i / cols), col = i - row * cols;
-      if (outside(row - 1, col) || outside(row + 1, col) || outside(row, col - 1) || outside(row, col + 1)) onEdge++;
+    const inside = (r: number, c: number) => r >= 0 && c >= 0 && r < rows && c < cols && mask[r * cols + c] === 1;
+    for (const list of [background, foreground]) {
+      for (let n = 0; n < list.length; n++) {
+        const i = list.squares[n]!;
+        const row = Math.floor(i / cols), col = i - row * cols;
+        if (!inside(row - 1, col) || !inside(row + 1, col) || !inside(row, col - 1) || !inside(row, col + 1)) onEdge++;
+      }
     }
-    for (const [i] of m.visible) mask[i] = 0;
+    for (const list of [background, foreground]) for (let n = 0; n < list.length; n++) mask[list.squares[n]!] = 0;
     if (onEdge >= 0.6 * visible) {
       // Passing: the foreground's squares, each once, sorted (an edit's size, not the grid's); a later change to a square wins.
       // Foreground keys are never 0: a change to the empty square counts as background.
       const starts = new Uint32Array(foreground.length);
       let n = 0;
-      for (const [i, k] of foreground) {
+      for (let f = 0; f < foreground.length; f++) {
+        const i = foreground.squares[f]!;
         if (pending[i] === 0) starts[n++] = i;
-        pending[i] = k;
+        pending[i] = foreground.keys[f]!;
       }
       // Kept: the order and its keys; the parts are views into both.
       const { order, keys } = regionOrder(starts.subarray(0, n).sort(), pending, cols, rows);
       const parts = sliceBounds(order.length, sliceCount(order.length, 2, 25));
       const t = m.moment.t;
+      // Kept: the hidden and background changes, shown together with the first part.
+      const unseen = new ChangeList(hidden.length + background.length);
+      for (const list of [hidden, background]) for (let f = 0; f < list.length; f++) unseen.push(list.squares[f]!, list.keys[f]!);
       return parts.map(([from, to], a) => {
         const steps: PlanStep[] = [];
-        if (a === 0) steps.push(...m.before, { kind: 'cells', t, changes: [...m.hidden, ...m.background] });
+        if (a === 0) steps.push(...m.before, packedStep(t, unseen.squares, unseen.keys));
         steps.push(packedStep(t, order.subarray(from, to), keys.subarray(from, to)));
         if (a === parts.length - 1) steps.push(...m.after);
         return { steps, weight: 0.5, kind: 'build' as const };
