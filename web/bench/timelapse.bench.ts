@@ -2,14 +2,41 @@
 // 20 squares (edit, then its one flush), and the video job's frames at
 // 1080 × 1920 (the scene drawing each frame, with an encoder that only takes
 // the frames: H.264 itself runs in the web view, not in Node), with the
-// process's peak memory.
+// process's peak memory; and the planning the job does before its first frame,
+// against plain passes over the same squares.
 import { bench, describe } from 'vitest';
 import { loadavg } from 'node:os';
 import { ChartDocument, setCells } from '../src/core';
-import { ChartScene, TimelapseRecorder, type JournalStep, type TimelapseJournal } from '../src/timelapse';
+import { ChartScene, TimelapseRecorder, plan, type JournalStep, type TimelapseJournal } from '../src/timelapse';
+import { pairedMedians, reportRatio } from './anchor';
 import { bigChart } from './big-chart';
 
 const SIZE = 2000;
+
+/** The big chart brought in as a picture, then 300 strokes of 50 squares two seconds apart. */
+function bigJournal(chart: ReturnType<typeof bigChart>): TimelapseJournal {
+  const reveal: JournalStep = { kind: 'reveal', t: 0, cols: SIZE, rows: SIZE, cellAspect: 1, palette: chart.palette, cells: chart.cells.slice() };
+  const strokes: JournalStep[] = Array.from({ length: 300 }, (_, s) => ({
+    kind: 'cells', t: 10_000 + s * 2000, changes: Array.from({ length: 50 }, (_, i): [number, number] => [((s * 13) % SIZE) * SIZE + i * 9, 1 + ((s + i) % 200)]),
+  }));
+  return { version: 2, start: { cols: SIZE, rows: SIZE, cellAspect: 1, palette: chart.palette }, steps: [reveal, ...strokes] };
+}
+
+{
+  // Planning walks the squares a few times (tallies, the build order through 8 neighbours, its keys); the
+  // anchor is ten plain passes counting the squares per key.
+  const chart = bigChart();
+  const journal = bigJournal(chart);
+  const tenPasses = () => {
+    const counts = new Uint32Array(65536);
+    for (let p = 0; p < 10; p++) for (let i = 0; i < chart.cells.length; i++) counts[chart.cells[i]!]!++;
+    return counts;
+  };
+  const before = process.memoryUsage().rss;
+  const { figureMs, anchorMs } = pairedMedians(() => plan(chart, journal), tenPasses, 5);
+  reportRatio('video planning before the first frame (2000 × 2000 brought in, 300 strokes)', figureMs, 'ten passes counting squares per key', anchorMs, 3);
+  process.stderr.write(`[bench] video planning: memory grew ${((process.memoryUsage().rss - before) / 1e6).toFixed(0)} MB over its runs\n`);
+}
 
 describe('time-lapse recorder on 2000 × 2000', () => {
   const doc = new ChartDocument(bigChart());
@@ -28,11 +55,7 @@ describe('time-lapse recorder on 2000 × 2000', () => {
 // Both looks: flat colours, and the finished look drawn from the renderer's reduced picture (under a pixel a stitch).
 describe.each(['colors', 'finished'] as const)('time-lapse video job of 2000 × 2000 at 1080 × 1920 (%s)', (look) => {
   const chart = bigChart();
-  const reveal: JournalStep = { kind: 'reveal', t: 0, cols: SIZE, rows: SIZE, cellAspect: 1, palette: chart.palette, cells: chart.cells.slice() };
-  const strokes: JournalStep[] = Array.from({ length: 300 }, (_, s) => ({
-    kind: 'cells', t: 10_000 + s * 2000, changes: Array.from({ length: 50 }, (_, i): [number, number] => [((s * 13) % SIZE) * SIZE + i * 9, 1 + ((s + i) % 200)]),
-  }));
-  const journal: TimelapseJournal = { version: 2, start: { cols: SIZE, rows: SIZE, cellAspect: 1, palette: chart.palette }, steps: [reveal, ...strokes] };
+  const journal = bigJournal(chart);
   const scene = new ChartScene(chart, journal, {
     shape: 'vertical', look, speed: 'speedsUp', seconds: 15, fps: 30, holdSeconds: 1.5, endCardSeconds: 1.5, quilloraCardSeconds: 1.5,
     quilloraLogos: null, brand: null, previewLabel: '', bitrate: 6_000_000,

@@ -9,6 +9,7 @@ import { EncodeCancelled, EncoderUnavailable } from './encoder';
 import { GarmentVideoScene, type GarmentVideoCharts } from './garment-scene';
 import type { GarmentScene } from '../garment/scene';
 import { isEmptyJournal, type TimelapseJournal } from './journal';
+import { plan } from './planner';
 import { productLogos } from './product-logos';
 import type { VideoJob, VideoStart } from './video-job';
 
@@ -120,6 +121,8 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
   const garmentPieces = garment?.scene ? garment.scene.pieces.filter((p) => p.present).length : 0;
   const missingPieces = garment?.scene ? garment.scene.pieces.filter((p) => !p.present).length : 0;
   const empty = garment ? garmentPieces === 0 : !chart || !journal || isEmptyJournal(journal);
+  // Planned once per chart and journal: changing an option redraws the preview without walking the journal again.
+  const planned = useMemo(() => (empty || garment || !chart ? null : plan(chart, journal)), [empty, garment, chart, journal]);
   const scene = useMemo(
     () =>
       empty
@@ -127,10 +130,10 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
         : garment?.scene
           ? new GarmentVideoScene(garment.scene, garment.charts, options(PREVIEW_SCALE), fonts)
           : chart
-            ? new ChartScene(chart, journal, options(PREVIEW_SCALE), fonts)
+            ? new ChartScene(chart, journal, options(PREVIEW_SCALE), fonts, planned)
             : null,
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [empty, chart, journal, shape, seconds, look, brandOn, label, fonts],
+    [empty, chart, journal, planned, shape, seconds, look, brandOn, label, fonts],
   );
 
   useEffect(() => {

@@ -8,8 +8,8 @@ import type { Fabric, Gauge, PaletteEntry } from '../core';
 import { FinishedLookRenderer } from '../render/finished/finished-look-renderer';
 import { drawPicture, fillPolygons, makeBuffer, roundedRectPolygon, type PixelBuffer, type Rgb } from '../render/pixels';
 import { flattenPath, type PathCommand, type Polygon } from '../render/svg-path';
-import type { JournalStep, StoredJournal } from './journal';
-import { plan, schedule, type Plan, type PlanChart, type PlanUnit, type Speed } from './planner';
+import type { StoredJournal } from './journal';
+import { plan, schedule, type Plan, type PlanChart, type PlanStep, type PlanUnit, type Speed } from './planner';
 
 export type VideoShape = 'vertical' | 'square';
 export type VideoLook = 'finished' | 'colors';
@@ -188,6 +188,14 @@ export function cardFrame(j: number, o: VideoOptions, cards: { endCard: number }
   return j < fade ? blend(before, card, (j + 1) / (fade + 1)) : copyOf(card);
 }
 
+/** Columns c0..c1 and rows r0..r1 (ends excluded) of squares that changed; empty while c1 <= c0. */
+interface Box {
+  c0: number;
+  r0: number;
+  c1: number;
+  r1: number;
+}
+
 interface Running {
   cols: number;
   rows: number;
@@ -250,12 +258,14 @@ export class ChartScene {
     journal: StoredJournal | null,
     private readonly options: VideoOptions,
     private readonly fonts: SceneFonts | null = null,
+    /** The plan of this chart and journal when already made (it is only read, so scenes of other options share it). */
+    planned: Plan | null = null,
   ) {
     const size = frameSize(options.shape, options.previewScale ?? 1);
     this.width = size.width;
     this.height = size.height;
     this.margin = Math.round(0.07 * Math.min(this.width, this.height));
-    this.plan = plan(chart, journal);
+    this.plan = planned ?? plan(chart, journal);
     this.units = [...this.plan.lead, ...this.plan.units];
     this.times = chartSceneTimes(this.plan, options);
     const t = this.times;
@@ -311,53 +321,55 @@ export class ChartScene {
       palette: new Map((start?.palette ?? []).map((e) => [e.key, e])),
     };
     this.shown = 0;
-    this.layOut();
+    this.layOut(true);
   }
 
   private showUnits(n: number): void {
     if (n < this.shown) this.reset();
     if (n === this.shown) return;
-    let box: { c0: number; r0: number; c1: number; r1: number } | null = null;
+    const box: Box = { c0: Infinity, r0: Infinity, c1: -Infinity, r1: -Infinity };
     let relayout = false;
     for (let u = this.shown; u < n; u++) {
-      for (const step of this.units[u]!.steps) {
-        if (this.apply(step, (i) => {
-          const row = Math.floor(i / this.running.cols), col = i - row * this.running.cols;
-          if (!box) box = { c0: col, r0: row, c1: col + 1, r1: row + 1 };
-          else {
-            box.c0 = Math.min(box.c0, col);
-            box.r0 = Math.min(box.r0, row);
-            box.c1 = Math.max(box.c1, col + 1);
-            box.r1 = Math.max(box.r1, row + 1);
-          }
-        })) relayout = true;
-      }
+      for (const step of this.units[u]!.steps) if (this.apply(step, box)) relayout = true;
     }
     this.shown = n;
     if (relayout) this.layOut();
-    else if (box) this.paintSquares(box);
+    else if (box.c1 > box.c0) this.paintSquares(box);
   }
 
-  /** Applies a step to the running chart; true when the picture must be laid out again. */
-  private apply(step: JournalStep, changed: (index: number) => void): boolean {
+  /** Applies a step to the running chart, widening `box` over the squares that changed; true when the picture must be laid out again. */
+  private apply(step: PlanStep, box: Box): boolean {
     const r = this.running;
     if (step.kind === 'palette') {
       r.palette = new Map(step.palette.map((e) => [e.key, e]));
       return true;
     }
     if (step.kind === 'cells') {
-      for (const [i, k] of step.changes) {
-        if (i < 0 || i >= r.cells.length || r.cells[i] === k) continue;
-        r.cells[i] = k;
-        changed(i);
-      }
+      for (const [i, k] of step.changes) this.set(i, k, box);
+      return false;
+    }
+    if (step.kind === 'packed') {
+      const { squares, keys, length } = step.changes;
+      for (let n = 0; n < length; n++) this.set(squares[n]!, keys[n]!, box);
       return false;
     }
     this.running = { cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: step.cells.slice(), palette: new Map(step.palette.map((e) => [e.key, e])) };
     return true;
   }
 
-  private layOut(): void {
+  private set(i: number, k: number, box: Box): void {
+    const r = this.running;
+    if (i < 0 || i >= r.cells.length || r.cells[i] === k) return;
+    r.cells[i] = k;
+    const row = (i / r.cols) | 0, col = i - row * r.cols;
+    if (col < box.c0) box.c0 = col;
+    if (row < box.r0) box.r0 = row;
+    if (col + 1 > box.c1) box.c1 = col + 1;
+    if (row + 1 > box.r1) box.r1 = row + 1;
+  }
+
+  /** Lays the picture out afresh; `blank` when every square is empty, which the colours leave as the background. */
+  private layOut(blank = false): void {
     this.picture = makeBuffer(this.width, this.height, VIDEO_BACKGROUND);
     const r = this.running;
     const availW = this.width - 2 * this.margin, availH = this.height - 2 * this.margin;
@@ -372,7 +384,7 @@ export class ChartScene {
     this.cellW = this.cellH * r.cellAspect;
     this.originX = (this.width - this.cellW * r.cols) / 2;
     this.originY = (this.height - this.cellH * r.rows) / 2;
-    this.paintSquares({ c0: 0, r0: 0, c1: r.cols, r1: r.rows });
+    if (!blank) this.paintSquares({ c0: 0, r0: 0, c1: r.cols, r1: r.rows });
   }
 
   /**

@@ -6,7 +6,7 @@
 export * from './journal';
 export { TimelapseRecorder, type RecorderOptions } from './recorder';
 export { muxMp4, type Mp4Input, type Mp4Sample } from './mp4';
-export { plan, schedule, regionOrder, type Plan, type PlanChart, type PlanUnit, type Speed, type UnitKind } from './planner';
+export { plan, schedule, regionOrder, type PackedCellsStep, type PackedChanges, type Plan, type PlanChart, type PlanStep, type PlanUnit, type Speed, type UnitKind } from './planner';
 export { ChartScene, FRAME_SIZES, VIDEO_BACKGROUND, cardFrames, chartSceneTimes, drawSceneText, frameSize, logoVariantFor, type LogoVariant, type RgbaImage, type SceneChart, type SceneFont, type SceneFonts, type SceneTimes, type VideoLook, type VideoOptions, type VideoShape } from './chart-scene';
 export {
   ENCODER_CHOICES,

@@ -105,6 +105,24 @@ export interface VideoJob {
 }
 
 /**
+ * Resolves once the page has had the chance to draw: a task after its next
+ * frame, or after a tenth of a second when no frame comes (a hidden window
+ * draws none).
+ */
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    let done = false;
+    const go = () => {
+      if (done) return;
+      done = true;
+      setTimeout(resolve, 0);
+    };
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(go);
+    setTimeout(go, 100);
+  });
+}
+
+/**
  * Starts a video: in a new worker, or in the page with the same code and a
  * local cancel flag when none can be made.
  */
@@ -121,7 +139,11 @@ export function startVideoJob(
   if (!worker) {
     let cancelled = false;
     return {
-      result: makeChartVideo(start, o.inPage, () => cancelled, (d, t) => o.onProgress?.(d, t)),
+      // In the page, planning and drawing hold the page until the first frame: the dialog's progress goes on screen first.
+      result: afterNextPaint().then(() => {
+        if (cancelled) throw new EncodeCancelled();
+        return makeChartVideo(start, o.inPage, () => cancelled, (d, t) => o.onProgress?.(d, t));
+      }),
       cancel: () => {
         cancelled = true;
       },

@@ -84,3 +84,13 @@ describe('time-lapse schedule', () => {
     expect(schedule([1, 1], 4, 'steady')).toEqual([1, 1, 2, 2]);
   });
 });
+
+describe('planning a journal', () => {
+  it('leaves its steps as they were, so planning it again gives the same plan', () => {
+    const picture = Uint16Array.from({ length: 100 }, (_, i) => 1 + (i % 3));
+    const j = journal(10, 10, [{ kind: 'reveal', t: 5, cols: 10, rows: 10, cellAspect: 1, palette, cells: picture.slice() }, cells(9000, [[0, 3], [1, 3]])]);
+    const first = plan(chart(10, 10), j);
+    expect(Array.from((j.steps[0] as { cells: Uint16Array }).cells)).toEqual(Array.from(picture));
+    expect(plan(chart(10, 10), j)).toEqual(first);
+  });
+});

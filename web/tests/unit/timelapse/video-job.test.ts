@@ -112,8 +112,17 @@ describe('video job', () => {
     expect(progress.at(-1)).toBe(42);
   });
 
-  it('runs in the page when no worker can be made', async () => {
-    const bytes = await startVideoJob(start, { createWorker: () => { throw new Error('no workers'); }, inPage: deps(codecs()) }).result;
+  it('runs in the page when no worker can be made, starting only after the page could draw its progress', async () => {
+    let asked = 0;
+    const counting: VideoJobDeps = { ...deps(codecs()), fonts: async () => {
+      asked++;
+      return null;
+    } };
+    const running = startVideoJob(start, { createWorker: () => { throw new Error('no workers'); }, inPage: counting }).result;
+    await Promise.resolve();
+    expect(asked).toBe(0);
+    const bytes = await running;
+    expect(asked).toBe(1);
     expect(bytes.length).toBeGreaterThan(100);
     const job = startVideoJob(start, { createWorker: null, inPage: deps(codecs()) });
     job.cancel();
