@@ -3,7 +3,6 @@ import { progressStore } from '../progress';
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
 import { createLetteringServices } from '../fonts/letteringServices';
-import { createPictureEngine } from '../photo';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -151,7 +150,6 @@ export async function boot<S extends CoreServices>(
     templates,
     lettering,
     store,
-    pictureEngine: createPictureEngine,
   };
   return { core, menuApi, appVersion };
 }
