@@ -232,6 +232,10 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       openCharts(request.paths, request.source);
     };
     const openAtStart = async () => {
+      // The reopen list is read while the hand-over starts listening (both are round trips
+      // before the start tab); the charts it names still open after those handed over. Taken a
+      // turn later, so an effect undone at once (strict mode's second mount) leaves the list for the next.
+      const reopenList = Promise.resolve().then(() => (cancelled ? [] : takeReopenList(core.services.storage, Date.now())));
       try {
         const end = await core.services.openRequests.start(onRequest);
         if (cancelled) end();
@@ -239,8 +243,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       } catch {
         // Without the desktop's hand-over the charts of the last run still open.
       }
-      if (cancelled) return;
-      const paths = await takeReopenList(core.services.storage, Date.now());
+      const paths = await reopenList;
       if (cancelled) return;
       if (paths.length) {
         core.log.info('open.request', { count: paths.length, source: 'restart' });
