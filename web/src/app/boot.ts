@@ -44,7 +44,8 @@ export async function boot<S extends CoreServices>(
   ]);
   const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const scrub = { homeDir };
-  await log.attach(services.storage, scrub).catch(() => undefined);
+  // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
+  const attached = log.attach(services.storage, scrub).catch(() => undefined);
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
   const overlays = new OverlaysStore();
   const status = new StatusStore();
@@ -54,7 +55,11 @@ export async function boot<S extends CoreServices>(
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   // One key map for every signed document (configuration, font catalogue).
   const publicKeys = loadPublicKeys(log);
-  const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys });
+  // The configuration's cached copy and the recent charts are independent reads: asked for together.
+  const [remoteConfig, { documents, recents }] = await Promise.all([
+    startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
+    startDocuments(services, t, log, progressStore(services, log)),
+  ]);
   // Lettering reads its switches from the configuration at each use.
   const lettering = createLetteringServices({
     config: () => remoteConfig.config().flags.lettering,
@@ -66,7 +71,6 @@ export async function boot<S extends CoreServices>(
     fetchAsset: env.fetchAsset ?? ((url) => fetch(url)),
     log,
   });
-  const { documents, recents } = await startDocuments(services, t, log, progressStore(services, log));
   // Store files are cached natively, so downloads exist only inside the desktop shell.
   const store = createStoreArea({
     api: services.api,
@@ -151,5 +155,6 @@ export async function boot<S extends CoreServices>(
     lettering,
     store,
   };
+  await attached;
   return { core, menuApi, appVersion };
 }
