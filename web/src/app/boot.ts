@@ -11,7 +11,7 @@ import { startRecovery } from '../recovery-ui';
 import { createStoreArea } from '../store/store-area';
 import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
-import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
+import { createLookup, editorStrings, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
 
@@ -42,7 +42,8 @@ export async function boot<S extends CoreServices>(
     services.homeDir().catch(() => null),
     services.appVersion().catch(() => ''),
   ]);
-  const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
+  const t = createLookup([editorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const scrub = { homeDir };
   // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
   const attached = log.attach(services.storage, scrub).catch(() => undefined);
