@@ -19,6 +19,11 @@ describe('message resolver', () => {
     ['{n, plural, one {ok} bad other {x}}', { n: 2 }, ''],
     ['{appName} rocks', {}, 'Quillora rocks'],
     ['{appName}', { appName: 'Other' }, 'Other'],
+    ['Plain text # with a hash', {}, 'Plain text # with a hash'],
+    ['a {who} b {who} c', { who: 'W' }, 'a W b W c'],
+    ['before {n, plural, other {# left, # right}} after', { n: 2 }, 'before 2 left, 2 right after'],
+    ['lead {x} tail {unclosed', { x: 1 }, 'lead 1 tail {unclosed'],
+    ['', {}, ''],
   ])('%s with %j → %s', (text, vars, expected) => {
     expect(resolveMessage(text, vars, ctx)).toBe(expected);
   });
