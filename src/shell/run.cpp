@@ -211,6 +211,7 @@ int run(int argc, char** argv) {
                      if (app.window.window()) return;
                      app.window.create(gapp);
                      shell::attach_plugin_operations(*app.plugins);
+                     setup_hook(app);
 #ifdef QUILLORA_TEST_HOOKS
                      const char* script = std::getenv("QUILLORA_TEST_SCRIPT");
                      unsigned timeout = 60;
@@ -218,12 +219,7 @@ int run(int argc, char** argv) {
                      if (timeout == 0) timeout = 60;
                      app.window.install_test_script(script ? script : "", timeout);
 #endif
-                     // The page starts loading first, so the web process starts while the
-                     // records, remembered access and launch sweep are dealt with. No
-                     // request of the page is answered before this handler returns: they
-                     // all come through the main loop, after the set-up below.
                      app.window.load_page();
-                     setup_hook(app);
                    }),
                    &app);
   // The launch arguments are ours (opened files), not GApplication's.
