@@ -4,7 +4,7 @@ import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } 
 import { pictureWiring } from './picture-wiring';
 import { sizesWiring } from './sizes-wiring';
 import { shopWiring } from './shop-wiring';
-import { SHOP_PICTURES_DIALOG, ShopPicturesDialog } from '../print/shop';
+import { SHOP_PICTURES_DIALOG } from '../print/shop/dialog-kind';
 import { OTHER_SIZES_DIALOG, OtherSizesDialog } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
@@ -19,7 +19,7 @@ import {
 import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
-import { COMBINE_DIALOG } from '../pattern-maker/combine';
+import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
 import { settingsDialogCommands } from '../settings-dialog/commands';
 import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
@@ -36,11 +36,12 @@ import type { BuyerCopiesDeps } from '../print/buyers';
 import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-kinds';
 import { leakCheckCommands } from '../print/buyers/commands';
 import { interfaceLocale } from './interface-locale';
-import { FOLLOW_PHONE_DIALOG, FollowPhoneDialog, SEND_TO_TESTERS_DIALOG, SendToTestersDialog, startSharing } from '../share-ui';
+import { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG } from '../share-ui/commands';
+import { loadFailure, startLater } from './start-later';
 import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
 import { storeWiring } from './store-wiring';
-import { STORE_DIALOG, StoreDialog } from '../store/pages';
+import { STORE_DIALOG } from '../store/pages/deps';
 import { timelapseWiring } from './timelapse-wiring';
 import { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps } from '../timelapse';
 
@@ -71,6 +72,10 @@ const PrintDialog = onDemand(() => import('../print/dialog').then((m) => m.Print
 const BuyerCopiesDialog = onDemand(() => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
 const LeakCheckDialog = onDemand(() => import('../print/buyers').then((m) => m.LeakCheckDialog));
 const SettingsDialog = onDemand(() => import('../settings-dialog').then((m) => m.SettingsDialog));
+const ShopPicturesDialog = onDemand(() => import('../print/shop').then((m) => m.ShopPicturesDialog));
+const SendToTestersDialog = onDemand(() => import('../share-ui').then((m) => m.SendToTestersDialog));
+const FollowPhoneDialog = onDemand(() => import('../share-ui').then((m) => m.FollowPhoneDialog));
+const StoreDialog = onDemand(() => import('../store/pages').then((m) => m.StoreDialog));
 const AboutDialog = onDemand(() => import('../settings-dialog').then((m) => m.AboutDialog));
 
 /** Which view draws each dialog kind. */
@@ -227,6 +232,10 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       openCharts(request.paths, request.source);
     };
     const openAtStart = async () => {
+      // The reopen list is read while the hand-over starts listening (both are round trips
+      // before the start tab); the charts it names still open after those handed over. Taken a
+      // turn later, so an effect undone at once (strict mode's second mount) leaves the list for the next.
+      const reopenList = Promise.resolve().then(() => (cancelled ? [] : takeReopenList(core.services.storage, Date.now())));
       try {
         const end = await core.services.openRequests.start(onRequest);
         if (cancelled) end();
@@ -234,8 +243,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       } catch {
         // Without the desktop's hand-over the charts of the last run still open.
       }
-      if (cancelled) return;
-      const paths = await takeReopenList(core.services.storage, Date.now());
+      const paths = await reopenList;
       if (cancelled) return;
       if (paths.length) {
         core.log.info('open.request', { count: paths.length, source: 'restart' });
@@ -309,8 +317,13 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => storeWiring(core), [core]);
   useEffect(() => sizesWiring(core), [core]);
   useEffect(() => shopWiring(core), [core]);
-  // Sharing: its commands and the background sync of the active chart.
-  useEffect(() => startSharing(core), [core]);
+  // Sharing: its commands and the background sync of the active chart, a chunk of their own.
+  useEffect(
+    () => startLater(() => import('../share-ui/start'), (share) => share.startSharing(core), {
+      failed: (error) => core.log.error('share.loadFailed', loadFailure(error)),
+    }),
+    [core],
+  );
   useEffect(
     () =>
       core.registry.register(

@@ -3,7 +3,6 @@ import { progressStore } from '../progress';
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
 import { createLetteringServices } from '../fonts/letteringServices';
-import { createPictureEngine } from '../photo';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -12,7 +11,7 @@ import { startRecovery } from '../recovery-ui';
 import { createStoreArea } from '../store/store-area';
 import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
-import { createLookup, editorStrings, mergeTables, modifierNames, shellStrings } from '../strings';
+import { createLookup, editorStrings, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
 
@@ -43,9 +42,11 @@ export async function boot<S extends CoreServices>(
     services.homeDir().catch(() => null),
     services.appVersion().catch(() => ''),
   ]);
-  const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
+  const t = createLookup([editorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const scrub = { homeDir };
-  await log.attach(services.storage, scrub).catch(() => undefined);
+  // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
+  const attached = log.attach(services.storage, scrub).catch(() => undefined);
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
   const overlays = new OverlaysStore();
   const status = new StatusStore();
@@ -55,7 +56,11 @@ export async function boot<S extends CoreServices>(
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   // One key map for every signed document (configuration, font catalogue).
   const publicKeys = loadPublicKeys(log);
-  const remoteConfig = await startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys });
+  // The configuration's cached copy and the recent charts are independent reads: asked for together.
+  const [remoteConfig, { documents, recents }] = await Promise.all([
+    startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
+    startDocuments(services, t, log, progressStore(services, log)),
+  ]);
   // Lettering reads its switches from the configuration at each use.
   const lettering = createLetteringServices({
     config: () => remoteConfig.config().flags.lettering,
@@ -67,7 +72,6 @@ export async function boot<S extends CoreServices>(
     fetchAsset: env.fetchAsset ?? ((url) => fetch(url)),
     log,
   });
-  const { documents, recents } = await startDocuments(services, t, log, progressStore(services, log));
   // Store files are cached natively, so downloads exist only inside the desktop shell.
   const store = createStoreArea({
     api: services.api,
@@ -151,7 +155,7 @@ export async function boot<S extends CoreServices>(
     templates,
     lettering,
     store,
-    pictureEngine: createPictureEngine,
   };
+  await attached;
   return { core, menuApi, appVersion };
 }

@@ -4,7 +4,7 @@
 import type { Core } from '../core-record/core';
 import type { ChartTab } from '../documents';
 import { ExportExtensionError } from '../services/errors';
-import { exportChartPicture, exportFinishedPicture, type PictureExported } from '../print/picture-export';
+import type { PictureExported } from '../print/picture-export';
 import type { PrintDialogDeps } from '../print/dialog';
 import { pictureExportQuality } from '../remote-config/readers';
 import { folderOf } from '../documents';
@@ -29,6 +29,8 @@ export function pictureExports(core: Core, tab: ChartTab): NonNullable<PrintDial
       const look = pictures.pictureLook(tab);
       let saved: PictureExported | null;
       try {
+        // Part of the print area's chunk, which Print / Export has already loaded.
+        const { exportChartPicture, exportFinishedPicture } = await import('../print/picture-export');
         saved = look
           ? await exportFinishedPicture(input, { edge: look.edge, drape: look.drape, stitch: look.stitch, turned: look.turned, behind: null }, core.services.files, core.t, options)
           : await exportChartPicture(input, core.services.files, core.t, options);

@@ -7,12 +7,14 @@ export const REOPEN_MAX_AGE_MS = 300_000;
 /** Reads and removes the reopen list at once; any fault gives no paths. */
 export async function takeReopenList(storage: TextStorage, now: number): Promise<string[]> {
   let text: string | null = null;
+  let unreadable = false;
   try {
     text = await storage.readText('local', REOPEN_FILE);
   } catch {
-    text = null;
+    unreadable = true;
   }
-  await storage.remove('local', REOPEN_FILE).catch(() => undefined);
+  // Without a list (every launch but one after an update) there is nothing to remove: one round trip fewer before the start tab.
+  if (text !== null || unreadable) await storage.remove('local', REOPEN_FILE).catch(() => undefined);
   if (text === null) return [];
   try {
     const record = JSON.parse(text) as { at?: unknown; paths?: unknown };

@@ -1,11 +1,11 @@
 // Make other sizes: the command opens the sizes dialog over the active chart,
 // with the presets the settings name worked out for its gauge; the dialog's
-// choice is rescaled and saved into one folder.
+// choice is rescaled and saved into one folder. The yarn presets load with the
+// first use, not at start-up; a failed load is logged and the next use tries again.
 import type { Core } from '../core-record/core';
 import { activeChart, folderOf, OTHER_SIZES_DIALOG, saveSizes, sizeChoices, sizedCharts, SizesError, type OtherSizesDeps } from '../documents';
 import type { CommandRecord } from '../commands/types';
 import { multiSizeDetailWarn } from '../remote-config/readers';
-import { BLANKET_PRESETS } from '../yarn';
 
 export function sizesWiring(core: Core): () => void {
   const command: CommandRecord = {
@@ -14,14 +14,23 @@ export function sizesWiring(core: Core): () => void {
     group: 'file',
     isEnabled: () => activeChart(core.documents) !== null,
     disabledReasonKey: () => (activeChart(core.documents) ? null : 'shell.disabled.noChart'),
-    run: () => {
+    run: async () => {
+      if (!activeChart(core.documents)?.doc) return;
+      let presets: typeof import('../yarn').BLANKET_PRESETS;
+      try {
+        presets = (await import('../yarn')).BLANKET_PRESETS;
+      } catch (error) {
+        core.log.error('sizes.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+        return;
+      }
+      // The chart may have closed while the presets loaded.
       const tab = activeChart(core.documents);
       const pattern = tab?.doc?.pattern;
       if (!tab || !pattern) return;
       const config = core.remoteConfig.config();
       const { presetIds, maxCols, maxRows } = config.flags.multiSize;
       const deps: OtherSizesDeps = {
-        choices: sizeChoices(pattern, BLANKET_PRESETS, presetIds, { maxCols, maxRows }),
+        choices: sizeChoices(pattern, presets, presetIds, { maxCols, maxRows }),
         async make(choices, onProgress) {
           try {
             const charts = sizedCharts(pattern, pattern.meta.title.trim() || tab.name, choices, core.t, multiSizeDetailWarn(config));

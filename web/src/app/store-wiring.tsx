@@ -1,15 +1,19 @@
 // The store dialog joined to the window: its command, and what its pages
 // reach beyond the store (blank charts, the pattern maker, the clip art, the
-// browser, the user's crochet terms).
+// browser, the user's crochet terms). The pages and what they start load with
+// the dialog, not at start-up.
+import { lazy, Suspense } from 'react';
 import { activeChart } from '../documents';
 import type { Core } from '../core-record/core';
 import { WEB_HOST } from '../help';
 import { storeGraphicsEnabled } from '../remote-config/readers';
-import { makeItInPatternMaker, startListingBlank } from '../start/templates/listing-start';
-import { LegacyStore } from '../start/templates/LegacyStore';
 import { PATTERN_MAKER_INTENT } from '../start/steps';
 import type { StoreArea } from '../store';
-import { STORE_DIALOG, storeCommands, type StorePagesDeps } from '../store/pages';
+import { storeCommands } from '../store/pages/commands';
+import { STORE_DIALOG, type StorePagesDeps } from '../store/pages/deps';
+
+const listingStart = () => import('../start/templates/listing-start');
+const LegacyStore = lazy(() => import('../start/templates/LegacyStore').then((m) => ({ default: m.LegacyStore })));
 
 export function storeWiring(core: Core): () => void {
   if (!core.store) return () => undefined;
@@ -26,10 +30,10 @@ export function storeWiring(core: Core): () => void {
       webHost: `https://${WEB_HOST}`,
       terms: core.settings.get().editor.terms,
       openUrl: (url) => void core.services.shell.openUrl(url),
-      startBlank: (listingId, shapeId, sizeId, stitch) =>
-        startListingBlank({ t: core.t, settings: core.settings, documents: core.documents, readDetail }, listingId, shapeId, sizeId, stitch),
-      makeIt: (listingId) =>
-        makeItInPatternMaker(
+      startBlank: async (listingId, shapeId, sizeId, stitch) =>
+        (await listingStart()).startListingBlank({ t: core.t, settings: core.settings, documents: core.documents, readDetail }, listingId, shapeId, sizeId, stitch),
+      makeIt: async (listingId) =>
+        (await listingStart()).makeItInPatternMaker(
           {
             readDetail,
             openPatternMaker: (card) => {
@@ -44,7 +48,11 @@ export function storeWiring(core: Core): () => void {
         void core.registry.execute('edit.clipArt', { source: 'packs' });
         return true;
       },
-      legacy: (close) => <LegacyStore core={core} close={close} />,
+      legacy: (close) => (
+        <Suspense fallback={null}>
+          <LegacyStore core={core} close={close} />
+        </Suspense>
+      ),
     };
   };
   return core.registry.register(

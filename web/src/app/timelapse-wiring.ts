@@ -4,7 +4,7 @@
 import { activeChart, folderOf } from '../documents';
 import { exportToChosenFile } from '../documents/export-to-file';
 import type { Core } from '../core-record/core';
-import { createPrintFontSet } from '../print';
+import { createPrintFontSet } from '../print/print-font-set';
 import { timelapseSettings } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog';
 import type { Pattern } from '../core';

@@ -10,8 +10,7 @@ import { NAME_JOIN, shortError, type LookupFiles, type SetTab } from '../documen
 import { patternCopy } from '../documents/pattern-copy';
 import { uniquePieceKeys } from './piece-keys';
 
-/** The kind of the combine dialog among the overlay's dialogs. */
-export const COMBINE_DIALOG = 'combineGarment';
+export { COMBINE_DIALOG } from './combine-kind';
 /** At most this many files are read when looking for sets. */
 export const MAX_COMBINE_FILES = 400;
 export const COMBINE_NOTICE_MS = 9000;

@@ -164,11 +164,12 @@ export function createOpenRequestsService(t: Transport, ops: ShellOps): OpenRequ
         endLinks();
       };
       try {
-        const pending = await t.invoke<unknown>('take_pending_open_files');
+        // Both asked for at once (each is a round trip before the start tab); the files are still handed on first.
+        const [pending, current] = await Promise.all([t.invoke<unknown>('take_pending_open_files'), ops.currentDeepLinks()]);
         if (Array.isArray(pending) && pending.length > 0) {
           onRequest({ kind: 'files', paths: pending as string[], source: 'launch' });
         }
-        links(await ops.currentDeepLinks());
+        links(current);
       } catch (failure) {
         end();
         throw failure;

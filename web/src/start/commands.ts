@@ -5,7 +5,7 @@ import type { CommandRecord } from '../commands';
 import { PROJECTS } from './new-chart';
 import { patternMakerPlaces } from '../remote-config/readers';
 import { PATTERN_MAKER_INTENT } from './steps';
-import { COMBINE_DIALOG } from '../pattern-maker/combine';
+import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
 
 type StartCore = Pick<Core, 'documents' | 'overlays' | 'pictures' | 't'> & Partial<Pick<Core, 'remoteConfig'>>;
 

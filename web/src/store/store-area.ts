@@ -1,7 +1,6 @@
 // The store as the application builds it at start-up: the catalogue client,
 // the download manager (only inside the desktop shell, where the native cache
 // is), the download actions and the graphics library.
-import { readChartFile } from '../format';
 import type { PublicKeyMap } from '../remote-config/keys';
 import type { ApiService } from '../services/api';
 import type { FilesService } from '../services/files';
@@ -49,7 +48,8 @@ export function createStoreArea(o: StoreAreaOptions): StoreArea {
           openChart: o.openChart,
           files: o.files,
           log: o.log,
-          readChart: readChartFile,
+          // The chart file reader (and its inflater) loads with the first download checked, not at start-up.
+          readChart: async (bytes) => (await import('../format')).readChartFile(bytes),
           // The PDF check and its reader load with the first PDF, not at start-up.
           validatePdf: async (bytes) => (await import('./pdf-check')).validateStorePdf(bytes),
         });

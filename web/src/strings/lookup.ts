@@ -38,16 +38,37 @@ export function mergeTables(
   return table;
 }
 
-export function createLookup(table: Readonly<Record<string, string>>, options: LookupOptions = {}): Lookup {
+type Table = Readonly<Record<string, string>>;
+
+/** A text of layered tables, read where it is asked for: the last table holding the key wins, as `mergeTables` would give. */
+function layeredText(tables: readonly (Table | null)[], key: string): string | undefined {
+  if (key.startsWith('_meta')) return undefined;
+  for (let i = tables.length - 1; i >= 0; i--) {
+    const table = tables[i];
+    if (table && Object.prototype.hasOwnProperty.call(table, key)) {
+      const text = table[key];
+      if (typeof text === 'string') return text;
+    }
+  }
+  return undefined;
+}
+
+/**
+ * A lookup over one table, or over tables layered as `mergeTables` layers them (a later
+ * table wins). Layered tables are not copied into one: at start-up the thousands of
+ * texts stay where they are and each is found when it is first asked for.
+ */
+export function createLookup(table: Table | readonly (Table | null)[], options: LookupOptions = {}): Lookup {
   const modifiers = options.modifiers ?? modifierNames('linux');
   const ctx = {
     locale: options.locale ?? 'en',
     builtins: { appName: PRODUCT_NAME, fileExt: CHART_EXTENSION, mod: modifiers.mod, alt: modifiers.alt },
   };
+  const textOf: (key: string) => string | undefined = Array.isArray(table)
+    ? (key) => layeredText(table as readonly (Table | null)[], key)
+    : (key) => (Object.prototype.hasOwnProperty.call(table, key) ? (table as Table)[key] : undefined);
   return (key, vars = {}) => {
-    const text =
-      options.override?.(key) ??
-      (Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined);
+    const text = options.override?.(key) ?? textOf(key);
     if (text === undefined) {
       options.onMissing?.(key);
       return key;

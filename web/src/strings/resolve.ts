@@ -116,22 +116,27 @@ export function resolveMessage(
   ctx: ResolveContext,
   pound?: string,
 ): string {
+  // Most texts hold no placeholder: they are answered as they stand (menus and panels look up thousands at start-up).
+  if (text.indexOf('{') < 0 && (pound === undefined || text.indexOf('#') < 0)) return text;
   let out = '';
   let i = 0;
+  // Plain text is copied a run at a time, from `run` up to the next placeholder.
+  let run = 0;
   while (i < text.length) {
     const c = text[i];
     if (c === '#' && pound !== undefined) {
-      out += pound;
+      out += text.slice(run, i) + pound;
       i++;
+      run = i;
     } else if (c === '{') {
       const end = closingBrace(text, i);
-      if (end < 0) return out + text.slice(i);
-      out += resolvePlaceholder(text.slice(i + 1, end), vars, ctx, pound);
+      if (end < 0) return out + text.slice(run);
+      out += text.slice(run, i) + resolvePlaceholder(text.slice(i + 1, end), vars, ctx, pound);
       i = end + 1;
+      run = i;
     } else {
-      out += c;
       i++;
     }
   }
-  return out;
+  return out + text.slice(run);
 }

@@ -7,9 +7,10 @@ import { useOverlayContext } from '../../overlays/context';
 import type { DialogViewProps } from '../../overlays/dialog-views';
 import type { CanvasLike } from '../../render/types';
 import { SHOP_BACKGROUND_IDS, type ShopBackgroundId, type ShopPictureKind } from './shop-drawings';
+import { SHOP_PICTURES_DIALOG } from './dialog-kind';
 import './shop-dialog.css';
 
-export const SHOP_PICTURES_DIALOG = 'shopPictures';
+export { SHOP_PICTURES_DIALOG };
 export const SHOP_KINDS: readonly ShopPictureKind[] = ['cover', 'chart', 'colors', 'closeup'];
 /** The preview waits this long after the last change, so dragging a slider draws once. */
 export const SHOP_PREVIEW_DELAY_MS = 30;

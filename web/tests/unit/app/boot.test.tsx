@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act } from 'react';
+import { act, StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { boot } from '../../../src/app/boot';
@@ -227,7 +227,7 @@ describe('reopen list', () => {
     expect(storage.files.has(`local:${REOPEN_FILE}`)).toBe(false);
   });
 
-  it('opens a chart both handed over at launch and listed once, after the launch request', async () => {
+  it.each([false, true])('opens a chart both handed over at launch and listed once, after the launch request (strict mode %s)', async (strict) => {
     const { services, storage } = fakeServices();
     services.openRequests.start = async (fn) => {
       fn({ kind: 'files', paths: ['/c/given.quillora'], source: 'launch' });
@@ -238,15 +238,19 @@ describe('reopen list', () => {
     const { core, menuApi } = await boot(services, log);
     const openPath = vi.spyOn(core.documents, 'openPath').mockResolvedValue(null);
     const openPaths = vi.fn();
-    await mount(
+    const root = (
       <CoreProvider core={core}>
         <Root menuApi={menuApi} appVersion="1.0.2" openPaths={openPaths} />
-      </CoreProvider>,
+      </CoreProvider>
     );
+    // Strict mode mounts the effects twice: the list read by the first may not be lost to the second.
+    await mount(strict ? <StrictMode>{root}</StrictMode> : root);
     await act(async () => new Promise((r) => setTimeout(r, 20)));
     expect(openPaths).toHaveBeenCalledWith(['/c/given.quillora'], 'launch');
     expect(openPath.mock.calls).toEqual([['/c/other.quillora', { source: 'restart' }]]);
-    expect(log.recent().filter((l) => l.includes('open.request')).map((l) => l.replace(/^\S+ /, ''))).toEqual([
+    const lines = log.recent().filter((l) => l.includes('open.request')).map((l) => l.replace(/^\S+ /, ''));
+    // (Strict mode's second mount hears the launch hand-over again; the list is still taken once.)
+    expect(strict ? lines.slice(-2) : lines).toEqual([
       'INFO open.request count=1 source="launch"',
       'INFO open.request count=2 source="restart"',
     ]);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createLookup, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
+import { createLookup, editorStrings, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
 
 const ctx = { locale: 'en', builtins: { appName: 'Quillora' } };
 
@@ -19,6 +19,11 @@ describe('message resolver', () => {
     ['{n, plural, one {ok} bad other {x}}', { n: 2 }, ''],
     ['{appName} rocks', {}, 'Quillora rocks'],
     ['{appName}', { appName: 'Other' }, 'Other'],
+    ['Plain text # with a hash', {}, 'Plain text # with a hash'],
+    ['a {who} b {who} c', { who: 'W' }, 'a W b W c'],
+    ['before {n, plural, other {# left, # right}} after', { n: 2 }, 'before 2 left, 2 right after'],
+    ['lead {x} tail {unclosed', { x: 1 }, 'lead 1 tail {unclosed'],
+    ['', {}, ''],
   ])('%s with %j → %s', (text, vars, expected) => {
     expect(resolveMessage(text, vars, ctx)).toBe(expected);
   });
@@ -42,6 +47,15 @@ describe('lookup', () => {
     const table = mergeTables({ a: 'editor', b: 'editor b', _metaNote: 'note' }, { a: 'shell' });
     expect(table).toMatchObject({ a: 'shell', b: 'editor b' });
     expect('_metaNote' in table).toBe(false);
+  });
+
+  it('answers over layered tables exactly as over the merged table, for every key of both and for notes and missing keys', () => {
+    const merged = createLookup(mergeTables(editorStrings, shellStrings));
+    const layered = createLookup([editorStrings, shellStrings]);
+    const keys = [...Object.keys(editorStrings), ...Object.keys(shellStrings), '_metaNote', 'no.such.key', '__proto__', 'constructor', 'toString'];
+    for (const key of keys) expect([key, layered(key, { count: 2, name: 'N' })]).toEqual([key, merged(key, { count: 2, name: 'N' })]);
+    const small = createLookup([{ a: 'editor', b: 'editor b', _metaNote: 'note' }, null, { a: 'shell' }]);
+    expect([small('a'), small('b'), small('_metaNote')]).toEqual(['shell', 'editor b', '_metaNote']);
   });
 
   it('uses the platform modifier names', () => {
