@@ -1,32 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { Pattern } from '../../../src/core';
-import { garmentTemplate } from '../../../src/garment';
-import type { GarmentRecord } from '../../../src/garment/garment-record';
 import {
-  buildGarmentScene, layoutViews, pieceAt, renderGarmentScene, setPieceList, settingsOutOfRange, type GarmentScene, type GarmentSetRef, type SceneSetRef,
+  buildGarmentScene, layoutViews, pieceAt, renderGarmentScene, setPieceList, settingsOutOfRange, type GarmentScene, type GarmentSetRef,
 } from '../../../src/garment/scene';
-import { makePattern, type MakeContext } from '../../../src/pattern-maker/make';
-import { buildRequest } from '../../../src/pattern-maker/request';
-import { createState } from '../../../src/pattern-maker/state';
-
-/** A garment made as the wizard makes it: its charts by piece id and its set. */
-async function made(engineId: string): Promise<{ ref: SceneSetRef; charts: Record<string, Pattern> }> {
-  let garment: GarmentRecord | null = null;
-  const ctx: MakeContext = {
-    terms: 'US', units: 'imperial', garmentName: engineId, unexpected: 'unexpected', tooManyPieces: 'too many',
-    createChart: async (r) => { garment = r.garment; return 'tab'; },
-    recordTile: () => {}, now: () => 1000, random: () => 0.5, newId: () => 'id',
-  };
-  const request = buildRequest(createState(engineId));
-  expect(await makePattern(garmentTemplate(engineId)!, request, {}, ctx)).toMatchObject({ ok: true });
-  const charts: Record<string, Pattern> = {};
-  for (const p of garment!.pieces) {
-    const rec = p.pattern.extensions['quillora.patternMaker'] as Record<string, unknown>;
-    charts[rec.pieceId as string] = p.pattern;
-  }
-  const rec = Object.values(charts)[0]!.extensions['quillora.patternMaker'] as Record<string, unknown>;
-  return { ref: { garmentId: engineId, size: request.size, setId: rec.setId as string, input: rec.input as SceneSetRef['input'] }, charts };
-}
+import { madeGarment } from './made-garment';
 
 const shownIds = (scene: GarmentScene, view: 'front' | 'back') => new Set(scene.views[view]!.placements.filter((p) => !p.hidden).map((p) => p.pieceId));
 
@@ -35,7 +11,7 @@ describe('the garment scene', () => {
     ['beanie-hat', false],
     ['zip-hood-hoodie', true],
   ])('a made %s places every piece, present, in a view', async (engineId, withBack) => {
-    const { ref, charts } = await made(engineId);
+    const { ref, charts } = await madeGarment(engineId);
     const answer = buildGarmentScene(ref, charts)!;
     expect(answer.missing).toEqual([]);
     expect(answer.approximate).toBe(false);
@@ -61,7 +37,7 @@ describe('the garment scene', () => {
   });
 
   it('leaves out a chart whose cells do not fill its grid, one drawn as worn without its direction, and one of another set', async () => {
-    const { ref, charts } = await made('beanie-hat');
+    const { ref, charts } = await madeGarment('beanie-hat');
     const short = { ...charts.hat_body!, cells: charts.hat_body!.cells.slice(1) };
     const rec = charts.hat_brim!.extensions['quillora.patternMaker'] as Record<string, unknown>;
     const noDirection = { ...charts.hat_brim!, extensions: { ...charts.hat_brim!.extensions, 'quillora.patternMaker': { ...rec, constructionDirection: undefined } } };
@@ -77,7 +53,7 @@ describe('the garment scene', () => {
   });
 
   it('without a stored request drafts from the size alone and says so', async () => {
-    const { ref, charts } = await made('beanie-hat');
+    const { ref, charts } = await madeGarment('beanie-hat');
     const answer = buildGarmentScene({ ...ref, input: null }, charts)!;
     expect(answer.approximate).toBe(true);
     expect(answer.missing).toEqual([]);
@@ -87,7 +63,7 @@ describe('the garment scene', () => {
 
 describe('painting the scene', () => {
   it('keeps the margin and the gap between front and back, and paints the pieces from their own stitches', async () => {
-    const { ref, charts } = await made('zip-hood-hoodie');
+    const { ref, charts } = await madeGarment('zip-hood-hoodie');
     const { scene } = buildGarmentScene(ref, charts)!;
     const o = { view: 'both' as const, width: 700, height: 600 };
     const [front, back] = layoutViews(scene, o);
@@ -111,7 +87,7 @@ describe('painting the scene', () => {
   });
 
   it('outlines missing pieces in ink and refuses a picture too large to paint', async () => {
-    const { ref, charts } = await made('beanie-hat');
+    const { ref, charts } = await madeGarment('beanie-hat');
     const { hat_brim: _gone, ...rest } = charts;
     const { scene } = buildGarmentScene(ref, rest)!;
     const r = renderGarmentScene(scene, rest, { view: 'front', width: 300, height: 300 });
