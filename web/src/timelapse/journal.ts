@@ -153,13 +153,41 @@ function storedStep(step: JournalStep): unknown {
   }
 }
 
+/**
+ * The last stored form of each journal, so that the next (after a few more
+ * steps, at every save and recovery copy) encodes only the steps since: a
+ * journal with a whole-chart step would otherwise walk and encode every
+ * square of it again each time. `cut` is where the text of the last step
+ * encoded begins; that step is encoded again (a step may grow while it is
+ * the last), the ones before it are taken as they were.
+ */
+const lastStored = new WeakMap<TimelapseJournal, { start: string; steps: JournalStep[]; bytes: Uint8Array; cut: number }>();
+
 /** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
 export function encodeJournal(journal: TimelapseJournal): Uint8Array {
   const start = journal.start
     ? { cols: journal.start.cols, rows: journal.start.rows, cellAspect: journal.start.cellAspect, palette: journal.start.palette }
     : null;
-  const text = JSON.stringify({ version: 2, start, steps: journal.steps.map(storedStep) });
-  return new TextEncoder().encode(text);
+  // The same text as one JSON.stringify of { version, start, steps }, made step by step.
+  const head = `{"version":2,"start":${JSON.stringify(start)},"steps":[`;
+  const steps = journal.steps;
+  const encoder = new TextEncoder();
+  const last = lastStored.get(journal);
+  let kept = 0;
+  if (last && last.start === head && last.steps.length <= steps.length) {
+    kept = Math.max(0, last.steps.length - 1);
+    for (let i = 0; i < kept; i++) if (last.steps[i] !== steps[i]) kept = 0;
+  }
+  const from = kept > 0 ? last!.bytes.subarray(0, last!.cut) : encoder.encode(head);
+  const lastText = steps.length > 0 ? (steps.length > 1 ? ',' : '') + JSON.stringify(storedStep(steps[steps.length - 1]!)) : '';
+  const middle = steps.slice(kept, -1).map((step, i) => (kept + i > 0 ? ',' : '') + JSON.stringify(storedStep(step))).join('');
+  const tail = encoder.encode(middle + lastText + ']}');
+  const middleBytes = encoder.encode(middle).byteLength;
+  const bytes = new Uint8Array(from.byteLength + tail.byteLength);
+  bytes.set(from);
+  bytes.set(tail, from.byteLength);
+  lastStored.set(journal, { start: head, steps: steps.slice(), bytes, cut: steps.length > 0 ? from.byteLength + middleBytes : from.byteLength });
+  return bytes;
 }
 
 // ---------------------------------------------------------------------------
