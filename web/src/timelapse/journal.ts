@@ -155,13 +155,13 @@ function storedStep(step: JournalStep): unknown {
 
 /**
  * The last stored form of each journal, so that the next (after a few more
- * steps, at every save and recovery copy) encodes only the steps since: a
- * journal with a whole-chart step would otherwise walk and encode every
- * square of it again each time. `cut` is where the text of the last step
- * encoded begins; that step is encoded again (a step may grow while it is
- * the last), the ones before it are taken as they were.
+ * steps, at every save and recovery copy) encodes only the steps that are
+ * not the same step objects as before: a journal with a whole-chart step
+ * would otherwise walk and encode every square of it again each time.
+ * `starts[i]` is where the text of step i begins (before its comma). The last
+ * step is always encoded again (a step may grow while it is the last).
  */
-const lastStored = new WeakMap<TimelapseJournal, { start: string; steps: JournalStep[]; bytes: Uint8Array; cut: number }>();
+const lastStored = new WeakMap<TimelapseJournal, { head: string; steps: JournalStep[]; bytes: Uint8Array; starts: number[] }>();
 
 /** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
 export function encodeJournal(journal: TimelapseJournal): Uint8Array {
@@ -174,19 +174,28 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
   const encoder = new TextEncoder();
   const last = lastStored.get(journal);
   let kept = 0;
-  if (last && last.start === head && last.steps.length <= steps.length) {
-    kept = Math.max(0, last.steps.length - 1);
-    for (let i = 0; i < kept; i++) if (last.steps[i] !== steps[i]) kept = 0;
+  if (last && last.head === head) {
+    const most = Math.min(last.steps.length - 1, steps.length);
+    while (kept < most && last.steps[kept] === steps[kept]) kept++;
   }
-  const from = kept > 0 ? last!.bytes.subarray(0, last!.cut) : encoder.encode(head);
-  const lastText = steps.length > 0 ? (steps.length > 1 ? ',' : '') + JSON.stringify(storedStep(steps[steps.length - 1]!)) : '';
-  const middle = steps.slice(kept, -1).map((step, i) => (kept + i > 0 ? ',' : '') + JSON.stringify(storedStep(step))).join('');
-  const tail = encoder.encode(middle + lastText + ']}');
-  const middleBytes = encoder.encode(middle).byteLength;
-  const bytes = new Uint8Array(from.byteLength + tail.byteLength);
-  bytes.set(from);
-  bytes.set(tail, from.byteLength);
-  lastStored.set(journal, { start: head, steps: steps.slice(), bytes, cut: steps.length > 0 ? from.byteLength + middleBytes : from.byteLength });
+  const from = kept > 0 ? last!.bytes.subarray(0, last!.starts[kept]) : encoder.encode(head);
+  const starts = kept > 0 ? last!.starts.slice(0, kept + 1) : [from.byteLength];
+  const parts: Uint8Array[] = [from];
+  let at = from.byteLength;
+  for (let i = kept; i < steps.length; i++) {
+    const part = encoder.encode((i > 0 ? ',' : '') + JSON.stringify(storedStep(steps[i]!)));
+    parts.push(part);
+    at += part.byteLength;
+    starts[i + 1] = at;
+  }
+  parts.push(encoder.encode(']}'));
+  const bytes = new Uint8Array(at + 2);
+  let put = 0;
+  for (const part of parts) {
+    bytes.set(part, put);
+    put += part.byteLength;
+  }
+  lastStored.set(journal, { head, steps: steps.slice(), bytes, starts });
   return bytes;
 }
 
