@@ -6,7 +6,8 @@
 import { bench, describe } from 'vitest';
 import { bigChart } from './big-chart';
 import { threadWorkerFactory } from './serializer-thread';
-import { setCells, snapshotPattern } from '../src/core';
+import { mapPackedLists, setCells, snapshotPattern } from '../src/core';
+import { usedAfterGc } from './gc';
 import { reportRatio } from './anchor';
 import { DocumentManager } from '../src/documents';
 import { SerializerClient } from '../src/format/serialize-client';
@@ -83,6 +84,22 @@ process.stderr.write(
     `  main thread ${mean((r) => r.busyMs).toFixed(1)} ms per copy, ${mean((r) => r.dropped).toFixed(1)} frames dropped, ` +
     `${mean((r) => r.wallMs).toFixed(0)} ms until written, ${(written.at(-1)! / 2 ** 20).toFixed(2)} MB per copy\n`,
 );
+
+// What the page keeps for the chart's file after a recovery copy: the packed bands it shares with its
+// snapshots (the worker holds its own), counted from a snapshot, and the typed arrays the page holds in all.
+{
+  let bands = 0;
+  mapPackedLists(snapshotPattern(doc().pattern), (p) => {
+    for (const band of p.bands) if (band) bands += band.values.byteLength + (band.counts?.byteLength ?? 0);
+    return p;
+  });
+  usedAfterGc();
+  await new Promise((r) => setTimeout(r, 200));
+  usedAfterGc();
+  const raw = 2000 * 2000 * 2;
+  reportRatio('packed bands the page keeps after a recovery copy', bands, 'the chart\'s raw squares', raw, 1, 'bytes');
+  process.stderr.write(`  typed arrays held by the page after the copies: ${(process.memoryUsage().arrayBuffers / 2 ** 20).toFixed(1)} MB\n`);
+}
 
 reportRatio('main-thread work per recovery copy (event loop active time)', mean((r) => r.activeMs), 'one frame at 60 Hz', FRAME_MS, 1);
 

@@ -24,10 +24,20 @@ export interface PackedBand {
   counts: Uint32Array | null;
 }
 
-/** A cell list of `length` squares as its bands, in order. */
+/**
+ * A cell list of `length` squares as its bands, in order. A list an open
+ * chart keeps may have a band as null: the serialisation worker holds that
+ * band and the page let its copy go (see `PackedCellsKeeper.release`); such a
+ * list is made whole again with `filledPacked` before anything reads it here.
+ */
 export interface PackedCells {
   [PACKED]: 1;
   length: number;
+  bands: (PackedBand | null)[];
+}
+
+/** A packed list with every band in place. */
+export interface WholePackedCells extends PackedCells {
   bands: PackedBand[];
 }
 
@@ -71,7 +81,7 @@ function packBandAt(cells: Uint16Array, b: number): PackedBand {
 }
 
 /** Packs a whole list into bands of its own. */
-export function packCells(cells: Uint16Array): PackedCells {
+export function packCells(cells: Uint16Array): WholePackedCells {
   const bands: PackedBand[] = [];
   for (let b = 0; b < bandCount(cells.length); b++) bands.push(packBandAt(cells, b));
   return { [PACKED]: 1, length: cells.length, bands };
@@ -113,6 +123,7 @@ export function bandsCopy(given: readonly PackedBand[]): { bands: PackedBand[]; 
 export function packedBuffers(p: PackedCells): ArrayBuffer[] {
   const out: ArrayBuffer[] = [];
   for (const band of p.bands) {
+    if (!band) continue;
     out.push(band.values.buffer as ArrayBuffer);
     if (band.counts) out.push(band.counts.buffer as ArrayBuffer);
   }
@@ -129,6 +140,7 @@ export function unpackCells(p: PackedCells): Uint16Array {
   let at = 0;
   for (const band of p.bands) {
     if (at >= out.length) break;
+    if (!band) throw new Error('A packed cell list was read without a band the serialiser holds.');
     if (band.counts === null) {
       const values = band.values.subarray(0, out.length - at);
       out.set(values, at);
@@ -147,10 +159,31 @@ export function unpackCells(p: PackedCells): Uint16Array {
 /** Where a kept list's bands come from: its keeper and each band's number there (never reused by that keeper). */
 export interface KeptBands {
   keeper: PackedCellsKeeper;
+  /** The live list the bands were packed from (a band not written since is packed from it again when needed). */
+  cells: Uint16Array;
   ids: readonly number[];
 }
 
 const KEPT = Symbol('quillora.keptBands');
+
+/**
+ * The list with every band in place (a band the page let go packed again
+ * from its live list); undefined when one of them was written since.
+ */
+export function filledPacked(p: PackedCells): PackedCells | undefined {
+  if (p.bands.every((band) => band !== null)) return p;
+  const kept = keptBandsOf(p);
+  if (!kept) return undefined;
+  const bands: PackedBand[] = [];
+  for (let b = 0; b < p.bands.length; b++) {
+    const band = p.bands[b] ?? kept.keeper.refill(kept.cells, b, kept.ids[b]!);
+    if (!band) return undefined;
+    bands.push(band);
+  }
+  const out: PackedCells = { [PACKED]: 1, length: p.length, bands };
+  Object.defineProperty(out, KEPT, { value: kept, enumerable: false });
+  return out;
+}
 
 /** The keeper and band numbers of a list a keeper packed (not carried by copies of it). */
 export function keptBandsOf(p: PackedCells): KeptBands | undefined {
@@ -164,11 +197,15 @@ export function keptBandsOf(p: PackedCells): KeptBands | undefined {
  * otherwise while the chart is open. A band, once packed, is never changed:
  * a written band is packed again into new arrays under a new number, so a
  * snapshot may hold the bands themselves, and a worker that was sent a band
- * may be asked for it again by its number alone.
+ * may be asked for it again by its number alone. Once the worker holds a
+ * band, the keeper lets its own copy go and keeps only the number (null in
+ * place of the band): the band's squares are still those of the live list
+ * until it is written, so a band asked for again is packed from the list.
  */
 export class PackedCellsKeeper {
-  // Held until written or dropped: each list's bands (a hole where a band was written since) and their numbers.
-  private packed = new WeakMap<Uint16Array, { bands: (PackedBand | undefined)[]; ids: number[] }>();
+  // Held until written or dropped: each list's bands (undefined where a band was written since,
+  // null where the worker holds it and the page let it go) and their numbers.
+  private packed = new WeakMap<Uint16Array, { bands: (PackedBand | null | undefined)[]; ids: number[] }>();
   private nextId = 1;
 
   /** The list packed, packing now only the bands written since (or never packed). */
@@ -180,13 +217,32 @@ export class PackedCellsKeeper {
       this.packed.set(cells, kept);
     }
     for (let b = 0; b < count; b++) {
-      if (kept.bands[b]) continue;
+      if (kept.bands[b] !== undefined) continue;
       kept.bands[b] = packBandAt(cells, b);
       kept.ids[b] = this.nextId++;
     }
-    const out: PackedCells = { [PACKED]: 1, length: cells.length, bands: kept.bands.slice() as PackedBand[] };
-    Object.defineProperty(out, KEPT, { value: { keeper: this, ids: kept.ids.slice() } satisfies KeptBands, enumerable: false });
+    const out: PackedCells = { [PACKED]: 1, length: cells.length, bands: kept.bands.slice() as (PackedBand | null)[] };
+    Object.defineProperty(out, KEPT, { value: { keeper: this, cells, ids: kept.ids.slice() } satisfies KeptBands, enumerable: false });
     return out;
+  }
+
+  /** Lets go of the page's copy of the bands numbered `ids` of a list (the worker holds them now); bands written since are left alone. */
+  release(cells: Uint16Array, ids: readonly number[]): void {
+    const kept = this.packed.get(cells);
+    if (!kept) return;
+    for (let b = 0; b < kept.bands.length && b < ids.length; b++) {
+      if (kept.bands[b] && kept.ids[b] === ids[b]) kept.bands[b] = null;
+    }
+  }
+
+  /**
+   * Band `b` of a list as it was numbered `id`, packed again from the list;
+   * undefined when the band was written since (its squares as numbered are gone).
+   */
+  refill(cells: Uint16Array, b: number, id: number): PackedBand | undefined {
+    const kept = this.packed.get(cells);
+    if (!kept || kept.ids[b] !== id || kept.bands[b] === undefined) return undefined;
+    return kept.bands[b] ?? packBandAt(cells, b);
   }
 
   /** Forgets the bands of a list under a rectangle of a grid `cols` wide, or all of them (no rectangle). */

@@ -14,7 +14,7 @@
 import { LayerStack, type Layer } from './layers';
 import { liveSourceOf, plainJson } from './live-record';
 import type { Extensions, Pattern } from './model';
-import { isPacked, packCells, packedBuffers, packedCellsKeeperOf, unpackCells, type PackedCells } from './packed-cells';
+import { filledPacked, isPacked, packCells, packedBuffers, packedCellsKeeperOf, unpackCells, type PackedCells } from './packed-cells';
 
 /** Marks the stand-in for a live layer stack inside a snapshot's extension records. */
 const LAYERS_SNAPSHOT = 'quillora.layersSnapshot';
@@ -85,6 +85,25 @@ export function snapshotPattern(pattern: Pattern): Pattern {
   // Not enumerable and keyed by symbols: a copy into the worker leaves them behind.
   Object.defineProperty(out, REMAKE, { value: () => snapshotPattern(pattern), enumerable: false });
   Object.defineProperty(out, HAND_OVER, { value: buffers, enumerable: false });
+  return out;
+}
+
+/**
+ * The snapshot with every band in place: a band the page let go once the
+ * worker held it is packed again from the chart's list, which still holds
+ * it unless written since; undefined when one was (the snapshot is then
+ * taken again with `remakeSnapshot`). Anything that is not a snapshot is
+ * answered as it is.
+ */
+export function filledSnapshot(pattern: Pattern): Pattern | undefined {
+  let stale = false;
+  const out = mapPackedLists(pattern, (p) => filledPacked(p) ?? ((stale = true), p));
+  if (stale) return undefined;
+  if (out === pattern) return pattern;
+  for (const key of [REMAKE, HAND_OVER]) {
+    const value = (pattern as unknown as Record<symbol, unknown>)[key];
+    if (value !== undefined) Object.defineProperty(out, key, { value, enumerable: false });
+  }
   return out;
 }
 

@@ -6,10 +6,14 @@
 // never reuses one), so a number either finds the right band or finds none:
 // then the job fails with BANDS_MISSING and the client sends it again whole.
 // Both sides keep the bands of the last job of each chart, for as many
-// charts as HELD_CHARTS, dropping the chart used longest ago first.
+// charts as HELD_CHARTS, dropping the chart used longest ago first; once a
+// job went, the page lets go of its own copy of the bands the worker holds
+// (only their numbers stay), so a chart's squares are kept packed once, in
+// the worker, and not twice.
 
 import {
   bandsCopy,
+  type KeptBands,
   keptBandsOf,
   mapPackedLists,
   PACKED,
@@ -23,6 +27,14 @@ export const HELD_CHARTS = 8;
 
 /** The code of a job that named a band the worker does not hold. */
 export const BANDS_MISSING = 'BANDS_MISSING';
+
+/**
+ * Thrown by `outgoing` when a band the worker does not hold was let go by the
+ * page and written since: the request is to be made whole first (`filledSnapshot`).
+ */
+export class BandsGone extends Error {
+  override readonly name = 'BandsGone';
+}
 
 /** A packed list as sent: a band the worker holds goes as null and is found by its number. */
 interface SentList {
@@ -59,6 +71,8 @@ export class SentBands {
     const fresh: PackedBand[] = [];
     const freshAt: { list: SentList; at: number }[] = [];
     const inJob = new Map<number, Set<number>>();
+    // Every kept list of the job: once it went, the worker holds all its bands.
+    const lists: KeptBands[] = [];
     const send = (p: PackedCells): unknown => {
       const kept = keptBandsOf(p);
       if (!kept) return p;
@@ -71,12 +85,16 @@ export class SentBands {
       const ids = inJob.get(chart) ?? new Set<number>();
       inJob.set(chart, ids);
       const list: SentList = { [PACKED]: 1, length: p.length, bands: [], sent: { chart, ids: [...kept.ids] } };
+      lists.push(kept);
       p.bands.forEach((band, i) => {
         const id = kept.ids[i]!;
         ids.add(id);
         if (!held?.has(id)) {
+          // A band the page let go is packed again from the chart's list, unless written since.
+          const found = band ?? kept.keeper.refill(kept.cells, i, id);
+          if (!found) throw new BandsGone('A chart part the serialiser lost was written since it was taken.');
           freshAt.push({ list, at: i });
-          fresh.push(band);
+          fresh.push(found);
         }
         list.bands.push(null);
       });
@@ -89,7 +107,11 @@ export class SentBands {
       copy.bands.forEach((band, k) => (freshAt[k]!.list.bands[freshAt[k]!.at] = band));
       transfer.push(copy.buffer);
     }
-    return { request: out, transfer, sent: () => inJob.forEach((ids, chart) => hold(this.held, chart, ids)) };
+    const sent = () => {
+      inJob.forEach((ids, chart) => hold(this.held, chart, ids));
+      for (const kept of lists) kept.keeper.release(kept.cells, kept.ids);
+    };
+    return { request: out, transfer, sent };
   }
 
   /** Forgets what the worker holds (after it said a band was missing). */

@@ -2,10 +2,10 @@
 // to a module worker; where no worker can be used, the same code runs on the
 // interface thread and callers see no difference apart from speed.
 
-import { handOverOf, remakeSnapshot, type Pattern } from '../core';
+import { filledSnapshot, handOverOf, remakeSnapshot, type Pattern } from '../core';
 import { isDamagedPieceInput } from './garment-types';
 import type { ChartReadResult } from './chart-archive';
-import { BANDS_MISSING, SentBands } from './sent-bands';
+import { BANDS_MISSING, BandsGone, SentBands } from './sent-bands';
 import { mapRequestPatterns } from './serialize-request';
 import {
   deserializeChart,
@@ -24,13 +24,20 @@ function handOverOfRequest(request: SerializeRequest): ArrayBuffer[] {
   return [...new Set(requestPatterns(request).flatMap((p) => handOverOf(p)))];
 }
 
-/** A request whose snapshots lost their buffers to a worker that then failed, taken again from its charts. */
+/**
+ * The request with every band of its snapshots in place: a snapshot that
+ * lost its buffers to a worker that then failed, or one of whose bands the
+ * page let go and wrote since, is taken again from its chart.
+ */
 function remadeRequest(request: SerializeRequest): SerializeRequest {
   const remade = new Map<Pattern, Pattern>();
   for (const pattern of requestPatterns(request)) {
-    if (!handOverOf(pattern).some((b) => b.byteLength === 0)) continue;
-    const fresh = remakeSnapshot(pattern);
-    if (fresh) remade.set(pattern, fresh);
+    const lost = handOverOf(pattern).some((b) => b.byteLength === 0);
+    const filled = lost ? undefined : filledSnapshot(pattern);
+    if (filled === pattern) continue;
+    const fresh = filled ?? remakeSnapshot(pattern);
+    // A snapshot taken now finds every band it let go still in its chart's lists.
+    if (fresh) remade.set(pattern, filled ?? filledSnapshot(fresh) ?? fresh);
   }
   if (remade.size === 0) return request;
   return mapRequestPatterns(request, (p) => remade.get(p) ?? p);
@@ -131,7 +138,14 @@ export class SerializerClient {
     this.waiting.set(id, job);
     try {
       if (job.kind === 'serialize') {
-        const out = this.sent.outgoing(job.request, job.whole);
+        let out;
+        try {
+          out = this.sent.outgoing(job.request, job.whole);
+        } catch (err) {
+          if (!(err instanceof BandsGone)) throw err;
+          job.request = remadeRequest(job.request);
+          out = this.sent.outgoing(job.request, job.whole);
+        }
         worker.postMessage({ id, kind: job.kind, request: out.request }, [...handOverOfRequest(job.request), ...out.transfer]);
         out.sent();
       } else worker.postMessage({ id, kind: job.kind, bytes: job.bytes });

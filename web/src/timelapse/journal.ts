@@ -153,13 +153,50 @@ function storedStep(step: JournalStep): unknown {
   }
 }
 
+/**
+ * The last stored form of each journal, so that the next (after a few more
+ * steps, at every save and recovery copy) encodes only the steps that are
+ * not the same step objects as before: a journal with a whole-chart step
+ * would otherwise walk and encode every square of it again each time.
+ * `starts[i]` is where the text of step i begins (before its comma). The last
+ * step is always encoded again (a step may grow while it is the last).
+ */
+const lastStored = new WeakMap<TimelapseJournal, { head: string; steps: JournalStep[]; bytes: Uint8Array; starts: number[] }>();
+
 /** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
 export function encodeJournal(journal: TimelapseJournal): Uint8Array {
   const start = journal.start
     ? { cols: journal.start.cols, rows: journal.start.rows, cellAspect: journal.start.cellAspect, palette: journal.start.palette }
     : null;
-  const text = JSON.stringify({ version: 2, start, steps: journal.steps.map(storedStep) });
-  return new TextEncoder().encode(text);
+  // The same text as one JSON.stringify of { version, start, steps }, made step by step.
+  const head = `{"version":2,"start":${JSON.stringify(start)},"steps":[`;
+  const steps = journal.steps;
+  const encoder = new TextEncoder();
+  const last = lastStored.get(journal);
+  let kept = 0;
+  if (last && last.head === head) {
+    const most = Math.min(last.steps.length - 1, steps.length);
+    while (kept < most && last.steps[kept] === steps[kept]) kept++;
+  }
+  const from = kept > 0 ? last!.bytes.subarray(0, last!.starts[kept]) : encoder.encode(head);
+  const starts = kept > 0 ? last!.starts.slice(0, kept + 1) : [from.byteLength];
+  const parts: Uint8Array[] = [from];
+  let at = from.byteLength;
+  for (let i = kept; i < steps.length; i++) {
+    const part = encoder.encode((i > 0 ? ',' : '') + JSON.stringify(storedStep(steps[i]!)));
+    parts.push(part);
+    at += part.byteLength;
+    starts[i + 1] = at;
+  }
+  parts.push(encoder.encode(']}'));
+  const bytes = new Uint8Array(at + 2);
+  let put = 0;
+  for (const part of parts) {
+    bytes.set(part, put);
+    put += part.byteLength;
+  }
+  lastStored.set(journal, { head, steps: steps.slice(), bytes, starts });
+  return bytes;
 }
 
 // ---------------------------------------------------------------------------

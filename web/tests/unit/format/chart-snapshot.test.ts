@@ -12,6 +12,7 @@ import {
   flipH,
   layersOfSnapshot,
   layerStackOf,
+  mapPackedLists,
   mergeAllLayers,
   mergeLayerDown,
   moveLayer,
@@ -171,6 +172,47 @@ describe('the worker keeps the bands it was sent', () => {
       const answers = await Promise.all(jobs);
       answers.forEach((a, i) => expect(a.bytes).toEqual(writeChartArchive(docs[i]!.pattern)));
     }
+  });
+});
+
+describe('the page keeps no copy of what the worker holds', () => {
+  const COLS = 400, ROWS = 200;
+  /** Bytes of packed bands the page still holds for the chart (a snapshot shares the chart's kept bands). */
+  const pageBandBytes = (doc: ChartDocument) => {
+    let bytes = 0;
+    mapPackedLists(snapshotPattern(doc.pattern), (p) => {
+      for (const band of p.bands) if (band) bytes += band.values.byteLength + (band.counts?.byteLength ?? 0);
+      return p;
+    });
+    return bytes;
+  };
+
+  it('holds no band once a copy went, whatever was written before it', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const client = new SerializerClient({ createWorker: () => new MovingWorker(false) });
+    const save = async () => (await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes;
+    expect(pageBandBytes(doc)).toBeGreaterThan(0);
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(pageBandBytes(doc)).toBe(0);
+    doc.execute(setCells([70_000, 70_001], 3));
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(pageBandBytes(doc)).toBe(0);
+  });
+
+  it('takes the chart again when a band it let go was written before the worker asked for it', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const worker = new MovingWorker(false);
+    const client = new SerializerClient({ createWorker: () => worker });
+    await client.serialize({ pattern: snapshotPattern(doc.pattern) });
+    // The worker forgets its bands: the job comes back and goes again whole, after the chart's first band was written.
+    worker.forget();
+    const job = client.serialize({ pattern: snapshotPattern(doc.pattern) });
+    doc.execute(setCells([5], 7));
+    expect((await job).bytes).toEqual(writeChartArchive(doc.pattern));
+    // A worker that fails has every band put back from the chart for the job redone here.
+    const failing = new SerializerClient({ createWorker: () => new MovingWorker(true) });
+    expect((await failing.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes).toEqual(writeChartArchive(doc.pattern));
+    expect((await failing.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes).toEqual(writeChartArchive(doc.pattern));
   });
 });
 

@@ -30,6 +30,30 @@ describe('journal stored form', () => {
     expect(journalSize(j)).toBe(32 + 52 + 44 + 30);
   });
 
+  it('gives the same text when encoded again after steps were added, grown, merged or the start changed', () => {
+    const plain = (j: TimelapseJournal) => text({ version: 2, start: j.start, steps: j.steps.map((s) => ({ ...s })) });
+    const j: TimelapseJournal = { version: 2, start, steps: [] };
+    const check = () => expect(text(j)).toBe(plain(j));
+    check();
+    j.steps.push({ kind: 'snapshot', t: 1, cols: 10, rows: 1, cellAspect: 1, palette: [], cells: new Uint16Array([1, 1, 1, 1, 1, 1, 1, 2, 2, 2]) });
+    check();
+    const growing = { kind: 'cells' as const, t: 2, changes: [[0, 1]] as [number, number][] };
+    j.steps.push(growing);
+    check();
+    // The step being recorded grows in place; then two more come at once.
+    growing.changes.push([1, 2]);
+    check();
+    j.steps.push({ kind: 'cells', t: 3, changes: [[2, 3]] }, { kind: 'palette', t: 4, palette: [] });
+    check();
+    // Two steps merged into one new step, and a shorter journal.
+    j.steps.splice(1, 2, { kind: 'cells', t: 2, changes: [[0, 1], [1, 2], [2, 3]] });
+    check();
+    j.start = { ...start, cols: 3 };
+    check();
+    j.steps.length = 0;
+    check();
+  });
+
   it.each([
     ['no bytes', null, 'empty'],
     ['not JSON', bytes('{'), 'empty'],
