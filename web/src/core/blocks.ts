@@ -486,6 +486,35 @@ export function moveSelection(selection: Selection, dx: number, dy: number, opti
   });
 }
 
+/** A selection's squares as lifted from its layer: the selected squares' values (others 0) over its rectangle, and its mask (absent: the whole rectangle). */
+export interface LiftedSquares {
+  col: number;
+  row: number;
+  cols: number;
+  rows: number;
+  cells: Uint16Array;
+  mask?: Uint8Array;
+}
+
+/**
+ * The last step of a selection moved by (dx, dy) after its squares already
+ * left their place (the layer cleared under the lift): the lifted squares
+ * written where they land, empty ones emptying what they cover. Together the
+ * two steps write what `moveSelection` writes at once, but only the landing
+ * rectangle is read and only the squares that change there are recorded, so
+ * placing a moved selection neither takes back the clearing nor writes the
+ * whole move again. Lettering does not follow these squares.
+ */
+export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
+  return blockEdit('moveSelection', 'Move selection', { piece, dx, dy }, (state) => {
+    checkInteger('dx', dx);
+    checkInteger('dy', dy);
+    if (piece.cells.length !== piece.cols * piece.rows || (piece.mask && piece.mask.length !== piece.cells.length)) throw new CoreError('INVALID_ARGUMENT', 'The lifted squares do not match their rectangle.');
+    const block: ChartBlock = { cols: piece.cols, rows: piece.rows, cells: piece.cells, ...(piece.mask ? { mask: piece.mask } : {}), palette: [] };
+    return placeBlock(state.pattern, block, piece.col + dx, piece.row + dy, null, false).changes;
+  });
+}
+
 /** Flips or turns the selected squares in place (a turn is centred on the selection). */
 function turnSelection(state: EditState, context: EditContext, selection: Selection, op: GridOperation): ChangeRecord | null {
   const { cols, rows } = state.pattern.grid;
