@@ -510,8 +510,25 @@ export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
     checkInteger('dx', dx);
     checkInteger('dy', dy);
     if (piece.cells.length !== piece.cols * piece.rows || (piece.mask && piece.mask.length !== piece.cells.length)) throw new CoreError('INVALID_ARGUMENT', 'The lifted squares do not match their rectangle.');
-    const block: ChartBlock = { cols: piece.cols, rows: piece.rows, cells: piece.cells, ...(piece.mask ? { mask: piece.mask } : {}), palette: [] };
-    return placeBlock(state.pattern, block, piece.col + dx, piece.row + dy, null, false).changes;
+    const { cols, rows } = state.pattern.grid;
+    const col = piece.col + dx, row = piece.row + dy;
+    const area = clipRect({ col, row, cols: piece.cols, rows: piece.rows }, cols, rows);
+    if (isEmptyRect(area)) return null;
+    const cells = state.pattern.cells;
+    const { mask } = piece;
+    // The landing rectangle's new values: the piece's own where it lands whole on the chart without holes; else,
+    // while it is written, the piece's squares with what the layer holds where the mask has none.
+    let values = piece.cells;
+    if (mask || area.cols !== piece.cols || area.rows !== piece.rows) {
+      values = new Uint16Array(area.cols * area.rows);
+      const c0 = area.col - col, r0 = area.row - row;
+      for (let r = 0; r < area.rows; r++) {
+        const k0 = (r0 + r) * piece.cols + c0, v0 = r * area.cols, i0 = (area.row + r) * cols + area.col;
+        values.set(piece.cells.subarray(k0, k0 + area.cols), v0);
+        if (mask) for (let c = 0; c < area.cols; c++) if (mask[k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
+      }
+    }
+    return writeRect(cells, cols, area, values);
   });
 }
 
