@@ -94,8 +94,10 @@ run(async () => {
     const c = ctl.renderer.cellAtClientPoint(e.clientX, e.clientY);
     if (!c) return;
     const rect = ctl.renderer.clientRectForCell(c.col, c.row);
+    // The event's own time where it is on the page clock; else (a stamp of another clock, read as later than now) the time it was handled.
+    const now = performance.now();
     const stamp = e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp;
-    events.push({ at: stamp, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
+    events.push({ at: stamp <= now && stamp > now - 5000 ? stamp : now, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
   };
   let watching = true;
   const watch = () => {
