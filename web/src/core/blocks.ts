@@ -509,7 +509,8 @@ export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
   return blockEdit('moveSelection', 'Move selection', { piece, dx, dy }, (state) => {
     checkInteger('dx', dx);
     checkInteger('dy', dy);
-    if (piece.cells.length !== piece.cols * piece.rows || (piece.mask && piece.mask.length !== piece.cells.length)) throw new CoreError('INVALID_ARGUMENT', 'The lifted squares do not match their rectangle.');
+    for (const key of ['col', 'row', 'cols', 'rows'] as const) checkInteger(key, piece[key]);
+    if (piece.cols < 0 || piece.rows < 0 || piece.cells.length !== piece.cols * piece.rows || (piece.mask && piece.mask.length !== piece.cells.length)) throw new CoreError('INVALID_ARGUMENT', 'The lifted squares do not match their rectangle.');
     const { cols, rows } = state.pattern.grid;
     const col = piece.col + dx, row = piece.row + dy;
     const area = clipRect({ col, row, cols: piece.cols, rows: piece.rows }, cols, rows);
