@@ -79,8 +79,16 @@ run(async () => {
   let typedWrite = NaN, fire = null, paintedWithin = null, t0 = 0;
   if (!only) {
   // ---- stroke: real button-held moves at 16 px a square ----
+  // Real input goes to the window only once the splash has left it.
+  const splashGone = () => {
+    const splash = document.querySelector('.ql-splash');
+    return !splash || getComputedStyle(splash).visibility === 'hidden';
+  };
+  assert(await waitFor(splashGone, 30000), 'the splash still covers the window');
   const offset = await calibratePointer();
-  ctl.renderer.setZoom(16);
+  // Zoomed as a user zooms: a view set on the renderer alone is fitted again at the next canvas resize
+  // (a panel or bar changing size), which moved the chart under the pointer in the middle of the stroke.
+  ctl.zoomAt(16 / ctl.renderer.getViewport().zoom, box().width / 2, box().height / 2);
   ctl.setTool('draw');
   ctl.selectColor(1);
   await sleep(1000);
@@ -90,8 +98,10 @@ run(async () => {
     const c = ctl.renderer.cellAtClientPoint(e.clientX, e.clientY);
     if (!c) return;
     const rect = ctl.renderer.clientRectForCell(c.col, c.row);
+    // The event's own time where it is on the page clock; else (a stamp of another clock, read as later than now) the time it was handled.
+    const now = performance.now();
     const stamp = e.timeStamp > 1e12 ? e.timeStamp - performance.timeOrigin : e.timeStamp;
-    events.push({ at: stamp, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
+    events.push({ at: stamp <= now && stamp > now - 5000 ? stamp : now, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
   };
   let watching = true;
   const watch = () => {
@@ -110,10 +120,12 @@ run(async () => {
   watching = false;
   window.removeEventListener('pointermove', onMove, true);
   const stroke = stats(gaps);
+  const zoomAfter = ctl.renderer.getViewport().zoom;
+  const viewKept = Math.abs(zoomAfter - 16) < 0.01 ? '' : ` (the view left 16 px a square during the stroke: ${f2(zoomAfter)})`;
   const painted = events.filter((e) => e.paintedAt !== null);
   const latency = stats(painted.map((e) => Math.max(0, e.paintedAt - e.at)));
   report(`stroke on 2000 × 2000 (5 layers, 16 px a square, ${events.length} real moves): frames ${f1(stroke.median)} ms median, ${f1(stroke.p95)} ms p95 over ${stroke.n}; ratio ${f2(stroke.median / idleFrame)}× / ${f2(stroke.p95 / idleFrame)}× the idle frame`);
-  report(`stroke event to painted square: ${f1(latency.median)} ms median, ${f1(latency.p95)} ms p95 (${painted.length}/${events.length} squares seen painted); ratio ${f2(latency.median / idleFrame)}× the idle frame; history steps ${doc.history.position - entriesBefore}`);
+  report(`stroke event to painted square: ${f1(latency.median)} ms median, ${f1(latency.p95)} ms p95 (${painted.length}/${events.length} squares seen painted); ratio ${f2(latency.median / idleFrame)}× the idle frame; history steps ${doc.history.position - entriesBefore}${viewKept}`);
 
   // ---- fill of 1,000,000 squares and its undo, pointer release to painted ----
   ctl.renderer.zoomToFit();
@@ -122,10 +134,17 @@ run(async () => {
   doc.execute(chart.setCells(block, 2));
   doc.endMergeGroup?.();
   await sleep(1500);
+  // The anchor, written again and again until 200 ms have passed: one write takes well under the page clock's
+  // step (a whole millisecond in this web view), which read a single write as 0 ms.
   const anchorCells = new Uint16Array(SIZE * SIZE);
+  anchorCells.fill(1);
   t0 = performance.now();
-  for (let y = 500; y < 1500; y++) anchorCells.fill(3, y * SIZE + 500, y * SIZE + 1500);
-  typedWrite = performance.now() - t0;
+  let writes = 0;
+  while (performance.now() - t0 < 200) {
+    const key = 3 + (writes++ % 2);
+    for (let y = 500; y < 1500; y++) anchorCells.fill(key, y * SIZE + 500, y * SIZE + 1500);
+  }
+  typedWrite = (performance.now() - t0) / writes;
   const centre = ctl.renderer.clientRectForCell(1000, 1000);
   const cx = centre.left + centre.width / 2, cy = centre.top + centre.height / 2;
   ctl.setTool('fill');
@@ -148,7 +167,7 @@ run(async () => {
   fire('pointerup');
   const fillMs = await paintedWithin(3, t0);
   const fillGap = gapsOf().longest;
-  report(`fill of 1,000,000 squares on the active (top) layer, release to painted: ${f1(fillMs)} ms (anchor: typed-array write of the same squares ${f1(typedWrite)} ms, ratio ${f2(fillMs / typedWrite)}×); longest frame ${f1(fillGap)} ms`);
+  report(`fill of 1,000,000 squares on the active (top) layer, release to painted: ${f1(fillMs)} ms (anchor: typed-array write of the same squares ${f2(typedWrite)} ms, mean of ${writes}, ratio ${f2(fillMs / typedWrite)}×); longest frame ${f1(fillGap)} ms`);
   await sleep(1000);
   gapsOf = frameClock();
   t0 = performance.now();
@@ -284,5 +303,5 @@ run(async () => {
   t0 = performance.now();
   fire('pointerup');
   const fillAll = await paintedWithin(4, t0);
-  report(`fill of 4,000,000 squares, release to painted: ${f1(fillAll)} ms, longest frame ${f1(stopAll().longest)} ms (typed-array write of 1,000,000 squares ${f1(typedWrite)} ms)`);
+  report(`fill of 4,000,000 squares, release to painted: ${f1(fillAll)} ms, longest frame ${f1(stopAll().longest)} ms (typed-array write of 1,000,000 squares ${f2(typedWrite)} ms)`);
 });

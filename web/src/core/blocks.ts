@@ -486,6 +486,53 @@ export function moveSelection(selection: Selection, dx: number, dy: number, opti
   });
 }
 
+/** A selection's squares as lifted from its layer: the selected squares' values (others 0) over its rectangle, and its mask (absent: the whole rectangle). */
+export interface LiftedSquares {
+  col: number;
+  row: number;
+  cols: number;
+  rows: number;
+  cells: Uint16Array;
+  mask?: Uint8Array;
+}
+
+/**
+ * The last step of a selection moved by (dx, dy) after its squares already
+ * left their place (the layer cleared under the lift): the lifted squares
+ * written where they land, empty ones emptying what they cover. Together the
+ * two steps write what `moveSelection` writes at once, but only the landing
+ * rectangle is read and only the squares that change there are recorded, so
+ * placing a moved selection neither takes back the clearing nor writes the
+ * whole move again. Lettering does not follow these squares.
+ */
+export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
+  return blockEdit('moveSelection', 'Move selection', { piece, dx, dy }, (state) => {
+    checkInteger('dx', dx);
+    checkInteger('dy', dy);
+    for (const key of ['col', 'row', 'cols', 'rows'] as const) checkInteger(key, piece[key]);
+    if (piece.cols < 0 || piece.rows < 0 || piece.cells.length !== piece.cols * piece.rows || (piece.mask && piece.mask.length !== piece.cells.length)) throw new CoreError('INVALID_ARGUMENT', 'The lifted squares do not match their rectangle.');
+    const { cols, rows } = state.pattern.grid;
+    const col = piece.col + dx, row = piece.row + dy;
+    const area = clipRect({ col, row, cols: piece.cols, rows: piece.rows }, cols, rows);
+    if (isEmptyRect(area)) return null;
+    const cells = state.pattern.cells;
+    const { mask } = piece;
+    // The landing rectangle's new values: the piece's own where it lands whole on the chart without holes; else,
+    // while it is written, the piece's squares with what the layer holds where the mask has none.
+    let values = piece.cells;
+    if (mask || area.cols !== piece.cols || area.rows !== piece.rows) {
+      values = new Uint16Array(area.cols * area.rows);
+      const c0 = area.col - col, r0 = area.row - row;
+      for (let r = 0; r < area.rows; r++) {
+        const k0 = (r0 + r) * piece.cols + c0, v0 = r * area.cols, i0 = (area.row + r) * cols + area.col;
+        values.set(piece.cells.subarray(k0, k0 + area.cols), v0);
+        if (mask) for (let c = 0; c < area.cols; c++) if (mask[k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
+      }
+    }
+    return writeRect(cells, cols, area, values);
+  });
+}
+
 /** Flips or turns the selected squares in place (a turn is centred on the selection). */
 function turnSelection(state: EditState, context: EditContext, selection: Selection, op: GridOperation): ChangeRecord | null {
   const { cols, rows } = state.pattern.grid;

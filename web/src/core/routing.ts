@@ -195,13 +195,17 @@ export class LayerCellsChange implements ChangeRecord {
       repaint(state, stack, this.layerId, inner, this.dirty, undoing);
       return;
     }
-    const shown = undoing ? inner.shownBefore : inner.newValue !== 0 ? inner.newValue : null;
+    // Runs written again show their value only where the layer shows and no layer above covers them: runs drawn
+    // on a lower layer's own squares (not on what the chart shows) may lie under other layers' squares.
+    const layer = stack.get(this.layerId);
+    const shown = undoing ? inner.shownBefore : inner.newValue !== 0 && layer && composites(layer) ? inner.newValue : null;
     if (shown === null) {
       stack.compositeRuns(state.pattern.cells, inner.runs);
       return;
     }
     const target = state.pattern.cells;
     for (let k = 0; k < inner.runs.length; k += 2) target.fill(shown, inner.runs[k]!, inner.runs[k + 1]!);
+    if (!undoing) stack.paintAbove(this.layerId, target, inner.runs);
   }
 
   revert(state: EditState): void {

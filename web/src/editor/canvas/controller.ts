@@ -191,6 +191,9 @@ export class EditorController extends ControllerBase implements ToolHost {
     const r = this.renderer;
     if (!r) return;
     r.resize(width, height, dpr, device?.width, device?.height);
+    // Pointer squares are found from the canvas's place on the page, kept between reads: a canvas that changed
+    // size has moved or stretched under it (a bar above it came or went), and a stroke would paint beside the pointer.
+    r.refreshClientRect?.();
     if (!this.viewTouched) r.zoomToFit();
     this.viewChanged = true;
     this.markStatus();

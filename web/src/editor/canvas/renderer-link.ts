@@ -11,7 +11,7 @@ export type EditorRenderer = Pick<
   | 'setHover' | 'getZoomLimits' | 'resize' | 'setInsertionPreview' | 'setGhost' | 'setViewport' | 'setC2C' | 'setLineHighlight'
 > &
   Partial<Pick<ChartRenderer, 'setMarginPreview' | 'zoomToMarginPreview' | 'setBackstitchPreview' | 'setLatticeSnap' | 'setColorLens'>> &
-  Partial<Pick<ChartRenderer, 'setProgress' | 'setPieceTags' | 'setPiece'>>;
+  Partial<Pick<ChartRenderer, 'setProgress' | 'setPieceTags' | 'setPiece' | 'refreshClientRect'>>;
 
 /** The chart as the renderer reads it: the squares array is shared, marks come from the live no-stitch record. */
 export function sourceOf(pattern: Pattern): RenderSource {

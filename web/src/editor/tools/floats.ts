@@ -11,7 +11,7 @@
  * squares rolls the transaction back and writes again at every change.
  */
 import {
-  addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, layerStackOf, letteringMarksOf,
+  addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, landLifted, layerStackOf, letteringMarksOf,
   letteringRecordsOf, moveSelection, nonZeroBox, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
   rotateBlock, selectionIndices, setCellRuns, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
 } from '../../core';
@@ -277,6 +277,13 @@ export class MoveFloat extends EditorFloat {
     doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
   }
 
+  /** The lifted squares written where they float, over the layer as the first move left it. */
+  private land(piece: PieceOverlay): void {
+    const { doc } = this.ctl;
+    doc.execute(landLifted(piece, this.dx, this.dy));
+    doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
+  }
+
   /**
    * The lifted selection where it floats, its mask shared with the lift's (the
    * chart's copy is cut to the chart at every move; the renderer cuts this one
@@ -304,10 +311,12 @@ export class MoveFloat extends EditorFloat {
   place(label?: string): void {
     if (this.ended) return;
     this.ended = true;
-    // The one write of the move, in the same steps as a move written at every change.
     if (this.lifted) {
       this.show();
-      this.write();
+      // The squares left their place at the first move: only where they land is written now. A move that came back
+      // where it started is taken back instead, leaving no step.
+      if (this.vacated && (this.dx !== 0 || this.dy !== 0)) this.land(this.lifted);
+      else this.write();
     }
     if (label) this.ctl.doc.retitleTransaction(label);
     this.ctl.doc.commit();

@@ -52,4 +52,31 @@ run(async () => {
     const near = (a, b) => Math.abs(a - b) <= 24;
     assert(near(px[0], 120) && near(px[1], 40) && near(px[2], 110), `the middle of a painted square shows ${Array.from(px)}`);
   });
+
+  await test('after the canvas moves and shrinks (a bar comes above it), a stroke paints the squares under the pointer', async () => {
+    canvas.style.marginTop = '64px';
+    canvas.style.height = 'calc(100% - 64px)';
+    const moved = () => {
+      const b = canvas.getBoundingClientRect();
+      return b.top > r.top + 32 && Math.abs(ctl.renderer.getViewport().height - b.height) < 1;
+    };
+    assert(await waitFor(moved, 10000), 'the canvas did not move');
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const b = canvas.getBoundingClientRect();
+    const y = b.top + b.height * 0.75;
+    const along = Array.from({ length: 13 }, (_, i) => [b.left + b.width / 2 - 60 + i * 10, y]);
+    await realStroke(offset, along[0][0], y, 10, 0, 12);
+    await sleep(300);
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const dpr = window.devicePixelRatio || 1;
+    const img = canvas.getContext('2d');
+    const near = (a, v) => Math.abs(a - v) <= 24;
+    // The pointer's own place on the screen, read from the page, not from the renderer's idea of the canvas.
+    const shows = ([x, yy]) => {
+      const px = img.getImageData(Math.round((x - b.left) * dpr) - 2, Math.round((yy - b.top) * dpr) - 2, 5, 5).data;
+      for (let k = 0; k < px.length; k += 4) if (near(px[k], 120) && near(px[k + 1], 40) && near(px[k + 2], 110)) return true;
+      return false;
+    };
+    eq(along.filter((p) => !shows(p)).map(([x]) => Math.round(x)), [], 'pointer places not showing the paint');
+  });
 });

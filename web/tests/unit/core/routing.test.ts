@@ -15,6 +15,7 @@ import {
   removePaletteEntry,
   replaceColor,
   routeOf,
+  setCellRuns,
   setCells,
   setLayersVisible,
   setMeta,
@@ -107,6 +108,19 @@ describe('layer dispatcher', () => {
     expect(Array.from(layerValues(doc.pattern, 'L2')!.slice(0, 4))).toEqual([4, 0, 4, 0]);
     expect(Array.from(layerValues(doc.pattern, 'L1')!.slice(0, 4))).toEqual([3, 3, 3, 3]);
     expect(Array.from(doc.pattern.cells.slice(0, 4))).toEqual([4, 5, 4, 3]);
+  });
+
+  it('runs drawn on a lower layer under a covering one stay under it when redone', () => {
+    const doc = twoLayers();
+    doc.execute(addLayer());
+    doc.execute(setCells([1], 5)); // L3 covers square 1
+    doc.setActiveLayer('L2');
+    doc.execute(setCellRuns(Uint32Array.of(0, 3), 4));
+    const drawn = Array.from(doc.pattern.cells.slice(0, 4));
+    expect(drawn).toEqual([4, 5, 4, 3]);
+    doc.undo();
+    doc.redo();
+    expect(Array.from(doc.pattern.cells.slice(0, 4))).toEqual(drawn);
   });
 
   it('a fill with a hidden active layer is refused and undoes what it had done', () => {
