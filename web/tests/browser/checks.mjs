@@ -16,6 +16,16 @@ export function checks() {
     const a = JSON.stringify(actual), b = JSON.stringify(expected);
     if (a !== b) throw new Error(`${what} expected ${b}, got ${a}`);
   }
+  /** `eq` on a value the page settles on after a render or a timer: read until it matches, at most `ms`. */
+  async function eqSoon(read, expected, what = '', ms = 5000) {
+    const until = Date.now() + ms;
+    let actual = await read();
+    while (JSON.stringify(actual) !== JSON.stringify(expected) && Date.now() < until) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      actual = await read();
+    }
+    eq(actual, expected, what);
+  }
   /** Counts a failure that happened outside a named check. */
   function fail(what, e) {
     counts.failed++;
@@ -26,5 +36,5 @@ export function checks() {
     console.log(`${counts.passed} passed, ${counts.failed} failed`);
     process.exit(counts.failed === 0 ? 0 : 1);
   }
-  return { test, eq, fail, finish, counts };
+  return { test, eq, eqSoon, fail, finish, counts };
 }

@@ -7,7 +7,7 @@ import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
 import { editorPointer } from './pointer.mjs';
 
-const { test, eq, fail, finish } = checks();
+const { test, eq, eqSoon, fail, finish } = checks();
 function ok(value, what) {
   if (!value) throw new Error(what);
 }
@@ -234,7 +234,8 @@ try {
       near(await frame.boundingBox(), [25, 14], 'the empty box');
       await drag([9, 15], [7, 14]);
       eq(await ui('draftPos'), '8,9', 'a drag from inside the frame, beside the empty box');
-      eq(await page.evaluate(() => document.activeElement?.tagName), 'TEXTAREA', 'the words keep the typing');
+      // The field takes the typing back once the press is over, after the chart's own focus.
+      await eqSoon(() => page.evaluate(() => document.activeElement?.tagName), 'TEXTAREA', 'the words keep the typing');
       await page.keyboard.type('HI');
       await page.waitForFunction(() => window.__editor.ui('textSpec').text === 'HI');
       const stamp = await page.evaluate(() => new Promise((resolve) => setTimeout(() => resolve(window.__editor.ui('draftPos')), 100)));
@@ -258,7 +259,7 @@ try {
       await page.keyboard.press('Control+a');
       await page.keyboard.press('Delete');
       await page.keyboard.press('Escape');
-      eq([await ui('draftOpen'), await frame.count()], [false, 0], 'blank words cancelled and the frame gone');
+      await eqSoon(async () => [await ui('draftOpen'), await frame.count()], [false, 0], 'blank words cancelled and the frame gone');
       await page.evaluate(() => window.__editor.run('tool.draw'));
     });
 
