@@ -272,12 +272,14 @@ export class TimelapseRecorder {
     };
     this.base = null;
     this.journal.start ??= { cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, palette: structuredClone(base.palette) };
-    this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     if (base.cells.some((v) => v !== 0)) {
-      const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette), cells: base.cells.slice() };
+      // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
+      const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
       this.setReplay({ ...base, cells: base.cells.slice(), palette: structuredClone(base.palette) });
       this.journal.steps.push(reveal);
+    } else {
+      this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     }
     this.bytes = journalSize(this.journal);
     this.startedNow = true;
@@ -312,8 +314,18 @@ export class TimelapseRecorder {
 
   private setReplay(replay: Replay): void {
     this.replay = replay;
-    this.counts.fill(0);
-    for (let i = 0; i < replay.cells.length; i++) this.counts[replay.cells[i]!]!++;
+    const { cells } = replay;
+    const counts = this.counts;
+    counts.fill(0);
+    // Squares counted a run at a time: a chart is mostly runs of one colour.
+    let i = 0;
+    while (i < cells.length) {
+      const v = cells[i]!;
+      let j = i + 1;
+      while (j < cells.length && cells[j] === v) j++;
+      counts[v]! += j - i;
+      i = j;
+    }
   }
 
   /** A whole-chart step carries the chart's own keys: the map starts again from them. */
