@@ -62,11 +62,11 @@ export function isEmptyJournal(journal: TimelapseJournal): boolean {
   return journal.start === null && journal.steps.length === 0;
 }
 
-/** Stretches of equal consecutive values. */
-export function runCount(cells: ArrayLike<number>): number {
+/** Stretches of equal consecutive values; counting stops as soon as there are more than `most`. */
+export function runCount(cells: ArrayLike<number>, most = Infinity): number {
   if (cells.length === 0) return 0;
   let runs = 1;
-  for (let i = 1; i < cells.length; i++) if (cells[i] !== cells[i - 1]) runs++;
+  for (let i = 1; i < cells.length && runs <= most; i++) if (cells[i] !== cells[i - 1]) runs++;
   return runs;
 }
 
@@ -199,7 +199,8 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array {
       return encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, palette: step.palette }));
     default: {
       const { kind, t, cols, rows, cellAspect, palette, cells } = step;
-      const runs = runCount(cells);
+      // Counted only as far as decides the form: past that many runs every square is written.
+      const runs = runCount(cells, Math.ceil((cells.length * 3) / 10));
       const asRuns = runs * 10 < cells.length * 3;
       const head = JSON.stringify({ kind, t, cols, rows, cellAspect });
       // The object's text without its closing brace, then the remaining keys in order.

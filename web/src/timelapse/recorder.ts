@@ -391,7 +391,9 @@ export class TimelapseRecorder {
       }
     }
     if (changes.length === 0) return steps;
-    if (changes.length > MAX_CELL_CHANGES && 14 * changes.length > wholeStepSize(cells, palette.length, runCount(cells))) {
+    // Runs are counted only as far as could make a whole step the smaller: on a busy chart that is a few squares, not the grid.
+    const runsThatMatter = Math.ceil((14 * changes.length) / 10);
+    if (changes.length > MAX_CELL_CHANGES && 14 * changes.length > wholeStepSize(cells, palette.length, runCount(cells, runsThatMatter))) {
       return [...steps, this.whole('snapshot', t)];
     }
     const step: CellsStep = { kind: 'cells', t, changes };
