@@ -373,21 +373,28 @@ export class TimelapseRecorder {
       }
     }
     const changes: [number, number][] = [];
-    const visit = (i: number): void => {
-      const k = this.keyMap[cells[i]!]!;
-      const was = replay.cells[i]!;
-      if (k === was) return;
-      changes.push([i, k]);
-      replay.cells[i] = k;
-      this.counts[was]!--;
-      this.counts[k]!++;
+    const keyMap = this.keyMap;
+    const counts = this.counts;
+    const replayCells = replay.cells;
+    // Squares [from, to) compared in one tight loop: a full comparison walks every square of the grid.
+    const compareSpan = (from: number, to: number): void => {
+      for (let i = from; i < to; i++) {
+        const k = keyMap[cells[i]!]!;
+        const was = replayCells[i]!;
+        if (k === was) continue;
+        changes.push([i, k]);
+        replayCells[i] = k;
+        counts[was]!--;
+        counts[k]!++;
+      }
     };
-    if (full) for (let i = 0; i < cells.length; i++) visit(i);
+    if (full) compareSpan(0, cells.length);
     else {
       for (const r of rects!) {
         const c0 = Math.max(0, r.col), r0 = Math.max(0, r.row);
         const c1 = Math.min(grid.cols, r.col + r.cols), r1 = Math.min(grid.rows, r.row + r.rows);
-        for (let row = r0; row < r1; row++) for (let col = c0; col < c1; col++) visit(row * grid.cols + col);
+        if (c1 <= c0) continue;
+        for (let row = r0; row < r1; row++) compareSpan(row * grid.cols + c0, row * grid.cols + c1);
       }
     }
     if (changes.length === 0) return steps;
