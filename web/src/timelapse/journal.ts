@@ -99,7 +99,8 @@ export function wholeStepOf(kind: WholeStep['kind'], pattern: JournalChart, t: n
   return { kind, t, cols, rows, cellAspect, palette: structuredClone(pattern.palette), cells: pattern.cells.slice() };
 }
 
-function isBlank(cells: ArrayLike<number>): boolean {
+/** Whether every square is empty. */
+export function allSquaresEmpty(cells: ArrayLike<number>): boolean {
   for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return false;
   return true;
 }
@@ -111,7 +112,7 @@ function isBlank(cells: ArrayLike<number>): boolean {
 export function normalizeJournal(stored: StoredJournal | null, pattern: JournalChart): TimelapseJournal {
   if (!stored) return emptyJournal();
   if (stored.version === 2) return stored;
-  if (isBlank(pattern.cells)) return emptyJournal();
+  if (allSquaresEmpty(pattern.cells)) return emptyJournal();
   const first = stored.steps[0] as { t?: unknown } | undefined;
   const t = first && typeof first === 'object' && typeof first.t === 'number' && Number.isFinite(first.t) ? first.t : 0;
   const { cols, rows, cellAspect } = pattern.grid;

@@ -8,6 +8,7 @@ import { CompoundChange, type ChangeNotice, type ChangeRecord, type ChartDocumen
 import {
   JOURNAL_BUDGET,
   emptyJournal,
+  allSquaresEmpty,
   isEmptyJournal,
   journalSize,
   normalizeJournal,
@@ -272,7 +273,7 @@ export class TimelapseRecorder {
     };
     this.base = null;
     this.journal.start ??= { cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, palette: structuredClone(base.palette) };
-    if (base.cells.some((v) => v !== 0)) {
+    if (!allSquaresEmpty(base.cells)) {
       // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
       const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
