@@ -8,7 +8,6 @@ import { EncodeCancelled, EncoderUnavailable, encodeVideo, type VideoCodecs } fr
 import { GarmentVideoScene, type GarmentVideoCharts } from './garment-scene';
 import type { GarmentScene } from '../garment/scene';
 import type { StoredJournal } from './journal';
-import { afterNextPaint } from '../render/after-paint';
 
 export interface StartVideo {
   type: 'start';
@@ -110,8 +109,17 @@ export interface VideoJob {
  * frame, or after a tenth of a second when no frame comes (a hidden window
  * draws none).
  */
-function afterPaint(): Promise<void> {
-  return new Promise((resolve) => afterNextPaint(resolve, 100));
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    let done = false;
+    const go = () => {
+      if (done) return;
+      done = true;
+      setTimeout(resolve, 0);
+    };
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(go);
+    setTimeout(go, 100);
+  });
 }
 
 /**
@@ -132,7 +140,7 @@ export function startVideoJob(
     let cancelled = false;
     return {
       // In the page, planning and drawing hold the page until the first frame: the dialog's progress goes on screen first.
-      result: afterPaint().then(() => {
+      result: afterNextPaint().then(() => {
         if (cancelled) throw new EncodeCancelled();
         return makeChartVideo(start, o.inPage, () => cancelled, (d, t) => o.onProgress?.(d, t));
       }),
