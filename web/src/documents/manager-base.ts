@@ -25,24 +25,6 @@ import {
   type TabsSnapshot,
 } from './tabs';
 
-/**
- * Runs `run` in a task after the page's next frame, or after a quarter of a
- * second when no frame comes (a hidden window draws none). The time-lapse
- * recorder compares the squares an edit changed with what it last recorded;
- * on a big change (the undo of a million-square fill) that takes longer than
- * a frame, and run before the frame it held the edit off the screen.
- */
-function afterNextPaint(run: () => void): void {
-  let done = false;
-  const go = () => {
-    if (done) return;
-    done = true;
-    setTimeout(run, 0);
-  };
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(go);
-  setTimeout(go, 250);
-}
-
 export interface DocumentsLog {
   info(event: string, fields?: Record<string, unknown>): void;
   warn(event: string, fields?: Record<string, unknown>): void;
@@ -606,7 +588,6 @@ export class DocumentsBase {
         new TimelapseRecorder(doc, decodeJournal(entries?.get(TIMELAPSE_JOURNAL)), {
           startPaused: this.ui.timelapseRecording?.() === false,
           onChange: () => void runtime.journalsDirty.add(key),
-          schedule: afterNextPaint,
         }),
       );
     };
