@@ -6,7 +6,7 @@
 import { bench, describe } from 'vitest';
 import { bigChart } from './big-chart';
 import { threadWorkerFactory } from './serializer-thread';
-import { mapPackedLists, setCells, snapshotPattern } from '../src/core';
+import { mapPackedLists, packedCellsKeeperOf, setCells, snapshotPattern } from '../src/core';
 import { usedAfterGc } from './gc';
 import { reportRatio } from './anchor';
 import { DocumentManager } from '../src/documents';
@@ -46,8 +46,9 @@ await manager.flushAll();
 
 let stroke = 0;
 /** One stroke of 40 squares, then its recovery copy; answers the main thread's busy time and the frames dropped. */
-async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallMs: number; activeMs: number }> {
+async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallMs: number; activeMs: number; bands: number }> {
   stroke += 1;
+  const packedBefore = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
   const row = (stroke * 7) % 2000;
   doc().execute(setCells(Array.from({ length: 40 }, (_, i) => row * 2000 + i), (stroke % 200) + 1));
   let busy = 0;
@@ -73,17 +74,22 @@ async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallM
   // Time the main thread spent working (not waiting) while the copy was made.
   const activeMs = performance.eventLoopUtilization(loop).active;
   clearInterval(ticker);
-  return { busyMs: busy, dropped, wallMs, activeMs };
+  return { busyMs: busy, dropped, wallMs, activeMs, bands: packedCellsKeeperOf(doc().pattern)!.bandsPacked - packedBefore };
 }
 
 const runs = [];
 for (let i = 0; i < 5; i++) runs.push(await strokeAndCopy());
 const mean = (f: (r: (typeof runs)[number]) => number) => runs.reduce((s, r) => s + f(r), 0) / runs.length;
+const median = (f: (r: (typeof runs)[number]) => number) => runs.map(f).sort((a, b) => a - b)[runs.length >> 1]!;
 process.stderr.write(
   `\nrecovery copy after a stroke, 2000 × 2000, 200 colours, 5 layers (serialiser in a worker thread)\n` +
-    `  main thread ${mean((r) => r.busyMs).toFixed(1)} ms per copy, ${mean((r) => r.dropped).toFixed(1)} frames dropped, ` +
-    `${mean((r) => r.wallMs).toFixed(0)} ms until written, ${(written.at(-1)! / 2 ** 20).toFixed(2)} MB per copy\n`,
+    `  main thread ${mean((r) => r.busyMs).toFixed(1)} ms per copy (median ${median((r) => r.busyMs).toFixed(1)}, ` +
+    `each ${runs.map((r) => r.busyMs.toFixed(0)).join(' ')}), ${mean((r) => r.dropped).toFixed(1)} frames dropped, ` +
+    `${mean((r) => r.wallMs).toFixed(0)} ms until written, ${(written.at(-1)! / 2 ** 20).toFixed(2)} MB per copy\n` +
+    // A stroke of one row writes one band of the active layer and one of the flattened chart.
+    `  bands packed per copy: ${runs.map((r) => r.bands).join(' ')}\n`,
 );
+reportRatio('main thread held per recovery copy (median of the frame ticker\'s lateness)', median((r) => r.busyMs), 'one frame at 60 Hz', FRAME_MS, 1);
 
 // What the page keeps for the chart's file after a recovery copy: the packed bands it shares with its
 // snapshots (the worker holds its own), counted from a snapshot, and the typed arrays the page holds in all.

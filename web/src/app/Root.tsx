@@ -37,7 +37,7 @@ import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-k
 import { leakCheckCommands } from '../print/buyers/commands';
 import { interfaceLocale } from './interface-locale';
 import { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG } from '../share-ui/commands';
-import { loadFailure, startLater } from './start-later';
+import { afterPaint, loadFailure, startLater } from './start-later';
 import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
 import { storeWiring } from './store-wiring';
@@ -317,9 +317,10 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   useEffect(() => storeWiring(core), [core]);
   useEffect(() => sizesWiring(core), [core]);
   useEffect(() => shopWiring(core), [core]);
-  // Sharing: its commands and the background sync of the active chart, a chunk of their own.
+  // Sharing: its commands and the background sync of the active chart, a chunk of their own
+  // (with the instruction compiler) asked for once the start screen is painted.
   useEffect(
-    () => startLater(() => import('../share-ui/start'), (share) => share.startSharing(core), {
+    () => startLater(() => afterPaint().then(() => import('../share-ui/start')), (share) => share.startSharing(core), {
       failed: (error) => core.log.error('share.loadFailed', loadFailure(error)),
     }),
     [core],

@@ -3,10 +3,9 @@
 // print dialog behind it. The print area itself (layout, fonts, PDF) is a chunk of its own,
 // loaded when Print / Export or the buyers' copies are first asked for.
 import { activeChart, folderOf } from '../documents';
-import { extensionEdit, type PaletteEntry, type Pattern } from '../core';
-import { COLORWAY_FIELDS, readColorways } from '../editor/colorways';
+import { extensionEdit } from '../core';
 import type { Core } from '../core-record/core';
-import type { PrintColorway, PrintSettings } from '../print';
+import type { PrintSettings } from '../print';
 import type { PrintDialogDeps, PrintSession } from '../print/dialog';
 import { PRINT_DIALOG, printCommands } from '../print/dialog/print-command';
 import type { BuyerCopiesDeps } from '../print/buyers';
@@ -28,40 +27,14 @@ const encodePng = (canvas: CanvasLike) => new Promise<Blob>((resolve, reject) =>
   (canvas as unknown as HTMLCanvasElement).toBlob((blob) => (blob ? resolve(blob) : reject(new Error('The page picture could not be made.'))), 'image/png');
 });
 
-/**
- * The chart's own colorways as print takes them: the one in use is the chart
- * as it is (its stored colours may be older than the palette); every other
- * gives each colour of the same key that colorway's fields. None when the
- * chart keeps no colorway record.
- */
-export function printColorways(pattern: Pattern, originalName: string): PrintColorway[] {
-  const state = readColorways(pattern, originalName);
-  if (state.implicit) return [];
-  return state.colorways.map((colorway) => {
-    const active = colorway.id === state.activeId;
-    if (active) return { id: colorway.id, name: colorway.name, pattern, active };
-    const palette = pattern.palette.map((entry) => {
-      if (!Object.hasOwn(colorway.colors, String(entry.key))) return entry;
-      const colour = colorway.colors[String(entry.key)] as unknown as Record<string, unknown>;
-      const next: Record<string, unknown> = { ...entry };
-      for (const field of COLORWAY_FIELDS) {
-        if (colour[field] === undefined) delete next[field];
-        else next[field] = structuredClone(colour[field]);
-      }
-      return next as unknown as PaletteEntry;
-    });
-    return { id: colorway.id, name: colorway.name, pattern: { ...pattern, palette }, active };
-  });
-}
-
-const loadPrint = () => Promise.all([import('../print'), import('../print/dialog')]);
+const loadPrint = () => Promise.all([import('../print'), import('../print/dialog'), import('./print-colorways')]);
 
 /** `timelapse` adds the dialog's "Time-lapse video…" action while videos are switched on. */
 export function printWiring(core: Core, timelapse?: { open(): void; enabled(): boolean }): () => void {
   let fonts: ReturnType<typeof import('../print').createPrintFontSet> | null = null;
   const session = async (): Promise<PrintSession | null> => {
     if (!activeChart(core.documents)?.doc) return null;
-    const [print, dialog] = await loadPrint();
+    const [print, dialog, { printColorways }] = await loadPrint();
     // The chart may have closed while the print area loaded.
     const tab = activeChart(core.documents);
     const doc = tab?.doc;

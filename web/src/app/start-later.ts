@@ -44,3 +44,13 @@ export function startLater<M>(load: () => Promise<M>, start: (module: M) => () =
 
 /** A failed chunk as a log line names only the error's kind: its message may carry paths. */
 export const loadFailure = (error: unknown) => ({ name: error instanceof Error ? error.name : 'unknown' });
+
+/**
+ * Resolves once the window has painted the frame now being made and the one
+ * after it, so a part started later neither loads nor compiles its chunk while
+ * the start screen is being painted. Without frames (no window) it resolves at once.
+ */
+export function afterPaint(): Promise<void> {
+  if (typeof requestAnimationFrame !== 'function') return Promise.resolve();
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+}

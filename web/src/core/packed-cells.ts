@@ -207,6 +207,12 @@ export class PackedCellsKeeper {
   // null where the worker holds it and the page let it go) and their numbers.
   private packed = new WeakMap<Uint16Array, { bands: (PackedBand | null | undefined)[]; ids: number[] }>();
   private nextId = 1;
+  private packs = 0;
+
+  /** Bands this keeper packed so far, of any list: what a save or recovery copy read of the squares. */
+  get bandsPacked(): number {
+    return this.packs;
+  }
 
   /** The list packed, packing now only the bands written since (or never packed). */
   packedOf(cells: Uint16Array): PackedCells {
@@ -218,6 +224,7 @@ export class PackedCellsKeeper {
     }
     for (let b = 0; b < count; b++) {
       if (kept.bands[b] !== undefined) continue;
+      this.packs++;
       kept.bands[b] = packBandAt(cells, b);
       kept.ids[b] = this.nextId++;
     }
@@ -242,7 +249,9 @@ export class PackedCellsKeeper {
   refill(cells: Uint16Array, b: number, id: number): PackedBand | undefined {
     const kept = this.packed.get(cells);
     if (!kept || kept.ids[b] !== id || kept.bands[b] === undefined) return undefined;
-    return kept.bands[b] ?? packBandAt(cells, b);
+    if (kept.bands[b]) return kept.bands[b];
+    this.packs++;
+    return packBandAt(cells, b);
   }
 
   /** Forgets the bands of a list under a rectangle of a grid `cols` wide, or all of them (no rectangle). */

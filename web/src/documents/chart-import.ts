@@ -2,13 +2,9 @@
 // reading, the readers, the new chart with its first edit, and the refusal or
 // report shown after. One bring-in runs at a time.
 import type { Units } from '../core';
-import {
-  ChartFileError,
-  MAX_CHART_FILE_BYTES,
-  bringInChartFile,
-  type BringInReport,
-  type ChartFileProblem,
-} from '../imports';
+import type { BringInReport } from '../imports';
+// The refusal and the size limit only: the readers load with the first bring-in.
+import { ChartFileError, MAX_CHART_FILE_BYTES, type ChartFileProblem } from '../imports/chart-file-error';
 import type { FilesService } from '../services/files';
 import type { Lookup } from '../strings';
 import type { ChartRequest } from './opening';
@@ -95,6 +91,7 @@ export class ChartImportFlow {
     }
     if (bytes.length > MAX_CHART_FILE_BYTES) return this.refuse(new ChartFileError('tooBig'));
 
+    const { bringInChartFile } = await import('../imports/bring-in');
     let result;
     try {
       result = bringInChartFile(bytes, picked.name, { label: t('imports.chart.editLabel'), untitled: t('imports.chart.baseName') }, this.deps.units());

@@ -2,7 +2,9 @@
 // was read, and turned back into what the garment file writer takes.
 
 import { ChartDocument, type Pattern } from '../core';
-import { GARMENT_FORMAT, GARMENT_VERSION, type GarmentDocument, type GarmentPieceInput, type GarmentReadPiece, type GarmentReadResult } from '../format';
+// The garment file's constants from their own small module: the format's front door would bring the
+// archive writer and its compressor into the boot script.
+import { GARMENT_FORMAT, GARMENT_VERSION, type GarmentDocument, type GarmentPieceInput, type GarmentReadPiece, type GarmentReadResult } from '../format/garment-types';
 import type { GarmentRecord, GarmentTabPiece, TabGarment } from '../garment/garment-record';
 import { patternCopy, patternSnapshot } from './pattern-copy';
 import { isChartTab, type TabsSnapshot } from './tabs';

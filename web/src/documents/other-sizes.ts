@@ -3,7 +3,6 @@
 // over a file already there.
 import { newChartId, rescale, sizeForDimensions, type Pattern } from '../core';
 import { CHART_EXTENSION, type FilesService } from '../services/files';
-import { renderChartThumbnail, writeChartArchive } from '../format';
 import type { Lookup } from '../strings';
 import { cutToBytes, safeNamePart } from './file-names';
 
@@ -63,8 +62,15 @@ export class SizesError extends Error {
   override readonly name = 'SizesError';
 }
 
-/** The chart file of one size: a chart of its own, titled as its file. */
-export function sizedChartBytes(pattern: Pattern, fileName: string): Uint8Array {
+/**
+ * The chart file of one size: a chart of its own, titled as its file. The
+ * archive writer and its compressor load with the first size saved, not at start.
+ */
+export async function sizedChartBytes(pattern: Pattern, fileName: string): Promise<Uint8Array> {
+  const [{ writeChartArchive }, { renderChartThumbnail }] = await Promise.all([
+    import('../format/chart-archive'),
+    import('../format/chart-thumbnail'),
+  ]);
   const stem = fileName.slice(0, fileName.lastIndexOf('.') > 0 ? fileName.lastIndexOf('.') : fileName.length);
   const own: Pattern = { ...pattern, id: newChartId(), meta: { ...pattern.meta, title: stem } };
   return writeChartArchive(own, { thumbnail: renderChartThumbnail(own) });
@@ -90,7 +96,7 @@ export async function saveSizes(charts: readonly SizedChart[], deps: SaveSizesDe
       const name = candidates[i].find((n) => !taken.has(n.toLowerCase()));
       if (!name) throw new SizesError(t('sizes.noFreeName'));
       taken.add(name.toLowerCase());
-      await files.writeExportInFolder(folder, name, sizedChartBytes(charts[i].pattern, name));
+      await files.writeExportInFolder(folder, name, await sizedChartBytes(charts[i].pattern, name));
       paths.push(files.join ? await files.join(folder, name) : `${folder.replace(/[\\/]+$/, '')}/${name}`);
       deps.onProgress?.(i + 1, charts.length);
     }

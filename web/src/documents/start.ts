@@ -1,11 +1,11 @@
 // The boot step of the open charts: the recent list is read, then the
-// document manager is made with the serialiser's worker.
+// document manager is made with the serialiser, loaded when first used.
 import type { ProgressStore } from '../progress';
-import { SerializerClient } from '../format';
 import type { FilesService } from '../services/files';
 import type { Os } from '../services/shellServices';
 import type { Lookup } from '../strings';
 import { DocumentManager } from './closing';
+import { LazySerializer } from './lazy-serializer';
 import type { DocumentsLog } from './manager-base';
 import { RecentsStore, type RecentsStorage } from './recents';
 
@@ -34,7 +34,7 @@ export async function startDocuments(
     log,
     recents,
     progress,
-    serializer: new SerializerClient(),
+    serializer: new LazySerializer(() => import('../format/serialize-client').then((m) => new m.SerializerClient())),
   });
   return { documents, recents };
 }

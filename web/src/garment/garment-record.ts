@@ -6,7 +6,11 @@
 // keeps the garment while the tab is open and writes every piece on save.
 
 import type { ChartDocument } from '../core';
-import { MAX_GARMENT_PIECES, isPieceKey, type RawEntry, type ReadablePieceInput } from '../format';
+// Constants and the key check from their own modules, not the format's front door (it would bring the
+// archive writer into the boot script).
+import { MAX_GARMENT_PIECES, type ReadablePieceInput } from '../format/garment-types';
+import { isPieceKey } from '../format/garment-manifest';
+import type { RawEntry } from '../format/zip-raw-entries';
 
 /** The pattern maker's record in a garment's extensions. */
 export interface GarmentMakerExtension {

@@ -15,24 +15,13 @@ import { pickSymbols } from '../render/symbols';
 import type { SkippedSection } from './bytes';
 import { mapPcStitch, mapUrsa, type MappedChart } from './chart-mapping';
 import type { ChartWarning } from './chart-record';
-import { MAX_CHART_BYTES, PatReadError, readPcStitch, recognisePcStitch } from './pcstitch';
+import { ChartFileError, MAX_CHART_FILE_BYTES } from './chart-file-error';
+import { PatReadError, readPcStitch, recognisePcStitch } from './pcstitch';
 import { ChartReadError, readUrsa, recogniseUrsa } from './ursa';
 
-export const MAX_CHART_FILE_BYTES = MAX_CHART_BYTES;
+export { ChartFileError, MAX_CHART_FILE_BYTES, type ChartFileProblem } from './chart-file-error';
 export const MAX_NOTES_CHARS = 262_144;
 const MAX_REASON_CHARS = 300;
-
-export type ChartFileProblem = 'tooBig' | 'unreadable' | 'notAChartFile' | 'photoshopPattern' | 'lockedChartFile' | 'badGrid' | 'damaged';
-
-export class ChartFileError extends Error {
-  constructor(
-    readonly problem: ChartFileProblem,
-    readonly vars: { reason?: string } = {},
-  ) {
-    super(vars.reason ?? problem);
-    this.name = 'ChartFileError';
-  }
-}
 
 export type ChartFileKind = 'pcstitch' | 'ursa' | 'ursaLocked' | 'photoshopPattern' | 'unknown';
 

@@ -3,9 +3,10 @@
 // be verified cell by cell.
 import { asciiBytes, cleanText, cp1252, findBytes, latin1, u16le, u32le, type SkippedSection } from './bytes';
 import { ChartNotes, pl, type ChartRgb, type ChartWarning } from './chart-record';
+import { MAX_CHART_FILE_BYTES } from './chart-file-error';
 import { NOTES_LOOKED_AT, notesFromText } from './notes-text';
 
-export const MAX_CHART_BYTES = 33_554_432;
+export const MAX_CHART_BYTES = MAX_CHART_FILE_BYTES;
 export const MAX_GRID_SIDE = 2000;
 export const MAX_THREADS = 4096;
 const MAX_CELL_PIECES = 250_000;

@@ -27,8 +27,25 @@ function perLocale<T>(make: (locale: string) => T): (locale: string) => T {
 const numberFormat = perLocale((locale) => new Intl.NumberFormat(locale));
 const pluralRule = perLocale((locale) => new Intl.PluralRules(locale));
 
+// The first number formatter or plural rule a page makes loads the locale data,
+// tens of milliseconds at launch for a count of nothing. In plain English a whole
+// number under a thousand is its digits and only ±1 is singular, so those never
+// wait for the data; every other number and locale takes the Intl objects.
+const PLAIN_ENGLISH = /^en(-[A-Z]{2})?$/;
+const plainEnglishCount = (n: number, locale: string): boolean =>
+  Number.isInteger(n) && n > -1000 && n < 1000 && !Object.is(n, -0) && PLAIN_ENGLISH.test(locale);
+
+function formatNumber(n: number, locale: string): string {
+  return plainEnglishCount(n, locale) ? String(n) : numberFormat(locale).format(n);
+}
+
+function pluralOf(n: number, locale: string): string {
+  if (plainEnglishCount(n, locale)) return n === 1 || n === -1 ? 'one' : 'other';
+  return pluralRule(locale).select(n);
+}
+
 function formatValue(value: MessageValue, locale: string): string {
-  if (typeof value === 'number') return numberFormat(locale).format(value);
+  if (typeof value === 'number') return formatNumber(value, locale);
   return String(value);
 }
 
@@ -94,10 +111,10 @@ function resolvePlaceholder(
     if (kind === 'plural') {
       const n = typeof value === 'number' ? value : Number(value);
       let body = branches.get(`=${n}`);
-      if (body === undefined && Number.isFinite(n)) body = branches.get(pluralRule(ctx.locale).select(n));
+      if (body === undefined && Number.isFinite(n)) body = branches.get(pluralOf(n, ctx.locale));
       if (body === undefined) body = branches.get('other');
       if (body === undefined) return '';
-      return resolveMessage(body, vars, ctx, Number.isFinite(n) ? numberFormat(ctx.locale).format(n) : String(value));
+      return resolveMessage(body, vars, ctx, Number.isFinite(n) ? formatNumber(n, ctx.locale) : String(value));
     }
     let body = branches.get(String(value));
     if (body === undefined) body = branches.get('other');

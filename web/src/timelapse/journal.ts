@@ -62,11 +62,11 @@ export function isEmptyJournal(journal: TimelapseJournal): boolean {
   return journal.start === null && journal.steps.length === 0;
 }
 
-/** Stretches of equal consecutive values. */
-export function runCount(cells: ArrayLike<number>): number {
+/** Stretches of equal consecutive values; counting stops as soon as there are more than `most`. */
+export function runCount(cells: ArrayLike<number>, most = Infinity): number {
   if (cells.length === 0) return 0;
   let runs = 1;
-  for (let i = 1; i < cells.length; i++) if (cells[i] !== cells[i - 1]) runs++;
+  for (let i = 1; i < cells.length && runs <= most; i++) if (cells[i] !== cells[i - 1]) runs++;
   return runs;
 }
 
@@ -99,7 +99,8 @@ export function wholeStepOf(kind: WholeStep['kind'], pattern: JournalChart, t: n
   return { kind, t, cols, rows, cellAspect, palette: structuredClone(pattern.palette), cells: pattern.cells.slice() };
 }
 
-function isBlank(cells: ArrayLike<number>): boolean {
+/** Whether every square is empty. */
+export function allSquaresEmpty(cells: ArrayLike<number>): boolean {
   for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return false;
   return true;
 }
@@ -111,7 +112,7 @@ function isBlank(cells: ArrayLike<number>): boolean {
 export function normalizeJournal(stored: StoredJournal | null, pattern: JournalChart): TimelapseJournal {
   if (!stored) return emptyJournal();
   if (stored.version === 2) return stored;
-  if (isBlank(pattern.cells)) return emptyJournal();
+  if (allSquaresEmpty(pattern.cells)) return emptyJournal();
   const first = stored.steps[0] as { t?: unknown } | undefined;
   const t = first && typeof first === 'object' && typeof first.t === 'number' && Number.isFinite(first.t) ? first.t : 0;
   const { cols, rows, cellAspect } = pattern.grid;
@@ -125,30 +126,90 @@ export function normalizeJournal(stored: StoredJournal | null, pattern: JournalC
 // ---------------------------------------------------------------------------
 // Stored form
 
-function runsOf(cells: Uint16Array): number[] {
-  const out: number[] = [];
+/** Writes n (a whole number from 0 up) as decimal digits at `at`; answers where the digits end. */
+function putDigits(out: Uint8Array, at: number, n: number): number {
+  if (n < 10) {
+    out[at] = 48 + n;
+    return at + 1;
+  }
+  let digits = 1;
+  for (let p = 10; p <= n; p *= 10) digits++;
+  for (let i = at + digits - 1; i >= at; i--) {
+    const q = Math.floor(n / 10);
+    out[i] = 48 + (n - q * 10);
+    n = q;
+  }
+  return at + digits;
+}
+
+/** The widest a stored key (65,535) or run count (a grid's squares, at most 2^32) can be, with its comma. */
+const KEY_WIDTH = 6;
+const COUNT_WIDTH = 11;
+
+/**
+ * The squares of a whole step as the numbers of a JSON list, written straight
+ * into bytes: `[v,n,...]` runs of value v repeated n times, or every square.
+ * A whole step is a copy of every square, so building a list of numbers and
+ * its text first would cost the page far more than the bytes themselves.
+ */
+function squaresText(cells: Uint16Array, asRuns: boolean, runs: number): Uint8Array {
+  // Thrown away once the step's bytes are copied into the journal's.
+  const out = new Uint8Array(2 + (asRuns ? runs * (KEY_WIDTH + COUNT_WIDTH) : cells.length * KEY_WIDTH));
+  let at = 0;
+  out[at++] = 91; // [
   let i = 0;
   while (i < cells.length) {
     const v = cells[i]!;
     let j = i + 1;
-    while (j < cells.length && cells[j] === v) j++;
-    out.push(v, j - i);
+    if (asRuns) while (j < cells.length && cells[j] === v) j++;
+    if (i > 0) out[at++] = 44; // ,
+    at = putDigits(out, at, v);
+    if (asRuns) {
+      out[at++] = 44;
+      at = putDigits(out, at, j - i);
+    }
     i = j;
+  }
+  out[at++] = 93; // ]
+  return out.subarray(0, at);
+}
+
+/** Bytes glued in order. */
+function joined(parts: readonly Uint8Array[]): Uint8Array {
+  let size = 0;
+  for (const part of parts) size += part.byteLength;
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.byteLength;
   }
   return out;
 }
 
-function storedStep(step: JournalStep): unknown {
+/**
+ * One step's stored text as UTF-8, the same as JSON.stringify of its stored
+ * form: a whole step with few runs keeps its runs ("rle"), any other its
+ * every square ("cells"), keys in the order below.
+ */
+function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array {
   switch (step.kind) {
     case 'cells':
-      return { kind: step.kind, t: step.t, changes: step.changes };
+      return encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, changes: step.changes }));
     case 'palette':
-      return { kind: step.kind, t: step.t, palette: step.palette };
+      return encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, palette: step.palette }));
     default: {
       const { kind, t, cols, rows, cellAspect, palette, cells } = step;
-      const runs = runCount(cells);
-      if (runs * 10 < cells.length * 3) return { kind, t, cols, rows, cellAspect, palette, rle: runsOf(cells) };
-      return { kind, t, cols, rows, cellAspect, cells: Array.from(cells), palette };
+      // Counted only as far as decides the form: past that many runs every square is written.
+      const runs = runCount(cells, Math.ceil((cells.length * 3) / 10));
+      const asRuns = runs * 10 < cells.length * 3;
+      const head = JSON.stringify({ kind, t, cols, rows, cellAspect });
+      // The object's text without its closing brace, then the remaining keys in order.
+      const open = head.slice(0, -1);
+      const squares = squaresText(cells, asRuns, runs);
+      const paletteText = JSON.stringify(palette);
+      if (asRuns) return joined([encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')]);
+      return joined([encoder.encode(`${open},"cells":`), squares, encoder.encode(`,"palette":${paletteText}}`)]);
     }
   }
 }
@@ -162,6 +223,8 @@ function storedStep(step: JournalStep): unknown {
  * step is always encoded again (a step may grow while it is the last).
  */
 const lastStored = new WeakMap<TimelapseJournal, { head: string; steps: JournalStep[]; bytes: Uint8Array; starts: number[] }>();
+
+const COMMA = new Uint8Array([44]);
 
 /** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
 export function encodeJournal(journal: TimelapseJournal): Uint8Array {
@@ -183,7 +246,11 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
   const parts: Uint8Array[] = [from];
   let at = from.byteLength;
   for (let i = kept; i < steps.length; i++) {
-    const part = encoder.encode((i > 0 ? ',' : '') + JSON.stringify(storedStep(steps[i]!)));
+    if (i > 0) {
+      parts.push(COMMA);
+      at += 1;
+    }
+    const part = stepBytes(steps[i]!, encoder);
     parts.push(part);
     at += part.byteLength;
     starts[i + 1] = at;

@@ -8,6 +8,7 @@ import { CompoundChange, type ChangeNotice, type ChangeRecord, type ChartDocumen
 import {
   JOURNAL_BUDGET,
   emptyJournal,
+  allSquaresEmpty,
   isEmptyJournal,
   journalSize,
   normalizeJournal,
@@ -272,12 +273,14 @@ export class TimelapseRecorder {
     };
     this.base = null;
     this.journal.start ??= { cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, palette: structuredClone(base.palette) };
-    this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
-    if (base.cells.some((v) => v !== 0)) {
-      const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette), cells: base.cells.slice() };
+    if (!allSquaresEmpty(base.cells)) {
+      // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
+      const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
       this.setReplay({ ...base, cells: base.cells.slice(), palette: structuredClone(base.palette) });
       this.journal.steps.push(reveal);
+    } else {
+      this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     }
     this.bytes = journalSize(this.journal);
     this.startedNow = true;
@@ -312,8 +315,18 @@ export class TimelapseRecorder {
 
   private setReplay(replay: Replay): void {
     this.replay = replay;
-    this.counts.fill(0);
-    for (let i = 0; i < replay.cells.length; i++) this.counts[replay.cells[i]!]!++;
+    const { cells } = replay;
+    const counts = this.counts;
+    counts.fill(0);
+    // Squares counted a run at a time: a chart is mostly runs of one colour.
+    let i = 0;
+    while (i < cells.length) {
+      const v = cells[i]!;
+      let j = i + 1;
+      while (j < cells.length && cells[j] === v) j++;
+      counts[v]! += j - i;
+      i = j;
+    }
   }
 
   /** A whole-chart step carries the chart's own keys: the map starts again from them. */
@@ -361,25 +374,34 @@ export class TimelapseRecorder {
       }
     }
     const changes: [number, number][] = [];
-    const visit = (i: number): void => {
-      const k = this.keyMap[cells[i]!]!;
-      const was = replay.cells[i]!;
-      if (k === was) return;
-      changes.push([i, k]);
-      replay.cells[i] = k;
-      this.counts[was]!--;
-      this.counts[k]!++;
+    const keyMap = this.keyMap;
+    const counts = this.counts;
+    const replayCells = replay.cells;
+    // Squares [from, to) compared in one tight loop: a full comparison walks every square of the grid.
+    const compareSpan = (from: number, to: number): void => {
+      for (let i = from; i < to; i++) {
+        const k = keyMap[cells[i]!]!;
+        const was = replayCells[i]!;
+        if (k === was) continue;
+        changes.push([i, k]);
+        replayCells[i] = k;
+        counts[was]!--;
+        counts[k]!++;
+      }
     };
-    if (full) for (let i = 0; i < cells.length; i++) visit(i);
+    if (full) compareSpan(0, cells.length);
     else {
       for (const r of rects!) {
         const c0 = Math.max(0, r.col), r0 = Math.max(0, r.row);
         const c1 = Math.min(grid.cols, r.col + r.cols), r1 = Math.min(grid.rows, r.row + r.rows);
-        for (let row = r0; row < r1; row++) for (let col = c0; col < c1; col++) visit(row * grid.cols + col);
+        if (c1 <= c0) continue;
+        for (let row = r0; row < r1; row++) compareSpan(row * grid.cols + c0, row * grid.cols + c1);
       }
     }
     if (changes.length === 0) return steps;
-    if (changes.length > MAX_CELL_CHANGES && 14 * changes.length > wholeStepSize(cells, palette.length, runCount(cells))) {
+    // Runs are counted only as far as could make a whole step the smaller: on a busy chart that is a few squares, not the grid.
+    const runsThatMatter = Math.ceil((14 * changes.length) / 10);
+    if (changes.length > MAX_CELL_CHANGES && 14 * changes.length > wholeStepSize(cells, palette.length, runCount(cells, runsThatMatter))) {
       return [...steps, this.whole('snapshot', t)];
     }
     const step: CellsStep = { kind: 'cells', t, changes };

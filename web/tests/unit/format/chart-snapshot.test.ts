@@ -19,6 +19,7 @@ import {
   noStitchMark,
   noStitchUnmark,
   packCells,
+  packedCellsKeeperOf,
   pasteBlock,
   plainExtensions,
   recolorLayers,
@@ -139,6 +140,28 @@ describe('the worker keeps the bands it was sent', () => {
     expect(worker.movedBytes).toBe(bandBytes(doc, (l, b) => b === 1 && (l === 0 || l === top)));
     doc.undo();
     expect(await save()).toEqual(writeChartArchive(doc.pattern));
+  });
+
+  it.each([
+    // A chart without layers has one list; a layered one the flattened chart and the active layer's, of the same square.
+    { layered: false, lists: 1 },
+    { layered: true, lists: 2 },
+  ])('reads one band of each list a one-square edit wrote before a copy %o', async ({ layered, lists }) => {
+    const doc = layered ? layeredDoc(COLS, ROWS) : new ChartDocument(smallChart({ cols: COLS, rows: ROWS }));
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const client = new SerializerClient({ createWorker: () => new MovingWorker(false) });
+    const save = async () => (await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes;
+    await save();
+    const packed = () => keeper.bandsPacked;
+    let before = packed();
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(packed() - before).toBe(0);
+    for (const edit of [() => doc.execute(setCells([70_000], 3)), () => doc.undo(), () => doc.execute(setCells([COLS * ROWS - 1], 4))]) {
+      edit();
+      before = packed();
+      expect(await save()).toEqual(writeChartArchive(doc.pattern));
+      expect(packed() - before).toBe(lists);
+    }
   });
 
   it('answers the chart as it stands when the worker lost its bands, sending the job again whole', async () => {

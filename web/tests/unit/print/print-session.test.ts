@@ -16,7 +16,7 @@ import {
 import { preparePrintDocuments, yarnLookupFrom, yarnLotsOf, type PrepareOptions, type PrepareRequest, type PrepareResult } from '../../../src/print/prepare';
 import { findBuyerMarkInPdf, prepareBuyerMark } from '../../../src/print/buyers';
 import type { StashEntry } from '../../../src/yarn';
-import { printColorways } from '../../../src/app/print-wiring';
+import { printColorways } from '../../../src/app/print-colorways';
 import { GarmentPackages } from '../../../src/print/prepare/garment-packages';
 import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dialog/cell-size';

@@ -24,3 +24,18 @@ it('the in-window copy of the cases is the same', async () => {
   const copy = JSON.parse(/const INTL_CASES = (.*);\n/.exec(text)![1]);
   expect(copy).toEqual(cases);
 });
+
+describe('whole numbers in English without the Intl objects', () => {
+  it('formats and picks the plural branch exactly as Intl does', async () => {
+    const { resolveMessage } = await import('../../../src/strings/resolve');
+    for (const locale of ['en', 'en-GB', 'en-US', 'en-US-u-nu-arab']) {
+      const ctx = { locale, builtins: {} };
+      const format = new Intl.NumberFormat(locale);
+      const plural = new Intl.PluralRules(locale);
+      for (const n of [-1001, -1000, -999, -2, -1, -0, 0, 1, 2, 7, 11, 21, 100, 999, 1000, 1234, 1.5, 0.25]) {
+        expect(resolveMessage('{n}', { n }, ctx)).toBe(format.format(n));
+        expect(resolveMessage('{n, plural, one {# one} other {# other}}', { n }, ctx)).toBe(`${format.format(n)} ${plural.select(n)}`);
+      }
+    }
+  });
+});

@@ -30,6 +30,46 @@ describe('journal stored form', () => {
     expect(journalSize(j)).toBe(32 + 52 + 44 + 30);
   });
 
+  it('writes whole steps as JSON.stringify would, over a table of charts', () => {
+    // The stored form written plainly, as the reference.
+    const stored = (s: TimelapseJournal['steps'][number]) => {
+      if (s.kind === 'cells' || s.kind === 'palette') return s;
+      const { kind, t, cols, rows, cellAspect, palette, cells } = s;
+      const runs: number[] = [];
+      for (let i = 0; i < cells.length; ) {
+        let j = i + 1;
+        while (j < cells.length && cells[j] === cells[i]) j++;
+        runs.push(cells[i]!, j - i);
+        i = j;
+      }
+      if (runs.length * 5 < cells.length * 3) return { kind, t, cols, rows, cellAspect, palette, rle: runs };
+      return { kind, t, cols, rows, cellAspect, cells: Array.from(cells), palette };
+    };
+    let seed = 3;
+    const random = (n: number) => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) >>> 8) % n;
+    const charts: [string, Uint16Array][] = [
+      ['empty', new Uint16Array(0)],
+      ['one square of the largest key', new Uint16Array([65535])],
+      ['one run of a million', new Uint16Array(1_000_000).fill(9)],
+      ['every square different', Uint16Array.from({ length: 500 }, (_, i) => (i * 7919) % 65536)],
+      ['long runs of random keys', Uint16Array.from({ length: 20_000 }, (_, i) => (i >> 6) * 1237 % 65536)],
+      ['noise', Uint16Array.from({ length: 3000 }, () => (random(3) === 0 ? random(65536) : 10))],
+    ];
+    const palette = [{ key: 3, name: 'Rosé "ñ" \u2028 ✓', abbrev: '', rgb: { r: 1, g: 2, b: 3 }, symbolId: '', order: 0 }];
+    for (const [name, cells] of charts) {
+      const j: TimelapseJournal = {
+        version: 2,
+        start,
+        steps: [
+          { kind: 'reveal', t: 1.5, cols: cells.length, rows: 1, cellAspect: 0.75, palette, cells },
+          { kind: 'cells', t: 2, changes: [[0, 1]] },
+          { kind: 'snapshot', t: 3, cols: 1, rows: cells.length, cellAspect: 1, palette: [], cells },
+        ],
+      };
+      expect(text(j), name).toBe(JSON.stringify({ version: 2, start, steps: j.steps.map(stored) }));
+    }
+  });
+
   it('gives the same text when encoded again after steps were added, grown, merged or the start changed', () => {
     const plain = (j: TimelapseJournal) => text({ version: 2, start: j.start, steps: j.steps.map((s) => ({ ...s })) });
     const j: TimelapseJournal = { version: 2, start, steps: [] };

@@ -155,6 +155,18 @@ describe('time-lapse recorder', () => {
     expect(r.kinds()).toEqual(['reveal', 'cells', 'snapshot']);
   });
 
+  it('65 changed squares of a busy 30 × 30 chart (a run a square) stay a cells step', () => {
+    const p = chart(30, 30);
+    p.cells.forEach((_, i) => (p.cells[i] = 1 + ((i + Math.floor(i / 30)) % 2)));
+    const r = recording(p);
+    r.doc.execute(setCells([0], 2));
+    r.tick();
+    r.doc.execute(setCells([...r.doc.pattern.cells.keys()].filter((i) => i > 0 && r.doc.pattern.cells[i] === 2).slice(0, 65), 1));
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'cells', 'cells']);
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+  });
+
   it('a grid change stores a snapshot; snapshot() catches up and answers the journal', () => {
     const r = recording(chart(4, 3));
     r.doc.execute(setCells([0], 1));
