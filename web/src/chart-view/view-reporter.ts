@@ -32,8 +32,11 @@ export class ViewReporter {
   private waiting: { toolId: string; zoom: number } | null = null;
   private timer: unknown = null;
   private disposed = false;
-  /** The status last put in the store, one waiting to be, when the first of those waiting came, and its timer. */
-  private shown: TabStatus | null = null;
+  /**
+   * The status last put in the store (as `withoutZoom` of it, worked out once when shown rather than at
+   * every zoom frame), one waiting to be, when the first of those waiting came, and its timer.
+   */
+  private shownKey: string | null = null;
   private pending: TabStatus | null = null;
   private pendingSince = 0;
   private statusTimer: unknown = null;
@@ -45,18 +48,19 @@ export class ViewReporter {
     const { status: store, tabId } = this.deps;
     if (!status) {
       this.dropPending();
-      this.shown = null;
+      this.shownKey = null;
       store.remove(tabId);
       return;
     }
-    if (this.shown && withoutZoom(this.shown) === withoutZoom(status)) this.showAfterRest(status);
-    else this.show(status);
+    const key = withoutZoom(status);
+    if (this.shownKey === key) this.showAfterRest(status);
+    else this.show(status, key);
     this.noteLater({ toolId: status.toolId, zoom: Math.round(status.zoomPercent) });
   };
 
-  private show(status: TabStatus): void {
+  private show(status: TabStatus, key = withoutZoom(status)): void {
     this.dropPending();
-    this.shown = status;
+    this.shownKey = key;
     this.deps.status.setStatus(this.deps.tabId, status);
   }
 
