@@ -212,20 +212,6 @@ export const PALETTE_ENTRY_FIELD_ORDER = [
   'substitutes',
   'nameAuto',
 ] as const;
-export const INSTRUCTION_SETTINGS_FIELD_ORDER = [
-  'startCorner',
-  'leftHanded',
-  'rowOrder',
-  'rowNumbering',
-  'colorNaming',
-  'terms',
-  'c2cTile',
-  'rowStitch',
-  'knitConstruction',
-  'workDirection',
-  'stitchesTurned',
-  'format',
-] as const;
 
 /**
  * A copy of `record` whose keys come in `order` first, then every other key in
