@@ -31,6 +31,8 @@ export async function startTests({ seeded, test, eq }) {
     await p.keyboard.press('Enter');
     await p.waitForSelector('.ql-newchart');
     eq(await focused(p), 'Crochet', 'the form heading has the focus');
+    // The form scrolls inside its view; the window itself never does (the menus would slide away).
+    eq(await p.evaluate(() => document.scrollingElement.scrollHeight - document.scrollingElement.clientHeight), 0, 'the window does not scroll');
     await tabTo(p, '[role="radiogroup"][aria-label="Kind of chart"] [role="radio"]');
     eq(await focused(p), 'Corner to corner (C2C)Worked in small tiles on the diagonal.');
     await p.keyboard.press('ArrowRight');
