@@ -78,6 +78,7 @@ export type RecoveryKeeper = Pick<
   | 'clearSnapshot'
   | 'remove'
   | 'flush'
+  | 'settled'
   | 'lastGoodAt'
   | 'hasSnapshot'
   | 'park'
@@ -779,10 +780,15 @@ export class DocumentsBase {
     }
   }
 
-  /** Writes every chart's due recovery copy now; answers the tabs left behind. */
+  /**
+   * Writes every chart's due recovery copy now; answers the tabs left behind.
+   * It settles once the thumbnails written beside the copies are on disk too:
+   * the window may be gone right after (quit anyway, a closing session).
+   */
   async flushAll(): Promise<string[]> {
     const ids = [...this.runtimes.keys()];
     const results = await Promise.all(ids.map(async (id) => [id, await this.runtimes.get(id)?.scheduler.flush()] as const));
+    await this.recovery?.settled();
     return results.filter(([, ok]) => ok === false).map(([id]) => id);
   }
 
