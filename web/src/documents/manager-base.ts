@@ -11,6 +11,7 @@ import { AutosaveScheduler, type AutosaveOptions } from './autosave';
 import { TIMELAPSE_JOURNAL, TimelapseRecorder, decodeJournal, encodeJournal, isEmptyJournal, stripJournal } from '../timelapse';
 import { Chain } from './chain';
 import { patternSnapshot } from './pattern-copy';
+import { afterNextPaint } from '../render/after-paint';
 import { garmentDocs, garmentWriteInput, type PieceParts } from './garment-tab';
 import { fileKeyOf } from './file-key';
 import type { RecentsStore } from './recents';
@@ -78,6 +79,7 @@ export type RecoveryKeeper = Pick<
   | 'clearSnapshot'
   | 'remove'
   | 'flush'
+  | 'settled'
   | 'lastGoodAt'
   | 'hasSnapshot'
   | 'park'
@@ -588,6 +590,9 @@ export class DocumentsBase {
         new TimelapseRecorder(doc, decodeJournal(entries?.get(TIMELAPSE_JOURNAL)), {
           startPaused: this.ui.timelapseRecording?.() === false,
           onChange: () => void runtime.journalsDirty.add(key),
+          // The recorder compares the squares an edit changed with what it last recorded; on a big change (the undo of a
+          // million-square fill) that takes longer than a frame, and run before the frame it held the edit off the screen.
+          schedule: (run: () => void) => afterNextPaint(run, 250),
         }),
       );
     };
@@ -779,10 +784,15 @@ export class DocumentsBase {
     }
   }
 
-  /** Writes every chart's due recovery copy now; answers the tabs left behind. */
+  /**
+   * Writes every chart's due recovery copy now; answers the tabs left behind.
+   * It settles once the thumbnails written beside the copies are on disk too:
+   * the window may be gone right after (quit anyway, a closing session).
+   */
   async flushAll(): Promise<string[]> {
     const ids = [...this.runtimes.keys()];
     const results = await Promise.all(ids.map(async (id) => [id, await this.runtimes.get(id)?.scheduler.flush()] as const));
+    await this.recovery?.settled();
     return results.filter(([, ok]) => ok === false).map(([id]) => id);
   }
 

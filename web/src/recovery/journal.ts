@@ -215,6 +215,18 @@ export class RecoveryJournal {
     return this.writeSession();
   }
 
+  /**
+   * Settles once every write this journal has started has ended: thumbnails
+   * (written beside the copies, not awaited by their callers), this session's
+   * record and other sessions' records. A process that ends before then cuts a
+   * write short and leaves its temporary file in the recovery folder.
+   */
+  async settled(): Promise<void> {
+    await this.thumbChain.idle();
+    await this.sessionChain.idle();
+    await this.editChain.idle();
+  }
+
   lastGoodAt(tabId: string): number | null {
     return this.goodTimes.get(tabId) ?? null;
   }
@@ -423,6 +435,8 @@ export class RecoveryJournal {
     await this.editChain.run(async () => {
       const late: Candidate[] = [];
       for (const file of [...this.watched]) {
+        // A clean end under way: nothing more is rewritten (it waits for this step).
+        if (this.ended) return;
         const record = await this.readSession(file);
         // Gone: that instance ended cleanly (a damaged record waits for the next start).
         if (!record) {
@@ -568,8 +582,9 @@ export class RecoveryJournal {
   async endCleanly(): Promise<void> {
     this.stopHeartbeat();
     this.ended = true;
-    await this.thumbChain.idle();
-    await this.sessionChain.idle();
+    // Thumbnails not yet started are dropped (their steps see `ended`); those
+    // under way, and a stopped session's record being rewritten, are waited for.
+    await this.settled();
     await this.storage.remove('local', inFolder(RECOVERY_FOLDER, this.ownSession));
     const former = [...this.entries.values()].flatMap(filesOf);
     this.entries.clear();

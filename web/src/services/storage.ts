@@ -81,6 +81,8 @@ function textOf(failure: unknown): string {
 let temporaryCounter = 0;
 const pageToken = Math.random().toString(36).slice(2, 10).padEnd(8, '0');
 const TEMPORARY_NAME = /\.[a-z0-9]{8}-\d+\.tmp$/;
+// The native side's own writes (recovery copies and records) go through ".<name>.ql-tmp-<pid>-<n>".
+const NATIVE_TEMPORARY_NAME = /^\..+\.ql-tmp-\d+-\d+$/;
 
 /** A temporary sibling name that no other write of any page shares. */
 export function temporaryName(path: string): string {
@@ -90,7 +92,7 @@ export function temporaryName(path: string): string {
 
 /** Whether a file name is one of the temporary siblings of a write. */
 export function isTemporaryName(name: string): boolean {
-  return TEMPORARY_NAME.test(name);
+  return TEMPORARY_NAME.test(name) || NATIVE_TEMPORARY_NAME.test(name);
 }
 
 export function createStorageService(t: Transport, ops: ShellOps): StorageService {

@@ -8,6 +8,7 @@ import { EncodeCancelled, EncoderUnavailable, encodeVideo, type VideoCodecs } fr
 import { GarmentVideoScene, type GarmentVideoCharts } from './garment-scene';
 import type { GarmentScene } from '../garment/scene';
 import type { StoredJournal } from './journal';
+import { afterNextPaint } from '../render/after-paint';
 
 export interface StartVideo {
   type: 'start';
@@ -104,22 +105,9 @@ export interface VideoJob {
   cancel(): void;
 }
 
-/**
- * Resolves once the page has had the chance to draw: a task after its next
- * frame, or after a tenth of a second when no frame comes (a hidden window
- * draws none).
- */
-function afterNextPaint(): Promise<void> {
-  return new Promise((resolve) => {
-    let done = false;
-    const go = () => {
-      if (done) return;
-      done = true;
-      setTimeout(resolve, 0);
-    };
-    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(go);
-    setTimeout(go, 100);
-  });
+/** Resolves once the page has drawn, or after a tenth of a second when no frame comes. */
+function afterPaint(): Promise<void> {
+  return new Promise((resolve) => afterNextPaint(resolve, 100));
 }
 
 /**
@@ -140,7 +128,7 @@ export function startVideoJob(
     let cancelled = false;
     return {
       // In the page, planning and drawing hold the page until the first frame: the dialog's progress goes on screen first.
-      result: afterNextPaint().then(() => {
+      result: afterPaint().then(() => {
         if (cancelled) throw new EncodeCancelled();
         return makeChartVideo(start, o.inPage, () => cancelled, (d, t) => o.onProgress?.(d, t));
       }),

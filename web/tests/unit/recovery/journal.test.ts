@@ -27,6 +27,31 @@ async function settle() {
   for (let i = 0; i < 20; i++) await null;
 }
 
+/**
+ * A disk on which, once `holding`, each write takes a hidden temporary sibling
+ * first and finishes (renamed over its target) only when let go: a process
+ * that ends before then leaves the sibling behind, as the native writer does.
+ */
+function slowDisk(storage: JournalStorage) {
+  const waiting: (() => void)[] = [];
+  const state = { holding: false, count: 0 };
+  const held = async (path: string, write: () => Promise<void>) => {
+    if (!state.holding) return write();
+    const at = path.lastIndexOf('/') + 1;
+    const temporary = `${path.slice(0, at)}.${path.slice(at)}.ql-tmp-1-${state.count++}`;
+    await storage.writeBytes('local', temporary, new Uint8Array(0));
+    await new Promise<void>((resolve) => waiting.push(resolve));
+    await write();
+    await storage.remove('local', temporary);
+  };
+  const disk: JournalStorage = {
+    ...storage,
+    writeBytes: (root, path, b) => held(path, () => storage.writeBytes(root, path, b)),
+    writeText: (root, path, t) => held(path, () => storage.writeText(root, path, t)),
+  };
+  return { disk, state, waiting, letGo: () => waiting.splice(0).forEach((go) => go()) };
+}
+
 describe('the session of a running instance', () => {
   it('lists open charts, keeps copies of unsaved work, and leaves nothing after a clean end', async () => {
     const r = rig();
@@ -56,6 +81,54 @@ describe('the session of a running instance', () => {
     expect(await r.files()).toEqual([]);
     await j.flush();
     expect(await r.files()).toEqual([]);
+  });
+
+  it.each([
+    ['a thumbnail under way', false],
+    ['a stopped session\'s record being rewritten', true],
+  ])('a clean end waits for %s and leaves no file, not even a temporary one', async (_name, watching) => {
+    const r = rig();
+    const slow = slowDisk(r.storage);
+    const alive = { gone: false };
+    // A session seen alive at start whose record holds an entry this program drops once it stops.
+    await r.storage.writeText('local', 'recovery/session-other.json', r.session([{ docId: 'o1', path: null, name: 'o' }, { docId: 'o2', path: null, name: 'p', snapshot: 'o2.quillora' }], r.clock.now));
+    const j = new RecoveryJournal({
+      storage: slow.disk,
+      instanceId: 'mine',
+      liveness: async () => (alive.gone ? 'dead' : 'alive'),
+      now: () => r.clock.now,
+      setInterval: () => 0,
+      clearInterval: () => undefined,
+    });
+    expect(await j.findCandidates()).toEqual([]);
+    j.start();
+    j.upsert({ docId: 'tab-a', path: null, name: 'a' });
+    await j.flush();
+    slow.state.holding = true;
+    let watched: Promise<void> = Promise.resolve();
+    if (watching) {
+      alive.gone = true;
+      watched = j.checkWatched();
+    } else {
+      j.setThumbnail('tab-a', bytes(9));
+      await settle();
+      slow.letGo(); // the thumbnail's entry in this session's record
+      await settle();
+      // A second thumbnail queued behind the first is dropped by the end, never written.
+      j.setThumbnail('tab-a', bytes(8));
+    }
+    await settle();
+    expect(slow.waiting).toHaveLength(1);
+    let ended = false;
+    const end = j.endCleanly().then(() => void (ended = true));
+    await settle();
+    expect(ended).toBe(false);
+    // Whatever else the end writes goes straight through; the held write finishes now.
+    slow.state.holding = false;
+    slow.letGo();
+    await end;
+    await watched;
+    expect((await r.files()).filter((f) => f !== 'session-other.json')).toEqual([]);
   });
 
   it('retries a failed copy after 250 ms and 1 s, and stops as soon as a save waits', async () => {

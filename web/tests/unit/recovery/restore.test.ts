@@ -3,7 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { ALIVE_MS } from '../../../src/recovery';
-import { chartOf, harness, paint, put, type Harness } from '../documents/harness';
+import { INSTANCE, chartOf, harness, paint, put, type Harness } from '../documents/harness';
 
 const files = async (h: Harness, folder = 'recovery') => (await h.services.storage.list('local', folder)).sort();
 const cellsOf = (h: Harness, id: string) => [...chartOf(h, id).doc!.pattern.cells.slice(0, 4)];
@@ -113,6 +113,28 @@ describe('crash recovery through the open charts', () => {
     await h.manager.flushAll();
     expect(await h.manager.saveChart(id)).toBe(true);
     expect(await files(h)).not.toContain(`${id}.quillora`);
+  });
+
+  it('writing every copy now settles only once the thumbnails beside them are on disk too', async () => {
+    const h = harness();
+    const storage = h.services.storage;
+    const realWrite = storage.writeBytes.bind(storage);
+    const held: (() => void)[] = [];
+    storage.writeBytes = async (root, path, bytes) => {
+      if (path.endsWith('.png')) await new Promise<void>((resolve) => held.push(resolve));
+      return realWrite(root, path, bytes);
+    };
+    const id = (await h.manager.createChart({ pattern: (await import('../documents/harness')).pattern(), baseName: 'Tulip' }))!;
+    paint(h, id);
+    let done = false;
+    const flushing = h.manager.flushAll().then(() => void (done = true));
+    for (let i = 0; i < 50 && held.length === 0; i++) await settle();
+    expect(held).toHaveLength(1);
+    await settle();
+    expect(done).toBe(false);
+    held.splice(0).forEach((go) => go());
+    await flushing;
+    expect(await files(h)).toEqual([`${id}.png`, `${id}.quillora`, `session-${INSTANCE}.json`].sort());
   });
 
   it('warns from the second failed copy in a row and keeps a failed save\'s bytes as the copy', async () => {

@@ -116,7 +116,9 @@ describe('storage reads and the rest', () => {
     expect(await storage.createExclusive('local', 'locks/a.claim', 'you')).toBe(false);
     expect(await storage.readText('local', 'locks/a.claim')).toBe('me');
     await storage.writeText('local', 'locks/inner/x', '1');
+    // Writes in progress, the page's own and the native side's, are no entries yet.
     sim.files.set('/data/locks/b.claim.abcd1234-7.tmp', { bytes: new Uint8Array(), mtime: 1 });
+    sim.files.set('/data/locks/.c.png.ql-tmp-2916-14', { bytes: new Uint8Array(), mtime: 1 });
     expect(await storage.list('local', 'locks')).toEqual(['a.claim']);
     expect(await storage.list('local', 'missing')).toEqual([]);
     expect(typeof (await storage.modifiedAt('local', 'locks/a.claim'))).toBe('number');
