@@ -54,6 +54,11 @@ describe('journal stored form', () => {
       ['every square different', Uint16Array.from({ length: 500 }, (_, i) => (i * 7919) % 65536)],
       ['long runs of random keys', Uint16Array.from({ length: 20_000 }, (_, i) => (i >> 6) * 1237 % 65536)],
       ['noise', Uint16Array.from({ length: 3000 }, () => (random(3) === 0 ? random(65536) : 10))],
+      // Runs against squares either side of three in ten, and runs that pass it only near the end.
+      ['three runs in ten squares', new Uint16Array([1, 1, 1, 1, 2, 2, 2, 3, 3, 3])],
+      ['three runs in eleven squares', new Uint16Array([1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3])],
+      ['long run, then alternating', Uint16Array.from({ length: 1500 }, (_, i) => (i < 1000 ? 65535 : i % 2))],
+      ['long run, then alternating a little less', Uint16Array.from({ length: 1400 }, (_, i) => (i < 1000 ? 7 : i % 2))],
     ];
     const palette = [{ key: 3, name: 'Rosé "ñ" \u2028 ✓', abbrev: '', rgb: { r: 1, g: 2, b: 3 }, symbolId: '', order: 0 }];
     for (const [name, cells] of charts) {
@@ -92,6 +97,23 @@ describe('journal stored form', () => {
     check();
     j.steps.length = 0;
     check();
+  });
+
+  it('reads the squares of a whole step once, however many steps come after it', () => {
+    let reads = 0;
+    const squares = Uint16Array.from({ length: 4000 }, (_, i) => i % 7);
+    const whole = { kind: 'snapshot', t: 1, cols: 40, rows: 100, cellAspect: 1, palette: [] } as unknown as TimelapseJournal['steps'][number];
+    Object.defineProperty(whole, 'cells', { enumerable: true, get: () => (reads++, squares) });
+    const j: TimelapseJournal = { version: 2, start, steps: [whole] };
+    const first = text(j);
+    const growing = { kind: 'cells' as const, t: 2, changes: [[0, 1]] as [number, number][] };
+    j.steps.push(growing);
+    text(j);
+    growing.changes.push([1, 2]);
+    j.steps.push({ kind: 'palette', t: 3, palette: [] });
+    const later = text(j);
+    expect(reads).toBe(1);
+    expect(later.startsWith(first.slice(0, -2))).toBe(true);
   });
 
   it.each([
