@@ -3,7 +3,7 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { chartLimits, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import { chartLimits, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -307,6 +307,8 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
     bytes.set(part, put);
     put += part.byteLength;
   }
+  // The kept steps' text is the same bytes as before: a serialiser that holds those is sent only the rest.
+  markGrownBytes(bytes, last?.bytes, kept > 0 ? starts[kept]! : 0);
   lastStored.set(journal, { head, steps: steps.slice(), bytes, starts });
   return bytes;
 }

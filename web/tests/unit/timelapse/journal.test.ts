@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createPattern } from '../../../src/core';
+import { bytesIdentity, createPattern, grownFrom } from '../../../src/core';
 import { decodeJournal, encodeJournal, journalSize, normalizeJournal, type TimelapseJournal } from '../../../src/timelapse';
 
 const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
@@ -111,9 +111,17 @@ describe('journal stored form', () => {
     text(j);
     growing.changes.push([1, 2]);
     j.steps.push({ kind: 'palette', t: 3, palette: [] });
-    const later = text(j);
+    const before = encodeJournal(j);
+    j.steps.push({ kind: 'cells', t: 4, changes: [[5, 1]] });
+    const later = encodeJournal(j);
     expect(reads).toBe(1);
-    expect(later.startsWith(first.slice(0, -2))).toBe(true);
+    expect(new TextDecoder().decode(later).startsWith(first.slice(0, -2))).toBe(true);
+    // The bytes tell what they share with those before, so a serialiser holding those is sent only the rest.
+    const shared = grownFrom(later)!;
+    expect(shared.identity).toBe(bytesIdentity(before));
+    expect(later.subarray(0, shared.keep)).toEqual(before.subarray(0, shared.keep));
+    // All but the last step (a palette step of 37 bytes and its comma) and the closing brackets.
+    expect(shared.keep).toBe(before.byteLength - 40);
   });
 
   it.each([
