@@ -185,9 +185,17 @@ export class SentBands {
       this.entryIds.set(identity, id);
     }
     inJob.add(id);
-    const from = grownFrom(bytes);
-    const base = from ? this.entryIds.get(from.identity) : undefined;
-    if (from && base !== undefined && held?.has(base)) {
+    // The nearest of the arrays these grew from that the worker holds.
+    let from: { identity: object; keep: number } | undefined;
+    let base: number | undefined;
+    for (const a of grownFrom(bytes)) {
+      base = this.entryIds.get(a.identity);
+      if (base !== undefined && held?.has(base)) {
+        from = a;
+        break;
+      }
+    }
+    if (from && base !== undefined) {
       // Only the bytes past the shared ones are copied, and that copy is moved.
       const rest = bytes.slice(from.keep);
       transfer.push(rest.buffer);

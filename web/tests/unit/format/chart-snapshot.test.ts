@@ -224,6 +224,10 @@ describe('the worker keeps the bands it was sent', () => {
     worker.forget();
     expect(await sent()).toBe(5 + 5000 + 3265);
     expect(await sent()).toBe(0);
+    // Grown twice between two copies: the rest past what it shares with the bytes the worker holds.
+    grow(3265, 10);
+    grow(3270, 20);
+    expect(await sent()).toBe(3290 - 3265);
   });
 
   it('keeps each of many charts apart, saved in turns and while jobs are waiting', async () => {

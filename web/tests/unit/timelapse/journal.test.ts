@@ -117,7 +117,7 @@ describe('journal stored form', () => {
     expect(reads).toBe(1);
     expect(new TextDecoder().decode(later).startsWith(first.slice(0, -2))).toBe(true);
     // The bytes tell what they share with those before, so a serialiser holding those is sent only the rest.
-    const shared = grownFrom(later)!;
+    const shared = grownFrom(later)[0]!;
     expect(shared.identity).toBe(bytesIdentity(before));
     expect(later.subarray(0, shared.keep)).toEqual(before.subarray(0, shared.keep));
     // All but the last step (a palette step of 37 bytes and its comma) and the closing brackets.
