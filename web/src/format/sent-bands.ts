@@ -13,7 +13,9 @@
 // A chart's assets and carried entries (the time-lapse journal among them)
 // go the same way: an entry the worker holds from the chart's last job goes
 // as its number, and one grown from such an entry (the journal after a few
-// more steps) as that number and the bytes past what they share.
+// more steps) as that number and the bytes past what they share. Like a
+// packed band, an entry's bytes are never changed in place once handed to a
+// job (a changed entry is a new array), so its number always names the same bytes.
 
 import {
   bandsCopy,
