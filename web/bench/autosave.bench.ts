@@ -3,6 +3,9 @@
 // through the document manager (serialiser in a worker thread), with the
 // main thread's time per copy, the frames a 60 Hz display would have dropped
 // while it ran, and the bytes of each copy. Figures are printed, never asserted.
+import { writeFileSync } from 'node:fs';
+import { Session } from 'node:inspector/promises';
+import { join } from 'node:path';
 import { bench, describe } from 'vitest';
 import { bigChart } from './big-chart';
 import { threadWorkerFactory } from './serializer-thread';
@@ -14,6 +17,7 @@ import { SerializerClient } from '../src/format/serialize-client';
 import { createFakeServices } from '../src/services/fake/fakeServices';
 import { RecoveryJournal, type JournalStorage } from '../src/recovery';
 import { createLookup, shellStrings } from '../src/strings';
+import { journalSize } from '../src/timelapse';
 
 const FRAME_MS = 1000 / 60;
 const services = createFakeServices();
@@ -108,6 +112,37 @@ reportRatio('main thread held per recovery copy (median of the frame ticker\'s l
 }
 
 reportRatio('main-thread work per recovery copy (event loop active time)', mean((r) => r.activeMs), 'one frame at 60 Hz', FRAME_MS, 1);
+
+// A copy after one square and after a fill of 1,000,000 squares, each with the main thread's
+// active time, the bands packed and the journal's size. QUILLORA_CPU_PROFILE=<folder> writes
+// a CPU profile of each copy there (the main thread only; the worker's time is not in it).
+{
+  const profileDir = process.env.QUILLORA_CPU_PROFILE;
+  const session = profileDir ? new Session() : null;
+  if (session) {
+    session.connect();
+    await session.post('Profiler.enable');
+  }
+  const fillSquares = Array.from({ length: 1_000_000 }, (_, k) => (500 + Math.floor(k / 1000)) * 2000 + 500 + (k % 1000));
+  const copyAfter = async (name: string, edit: () => void) => {
+    edit();
+    const packed = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
+    await session?.post('Profiler.start');
+    const loop = performance.eventLoopUtilization();
+    await manager.flushAll();
+    const active = performance.eventLoopUtilization(loop).active;
+    if (session) writeFileSync(join(profileDir!, `${name}.cpuprofile`), JSON.stringify((await session.post('Profiler.stop')).profile));
+    const recorder = manager.timelapseRecorder(id);
+    const journalBytes = recorder ? journalSize(recorder.current) : 0;
+    process.stderr.write(
+      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed, journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
+    );
+  };
+  for (let i = 0; i < 2; i++) await copyAfter(`one square ${i + 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
+  for (let i = 0; i < 2; i++) await copyAfter(`a fill of 1,000,000 squares ${i + 1}`, () => doc().execute(setCells(fillSquares, 3 + i)));
+  for (let i = 2; i < 4; i++) await copyAfter(`one square after the fills ${i - 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
+  session?.disconnect();
+}
 
 // What the event loop counts as active on this machine with no copy at all (the ticker alone, over as long a wait):
 // a loaded machine adds this much to the figure above.

@@ -28,6 +28,7 @@ export * from './outline';
 export * from './document';
 export * from './snapshot';
 export * from './packed-cells';
+export * from './grown-bytes';
 export * from './rescale';
 export * from './finished-size';
 export { importChartCommand, type ChartImportPayload } from './import-chart';

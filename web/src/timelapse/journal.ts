@@ -3,7 +3,7 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { chartLimits, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import { chartLimits, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -29,6 +29,7 @@ export interface PaletteStep {
   palette: PaletteEntry[];
 }
 
+/** A copy of every square; never changed once made (its stored text is kept and not written again). */
 export interface WholeStep extends JournalGrid {
   kind: 'snapshot' | 'reveal';
   t: number;
@@ -147,31 +148,75 @@ const KEY_WIDTH = 6;
 const COUNT_WIDTH = 11;
 
 /**
- * The squares of a whole step as the numbers of a JSON list, written straight
- * into bytes: `[v,n,...]` runs of value v repeated n times, or every square.
- * A whole step is a copy of every square, so building a list of numbers and
- * its text first would cost the page far more than the bytes themselves.
+ * The decimal text of every number below 65,536, five bytes apart, and its
+ * length: a whole step writes millions of keys and short run counts, and
+ * copying a key's digits costs a fraction of working them out. Made on the
+ * first whole step written and kept (384 KiB), never changed after.
  */
-function squaresText(cells: Uint16Array, asRuns: boolean, runs: number): Uint8Array {
-  // Thrown away once the step's bytes are copied into the journal's.
-  const out = new Uint8Array(2 + (asRuns ? runs * (KEY_WIDTH + COUNT_WIDTH) : cells.length * KEY_WIDTH));
+let smallNumbers: { digits: Uint8Array; widths: Uint8Array } | null = null;
+
+function smallNumberText(): { digits: Uint8Array; widths: Uint8Array } {
+  if (smallNumbers) return smallNumbers;
+  const digits = new Uint8Array(65536 * 5);
+  const widths = new Uint8Array(65536);
+  for (let n = 0; n < 65536; n++) widths[n] = putDigits(digits, n * 5, n) - n * 5;
+  smallNumbers = { digits, widths };
+  return smallNumbers;
+}
+
+/**
+ * The squares of a whole step as the numbers of a JSON list, written straight
+ * into bytes in one pass: `[v,n,...]` runs of value v repeated n times while
+ * runs stay under 3 in 10 squares (`asRuns`), else every square, started
+ * again as soon as the runs pass that. A whole step is a copy of every
+ * square, so building a list of numbers and its text first would cost the
+ * page far more than the bytes themselves.
+ */
+function squaresText(cells: Uint16Array): { bytes: Uint8Array; asRuns: boolean } {
+  const n = cells.length;
+  const { digits, widths } = smallNumberText();
+  // Runs allowed before every square is written instead: runs * 10 < n * 3.
+  const mostRuns = Math.ceil((n * 3) / 10) - 1;
+  if (n > 0 && mostRuns > 0) {
+    // Thrown away once the step's bytes are copied into the journal's; grown as the runs come.
+    let out = new Uint8Array(Math.min(2 + mostRuns * (KEY_WIDTH + COUNT_WIDTH), 1024 + (n >> 1)));
+    let at = 0;
+    out[at++] = 91; // [
+    let runs = 0;
+    let i = 0;
+    while (i < n) {
+      if (++runs > mostRuns) break;
+      const v = cells[i]!;
+      let j = i + 1;
+      while (j < n && cells[j] === v) j++;
+      if (at + KEY_WIDTH + COUNT_WIDTH + 1 > out.length) {
+        const more = new Uint8Array(Math.min(2 + mostRuns * (KEY_WIDTH + COUNT_WIDTH), out.length * 2));
+        more.set(out.subarray(0, at));
+        out = more;
+      }
+      if (i > 0) out[at++] = 44; // ,
+      for (let d = v * 5, end = d + widths[v]!; d < end; d++) out[at++] = digits[d]!;
+      out[at++] = 44;
+      const count = j - i;
+      if (count < 65536) for (let d = count * 5, end = d + widths[count]!; d < end; d++) out[at++] = digits[d]!;
+      else at = putDigits(out, at, count);
+      i = j;
+    }
+    if (i >= n) {
+      out[at++] = 93; // ]
+      return { bytes: out.subarray(0, at), asRuns: true };
+    }
+  }
+  const out = new Uint8Array(2 + n * KEY_WIDTH);
   let at = 0;
   out[at++] = 91; // [
-  let i = 0;
-  while (i < cells.length) {
-    const v = cells[i]!;
-    let j = i + 1;
-    if (asRuns) while (j < cells.length && cells[j] === v) j++;
+  for (let i = 0; i < n; i++) {
     if (i > 0) out[at++] = 44; // ,
-    at = putDigits(out, at, v);
-    if (asRuns) {
-      out[at++] = 44;
-      at = putDigits(out, at, j - i);
-    }
-    i = j;
+    const v = cells[i]!;
+    for (let d = v * 5, end = d + widths[v]!; d < end; d++) out[at++] = digits[d]!;
   }
   out[at++] = 93; // ]
-  return out.subarray(0, at);
+  return { bytes: out.subarray(0, at), asRuns: false };
 }
 
 /** Bytes glued in order. */
@@ -200,13 +245,10 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array {
       return encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, palette: step.palette }));
     default: {
       const { kind, t, cols, rows, cellAspect, palette, cells } = step;
-      // Counted only as far as decides the form: past that many runs every square is written.
-      const runs = runCount(cells, Math.ceil((cells.length * 3) / 10));
-      const asRuns = runs * 10 < cells.length * 3;
       const head = JSON.stringify({ kind, t, cols, rows, cellAspect });
       // The object's text without its closing brace, then the remaining keys in order.
       const open = head.slice(0, -1);
-      const squares = squaresText(cells, asRuns, runs);
+      const { bytes: squares, asRuns } = squaresText(cells);
       const paletteText = JSON.stringify(palette);
       if (asRuns) return joined([encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')]);
       return joined([encoder.encode(`${open},"cells":`), squares, encoder.encode(`,"palette":${paletteText}}`)]);
@@ -220,7 +262,8 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array {
  * not the same step objects as before: a journal with a whole-chart step
  * would otherwise walk and encode every square of it again each time.
  * `starts[i]` is where the text of step i begins (before its comma). The last
- * step is always encoded again (a step may grow while it is the last).
+ * step is encoded again unless it is a whole step: a cells step grows in
+ * place while it is the last, a whole step never changes once made.
  */
 const lastStored = new WeakMap<TimelapseJournal, { head: string; steps: JournalStep[]; bytes: Uint8Array; starts: number[] }>();
 
@@ -238,7 +281,9 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
   const last = lastStored.get(journal);
   let kept = 0;
   if (last && last.head === head) {
-    const most = Math.min(last.steps.length - 1, steps.length);
+    const lastStep = last.steps[last.steps.length - 1];
+    const settled = lastStep !== undefined && (lastStep.kind === 'snapshot' || lastStep.kind === 'reveal');
+    const most = Math.min(settled ? last.steps.length : last.steps.length - 1, steps.length);
     while (kept < most && last.steps[kept] === steps[kept]) kept++;
   }
   const from = kept > 0 ? last!.bytes.subarray(0, last!.starts[kept]) : encoder.encode(head);
@@ -262,6 +307,8 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
     bytes.set(part, put);
     put += part.byteLength;
   }
+  // The kept steps' text is the same bytes as before: a serialiser that holds those is sent only the rest.
+  markGrownBytes(bytes, last?.bytes, kept > 0 ? starts[kept]! : 0);
   lastStored.set(journal, { head, steps: steps.slice(), bytes, starts });
   return bytes;
 }

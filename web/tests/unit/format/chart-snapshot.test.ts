@@ -13,6 +13,7 @@ import {
   layersOfSnapshot,
   layerStackOf,
   mapPackedLists,
+  markGrownBytes,
   mergeAllLayers,
   mergeLayerDown,
   moveLayer,
@@ -56,6 +57,8 @@ class MovingWorker implements SerializerWorker {
   private run = serializerJobs();
   transferred = 0;
   movedBytes = 0;
+  /** Bytes of assets and carried entries the messages carried (a view carries its whole buffer). */
+  entryBytes = 0;
   constructor(private readonly fail: boolean) {}
   /** The worker forgets every band it holds, as one made again would. */
   forget(): void {
@@ -64,6 +67,12 @@ class MovingWorker implements SerializerWorker {
   postMessage(message: SerializerMessage, transfer: ArrayBuffer[] = []): void {
     this.transferred += transfer.length;
     this.movedBytes += transfer.reduce((sum, b) => sum + b.byteLength, 0);
+    if (message.kind === 'serialize') {
+      for (const v of [...(message.request.assets?.values() ?? []), ...(message.request.extraEntries?.values() ?? [])]) {
+        const bytes = v instanceof Uint8Array ? v : (v as { bytes?: Uint8Array }).bytes;
+        this.entryBytes += bytes?.buffer.byteLength ?? 0;
+      }
+    }
     const copy = structuredClone(message, { transfer });
     setTimeout(() => {
       if (this.fail) return this.onerror?.(new Event('error'));
@@ -176,6 +185,49 @@ describe('the worker keeps the bands it was sent', () => {
     worker.movedBytes = 0;
     expect((await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes).toEqual(writeChartArchive(doc.pattern));
     expect(worker.movedBytes).toBe(0);
+  });
+
+  it('sends an asset or entry once, and one grown from it as its new bytes alone', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const worker = new MovingWorker(false);
+    const client = new SerializerClient({ createWorker: () => worker });
+    const picture = new Uint8Array(new ArrayBuffer(9000), 1000, 5000).fill(9);
+    let entry = new Uint8Array(3000).fill(1);
+    markGrownBytes(entry);
+    const grow = (keep: number, more: number) => {
+      const next = new Uint8Array(keep + more).fill(more % 250);
+      next.set(entry.subarray(0, keep));
+      markGrownBytes(next, entry, keep);
+      entry = next;
+    };
+    const parts = () => ({ assets: new Map([['p.png', picture]]), extraEntries: new Map([['timelapse/journal.json', entry]]) });
+    const sent = async () => {
+      worker.entryBytes = 0;
+      expect((await client.serialize({ pattern: snapshotPattern(doc.pattern), ...parts() })).bytes).toEqual(writeChartArchive(doc.pattern, parts()));
+      return worker.entryBytes;
+    };
+    // The picture is a view into a larger buffer: only its own bytes go.
+    expect(await sent()).toBe(5000 + 3000);
+    expect(await sent()).toBe(0);
+    grow(3000, 120);
+    expect(await sent()).toBe(120);
+    // Grown again from fewer shared bytes (its last part written again).
+    grow(3050, 200);
+    expect(await sent()).toBe(200);
+    // Bytes unmarked, or grown from bytes the worker never had, go whole.
+    entry = entry.slice();
+    expect(await sent()).toBe(3250);
+    grow(3250, 10);
+    expect(await sent()).toBe(3260);
+    // A worker that forgot what it held: the job goes again whole.
+    grow(3260, 5);
+    worker.forget();
+    expect(await sent()).toBe(5 + 5000 + 3265);
+    expect(await sent()).toBe(0);
+    // Grown twice between two copies: the rest past what it shares with the bytes the worker holds.
+    grow(3265, 10);
+    grow(3270, 20);
+    expect(await sent()).toBe(3290 - 3265);
   });
 
   it('keeps each of many charts apart, saved in turns and while jobs are waiting', async () => {

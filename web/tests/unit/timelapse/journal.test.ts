@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createPattern } from '../../../src/core';
+import { bytesIdentity, createPattern, grownFrom } from '../../../src/core';
 import { decodeJournal, encodeJournal, journalSize, normalizeJournal, type TimelapseJournal } from '../../../src/timelapse';
 
 const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
@@ -54,6 +54,11 @@ describe('journal stored form', () => {
       ['every square different', Uint16Array.from({ length: 500 }, (_, i) => (i * 7919) % 65536)],
       ['long runs of random keys', Uint16Array.from({ length: 20_000 }, (_, i) => (i >> 6) * 1237 % 65536)],
       ['noise', Uint16Array.from({ length: 3000 }, () => (random(3) === 0 ? random(65536) : 10))],
+      // Runs against squares either side of three in ten, and runs that pass it only near the end.
+      ['three runs in ten squares', new Uint16Array([1, 1, 1, 1, 2, 2, 2, 3, 3, 3])],
+      ['three runs in eleven squares', new Uint16Array([1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3])],
+      ['long run, then alternating', Uint16Array.from({ length: 1500 }, (_, i) => (i < 1000 ? 65535 : i % 2))],
+      ['long run, then alternating a little less', Uint16Array.from({ length: 1400 }, (_, i) => (i < 1000 ? 7 : i % 2))],
     ];
     const palette = [{ key: 3, name: 'Rosé "ñ" \u2028 ✓', abbrev: '', rgb: { r: 1, g: 2, b: 3 }, symbolId: '', order: 0 }];
     for (const [name, cells] of charts) {
@@ -92,6 +97,31 @@ describe('journal stored form', () => {
     check();
     j.steps.length = 0;
     check();
+  });
+
+  it('reads the squares of a whole step once, however many steps come after it', () => {
+    let reads = 0;
+    const squares = Uint16Array.from({ length: 4000 }, (_, i) => i % 7);
+    const whole = { kind: 'snapshot', t: 1, cols: 40, rows: 100, cellAspect: 1, palette: [] } as unknown as TimelapseJournal['steps'][number];
+    Object.defineProperty(whole, 'cells', { enumerable: true, get: () => (reads++, squares) });
+    const j: TimelapseJournal = { version: 2, start, steps: [whole] };
+    const first = text(j);
+    const growing = { kind: 'cells' as const, t: 2, changes: [[0, 1]] as [number, number][] };
+    j.steps.push(growing);
+    text(j);
+    growing.changes.push([1, 2]);
+    j.steps.push({ kind: 'palette', t: 3, palette: [] });
+    const before = encodeJournal(j);
+    j.steps.push({ kind: 'cells', t: 4, changes: [[5, 1]] });
+    const later = encodeJournal(j);
+    expect(reads).toBe(1);
+    expect(new TextDecoder().decode(later).startsWith(first.slice(0, -2))).toBe(true);
+    // The bytes tell what they share with those before, so a serialiser holding those is sent only the rest.
+    const shared = grownFrom(later)[0]!;
+    expect(shared.identity).toBe(bytesIdentity(before));
+    expect(later.subarray(0, shared.keep)).toEqual(before.subarray(0, shared.keep));
+    // All but the last step (a palette step of 37 bytes and its comma) and the closing brackets.
+    expect(shared.keep).toBe(before.byteLength - 40);
   });
 
   it.each([
