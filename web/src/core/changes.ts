@@ -247,7 +247,28 @@ class PackedValues {
  * different. A small function of its own, so that it is compiled for speed
  * after a few rows rather than after a few whole writes.
  */
-function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean): number {
+/** Two arrays of squares read as 32-bit words (the same memory), for comparing them two squares at a time. */
+interface WordPair {
+  cells: Uint32Array;
+  values: Uint32Array;
+}
+
+const wordsOf = (a: Uint16Array): Uint32Array | null => (a.byteOffset % 4 === 0 ? new Uint32Array(a.buffer, a.byteOffset, a.length >> 1) : null);
+
+function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean, words: WordPair | null = null): number {
+  if (alike && words && ((base + src) & 1) === 0) {
+    // Two squares at a time once both sides line up on a word: most of a large rectangle is often unchanged.
+    if (c < end && ((base + c) & 1) === 1) {
+      if (cells[base + c] !== values[src + c]) return c;
+      c++;
+    }
+    if (c < end) {
+      let w = (base + c) >> 1, v = (src + c) >> 1;
+      const last = (base + end) >> 1;
+      while (w < last && words.cells[w] === words.values[v]) w++, v++;
+      c = w * 2 - base;
+    }
+  }
   if (alike) while (c < end && cells[base + c] === values[src + c]) c++;
   else while (c < end && cells[base + c] !== values[src + c]) c++;
   return c;
@@ -267,12 +288,14 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
   // Kept by the history: the values before and after of every changed square.
   const olds = new PackedValues(rect.cols * rect.rows);
   const news = new PackedValues(rect.cols * rect.rows);
+  const cellWords = wordsOf(cells), valueWords = wordsOf(values);
+  const words = cellWords && valueWords ? { cells: cellWords, values: valueWords } : null;
   for (let r = 0; r < rect.rows; r++) {
     const base = (rect.row + r) * cols + rect.col;
     const src = r * rect.cols;
     let c = 0;
     while (c < rect.cols) {
-      c = stretchEnd(cells, base, values, src, c, rect.cols, true);
+      c = stretchEnd(cells, base, values, src, c, rect.cols, true, words);
       if (c === rect.cols) break;
       const start = c;
       c = stretchEnd(cells, base, values, src, c, rect.cols, false);

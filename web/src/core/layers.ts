@@ -180,6 +180,9 @@ export const composites = (layer: Layer): layer is StitchLayer | TextLayer =>
 /** About how many squares a band of a whole-chart reading holds (128 KB of two-byte squares). */
 const BAND_SQUARES = 65_536;
 
+/** Runs shorter than this on average are composited square by square (see `compositeRuns`). */
+const SHORT_RUN = 32;
+
 /** Whether two-byte squares read as 32-bit words put the lower index in the low half. */
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
@@ -344,6 +347,24 @@ export class LayerStack implements LiveSource {
    * there, else 0. Undo of a fill repaints its squares, not its rectangle.
    */
   compositeRuns(target: Uint16Array, runs: Uint32Array): void {
+    const shown = this.layers.filter(composites);
+    const squares = this.cols * this.rows;
+    // Short runs (the squares a sparse layer really changed) are read square by square from the top layer down,
+    // stopping at the first colour: going layer by layer would call per run and layer.
+    if (shown.every((l) => l.kind === 'stitch') && runSquareCount(runs, squares) < SHORT_RUN * (runs.length >> 1)) {
+      const layers = shown.map((l) => (l as StitchLayer).cells).reverse();
+      const n = layers.length;
+      for (let k = 0; k < runs.length; k += 2) {
+        const from = runs[k]!, to = Math.min(runs[k + 1]!, squares);
+        if (!isRunOnGrid(from, to)) continue;
+        for (let i = from; i < to; i++) {
+          let v = 0;
+          for (let j = 0; j < n && v === 0; j++) v = layers[j]![i]!;
+          target[i] = v;
+        }
+      }
+      return;
+    }
     for (let k = 0; k < runs.length; k += 2) target.fill(0, runs[k]!, runs[k + 1]!);
     this.paintRuns(this.layers, target, runs);
   }
