@@ -486,8 +486,15 @@ export function moveSelection(selection: Selection, dx: number, dy: number, opti
   });
 }
 
-/** A selection's squares as lifted from its layer: the selected squares' values (others 0) over its rectangle, and its mask (absent: the whole rectangle). */
+/**
+ * Squares lifted off the chart as one rectangle: a selection's squares as
+ * lifted from its layer, or a pasted block floating before it is placed. The
+ * selected squares' values (others 0) over its rectangle, row by row, and its
+ * mask (absent: the whole rectangle). The renderer draws a floating piece
+ * from this same record.
+ */
 export interface LiftedSquares {
+  /** Chart square of the first square (may lie outside the chart while it floats). */
   col: number;
   row: number;
   cols: number;
