@@ -339,6 +339,9 @@ export function writeRuns(
   let seenDiffer = 0;
   // Without a chart shown over the cells, the cells are what is shown.
   const seen = shown ?? cells;
+  // The cells read as words of two squares, where only the cells are read; `pair` is the value twice over.
+  const words = shown === null ? wordsOf(cells) : null;
+  const pair = (value | (value << 16)) >>> 0;
   let at = 0;
   for (let k = 0; k + 1 < runs.length; k += 2) {
     const from = runs[k]!;
@@ -351,6 +354,16 @@ export function writeRuns(
     while (i < to) {
       // A stretch of squares to leave, then one to write.
       if (skip === null) {
+        if (words !== null && to - i > 8) {
+          // Two squares at a time over a stretch already holding the value (erasing a mostly empty layer).
+          if ((i & 1) === 1 && cells[i] === value) i++;
+          if ((i & 1) === 0) {
+            let w = i >> 1;
+            const last = to >> 1;
+            while (w < last && words[w] === pair) w++;
+            i = w * 2;
+          }
+        }
         while (i < to && (cells[i] === value || seen[i] === value)) i++;
       } else {
         while (i < to && (cells[i] === value || seen[i] === value || skip[i + shift] !== 0)) i++;

@@ -19,7 +19,7 @@ function flatten(doc: ReturnType<typeof randomChart>['doc'], copies: (number[] |
   return flat;
 }
 
-const cases = Array.from({ length: 24 }, (_, n) => ({ seed: 7100 + n, erase: n % 2 === 0, runs: (['single squares', 'short runs', 'whole chart'] as const)[n % 3]! }));
+const cases = Array.from({ length: 32 }, (_, n) => ({ seed: 7100 + n, erase: n % 2 === 0, runs: (['single squares', 'short runs', 'long runs', 'whole chart'] as const)[(n >> 1) % 4]! }));
 
 describe('runs written on a layer against a per-square reference', () => {
   it.each(cases)('chart $seed (erase: $erase, $runs)', ({ seed, erase, runs: shape }) => {
@@ -30,7 +30,7 @@ describe('runs written on a layer against a per-square reference', () => {
     if (shape === 'whole chart') pairs.push(0, squares);
     else {
       for (let i = 0; i < squares; ) {
-        const len = shape === 'single squares' ? 1 : 1 + Math.floor(random() * 4);
+        const len = shape === 'single squares' ? 1 : shape === 'short runs' ? 1 + Math.floor(random() * 4) : 9 + Math.floor(random() * 32);
         if (random() < 0.4) pairs.push(i, Math.min(squares, i + len));
         i += len + 1;
       }
