@@ -26,11 +26,24 @@ describe('runs written on a layer against a per-square reference', () => {
     const { doc, random } = randomChart(seed, true);
     const stack = layerStackOf(doc.pattern)!;
     const squares = doc.pattern.cells.length;
+    const { cols } = doc.pattern.grid;
+    if (shape === 'long runs' || shape === 'whole chart') {
+      // Some rows of a layer with a colour on every square, or on all but the last one.
+      const active = doc.activeLayerId!;
+      const layer = stack.layers.filter((l) => l.kind === 'stitch')[seed % 3]!;
+      doc.setActiveLayer(layer.id);
+      for (let r = 0; r < squares / cols; r++) {
+        if (random() < 0.5) continue;
+        doc.execute(setCellRuns(Uint32Array.of(r * cols, (r + 1) * cols), KEYS[r % KEYS.length]!));
+        if (random() < 0.5) doc.execute(setCellRuns(Uint32Array.of((r + 1) * cols - 1, (r + 1) * cols), 0));
+      }
+      doc.setActiveLayer(active);
+    }
     const pairs: number[] = [];
     if (shape === 'whole chart') pairs.push(0, squares);
     else {
       for (let i = 0; i < squares; ) {
-        const len = shape === 'single squares' ? 1 : shape === 'short runs' ? 1 + Math.floor(random() * 4) : 9 + Math.floor(random() * 32);
+        const len = shape === 'single squares' ? 1 : shape === 'short runs' ? 1 + Math.floor(random() * 4) : 9 + Math.floor(random() * 120);
         if (random() < 0.4) pairs.push(i, Math.min(squares, i + len));
         i += len + 1;
       }
