@@ -241,12 +241,6 @@ class PackedValues {
   }
 }
 
-/**
- * The first column from `c` (before `end`) where the row of `cells` from
- * `base` and the row of `values` from `src` stop being alike (`alike`) or
- * different. A small function of its own, so that it is compiled for speed
- * after a few rows rather than after a few whole writes.
- */
 /** Two arrays of squares read as 32-bit words (the same memory), for comparing them two squares at a time. */
 interface WordPair {
   cells: Uint32Array;
@@ -255,6 +249,12 @@ interface WordPair {
 
 const wordsOf = (a: Uint16Array): Uint32Array | null => (a.byteOffset % 4 === 0 ? new Uint32Array(a.buffer, a.byteOffset, a.length >> 1) : null);
 
+/**
+ * The first column from `c` (before `end`) where the row of `cells` from
+ * `base` and the row of `values` from `src` stop being alike (`alike`) or
+ * different. A small function of its own, so that it is compiled for speed
+ * after a few rows rather than after a few whole writes.
+ */
 function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean, words: WordPair | null = null): number {
   if (alike && words && ((base + src) & 1) === 0) {
     // Two squares at a time once both sides line up on a word: most of a large rectangle is often unchanged.
