@@ -208,35 +208,38 @@ export class RunsChange extends RunValuesChange {
   }
 }
 
-/** A packed list of up to `most` values; all alike is told apart as it goes. */
+/** A packed list of up to `most` values; all alike is told apart as it goes, and kept as one number until they differ. */
 class PackedValues {
-  values: Uint16Array;
+  private values: Uint16Array | null = null;
   length = 0;
   private first = -1;
-  private differ = 0;
 
-  constructor(most: number) {
-    // Room for every square at once: a large paste changes most of its squares.
-    this.values = new Uint16Array(most);
-  }
+  constructor(private readonly most: number) {}
 
   /** Appends `src`'s values [from, to). */
   push(src: Uint16Array, from: number, to: number): void {
     const n = to - from;
-    copyValues(src, from, this.values, this.length, n);
     if (this.first < 0) this.first = src[from]!;
-    if (this.differ === 0) {
+    if (this.values === null) {
       let differ = 0;
       const first = this.first;
       for (let i = from; i < to; i++) differ |= src[i]! ^ first;
-      this.differ = differ;
+      if (differ === 0) {
+        this.length += n;
+        return;
+      }
+      // Kept by the history once the values differ (a layer emptied under a placed move never gets here): room
+      // for every square at once, as a large paste changes most of its squares.
+      this.values = new Uint16Array(this.most);
+      this.values.fill(first, 0, this.length);
     }
+    copyValues(src, from, this.values, this.length, n);
     this.length += n;
   }
 
   /** One number when every value was the same, else the values. */
   finish(): CellValues {
-    if (this.differ === 0) return this.first;
+    if (this.values === null) return this.first;
     return this.length === this.values.length ? this.values : this.values.slice(0, this.length);
   }
 }
