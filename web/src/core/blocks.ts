@@ -486,8 +486,15 @@ export function moveSelection(selection: Selection, dx: number, dy: number, opti
   });
 }
 
-/** A selection's squares as lifted from its layer: the selected squares' values (others 0) over its rectangle, and its mask (absent: the whole rectangle). */
+/**
+ * Squares lifted off the chart as one rectangle: a selection's squares as
+ * lifted from its layer, or a pasted block floating before it is placed. The
+ * selected squares' values (others 0) over its rectangle, row by row, and its
+ * mask (absent: the whole rectangle). The renderer draws a floating piece
+ * from this same record.
+ */
 export interface LiftedSquares {
+  /** Chart square of the first square (may lie outside the chart while it floats). */
   col: number;
   row: number;
   cols: number;
@@ -520,13 +527,15 @@ export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
     // The landing rectangle's new values: the piece's own where it lands whole on the chart without holes; else,
     // while it is written, the piece's squares with what the layer holds where the mask has none.
     let values = piece.cells;
-    if (mask || area.cols !== piece.cols || area.rows !== piece.rows) {
+    const c0 = area.col - col, r0 = area.row - row;
+    // A mask without a hole where the piece lands (a whole-chart selection) leaves nothing of the layer to keep.
+    const holes = mask ? Array.from({ length: area.rows }, (_, r) => mask.subarray((r0 + r) * piece.cols + c0, (r0 + r) * piece.cols + c0 + area.cols).indexOf(0) >= 0) : null;
+    if ((holes && holes.includes(true)) || area.cols !== piece.cols || area.rows !== piece.rows) {
       values = new Uint16Array(area.cols * area.rows);
-      const c0 = area.col - col, r0 = area.row - row;
       for (let r = 0; r < area.rows; r++) {
         const k0 = (r0 + r) * piece.cols + c0, v0 = r * area.cols, i0 = (area.row + r) * cols + area.col;
         values.set(piece.cells.subarray(k0, k0 + area.cols), v0);
-        if (mask) for (let c = 0; c < area.cols; c++) if (mask[k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
+        if (mask && holes![r]) for (let c = 0; c < area.cols; c++) if (mask[k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
       }
     }
     return writeRect(cells, cols, area, values);

@@ -208,38 +208,49 @@ export class RunsChange extends RunValuesChange {
   }
 }
 
-/** A packed list of up to `most` values; all alike is told apart as it goes. */
+/** A packed list of up to `most` values; all alike is told apart as it goes, and kept as one number until they differ. */
 class PackedValues {
-  values: Uint16Array;
+  private values: Uint16Array | null = null;
   length = 0;
   private first = -1;
-  private differ = 0;
 
-  constructor(most: number) {
-    // Room for every square at once: a large paste changes most of its squares.
-    this.values = new Uint16Array(most);
-  }
+  constructor(private readonly most: number) {}
 
   /** Appends `src`'s values [from, to). */
   push(src: Uint16Array, from: number, to: number): void {
     const n = to - from;
-    copyValues(src, from, this.values, this.length, n);
     if (this.first < 0) this.first = src[from]!;
-    if (this.differ === 0) {
+    if (this.values === null) {
       let differ = 0;
       const first = this.first;
       for (let i = from; i < to; i++) differ |= src[i]! ^ first;
-      this.differ = differ;
+      if (differ === 0) {
+        this.length += n;
+        return;
+      }
+      // Kept by the history once the values differ (a layer emptied under a placed move never gets here): room
+      // for every square at once, as a large paste changes most of its squares.
+      this.values = new Uint16Array(this.most);
+      this.values.fill(first, 0, this.length);
     }
+    copyValues(src, from, this.values, this.length, n);
     this.length += n;
   }
 
   /** One number when every value was the same, else the values. */
   finish(): CellValues {
-    if (this.differ === 0) return this.first;
+    if (this.values === null) return this.first;
     return this.length === this.values.length ? this.values : this.values.slice(0, this.length);
   }
 }
+
+/** Two arrays of squares read as 32-bit words (the same memory), for comparing them two squares at a time. */
+interface WordPair {
+  cells: Uint32Array;
+  values: Uint32Array;
+}
+
+const wordsOf = (a: Uint16Array): Uint32Array | null => (a.byteOffset % 4 === 0 ? new Uint32Array(a.buffer, a.byteOffset, a.length >> 1) : null);
 
 /**
  * The first column from `c` (before `end`) where the row of `cells` from
@@ -247,7 +258,20 @@ class PackedValues {
  * different. A small function of its own, so that it is compiled for speed
  * after a few rows rather than after a few whole writes.
  */
-function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean): number {
+function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: number, c: number, end: number, alike: boolean, words: WordPair | null = null): number {
+  if (alike && words && ((base + src) & 1) === 0) {
+    // Two squares at a time once both sides line up on a word: most of a large rectangle is often unchanged.
+    if (c < end && ((base + c) & 1) === 1) {
+      if (cells[base + c] !== values[src + c]) return c;
+      c++;
+    }
+    if (c < end) {
+      let w = (base + c) >> 1, v = (src + c) >> 1;
+      const last = (base + end) >> 1;
+      while (w < last && words.cells[w] === words.values[v]) w++, v++;
+      c = w * 2 - base;
+    }
+  }
   if (alike) while (c < end && cells[base + c] === values[src + c]) c++;
   else while (c < end && cells[base + c] !== values[src + c]) c++;
   return c;
@@ -267,12 +291,14 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
   // Kept by the history: the values before and after of every changed square.
   const olds = new PackedValues(rect.cols * rect.rows);
   const news = new PackedValues(rect.cols * rect.rows);
+  const cellWords = wordsOf(cells), valueWords = wordsOf(values);
+  const words = cellWords && valueWords ? { cells: cellWords, values: valueWords } : null;
   for (let r = 0; r < rect.rows; r++) {
     const base = (rect.row + r) * cols + rect.col;
     const src = r * rect.cols;
     let c = 0;
     while (c < rect.cols) {
-      c = stretchEnd(cells, base, values, src, c, rect.cols, true);
+      c = stretchEnd(cells, base, values, src, c, rect.cols, true, words);
       if (c === rect.cols) break;
       const start = c;
       c = stretchEnd(cells, base, values, src, c, rect.cols, false);
@@ -316,6 +342,9 @@ export function writeRuns(
   let seenDiffer = 0;
   // Without a chart shown over the cells, the cells are what is shown.
   const seen = shown ?? cells;
+  // The cells read as words of two squares, where only the cells are read; `pair` is the value twice over.
+  const words = shown === null ? wordsOf(cells) : null;
+  const pair = (value | (value << 16)) >>> 0;
   let at = 0;
   for (let k = 0; k + 1 < runs.length; k += 2) {
     const from = runs[k]!;
@@ -328,6 +357,16 @@ export function writeRuns(
     while (i < to) {
       // A stretch of squares to leave, then one to write.
       if (skip === null) {
+        if (words !== null && to - i > 8) {
+          // Two squares at a time over a stretch already holding the value (erasing a mostly empty layer).
+          if ((i & 1) === 1 && cells[i] === value) i++;
+          if ((i & 1) === 0) {
+            let w = i >> 1;
+            const last = to >> 1;
+            while (w < last && words[w] === pair) w++;
+            i = w * 2;
+          }
+        }
         while (i < to && (cells[i] === value || seen[i] === value)) i++;
       } else {
         while (i < to && (cells[i] === value || seen[i] === value || skip[i + shift] !== 0)) i++;

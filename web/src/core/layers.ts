@@ -180,6 +180,9 @@ export const composites = (layer: Layer): layer is StitchLayer | TextLayer =>
 /** About how many squares a band of a whole-chart reading holds (128 KB of two-byte squares). */
 const BAND_SQUARES = 65_536;
 
+/** Runs shorter than this on average are composited square by square (see `compositeRuns`). */
+const SHORT_RUN = 32;
+
 /** Whether two-byte squares read as 32-bit words put the lower index in the low half. */
 const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
@@ -344,8 +347,54 @@ export class LayerStack implements LiveSource {
    * there, else 0. Undo of a fill repaints its squares, not its rectangle.
    */
   compositeRuns(target: Uint16Array, runs: Uint32Array): void {
-    for (let k = 0; k < runs.length; k += 2) target.fill(0, runs[k]!, runs[k + 1]!);
-    this.paintRuns(this.layers, target, runs);
+    const shown = this.layers.filter(composites);
+    const squares = this.cols * this.rows;
+    // Short runs (the squares a sparse layer really changed) are read square by square from the top layer down,
+    // stopping at the first colour: going layer by layer would call per run and layer.
+    if (shown.every((l) => l.kind === 'stitch') && runSquareCount(runs, squares) < SHORT_RUN * (runs.length >> 1)) {
+      const layers = shown.map((l) => (l as StitchLayer).cells).reverse();
+      const n = layers.length;
+      for (let k = 0; k < runs.length; k += 2) {
+        const from = runs[k]!, to = Math.min(runs[k + 1]!, squares);
+        if (!isRunOnGrid(from, to)) continue;
+        for (let i = from; i < to; i++) {
+          let v = 0;
+          for (let j = 0; j < n && v === 0; j++) v = layers[j]![i]!;
+          target[i] = v;
+        }
+      }
+      return;
+    }
+    // Long runs, a row at a time: the topmost stitch layer with a colour on every square of the row's part (a
+    // dense layer) is copied in and only the layers above it painted over; with none, all are painted bottom up.
+    const cols = this.cols;
+    const from: number[][] = shown.map(() => []);
+    const bare: number[] = [];
+    for (let k = 0; k < runs.length; k += 2) {
+      const start = runs[k]!, end = Math.min(runs[k + 1]!, squares);
+      if (!isRunOnGrid(start, end)) continue;
+      for (let a = start; a < end; ) {
+        const b = Math.min(end, (Math.floor(a / cols) + 1) * cols);
+        let base = -1;
+        for (let j = shown.length - 1; j >= 0 && base < 0; j--) {
+          const l = shown[j]!;
+          if (l.kind === 'stitch' && l.cells.subarray(a, b).indexOf(0) < 0) base = j;
+        }
+        if (base < 0) bare.push(a, b);
+        else from[base]!.push(a, b);
+        a = b;
+      }
+    }
+    if (bare.length) {
+      for (let k = 0; k < bare.length; k += 2) target.fill(0, bare[k]!, bare[k + 1]!);
+      this.paintRuns(shown, target, Uint32Array.from(bare));
+    }
+    from.forEach((part, j) => {
+      if (part.length === 0) return;
+      const cells = (shown[j] as StitchLayer).cells;
+      for (let k = 0; k < part.length; k += 2) target.set(cells.subarray(part[k]!, part[k + 1]!), part[k]!);
+      if (j + 1 < shown.length) this.paintRuns(shown.slice(j + 1), target, Uint32Array.from(part));
+    });
   }
 
   /** Paints what the compositing layers above the given one show over the squares of the runs (left as they are where none shows a colour). */

@@ -180,32 +180,12 @@ export class LayerCellsChange implements ChangeRecord {
     this.dirty = cellsRect(inner);
   }
 
-  /**
-   * Runs a step on the layer's cells and repaints the chart: squares written
-   * by runs take back what the chart showed before, or the value written
-   * (nothing above covered them, and the history puts every other layer back
-   * as it was then); anything else is composited again.
-   */
+  /** Runs a step on the layer's cells and repaints the chart (see `repaint`). */
   private run(state: EditState, step: (s: EditState) => void, undoing: boolean): void {
     const { stack, cells } = layerCells(state.pattern, this.layerId);
     step(onCells(state, cells));
     stack.touch();
-    const inner = this.inner;
-    if (!(inner instanceof RunsChange)) {
-      repaint(state, stack, this.layerId, inner, this.dirty, undoing);
-      return;
-    }
-    // Runs written again show their value only where the layer shows and no layer above covers them: runs drawn
-    // on a lower layer's own squares (not on what the chart shows) may lie under other layers' squares.
-    const layer = stack.get(this.layerId);
-    const shown = undoing ? inner.shownBefore : inner.newValue !== 0 && layer && composites(layer) ? inner.newValue : null;
-    if (shown === null) {
-      stack.compositeRuns(state.pattern.cells, inner.runs);
-      return;
-    }
-    const target = state.pattern.cells;
-    for (let k = 0; k < inner.runs.length; k += 2) target.fill(shown, inner.runs[k]!, inner.runs[k + 1]!);
-    if (!undoing) stack.paintAbove(this.layerId, target, inner.runs);
+    repaint(state, stack, this.layerId, this.inner, this.dirty, undoing);
   }
 
   revert(state: EditState): void {
@@ -236,16 +216,30 @@ function gainedSquares(record: ChangeRecord): RunValuesChange | null {
 }
 
 /**
- * Paints the flattened chart again after a record ran on a layer's cells. A
- * layer that gained squares where it held nothing shows them unless a layer
+ * Paints the flattened chart again after a record ran on a layer's cells:
+ * squares written by runs over those runs alone (see below). A layer that gained squares where it held nothing shows them unless a layer
  * above does, so they are written and the layers above painted over them,
  * square by square of the runs; taking them back repaints only those squares.
  * Anything else is composited again over its rectangle.
  */
 function repaint(state: EditState, stack: LayerStack, layerId: string, inner: ChangeRecord, dirty: Rect, undoing: boolean): void {
-  const gained = gainedSquares(inner);
   const target = state.pattern.cells;
   const layer = stack.get(layerId);
+  if (inner instanceof RunsChange) {
+    // Squares written by runs take back what the chart showed before, or show the value written (nothing above
+    // covered them, and the history puts every other layer back as it was then); anything else is composited
+    // again over the runs alone (squares that already held the value are not in them).
+    const shown = undoing ? inner.shownBefore : inner.newValue !== 0 && layer && composites(layer) ? inner.newValue : null;
+    if (shown === null) {
+      stack.compositeRuns(target, inner.runs);
+      return;
+    }
+    for (let k = 0; k < inner.runs.length; k += 2) target.fill(shown, inner.runs[k]!, inner.runs[k + 1]!);
+    // Runs drawn on a lower layer's own squares (not on what the chart shows) may lie under other layers' squares.
+    if (!undoing) stack.paintAbove(layerId, target, inner.runs);
+    return;
+  }
+  const gained = gainedSquares(inner);
   if (!gained || !layer || !composites(layer)) stack.compositeInto(target, dirty);
   else if (undoing) stack.compositeRuns(target, gained.runs);
   else {

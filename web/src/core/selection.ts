@@ -76,13 +76,30 @@ export function selectionFromIndices(indices: ArrayLike<number>, cols: number): 
  * The rectangle holding every non-zero value of a row-major grid `cols` wide; null when there is
  * none. A row costs two short scans from its ends.
  */
+/** The index of the first non-zero value in [from, to), or `to`; `words` is the same memory `per` values a word. */
+function firstNonZero(values: ArrayLike<number>, words: Uint32Array | null, per: number, from: number, to: number): number {
+  let i = from;
+  if (words) {
+    for (; i < to && i % per !== 0; i++) if (values[i] !== 0) return i;
+    let w = i / per;
+    const end = Math.floor(to / per);
+    while (w < end && words[w] === 0) w++;
+    i = w * per;
+  }
+  while (i < to && values[i] === 0) i++;
+  return i;
+}
+
 export function nonZeroBox(values: ArrayLike<number>, cols: number): Rect | null {
   let minC = cols, maxC = -1, minR = -1, maxR = -1;
   const rows = cols > 0 ? Math.floor(values.length / cols) : 0;
+  // Squares and masks are mostly empty: read four bytes at a time where the array's place in its buffer allows.
+  const words = (values instanceof Uint16Array || values instanceof Uint8Array) && values.byteOffset % 4 === 0
+    ? new Uint32Array(values.buffer, values.byteOffset, values.byteLength >> 2) : null;
+  const per = words ? 4 / (values as Uint8Array | Uint16Array).BYTES_PER_ELEMENT : 1;
   for (let r = 0; r < rows; r++) {
     const base = r * cols;
-    let first = 0;
-    while (first < cols && values[base + first] === 0) first++;
+    const first = firstNonZero(values, words, per, base, base + cols) - base;
     if (first === cols) continue;
     let last = cols - 1;
     while (last > first && values[base + last] === 0) last--;

@@ -4,22 +4,20 @@
  * is read and painted, so moving a piece of millions of squares costs one
  * repaint of what is seen, with nothing written and no tile dropped.
  */
+import type { LiftedSquares } from '../core/blocks';
 import { ColorTable, packRgba } from './color-table';
 import { parseCssColor } from './color';
 import type { CellRange, DeviceGeometry } from './geometry';
 import { cellRect, latticeX, latticeY, MAX_CANVAS_PIXELS } from './geometry';
 import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
 
-export interface PieceOverlay {
-  /** Chart square of the block's first square (may lie outside the chart). */
-  col: number;
-  row: number;
-  cols: number;
-  rows: number;
-  /** The block's keys, row by row; 0 shows the chart beneath. */
-  cells: Uint16Array;
-  /** 1 where the block has a square; without one every square counts. */
-  mask?: Uint8Array;
+/**
+ * The squares of a floating piece are the editor's own lifted squares (its
+ * first square may lie outside the chart; a key of 0 shows the chart beneath,
+ * unless the piece empties what it lands on), with what the renderer needs to
+ * draw them over the chart.
+ */
+export interface PieceOverlay extends LiftedSquares {
   /** How the block's keys look (its own keys, not the chart's). */
   palette: readonly RenderPaletteEntry[];
   /**

@@ -138,22 +138,30 @@ function layersAbove(pattern: Pattern, layerId: string | null): Uint16Array[] {
 const onGrid = (sel: Selection, cols: number, rows: number): boolean =>
   sel.col >= 0 && sel.row >= 0 && sel.col + sel.cols <= cols && sel.row + sel.rows <= rows;
 
-/** The selected squares on the chart as runs ([start, end) index pairs, row by row). */
+/** The selected squares on the chart as runs ([start, end) index pairs, row by row; a run ending where the next starts is one). */
 function selectionRuns(selection: Selection, cols: number, rows: number): Uint32Array {
   const sel = onGrid(selection, cols, rows) ? selection : normalizeSelection(selection, cols, rows);
   const runs: number[] = [];
   for (let r = 0; r < sel.rows; r++) {
-    const k0 = r * sel.cols, i0 = (sel.row + r) * cols + sel.col;
-    let c = 0;
-    while (c < sel.cols) {
-      if (!sel.mask[k0 + c]) { c++; continue; }
-      let e = c + 1;
-      while (e < sel.cols && sel.mask[k0 + e]) e++;
-      runs.push(i0 + c, i0 + e);
-      c = e;
+    // The row's mask, searched by the array's own search: a whole-chart selection is read at memory speed.
+    const row = sel.mask.subarray(r * sel.cols, (r + 1) * sel.cols);
+    const shift = (sel.row + r) * cols + sel.col;
+    for (let k = row.indexOf(1); k >= 0; ) {
+      let e = row.indexOf(0, k);
+      if (e < 0) e = row.length;
+      if (runs.length > 0 && runs[runs.length - 1] === k + shift) runs[runs.length - 1] = e + shift;
+      else runs.push(k + shift, e + shift);
+      k = e < row.length ? row.indexOf(1, e) : -1;
     }
   }
   return Uint32Array.from(runs);
+}
+
+/** Whether a piece has an empty square inside its mask (one that empties where it lands). */
+function emptiesAny(piece: PieceOverlay): boolean {
+  const { cells, mask } = piece;
+  for (let k = cells.indexOf(0); k >= 0; k = cells.indexOf(0, k + 1)) if (!mask || mask[k] === 1) return true;
+  return false;
 }
 
 export class MoveFloat extends EditorFloat {
@@ -200,24 +208,18 @@ export class MoveFloat extends EditorFloat {
     if (isEmptySelection(sel)) return null;
     // The piece's own squares, kept while it floats: the layer's values under the selection.
     const cells = new Uint16Array(sel.cols * sel.rows);
-    // Whether the piece empties any square it lands on (an empty square of the selection).
-    let empties = false;
+    const { mask } = sel;
     for (let r = 0; r < sel.rows; r++) {
       const i0 = (sel.row + r) * cols + sel.col, k0 = r * sel.cols;
       cells.set(values.subarray(i0, i0 + sel.cols), k0);
-      for (let k = k0; k < k0 + sel.cols; k++) {
-        if (!sel.mask[k]) cells[k] = 0;
-        else if (cells[k] === 0) empties = true;
-      }
+      // Squares outside the mask are found by the array's own search: a fully selected row is copied and done.
+      const row = mask.subarray(k0, k0 + sel.cols);
+      for (let c = row.indexOf(0); c >= 0; c = row.indexOf(0, c + 1)) cells[k0 + c] = 0;
     }
     const above = layersAbove(pattern, stack ? activeLayerId : null);
-    // What shows where the piece empties a square: the layers under the active one, flattened once,
-    // and only when the piece has such a square and there is something under it.
-    const below = stack && activeLayerId ? stack.layers.slice(0, stack.indexOf(activeLayerId)).some(composites) : false;
-    const under = empties && below ? stack!.composite(activeLayerId) : null;
     return {
       col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows, cells, mask: sel.mask, palette: pattern.palette,
-      emptying: { under }, ...(above.length ? { above } : {}),
+      emptying: { under: null }, ...(above.length ? { above } : {}),
     };
   }
 
@@ -233,7 +235,13 @@ export class MoveFloat extends EditorFloat {
     const layer = stack && activeLayerId ? stack.get(activeLayerId) : undefined;
     const cells = layer?.kind === 'stitch' ? layer.cells : stack ? null : pattern.cells;
     if (!cells) return piece;
-    return { ...piece, emptying: { ...piece.emptying, landing: { cells, box: nonZeroBox(cells, pattern.grid.cols) } } };
+    const box = nonZeroBox(cells, pattern.grid.cols);
+    // What shows where an empty square of the piece lands on the layer's own squares: the layers under it,
+    // flattened once, and only when there are such squares and something under them. Where the layer is
+    // empty the chart already shows the layers under it.
+    const below = box !== null && stack !== null && activeLayerId !== null && stack.layers.slice(0, stack.indexOf(activeLayerId)).some(composites);
+    const under = below && emptiesAny(piece) ? stack.composite(activeLayerId) : null;
+    return { ...piece, emptying: { under, landing: { cells, box } } };
   }
 
   contains(col: number, row: number): boolean {
