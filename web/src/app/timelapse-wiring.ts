@@ -7,7 +7,7 @@ import type { Core } from '../core-record/core';
 import { loadFailure } from './start-later';
 import { createPrintFontSet } from '../print/print-font-set';
 import { timelapseSettings } from '../remote-config/readers';
-import { decodeInPage, loadLogo } from '../settings-dialog';
+import { decodeInPage, loadLogo } from '../settings-dialog/brand-logo';
 import type { Pattern } from '../core';
 import type { GarmentScene } from '../garment/scene';
 // The command and the dialog's kind only: the scenes, the encoder and the video job load with the dialog.
