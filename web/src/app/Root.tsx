@@ -243,18 +243,22 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
       core.log.info('open.request', { count: request.paths.length, source: request.source });
       openCharts(request.paths, request.source);
     };
-    const detach = early.attach(onRequest);
     // Both reads already in and nothing to open (the page's start opened the start tab before
     // the first render): settled at once, in the same render as the other start-up state.
     if (early.nothingToOpen()) {
+      const detach = early.attach(onRequest);
       if (core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
       setChartsSettled(true);
       return detach;
     }
+    let detach: () => void = () => undefined;
     const openAtStart = async () => {
+      // Files are handed on once this render's effects have all run (the charts' hooks are
+      // connected by then), and the list taken a turn later: an effect undone at once (strict
+      // mode's second mount) leaves both for the next.
       await early.listening;
-      // Taken a turn later, so an effect undone at once (strict mode's second mount) leaves the list for the next.
       if (cancelled) return;
+      detach = early.attach(onRequest);
       const paths = await early.takeReopenList();
       if (cancelled) return;
       if (paths.length) {
