@@ -1,4 +1,6 @@
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
+import {
+  lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType,
+} from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
 import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
 import { pictureWiring } from './picture-wiring';
@@ -29,7 +31,7 @@ import { ConfigBanners } from './ConfigBanners';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
-import { takeReopenList } from './reopen';
+import { beginHandOver, type HandOver } from './hand-over';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 import type { BuyerCopiesDeps } from '../print/buyers';
@@ -43,7 +45,8 @@ import { printWiring } from './print-wiring';
 import { storeWiring } from './store-wiring';
 import { STORE_DIALOG } from '../store/pages/deps';
 import { timelapseWiring } from './timelapse-wiring';
-import { TIMELAPSE_DIALOG, TimelapseDialog, type TimelapseDialogDeps } from '../timelapse';
+import { TIMELAPSE_DIALOG } from '../timelapse/dialog-kind';
+import type { TimelapseDialogDeps } from '../timelapse/TimelapseDialog';
 
 export interface RootProps {
   menuApi: MenuApi;
@@ -52,6 +55,8 @@ export interface RootProps {
   openPaths?: (paths: string[], source: string) => void;
   /** The page's drop guard, which hands dropped pictures to picture intake. */
   dropGuard?: { setPictureHandler(handler: PictureHandler | null): void };
+  /** The start-up hand-over begun during boot; begun by the root view when not given. */
+  handOver?: HandOver;
 }
 
 // Views shown only on demand are chunks of their own, each behind its own boundary so that
@@ -77,6 +82,7 @@ const SendToTestersDialog = onDemand(() => import('../share-ui').then((m) => m.S
 const FollowPhoneDialog = onDemand(() => import('../share-ui').then((m) => m.FollowPhoneDialog));
 const StoreDialog = onDemand(() => import('../store/pages').then((m) => m.StoreDialog));
 const AboutDialog = onDemand(() => import('../settings-dialog').then((m) => m.AboutDialog));
+const TimelapseDialog = onDemand(() => import('../timelapse/TimelapseDialog').then((m) => m.TimelapseDialog));
 
 /** Which view draws each dialog kind. */
 const DIALOG_VIEWS: DialogViews = {
@@ -120,10 +126,14 @@ function densityFor(settings: Settings, coarse: boolean): Density {
   return coarse ? 'touch' : 'comfortable';
 }
 
-export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
+export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: RootProps) {
   const core = useCore();
   const settings = useStore(core.settings);
-  const layout = useStore(core.layout);
+  // The layout's class and short height only: the measured size itself changes as the window
+  // settles and would render the whole view again for nothing.
+  const onLayout = useCallback((listener: () => void) => core.layout.subscribe(listener), [core]);
+  const layoutName = useSyncExternalStore(onLayout, () => core.layout.get().layout);
+  const shortHeight = useSyncExternalStore(onLayout, () => core.layout.get().shortHeight);
   const systemDark = useSystemDark();
   const active = useMemo(() => resolveTheme(settings.appearance, systemDark), [settings.appearance, systemDark]);
   const density = densityFor(settings, core.coarsePointer);
@@ -139,8 +149,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
       core.settings.update((s) => ({ ...s, lastSeenVersion: appVersion }));
   }, [appVersion, settings.lastSeenVersion, core.settings]);
 
-  // Theme on the document element; the native window's background follows it.
-  useEffect(() => {
+  // Theme on the document element; the native window's background follows it. Set before
+  // the window paints, so the first frame is styled once, in the theme it keeps.
+  useLayoutEffect(() => {
     applyTheme(document.documentElement, active, settings.appearance, density);
     const colour = active.theme.mode === 'dark' ? active.theme.tokens.bg : active.theme.tokens.panel;
     core.services.window.setBackgroundColor(colour).catch(() => undefined);
@@ -158,9 +169,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     return () => observer.disconnect();
   }, [core.layout, settings.appearance.uiScale]);
 
-  useEffect(() => {
-    document.documentElement.dataset.layout = layout.layout;
-  }, [layout.layout]);
+  useLayoutEffect(() => {
+    document.documentElement.dataset.layout = layoutName;
+  }, [layoutName]);
 
   const openCharts = useCallback(
     (paths: string[], source: string) => {
@@ -214,40 +225,45 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
 
   // Start-up: files and links handed over by the desktop are listened for
   // first, then the charts of a restart after a failed update are reopened
-  // (none twice), then the start tab when nothing opened.
+  // (none twice), then the start tab when nothing opened. The page's start
+  // begins the hand-over during boot; without it the root view begins it here.
+  const handOverRef = useRef<HandOver | null>(handOver ?? null);
   const [chartsSettled, setChartsSettled] = useState(false);
   useEffect(() => {
-    let stop: (() => void) | null = null;
     let cancelled = false;
-    const requested: string[] = [];
+    // Begun once per root view: strict mode's second mount takes what the first left.
+    const early = (handOverRef.current ??= beginHandOver(core.services, Date.now()));
     const onRequest = (request: OpenRequest) => {
       if (request.kind === 'link') {
         core.diagnostics.setLastLink(request.url);
         core.log.info('open.link');
         return;
       }
-      requested.push(...request.paths);
       core.diagnostics.addOpenedFiles(request.paths);
       core.log.info('open.request', { count: request.paths.length, source: request.source });
       openCharts(request.paths, request.source);
     };
+    // Both reads already in and nothing to open (the page's start opened the start tab before
+    // the first render): settled at once, in the same render as the other start-up state.
+    if (early.nothingToOpen()) {
+      const detach = early.attach(onRequest);
+      if (core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
+      setChartsSettled(true);
+      return detach;
+    }
+    let detach: () => void = () => undefined;
     const openAtStart = async () => {
-      // The reopen list is read while the hand-over starts listening (both are round trips
-      // before the start tab); the charts it names still open after those handed over. Taken a
-      // turn later, so an effect undone at once (strict mode's second mount) leaves the list for the next.
-      const reopenList = Promise.resolve().then(() => (cancelled ? [] : takeReopenList(core.services.storage, Date.now())));
-      try {
-        const end = await core.services.openRequests.start(onRequest);
-        if (cancelled) end();
-        else stop = end;
-      } catch {
-        // Without the desktop's hand-over the charts of the last run still open.
-      }
-      const paths = await reopenList;
+      // Files are handed on once this render's effects have all run (the charts' hooks are
+      // connected by then), and the list taken a turn later: an effect undone at once (strict
+      // mode's second mount) leaves both for the next.
+      await early.listening;
+      if (cancelled) return;
+      detach = early.attach(onRequest);
+      const paths = await early.takeReopenList();
       if (cancelled) return;
       if (paths.length) {
         core.log.info('open.request', { count: paths.length, source: 'restart' });
-        await reopenCharts(core.documents, paths, requested);
+        await reopenCharts(core.documents, paths, early.handedPaths());
       }
       if (cancelled) return;
       if (core.documents.getSnapshot().tabs.length === 0) core.documents.openStartTab();
@@ -256,7 +272,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
     void openAtStart();
     return () => {
       cancelled = true;
-      stop?.();
+      detach();
     };
   }, [core, openCharts]);
 
@@ -422,22 +438,43 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
   const systemReducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
   const playback = choosePlayback(document.documentElement, systemReducedMotion || settings.appearance.reduceMotion);
   // The active tab's notice: above the start page, or in the chart's own view.
-  const notice = (
-    <DocumentNotice
-      documents={core.documents}
-      recents={core.recents}
-      t={core.t}
-      os={core.platform}
-      {...(hasUpdater ? { checkForUpdates: () => core.overlays.openDialog({ kind: UPDATE_DIALOG }) } : {})}
-    />
+  // The root view renders again as its stores settle after start-up (reports, the measured
+  // layout, the charts settled); the start screen and the menu bar are kept as they were unless
+  // what they show changed, so those renders do not redo the whole window.
+  const notice = useMemo(
+    () => (
+      <DocumentNotice
+        documents={core.documents}
+        recents={core.recents}
+        t={core.t}
+        os={core.platform}
+        {...(hasUpdater ? { checkForUpdates: () => core.overlays.openDialog({ kind: UPDATE_DIALOG }) } : {})}
+      />
+    ),
+    [core, hasUpdater],
   );
+  const recoveredRef = useRef(recovered);
+  recoveredRef.current = recovered;
+  const recoveredCount = recovered.count;
+  const startScreen = useMemo(
+    () => (
+      <StartScreen
+        core={core}
+        steps={startSteps}
+        notice={notice}
+        extras={{ recoveredCount: () => recoveredCount, onRecovered: () => recoveredRef.current.open() }}
+      />
+    ),
+    [core, startSteps, notice, recoveredCount],
+  );
+  const menuBar = useMemo(() => <MenuBar menuApi={menuApi} />, [menuApi]);
   return (
     <>
       <div
         ref={rootRef}
         className="ql-app"
-        data-layout={layout.layout}
-        data-short={layout.shortHeight ? '' : undefined}
+        data-layout={layoutName}
+        data-short={shortHeight ? '' : undefined}
         data-hand={settings.editor.handedness}
         aria-hidden={ready ? undefined : true}
       >
@@ -453,7 +490,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
           onLookOver={reports ? setCrashReport : undefined}
         >
           <header className="ql-chrome">
-            <MenuBar menuApi={menuApi} />
+            {menuBar}
             <ConfigBanners appVersion={appVersion} />
             {hasUpdater && <UpdateBanner />}
           </header>
@@ -465,14 +502,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard }: RootProps) {
               renderTheme={renderTheme}
               notice={() => notice}
               pdf={(tab, active) => <PdfReader key={tab.id} core={core} tab={tab} active={active} />}
-              start={
-                <StartScreen
-                  core={core}
-                  steps={startSteps}
-                  notice={notice}
-                  extras={{ recoveredCount: () => recovered.count, onRecovered: recovered.open }}
-                />
-              }
+              start={startScreen}
             />
           </main>
           <OverlayLayer dialogViews={dialogViews} palette={<Palette />} contextMenu={<ContextMenuHost />} />

@@ -36,14 +36,24 @@ export async function boot<S extends CoreServices>(
   env: BootEnvironment = {},
 ): Promise<BootResult<S>> {
   const locale = env.language || 'en-US';
+  // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
+  const t = createLookup([editorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
+  // The recent charts, then the stopped sessions (looked for before this session's heartbeat
+  // starts), need none of the reads below: their round trips run beside them. Lines they log
+  // before the log is attached are made private again when it is.
+  const started = startDocuments(services, t, log, progressStore(services, log)).then(async (docs) => ({
+    ...docs,
+    recovery: await startRecovery(services.storage, instanceId, docs.documents, services.platform.os === 'windows', services.instances),
+  }));
+  // Awaited below; a failure before then is not left unhandled meanwhile.
+  started.catch(() => undefined);
   // Three independent reads from the native side, asked for together: each is a round trip before the first render.
   const [settings, homeDir, appVersion] = await Promise.all([
     SettingsStore.load(services.storage, locale, { log }),
     services.homeDir().catch(() => null),
     services.appVersion().catch(() => ''),
   ]);
-  // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
-  const t = createLookup([editorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const scrub = { homeDir };
   // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
   const attached = log.attach(services.storage, scrub).catch(() => undefined);
@@ -52,14 +62,13 @@ export async function boot<S extends CoreServices>(
   const status = new StatusStore();
   const diagnostics = new DiagnosticsStore();
   const layout = new LayoutStore();
-  const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The maker's signed switches: the cached copy now, a fresh one in the background.
   // One key map for every signed document (configuration, font catalogue).
   const publicKeys = loadPublicKeys(log);
-  // The configuration's cached copy and the recent charts are independent reads: asked for together.
-  const [remoteConfig, { documents, recents }] = await Promise.all([
+  // The configuration's cached copy (it needs the version) beside the charts and sessions begun above.
+  const [remoteConfig, { documents, recents, recovery }] = await Promise.all([
     startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
-    startDocuments(services, t, log, progressStore(services, log)),
+    started,
   ]);
   // Lettering reads its switches from the configuration at each use.
   const lettering = createLetteringServices({
@@ -85,8 +94,6 @@ export async function boot<S extends CoreServices>(
     log,
     t: (key) => t(key),
   });
-  // Stopped sessions are looked for before this session's heartbeat starts.
-  const recovery = await startRecovery(services.storage, instanceId, documents, services.platform.os === 'windows', services.instances);
   // A command that throws reaches the user as a toast, never as an exception.
   const registry = new CommandRegistry({
     onError: (id, error) => {

@@ -6,7 +6,7 @@ import type { ChartTab, PictureLook } from '../documents';
 import { finishedDisplay } from '../editor/finished-look';
 import type { BrandMark } from '../render';
 import { finishedLook } from '../remote-config/readers';
-import { decodeInPage, loadLogo, type DecodedLogo } from '../settings-dialog';
+import { decodeInPage, loadLogo, type DecodedLogo } from '../settings-dialog/brand-logo';
 
 export function pictureWiring(core: Core): {
   pictureLook(tab: ChartTab): PictureLook | null;

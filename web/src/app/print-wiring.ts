@@ -91,7 +91,7 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
         return notice.beta ? notice.texts.printLine ?? core.t('pm.beta.printLine') : '';
       },
       brandLogo: async () => {
-        const { decodeInPage, loadLogo } = await import('../settings-dialog');
+        const { decodeInPage, loadLogo } = await import('../settings-dialog/brand-logo');
         const decoded = await loadLogo(core.settings.get().brand.logo, null, {
           decode: decodeInPage, readBytes: (root, path) => core.services.storage.readBytes(root, path),
           onUnreadable: () => core.log.warn('print.logo.unreadable'),

@@ -10,7 +10,7 @@ import {
 } from '../print/shop';
 import { encodePicture, jpegQuality, type BrandMark, type CanvasLike } from '../render';
 import { pictureExportQuality, shopPictureSettings } from '../remote-config/readers';
-import { decodeInPage, loadLogo, type DecodedLogo } from '../settings-dialog';
+import { decodeInPage, loadLogo, type DecodedLogo } from '../settings-dialog/brand-logo';
 import { pictureWiring } from './picture-wiring';
 
 const breathe = () => new Promise<void>((resolve) => setTimeout(resolve, 0));

@@ -11,6 +11,7 @@ import { boot } from './boot';
 import type { CoreServices } from '../core-record/core';
 import { CoreProvider } from '../core-record/core-context';
 import { installDropGuard } from './drop-guard';
+import { beginHandOver } from './hand-over';
 import { Root } from './Root';
 
 /** How long boot may take before the failure screen replaces a window that would stay blank. */
@@ -40,6 +41,8 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
   }, BOOT_WATCHDOG_MS);
   try {
     services = await getServices();
+    // The desktop's hand-over and the reopen list are read beside boot's own reads.
+    const handOver = beginHandOver(services, Date.now());
     const { core, menuApi, appVersion } = await boot(services, log, {
       language: navigator.language,
       coarsePointer: window.matchMedia?.('(pointer: coarse)').matches ?? false,
@@ -48,6 +51,8 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     if (!decide()) return;
     // End-to-end scripts of test builds drive the charts through the core record.
     if (window.__quilloraTestBuild) (window as { __quilloraCore?: unknown }).__quilloraCore = core;
+    // Nothing handed over and nothing to reopen: the first render already shows the start tab.
+    if (handOver.nothingToOpen()) core.documents.openStartTab();
     const failed = services;
     // A failure of the root view itself (outside its crash boundary) ends the same way as a failed boot.
     const root = createRoot(element, {
@@ -61,7 +66,7 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     root.render(
       <StrictMode>
         <CoreProvider core={core}>
-          <Root menuApi={menuApi} appVersion={appVersion} dropGuard={dropGuard} />
+          <Root menuApi={menuApi} appVersion={appVersion} dropGuard={dropGuard} handOver={handOver} />
         </CoreProvider>
       </StrictMode>,
     );

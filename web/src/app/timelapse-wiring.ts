@@ -4,23 +4,20 @@
 import { activeChart, folderOf } from '../documents';
 import { exportToChosenFile } from '../documents/export-to-file';
 import type { Core } from '../core-record/core';
+import { loadFailure } from './start-later';
 import { createPrintFontSet } from '../print/print-font-set';
 import { timelapseSettings } from '../remote-config/readers';
-import { decodeInPage, loadLogo } from '../settings-dialog';
+import { decodeInPage, loadLogo } from '../settings-dialog/brand-logo';
 import type { Pattern } from '../core';
 import type { GarmentScene } from '../garment/scene';
-import {
-  TIMELAPSE_DIALOG,
-  garmentVideoCharts,
-  platformCodecs,
-  probeEncoder,
-  startVideoJob,
-  timelapseCommands,
-  type RgbaImage,
-  type SceneFonts,
-  type TimelapseDialogDeps,
-  type VideoWorkerLike,
-} from '../timelapse';
+// The command and the dialog's kind only: the scenes, the encoder and the video job load with the dialog.
+import { TIMELAPSE_DIALOG } from '../timelapse/dialog-kind';
+import { timelapseCommands } from '../timelapse/timelapse-command';
+import type { RgbaImage, SceneFonts } from '../timelapse/chart-scene';
+import type { TimelapseDialogDeps } from '../timelapse/TimelapseDialog';
+import type { VideoWorkerLike } from '../timelapse/video-job';
+
+const videoCode = () => Promise.all([import('../timelapse/encoder'), import('../timelapse/video-job'), import('../timelapse/garment-scene')]);
 
 /** GStreamer must be running in the web process before the first video-encoder question, or that process aborts. */
 function startMediaStack(): void {
@@ -63,6 +60,7 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
     const tuning = timelapseSettings(core.remoteConfig.config());
     const brand = core.settings.get().brand;
     const logo = brand.logo ? await brandLogo() : null;
+    const [{ platformCodecs, probeEncoder }, { startVideoJob }] = await videoCode();
     return {
       tuning: { ...tuning, quilloraCardSeconds: tuning.quilloraCardSeconds ?? 1.5, importRevealSeconds: tuning.importRevealSeconds ?? 1.5 },
       brand: brand.businessName.trim() || logo ? { businessName: brand.businessName, logo } : null,
@@ -110,7 +108,7 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
     const tab = activeChart(core.documents);
     const deps: TimelapseDialogDeps = {
       ...(await common(tab?.path ? folderOf(tab.path) : null)),
-      garment: { scene, charts: garmentVideoCharts(charts), name },
+      garment: { scene, charts: (await videoCode())[2].garmentVideoCharts(charts), name },
       chart: () => null,
       recorder: null,
       patternName: name,
@@ -118,8 +116,16 @@ export function timelapseWiring(core: Core): { unregister: () => void; open: () 
     core.overlays.openDialog({ kind: TIMELAPSE_DIALOG, deps });
   };
 
+  // The video code is a chunk of its own: a failed load is logged and the command may be run again.
+  const failed = (error: unknown) => core.log.error('video.loadFailed', loadFailure(error));
+  const openChart = () => void open().catch(failed);
   const unregister = core.registry.register(
-    timelapseCommands({ enabled, hasChart: () => activeChart(core.documents) !== null, open: () => void open(), openGarment: (args) => void openGarment(args) }),
+    timelapseCommands({
+      enabled,
+      hasChart: () => activeChart(core.documents) !== null,
+      open: openChart,
+      openGarment: (args) => void openGarment(args).catch(failed),
+    }),
   );
-  return { unregister, open: () => void open(), enabled };
+  return { unregister, open: openChart, enabled };
 }

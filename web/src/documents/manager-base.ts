@@ -8,7 +8,9 @@ import type { Os } from '../services/shellServices';
 import type { Lookup } from '../strings';
 import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
-import { TIMELAPSE_JOURNAL, TimelapseRecorder, decodeJournal, encodeJournal, isEmptyJournal, stripJournal } from '../timelapse';
+// The journal and the recorder only, not the time-lapse area's front door (the video code loads with its dialog).
+import { TIMELAPSE_JOURNAL, decodeJournal, encodeJournal, isEmptyJournal, stripJournal } from '../timelapse/journal';
+import { TimelapseRecorder } from '../timelapse/recorder';
 import { Chain } from './chain';
 import { patternSnapshot } from './pattern-copy';
 import { afterNextPaint } from '../render/after-paint';

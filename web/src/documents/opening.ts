@@ -10,10 +10,10 @@ import { lexicalPath, samePath } from './file-key';
 import { DocumentsBase, pngDataUrl, savedInfo } from './manager-base';
 import { patternCopy } from './pattern-copy';
 import { replaceContent } from './replace-content';
-import { stripJournal } from '../timelapse';
+import { stripJournal } from '../timelapse/journal';
 import type { ChartTab, OpenFailReason, PdfTab, ReadOnlyReason, StartTab } from './tabs';
 
-export { TIMELAPSE_JOURNAL } from '../timelapse';
+export { TIMELAPSE_JOURNAL } from '../timelapse/journal';
 export const MAX_STORE_PATTERN_BYTES = 134_217_728;
 
 export interface OpenOptions {

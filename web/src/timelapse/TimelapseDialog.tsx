@@ -13,7 +13,9 @@ import { plan } from './planner';
 import { productLogos } from './product-logos';
 import type { VideoJob, VideoStart } from './video-job';
 
-export const TIMELAPSE_DIALOG = 'timelapse';
+import { TIMELAPSE_DIALOG } from './dialog-kind';
+
+export { TIMELAPSE_DIALOG };
 const RATES = [1, 2, 4] as const;
 const PREVIEW_SCALE = 0.3;
 
