@@ -14,6 +14,7 @@ import { productLogos } from './product-logos';
 import type { VideoJob, VideoStart } from './video-job';
 
 import { TIMELAPSE_DIALOG } from './dialog-kind';
+import './timelapse-dialog.css';
 
 export { TIMELAPSE_DIALOG };
 const RATES = [1, 2, 4] as const;
@@ -248,6 +249,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
   return (
     <DialogFrame
       kind={TIMELAPSE_DIALOG}
+      className="ql-timelapse"
       title={t(garment ? 'timelapse.garment.title' : 'timelapse.title')}
       onClose={() => {
         making?.job?.cancel();
@@ -277,6 +279,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
       {probe === 'checking' && <p role="status">{t('timelapse.checking')}</p>}
       {garment && <p className="ql-timelapse__note">{t('timelapse.garment.note')}</p>}
       {garment && missingPieces > 0 && <p role="note" className="ql-timelapse__warning">{t('timelapse.garment.missing', { count: missingPieces })}</p>}
+      <div className="ql-timelapse__layout">
       {empty ? (
         <p className="ql-timelapse__empty">{garment ? t('timelapse.garment.empty') : chart ? t('timelapse.empty') : t('timelapse.noChart')}</p>
       ) : (
@@ -299,6 +302,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
           <p>{t('timelapse.summary', { width: String(full.width), height: String(full.height), seconds: Math.round(scene?.seconds ?? seconds) })}</p>
         </div>
       )}
+      <div className="ql-timelapse__options">
       <fieldset disabled={!!making}>
         <legend>{t('timelapse.shape')}</legend>
         {(['vertical', 'square'] as const).map((s) => (
@@ -335,7 +339,7 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
           </label>
         ))}
       </fieldset>}
-      <fieldset disabled={!!making}>
+      <fieldset disabled={!!making} className="ql-timelapse__stack">
         <legend>{t('timelapse.end')}</legend>
         <label>
           <input type="checkbox" checked={brandOn} disabled={!hasBrand} onChange={(e) => setBrandOn(e.target.checked)} />
@@ -369,6 +373,8 @@ export function TimelapseDialog({ deps, close }: DialogViewProps & { deps: Timel
           )}
         </fieldset>
       )}
+      </div>
+      </div>
     </DialogFrame>
   );
 }
