@@ -39,6 +39,8 @@ run(async () => {
     await test(`${mode}: the start screen`, async () => {
       core.documents.openStartTab();
       assert(await waitFor(() => document.documentElement.dataset.theme === theme && document.querySelector('.ql-shome')), 'no start screen');
+      // The side entries are all there before the picture (the store's comes with the start screen's later renders).
+      assert(await waitFor(() => document.querySelector('.ql-shome__nav [data-nav="store"]')), 'no Store entry');
       await shot(`start-${mode}`);
     });
     await test(`${mode}: the new-chart form`, async () => {
