@@ -84,15 +84,17 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
   // again while it is open if the commands change. Registrations come in groups
   // at boot and state changes after every edit, so the titles are looked at
   // again at most once a frame, and at once whenever the keyboard reaches for them.
+  const titlesVersion = useRef(core.registry.version);
   const [titles, setTitles] = useState<AppMenuTitle[]>(() => appMenuTitles(ctx));
   const titlesRef = useRef(titles);
   const refreshTitles = useCallback((): AppMenuTitle[] => {
+    titlesVersion.current = core.registry.version;
     const fresh = appMenuTitles(ctx);
     if (sameTitles(fresh, titlesRef.current)) return titlesRef.current;
     titlesRef.current = fresh;
     setTitles(fresh);
     return fresh;
-  }, [ctx]);
+  }, [core, ctx]);
   const menus = titles;
 
   const openMenu = useCallback(
@@ -119,8 +121,8 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
       else setOpen(null);
     });
     const stop = core.registry.subscribe(frame.ask);
-    // Anything registered between the first render and this subscription.
-    frame.ask();
+    // Anything registered between the titles' first look and this subscription.
+    if (core.registry.version !== titlesVersion.current) frame.ask();
     return () => {
       stop();
       frame.cancel();
