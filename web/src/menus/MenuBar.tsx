@@ -1,24 +1,58 @@
 // The in-window menu bar: one button per application menu, roving focus,
 // Alt and F10 from the dispatcher, Alt plus a mnemonic letter.
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { MenuApi } from '../core-record/core';
 import { useCore } from '../core-record/core-context';
 import { focusRegion, isTextField } from '../commands';
 import { restoreFocus } from '../overlays';
-import { buildAppMenus, type AppMenuContext } from './app-menus';
+import { appMenuTitles, buildAppMenu, type AppMenuContext, type AppMenuTitle } from './app-menus';
 import { contextResolveContext } from './context-binding';
 import { useDismissOutside } from './ContextMenuHost';
 import { MenuLabel } from './MenuLabel';
 import { MenuPopup, type MenuCloseReason } from './MenuPopup';
 import type { AppMenu } from './types';
 
+/** Runs `run` once at the next frame however often it is asked before then; answers the cancel. */
+function frameCoalescer(run: () => void): { ask: () => void; cancel: () => void } {
+  let handle: number | ReturnType<typeof setTimeout> | null = null;
+  const hasFrames = typeof requestAnimationFrame === 'function';
+  return {
+    ask: () => {
+      if (handle !== null) return;
+      const fire = () => {
+        handle = null;
+        run();
+      };
+      handle = hasFrames ? requestAnimationFrame(fire) : setTimeout(fire, 16);
+    },
+    cancel: () => {
+      if (handle === null) return;
+      if (hasFrames) cancelAnimationFrame(handle as number);
+      else clearTimeout(handle as ReturnType<typeof setTimeout>);
+      handle = null;
+    },
+  };
+}
+
+const sameTitles = (a: readonly AppMenuTitle[], b: readonly AppMenuTitle[]) =>
+  a.length === b.length &&
+  a.every((m, i) => m.menuId === b[i].menuId && m.label === b[i].label && m.mnemonicIndex === b[i].mnemonicIndex && m.mnemonic === b[i].mnemonic);
+
+interface OpenMenu {
+  menuId: string;
+  fromKeyboard: boolean;
+  menu: AppMenu;
+}
+
 export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
   const core = useCore();
-  const version = useSyncExternalStore(
-    (l) => core.registry.subscribe(l),
-    () => core.registry.version,
-  );
-  const [open, setOpen] = useState<{ index: number; fromKeyboard: boolean; menus: AppMenu[] } | null>(null);
+  const [open, setOpenState] = useState<OpenMenu | null>(null);
+  const openRef = useRef<OpenMenu | null>(null);
+  // The frame callback reads the open menu through the ref, not a stale render.
+  const setOpen = useCallback((next: OpenMenu | null) => {
+    openRef.current = next;
+    setOpenState(next);
+  }, []);
   const [focusIndex, setFocusIndex] = useState(0);
   const [keyboard, setKeyboard] = useState(false);
   const barRef = useRef<HTMLDivElement | null>(null);
@@ -45,8 +79,55 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
     [core],
   );
   const field = () => (isTextField(returnTo.current) ? (returnTo.current as HTMLElement) : null);
-  // The bar's buttons follow the registry; an open menu is rebuilt from scratch when it opens.
-  const menus = useMemo(() => buildAppMenus(ctx, null), [ctx, version]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // The bar holds only the titles; a menu's items are built when it opens, and
+  // again while it is open if the commands change. Registrations come in groups
+  // at boot and state changes after every edit, so the titles are looked at
+  // again at most once a frame, and at once whenever the keyboard reaches for them.
+  const titlesVersion = useRef(core.registry.version);
+  const [titles, setTitles] = useState<AppMenuTitle[]>(() => appMenuTitles(ctx));
+  const titlesRef = useRef(titles);
+  const refreshTitles = useCallback((): AppMenuTitle[] => {
+    titlesVersion.current = core.registry.version;
+    const fresh = appMenuTitles(ctx);
+    if (sameTitles(fresh, titlesRef.current)) return titlesRef.current;
+    titlesRef.current = fresh;
+    setTitles(fresh);
+    return fresh;
+  }, [core, ctx]);
+  const menus = titles;
+
+  const openMenu = useCallback(
+    (menuId: string | undefined, fromKeyboard: boolean) => {
+      const current = refreshTitles();
+      const at = Math.max(0, current.findIndex((m) => m.menuId === menuId));
+      const target = current[at];
+      if (!target) return;
+      const menu = buildAppMenu(ctx, target.menuId, field());
+      if (!menu) return;
+      setFocusIndex(at);
+      setOpen({ menuId: target.menuId, fromKeyboard, menu });
+    },
+    [ctx, refreshTitles, setOpen],
+  );
+
+  useEffect(() => {
+    const frame = frameCoalescer(() => {
+      refreshTitles();
+      const shown = openRef.current;
+      if (!shown) return;
+      const menu = buildAppMenu(ctx, shown.menuId, field());
+      if (menu) setOpen({ ...shown, menu });
+      else setOpen(null);
+    });
+    const stop = core.registry.subscribe(frame.ask);
+    // Anything registered between the titles' first look and this subscription.
+    if (core.registry.version !== titlesVersion.current) frame.ask();
+    return () => {
+      stop();
+      frame.cancel();
+    };
+  }, [core, ctx, refreshTitles, setOpen]);
 
   const inBar = () => !!barRef.current && barRef.current.contains(document.activeElement);
   const remember = () => {
@@ -61,18 +142,7 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
     returnTo.current = null;
     if (back !== document.body) restoreFocus(back);
     if (!back || document.activeElement !== back) focusRegion(document, 'workspace');
-  }, []);
-  const openMenu = useCallback(
-    (index: number, fromKeyboard: boolean) => {
-      const fresh = buildAppMenus(ctx, field());
-      const id = menus[index]?.menuId;
-      const at = Math.max(0, fresh.findIndex((m) => m.menuId === id));
-      if (!fresh.length) return;
-      setFocusIndex(at);
-      setOpen({ index: at, fromKeyboard, menus: fresh });
-    },
-    [ctx, menus],
-  );
+  }, [setOpen]);
 
   useEffect(() => {
     menuApi.activate = () => {
@@ -81,16 +151,17 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
         return;
       }
       remember();
+      refreshTitles();
       setKeyboard(true);
       setFocusIndex(0);
       buttons.current[0]?.focus();
     };
     menuApi.openByMnemonic = (letter) => {
-      const index = menus.findIndex((m) => m.mnemonic === letter.toLowerCase());
-      if (index < 0) return false;
+      const target = refreshTitles().find((m) => m.mnemonic === letter.toLowerCase());
+      if (!target) return false;
       remember();
       setKeyboard(true);
-      openMenu(index, true);
+      openMenu(target.menuId, true);
       return true;
     };
     return () => {
@@ -118,16 +189,16 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
     if (e.key === 'ArrowDown' || e.key === 'Enter' || e.key === ' ') {
       stop();
       setKeyboard(true);
-      openMenu(index, true);
+      openMenu(menus[index]?.menuId, true);
       return;
     }
     if (e.key === 'Escape') return stop(), leave();
     if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
-      const target = menus.findIndex((m) => m.mnemonic === e.key.toLowerCase());
-      if (target >= 0) {
+      const target = menus.find((m) => m.mnemonic === e.key.toLowerCase());
+      if (target) {
         stop();
         setKeyboard(true);
-        openMenu(target, true);
+        openMenu(target.menuId, true);
       }
     }
   };
@@ -137,14 +208,15 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
       leave();
       return;
     }
-    const index = open?.index ?? 0;
+    const index = Math.max(0, menus.findIndex((m) => m.menuId === open?.menuId));
     setOpen(null);
     buttons.current[index]?.focus();
   };
 
   if (!menus.length) return null;
-  const openMenuEntry = open ? open.menus[open.index] : null;
-  const openButton = open ? buttons.current[menus.findIndex((m) => m.menuId === openMenuEntry?.menuId)] : null;
+  const openMenuEntry = open ? open.menu : null;
+  const openIndex = open ? menus.findIndex((m) => m.menuId === open.menuId) : -1;
+  const openButton = openIndex >= 0 ? buttons.current[openIndex] : null;
   return (
     <div
       ref={barRef}
@@ -180,11 +252,11 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
             if (openMenuEntry?.menuId === menu.menuId) leave();
             else {
               remember();
-              openMenu(index, false);
+              openMenu(menu.menuId, false);
             }
           }}
           onPointerEnter={(e) => {
-            if (open && e.pointerType === 'mouse' && openMenuEntry?.menuId !== menu.menuId) openMenu(index, false);
+            if (open && e.pointerType === 'mouse' && openMenuEntry?.menuId !== menu.menuId) openMenu(menu.menuId, false);
           }}
         >
           <MenuLabel label={menu.label} index={menu.mnemonicIndex} />
@@ -199,9 +271,8 @@ export function MenuBar({ menuApi }: { menuApi: MenuApi }) {
           fromKeyboard={open.fromKeyboard}
           onClose={onMenuClose}
           onNeighbour={(step) => {
-            const next = (open.index + step + open.menus.length) % open.menus.length;
-            const nextId = open.menus[next].menuId;
-            openMenu(menus.findIndex((m) => m.menuId === nextId), true);
+            const next = (openIndex + step + menus.length) % menus.length;
+            openMenu(menus[next]?.menuId, true);
           }}
         />
       )}

@@ -67,6 +67,23 @@ export function MenuPopup(props: MenuPopupProps) {
   const previewed = useRef<MenuItem | null>(null);
   const baseId = useId();
 
+  // The items can be rebuilt while the menu is open (the commands changed):
+  // the active item and an open submenu stay on the same entries, found by id.
+  const [shownItems, setShownItems] = useState(items);
+  if (shownItems !== items) {
+    setShownItems(items);
+    const same = (index: number) => {
+      const id = index >= 0 ? shownItems[index]?.id : undefined;
+      const at = id === undefined ? -1 : items.findIndex((entry) => entry.id === id);
+      return at >= 0 && actionable(items[at]) ? at : -1;
+    };
+    if (active >= 0) setActive(same(active) >= 0 ? same(active) : nextIndex(items, -1, 1));
+    if (sub) {
+      const at = same(sub.index);
+      setSub(at >= 0 && items[at].type === 'submenu' ? { ...sub, index: at } : null);
+    }
+  }
+
   // Placement follows the menu's size and the window's.
   useLayoutEffect(() => {
     const measure = () => {

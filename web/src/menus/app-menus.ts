@@ -1,5 +1,5 @@
 // The seven application menus and how they are built from the registry.
-import { setMode } from '../commands';
+import { isCommandShown, setMode } from '../commands';
 import type { SettingsStore } from '../settings';
 import { stripMnemonic } from '../strings';
 import { resolveEntries, type ResolveContext } from './resolve';
@@ -189,20 +189,76 @@ function advancedHint(ctx: AppMenuContext): MenuSourceEntry[] {
   ];
 }
 
+/** A menu bar button: what the bar shows before its menu is opened. */
+export interface AppMenuTitle {
+  menuId: string;
+  label: string;
+  mnemonicIndex: number;
+  mnemonic: string | null;
+}
+
+/**
+ * Whether resolving these entries would give at least one item or submenu,
+ * asking only whether commands are there and shown: no labels, shortcuts,
+ * enabled or checked states, and it stops at the first one found.
+ */
+function sourceHasItem(entries: readonly MenuSourceEntry[], ctx: AppMenuContext): boolean {
+  for (const entry of entries) {
+    if (entry.kind === 'action') return true;
+    if (entry.kind === 'submenu' && sourceHasItem(entry.entries, ctx)) return true;
+    if (entry.kind === 'command' && commandShown(entry.id, ctx)) return true;
+  }
+  return false;
+}
+
+function commandShown(id: string, ctx: AppMenuContext): boolean {
+  const record = ctx.registry.get(id);
+  if (!record || !isCommandShown(record, ctx.place)) return false;
+  return !(record.advanced && ctx.mode() === 'simple');
+}
+
+function specHasItem(spec: AppMenuSpec, ctx: AppMenuContext, field: HTMLElement | null): boolean {
+  for (const item of spec.items) {
+    if (item === '-') continue;
+    if (item.startsWith('[')) {
+      if (sourceHasItem(specialEntries(item, ctx), ctx)) return true;
+    } else if (field && Object.prototype.hasOwnProperty.call(TEXT_ACTIONS, item)) return true;
+    else if (commandShown(item, ctx)) return true;
+  }
+  return false;
+}
+
+function titleOf(spec: AppMenuSpec, ctx: AppMenuContext): AppMenuTitle {
+  const plain = stripMnemonic(ctx.t(spec.labelKey));
+  return {
+    menuId: spec.id,
+    label: plain.text,
+    mnemonicIndex: ctx.platform === 'macos' ? -1 : plain.index,
+    mnemonic: ctx.platform === 'macos' ? null : plain.letter,
+  };
+}
+
+/** The titles of the menus that have something in them, without building any menu's items. */
+export function appMenuTitles(ctx: AppMenuContext, field: HTMLElement | null = null): AppMenuTitle[] {
+  return APP_MENUS.filter((spec) => specHasItem(spec, ctx, field)).map((spec) => titleOf(spec, ctx));
+}
+
+/** One application menu as it stands now, or null when it has nothing in it. */
+export function buildAppMenu(ctx: AppMenuContext, menuId: string, field: HTMLElement | null): AppMenu | null {
+  const spec = APP_MENUS.find((m) => m.id === menuId);
+  if (!spec) return null;
+  let items = resolveEntries(menuEntries(spec, ctx, field), ctx);
+  if (!items.some((i) => i.type === 'item' || i.type === 'submenu')) return null;
+  if (spec.advancedHint && ctx.mode() === 'simple') items = resolveEntries([...menuEntries(spec, ctx, field), ...advancedHint(ctx)], ctx);
+  return { type: 'submenu', id: spec.id, ...titleOf(spec, ctx), disabled: false, reason: null, items };
+}
+
 /** The application menus as they stand now; empty menus are dropped. */
 export function buildAppMenus(ctx: AppMenuContext, field: HTMLElement | null): AppMenu[] {
   const menus: AppMenu[] = [];
   for (const spec of APP_MENUS) {
-    let items = resolveEntries(menuEntries(spec, ctx, field), ctx);
-    if (!items.some((i) => i.type === 'item' || i.type === 'submenu')) continue;
-    if (spec.advancedHint && ctx.mode() === 'simple') items = resolveEntries([...menuEntries(spec, ctx, field), ...advancedHint(ctx)], ctx);
-    const plain = stripMnemonic(ctx.t(spec.labelKey));
-    menus.push({
-      type: 'submenu', id: spec.id, menuId: spec.id, label: plain.text,
-      mnemonicIndex: ctx.platform === 'macos' ? -1 : plain.index,
-      mnemonic: ctx.platform === 'macos' ? null : plain.letter,
-      disabled: false, reason: null, items,
-    });
+    const menu = buildAppMenu(ctx, spec.id, field);
+    if (menu) menus.push(menu);
   }
   return menus;
 }

@@ -3,8 +3,8 @@
 export * from './types';
 export { resolveEntries, tidySeparators } from './resolve';
 export type { ResolveContext } from './resolve';
-export { APP_MENUS, buildAppMenus } from './app-menus';
-export type { AppMenuSpec, AppMenuContext } from './app-menus';
+export { APP_MENUS, appMenuTitles, buildAppMenu, buildAppMenus } from './app-menus';
+export type { AppMenuSpec, AppMenuContext, AppMenuTitle } from './app-menus';
 export { runTextAction, TEXT_ACTIONS } from './text-actions';
 export { placeMenu } from './placement';
 export type { MenuAnchor } from './placement';
