@@ -12,6 +12,7 @@ import {
   isEmptyJournal,
   journalSize,
   normalizeJournal,
+  noteWholeStepRuns,
   runCount,
   stepSize,
   wholeStepSize,
@@ -105,8 +106,6 @@ export class TimelapseRecorder {
   private readonly onChange: (journal: TimelapseJournal) => void;
   private readonly schedule: (run: () => void) => void;
   private readonly now: () => number;
-  /** The budget size of whole steps this recorder made, known from their making. */
-  private readonly wholeSizes = new WeakMap<JournalStep, number>();
   /** Steps that a snapshot's catch-up comparison added. */
   reconciledSteps = 0;
 
@@ -355,8 +354,8 @@ export class TimelapseRecorder {
     const own = this.replay?.cells;
     const replayCells = own && own.length === step.cells.length ? (own.set(step.cells), own) : step.cells.slice();
     const runs = this.setReplay({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(palette) });
-    // Its size counted from the runs just walked, not by walking every square again when it is added.
-    this.wholeSizes.set(step, wholeStepSize(step.cells, step.palette.length, runs));
+    // Its size and text worked out from the runs just walked, not by walking every square again.
+    noteWholeStepRuns(step, runs);
     this.lastPaletteText = JSON.stringify(palette);
     return step;
   }
@@ -502,7 +501,7 @@ export class TimelapseRecorder {
   private append(steps: JournalStep[]): void {
     for (const step of steps) {
       this.journal.steps.push(step);
-      this.bytes += this.wholeSizes.get(step) ?? stepSize(step);
+      this.bytes += stepSize(step);
     }
     if (this.bytes > this.maxBytes) this.compact();
     this.onChange(this.journal);
