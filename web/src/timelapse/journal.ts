@@ -76,6 +76,18 @@ export function wholeStepSize(cells: ArrayLike<number>, paletteLength: number, r
   return 32 + Math.min(3 * cells.length, 10 * runs) + 48 * paletteLength;
 }
 
+/**
+ * Runs of whole steps counted when they were made (a recorder walks them to
+ * count its colours), so that neither the step's size nor its stored text
+ * walks millions of squares again to find them.
+ */
+const knownRuns = new WeakMap<WholeStep, number>();
+
+/** Notes how many runs of one key a whole step's squares hold; the caller has counted them. */
+export function noteWholeStepRuns(step: WholeStep, runs: number): void {
+  knownRuns.set(step, runs);
+}
+
 export function stepSize(step: JournalStep): number {
   switch (step.kind) {
     case 'cells':
@@ -83,7 +95,7 @@ export function stepSize(step: JournalStep): number {
     case 'palette':
       return 16 + 48 * step.palette.length;
     default:
-      return wholeStepSize(step.cells, step.palette.length);
+      return wholeStepSize(step.cells, step.palette.length, knownRuns.get(step) ?? runCount(step.cells));
   }
 }
 
@@ -172,14 +184,17 @@ function smallNumberText(): { digits: Uint8Array; widths: Uint8Array } {
  * square, so building a list of numbers and its text first would cost the
  * page far more than the bytes themselves.
  */
-function squaresText(cells: Uint16Array): { bytes: Uint8Array; asRuns: boolean } {
+function squaresText(cells: Uint16Array, knownRunCount?: number): { bytes: Uint8Array; asRuns: boolean } {
   const n = cells.length;
   const { digits, widths } = smallNumberText();
   // Runs allowed before every square is written instead: runs * 10 < n * 3.
   const mostRuns = Math.ceil((n * 3) / 10) - 1;
-  if (n > 0 && mostRuns > 0) {
-    // Thrown away once the step's bytes are copied into the journal's; grown as the runs come.
-    let out = new Uint8Array(Math.min(2 + mostRuns * (KEY_WIDTH + COUNT_WIDTH), 1024 + (n >> 1)));
+  // With the runs known, the text is made once at its full size, or the runs are not tried at all.
+  const runsFit = knownRunCount === undefined || knownRunCount <= mostRuns;
+  if (n > 0 && mostRuns > 0 && runsFit) {
+    // Thrown away once the step's bytes are copied into the journal's; grown as the runs come when their number is not known.
+    const most = 2 + mostRuns * (KEY_WIDTH + COUNT_WIDTH);
+    let out = new Uint8Array(knownRunCount === undefined ? Math.min(most, 1024 + (n >> 1)) : Math.min(most, 2 + knownRunCount * (KEY_WIDTH + COUNT_WIDTH)));
     let at = 0;
     out[at++] = 91; // [
     let runs = 0;
@@ -219,39 +234,27 @@ function squaresText(cells: Uint16Array): { bytes: Uint8Array; asRuns: boolean }
   return { bytes: out.subarray(0, at), asRuns: false };
 }
 
-/** Bytes glued in order. */
-function joined(parts: readonly Uint8Array[]): Uint8Array {
-  let size = 0;
-  for (const part of parts) size += part.byteLength;
-  const out = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.byteLength;
-  }
-  return out;
-}
-
 /**
- * One step's stored text as UTF-8, the same as JSON.stringify of its stored
- * form: a whole step with few runs keeps its runs ("rle"), any other its
- * every square ("cells"), keys in the order below.
+ * One step's stored text as UTF-8 in order, the same as JSON.stringify of its
+ * stored form: a whole step with few runs keeps its runs ("rle"), any other
+ * its every square ("cells"), keys in the order below. The parts are copied
+ * once, into the journal's bytes.
  */
-function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array {
+function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array[] {
   switch (step.kind) {
     case 'cells':
-      return encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, changes: step.changes }));
+      return [encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, changes: step.changes }))];
     case 'palette':
-      return encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, palette: step.palette }));
+      return [encoder.encode(JSON.stringify({ kind: step.kind, t: step.t, palette: step.palette }))];
     default: {
       const { kind, t, cols, rows, cellAspect, palette, cells } = step;
       const head = JSON.stringify({ kind, t, cols, rows, cellAspect });
       // The object's text without its closing brace, then the remaining keys in order.
       const open = head.slice(0, -1);
-      const { bytes: squares, asRuns } = squaresText(cells);
+      const { bytes: squares, asRuns } = squaresText(cells, knownRuns.get(step));
       const paletteText = JSON.stringify(palette);
-      if (asRuns) return joined([encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')]);
-      return joined([encoder.encode(`${open},"cells":`), squares, encoder.encode(`,"palette":${paletteText}}`)]);
+      if (asRuns) return [encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')];
+      return [encoder.encode(`${open},"cells":`), squares, encoder.encode(`,"palette":${paletteText}}`)];
     }
   }
 }
@@ -295,9 +298,10 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
       parts.push(COMMA);
       at += 1;
     }
-    const part = stepBytes(steps[i]!, encoder);
-    parts.push(part);
-    at += part.byteLength;
+    for (const part of stepBytes(steps[i]!, encoder)) {
+      parts.push(part);
+      at += part.byteLength;
+    }
     starts[i + 1] = at;
   }
   parts.push(encoder.encode(']}'));

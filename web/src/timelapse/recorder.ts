@@ -12,6 +12,7 @@ import {
   isEmptyJournal,
   journalSize,
   normalizeJournal,
+  noteWholeStepRuns,
   runCount,
   stepSize,
   wholeStepSize,
@@ -313,20 +314,24 @@ export class TimelapseRecorder {
     return true;
   }
 
-  private setReplay(replay: Replay): void {
+  /** Makes `replay` the recorder's and counts its squares per key; answers how many runs of one key it holds. */
+  private setReplay(replay: Replay): number {
     this.replay = replay;
     const { cells } = replay;
     const counts = this.counts;
     counts.fill(0);
     // Squares counted a run at a time: a chart is mostly runs of one colour.
+    let runs = 0;
     let i = 0;
     while (i < cells.length) {
       const v = cells[i]!;
       let j = i + 1;
       while (j < cells.length && cells[j] === v) j++;
       counts[v]! += j - i;
+      runs++;
       i = j;
     }
+    return runs;
   }
 
   /** A whole-chart step carries the chart's own keys: the map starts again from them. */
@@ -344,7 +349,13 @@ export class TimelapseRecorder {
     const { grid, cells, palette } = this.doc.pattern;
     const step: WholeStep = { kind, t, cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, palette: structuredClone(palette), cells: cells.slice() };
     this.resetKeyMap(palette);
-    this.setReplay({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: step.cells.slice(), palette: structuredClone(palette) });
+    // The replay's own array takes the squares when it is the right size: a second 8 MB array per
+    // whole step on a big chart would be garbage for the collector to find at the next copy.
+    const own = this.replay?.cells;
+    const replayCells = own && own.length === step.cells.length ? (own.set(step.cells), own) : step.cells.slice();
+    const runs = this.setReplay({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(palette) });
+    // Its size and text worked out from the runs just walked, not by walking every square again.
+    noteWholeStepRuns(step, runs);
     this.lastPaletteText = JSON.stringify(palette);
     return step;
   }
@@ -373,13 +384,42 @@ export class TimelapseRecorder {
         replay.palette = shown;
       }
     }
-    const changes: [number, number][] = [];
     const keyMap = this.keyMap;
     const counts = this.counts;
     const replayCells = replay.cells;
-    // Squares [from, to) compared in one tight loop: a full comparison walks every square of the grid.
-    const compareSpan = (from: number, to: number): void => {
-      for (let i = from; i < to; i++) {
+    // The spans [from, to) to compare: every square in a full comparison, else the changed rectangles' rows.
+    const spans: number[] = [];
+    if (full) spans.push(0, cells.length);
+    else {
+      for (const r of rects!) {
+        const c0 = Math.max(0, r.col), r0 = Math.max(0, r.row);
+        const c1 = Math.min(grid.cols, r.col + r.cols), r1 = Math.min(grid.rows, r.row + r.rows);
+        if (c1 <= c0) continue;
+        for (let row = r0; row < r1; row++) spans.push(row * grid.cols + c0, row * grid.cols + c1);
+      }
+    }
+    let area = 0;
+    for (let s = 0; s < spans.length; s += 2) area += spans[s + 1]! - spans[s]!;
+    if (area > MAX_CELL_CHANGES) {
+      // A big edit is counted before any list is made: when a whole step is the smaller, a list of
+      // a million [square, key] pairs would be garbage the moment it was built.
+      let changed = 0;
+      for (let s = 0; s < spans.length; s += 2) {
+        for (let i = spans[s]!, to = spans[s + 1]!; i < to; i++) if (keyMap[cells[i]!] !== replayCells[i]) changed++;
+      }
+      if (changed === 0) return steps;
+      // Runs are counted only as far as could make a whole step the smaller: on a busy chart that is a few squares, not the grid.
+      // When the list would outweigh every square written out, the runs cannot change the answer and are not counted.
+      const runsThatMatter = Math.ceil((14 * changed) / 10);
+      const listSize = 14 * changed;
+      if (changed > MAX_CELL_CHANGES && (listSize > wholeStepSize(cells, palette.length, cells.length) || listSize > wholeStepSize(cells, palette.length, runCount(cells, runsThatMatter)))) {
+        return [...steps, this.whole('snapshot', t)];
+      }
+    }
+    const changes: [number, number][] = [];
+    // Squares compared in one tight loop per span.
+    for (let s = 0; s < spans.length; s += 2) {
+      for (let i = spans[s]!, to = spans[s + 1]!; i < to; i++) {
         const k = keyMap[cells[i]!]!;
         const was = replayCells[i]!;
         if (k === was) continue;
@@ -388,22 +428,8 @@ export class TimelapseRecorder {
         counts[was]!--;
         counts[k]!++;
       }
-    };
-    if (full) compareSpan(0, cells.length);
-    else {
-      for (const r of rects!) {
-        const c0 = Math.max(0, r.col), r0 = Math.max(0, r.row);
-        const c1 = Math.min(grid.cols, r.col + r.cols), r1 = Math.min(grid.rows, r.row + r.rows);
-        if (c1 <= c0) continue;
-        for (let row = r0; row < r1; row++) compareSpan(row * grid.cols + c0, row * grid.cols + c1);
-      }
     }
     if (changes.length === 0) return steps;
-    // Runs are counted only as far as could make a whole step the smaller: on a busy chart that is a few squares, not the grid.
-    const runsThatMatter = Math.ceil((14 * changes.length) / 10);
-    if (changes.length > MAX_CELL_CHANGES && 14 * changes.length > wholeStepSize(cells, palette.length, runCount(cells, runsThatMatter))) {
-      return [...steps, this.whole('snapshot', t)];
-    }
     const step: CellsStep = { kind: 'cells', t, changes };
     steps.push(step);
     // Only colours the chart no longer lists can leave the shown palette as their squares change.

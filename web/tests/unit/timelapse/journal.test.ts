@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bytesIdentity, createPattern, grownFrom } from '../../../src/core';
-import { decodeJournal, encodeJournal, journalSize, normalizeJournal, type TimelapseJournal } from '../../../src/timelapse';
+import { decodeJournal, encodeJournal, journalSize, normalizeJournal, noteWholeStepRuns, runCount, type TimelapseJournal } from '../../../src/timelapse';
 
 const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
 const text = (j: TimelapseJournal) => new TextDecoder().decode(encodeJournal(j));
@@ -72,6 +72,11 @@ describe('journal stored form', () => {
         ],
       };
       expect(text(j), name).toBe(JSON.stringify({ version: 2, start, steps: j.steps.map(stored) }));
+      // Whole steps whose runs were noted when made (as the recorder does) give the same text and size.
+      const noted: TimelapseJournal = { ...j, steps: j.steps.map((s) => ({ ...s })) };
+      for (const s of noted.steps) if (s.kind === 'reveal' || s.kind === 'snapshot') noteWholeStepRuns(s, runCount(s.cells));
+      expect(text(noted), name).toBe(JSON.stringify({ version: 2, start, steps: j.steps.map(stored) }));
+      expect(journalSize(noted), name).toBe(journalSize(j));
     }
   });
 

@@ -10,7 +10,7 @@ import {
   type PaletteEntry,
   type Pattern,
 } from '../../../src/core';
-import { TimelapseRecorder, decodeJournal, encodeJournal, type TimelapseJournal } from '../../../src/timelapse';
+import { TimelapseRecorder, decodeJournal, encodeJournal, runCount, wholeStepSize, type TimelapseJournal } from '../../../src/timelapse';
 
 const red: PaletteEntry = { key: 1, name: 'Red', abbrev: 'A', rgb: { r: 200, g: 0, b: 0 }, symbolId: '', order: 0 };
 const blue: PaletteEntry = { key: 2, name: 'Blue', abbrev: 'B', rgb: { r: 0, g: 0, b: 200 }, symbolId: '', order: 1 };
@@ -224,6 +224,43 @@ describe('time-lapse recorder', () => {
     again.tick();
     expect(again.kinds()).toEqual(['cells', 'cells']);
     expect(replayed(again.recorder.current)).toEqual(Array.from(again.doc.pattern.cells));
+  });
+
+  it('big and small edits over random charts: the step kind the sizes ask for, snapshots kept as they were, the replay exact', () => {
+    for (let seed = 1; seed <= 12; seed++) {
+      let state = seed * 7919;
+      const rand = (n: number) => ((state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 8) % n;
+      const cols = 20 + rand(30), rows = 20 + rand(30);
+      const p = chart(cols, rows, 1);
+      // Runs of one colour as long as the seed says: short runs keep big edits as cells steps, long ones make snapshots.
+      const runLength = 1 + rand(60);
+      p.cells.forEach((_, i) => (p.cells[i] = 1 + (Math.floor(i / runLength) % 2)));
+      const r = recording(p);
+      r.doc.execute(setCells([0], 2));
+      r.tick();
+      const taken: { step: unknown; cells: number[] }[] = [];
+      for (let edit = 0; edit < 8; edit++) {
+        const c0 = rand(cols), r0 = rand(rows);
+        const w = 1 + rand(cols - c0), h = 1 + rand(rows - r0);
+        const squares: number[] = [];
+        // Half the edits fill their whole rectangle (a fill), the others leave squares out (a scribble).
+        const sparse = rand(2) === 0;
+        for (let y = r0; y < r0 + h; y++) for (let x = c0; x < c0 + w; x++) if (!sparse || rand(4) > 0) squares.push(y * cols + x);
+        const key = 1 + rand(2);
+        const cells = r.doc.pattern.cells;
+        const changed = squares.filter((i) => cells[i] !== key).length;
+        const before = r.recorder.current.steps.length;
+        r.doc.execute(setCells(squares, key));
+        r.tick();
+        const added = r.recorder.current.steps.slice(before).map((s) => s.kind);
+        const whole = changed > 64 && 14 * changed > wholeStepSize(cells, 2, runCount(cells));
+        expect(added).toEqual(changed === 0 ? [] : [whole ? 'snapshot' : 'cells']);
+        if (whole) taken.push({ step: r.recorder.current.steps.at(-1), cells: Array.from(cells) });
+        expect(replayed(r.recorder.current)).toEqual(Array.from(cells));
+      }
+      // A snapshot is never changed by the edits recorded after it.
+      for (const { step, cells } of taken) expect(Array.from((step as { cells: Uint16Array }).cells)).toEqual(cells);
+    }
   });
 
   it('ignores edits once disposed and while the chart is read-only', () => {
