@@ -5,6 +5,7 @@ import {
   SELECTION_GRID, SELECTION_LIST, selectionExists, showsSelectionView, shownActions,
 } from '../../../src/editor';
 import { pasteArea } from '../../../src/editor/tools/pieces';
+import { toolCommands } from '../../../src/editor/commands/tool-commands';
 import { pieceOf } from '../../../src/editor/tools/floats';
 import { applyOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutline } from '../../../src/editor/tools/outline';
 import { layerStackOf } from '../../../src/core';
@@ -75,9 +76,12 @@ describe('tool option keys', () => {
       ['uncut, its set squares off it', () => doc.setSelectionUncut(sparse)],
       ['uncut, one set square on it', () => doc.setSelectionUncut({ ...sparse, col: 2 })],
     ];
+    // A command that needs a selection asks the same question.
+    const deleteRow = Object.values(toolCommands(ctl)).flat().find((c) => c.id === 'chart.deleteRow')!;
     for (const [what, set] of cases) {
       set();
       const exists = selectionExists(ctl);
+      expect(deleteRow.isEnabled!(), what).toBe(exists);
       expect(exists, what).toBe(!isEmptySelection(doc.selection));
     }
   });
