@@ -72,10 +72,6 @@ export function selectionFromIndices(indices: ArrayLike<number>, cols: number): 
   return { ...rect, mask };
 }
 
-/**
- * The rectangle holding every non-zero value of a row-major grid `cols` wide; null when there is
- * none. A row costs two short scans from its ends.
- */
 /** The index of the first non-zero value in [from, to), or `to`; `words` is the same memory `per` values a word. */
 function firstNonZero(values: ArrayLike<number>, words: Uint32Array | null, per: number, from: number, to: number): number {
   let i = from;
@@ -90,13 +86,29 @@ function firstNonZero(values: ArrayLike<number>, words: Uint32Array | null, per:
   return i;
 }
 
+/** `values` read four bytes at a time where its place in its buffer allows, with how many values a word holds. */
+function wordsOf(values: ArrayLike<number>): { words: Uint32Array | null; per: number } {
+  const words = (values instanceof Uint16Array || values instanceof Uint8Array) && values.byteOffset % 4 === 0
+    ? new Uint32Array(values.buffer, values.byteOffset, values.byteLength >> 2) : null;
+  return { words, per: words ? 4 / (values as Uint8Array | Uint16Array).BYTES_PER_ELEMENT : 1 };
+}
+
+/** The index of the first non-zero value, or -1 when every value is zero; an empty layer is read a word at a time. */
+export function firstNonZeroIndex(values: ArrayLike<number>): number {
+  const { words, per } = wordsOf(values);
+  const at = firstNonZero(values, words, per, 0, values.length);
+  return at < values.length ? at : -1;
+}
+
+/**
+ * The rectangle holding every non-zero value of a row-major grid `cols` wide; null when there is
+ * none. A row costs two short scans from its ends.
+ */
 export function nonZeroBox(values: ArrayLike<number>, cols: number): Rect | null {
   let minC = cols, maxC = -1, minR = -1, maxR = -1;
   const rows = cols > 0 ? Math.floor(values.length / cols) : 0;
   // Squares and masks are mostly empty: read four bytes at a time where the array's place in its buffer allows.
-  const words = (values instanceof Uint16Array || values instanceof Uint8Array) && values.byteOffset % 4 === 0
-    ? new Uint32Array(values.buffer, values.byteOffset, values.byteLength >> 2) : null;
-  const per = words ? 4 / (values as Uint8Array | Uint16Array).BYTES_PER_ELEMENT : 1;
+  const { words, per } = wordsOf(values);
   for (let r = 0; r < rows; r++) {
     const base = r * cols;
     const first = firstNonZero(values, words, per, base, base + cols) - base;

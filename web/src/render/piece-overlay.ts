@@ -266,8 +266,9 @@ export class PiecePainter {
     // `ground`: the colour the picture shows where the piece empties a square (null: nothing, the chart shows).
     let canvas = this.picture;
     if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || known.ground !== ground || canvas.width !== piece.cols || canvas.height !== piece.rows) {
-      // The one picture a floating piece keeps: a pixel a square of the block.
-      canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
+      // The one picture a floating piece keeps: a pixel a square of the block. One of the same size is
+      // painted over whole (every pixel is put), so a new block the size of the chart costs no second canvas.
+      if (!canvas || canvas.width !== piece.cols || canvas.height !== piece.rows) canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
       this.pictureOf = null;
       const pctx = canvas.getContext('2d') as Ctx2D | null;
       if (!pctx) return 0;
@@ -277,11 +278,19 @@ export class PiecePainter {
       const packed = table.packed, n = packed.length;
       const parsed = ground === null ? null : parseCssColor(ground);
       const groundPx = parsed ? packRgba(parsed, 255) : 0;
-      for (let i = 0; i < cells.length; i++) {
-        const k = cells[i]!;
-        if (!mask || mask[i] === 1) {
-          if (k !== 0) px[i] = k < n ? packed[k]! : table.packedOf(k);
-          else if (groundPx !== 0) px[i] = groundPx;
+      if (groundPx === 0) {
+        // Empty and masked-out squares stay clear: key 0 packs to a clear pixel, so each square is one table read.
+        for (let i = 0; i < cells.length; i++) {
+          const k = mask && mask[i] !== 1 ? 0 : cells[i]!;
+          px[i] = k < n ? packed[k]! : table.packedOf(k);
+        }
+      } else {
+        for (let i = 0; i < cells.length; i++) {
+          const k = cells[i]!;
+          if (!mask || mask[i] === 1) {
+            if (k !== 0) px[i] = k < n ? packed[k]! : table.packedOf(k);
+            else px[i] = groundPx;
+          }
         }
       }
       pctx.putImageData(image, 0, 0);

@@ -4,7 +4,7 @@
  * takes in at their places in its order.
  */
 import type { CommandArgs, CommandRecord, Shortcut } from '../../commands';
-import { allowsNoStitchMarks, blankUnmarkedCount, hasNoStitchMarks, isEmptySelection } from '../../core';
+import { allowsNoStitchMarks, blankUnmarkedCount, hasNoStitchMarks } from '../../core';
 import { wordList } from '../../strings';
 import type { EditorController } from '../canvas/controller';
 import { floatOf, pieceOf } from '../tools/floats';
@@ -47,7 +47,8 @@ export interface ToolCommandGroups {
 export function toolCommands(ctl: EditorController): ToolCommandGroups {
   const s = () => ctl.store.get();
   const canEdit = () => ctl.canEdit();
-  const hasSelection = () => !isEmptySelection(ctl.doc.selection);
+  // The bounds, not the selection: a moving piece's selection would be cut to the chart at every state check.
+  const hasSelection = () => ctl.doc.selectionBounds !== null;
   const canCopy = () => hasSelection() || pieceOf(ctl) !== null;
   const blocked = () => (canEdit() ? null : ctl.editBlockedReasonKey());
   const needsSelection = () => blocked() ?? (hasSelection() ? null : 'cp.disabled.needsSelection');

@@ -5,7 +5,7 @@
  * drags that reorder, and the list's keys.
  */
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
-import type { Layer } from '../../core';
+import { firstNonZeroIndex, type ChartDocument, type Layer } from '../../core';
 import type { MenuSourceEntry } from '../../menus';
 import type { EditorController } from '../canvas/controller';
 import {
@@ -51,21 +51,23 @@ function openMenu(ctl: EditorController, label: string, entries: MenuSourceEntry
 }
 
 /**
- * Which stitch layers hold a square, asked on every render after an edit: the
- * square found last time is looked at first, so a layer with content costs one
- * read instead of a walk from its first square.
+ * Which stitch layers hold a square, asked on every render. The answer is kept
+ * per layer array and document revision, so renders between edits read
+ * nothing; after an edit the square found last time is looked at first, and
+ * only a layer that lost it (or never had one: an empty layer, as a whole-chart
+ * paste or lift leaves) is read again, a word at a time.
  */
-function useContentCheck(): { has(cells: Uint16Array | undefined): boolean } {
-  const found = useRef(new WeakMap<Uint16Array, number>());
+function useContentCheck(doc: ChartDocument): { has(cells: Uint16Array | undefined): boolean } {
+  const found = useRef(new WeakMap<Uint16Array, { revision: number; at: number }>());
   return {
     has(cells) {
       if (!cells) return false;
-      const at = found.current.get(cells);
-      if (at !== undefined && cells[at] !== 0) return true;
-      const next = cells.findIndex((v) => v !== 0);
-      if (next < 0) return false;
-      found.current.set(cells, next);
-      return true;
+      const revision = doc.revision;
+      const seen = found.current.get(cells);
+      if (seen?.revision === revision && (seen.at < 0 || cells[seen.at] !== 0)) return seen.at >= 0;
+      const at = seen && seen.at >= 0 && cells[seen.at] !== 0 ? seen.at : firstNonZeroIndex(cells);
+      found.current.set(cells, { revision, at });
+      return at >= 0;
     },
   };
 }
@@ -85,7 +87,7 @@ export function LayersPanel({ ctl, run, enabled, full = false }: LayersPanelProp
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const layers = [...layersOf(ctl)].reverse();
   const active = activeLayer(ctl);
-  const contentSeen = useContentCheck();
+  const contentSeen = useContentCheck(ctl.doc);
 
   useEffect(() => {
     if (s.layerRenaming) listRef.current?.querySelector<HTMLInputElement>('input.ql-layer__rename')?.select();

@@ -46,7 +46,10 @@ export function SelectionPanel({ ctl, run, enabled, exists }: SelectionPanelProp
   const floating = useUiState(ctl.store, (s) => s.floating);
   const kept = useRef<AreaColor[] | null>(null);
   useUiState(ctl.store, (s) => s.currentKey);
-  const sel = ctl.doc.selection;
+  // While a lifted selection moves, its colours are those it was lifted with, and its size is read from
+  // the bounds: cutting the moved selection to the chart at every move would cost a whole-chart pass.
+  const moving = floating === 'move' && kept.current !== null;
+  const sel = moving ? ctl.doc.selectionBounds : ctl.doc.selection;
   if (!sel) return null;
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const pattern = ctl.doc.pattern;
@@ -57,8 +60,7 @@ export function SelectionPanel({ ctl, run, enabled, exists }: SelectionPanelProp
       {t(a.labelKey)}
     </button>
   );
-  // While a lifted selection moves, its colours are those it was lifted with: counted once, not at every move.
-  const colors = floating === 'move' && kept.current ? kept.current : colorsInArea(pattern, sel);
+  const colors = moving ? kept.current! : colorsInArea(pattern, ctl.doc.selection);
   kept.current = colors;
   return (
     <section className="ql-opt ql-selpanel" aria-labelledby="ql-selpanel-title">

@@ -3,7 +3,7 @@
  * facts the option panels show: which controls a tool has in the mode and
  * craft, the panel's head, and the texts that depend on the chart.
  */
-import { isEmptySelection, layerStackOf, paletteEntry, type CraftId } from '../../core';
+import { layerStackOf, paletteEntry, type CraftId } from '../../core';
 import { BRUSH_SIZES, type EditorController } from '../canvas/controller';
 import type { EditorUiState, ToolId, UiPatch } from '../ui-store';
 
@@ -151,5 +151,6 @@ export function showsSelectionView(s: Pick<EditorUiState, 'floating' | 'tool' | 
 }
 
 export function selectionExists(ctl: EditorController): boolean {
-  return !isEmptySelection(ctl.doc.selection);
+  // The bounds, not the selection: a moving piece's selection would be cut to the chart at every move.
+  return ctl.doc.selectionBounds !== null;
 }

@@ -11,6 +11,7 @@ import { createLookup, editorStrings, mergeTables, shellStrings } from '../../..
 import { buildYarnLibrary } from '../../../src/yarn';
 import { fakeLettering } from './fake-lettering';
 import { fakeModel } from '../../unit/smart-select/fake-model';
+import { layeredCheckerboard } from '../../../bench/layered-checkerboard';
 
 declare global {
   interface Window {
@@ -51,7 +52,8 @@ const pattern = forMaterials ? materialsChart() : new URLSearchParams(location.s
   id: 'browser-chart',
   now: new Date(0),
 });
-const doc = new ChartDocument(pattern);
+// With ?big the benchmarks' 2000 × 2000 chart of five layers, for profiling whole-chart edits.
+const doc = new URLSearchParams(location.search).has('big') ? layeredCheckerboard() : new ChartDocument(pattern);
 // A small yarn library of the test's own.
 const yarnLibrary = buildYarnLibrary([
   { id: 'knotty-soft', brand: 'Knotty', line: 'Soft', weight: 4, yards: 200, grams: 100, shades: [
@@ -78,6 +80,7 @@ new KeyboardDispatcher(
 
 window.__editor = {
   cells: () => Array.from(doc.pattern.cells),
+  controller: () => controller,
   labels: () => doc.history.entries.slice(0, doc.history.position).map((e) => e.label),
   zoomPercent: () => controller!.zoomPercent(),
   origin: () => controller!.renderer!.getViewport(),

@@ -5,7 +5,7 @@
 import { describe, expect, it } from 'vitest';
 import { layerStackOf, setCellRuns } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
-import { nonZeroBox } from '../../../src/core/selection';
+import { firstNonZeroIndex, nonZeroBox } from '../../../src/core/selection';
 import { seededRandom } from './helpers';
 import { KEYS, layerCells, randomChart } from './region-reference';
 
@@ -82,7 +82,7 @@ describe('readers that go two squares at a time', () => {
   }
 
   it.each(Array.from({ length: 16 }, (_, n) => ({ seed: 7200 + n, offset: n % 4, bytes: n % 8 < 4 ? 2 : 1 })))(
-    'the box of the non-zero squares (chart $seed, starting $offset into its buffer, $bytes-byte values)', ({ seed, offset, bytes }) => {
+    'the box and the first of the non-zero squares (chart $seed, starting $offset into its buffer, $bytes-byte values)', ({ seed, offset, bytes }) => {
       const random = seededRandom(seed);
       const cols = 1 + Math.floor(random() * 13), rows = 1 + Math.floor(random() * 9);
       const all = bytes === 2 ? new Uint16Array(offset + cols * rows + 3) : new Uint8Array(offset + cols * rows + 3);
@@ -92,6 +92,7 @@ describe('readers that go two squares at a time', () => {
       for (let i = 0; i < values.length; i++) if (random() < density) values[i] = 1 + Math.floor(random() * 200);
       all.fill(9, offset + cols * rows);
       expect(nonZeroBox(values, cols)).toEqual(referenceBox(values, cols));
+      expect(firstNonZeroIndex(values)).toBe(Array.from(values).findIndex((v) => v !== 0));
     });
 
   it.each(Array.from({ length: 24 }, (_, n) => ({ seed: 7300 + n, valuesAt: n % 4 === 3 ? 1 : 0, col: n % 3 })))(

@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { selectRect, type Selection } from '../../../src/core';
+import { isEmptySelection, selectRect, type Selection } from '../../../src/core';
 import {
   actionEnabled, colorsInArea, countShapes, defaultUiState, optionPatch, parseAngle, pieceFacts, reviewOutline, sameColorShape,
-  SELECTION_GRID, SELECTION_LIST, showsSelectionView, shownActions,
+  SELECTION_GRID, SELECTION_LIST, selectionExists, showsSelectionView, shownActions,
 } from '../../../src/editor';
 import { pasteArea } from '../../../src/editor/tools/pieces';
+import { toolCommands } from '../../../src/editor/commands/tool-commands';
 import { pieceOf } from '../../../src/editor/tools/floats';
 import { applyOutline, draftOf, editOutlineLayer, isOutlineLayer, startOutline, updateOutline } from '../../../src/editor/tools/outline';
 import { layerStackOf } from '../../../src/core';
@@ -61,6 +62,28 @@ describe('tool option keys', () => {
     expect(showsSelectionView({ ...s, tool: 'noStitch' }, true)).toBe(false);
     expect(showsSelectionView({ ...s, tool: 'select', toolOverSelection: true }, true)).toBe(false);
     expect(showsSelectionView({ ...s, tool: 'draw', floating: 'paste' }, false)).toBe(true);
+  });
+
+  it('a selection exists exactly when the selection cut to the chart holds a square, set cut or uncut', () => {
+    const { ctl } = rig({ pattern: chart({ cols: 6, rows: 4 }) });
+    const doc = ctl.doc;
+    const sparse = { col: 4, row: 2, cols: 4, rows: 3, mask: Uint8Array.from([0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0]) };
+    const cases: [string, () => void][] = [
+      ['none', () => doc.setSelection(null)],
+      ['a rectangle', () => doc.setSelection(selectRect(1, 1, 2, 2, 6, 4))],
+      ['uncut, on the chart', () => doc.setSelectionUncut(selectRect(0, 0, 6, 4, 6, 4))],
+      ['uncut, wholly off it', () => doc.setSelectionUncut({ ...selectRect(0, 0, 2, 2, 6, 4), col: 9 })],
+      ['uncut, its set squares off it', () => doc.setSelectionUncut(sparse)],
+      ['uncut, one set square on it', () => doc.setSelectionUncut({ ...sparse, col: 2 })],
+    ];
+    // A command that needs a selection asks the same question.
+    const deleteRow = Object.values(toolCommands(ctl)).flat().find((c) => c.id === 'chart.deleteRow')!;
+    for (const [what, set] of cases) {
+      set();
+      const exists = selectionExists(ctl);
+      expect(deleteRow.isEnabled!(), what).toBe(exists);
+      expect(exists, what).toBe(!isEmptySelection(doc.selection));
+    }
   });
 });
 

@@ -120,6 +120,22 @@ describe('a floating piece in the renderer', () => {
     }
   });
 
+  it('at a pixel a square, another block of the same size shows only its own squares, as a fresh renderer shows it', () => {
+    const source = chart(ROWS);
+    const first = piece(2, 1);
+    // The same size, other colours, other squares empty or masked out: nothing of the first block may stay.
+    const next: PieceOverlay = { ...first, cells: first.cells.slice().reverse(), mask: Uint8Array.of(0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0) };
+    const reused = renderer(source, 'blocks', 2);
+    reused.r.setPiece(first);
+    reused.r.render();
+    reused.r.setPiece(next);
+    reused.r.render();
+    const fresh = renderer(source, 'blocks', 2);
+    fresh.r.setPiece(next);
+    fresh.r.render();
+    expect(pixels(reused.canvas)).toEqual(pixels(fresh.canvas));
+  });
+
   it('moving the piece paints again without a tile made or mended; taking it away shows the chart as before', () => {
     const source = chart(ROWS);
     const { r, canvas } = renderer(source, 'blocks', 10);
