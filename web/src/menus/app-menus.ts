@@ -1,8 +1,8 @@
 // The seven application menus and how they are built from the registry.
-import { isCommandShown, setMode } from '../commands';
+import { setMode } from '../commands';
 import type { SettingsStore } from '../settings';
 import { stripMnemonic } from '../strings';
-import { resolveEntries, type ResolveContext } from './resolve';
+import { commandShown, resolveEntries, type ResolveContext } from './resolve';
 import { runTextAction, TEXT_ACTIONS, type TextActionHooks } from './text-actions';
 import type { AppMenu, MenuSourceEntry } from './types';
 
@@ -209,12 +209,6 @@ function sourceHasItem(entries: readonly MenuSourceEntry[], ctx: AppMenuContext)
     if (entry.kind === 'command' && commandShown(entry.id, ctx)) return true;
   }
   return false;
-}
-
-function commandShown(id: string, ctx: AppMenuContext): boolean {
-  const record = ctx.registry.get(id);
-  if (!record || !isCommandShown(record, ctx.place)) return false;
-  return !(record.advanced && ctx.mode() === 'simple');
 }
 
 function specHasItem(spec: AppMenuSpec, ctx: AppMenuContext, field: HTMLElement | null): boolean {

@@ -33,6 +33,13 @@ function hasItems(items: readonly ResolvedMenuEntry[]): boolean {
   return items.some((i) => i.type === 'item' || i.type === 'submenu');
 }
 
+/** Whether a command has a place in this menu: registered, shown here, and not advanced in simple mode. */
+export function commandShown(id: string, ctx: ResolveContext): boolean {
+  const record = ctx.registry.get(id);
+  if (!record || !isCommandShown(record, ctx.place)) return false;
+  return !(record.advanced && ctx.mode() === 'simple');
+}
+
 export function resolveEntries(entries: readonly MenuSourceEntry[], ctx: ResolveContext): ResolvedMenuEntry[] {
   const out: ResolvedMenuEntry[] = [];
   entries.forEach((entry, position) => {
@@ -65,9 +72,8 @@ export function resolveEntries(entries: readonly MenuSourceEntry[], ctx: Resolve
         return;
       }
       case 'command': {
-        const record = ctx.registry.get(entry.id);
-        if (!record || !isCommandShown(record, ctx.place)) return;
-        if (record.advanced && ctx.mode() === 'simple') return;
+        if (!commandShown(entry.id, ctx)) return;
+        const record = ctx.registry.get(entry.id)!;
         const view = commandView(record, ctx.t, ctx.platform, entry.labelKey ? { key: entry.labelKey, vars: entry.labelVars } : undefined);
         const disabled = !!entry.disabled || !view.enabled;
         const reason = entry.disabledReasonKey ? ctx.t(entry.disabledReasonKey) : disabled ? view.reason : null;

@@ -9,7 +9,11 @@ export interface PlainLabel {
   letter: string | null;
 }
 
+const MNEMONIC_CHAR = /[\p{L}\p{N}]/u;
+
 export function stripMnemonic(label: string): PlainLabel {
+  // Most labels carry no "&"; menus and tooltips ask for every label at each build.
+  if (!label.includes('&')) return { text: label, index: -1, letter: null };
   let text = '';
   let index = -1;
   let letter: string | null = null;
@@ -23,7 +27,7 @@ export function stripMnemonic(label: string): PlainLabel {
     if (next === '&') {
       text += '&';
       i++;
-    } else if (next !== undefined && /[\p{L}\p{N}]/u.test(next)) {
+    } else if (next !== undefined && MNEMONIC_CHAR.test(next)) {
       // Only a letter or digit can be a mnemonic: "Save & Close" keeps its "&".
       if (index < 0) {
         index = text.length;
