@@ -1,6 +1,6 @@
 /** Binding views to the editor's store and to the chart document. */
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
-import type { ChartDocument } from '../core';
+import type { ChangeNotice, ChartDocument } from '../core';
 import type { EditorUiState, UiStore } from './ui-store';
 
 /** The store's current record (or a part of it); the view renders again when it changes. */
@@ -15,8 +15,26 @@ export function useUiState<T = EditorUiState>(store: UiStore, select: (state: Ed
 export const VIEW_THROTTLE_MS = 200;
 
 /**
+ * A change a view can leave until the transaction ends: squares written inside
+ * an open stroke or drag (on a layer, which also tells 'layers'; the chart
+ * becoming unsaved). Views read counts and thumbnails from the squares, and
+ * rendering them again while the pointer moves costs frames the canvas needs;
+ * the canvas follows the squares without them. A layer change without squares
+ * (a layer's opacity dragged) still shows as it goes.
+ */
+function squaresOnly(notices: readonly ChangeNotice[]): boolean {
+  let squares = false;
+  for (const n of notices) {
+    if (n.kind === 'cells') squares = true;
+    else if (n.kind !== 'layers' && n.kind !== 'dirty') return false;
+  }
+  return squares;
+}
+
+/**
  * The document's revision for a view that follows it: immediate outside
- * transactions, at most every 200 ms inside one, and once more when it ends.
+ * transactions; inside one, squares-only changes wait for its end and other
+ * changes show at most every 200 ms; once more when it ends.
  */
 export function useDocumentRevision(doc: ChartDocument, options: { now?: () => number } = {}): number {
   const [revision, setRevision] = useState(doc.revision);
@@ -29,13 +47,13 @@ export function useDocumentRevision(doc: ChartDocument, options: { now?: () => n
       state.timer = null;
       setRevision(doc.revision);
     };
-    const stop = doc.subscribe(() => {
+    const stop = doc.subscribe((notices) => {
       if (!doc.inTransaction) {
         if (state.timer) clearTimeout(state.timer);
         publish();
         return;
       }
-      if (state.timer) return;
+      if (state.timer || squaresOnly(notices)) return;
       const wait = Math.max(0, state.at + VIEW_THROTTLE_MS - now());
       state.timer = setTimeout(publish, wait);
     });
