@@ -1,6 +1,7 @@
 /** Binding views to the editor's store and to the chart document. */
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
-import type { ChangeNotice, ChartDocument } from '../core';
+import type { ChartDocument } from '../core';
+import { waitsForTransactionEnd } from './squares-notices';
 import type { EditorUiState, UiStore } from './ui-store';
 
 /** The store's current record (or a part of it); the view renders again when it changes. */
@@ -13,23 +14,6 @@ export function useUiState<T = EditorUiState>(store: UiStore, select: (state: Ed
 
 /** Views that follow the document re-render at most this often while a transaction (a stroke) is open. */
 export const VIEW_THROTTLE_MS = 200;
-
-/**
- * A change a view can leave until the transaction ends: squares written inside
- * an open stroke or drag (on a layer, which also tells 'layers'; the chart
- * becoming unsaved). Views read counts and thumbnails from the squares, and
- * rendering them again while the pointer moves costs frames the canvas needs;
- * the canvas follows the squares without them. A layer change without squares
- * (a layer's opacity dragged) still shows as it goes.
- */
-function squaresOnly(notices: readonly ChangeNotice[]): boolean {
-  let squares = false;
-  for (const n of notices) {
-    if (n.kind === 'cells') squares = true;
-    else if (n.kind !== 'layers' && n.kind !== 'dirty') return false;
-  }
-  return squares;
-}
 
 /**
  * The document's revision for a view that follows it: immediate outside
@@ -53,7 +37,7 @@ export function useDocumentRevision(doc: ChartDocument, options: { now?: () => n
         publish();
         return;
       }
-      if (state.timer || squaresOnly(notices)) return;
+      if (state.timer || waitsForTransactionEnd(doc, notices)) return;
       const wait = Math.max(0, state.at + VIEW_THROTTLE_MS - now());
       state.timer = setTimeout(publish, wait);
     });
