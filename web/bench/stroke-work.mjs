@@ -4,7 +4,9 @@
 // (?big): React commits and the components they rendered, DOM mutations and
 // where they landed, style recalculations and layouts (CDP Performance), and
 // the page's animation frames over the stroke. Counts, not times: the
-// machine's load does not move them. `node bench/stroke-work.mjs [moves]`.
+// machine's load does not move them (the times beside them are the dev
+// build's). `node bench/stroke-work.mjs [moves]`; PROFILE=1 adds the page's
+// costliest functions by self time.
 import { withPage } from '../tests/browser/render/harness.mjs';
 
 const MOVES = Number(process.argv[2] ?? 60);
@@ -121,8 +123,6 @@ await withPage('tests/browser/editor/editor-page.html?big', async (page) => {
     return { notices: [...p.notices], commits: p.commits, frames: p.frames, rendered: [...p.rendered].sort((x, y) => y[1] - x[1]), mutations: [...p.mutations].sort((x, y) => y[1] - x[1]) };
   });
   await page.mouse.up();
-  const check = await page.evaluate(([x, y]) => ({ hook: window.__REACT_DEVTOOLS_GLOBAL_HOOK__.renderers.size, position: window.__editor.position(), at: [x, y], size: [innerWidth, innerHeight] }), [a.x, a.y]);
-  console.log(JSON.stringify(check));
   const d = (k) => after[k] - before[k];
   const per = (v) => (v / MOVES).toFixed(2);
   console.log(`stroke of ${MOVES} moves on 2000 × 2000 (5 layers), per move: React commits ${per(during.commits)}, DOM mutations ${per(during.mutations.reduce((s, [, n]) => s + n, 0))}, style recalcs ${per(d('RecalcStyleCount'))}, layouts ${per(d('LayoutCount'))}; script ${per(d('ScriptDuration') * 1000)} ms, style ${per(d('RecalcStyleDuration') * 1000)} ms, layout ${per(d('LayoutDuration') * 1000)} ms; ${during.frames} frames`);
