@@ -105,9 +105,14 @@ run(async () => {
     events.push({ at: stamp <= now && stamp > now - 5000 ? stamp : now, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
   };
   let watching = true;
-  const watch = () => {
+  // The canvas is read once the frame's callbacks have all run: read inside this frame's callback, before
+  // the renderer's own (asked for later, at the event), a square painted in this frame counted a frame late.
+  const look = () => {
     const t = performance.now();
     for (const ev of events) if (ev.paintedAt === null && isColour(pixelAt(ev.x, ev.y), 1)) ev.paintedAt = t;
+  };
+  const watch = () => {
+    setTimeout(look, 0);
     if (watching) requestAnimationFrame(watch);
   };
   window.addEventListener('pointermove', onMove, true);
