@@ -7,6 +7,7 @@
 // machine's load does not move them (the times beside them are the dev
 // build's). `node bench/stroke-work.mjs [moves]`; PROFILE=1 adds the page's
 // costliest functions by self time.
+import { loadavg } from 'node:os';
 import { withPage } from '../tests/browser/render/harness.mjs';
 
 const MOVES = Number(process.argv[2] ?? 60);
@@ -125,7 +126,7 @@ await withPage('tests/browser/editor/editor-page.html?big', async (page) => {
   await page.mouse.up();
   const d = (k) => after[k] - before[k];
   const per = (v) => (v / MOVES).toFixed(2);
-  console.log(`stroke of ${MOVES} moves on 2000 × 2000 (5 layers), per move: React commits ${per(during.commits)}, DOM mutations ${per(during.mutations.reduce((s, [, n]) => s + n, 0))}, style recalcs ${per(d('RecalcStyleCount'))}, layouts ${per(d('LayoutCount'))}; script ${per(d('ScriptDuration') * 1000)} ms, style ${per(d('RecalcStyleDuration') * 1000)} ms, layout ${per(d('LayoutDuration') * 1000)} ms; ${during.frames} frames`);
+  console.log(`stroke of ${MOVES} moves on 2000 × 2000 (5 layers), per move: React commits ${per(during.commits)}, DOM mutations ${per(during.mutations.reduce((s, [, n]) => s + n, 0))}, style recalcs ${per(d('RecalcStyleCount'))}, layouts ${per(d('LayoutCount'))}; script ${per(d('ScriptDuration') * 1000)} ms, style ${per(d('RecalcStyleDuration') * 1000)} ms, layout ${per(d('LayoutDuration') * 1000)} ms; ${during.frames} frames; load ${loadavg().map((v) => v.toFixed(2)).join(' ')}`);
   console.log('  notices:', during.notices.map(([n, c]) => `${n}×${c}`).join(', '));
   console.log('  rendered:', during.rendered.slice(0, 25).map(([n, c]) => `${n}×${c}`).join(', ') || 'none');
   console.log('  mutations:', during.mutations.slice(0, 20).map(([n, c]) => `${n}×${c}`).join(', ') || 'none');
