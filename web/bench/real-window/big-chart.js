@@ -4,7 +4,8 @@
 // names its anchor measured in the same run and the ratio to it.
 // The chart is the benchmarks' big chart (web/bench/big-chart.ts), bundled in front of this script as __benchCharts.
 const SIZE = 2000;
-// `bench/scripts/real-window panzoom` puts `var __benchOnly = 'panzoom'` in front to run only the view series.
+// `bench/scripts/real-window panzoom` puts `var __benchOnly = 'panzoom'` in front to run only the view series,
+// `real-window stroke` `var __benchOnly = 'stroke'` to run only the stroke lines.
 const only = typeof __benchOnly === 'string' ? __benchOnly : null;
 const pattern = __benchCharts.bigChart();
 const rgbOf = (key) => {
@@ -77,7 +78,7 @@ run(async () => {
   report(`idle frame in the window: ${f1(idleFrame)} ms median (the anchor of the frame lines)`);
 
   let typedWrite = NaN, fire = null, paintedWithin = null, t0 = 0;
-  if (!only) {
+  if (!only || only === 'stroke') {
   // ---- stroke: real button-held moves at 16 px a square ----
   // Real input goes to the window only once the splash has left it.
   const splashGone = () => {
@@ -104,9 +105,14 @@ run(async () => {
     events.push({ at: stamp <= now && stamp > now - 5000 ? stamp : now, x: rect.left + rect.width / 2, y: rect.top + rect.height / 2, paintedAt: null });
   };
   let watching = true;
-  const watch = () => {
+  // The canvas is read once the frame's callbacks have all run: read inside this frame's callback, before
+  // the renderer's own (asked for later, at the event), a square painted in this frame counted a frame late.
+  const look = () => {
     const t = performance.now();
     for (const ev of events) if (ev.paintedAt === null && isColour(pixelAt(ev.x, ev.y), 1)) ev.paintedAt = t;
+  };
+  const watch = () => {
+    setTimeout(look, 0);
     if (watching) requestAnimationFrame(watch);
   };
   window.addEventListener('pointermove', onMove, true);
@@ -126,6 +132,8 @@ run(async () => {
   const latency = stats(painted.map((e) => Math.max(0, e.paintedAt - e.at)));
   report(`stroke on 2000 × 2000 (5 layers, 16 px a square, ${events.length} real moves): frames ${f1(stroke.median)} ms median, ${f1(stroke.p95)} ms p95 over ${stroke.n}; ratio ${f2(stroke.median / idleFrame)}× / ${f2(stroke.p95 / idleFrame)}× the idle frame`);
   report(`stroke event to painted square: ${f1(latency.median)} ms median, ${f1(latency.p95)} ms p95 (${painted.length}/${events.length} squares seen painted); ratio ${f2(latency.median / idleFrame)}× the idle frame; history steps ${doc.history.position - entriesBefore}${viewKept}`);
+
+  if (only === 'stroke') return;
 
   // ---- fill of 1,000,000 squares and its undo, pointer release to painted ----
   ctl.renderer.zoomToFit();

@@ -1,6 +1,7 @@
 /** Binding views to the editor's store and to the chart document. */
 import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import type { ChartDocument } from '../core';
+import { waitsForTransactionEnd } from './squares-notices';
 import type { EditorUiState, UiStore } from './ui-store';
 
 /** The store's current record (or a part of it); the view renders again when it changes. */
@@ -16,7 +17,8 @@ export const VIEW_THROTTLE_MS = 200;
 
 /**
  * The document's revision for a view that follows it: immediate outside
- * transactions, at most every 200 ms inside one, and once more when it ends.
+ * transactions; inside one, squares-only changes wait for its end and other
+ * changes show at most every 200 ms; once more when it ends.
  */
 export function useDocumentRevision(doc: ChartDocument, options: { now?: () => number } = {}): number {
   const [revision, setRevision] = useState(doc.revision);
@@ -29,13 +31,13 @@ export function useDocumentRevision(doc: ChartDocument, options: { now?: () => n
       state.timer = null;
       setRevision(doc.revision);
     };
-    const stop = doc.subscribe(() => {
+    const stop = doc.subscribe((notices) => {
       if (!doc.inTransaction) {
         if (state.timer) clearTimeout(state.timer);
         publish();
         return;
       }
-      if (state.timer) return;
+      if (state.timer || waitsForTransactionEnd(doc, notices)) return;
       const wait = Math.max(0, state.at + VIEW_THROTTLE_MS - now());
       state.timer = setTimeout(publish, wait);
     });

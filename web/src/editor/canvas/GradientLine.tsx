@@ -7,6 +7,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { EditorController } from './controller';
 import { usePieceTick } from './piece-tick';
+import { useUiState } from '../react-bindings';
 import { draftOf, editingRecord } from '../tools/gradient';
 import {
   addLineStop, dragLineMidpoint, dragLineStop, lineGeometry, moveLineEnd, openEditorOnStop, projectOnLine, removeSelectedStop, selectLineStop,
@@ -24,7 +25,17 @@ const CLICK_PX = 4;
 const TRACK_PX = 16;
 const rgbCss = (c: { r: number; g: number; b: number }) => `rgb(${c.r}, ${c.g}, ${c.b})`;
 
+/**
+ * Mounted only while the gradient tool is chosen: the line follows every change
+ * of the view and the chart, and left mounted it would render again for each
+ * move of an unrelated stroke.
+ */
 export function GradientLine({ ctl }: { ctl: EditorController }) {
+  const on = useUiState(ctl.store, (s) => s.tool === 'gradient');
+  return on ? <GradientLineShown ctl={ctl} /> : null;
+}
+
+function GradientLineShown({ ctl }: { ctl: EditorController }) {
   usePieceTick(ctl);
   const root = useRef<HTMLDivElement | null>(null);
   const held = useRef<Held | null>(null);

@@ -9,6 +9,7 @@ import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import type { EditorController } from './controller';
 import { stagePoint, takeHandlePress } from './handle-press';
 import { usePieceTick } from './piece-tick';
+import { useUiState } from '../react-bindings';
 import { degreesText, signedNumberText, TurnDrag, turnHandleAt } from './surroundings';
 import { frameOnScreen, textFrameBox, textTurnSession, turnTextByKey } from '../text-frame';
 import { textSpecOf } from '../text-place';
@@ -20,7 +21,13 @@ const CORNERS: readonly FrameCorner[] = ['nw', 'ne', 'se', 'sw'];
 /** How far the knob stands out above the frame's top edge. */
 const STEM_PX = 28;
 
+/** Mounted only while the text tool is chosen, so a stroke with another tool does not render it at every move. */
 export function TextDraftFrame({ ctl }: { ctl: EditorController }) {
+  const on = useUiState(ctl.store, (s) => s.tool === 'text');
+  return on ? <TextDraftFrameShown ctl={ctl} /> : null;
+}
+
+function TextDraftFrameShown({ ctl }: { ctl: EditorController }) {
   usePieceTick(ctl);
   const box = ctl.store.get().tool === 'text' ? textFrameBox(ctl) : null;
   const frame = box ? frameOnScreen(box, (c, r) => ctl.viewPointOf(c, r)) : null;

@@ -7,6 +7,7 @@
 import type { CommandArgs, CommandRecord, CommandRegistry } from '../../commands';
 import { isCommandEnabled } from '../../commands';
 import type { EditorController } from '../canvas/controller';
+import { waitsForTransactionEnd } from '../squares-notices';
 
 export type EditorRegistry = Pick<CommandRegistry, 'register' | 'get' | 'execute' | 'beforeExecute' | 'notifyStateChanged'>;
 
@@ -36,6 +37,8 @@ export function bindEditorCommands(ctl: EditorController, registry: EditorRegist
   // Asked by bounds: a moved selection is cut to the chart only when someone needs its squares.
   let selected = ctl.doc.selectionBounds !== null;
   const stopDoc = ctl.doc.subscribe((notices) => {
+    // Squares written by a stroke in progress: the stroke's end refreshes once (the history notice).
+    if (waitsForTransactionEnd(ctl.doc, notices)) return;
     const now = ctl.doc.selectionBounds !== null;
     const moving = now === selected && ctl.store.get().floating === 'move' && notices.every((n) => n.kind === 'selection');
     selected = now;

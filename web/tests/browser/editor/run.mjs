@@ -43,6 +43,37 @@ try {
       eq((await labels()).length, 2, 'one more step');
     });
 
+    await test('a stroke changes nothing in the page but the canvas until it ends, then the panels show it', async () => {
+      const a = await centre(2, 20), b = await centre(14, 20);
+      const swatch = page.locator('.ql-swatch').nth(1);
+      const label = await swatch.getAttribute('aria-label');
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      // The stroke's start may change the page once (Undo waits while it is open): watch from a little later.
+      await page.waitForTimeout(300);
+      await page.evaluate(() => {
+        window.__strokeChanges = [];
+        window.__strokeWatch = new MutationObserver((list) => {
+          for (const m of list) window.__strokeChanges.push(`${m.type} ${m.attributeName ?? ''} ${m.target.nodeName} ${m.target.className ?? ''}`);
+        });
+        window.__strokeWatch.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+      });
+      // Longer than the panels' 200 ms pace while an edit is open, one move a frame or so.
+      for (let k = 1; k <= 24; k++) {
+        await page.mouse.move(a.x + ((b.x - a.x) * k) / 24, a.y);
+        await page.waitForTimeout(20);
+      }
+      const during = await page.evaluate(() => {
+        window.__strokeWatch.disconnect();
+        return window.__strokeChanges;
+      });
+      await page.mouse.up();
+      eq(during, [], 'DOM changes during the stroke');
+      eq(painted(await cells()).filter(([, r]) => r === 20).map(([c]) => c), [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14], 'every square under the pointer');
+      await page.waitForFunction((before) => document.querySelectorAll('.ql-swatch')[1]?.getAttribute('aria-label') !== before, label, { timeout: 5000 });
+      eq((await labels()).at(-1), 'Drew 13 blocks in Berry', 'one step');
+    });
+
     await test('Ctrl+wheel zooms about the pointer; a plain wheel scrolls', async () => {
       const before = await page.evaluate(() => window.__editor.zoomPercent());
       const p = await centre(10, 10);

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { CommandRegistry, KeyboardDispatcher, disabledReasonOf, type CommandRecord } from '../../../src/commands';
-import { orderedPalette } from '../../../src/core';
+import { CommandRegistry, KeyboardDispatcher, disabledReasonOf, isCommandEnabled, type CommandRecord } from '../../../src/commands';
+import { orderedPalette, setCells } from '../../../src/core';
 import { bindEditorCommands, editorCommands, runEditorCommand } from '../../../src/editor';
 import { at, chart, rig, type Rig } from './harness';
 import { finishedToggle } from '../../../src/editor/commands/editor-commands';
@@ -323,6 +323,23 @@ describe('editor command arguments and states', () => {
     expect([s.r.doc.selection?.col, s.r.doc.selection?.row, runFrames()]).toEqual([3, 2, 0]);
     s.r.ctl.placeFloat();
     expect([s.r.doc.selection, runFrames()]).toEqual([null, 1]);
+  });
+
+  it('squares written during a stroke refresh no command state; its start and its end do', () => {
+    const s = setup();
+    const runFrames = () => {
+      const n = s.frames.length;
+      while (s.frames.length) s.frames.shift()!();
+      return n;
+    };
+    runFrames();
+    s.r.doc.beginTransaction('Draw', 'setCells');
+    expect(runFrames()).toBe(1);
+    for (let i = 0; i < 5; i++) s.r.doc.execute(setCells([i], 2));
+    expect(runFrames()).toBe(0);
+    s.r.doc.commit();
+    expect(runFrames()).toBe(1);
+    expect(isCommandEnabled(s.registry.get('edit.undo')!)).toBe(true);
   });
 
   it('runs from the editor’s own buttons through the registry when active, else its own enabled definition', async () => {
