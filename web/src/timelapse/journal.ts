@@ -3,7 +3,7 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { chartLimits, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import { chartLimits, firstNonZeroIndex, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -114,8 +114,7 @@ export function wholeStepOf(kind: WholeStep['kind'], pattern: JournalChart, t: n
 
 /** Whether every square is empty. */
 export function allSquaresEmpty(cells: ArrayLike<number>): boolean {
-  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return false;
-  return true;
+  return firstNonZeroIndex(cells) < 0;
 }
 
 /**
