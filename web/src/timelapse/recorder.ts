@@ -16,6 +16,7 @@ import {
   journalSize,
   normalizeJournal,
   noteWholeStepRuns,
+  prepareWholeStepText,
   stepSize,
   wholeStepSize,
   type CellsStep,
@@ -458,8 +459,11 @@ export class TimelapseRecorder {
     return finish(this.wholeInBands(kind, t, grid, cells.slice(), palette));
   }
 
-  /** A whole step of `cells` (the recorder's own copy of the chart's squares, which the step keeps). */
-  private *wholeInBands(kind: WholeStep['kind'], t: number, grid: Pick<Replay, 'cols' | 'rows' | 'cellAspect'>, cells: Uint16Array, palette: readonly PaletteEntry[]): Work<WholeStep> {
+  /**
+   * A whole step of `cells` (the recorder's own copy of the chart's squares, which the step keeps).
+   * `ahead`: its text is written now, a band at a time, instead of in the next save or recovery copy.
+   */
+  private *wholeInBands(kind: WholeStep['kind'], t: number, grid: Pick<Replay, 'cols' | 'rows' | 'cellAspect'>, cells: Uint16Array, palette: readonly PaletteEntry[], ahead = false): Work<WholeStep> {
     const step: WholeStep = { kind, t, cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, palette: structuredClone(palette) as PaletteEntry[], cells };
     const paletteText = JSON.stringify(step.palette);
     this.resetKeyMap(step.palette);
@@ -471,6 +475,7 @@ export class TimelapseRecorder {
     // Its size and text worked out from the runs just walked, not by walking every square again.
     noteWholeStepRuns(step, runs);
     this.lastPaletteText = paletteText;
+    if (ahead) yield* prepareWholeStepText(step, this.bandSquares);
     return step;
   }
 
@@ -486,7 +491,7 @@ export class TimelapseRecorder {
     const band = this.bandSquares;
     const shape = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect };
     if (grid.cols !== replay.cols || grid.rows !== replay.rows || grid.cellAspect !== replay.cellAspect || live.length !== replay.cells.length) {
-      return [yield* this.wholeInBands('snapshot', t, shape, live.slice(), livePalette)];
+      return [yield* this.wholeInBands('snapshot', t, shape, live.slice(), livePalette, split && live.length > band)];
     }
     const steps: JournalStep[] = [];
     let full = rects === null;
@@ -559,7 +564,7 @@ export class TimelapseRecorder {
           }
           whole = listSize > wholeStepSize(cells, palette.length, runs);
         }
-        if (whole) return [...steps, yield* this.wholeInBands('snapshot', t, shape, pauses ? cells : cells.slice(), palette)];
+        if (whole) return [...steps, yield* this.wholeInBands('snapshot', t, shape, pauses ? cells : cells.slice(), palette, pauses)];
       }
     }
     const changes: [number, number][] = [];
