@@ -124,8 +124,8 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     await session.post('Profiler.enable');
   }
   const fillSquares = Array.from({ length: 1_000_000 }, (_, k) => (500 + Math.floor(k / 1000)) * 2000 + 500 + (k % 1000));
-  const copyAfter = async (name: string, edit: () => void) => {
-    edit();
+  const copyAfter = async (name: string, edit: () => void | Promise<void>) => {
+    await edit();
     const packed = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
     await session?.post('Profiler.start');
     const loop = performance.eventLoopUtilization();
@@ -140,6 +140,28 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
   };
   for (let i = 0; i < 2; i++) await copyAfter(`one square ${i + 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
   for (let i = 0; i < 2; i++) await copyAfter(`a fill of 1,000,000 squares ${i + 1}`, () => doc().execute(setCells(fillSquares, 3 + i)));
+  // As in the page, where a copy waits for the edits to rest: the recorder compares the fill in its own
+  // tasks first (a band at a time, after the next frame), then the copy. The ticker finds the longest task.
+  for (let i = 2; i < 4; i++) {
+    await copyAfter(`a fill of 1,000,000 squares ${i + 1}, the recorder's comparison done first`, async () => {
+      doc().execute(setCells(fillSquares, 3 + i));
+      const recorder = manager.timelapseRecorder(id)!;
+      let longest = 0, tasks = 0, last = performance.now();
+      const ticker = setInterval(() => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+      }, 1);
+      const t0 = performance.now();
+      await new Promise((r) => setTimeout(r, 300));
+      while (recorder.comparing) {
+        tasks++;
+        await new Promise((r) => setTimeout(r, 0));
+      }
+      clearInterval(ticker);
+      process.stderr.write(`  the recorder's comparison of that fill: ${(performance.now() - t0 - 300).toFixed(0)} ms after its start, about ${tasks} tasks, longest gap between ticks ${longest.toFixed(1)} ms\n`);
+    });
+  }
   for (let i = 2; i < 4; i++) await copyAfter(`one square after the fills ${i - 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
   session?.disconnect();
 }

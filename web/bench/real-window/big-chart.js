@@ -271,7 +271,12 @@ run(async () => {
     await nextFrame();
     const ms = performance.now() - start;
     const gap = stop().longest;
-    report(`${name} on 2000 × 2000: ${f1(ms)} ms, longest frame ${f1(gap)} ms (ratio ${f2(ms / idleFrame)}× the idle frame)`);
+    // The work that follows a change once it is painted (the time-lapse recorder's comparison) shows as
+    // the longest frame of the next 0.6 s.
+    const stopAfter = frameClock();
+    await sleep(600);
+    const after = stopAfter().longest;
+    report(`${name} on 2000 × 2000: ${f1(ms)} ms, longest frame ${f1(gap)} ms, then ${f1(after)} ms in the 0.6 s after (ratio ${f2(ms / idleFrame)}× the idle frame)`);
   };
   await whole('select all', () => core.registry.execute('edit.selectAll'));
   await whole('copy', () => core.registry.execute('edit.copy'));

@@ -3,7 +3,7 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { chartLimits, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import { chartLimits, firstNonZeroIndex, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -114,8 +114,7 @@ export function wholeStepOf(kind: WholeStep['kind'], pattern: JournalChart, t: n
 
 /** Whether every square is empty. */
 export function allSquaresEmpty(cells: ArrayLike<number>): boolean {
-  for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) return false;
-  return true;
+  return firstNonZeroIndex(cells) < 0;
 }
 
 /**
@@ -184,8 +183,22 @@ function smallNumberText(): { digits: Uint8Array; widths: Uint8Array } {
  * square, so building a list of numbers and its text first would cost the
  * page far more than the bytes themselves.
  */
-function squaresText(cells: Uint16Array, knownRunCount?: number): { bytes: Uint8Array; asRuns: boolean } {
+function squaresText(cells: Uint16Array, knownRunCount?: number): SquaresText {
+  for (const work = squaresTextInBands(cells, knownRunCount, Infinity); ;) {
+    const r = work.next();
+    if (r.done) return r.value;
+  }
+}
+
+interface SquaresText {
+  bytes: Uint8Array;
+  asRuns: boolean;
+}
+
+/** `squaresText`, pausing after about every `band` squares written. */
+function* squaresTextInBands(cells: Uint16Array, knownRunCount: number | undefined, band: number): Generator<void, SquaresText, void> {
   const n = cells.length;
+  let pauseAt = band;
   const { digits, widths } = smallNumberText();
   // Runs allowed before every square is written instead: runs * 10 < n * 3.
   const mostRuns = Math.ceil((n * 3) / 10) - 1;
@@ -216,6 +229,10 @@ function squaresText(cells: Uint16Array, knownRunCount?: number): { bytes: Uint8
       if (count < 65536) for (let d = count * 5, end = d + widths[count]!; d < end; d++) out[at++] = digits[d]!;
       else at = putDigits(out, at, count);
       i = j;
+      if (i >= pauseAt) {
+        pauseAt = i + band;
+        yield;
+      }
     }
     if (i >= n) {
       out[at++] = 93; // ]
@@ -225,13 +242,29 @@ function squaresText(cells: Uint16Array, knownRunCount?: number): { bytes: Uint8
   const out = new Uint8Array(2 + n * KEY_WIDTH);
   let at = 0;
   out[at++] = 91; // [
-  for (let i = 0; i < n; i++) {
-    if (i > 0) out[at++] = 44; // ,
-    const v = cells[i]!;
-    for (let d = v * 5, end = d + widths[v]!; d < end; d++) out[at++] = digits[d]!;
+  for (let i = 0; i < n;) {
+    for (const stop = Math.min(n, i + band); i < stop; i++) {
+      if (i > 0) out[at++] = 44; // ,
+      const v = cells[i]!;
+      for (let d = v * 5, end = d + widths[v]!; d < end; d++) out[at++] = digits[d]!;
+    }
+    yield;
   }
   out[at++] = 93; // ]
   return { bytes: out.subarray(0, at), asRuns: false };
+}
+
+/** Whole steps' squares as text, made a band at a time before the journal is next stored. */
+const preparedSquares = new WeakMap<WholeStep, SquaresText>();
+
+/**
+ * Writes a whole step's squares as text now, pausing after about every `band`
+ * squares, so that storing the journal next (a save or recovery copy, in one
+ * task) only copies it. The stored bytes are the same either way.
+ */
+export function* prepareWholeStepText(step: WholeStep, band: number): Generator<void, void, void> {
+  if (preparedSquares.has(step)) return;
+  preparedSquares.set(step, yield* squaresTextInBands(step.cells, knownRuns.get(step), band));
 }
 
 /**
@@ -251,7 +284,10 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array[] {
       const head = JSON.stringify({ kind, t, cols, rows, cellAspect });
       // The object's text without its closing brace, then the remaining keys in order.
       const open = head.slice(0, -1);
-      const { bytes: squares, asRuns } = squaresText(cells, knownRuns.get(step));
+      // Text made ahead of time is used once: the journal's own bytes keep it from then on.
+      const ready = preparedSquares.get(step);
+      preparedSquares.delete(step);
+      const { bytes: squares, asRuns } = ready ?? squaresText(cells, knownRuns.get(step));
       const paletteText = JSON.stringify(palette);
       if (asRuns) return [encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')];
       return [encoder.encode(`${open},"cells":`), squares, encoder.encode(`,"palette":${paletteText}}`)];

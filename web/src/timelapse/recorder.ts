@@ -2,7 +2,10 @@
  * The time-lapse recorder: turns a chart document's edits into journal
  * steps. Edits only mark what changed; one flush right after the task that
  * made them compares those squares with the journal's own replay of the
- * chart, so a burst of edits costs one comparison.
+ * chart, so a burst of edits costs one comparison. A big comparison (a
+ * whole-chart change on a big chart) runs a band of squares at a time over
+ * several tasks so that the window keeps painting; anything that must see
+ * every edit (`flush`, `snapshot`, pause, dispose) finishes it at once.
  */
 import { CompoundChange, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
 import {
@@ -13,7 +16,7 @@ import {
   journalSize,
   normalizeJournal,
   noteWholeStepRuns,
-  runCount,
+  prepareWholeStepText,
   stepSize,
   wholeStepSize,
   type CellsStep,
@@ -26,6 +29,21 @@ import {
 const KEYS = 65_536;
 const MAX_RECTS = 64;
 const MAX_CELL_CHANGES = 64;
+/** Squares compared between two looks at the clock: well under a millisecond each. */
+const BAND_SQUARES = 1 << 16;
+/** How long one task of a split comparison may run before it gives the page a turn. */
+const SLICE_MS = 6;
+
+/** A comparison in progress: it yields after each band of squares and answers its steps. */
+type Work<T> = Generator<void, T, void>;
+
+/** Runs work to its end in this task. */
+function finish<T>(work: Work<T>): T {
+  for (;;) {
+    const r = work.next();
+    if (r.done) return r.value;
+  }
+}
 
 export interface RecorderOptions {
   startPaused?: boolean;
@@ -34,6 +52,13 @@ export interface RecorderOptions {
   /** When the flush runs; right after the current task by default. */
   schedule?: (run: () => void) => void;
   now?: () => number;
+  /** Runs the next part of a split comparison; a fresh task by default. */
+  yieldTask?: (run: () => void) => void;
+  /** Squares a band of a split comparison holds, and how long one task may take bands. */
+  bandSquares?: number;
+  sliceMs?: number;
+  /** The clock that times a task's bands. */
+  clock?: () => number;
 }
 
 interface Replay {
@@ -106,6 +131,12 @@ export class TimelapseRecorder {
   private readonly onChange: (journal: TimelapseJournal) => void;
   private readonly schedule: (run: () => void) => void;
   private readonly now: () => number;
+  private readonly yieldTask: (run: () => void) => void;
+  private readonly bandSquares: number;
+  private readonly sliceMs: number;
+  private readonly clock: () => number;
+  /** A split comparison still running: its steps are appended when it ends. */
+  private job: Work<JournalStep[]> | null = null;
   /** Steps that a snapshot's catch-up comparison added. */
   reconciledSteps = 0;
 
@@ -118,6 +149,10 @@ export class TimelapseRecorder {
     this.onChange = options.onChange ?? (() => undefined);
     this.schedule = options.schedule ?? ((run) => setTimeout(run, 0));
     this.now = options.now ?? Date.now;
+    this.yieldTask = options.yieldTask ?? ((run) => setTimeout(run, 0));
+    this.bandSquares = Math.max(1, options.bandSquares ?? BAND_SQUARES);
+    this.sliceMs = options.sliceMs ?? SLICE_MS;
+    this.clock = options.clock ?? (() => performance.now());
     this.userPaused = options.startPaused ?? false;
     this.journal = normalizeJournal(stored, doc.pattern);
     this.bytes = journalSize(this.journal);
@@ -135,12 +170,18 @@ export class TimelapseRecorder {
     return this.journal;
   }
 
+  /** Whether a comparison split over several tasks is still running (its steps are not in the journal yet). */
+  get comparing(): boolean {
+    return this.job !== null;
+  }
+
   // -------------------------------------------------------------------------
   // Edits
 
   private onEdit(record: ChangeRecord, phase: HookPhase): void {
     if (this.disposed || this.isPaused()) return;
     if (isReveal(record) && (phase === 'do' || phase === 'redo')) {
+      this.finishJob();
       this.pending = [];
       this.startRecording();
       const step = this.whole('reveal', this.now());
@@ -167,7 +208,8 @@ export class TimelapseRecorder {
       this.flushScheduled = true;
       this.schedule(() => {
         this.flushScheduled = false;
-        this.flush();
+        // A split comparison in progress takes these edits up when it ends.
+        if (!this.job) this.flushFrom(true);
       });
     }
   }
@@ -181,7 +223,14 @@ export class TimelapseRecorder {
   // -------------------------------------------------------------------------
   // Flushing
 
+  /** Records every edit made so far, in this task. */
   flush(): void {
+    this.finishJob();
+    this.flushFrom(false);
+  }
+
+  /** Compares what the edits since the last flush changed; `split` lets a big comparison run over several tasks. */
+  private flushFrom(split: boolean): void {
     if (this.disposed || this.isPaused()) {
       this.pending = [];
       return;
@@ -193,7 +242,55 @@ export class TimelapseRecorder {
     this.startRecording();
     const full = this.fullDue || pending === 'full';
     this.fullDue = false;
-    const steps = this.compare(t, full ? null : pending);
+    const work = this.compare(t, full ? null : pending, split);
+    if (!split) {
+      this.settle(finish(work));
+      return;
+    }
+    const until = this.clock() + this.sliceMs;
+    for (;;) {
+      const r = work.next();
+      if (r.done) {
+        this.settle(r.value);
+        return;
+      }
+      if (this.clock() >= until) break;
+    }
+    this.job = work;
+    this.yieldTask(() => this.goOn(work));
+  }
+
+  /** The next task of a split comparison; edits that came while it ran are flushed when it ends. */
+  private goOn(work: Work<JournalStep[]>): void {
+    // Finished already by a flush that had to see every edit, or let go by clear.
+    if (this.job !== work) return;
+    const until = this.clock() + this.sliceMs;
+    for (;;) {
+      const r = work.next();
+      if (r.done) {
+        this.job = null;
+        this.settle(r.value);
+        if (this.pending === 'full' || this.pending.length > 0 || this.fullDue) {
+          this.yieldTask(() => {
+            if (!this.job) this.flushFrom(true);
+          });
+        }
+        return;
+      }
+      if (this.clock() >= until) break;
+    }
+    this.yieldTask(() => this.goOn(work));
+  }
+
+  /** Ends a split comparison in progress now. */
+  private finishJob(): void {
+    const work = this.job;
+    if (!work) return;
+    this.job = null;
+    this.settle(finish(work));
+  }
+
+  private settle(steps: JournalStep[]): void {
     if (steps.length > 0 || this.startedNow) this.append(steps);
     this.startedNow = false;
   }
@@ -202,7 +299,7 @@ export class TimelapseRecorder {
   snapshot(): TimelapseJournal {
     this.flush();
     if (!this.disposed && !this.isPaused() && this.replay) {
-      const steps = this.compare(this.now(), null);
+      const steps = finish(this.compare(this.now(), null, false));
       if (steps.length > 0) {
         this.reconciledSteps += steps.length;
         this.append(steps);
@@ -218,6 +315,7 @@ export class TimelapseRecorder {
 
   resume(): void {
     if (!this.userPaused) return;
+    this.finishJob();
     this.userPaused = false;
     this.replay = null;
     if (isEmptyJournal(this.journal)) this.takeBase();
@@ -226,6 +324,7 @@ export class TimelapseRecorder {
 
   /** Forgets the journal; recording starts again from the chart as it is. */
   clear(): void {
+    this.job = null;
     this.journal = emptyJournal();
     this.bytes = journalSize(this.journal);
     this.replay = null;
@@ -316,20 +415,30 @@ export class TimelapseRecorder {
 
   /** Makes `replay` the recorder's and counts its squares per key; answers how many runs of one key it holds. */
   private setReplay(replay: Replay): number {
+    return finish(this.setReplayInBands(replay));
+  }
+
+  private *setReplayInBands(replay: Replay): Work<number> {
     this.replay = replay;
     const { cells } = replay;
+    const n = cells.length;
     const counts = this.counts;
     counts.fill(0);
-    // Squares counted a run at a time: a chart is mostly runs of one colour.
+    // Squares counted a run at a time: a chart is mostly runs of one colour. A run that a band's end
+    // cuts is counted once, where it starts.
     let runs = 0;
     let i = 0;
-    while (i < cells.length) {
-      const v = cells[i]!;
-      let j = i + 1;
-      while (j < cells.length && cells[j] === v) j++;
-      counts[v]! += j - i;
-      runs++;
-      i = j;
+    while (i < n) {
+      const stop = Math.min(n, i + this.bandSquares);
+      while (i < stop) {
+        const v = cells[i]!;
+        let j = i + 1;
+        while (j < stop && cells[j] === v) j++;
+        counts[v]! += j - i;
+        if (i === 0 || cells[i - 1] !== v) runs++;
+        i = j;
+      }
+      yield;
     }
     return runs;
   }
@@ -347,25 +456,42 @@ export class TimelapseRecorder {
 
   private whole(kind: WholeStep['kind'], t: number): WholeStep {
     const { grid, cells, palette } = this.doc.pattern;
-    const step: WholeStep = { kind, t, cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, palette: structuredClone(palette), cells: cells.slice() };
-    this.resetKeyMap(palette);
+    return finish(this.wholeInBands(kind, t, grid, cells.slice(), palette));
+  }
+
+  /**
+   * A whole step of `cells` (the recorder's own copy of the chart's squares, which the step keeps).
+   * `ahead`: its text is written now, a band at a time, instead of in the next save or recovery copy.
+   */
+  private *wholeInBands(kind: WholeStep['kind'], t: number, grid: Pick<Replay, 'cols' | 'rows' | 'cellAspect'>, cells: Uint16Array, palette: readonly PaletteEntry[], ahead = false): Work<WholeStep> {
+    const step: WholeStep = { kind, t, cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, palette: structuredClone(palette) as PaletteEntry[], cells };
+    const paletteText = JSON.stringify(step.palette);
+    this.resetKeyMap(step.palette);
     // The replay's own array takes the squares when it is the right size: a second 8 MB array per
     // whole step on a big chart would be garbage for the collector to find at the next copy.
     const own = this.replay?.cells;
     const replayCells = own && own.length === step.cells.length ? (own.set(step.cells), own) : step.cells.slice();
-    const runs = this.setReplay({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(palette) });
+    const runs = yield* this.setReplayInBands({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(step.palette) });
     // Its size and text worked out from the runs just walked, not by walking every square again.
     noteWholeStepRuns(step, runs);
-    this.lastPaletteText = JSON.stringify(palette);
+    this.lastPaletteText = paletteText;
+    if (ahead) yield* prepareWholeStepText(step, this.bandSquares);
     return step;
   }
 
-  /** The steps that bring the replay up to the document; `rects` null compares every square. */
-  private compare(t: number, rects: readonly Rect[] | null): JournalStep[] {
+  /**
+   * The steps that bring the replay up to the document; `rects` null compares every square. Split
+   * (`split`, and more squares than a band), it compares a copy of the chart and its palette taken
+   * now, a band at a time: the recorder does nothing else until it ends, so its steps are exactly
+   * those of a comparison made in one piece now, and the edits made meanwhile wait for the next.
+   */
+  private *compare(t: number, rects: readonly Rect[] | null, split: boolean): Work<JournalStep[]> {
     const replay = this.replay!;
-    const { grid, cells, palette } = this.doc.pattern;
-    if (grid.cols !== replay.cols || grid.rows !== replay.rows || grid.cellAspect !== replay.cellAspect || cells.length !== replay.cells.length) {
-      return [this.whole('snapshot', t)];
+    const { grid, cells: live, palette: livePalette } = this.doc.pattern;
+    const band = this.bandSquares;
+    const shape = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect };
+    if (grid.cols !== replay.cols || grid.rows !== replay.rows || grid.cellAspect !== replay.cellAspect || live.length !== replay.cells.length) {
+      return [yield* this.wholeInBands('snapshot', t, shape, live.slice(), livePalette, split && live.length > band)];
     }
     const steps: JournalStep[] = [];
     let full = rects === null;
@@ -373,23 +499,20 @@ export class TimelapseRecorder {
     const paletteDue = full || this.paletteTouched || this.lastPaletteText === null;
     this.paletteTouched = false;
     if (paletteDue) {
-      const paletteText = JSON.stringify(palette);
+      const paletteText = JSON.stringify(livePalette);
       if (paletteText !== this.lastPaletteText) {
         this.lastPaletteText = paletteText;
-        if (this.resolveKeys(palette)) full = true;
+        if (this.resolveKeys(livePalette)) full = true;
       }
-      const shown = this.shownPalette(palette);
+      const shown = this.shownPalette(livePalette);
       if (!samePalette(shown, replay.palette)) {
         steps.push({ kind: 'palette', t, palette: shown });
         replay.palette = shown;
       }
     }
-    const keyMap = this.keyMap;
-    const counts = this.counts;
-    const replayCells = replay.cells;
     // The spans [from, to) to compare: every square in a full comparison, else the changed rectangles' rows.
     const spans: number[] = [];
-    if (full) spans.push(0, cells.length);
+    if (full) spans.push(0, live.length);
     else {
       for (const r of rects!) {
         const c0 = Math.max(0, r.col), r0 = Math.max(0, r.row);
@@ -400,33 +523,69 @@ export class TimelapseRecorder {
     }
     let area = 0;
     for (let s = 0; s < spans.length; s += 2) area += spans[s + 1]! - spans[s]!;
+    // A split comparison reads its own copy of the chart (which becomes the step's squares when the
+    // answer is a whole step): the chart may change between its bands. One that is not split never
+    // pauses while it reads the chart.
+    const pauses = split && area > band;
+    const cells = pauses ? live.slice() : live;
+    const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
+    const keyMap = this.keyMap;
+    const counts = this.counts;
+    const replayCells = replay.cells;
+    let budget = band;
     if (area > MAX_CELL_CHANGES) {
       // A big edit is counted before any list is made: when a whole step is the smaller, a list of
       // a million [square, key] pairs would be garbage the moment it was built.
       let changed = 0;
       for (let s = 0; s < spans.length; s += 2) {
-        for (let i = spans[s]!, to = spans[s + 1]!; i < to; i++) if (keyMap[cells[i]!] !== replayCells[i]) changed++;
+        for (let i = spans[s]!, to = spans[s + 1]!; i < to;) {
+          const stop = Math.min(to, i + budget);
+          budget -= stop - i;
+          for (; i < stop; i++) if (keyMap[cells[i]!] !== replayCells[i]) changed++;
+          if (budget === 0) {
+            budget = band;
+            if (pauses) yield;
+          }
+        }
       }
       if (changed === 0) return steps;
       // Runs are counted only as far as could make a whole step the smaller: on a busy chart that is a few squares, not the grid.
       // When the list would outweigh every square written out, the runs cannot change the answer and are not counted.
       const runsThatMatter = Math.ceil((14 * changed) / 10);
       const listSize = 14 * changed;
-      if (changed > MAX_CELL_CHANGES && (listSize > wholeStepSize(cells, palette.length, cells.length) || listSize > wholeStepSize(cells, palette.length, runCount(cells, runsThatMatter)))) {
-        return [...steps, this.whole('snapshot', t)];
+      if (changed > MAX_CELL_CHANGES) {
+        let whole = listSize > wholeStepSize(cells, palette.length, cells.length);
+        if (!whole) {
+          // runCount(cells, runsThatMatter), a band at a time.
+          let runs = cells.length > 0 ? 1 : 0;
+          for (let i = 1; i < cells.length && runs <= runsThatMatter;) {
+            for (const stop = Math.min(cells.length, i + band); i < stop && runs <= runsThatMatter; i++) if (cells[i] !== cells[i - 1]) runs++;
+            if (pauses) yield;
+          }
+          whole = listSize > wholeStepSize(cells, palette.length, runs);
+        }
+        if (whole) return [...steps, yield* this.wholeInBands('snapshot', t, shape, pauses ? cells : cells.slice(), palette, pauses)];
       }
     }
     const changes: [number, number][] = [];
     // Squares compared in one tight loop per span.
     for (let s = 0; s < spans.length; s += 2) {
-      for (let i = spans[s]!, to = spans[s + 1]!; i < to; i++) {
-        const k = keyMap[cells[i]!]!;
-        const was = replayCells[i]!;
-        if (k === was) continue;
-        changes.push([i, k]);
-        replayCells[i] = k;
-        counts[was]!--;
-        counts[k]!++;
+      for (let i = spans[s]!, to = spans[s + 1]!; i < to;) {
+        const stop = Math.min(to, i + budget);
+        budget -= stop - i;
+        for (; i < stop; i++) {
+          const k = keyMap[cells[i]!]!;
+          const was = replayCells[i]!;
+          if (k === was) continue;
+          changes.push([i, k]);
+          replayCells[i] = k;
+          counts[was]!--;
+          counts[k]!++;
+        }
+        if (budget === 0) {
+          budget = band;
+          if (pauses) yield;
+        }
       }
     }
     if (changes.length === 0) return steps;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bytesIdentity, createPattern, grownFrom } from '../../../src/core';
-import { decodeJournal, encodeJournal, journalSize, normalizeJournal, noteWholeStepRuns, runCount, type TimelapseJournal } from '../../../src/timelapse';
+import { decodeJournal, encodeJournal, journalSize, normalizeJournal, noteWholeStepRuns, prepareWholeStepText, runCount, type TimelapseJournal, type WholeStep } from '../../../src/timelapse';
 
 const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
 const text = (j: TimelapseJournal) => new TextDecoder().decode(encodeJournal(j));
@@ -77,6 +77,16 @@ describe('journal stored form', () => {
       for (const s of noted.steps) if (s.kind === 'reveal' || s.kind === 'snapshot') noteWholeStepRuns(s, runCount(s.cells));
       expect(text(noted), name).toBe(JSON.stringify({ version: 2, start, steps: j.steps.map(stored) }));
       expect(journalSize(noted), name).toBe(journalSize(j));
+      // Text written ahead a band at a time, with and without the runs known, gives the same bytes.
+      for (const [band, note] of [[1, false], [7, true], [64, false], [1000, true]] as const) {
+        const ahead: TimelapseJournal = { ...j, steps: j.steps.map((s) => ({ ...s })) };
+        for (const s of ahead.steps) {
+          if (s.kind !== 'reveal' && s.kind !== 'snapshot') continue;
+          if (note) noteWholeStepRuns(s, runCount(s.cells));
+          for (const work = prepareWholeStepText(s as WholeStep, band); !work.next().done; );
+        }
+        expect(text(ahead), `${name}, bands of ${band}`).toBe(JSON.stringify({ version: 2, start, steps: j.steps.map(stored) }));
+      }
     }
   });
 

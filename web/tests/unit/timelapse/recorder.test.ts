@@ -25,7 +25,10 @@ function chart(cols = 10, rows = 10, fill = 0, palette: PaletteEntry[] = [red, b
 function recording(p: Pattern, stored: Parameters<typeof makeRecorder>[1] = null, startPaused = false) {
   return makeRecorder(p, stored, startPaused);
 }
-function makeRecorder(p: Pattern, stored: ReturnType<typeof decodeJournal> | null, startPaused: boolean) {
+/** Splits every big comparison into bands of `bandSquares`, one band a task. */
+const splitSmall = (bandSquares: number) => ({ bandSquares, sliceMs: 0, clock: () => 0 });
+
+function makeRecorder(p: Pattern, stored: ReturnType<typeof decodeJournal> | null, startPaused: boolean, split?: ReturnType<typeof splitSmall>) {
   const doc = new ChartDocument(p);
   const queued: (() => void)[] = [];
   const clock = { t: 1000 };
@@ -35,6 +38,8 @@ function makeRecorder(p: Pattern, stored: ReturnType<typeof decodeJournal> | nul
     schedule: (run) => void queued.push(run),
     now: () => clock.t,
     onChange: (j) => void changes.push(j),
+    yieldTask: (run) => void queued.push(run),
+    ...split,
   });
   const tick = () => {
     while (queued.length > 0) queued.shift()!();
@@ -226,7 +231,10 @@ describe('time-lapse recorder', () => {
     expect(replayed(again.recorder.current)).toEqual(Array.from(again.doc.pattern.cells));
   });
 
-  it('big and small edits over random charts: the step kind the sizes ask for, snapshots kept as they were, the replay exact', () => {
+  it.each([
+    ['in one piece', undefined],
+    ['split into bands of 7 squares', splitSmall(7)],
+  ])('big and small edits over random charts, compared %s: the step kind the sizes ask for, snapshots kept as they were, the replay exact', (_, split) => {
     for (let seed = 1; seed <= 12; seed++) {
       let state = seed * 7919;
       const rand = (n: number) => ((state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 8) % n;
@@ -235,7 +243,7 @@ describe('time-lapse recorder', () => {
       // Runs of one colour as long as the seed says: short runs keep big edits as cells steps, long ones make snapshots.
       const runLength = 1 + rand(60);
       p.cells.forEach((_, i) => (p.cells[i] = 1 + (Math.floor(i / runLength) % 2)));
-      const r = recording(p);
+      const r = makeRecorder(p, null, false, split);
       r.doc.execute(setCells([0], 2));
       r.tick();
       const taken: { step: unknown; cells: number[] }[] = [];
@@ -260,6 +268,84 @@ describe('time-lapse recorder', () => {
       }
       // A snapshot is never changed by the edits recorded after it.
       for (const { step, cells } of taken) expect(Array.from((step as { cells: Uint16Array }).cells)).toEqual(cells);
+    }
+  });
+
+  it('a split comparison gives the journal of one made in one piece when it began, whatever the edits made between its bands', () => {
+    for (let seed = 1; seed <= 6; seed++) {
+      let state = seed * 104729;
+      const rand = (n: number) => ((state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 8) % n;
+      const cols = 30 + rand(20), rows = 30 + rand(20);
+      const p = chart(cols, rows, 1);
+      const runLength = 1 + rand(40);
+      p.cells.forEach((_, i) => (p.cells[i] = 1 + (Math.floor(i / runLength) % 2)));
+      const split = makeRecorder(structuredClone(p), null, false, splitSmall(5 + rand(40)));
+      const whole = makeRecorder(structuredClone(p), null, false);
+      const edit = (doc: ChartDocument, squares: number[], key: number) => doc.execute(setCells(squares, key));
+      const someSquares = () => {
+        const c0 = rand(cols), r0 = rand(rows), w = 1 + rand(cols - c0), h = 1 + rand(rows - r0), out: number[] = [];
+        for (let y = r0; y < r0 + h; y++) for (let x = c0; x < c0 + w; x++) if (rand(3) > 0) out.push(y * cols + x);
+        return out;
+      };
+      for (let round = 0; round < 6; round++) {
+        const squares = someSquares(), key = 1 + rand(split.doc.pattern.palette.length);
+        edit(split.doc, squares, key);
+        edit(whole.doc, squares, key);
+        if (rand(4) === 0) {
+          // A colour added to the palette while the comparison runs.
+          const green = { ...red, key: 3, name: `Green ${round}`, rgb: { r: 0, g: 200, b: rand(200) } };
+          for (const doc of [split.doc, whole.doc]) if (!doc.pattern.palette.some((e) => e.key === 3)) doc.execute(addPaletteEntry(green));
+        }
+        // The twin compares in one piece now; the split one starts, then edits land between its bands,
+        // which the twin compares in one piece once they are all made.
+        while (whole.queued.length > 0) whole.queued.shift()!();
+        split.queued.shift()!();
+        for (let between = rand(4); between > 0 && split.recorder.comparing; between--) {
+          split.queued.shift()!();
+          if (!split.recorder.comparing) break;
+          const more = someSquares(), k = 1 + rand(2);
+          edit(split.doc, more, k);
+          edit(whole.doc, more, k);
+        }
+        whole.tick();
+        split.tick();
+        if (rand(3) === 0) {
+          whole.recorder.flush();
+          split.recorder.flush();
+        }
+        // Step kinds, times and sizes first, for a readable difference.
+        const sum = (j: TimelapseJournal) => j.steps.map((s) => `${s.kind}@${s.t}:${s.kind === 'cells' ? s.changes.length : s.kind === 'palette' ? s.palette.map((e) => e.key).join('/') : ''}`).join(' ');
+        expect(sum(split.recorder.current)).toEqual(sum(whole.recorder.current));
+        expect(encodeJournal(split.recorder.current)).toEqual(encodeJournal(whole.recorder.current));
+        expect(replayed(split.recorder.current)).toEqual(Array.from(split.doc.pattern.cells));
+      }
+    }
+  });
+
+  it('flush, snapshot, pause and dispose finish a split comparison at once; clear drops it', () => {
+    for (const end of ['flush', 'snapshot', 'pause', 'dispose', 'clear'] as const) {
+      const p = chart(40, 40, 1);
+      p.cells.forEach((_, i) => (p.cells[i] = 1 + (i % 3 === 0 ? 1 : 0)));
+      const r = makeRecorder(p, null, false, splitSmall(16));
+      r.doc.execute(setCells(Array.from({ length: 1600 }, (_, i) => i), 2));
+      r.queued.shift()!();
+      expect(r.queued.length).toBeGreaterThan(0);
+      r.doc.execute(setCells([0, 1, 2], 1));
+      if (end === 'pause') r.recorder.pause();
+      else r.recorder[end]();
+      if (end === 'clear') {
+        // Recording starts again from the chart as it is: the next edit is its first step.
+        r.tick();
+        expect(r.recorder.current.steps).toEqual([]);
+        r.doc.execute(setCells([5], 1));
+        r.tick();
+        expect(r.kinds()).toEqual(['reveal', 'cells']);
+      } else {
+        expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+        r.tick();
+      }
+      expect(r.recorder.comparing, end).toBe(false);
+      expect(replayed(r.recorder.current), end).toEqual(Array.from(r.doc.pattern.cells));
     }
   });
 
