@@ -6,10 +6,14 @@
 
 namespace quillora_lib {
 
-void launch_step(const char* step) {
+bool launch_tracing() {
   // Read once: the switch does not change while the program runs.
   static const bool enabled = std::getenv("QUILLORA_LAUNCH_TRACE") != nullptr;
-  if (!enabled) return;
+  return enabled;
+}
+
+void launch_step(const char* step) {
+  if (!launch_tracing()) return;
   using namespace std::chrono;
   static const steady_clock::time_point first = steady_clock::now();
   const double since = duration<double, std::milli>(steady_clock::now() - first).count();

@@ -8,5 +8,7 @@ namespace quillora_lib {
 // launch benchmark reads), so a slow step shows which one it is. Without the
 // switch a step costs one cached check.
 void launch_step(const char* step);
+// Whether the switch is on (to skip building a step's text when it is not).
+bool launch_tracing();
 
 }  // namespace quillora_lib
