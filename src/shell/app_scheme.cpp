@@ -87,6 +87,12 @@ Response page_response(SchemeServices& s, const std::string& key, std::vector<st
 }
 
 void serve_asset(SchemeServices& s, WebKitURISchemeRequest* request, const std::string& path) {
+  if (s.warmup) {
+    if (auto bytes = s.warmup->take(path)) {
+      finish(request, page_response(s, path, std::move(*bytes), std::string(assets::content_type(path))));
+      return;
+    }
+  }
   auto served = s.assets ? s.assets->serve(path) : std::nullopt;
   if (!served) {
     finish(request, json_response(404, Json("not found: " + path)));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "assets/boot_warmup.hpp"
 #include "assets/embedded.hpp"
 #include "config/app_config.hpp"
 #include "lib/app_context.hpp"
@@ -97,6 +98,7 @@ struct Application {
   shell::PluginOperationsHandle plugins;
   shell::LifecycleHooks* lifecycle = nullptr;
   bool page_requested = false;
+  std::unique_ptr<assets::BootWarmup> warmup;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -149,6 +151,11 @@ void request_page(Application& app) {
 #endif
   app.window.load_page();
   launch_step("page requested");
+  // While the web process starts, a worker unpacks the page and the files its head names.
+  if (app.warmup) {
+    if (const config::WindowConfig* entry = app.config.window("main"))
+      app.warmup->start("/" + entry->page, [&pool = app.pool](std::function<void()> task) { pool.submit(std::move(task)); });
+  }
 }
 
 }  // namespace
@@ -218,6 +225,10 @@ int run(int argc, char** argv) {
 
   launch_step("plugin operations");
   app.scheme.assets = &assets::embedded_assets();
+  if (config->dev_server_url.empty()) {
+    app.warmup = std::make_unique<assets::BootWarmup>(assets::embedded_assets());
+    app.scheme.warmup = app.warmup.get();
+  }
   app.scheme.dispatcher = &app.dispatcher;
   app.scheme.label_of = [&app](WebKitWebView* view) { return app.window.label_of(view); };
   app.scheme.refuse = [&app](const CommandRequest& call, bool own_page) {
