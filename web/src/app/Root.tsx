@@ -24,7 +24,9 @@ import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '.
 import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
 import { settingsDialogCommands } from '../settings-dialog/commands';
-import { startReports, type CrashRecord, type Reports } from '../report';
+// The reports' setup itself, not the area's front door, which also brings the report dialog in.
+import { startReports, type Reports } from '../report/setup';
+import type { CrashRecord } from '../report/crash-record';
 import { useCore, useStore } from '../core-record/core-context';
 import type { MenuApi, OpenRequest } from '../core-record/core';
 import { ConfigBanners } from './ConfigBanners';
