@@ -1,5 +1,7 @@
 #include "shell/app_scheme.hpp"
 
+#include "lib/launch_trace.hpp"
+
 #include <libsoup/soup.h>
 #include <sodium.h>
 
@@ -85,6 +87,12 @@ Response page_response(SchemeServices& s, const std::string& key, std::vector<st
 }
 
 void serve_asset(SchemeServices& s, WebKitURISchemeRequest* request, const std::string& path) {
+  if (s.warmup) {
+    if (auto bytes = s.warmup->take(path)) {
+      finish(request, page_response(s, path, std::move(*bytes), std::string(assets::content_type(path))));
+      return;
+    }
+  }
   auto served = s.assets ? s.assets->serve(path) : std::nullopt;
   if (!served) {
     finish(request, json_response(404, Json("not found: " + path)));
@@ -338,6 +346,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   std::string_view raw = raw_path ? raw_path : "/";
+  // The page's requests in order, beside the start's own steps (the path only: command
+  // names and asset files, never a body).
+  if (launch_tracing()) launch_step(("request " + std::string(raw.substr(0, 80))).c_str());
   bool post = method && std::strcmp(method, "POST") == 0;
   if (raw.rfind("/ipc/", 0) == 0 || post) {
     // Only commands are posted; anything else posted is not found, never a page.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/asset_table.hpp"
+#include "assets/boot_warmup.hpp"
 #include "assets/csp.hpp"
 #include "lib/dispatcher.hpp"
 
@@ -18,6 +19,8 @@ inline constexpr const char* kAppOrigin = "app://main";
 
 struct SchemeServices {
   const assets::AssetTable* assets = nullptr;
+  // The page's first files unpacked ahead of its first requests (see BootWarmup); none in tests.
+  assets::BootWarmup* warmup = nullptr;
   assets::Policy policy;
   bool add_script_hashes = true;
   // Development builds: pages come from this server (e.g. http://localhost:1420).

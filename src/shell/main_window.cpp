@@ -7,6 +7,7 @@
 
 #include "assets/embedded.hpp"
 #include "config/window_icon.hpp"
+#include "lib/launch_trace.hpp"
 #include "shell/gtk_sized_window.hpp"
 #include "shell/post_main.hpp"
 
@@ -67,8 +68,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 MainWindow::MainWindow(const config::AppConfig& config, SchemeServices& scheme)
     : config_(config), scheme_(scheme) {}
 
-void MainWindow::create(GtkApplication* app) {
-  app_ = app;
+void MainWindow::create_view() {
+  if (view_) return;
   const config::WindowConfig* entry = config_.window("main");
   if (!entry) return;
   label_ = entry->label;
@@ -85,13 +86,30 @@ void MainWindow::create(GtkApplication* app) {
   if (g_getenv("QUILLORA_TEST_SCRIPT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
 
+  launch_step("web context");
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   g_object_unref(settings);
   GdkRGBA background = to_gdk(entry->background);
   webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     auto* w = static_cast<MainWindow*>(self);
+                     if (event == WEBKIT_LOAD_STARTED) w->page_loaded_ = false;
+                     if (event == WEBKIT_LOAD_FINISHED) w->page_loaded_ = true;
+                     if (event == WEBKIT_LOAD_COMMITTED) launch_step("page committed");
+                     if (event == WEBKIT_LOAD_FINISHED) launch_step("page loaded");
+                   }),
+                   this);
+  launch_step("view made");
+}
 
+void MainWindow::create(GtkApplication* app) {
+  app_ = app;
+  create_view();
+  const config::WindowConfig* entry = config_.window(label_);
+  if (!view_ || !entry) return;
   window_ = gtk_application_window_new(app);
   gtk_window_set_title(GTK_WINDOW(window_), entry->title.c_str());
   set_window_icon(GTK_WINDOW(window_));
@@ -111,15 +129,8 @@ void MainWindow::create(GtkApplication* app) {
                    this);
 
   // Closing goes through the page's own close handler, which saves or asks
-  // and then destroys the window. Without a page, or with a web process that
-  // no longer responds, the window closes at once.
-  g_signal_connect(view_, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     auto* w = static_cast<MainWindow*>(self);
-                     if (event == WEBKIT_LOAD_STARTED) w->page_loaded_ = false;
-                     if (event == WEBKIT_LOAD_FINISHED) w->page_loaded_ = true;
-                   }),
-                   this);
+  // and then destroys the window. Without a page (see `page_loaded_`), or with
+  // a web process that no longer responds, the window closes at once.
   g_signal_connect(window_, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      auto* w = static_cast<MainWindow*>(self);
@@ -134,6 +145,10 @@ void MainWindow::create(GtkApplication* app) {
                    this);
 
   dialogs_.set_parent(GTK_WINDOW(window_));
+}
+
+void MainWindow::show() {
+  if (!window_) return;
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
 }

@@ -20,9 +20,13 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
  public:
   MainWindow(const config::AppConfig& config, SchemeServices& scheme);
 
-  // Creates the window from its configuration entry; `load_page` then loads
-  // the page (after the test hooks, if any, are in place).
+  // The web view alone, made as soon as GTK is up: `load_page` (after the test
+  // hooks, if any, are in place) then starts the web process while the rest of
+  // the start runs. `create` puts the view in the window (making it first if
+  // need be) without showing it; `show` puts the window on screen.
+  void create_view();
   void create(GtkApplication* app);
+  void show();
   void load_page();
   // Links the page opens in a new window go here (the opener, with its rules).
   void set_link_opener(std::function<void(const std::string& url)> opener) { link_opener_ = std::move(opener); }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "assets/boot_warmup.hpp"
 #include "assets/embedded.hpp"
 #include "config/app_config.hpp"
 #include "lib/app_context.hpp"
@@ -18,6 +19,7 @@
 #include "app/app_states.hpp"
 #include "app/commands.hpp"
 #include "lib/capability.hpp"
+#include "lib/launch_trace.hpp"
 #include "files/file_access.hpp"
 #include "files/launch_sweep.hpp"
 #include "plugins/shell_plugins.hpp"
@@ -95,6 +97,8 @@ struct Application {
   std::unique_ptr<CommandAreas> areas;
   shell::PluginOperationsHandle plugins;
   shell::LifecycleHooks* lifecycle = nullptr;
+  bool page_requested = false;
+  std::unique_ptr<assets::BootWarmup> warmup;
 
   Application(const config::AppConfig& c, ManagedStates& s, WorkerPool& p, Dispatcher& d,
               std::vector<std::string> args)
@@ -131,13 +135,38 @@ void setup_hook(Application& app) {
   app.pool.submit([&states = app.states] { updater::remove_parked_copies_of(states); });
 }
 
+// Loads the page into the window's web view, once, with the test hooks (if
+// any) in place first.
+void request_page(Application& app) {
+  if (app.page_requested) return;
+  app.window.create_view();
+  if (!app.window.view()) return;
+  app.page_requested = true;
+#ifdef QUILLORA_TEST_HOOKS
+  const char* script = std::getenv("QUILLORA_TEST_SCRIPT");
+  unsigned timeout = 60;
+  if (const char* t = std::getenv("QUILLORA_TEST_TIMEOUT")) timeout = unsigned(std::atoi(t));
+  if (timeout == 0) timeout = 60;
+  app.window.install_test_script(script ? script : "", timeout);
+#endif
+  app.window.load_page();
+  launch_step("page requested");
+  // While the web process starts, a worker unpacks the page and the files its head names.
+  if (app.warmup) {
+    if (const config::WindowConfig* entry = app.config.window("main"))
+      app.warmup->start("/" + entry->page, [&pool = app.pool](std::function<void()> task) { pool.submit(std::move(task)); });
+  }
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  launch_step("start");
   if (sodium_init() < 0) {
     std::fprintf(stderr, "[quillora] libsodium could not start\n");
     return 1;
   }
+  launch_step("sodium");
   std::vector<std::string> launch_args(argv + 1, argv + argc);
   // What restart starts again: the program as it was started, fixed now.
   std::optional<std::string> program;
@@ -163,8 +192,10 @@ int run(int argc, char** argv) {
   WorkerPool pool;
   Dispatcher dispatcher(pool);
 
+  launch_step("states");
   std::optional<config::AppConfig> config = build_context();
   if (!config) return 101;
+  launch_step("config");
   // The update component reads its configuration section now; a bad one
   // stops start-up before any window exists.
   if (auto failure = updater::manage_updater_state(states, updater::section_of_build(*config), *config, program)) {
@@ -174,7 +205,9 @@ int run(int argc, char** argv) {
 
   // A second launch hands its files to the running instance and ends here.
   shell::LifecycleHooks lifecycle(config->identifier, std::vector<std::string>(argv, argv + argc));
+  launch_step("updater");
   if (auto status = lifecycle.claim_single_instance()) return *status;
+  launch_step("single instance");
 
   g_set_prgname("quillora");
   Application app(*config, states, pool, dispatcher, std::move(launch_args));
@@ -183,13 +216,19 @@ int run(int argc, char** argv) {
   const LifecycleServices lifecycle_services = lifecycle.command_services();
   ctx.lifecycle = &lifecycle_services;
   app.areas = register_commands(app.dispatcher, ctx);
+  launch_step("commands");
   bool test_run = false;
 #ifdef QUILLORA_TEST_HOOKS
   test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
 #endif
   app.plugins = shell::register_plugin_operations(app.dispatcher, ctx, app.capability, app.window, program, test_run);
 
+  launch_step("plugin operations");
   app.scheme.assets = &assets::embedded_assets();
+  if (config->dev_server_url.empty()) {
+    app.warmup = std::make_unique<assets::BootWarmup>(assets::embedded_assets());
+    app.scheme.warmup = app.warmup.get();
+  }
   app.scheme.dispatcher = &app.dispatcher;
   app.scheme.label_of = [&app](WebKitWebView* view) { return app.window.label_of(view); };
   app.scheme.refuse = [&app](const CommandRequest& call, bool own_page) {
@@ -204,22 +243,31 @@ int run(int argc, char** argv) {
     app.scheme.policy = assets::release_policy(config->web_host);
   }
 
+  // The page is asked for as soon as GTK is up, before the application registers
+  // and its window is made: the web process and the page's first requests start
+  // meanwhile. The requests wait in the main loop's queue, which runs only once
+  // the window is made and set up below, so each is answered with everything
+  // in place. (Without a display the application's own start reports it.)
+  if (gtk_init_check(nullptr, nullptr)) {
+    launch_step("gtk init");
+    request_page(app);
+  }
+
   GtkApplication* gtk_app = gtk_application_new(config->identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   lifecycle.before_run(gtk_app);
+  launch_step("gtk application");
   g_signal_connect(gtk_app, "activate", G_CALLBACK(+[](GtkApplication* gapp, gpointer data) {
                      auto& app = *static_cast<Application*>(data);
                      if (app.window.window()) return;
+                     launch_step("activate");
                      app.window.create(gapp);
+                     launch_step("window made");
+                     request_page(app);
+                     app.window.show();
+                     launch_step("window shown");
                      shell::attach_plugin_operations(*app.plugins);
                      setup_hook(app);
-#ifdef QUILLORA_TEST_HOOKS
-                     const char* script = std::getenv("QUILLORA_TEST_SCRIPT");
-                     unsigned timeout = 60;
-                     if (const char* t = std::getenv("QUILLORA_TEST_TIMEOUT")) timeout = unsigned(std::atoi(t));
-                     if (timeout == 0) timeout = 60;
-                     app.window.install_test_script(script ? script : "", timeout);
-#endif
-                     app.window.load_page();
+                     launch_step("setup hook");
                    }),
                    &app);
   // The launch arguments are ours (opened files), not GApplication's.

@@ -1,13 +1,13 @@
 import {
-  lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType,
+  useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore,
 } from 'react';
 import { DocumentNotice, activeGarmentOf, documentCommands, leavingHandlers } from '../documents';
-import { ChartImportRefusedDialog, ChartImportReportDialog, chartImportWiring } from '../documents';
+import { chartImportWiring } from '../documents';
 import { pictureWiring } from './picture-wiring';
 import { sizesWiring } from './sizes-wiring';
 import { shopWiring } from './shop-wiring';
 import { SHOP_PICTURES_DIALOG } from '../print/shop/dialog-kind';
-import { OTHER_SIZES_DIALOG, OtherSizesDialog } from '../documents';
+import { OTHER_SIZES_DIALOG } from '../documents';
 import { articleAddress, openHelp } from '../help';
 import { choosePlayback, Splash } from '../splash/Splash';
 import { applyTheme, chartColors, markVariant, resolveTheme, type Density } from '../theme';
@@ -18,21 +18,24 @@ import { pieceCommands, shellCommands } from '../commands';
 import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, YesNoDialog, type DialogViews,
 } from '../overlays';
-import { ContextMenuHost, MenuBar, SelectionMenuDialog, ShortcutsDialog } from '../menus';
+import { ContextMenuHost, MenuBar } from '../menus';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
 import { settingsDialogCommands } from '../settings-dialog/commands';
-import { CrashReport, ReportDialog, startReports, type CrashRecord, type Reports } from '../report';
+// The reports' setup itself, not the area's front door, which also brings the report dialog in.
+import { startReports, type Reports } from '../report/setup';
+import type { CrashRecord } from '../report/crash-record';
 import { useCore, useStore } from '../core-record/core-context';
 import type { MenuApi, OpenRequest } from '../core-record/core';
 import { ConfigBanners } from './ConfigBanners';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
+import { onDemand } from './on-demand';
 import { beginHandOver, type HandOver } from './hand-over';
-import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, UpdateDialog, updateControllerFor, type UpdateServices } from './updates';
+import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';
 import type { BuyerCopiesDeps } from '../print/buyers';
 import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-kinds';
@@ -59,30 +62,27 @@ export interface RootProps {
   handOver?: HandOver;
 }
 
-// Views shown only on demand are chunks of their own, each behind its own boundary so that
-// loading one blanks nothing else.
-function onDemand<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
-  const Chunk = lazy(() => load().then((view) => ({ default: view })));
-  return function OnDemand(props: P) {
-    return (
-      <Suspense fallback={null}>
-        <Chunk {...props} />
-      </Suspense>
-    );
-  };
-}
-const CombineDialog = onDemand(() => import('../pattern-maker/CombineDialog').then((m) => m.CombineDialog));
-const PdfReader = onDemand(() => import('../chart-photo/PdfReader').then((m) => m.PdfReader));
-const PrintDialog = onDemand(() => import('../print/dialog').then((m) => m.PrintDialog));
-const BuyerCopiesDialog = onDemand(() => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
-const LeakCheckDialog = onDemand(() => import('../print/buyers').then((m) => m.LeakCheckDialog));
-const SettingsDialog = onDemand(() => import('../settings-dialog').then((m) => m.SettingsDialog));
-const ShopPicturesDialog = onDemand(() => import('../print/shop').then((m) => m.ShopPicturesDialog));
-const SendToTestersDialog = onDemand(() => import('../share-ui').then((m) => m.SendToTestersDialog));
-const FollowPhoneDialog = onDemand(() => import('../share-ui').then((m) => m.FollowPhoneDialog));
-const StoreDialog = onDemand(() => import('../store/pages').then((m) => m.StoreDialog));
-const AboutDialog = onDemand(() => import('../settings-dialog').then((m) => m.AboutDialog));
-const TimelapseDialog = onDemand(() => import('../timelapse/TimelapseDialog').then((m) => m.TimelapseDialog));
+const CombineDialog = onDemand('CombineDialog', () => import('../pattern-maker/CombineDialog').then((m) => m.CombineDialog));
+const PdfReader = onDemand('PdfReader', () => import('../chart-photo/PdfReader').then((m) => m.PdfReader));
+const PrintDialog = onDemand('PrintDialog', () => import('../print/dialog').then((m) => m.PrintDialog));
+const BuyerCopiesDialog = onDemand('BuyerCopiesDialog', () => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
+const LeakCheckDialog = onDemand('LeakCheckDialog', () => import('../print/buyers').then((m) => m.LeakCheckDialog));
+const SettingsDialog = onDemand('SettingsDialog', () => import('../settings-dialog').then((m) => m.SettingsDialog));
+const ShopPicturesDialog = onDemand('ShopPicturesDialog', () => import('../print/shop').then((m) => m.ShopPicturesDialog));
+const SendToTestersDialog = onDemand('SendToTestersDialog', () => import('../share-ui').then((m) => m.SendToTestersDialog));
+const FollowPhoneDialog = onDemand('FollowPhoneDialog', () => import('../share-ui').then((m) => m.FollowPhoneDialog));
+const StoreDialog = onDemand('StoreDialog', () => import('../store/pages').then((m) => m.StoreDialog));
+const AboutDialog = onDemand('AboutDialog', () => import('../settings-dialog').then((m) => m.AboutDialog));
+const TimelapseDialog = onDemand('TimelapseDialog', () => import('../timelapse/TimelapseDialog').then((m) => m.TimelapseDialog));
+// Dialogs no start-up path shows: their code comes when first opened.
+const ReportDialog = onDemand('ReportDialog', () => import('../report/ReportDialog').then((m) => m.ReportDialog));
+const CrashReport = onDemand('CrashReport', () => import('../report/CrashReport').then((m) => m.CrashReport));
+const ShortcutsDialog = onDemand('ShortcutsDialog', () => import('../menus/ShortcutsDialog').then((m) => m.ShortcutsDialog));
+const SelectionMenuDialog = onDemand('SelectionMenuDialog', () => import('../menus/SelectionMenuDialog').then((m) => m.SelectionMenuDialog));
+const UpdateDialog = onDemand('UpdateDialog', () => import('./updates/UpdateDialog').then((m) => m.UpdateDialog));
+const OtherSizesDialog = onDemand('OtherSizesDialog', () => import('../documents/OtherSizesDialog').then((m) => m.OtherSizesDialog));
+const ChartImportRefusedDialog = onDemand('ChartImportRefusedDialog', () => import('../documents/ChartImportDialogs').then((m) => m.ChartImportRefusedDialog));
+const ChartImportReportDialog = onDemand('ChartImportReportDialog', () => import('../documents/ChartImportDialogs').then((m) => m.ChartImportReportDialog));
 
 /** Which view draws each dialog kind. */
 const DIALOG_VIEWS: DialogViews = {

@@ -5,7 +5,6 @@ import { activeChart, folderOf } from '../documents';
 import { exportToChosenFile } from '../documents/export-to-file';
 import type { Core } from '../core-record/core';
 import { loadFailure } from './start-later';
-import { createPrintFontSet } from '../print/print-font-set';
 import { timelapseSettings } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog/brand-logo';
 import type { Pattern } from '../core';
@@ -32,9 +31,17 @@ const createWorker = (): VideoWorkerLike =>
   new Worker(new URL('../timelapse/video-worker.ts', import.meta.url), { type: 'module' }) as unknown as VideoWorkerLike;
 
 export function timelapseWiring(core: Core): { unregister: () => void; open: () => void; enabled: () => boolean } {
-  const fontSet = createPrintFontSet((url) => fetch(url));
   let fonts: Promise<SceneFonts | null> | null = null;
-  const loadFonts = () => (fonts ??= fontSet.load().then((f) => ({ sans: f.sans, sansBold: f.sansBold })).catch(() => ((fonts = null), null)));
+  // The print fonts' code comes with the first video; a failed load or read is asked for again next time.
+  const loadFonts = () =>
+    (fonts ??= import('../print/print-font-set')
+      .then(({ createPrintFontSet }) => createPrintFontSet((url) => fetch(url)).load())
+      .then((f) => ({ sans: f.sans, sansBold: f.sansBold }))
+      .catch((error: unknown) => {
+        core.log.warn('video.fontsUnavailable', loadFailure(error));
+        fonts = null;
+        return null;
+      }));
   const enabled = () => timelapseSettings(core.remoteConfig.config()).enabled;
 
   /** The brand's logo as an RGBA picture for the end card; null without one or when it cannot be read. */

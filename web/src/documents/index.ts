@@ -41,7 +41,7 @@ export * from './tabs';
 export { DocumentNotice, type DocumentNoticeProps } from './DocumentNotice';
 export { noticeView, type NoticeAction, type NoticeView } from './notice-view';
 export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalText, reportLines } from './chart-import';
-export { ChartImportRefusedDialog, ChartImportReportDialog } from './ChartImportDialogs';
+// The import dialogs (ChartImportDialogs.tsx) are loaded when first opened.
 export { activeGarmentOf } from './garment-tab';
 export {
   nameCandidates, saveSizes, sizeChoices, sizedChartBytes, sizedCharts, sizeFileName, sizeLabel, SizesError,

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { updateControllerFor, UpdateBanner, UpdateDialog, type UpdateServices } from '../../../../src/app/updates';
+import { updateControllerFor, UpdateBanner, type UpdateServices } from '../../../../src/app/updates';
+import { UpdateDialog } from '../../../../src/app/updates/UpdateDialog';
 import { FAILURE_FILE } from '../../../../src/app/updates/controller';
 import type { Core } from '../../../../src/core-record/core';
 import { WEB_HOST } from '../../../../src/help/links';

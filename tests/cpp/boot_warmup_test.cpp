@@ -1,0 +1,72 @@
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/boot_warmup.hpp"
+
+using namespace quillora_lib::assets;
+
+namespace {
+
+std::vector<std::uint8_t> brotli(const std::string& text) {
+  std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
+  std::vector<std::uint8_t> out(size);
+  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, text.size(), reinterpret_cast<const uint8_t*>(text.data()),
+                        &size, out.data());
+  out.resize(size);
+  return out;
+}
+
+std::string text(const std::optional<Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
+
+const std::string kPage =
+    "<!doctype html><head><script type=\"module\" src=\"./assets/index-A.js\"></script>"
+    "<link rel=\"modulepreload\" href=\"./assets/runtime-B.js\"><link rel=\"stylesheet\" href=\"./assets/index-C.css\">"
+    "<link rel=\"icon\" href=\"./assets/../secret\"><script src=\"./assets/x.js?v=1\"></script></head>";
+
+struct Table {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  std::vector<AssetEntry> entries;
+  std::vector<std::string_view> global;
+  std::vector<PageHashes> pages;
+  Table() {
+    files = {{"/assets/index-A.js", brotli("boot script")},
+             {"/assets/index-C.css", brotli("styles")},
+             {"/assets/runtime-B.js", brotli("runtime")},
+             {"/assets/later.js", brotli("later")},
+             {"/index.html", brotli(kPage)}};
+    for (auto& [key, blob] : files) entries.push_back({key, blob.data(), blob.size()});
+  }
+  AssetTable table() const { return AssetTable(entries, global, pages); }
+};
+
+}  // namespace
+
+TEST(BootWarmup, NamesOnlyTheFilesThePageHeadAsksFor) {
+  EXPECT_EQ(boot_files_of(kPage, "/index.html"),
+            (std::vector<std::string>{"/assets/index-A.js", "/assets/runtime-B.js", "/assets/index-C.css"}));
+  EXPECT_TRUE(boot_files_of("<p>src=\"./assets/unterminated", "/index.html").empty());
+}
+
+TEST(BootWarmup, HandsEachWarmedFileOutOnceAndNothingElse) {
+  Table t;
+  AssetTable table = t.table();
+  BootWarmup warm(table);
+  std::vector<std::function<void()>> queued;
+  warm.start("/index.html", [&](std::function<void()> task) { queued.push_back(std::move(task)); });
+  // A request that comes while the worker is still unpacking waits for it.
+  std::thread worker([&] { for (auto& task : queued) task(); });
+  EXPECT_EQ(text(warm.take("/index.html")), kPage);
+  worker.join();
+  EXPECT_EQ(text(warm.take("/assets/index-A.js")), "boot script");
+  EXPECT_EQ(text(warm.take("/assets/index-C.css")), "styles");
+  // Taken once: the next request is served the ordinary way.
+  EXPECT_EQ(text(warm.take("/assets/index-A.js")), "<none>");
+  // Never warmed: nothing, without waiting.
+  EXPECT_EQ(text(warm.take("/assets/later.js")), "<none>");
+  EXPECT_EQ(text(warm.take("/assets/missing.js")), "<none>");
+}
