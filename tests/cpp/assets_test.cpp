@@ -1,4 +1,3 @@
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,21 +5,14 @@
 
 #include "assets/asset_table.hpp"
 #include "assets/csp.hpp"
+#include "support/packed_bytes.hpp"
 
 using namespace quillora_lib::assets;
 
 namespace {
 
-std::vector<std::uint8_t> brotli(const std::string& text) {
-  std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-  std::vector<std::uint8_t> out(size);
-  BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, text.size(), reinterpret_cast<const uint8_t*>(text.data()),
-                        &size, out.data());
-  out.resize(size);
-  return out;
-}
-
-std::string text(const std::optional<Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
+using packed_bytes::brotli;
+using packed_bytes::text;
 
 // A small table: keys must be sorted, as the packer writes them.
 struct Fixture {
