@@ -178,6 +178,8 @@ export class MoveFloat extends EditorFloat {
   private lifted: PieceOverlay | null = null;
   /** The squares left their place in the layer (once, at the first move). */
   private vacated = false;
+  /** The lift took every square of the chart (a rectangle of the chart's size with no hole), found once at the lift. */
+  private wholeChart = false;
 
   private constructor(ctl: ToolHost, readonly original: Selection) {
     super(ctl);
@@ -211,9 +213,11 @@ export class MoveFloat extends EditorFloat {
     const sel = onGrid(this.original, cols, rows) ? this.original : normalizeSelection(this.original, cols, rows);
     if (isEmptySelection(sel)) return null;
     // The piece's own squares, kept while it floats: the layer's values under the selection.
-    const cells = new Uint16Array(sel.cols * sel.rows);
+    this.wholeChart = coversChart(sel, cols, rows);
+    // A whole-chart lift is the layer's squares as they are.
+    const cells = this.wholeChart ? values.slice() : new Uint16Array(sel.cols * sel.rows);
     const { mask } = sel;
-    for (let r = 0; r < sel.rows; r++) {
+    for (let r = 0; r < (this.wholeChart ? 0 : sel.rows); r++) {
       const i0 = (sel.row + r) * cols + sel.col, k0 = r * sel.cols;
       cells.set(values.subarray(i0, i0 + sel.cols), k0);
       // Squares outside the mask are found by the array's own search: a fully selected row is copied and done.
@@ -263,8 +267,9 @@ export class MoveFloat extends EditorFloat {
         // The squares leave their place once; they float over the chart until placed.
         this.vacated = true;
         const clear = clearColorOf(doc.pattern, doc.activeLayerId);
-        doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clear));
-        this.lifted = this.landed(this.lifted, clear === 0 && coversChart(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows));
+        const { cols, rows } = doc.pattern.grid;
+        doc.execute(setCellRuns(this.wholeChart ? Uint32Array.of(0, cols * rows) : selectionRuns(this.original, cols, rows), clear));
+        this.lifted = this.landed(this.lifted, clear === 0 && this.wholeChart);
       }
       // The lift's mask, shared: the document cuts it to the chart only if someone reads it.
       doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
