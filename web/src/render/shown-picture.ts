@@ -24,72 +24,67 @@ export interface ShownSquares {
   smooth: boolean;
 }
 
-/** For each device pixel along one axis, the first square it shows and (smooth) the end of its squares. */
-function spans(p0: number, p1: number, s0: number, s1: number, n: number, smooth: boolean): { from: Int32Array; to: Int32Array } {
-  const w = p1 - p0, from = new Int32Array(w), to = new Int32Array(w);
-  const per = n / (s1 - s0);
+/** For each device pixel along one axis, the square under its centre. */
+function nearest(p0: number, p1: number, s0: number, s1: number, n: number): Int32Array {
+  const w = p1 - p0, at = new Int32Array(w), per = n / (s1 - s0);
+  for (let i = 0; i < w; i++) at[i] = Math.min(n - 1, Math.max(0, Math.floor((p0 + i + 0.5 - s0) * per)));
+  return at;
+}
+
+/**
+ * For each device pixel along one axis, the two squares either side of its
+ * centre and the weight of the second, as a smoothed stretch of a picture of
+ * a pixel a square reads them (squares beyond the block repeat its edge).
+ */
+function between(p0: number, p1: number, s0: number, s1: number, n: number): { a: Int32Array; b: Int32Array; t: Float64Array } {
+  const w = p1 - p0, a = new Int32Array(w), b = new Int32Array(w), t = new Float64Array(w), per = n / (s1 - s0);
   for (let i = 0; i < w; i++) {
-    const p = p0 + i;
-    // The square under the pixel's centre: what a nearest-neighbour stretch of a pixel-a-square picture shows.
-    const near = Math.min(n - 1, Math.max(0, Math.floor((p + 0.5 - s0) * per)));
-    if (!smooth) { from[i] = near; to[i] = near + 1; continue; }
-    // The squares whose centres fall in the pixel; at least the one under its centre.
-    const a = Math.max(0, Math.ceil((p - s0) * per - 0.5)), b = Math.min(n, Math.ceil((p + 1 - s0) * per - 0.5));
-    if (b > a) { from[i] = a; to[i] = b; } else { from[i] = near; to[i] = near + 1; }
+    const u = (p0 + i + 0.5 - s0) * per - 0.5, f = Math.floor(u);
+    a[i] = Math.min(n - 1, Math.max(0, f));
+    b[i] = Math.min(n - 1, Math.max(0, f + 1));
+    t[i] = u - f;
   }
-  return { from, to };
+  return { a, b, t };
 }
 
 /**
  * Fills `out` (row-major, px1 − px0 pixels a row) with the block as it
  * shows over the area's pixels. Squares of a pixel or more are sampled at
  * each pixel's centre, exactly as a nearest-neighbour stretch of a picture of
- * a pixel a square lands; smaller squares are averaged (with their alpha, so
- * clear squares thin a pixel out rather than darken it).
+ * a pixel a square lands; smaller squares are blended from the four around
+ * the pixel's centre, as a smoothed stretch of that picture shows them (with
+ * their alpha, so clear squares thin a pixel out rather than darken it).
+ * Either way the work is four reads a pixel at most, whatever the block's size.
  */
 export function fillShown(out: Uint32Array, area: ShownArea, sq: ShownSquares): void {
   const w = area.px1 - area.px0, h = area.py1 - area.py0;
   if (w <= 0 || h <= 0) return;
-  const xs = spans(area.px0, area.px1, area.x0, area.x1, sq.cols, sq.smooth);
-  const ys = spans(area.py0, area.py1, area.y0, area.y1, sq.rows, sq.smooth);
   const { cols, pixelOf } = sq;
   if (!sq.smooth) {
-    const fromX = xs.from;
+    const xs = nearest(area.px0, area.px1, area.x0, area.x1, sq.cols), ys = nearest(area.py0, area.py1, area.y0, area.y1, sq.rows);
     for (let y = 0; y < h; y++) {
-      const base = ys.from[y]! * cols, at = y * w;
-      for (let x = 0; x < w; x++) out[at + x] = pixelOf(base + fromX[x]!);
+      const base = ys[y]! * cols, at = y * w;
+      for (let x = 0; x < w; x++) out[at + x] = pixelOf(base + xs[x]!);
     }
     return;
   }
-  // Premultiplied sums per pixel of one picture row; the alpha lane depends on the platform's byte order.
-  const sum = new Float64Array(w * 4), count = new Uint32Array(w);
-  const alphaShift = littleEndian ? 24 : 0, shifts = littleEndian ? [0, 8, 16] : [24, 16, 8];
-  const [s0, s1, s2] = shifts as [number, number, number];
+  const xs = between(area.px0, area.px1, area.x0, area.x1, sq.cols), ys = between(area.py0, area.py1, area.y0, area.y1, sq.rows);
+  // The alpha lane depends on the platform's byte order.
+  const alphaShift = littleEndian ? 24 : 0, s0 = littleEndian ? 0 : 24, s1 = littleEndian ? 8 : 16, s2 = littleEndian ? 16 : 8;
   for (let y = 0; y < h; y++) {
-    sum.fill(0);
-    count.fill(0);
-    for (let r = ys.from[y]!; r < ys.to[y]!; r++) {
-      const base = r * cols;
-      for (let x = 0; x < w; x++) {
-        const end = xs.to[x]!;
-        let c0 = 0, c1 = 0, c2 = 0, ca = 0;
-        for (let c = xs.from[x]!; c < end; c++) {
-          const p = pixelOf(base + c), a = (p >>> alphaShift) & 255;
-          if (a !== 0) {
-            c0 += ((p >>> s0) & 255) * a; c1 += ((p >>> s1) & 255) * a; c2 += ((p >>> s2) & 255) * a; ca += a;
-          }
-        }
-        const k = 4 * x;
-        sum[k] += c0; sum[k + 1] += c1; sum[k + 2] += c2; sum[k + 3] += ca;
-        count[x] += end - xs.from[x]!;
-      }
-    }
-    const at = y * w;
+    const top = ys.a[y]! * cols, bottom = ys.b[y]! * cols, ty = ys.t[y]!, at = y * w;
     for (let x = 0; x < w; x++) {
-      const k = 4 * x, ca = sum[k + 3]!;
-      if (ca === 0) { out[at + x] = 0; continue; }
-      const a = Math.round(ca / count[x]!);
-      const v0 = Math.round(sum[k]! / ca), v1 = Math.round(sum[k + 1]! / ca), v2 = Math.round(sum[k + 2]! / ca);
+      const ca = xs.a[x]!, cb = xs.b[x]!, tx = xs.t[x]!;
+      const p00 = pixelOf(top + ca), p01 = pixelOf(top + cb), p10 = pixelOf(bottom + ca), p11 = pixelOf(bottom + cb);
+      if (p00 === p01 && p00 === p10 && p00 === p11) { out[at + x] = p00; continue; }
+      // Premultiplied, weighted by how near the centre each square lies.
+      const w00 = (1 - tx) * (1 - ty), w01 = tx * (1 - ty), w10 = (1 - tx) * ty, w11 = tx * ty;
+      const a00 = ((p00 >>> alphaShift) & 255) * w00, a01 = ((p01 >>> alphaShift) & 255) * w01;
+      const a10 = ((p10 >>> alphaShift) & 255) * w10, a11 = ((p11 >>> alphaShift) & 255) * w11;
+      const ca2 = a00 + a01 + a10 + a11;
+      if (ca2 === 0) { out[at + x] = 0; continue; }
+      const lane = (s: number) => (((p00 >>> s) & 255) * a00 + ((p01 >>> s) & 255) * a01 + ((p10 >>> s) & 255) * a10 + ((p11 >>> s) & 255) * a11) / ca2;
+      const v0 = Math.round(lane(s0)), v1 = Math.round(lane(s1)), v2 = Math.round(lane(s2)), a = Math.round(ca2);
       out[at + x] = ((v0 << s0) | (v1 << s1) | (v2 << s2) | (a << alphaShift)) >>> 0;
     }
   }
