@@ -524,19 +524,17 @@ export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
     if (isEmptyRect(area)) return null;
     const cells = state.pattern.cells;
     const { mask } = piece;
-    // The landing rectangle's new values: the piece's own where it lands whole on the chart without holes; else,
-    // while it is written, the piece's squares with what the layer holds where the mask has none.
-    let values = piece.cells;
+    // The landing rectangle's new values: the piece's own where the mask has no hole there (read in place, the
+    // part on the chart); else, while it is written, the piece's squares with what the layer holds where the mask has none.
     const c0 = area.col - col, r0 = area.row - row;
     // A mask without a hole where the piece lands (a whole-chart selection) leaves nothing of the layer to keep.
     const holes = mask ? Array.from({ length: area.rows }, (_, r) => mask.subarray((r0 + r) * piece.cols + c0, (r0 + r) * piece.cols + c0 + area.cols).indexOf(0) >= 0) : null;
-    if ((holes && holes.includes(true)) || area.cols !== piece.cols || area.rows !== piece.rows) {
-      values = new Uint16Array(area.cols * area.rows);
-      for (let r = 0; r < area.rows; r++) {
-        const k0 = (r0 + r) * piece.cols + c0, v0 = r * area.cols, i0 = (area.row + r) * cols + area.col;
-        values.set(piece.cells.subarray(k0, k0 + area.cols), v0);
-        if (mask && holes![r]) for (let c = 0; c < area.cols; c++) if (mask[k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
-      }
+    if (!holes || !holes.includes(true)) return writeRect(cells, cols, area, piece.cells, piece.cols, r0 * piece.cols + c0);
+    const values = new Uint16Array(area.cols * area.rows);
+    for (let r = 0; r < area.rows; r++) {
+      const k0 = (r0 + r) * piece.cols + c0, v0 = r * area.cols, i0 = (area.row + r) * cols + area.col;
+      values.set(piece.cells.subarray(k0, k0 + area.cols), v0);
+      if (holes[r]) for (let c = 0; c < area.cols; c++) if (mask![k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
     }
     return writeRect(cells, cols, area, values);
   });

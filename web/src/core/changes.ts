@@ -228,10 +228,14 @@ class PackedValues {
         this.length += n;
         return;
       }
-      // Kept by the history once the values differ (a layer emptied under a placed move never gets here): room
-      // for every square at once, as a large paste changes most of its squares.
-      this.values = new Uint16Array(this.most);
+      // Kept by the history once the values differ (a layer emptied under a placed move never gets here): grown
+      // by doubling up to every square, so a few changed squares of a large rectangle hold little.
+      this.values = new Uint16Array(Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
       this.values.fill(first, 0, this.length);
+    } else if (this.length + n > this.values.length) {
+      const grown = new Uint16Array(Math.min(this.most, Math.max(2 * this.values.length, this.length + n)));
+      grown.set(this.values.subarray(0, this.length));
+      this.values = grown;
     }
     copyValues(src, from, this.values, this.length, n);
     this.length += n;
@@ -248,6 +252,13 @@ class PackedValues {
 interface WordPair {
   cells: Uint32Array;
   values: Uint32Array;
+  /**
+   * The next non-zero square found ahead in the row being written, on each
+   * side (absolute indices; -1 unknown). Squares ahead are not written until
+   * passed, so a find holds for the rest of the row.
+   */
+  aheadCells: number;
+  aheadValues: number;
 }
 
 const wordsOf = (a: Uint16Array): Uint32Array | null => (a.byteOffset % 4 === 0 ? new Uint32Array(a.buffer, a.byteOffset, a.length >> 1) : null);
@@ -271,20 +282,51 @@ function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: 
       while (w < last && words.cells[w] === words.values[v]) w++, v++;
       c = w * 2 - base;
     }
+  } else if (alike && words) {
+    // The two sides an odd number of squares apart (a block moved by one square): where both are empty, each
+    // side is searched for its next colour on its own, two squares at a time; sparse layers pass at memory speed.
+    while (c < end) {
+      const a = cells[base + c]!;
+      if (a !== values[src + c]) return c;
+      if (a === 0 && end - c > 8) {
+        if (words.aheadCells < base + c) words.aheadCells = nextNonZero(cells, words.cells, base + c, base + end);
+        if (words.aheadValues < src + c) words.aheadValues = nextNonZero(values, words.values, src + c, src + end);
+        const next = Math.min(words.aheadCells - base, words.aheadValues - src);
+        c = next > c ? next : c + 1;
+      } else c++;
+    }
+    return c;
   }
   if (alike) while (c < end && cells[base + c] === values[src + c]) c++;
   else while (c < end && cells[base + c] !== values[src + c]) c++;
   return c;
 }
 
+/** The first index from `i` (before `to`) holding a non-zero square, read two squares at a time through `words` (the same memory). */
+function nextNonZero(a: Uint16Array, words: Uint32Array, i: number, to: number): number {
+  if (i < to && (i & 1) === 1) {
+    if (a[i] !== 0) return i;
+    i++;
+  }
+  let w = i >> 1;
+  const last = to >> 1;
+  while (w < last && words[w] === 0) w++;
+  i = w * 2;
+  while (i < to && a[i] === 0) i++;
+  return i;
+}
+
 /**
- * Writes a rectangle of values (row-major, `rect.cols` wide) over the same
+ * Writes a rectangle of values (row-major, `stride` wide, the rectangle's
+ * first square at `offset`; by default exactly the rectangle) over the same
  * rectangle of a cells array, row by row, and records the stretches that
  * really changed. The rectangle must lie on the grid.
  */
-export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: Uint16Array): RunValuesChange | null {
+export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: Uint16Array, stride = rect.cols, offset = 0): RunValuesChange | null {
   const rows = cells.length / cols;
-  if (rect.col < 0 || rect.row < 0 || rect.cols < 0 || rect.rows < 0 || rect.col + rect.cols > cols || rect.row + rect.rows > rows || values.length < rect.cols * rect.rows) {
+  if (rect.col < 0 || rect.row < 0 || rect.cols < 0 || rect.rows < 0 || rect.col + rect.cols > cols || rect.row + rect.rows > rows
+    || !Number.isInteger(stride) || !Number.isInteger(offset) || stride < rect.cols || offset < 0
+    || (rect.cols > 0 && rect.rows > 0 && values.length < offset + (rect.rows - 1) * stride + rect.cols)) {
     throw new CoreError('INVALID_ARGUMENT', 'The rectangle written is not on the chart.');
   }
   const written = new SquareRuns(cols, rows);
@@ -292,10 +334,11 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
   const olds = new PackedValues(rect.cols * rect.rows);
   const news = new PackedValues(rect.cols * rect.rows);
   const cellWords = wordsOf(cells), valueWords = wordsOf(values);
-  const words = cellWords && valueWords ? { cells: cellWords, values: valueWords } : null;
+  const words: WordPair | null = cellWords && valueWords ? { cells: cellWords, values: valueWords, aheadCells: -1, aheadValues: -1 } : null;
   for (let r = 0; r < rect.rows; r++) {
     const base = (rect.row + r) * cols + rect.col;
-    const src = r * rect.cols;
+    const src = offset + r * stride;
+    if (words) words.aheadCells = words.aheadValues = -1;
     let c = 0;
     while (c < rect.cols) {
       c = stretchEnd(cells, base, values, src, c, rect.cols, true, words);

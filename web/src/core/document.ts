@@ -112,6 +112,11 @@ class DocumentState implements EditState {
     this.uncut = { selection, cols, rows, bounds };
   }
 
+  /** The selection as it was set: one set uncut is handed back uncut (it may reach off the chart). */
+  asSet(): Selection | null {
+    return this.uncut ? this.uncut.selection : this.cut;
+  }
+
   /** The selection's rectangle on the chart, or null when nothing is selected. */
   bounds(): Rect | null {
     const u = this.uncut;
@@ -187,6 +192,14 @@ export class ChartDocument {
   /** Changes whenever another selection is set (the same one read twice keeps it), without cutting a selection set uncut. */
   get selectionRevision(): number {
     return this.state.revision;
+  }
+  /**
+   * The selection as it was set, without cutting one set uncut: its mask may
+   * reach off the chart, so it is only for readers that cut as they go (the
+   * renderer's tint and outline). Null when nothing is selected.
+   */
+  get selectionAsSet(): Selection | null {
+    return this.state.asSet();
   }
   /** The selection's rectangle on the chart (null when nothing is selected), without cutting a selection set uncut. */
   get selectionBounds(): Rect | null {

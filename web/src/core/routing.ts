@@ -230,6 +230,20 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
     // covered them, and the history puts every other layer back as it was then); anything else is composited
     // again over the runs alone (squares that already held the value are not in them).
     const shown = undoing ? inner.shownBefore : inner.newValue !== 0 && layer && composites(layer) ? inner.newValue : null;
+    if (shown === null && undoing && inner.newValue === 0 && layer?.kind === 'stitch' && composites(layer)) {
+      // An erase taken back: every square of its runs held a colour on this layer (squares already empty are not in
+      // them) and holds it again, so the chart shows the layer's square unless a layer above covers it; the layers
+      // below are not read.
+      const { cells } = layer, runs = inner.runs;
+      for (let k = 0; k < runs.length; k += 2) {
+        const from = runs[k]!, to = runs[k + 1]!;
+        // A view per run costs more than a loop over a few squares (an erase of a sparse layer is mostly single squares).
+        if (to - from < 32) for (let i = from; i < to; i++) target[i] = cells[i]!;
+        else target.set(cells.subarray(from, to), from);
+      }
+      stack.paintAbove(layerId, target, inner.runs);
+      return;
+    }
     if (shown === null) {
       stack.compositeRuns(target, inner.runs);
       return;

@@ -4,7 +4,8 @@ import type { RenderPaletteEntry, Rgb } from './types';
 
 export const UNKNOWN_GREY: Rgb = Object.freeze({ r: 158, g: 158, b: 158 });
 
-const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+/** Whether packed pixels keep red in their low byte (alpha in the high one). */
+export const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 /** A colour packed as the 32-bit pixel of image data in this platform's byte order. */
 export function packRgba(c: Rgb, a = 255): number {

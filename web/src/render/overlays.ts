@@ -208,7 +208,13 @@ export class Overlays {
     this.host.requestRender();
   }
   setSelectionPreview(s: SelectionOverlay | null): void { this.selectionPreview = s; this.host.requestRender(); }
-  selectionBounds(): CellRegion | null { return this.selection ? { ...this.selection.bounds } : null; }
+  /** The selection's rectangle cut to the chart (a moved selection may be handed over reaching off it); null when none is on it. */
+  selectionBounds(): CellRegion | null {
+    if (!this.selection) return null;
+    const b = this.selection.bounds, { cols, rows } = this.host.source().grid;
+    const c0 = Math.max(0, b.col), r0 = Math.max(0, b.row), c1 = Math.min(cols, b.col + b.cols), r1 = Math.min(rows, b.row + b.rows);
+    return c1 > c0 && r1 > r0 ? { col: c0, row: r0, cols: c1 - c0, rows: r1 - r0 } : null;
+  }
   setHighlight(key: number | null): void { this.highlightKey = key; this.dropMask('highlight'); this.host.requestRender(); }
 
   flashColor(key: number, opts: { times?: number; periodMs?: number } = {}): void {

@@ -8,7 +8,8 @@ import type { LiftedSquares } from '../core/blocks';
 import { ColorTable, packRgba } from './color-table';
 import { parseCssColor } from './color';
 import type { CellRange, DeviceGeometry } from './geometry';
-import { cellRect, latticeX, latticeY, MAX_CANVAS_PIXELS } from './geometry';
+import { cellRect, latticeX, latticeY } from './geometry';
+import { fillShown, type ShownSquares } from './shown-picture';
 import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
 
 /**
@@ -152,8 +153,8 @@ export class PiecePainter {
   private picture: CanvasLike | null = null;
   /** The picture of the empty squares that land on the piece's layer's squares (see PieceLanding). */
   private holes: CanvasLike | null = null;
-  /** What the picture shows: the whole block, made once per shape and colours, so a move only draws it elsewhere. */
-  private pictureOf: { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable; ground: string | null } | null = null;
+  /** What the picture shows and how it is stretched, so a move by whole device pixels only draws it elsewhere. */
+  private pictureOf: ShownKey | null = null;
 
   set(piece: PieceOverlay | null): void {
     if (piece?.palette !== this.piece?.palette) this.table = null;
@@ -171,10 +172,8 @@ export class PiecePainter {
     if (!piece) return 0;
     const { cols, rows } = job.source.grid;
     const table = this.tableOf(piece, job.lens);
-    // A block larger than a canvas may be is pictured only where it meets the chart and the view.
-    const whole = piece.cols * piece.rows <= MAX_CANVAS_PIXELS;
     const landing = piece.emptying?.landing;
-    if (job.pixelSized && !job.g.offset && !piece.above && whole) {
+    if (job.pixelSized && !job.g.offset && !piece.above) {
       // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
       if (!piece.emptying?.under && !landing) return this.paintWholePicture(job, piece, table, piece.emptying ? job.groundCss : null);
       // Knowing its layer, the block's own squares are one picture drawn where it floats, and its empty squares
@@ -253,83 +252,80 @@ export class PiecePainter {
   }
 
   /**
-   * Squares under a pixel, nothing above the piece: the whole block as one
-   * picture of a pixel a square, kept while the block and its colours stay,
-   * and the part on the chart and in view stretched over its squares.
+   * Squares under a pixel, nothing above the piece: the whole block pictured
+   * at the size the view shows it (see shown-picture.ts), kept while the
+   * block, its colours and its stretch stay, so a move by whole device pixels
+   * draws the same picture elsewhere.
    */
   private paintWholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable, ground: string | null): number {
     const { cols, rows } = job.source.grid, range = job.range;
     const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
     const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
     if (c1 <= c0 || r1 <= r0) return 0;
-    const known = this.pictureOf;
-    // `ground`: the colour the picture shows where the piece empties a square (null: nothing, the chart shows).
-    let canvas = this.picture;
-    if (!canvas || !known || known.cells !== piece.cells || known.mask !== piece.mask || known.table !== table || known.ground !== ground || canvas.width !== piece.cols || canvas.height !== piece.rows) {
-      // The one picture a floating piece keeps: a pixel a square of the block. One of the same size is
-      // painted over whole (every pixel is put), so a new block the size of the chart costs no second canvas.
-      if (!canvas || canvas.width !== piece.cols || canvas.height !== piece.rows) canvas = this.picture = job.canvasFactory(piece.cols, piece.rows);
-      this.pictureOf = null;
-      const pctx = canvas.getContext('2d') as Ctx2D | null;
-      if (!pctx) return 0;
-      const image = pctx.createImageData(piece.cols, piece.rows);
-      const px = new Uint32Array(image.data.buffer);
-      const { cells, mask } = piece;
-      const packed = table.packed, n = packed.length;
-      const parsed = ground === null ? null : parseCssColor(ground);
-      const groundPx = parsed ? packRgba(parsed, 255) : 0;
-      if (groundPx === 0) {
-        // Empty and masked-out squares stay clear: key 0 packs to a clear pixel, so each square is one table read.
-        for (let i = 0; i < cells.length; i++) {
-          const k = mask && mask[i] !== 1 ? 0 : cells[i]!;
-          px[i] = k < n ? packed[k]! : table.packedOf(k);
-        }
-      } else {
-        for (let i = 0; i < cells.length; i++) {
-          const k = cells[i]!;
-          if (!mask || mask[i] === 1) {
-            if (k !== 0) px[i] = k < n ? packed[k]! : table.packedOf(k);
-            else px[i] = groundPx;
-          }
-        }
-      }
-      pctx.putImageData(image, 0, 0);
-      this.pictureOf = { cells: piece.cells, mask: piece.mask, table, ground };
-    }
-    drawWholeClipped(job.ctx, job.g, canvas, { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows }, { c0, r0, c1, r1 }, job.smooth);
+    // `ground`: the colour shown where the piece empties a square (null: nothing, the chart shows).
+    const parsed = ground === null ? null : parseCssColor(ground);
+    const groundPx = parsed ? packRgba(parsed, 255) : 0;
+    const { cells, mask } = piece;
+    const packed = table.packed, n = packed.length;
+    const pixelOf = mask
+      ? (k: number) => { if (mask[k] !== 1) return 0; const v = cells[k]!; return v === 0 ? groundPx : v < n ? packed[v]! : table.packedOf(v); }
+      : (k: number) => { const v = cells[k]!; return v === 0 ? groundPx : v < n ? packed[v]! : table.packedOf(v); };
+    this.drawShown(job, 'picture', { cols: piece.cols, rows: piece.rows, pixelOf, smooth: job.smooth },
+      { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows }, { c0, r0, c1, r1 }, { cells, mask, table, ground });
     return (c1 - c0) * (r1 - r0);
   }
 
-  /** Draws `w` × `h` pixels of a picture from (sx, sy) over the chart squares from (col, row). */
-  private drawStretched(job: PiecePaint, canvas: CanvasLike, sx: number, sy: number, w: number, h: number, col: number, row: number): void {
+  /**
+   * Draws a block stretched over the squares of `at`, cut to the squares
+   * c0…c1 × r0…r1 and to the view, from a picture at the size shown. With
+   * `content` the picture is kept and used again while the content, the
+   * stretch and the part seen stay the same.
+   */
+  private drawShown(job: PiecePaint, slot: 'picture' | 'holes', sq: ShownSquares, at: { col: number; row: number; cols: number; rows: number },
+    cut: { c0: number; r0: number; c1: number; r1: number }, content: ShownContent | null): void {
     const { ctx, g } = job;
-    const x0 = latticeX(g, 2 * col), y0 = latticeY(g, 2 * row);
-    const x1 = latticeX(g, 2 * (col + w)), y1 = latticeY(g, 2 * (row + h));
-    const smoothing = ctx.imageSmoothingEnabled;
-    ctx.imageSmoothingEnabled = job.smooth;
-    ctx.drawImage(canvas as CanvasImageSource, sx, sy, w, h, x0, y0, x1 - x0, y1 - y0);
-    ctx.imageSmoothingEnabled = smoothing;
+    const x0 = latticeX(g, 2 * at.col), y0 = latticeY(g, 2 * at.row);
+    const x1 = latticeX(g, 2 * (at.col + at.cols)), y1 = latticeY(g, 2 * (at.row + at.rows));
+    const px0 = Math.max(0, latticeX(g, 2 * cut.c0)), py0 = Math.max(0, latticeY(g, 2 * cut.r0));
+    const px1 = Math.min(g.uw, latticeX(g, 2 * cut.c1)), py1 = Math.min(g.uh, latticeY(g, 2 * cut.r1));
+    const w = px1 - px0, h = py1 - py0;
+    if (w <= 0 || h <= 0) return;
+    const key: ShownKey = { content, smooth: sq.smooth, sw: x1 - x0, sh: y1 - y0, dx: px0 - x0, dy: py0 - y0, w, h };
+    let canvas = slot === 'holes' ? this.holes : this.picture;
+    const known = slot === 'picture' ? this.pictureOf : null;
+    if (!canvas || !content || !known || !sameShown(known, key)) {
+      // The one picture a slot keeps: the size the view shows the block, at most the view's size.
+      if (!canvas || canvas.width !== w || canvas.height !== h) canvas = job.canvasFactory(w, h);
+      if (slot === 'holes') this.holes = canvas;
+      else { this.picture = canvas; this.pictureOf = null; }
+      const pctx = canvas.getContext('2d') as Ctx2D | null;
+      if (!pctx) return;
+      const image = pctx.createImageData(w, h);
+      fillShown(new Uint32Array(image.data.buffer, image.data.byteOffset, w * h), { x0, y0, x1, y1, px0, py0, px1, py1 }, sq);
+      pctx.putImageData(image, 0, 0);
+      if (slot === 'picture' && content) this.pictureOf = key;
+    }
+    ctx.drawImage(canvas as CanvasImageSource, 0, 0, w, h, px0, py0, w, h);
   }
 
-  /** Squares under a pixel: one picture of a pixel a square, stretched over the patch. */
+  /** Squares under a pixel: the patch pictured at the size shown. */
   private paintPicture(job: PiecePaint, patch: PiecePatch, table: ColorTable, slot: 'picture' | 'holes' = 'picture'): number {
     const { cols: w, rows: h, cells } = patch;
-    let canvas = slot === 'holes' ? this.holes : this.picture;
-    if (!canvas || canvas.width !== w || canvas.height !== h) {
-      // The picture a floating piece keeps (and one for its empty squares landing on its layer's):
-      // a pixel a shown square, at most the chart's size.
-      canvas = job.canvasFactory(w, h);
-      if (slot === 'holes') this.holes = canvas;
-      else this.picture = canvas;
-    }
-    if (slot === 'picture') this.pictureOf = null;
-    const pctx = canvas.getContext('2d') as Ctx2D | null;
-    if (!pctx) return 0;
-    const image = pctx.createImageData(w, h);
-    const px = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < cells.length; i++) if (cells[i] !== 0) px[i] = table.packedOf(cells[i]!);
-    pctx.putImageData(image, 0, 0);
-    this.drawStretched(job, canvas, 0, 0, w, h, patch.col, patch.row);
+    const pixelOf = (k: number) => { const v = cells[k]!; return v === 0 ? 0 : table.packedOf(v); };
+    this.drawShown(job, slot, { cols: w, rows: h, pixelOf, smooth: job.smooth }, { col: patch.col, row: patch.row, cols: w, rows: h },
+      { c0: patch.col + patch.from.col, r0: patch.row + patch.from.row, c1: patch.col + w, r1: patch.row + h }, null);
     return patch.shown;
   }
+}
+
+/** What a kept picture of the whole block shows. */
+interface ShownContent { cells: Uint16Array; mask: Uint8Array | undefined; table: ColorTable; ground: string | null }
+
+/** A kept picture's content, its stretch (sw × sh device px), the part of the stretch pictured and how. */
+interface ShownKey { content: ShownContent | null; smooth: boolean; sw: number; sh: number; dx: number; dy: number; w: number; h: number }
+
+function sameShown(a: ShownKey, b: ShownKey): boolean {
+  const p = a.content, q = b.content;
+  return !!p && !!q && p.cells === q.cells && p.mask === q.mask && p.table === q.table && p.ground === q.ground
+    && a.smooth === b.smooth && a.sw === b.sw && a.sh === b.sh && a.dx === b.dx && a.dy === b.dy && a.w === b.w && a.h === b.h;
 }

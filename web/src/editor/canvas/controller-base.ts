@@ -593,7 +593,8 @@ export abstract class ControllerBase {
   }
 
   protected applySelection(): void {
-    const sel = this.float?.shownSelection?.() ?? this.doc.selection;
+    // The renderer cuts a selection to the chart as it draws: one set uncut (a placed move) is not cut here.
+    const sel = this.float?.shownSelection?.() ?? this.doc.selectionAsSet;
     this.renderer?.setSelection(sel && !isEmptySelection(sel) ? { bounds: { col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows }, mask: sel.mask } : null);
   }
 

@@ -138,6 +138,10 @@ function layersAbove(pattern: Pattern, layerId: string | null): Uint16Array[] {
 const onGrid = (sel: Selection, cols: number, rows: number): boolean =>
   sel.col >= 0 && sel.row >= 0 && sel.col + sel.cols <= cols && sel.row + sel.rows <= rows;
 
+/** Whether a selection takes every square of the chart (its rectangle is the chart's, with no hole). */
+const coversChart = (sel: Selection, cols: number, rows: number): boolean =>
+  sel.col === 0 && sel.row === 0 && sel.cols === cols && sel.rows === rows && sel.mask.indexOf(0) < 0;
+
 /** The selected squares on the chart as runs ([start, end) index pairs, row by row; a run ending where the next starts is one). */
 function selectionRuns(selection: Selection, cols: number, rows: number): Uint32Array {
   const sel = onGrid(selection, cols, rows) ? selection : normalizeSelection(selection, cols, rows);
@@ -174,6 +178,8 @@ export class MoveFloat extends EditorFloat {
   private lifted: PieceOverlay | null = null;
   /** The squares left their place in the layer (once, at the first move). */
   private vacated = false;
+  /** The lift took every square of the chart (a rectangle of the chart's size with no hole), found once at the lift. */
+  private wholeChart = false;
 
   private constructor(ctl: ToolHost, readonly original: Selection) {
     super(ctl);
@@ -207,9 +213,11 @@ export class MoveFloat extends EditorFloat {
     const sel = onGrid(this.original, cols, rows) ? this.original : normalizeSelection(this.original, cols, rows);
     if (isEmptySelection(sel)) return null;
     // The piece's own squares, kept while it floats: the layer's values under the selection.
-    const cells = new Uint16Array(sel.cols * sel.rows);
+    this.wholeChart = coversChart(sel, cols, rows);
+    // A whole-chart lift is the layer's squares as they are.
+    const cells = this.wholeChart ? values.slice() : new Uint16Array(sel.cols * sel.rows);
     const { mask } = sel;
-    for (let r = 0; r < sel.rows; r++) {
+    for (let r = 0; r < (this.wholeChart ? 0 : sel.rows); r++) {
       const i0 = (sel.row + r) * cols + sel.col, k0 = r * sel.cols;
       cells.set(values.subarray(i0, i0 + sel.cols), k0);
       // Squares outside the mask are found by the array's own search: a fully selected row is copied and done.
@@ -228,14 +236,15 @@ export class MoveFloat extends EditorFloat {
    * squares: those show what the chart already shows except where they land
    * on that layer's squares, so only those are painted at a move.
    */
-  private landed(piece: PieceOverlay): PieceOverlay {
+  private landed(piece: PieceOverlay, emptied: boolean): PieceOverlay {
     if (!piece.emptying) return piece;
     const { pattern, activeLayerId } = this.ctl.doc;
     const stack = layerStackOf(pattern);
     const layer = stack && activeLayerId ? stack.get(activeLayerId) : undefined;
     const cells = layer?.kind === 'stitch' ? layer.cells : stack ? null : pattern.cells;
     if (!cells) return piece;
-    const box = nonZeroBox(cells, pattern.grid.cols);
+    // A whole-chart lift emptied the layer: nothing of it to look for.
+    const box = emptied ? null : nonZeroBox(cells, pattern.grid.cols);
     // What shows where an empty square of the piece lands on the layer's own squares: the layers under it,
     // flattened once, and only when there are such squares and something under them. Where the layer is
     // empty the chart already shows the layers under it.
@@ -257,8 +266,10 @@ export class MoveFloat extends EditorFloat {
       if (!this.vacated && (this.dx !== 0 || this.dy !== 0)) {
         // The squares leave their place once; they float over the chart until placed.
         this.vacated = true;
-        doc.execute(setCellRuns(selectionRuns(this.original, doc.pattern.grid.cols, doc.pattern.grid.rows), clearColorOf(doc.pattern, doc.activeLayerId)));
-        this.lifted = this.landed(this.lifted);
+        const clear = clearColorOf(doc.pattern, doc.activeLayerId);
+        const { cols, rows } = doc.pattern.grid;
+        doc.execute(setCellRuns(this.wholeChart ? Uint32Array.of(0, cols * rows) : selectionRuns(this.original, cols, rows), clear));
+        this.lifted = this.landed(this.lifted, clear === 0 && this.wholeChart);
       }
       // The lift's mask, shared: the document cuts it to the chart only if someone reads it.
       doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));

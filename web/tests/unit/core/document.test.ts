@@ -188,7 +188,10 @@ describe('a selection set uncut (a float moving it) and read later', () => {
     plain.setSelection(moved);
     lazy.setSelectionUncut(moved);
     const bounds = lazy.selectionBounds;
+    // Handed back as set until someone reads it cut (drawing cuts as it goes); nothing when none of it is on the chart.
+    expect(lazy.selectionAsSet).toBe(plain.selection ? moved : null);
     expect(lazy.selection).toEqual(plain.selection);
+    expect(lazy.selectionAsSet).toBe(lazy.selection);
     expect(bounds).toEqual(plain.selection && { col: plain.selection.col, row: plain.selection.row, cols: plain.selection.cols, rows: plain.selection.rows });
     // Off the chart twice over: the second clearing tells nobody, as with a plain selection.
     plain.setSelection({ ...moved, col: 40 });

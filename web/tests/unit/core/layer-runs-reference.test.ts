@@ -19,12 +19,20 @@ function flatten(doc: ReturnType<typeof randomChart>['doc'], copies: (number[] |
   return flat;
 }
 
-const cases = Array.from({ length: 32 }, (_, n) => ({ seed: 7100 + n, erase: n % 2 === 0, runs: (['single squares', 'short runs', 'long runs', 'whole chart'] as const)[(n >> 1) % 4]! }));
+const cases: { seed: number; erase: boolean; runs: 'single squares' | 'short runs' | 'long runs' | 'whole chart'; on?: number }[] = [
+  ...Array.from({ length: 32 }, (_, n) => ({ seed: 7100 + n, erase: n % 2 === 0, runs: (['single squares', 'short runs', 'long runs', 'whole chart'] as const)[(n >> 1) % 4]! })),
+  // Erases on every stitch layer, bottom to top (an erase taken back shows the layer's squares again under what covers them).
+  ...Array.from({ length: 12 }, (_, n) => ({ seed: 7300 + n, erase: true, runs: (['single squares', 'short runs', 'whole chart'] as const)[n % 3]!, on: n % 4 })),
+];
 
 describe('runs written on a layer against a per-square reference', () => {
-  it.each(cases)('chart $seed (erase: $erase, $runs)', ({ seed, erase, runs: shape }) => {
+  it.each(cases)('chart $seed (erase: $erase, $runs, on layer $on)', ({ seed, erase, runs: shape, on }) => {
     const { doc, random } = randomChart(seed, true);
     const stack = layerStackOf(doc.pattern)!;
+    if (on !== undefined) {
+      const layer = stack.layers.filter((l) => l.kind === 'stitch')[on]!;
+      if (layer.visible) doc.setActiveLayer(layer.id);
+    }
     const squares = doc.pattern.cells.length;
     const { cols } = doc.pattern.grid;
     if (shape === 'long runs' || shape === 'whole chart') {

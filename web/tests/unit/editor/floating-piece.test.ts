@@ -174,13 +174,18 @@ describe('a moved selection floats over the chart until placed', () => {
     { seed: 15, layer: 2, hideMiddle: false, marks: false, at: { col: 7, row: 5 } },
     // No-stitch marks follow moved squares: such a move is written at every change, and shows the same.
     { seed: 16, layer: 0, hideMiddle: false, marks: true, at: { col: 2, row: 3 } },
-  ])('seed $seed (layer $layer, middle hidden: $hideMiddle, marks: $marks): moves write nothing after the first; the window shows what placing writes; undo and redo exact', ({ seed, layer, hideMiddle, marks, at }) => {
+    // Selections without holes land from the lifted squares themselves, cut where they hang off the chart.
+    { seed: 17, layer: 1, hideMiddle: false, marks: false, at: { col: 0, row: 0 }, whole: 'chart' },
+    { seed: 18, layer: 2, hideMiddle: false, marks: false, at: { col: 6, row: 3 }, whole: 'rectangle' },
+    { seed: 19, layer: 0, hideMiddle: true, marks: false, at: { col: 0, row: 0 }, whole: 'chart' },
+  ])('seed $seed (layer $layer, middle hidden: $hideMiddle, marks: $marks, whole: $whole): moves write nothing after the first; the window shows what placing writes; undo and redo exact', ({ seed, layer, hideMiddle, marks, at, whole }: { seed: number; layer: number; hideMiddle: boolean; marks: boolean; at: { col: number; row: number }; whole?: string }) => {
     const rand = random(seed);
     const r = layeredRig(rand, hideMiddle);
     if (marks) r.doc.execute(noStitchMark([0, 1, 2, COLS + 3]));
     r.doc.setActiveLayer(layerStackOf(r.doc.pattern)!.layers[layer]!.id);
     r.ctl.setTool('select');
-    r.doc.setSelection(randomSelection(rand, at.col, at.row, 5, 4));
+    const [w, h] = whole === 'chart' ? [COLS, ROWS] : [5, 4];
+    r.doc.setSelection(whole ? { col: at.col, row: at.row, cols: w, rows: h, mask: new Uint8Array(w * h).fill(1) } : randomSelection(rand, at.col, at.row, w, h));
     const before = cellsOf(r.doc);
     const lifted = MoveFloat.lift(r.ctl)!;
     expect(lifted).not.toBeNull();
@@ -200,6 +205,8 @@ describe('a moved selection floats over the chart until placed', () => {
       const cut = normalizeSelection(offsetSelection(original, lifted.dx, lifted.dy), COLS, ROWS);
       expect(r.doc.selection).toEqual(isEmptySelection(cut) ? null : cut);
     }
+    // A selection without holes ends hanging off the left edge: what lands is read from inside the lifted squares.
+    if (whole) lifted.nudge(-2 - lifted.dx, 1 - lifted.dy);
     const shown = shownOf(r);
     const position = r.doc.history.position;
     // The same move written at once on a twin chart, as a move without floating writes it.

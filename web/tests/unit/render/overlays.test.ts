@@ -83,6 +83,15 @@ describe('selection outline', () => {
       fresh.r.render();
       expect(pixels(moving.canvas), `at ${col}, ${row}`).toEqual(pixels(fresh.canvas));
     }
+    // Zooming to it fits its part on the chart, as for the selection cut when set.
+    for (const [col, row] of [[-2, 1], [7, 7], [6, -1]] as const) {
+      const a = setup(filled(9, 9)), b = setup(filled(9, 9));
+      a.r.setSelection({ bounds: { col, row, cols: 4, rows: 3 }, mask });
+      b.r.setSelection(onChart(col, row));
+      a.r.zoomToSelection();
+      b.r.zoomToSelection();
+      expect(a.r.getViewport(), `at ${col}, ${row}`).toEqual(b.r.getViewport());
+    }
     // A mask of every square shows as the plain rectangle does (drawn another way).
     const full = setup(filled(9, 9), { reducedMotion: true });
     full.r.setSelection({ bounds: { col: 2, row: 3, cols: 4, rows: 3 }, mask: new Uint8Array(12).fill(1) });

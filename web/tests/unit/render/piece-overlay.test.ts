@@ -3,7 +3,7 @@ import { ChartRenderer } from '../../../src/render/renderer';
 import { chartSymbolProvider } from '../../../src/render/symbols';
 import type { DisplayMode, RenderSource } from '../../../src/render/types';
 import type { PieceOverlay } from '../../../src/render/piece-overlay';
-import { SoftCanvas, manualScheduler, softFactory, softPaths } from './soft-canvas';
+import { SoftCanvas, manualScheduler, softFactory, softPaths, type Call } from './soft-canvas';
 import { PALETTE, chart } from './fixtures';
 
 const ROWS = ['1112223331', '1.12.23.31', '3332221110', '..........', '1231231231', '2222222222', '1111111111'];
@@ -118,6 +118,58 @@ describe('a floating piece in the renderer', () => {
         expect(pixels(floating.canvas), `at ${at}, under: ${u !== null}, own squares: ${own !== empty}`).toEqual(pixels(placed.canvas));
       }
     }
+  });
+
+  it.each([
+    { zoom: 0.5, moves: [[0, 0], [4, 0], [-4, 8], [8, -4]] },
+    { zoom: 2, moves: [[0, 0], [1, 0], [-3, 1], [5, -2]] },
+  ])('a whole-chart piece zoomed out to $zoom px a square shows what the chart shows with it written in, wherever it moves', ({ zoom, moves }) => {
+    // 60 × 40 squares in 4 × 4 blocks of one key (some empty): at half a pixel a square each device pixel holds
+    // squares of one block, so the picture made at the size shown must equal the chart's own overview.
+    const rows = Array.from({ length: 40 }, (_, r) => Array.from({ length: 60 }, (_, c) => '.123'[((c >> 2) * 3 + (r >> 2) * 5) % 4]).join(''));
+    const source = chart(rows);
+    const { cols } = source.grid;
+    const cells = Uint16Array.from(source.cells, (_, i) => [0, 3, 1, 2][(((i % cols) >> 2) + 2 * ((i / cols) >> 2)) % 4]!);
+    const made: string[] = [];
+    const canvas = new SoftCanvas(0, 0, []);
+    const r = new ChartRenderer({
+      canvas, source, canvasFactory: (w, h) => { made.push(`${w}x${h}`); return new SoftCanvas(w, h, []); }, pathFactory: softPaths, scheduler: manualScheduler(), symbols: chartSymbolProvider,
+      viewport: { zoom, originX: 3, originY: 2 }, display: { center: 'none', overviewBelowPx: 4 }, mode: 'blocks',
+    });
+    r.resize(104, 72, 1);
+    for (const [col, row] of moves) {
+      const p: PieceOverlay = { col: col!, row: row!, cols: 60, rows: 40, cells, palette: PALETTE };
+      r.setPiece(p);
+      r.render();
+      const placed = renderer(written(source, p), 'blocks', zoom);
+      placed.r.render();
+      expect(pixels(canvas), `at ${col}, ${row}`).toEqual(pixels(placed.canvas));
+    }
+    // The piece is pictured at the size shown, never a pixel a square (the one canvas of 60 × 40 is the chart's own overview).
+    expect(made.filter((m) => m === '60x40')).toHaveLength(1);
+  });
+
+  it('a piece moved by whole device pixels draws the picture it has, painting no new one', () => {
+    const source = chart(ROWS);
+    const log: Call[] = [];
+    const canvas = new SoftCanvas(0, 0, []);
+    const r = new ChartRenderer({
+      canvas, source, canvasFactory: softFactory(log), pathFactory: softPaths, scheduler: manualScheduler(), symbols: chartSymbolProvider,
+      viewport: { zoom: 2, originX: 3, originY: 2 }, display: { center: 'none', overviewBelowPx: 4 }, mode: 'blocks',
+    });
+    r.resize(104, 72, 1);
+    const puts = () => log.filter((c) => c.op === 'putImageData').length;
+    const block = piece(1, 1);
+    r.setPiece(block);
+    r.render();
+    const first = puts();
+    r.setPiece({ ...block, col: 3, row: 2 });
+    r.render();
+    expect(puts()).toBe(first);
+    // Another block is pictured again.
+    r.setPiece({ ...piece(3, 2), cells: piece(0, 0).cells.slice().reverse() });
+    r.render();
+    expect(puts()).toBeGreaterThan(first);
   });
 
   it('at a pixel a square, another block of the same size shows only its own squares, as a fresh renderer shows it', () => {
