@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import {
   addLayer,
   bandsCopy,
+  bytesHeld,
   ChartDocument,
   deleteLayer,
   duplicateLayer,
@@ -228,6 +229,28 @@ describe('the worker keeps the bands it was sent', () => {
     grow(3265, 10);
     grow(3270, 20);
     expect(await sent()).toBe(3290 - 3265);
+  });
+
+  it.each([
+    { how: 'answered', fail: false, forget: false },
+    { how: 'sent again whole after the worker forgot', fail: false, forget: true },
+    { how: 'redone here after the worker failed', fail: true, forget: false },
+  ])('holds a job’s entries until it is answered ($how)', async ({ fail, forget }) => {
+    const doc = layeredDoc(COLS, ROWS);
+    const worker = new MovingWorker(fail);
+    const client = new SerializerClient({ createWorker: () => worker });
+    const entry = new Uint8Array(100).fill(5);
+    const picture = new Uint8Array(10).fill(6);
+    const parts = { assets: new Map([['p.png', picture]]), extraEntries: new Map([['timelapse/journal.json', entry]]) };
+    await client.serialize({ pattern: snapshotPattern(doc.pattern), ...parts });
+    if (forget) {
+      doc.execute(setCells([1], 3));
+      worker.forget();
+    }
+    const job = client.serialize({ pattern: snapshotPattern(doc.pattern), ...parts });
+    expect([bytesHeld(entry), bytesHeld(picture)]).toEqual([true, true]);
+    expect((await job).bytes).toEqual(writeChartArchive(doc.pattern, parts));
+    expect([bytesHeld(entry), bytesHeld(picture)]).toEqual([false, false]);
   });
 
   it('keeps each of many charts apart, saved in turns and while jobs are waiting', async () => {
