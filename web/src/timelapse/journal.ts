@@ -323,6 +323,41 @@ export interface EncodeJournalOptions {
   inPlace?: boolean;
 }
 
+/** What a resizable buffer has, where the engine makes them (engines that do not ignore `maxByteLength`). */
+interface MaybeResizable {
+  resizable?: boolean;
+  maxByteLength?: number;
+  resize?(byteLength: number): void;
+}
+
+/** Address space reserved for a journal's stored bytes to grow into without moving; taken only as it is written. */
+const JOURNAL_RESERVE = 64 << 20;
+
+/**
+ * A buffer for a journal's stored bytes written in place: room for half as
+ * many again, and where the engine can, a resizable buffer that grows in
+ * place up to a reserve, so that a whole step added later seldom needs the
+ * kept steps copied into a new buffer.
+ */
+function journalBuffer(length: number): ArrayBuffer {
+  const size = length + (length >> 1);
+  const Resizable = ArrayBuffer as unknown as new (byteLength: number, options: { maxByteLength: number }) => ArrayBuffer;
+  try {
+    return new Resizable(size, { maxByteLength: Math.max(JOURNAL_RESERVE, size * 4) });
+  } catch {
+    return new ArrayBuffer(size);
+  }
+}
+
+/** Whether the buffer has `length` bytes, growing it in place when it can. */
+function roomFor(buffer: ArrayBuffer, length: number): boolean {
+  if (buffer.byteLength >= length) return true;
+  const b = buffer as ArrayBuffer & MaybeResizable;
+  if (!b.resizable || !b.resize || (b.maxByteLength ?? 0) < length) return false;
+  b.resize(Math.min(b.maxByteLength!, length + (length >> 1)));
+  return true;
+}
+
 /** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
 export function encodeJournal(journal: TimelapseJournal, options: EncodeJournalOptions = {}): Uint8Array {
   const start = journal.start
@@ -359,13 +394,11 @@ export function encodeJournal(journal: TimelapseJournal, options: EncodeJournalO
   const length = at + 2;
   const inPlace = options.inPlace === true;
   let buffer: ArrayBuffer;
-  if (inPlace && kept > 0 && last!.owned && !bytesHeld(last!.bytes) && last!.bytes.buffer.byteLength >= length) {
+  if (inPlace && kept > 0 && last!.owned && !bytesHeld(last!.bytes) && roomFor(last!.bytes.buffer as ArrayBuffer, length)) {
     // The kept steps are already there: only the new ones are written, past them.
     buffer = last!.bytes.buffer as ArrayBuffer;
   } else {
-    // Kept as the journal's stored entry; grown by half again when in place, so that a whole
-    // step added later seldom needs the kept steps copied.
-    buffer = new ArrayBuffer(inPlace ? length + (length >> 1) : length);
+    buffer = inPlace ? journalBuffer(length) : new ArrayBuffer(length);
     new Uint8Array(buffer).set(from);
   }
   const bytes = new Uint8Array(buffer, 0, length);

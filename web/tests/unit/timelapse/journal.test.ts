@@ -130,7 +130,7 @@ describe('journal stored form', () => {
       ['a whole step while the last bytes are held', () => j.steps.push(wholeStep(3)), true, false],
       ['another, after the hold ended', () => j.steps.push(wholeStep(4)), false, true],
       ['steps merged', () => j.steps.splice(1, 2, { kind: 'cells', t: 2, changes: [[0, 1], [1, 2]] }), false, true],
-      ['many whole steps (past the buffer’s room)', () => j.steps.push(...Array.from({ length: 30 }, (_, k) => wholeStep(5 + k))), false, false],
+      ['many whole steps (past the buffer’s room: it grows in place)', () => j.steps.push(...Array.from({ length: 30 }, (_, k) => wholeStep(5 + k))), false, true],
     ];
     for (const [name, edit, hold, reused] of edits) {
       if (hold) held.push({ bytes: before, text: decode(before), release: holdBytes(before) });
