@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import {
   addLayer,
   bandsCopy,
+  bandsDueOf,
   bytesHeld,
   ChartDocument,
   deleteLayer,
@@ -21,6 +22,7 @@ import {
   noStitchMark,
   noStitchUnmark,
   packCells,
+  packAheadOf,
   packedCellsKeeperOf,
   pasteBlock,
   plainExtensions,
@@ -251,6 +253,27 @@ describe('the worker keeps the bands it was sent', () => {
     expect([bytesHeld(entry), bytesHeld(picture)]).toEqual([true, true]);
     expect((await job).bytes).toEqual(writeChartArchive(doc.pattern, parts));
     expect([bytesHeld(entry), bytesHeld(picture)]).toEqual([false, false]);
+  });
+
+  it('packs a big edit’s bands ahead a few at a time, and the save then packs none and is the chart', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const client = new SerializerClient({ createWorker: () => new MovingWorker(false) });
+    const save = async () => (await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes;
+    // Never saved: every band of the flattened chart and both layers is due.
+    expect(bandsDueOf(doc.pattern)).toBe(6);
+    await save();
+    doc.execute(setCells(Array.from({ length: COLS * ROWS }, (_, i) => i), 3));
+    expect(bandsDueOf(doc.pattern)).toBe(4);
+    const goes: boolean[] = [];
+    for (let go = 0; go < 5 && bandsDueOf(doc.pattern) > 0; go++) {
+      let budget = 3;
+      goes.push(packAheadOf(doc.pattern, () => budget-- > 0));
+    }
+    expect(goes).toEqual([false, true]);
+    const before = keeper.bandsPacked;
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(keeper.bandsPacked - before).toBe(0);
   });
 
   it('keeps each of many charts apart, saved in turns and while jobs are waiting', async () => {
