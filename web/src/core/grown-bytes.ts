@@ -39,3 +39,27 @@ export function bytesIdentity(bytes: Uint8Array): object {
 export function grownFrom(bytes: Uint8Array): readonly { identity: object; keep: number }[] {
   return markOf(bytes)?.from.map((a) => ({ identity: a.token, keep: a.keep })) ?? [];
 }
+
+const HELD = Symbol('quillora.heldBytes');
+
+/**
+ * Marks bytes as read by someone who may read them again later (a save or
+ * recovery copy still queued or waiting for its answer) until the answered
+ * function is called; `bytesHeld` tells a writer that would reuse their
+ * buffer that it must leave it alone. Holds are counted.
+ */
+export function holdBytes(bytes: Uint8Array): () => void {
+  const count = () => (bytes as { [HELD]?: number })[HELD] ?? 0;
+  Object.defineProperty(bytes, HELD, { value: count() + 1, writable: true, enumerable: false, configurable: true });
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    (bytes as { [HELD]?: number })[HELD] = count() - 1;
+  };
+}
+
+/** Whether someone holds these bytes (`holdBytes`). */
+export function bytesHeld(bytes: Uint8Array): boolean {
+  return ((bytes as { [HELD]?: number })[HELD] ?? 0) > 0;
+}

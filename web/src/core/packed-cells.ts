@@ -76,6 +76,14 @@ function packBand(cells: Uint16Array, from: number, to: number): PackedBand {
 
 const bandCount = (length: number) => Math.ceil(length / PACKED_BAND_SQUARES);
 
+/**
+ * From this many bands written since the last save or copy, an open chart's
+ * bands are packed ahead of it (`PackedCellsKeeper.packAhead`); fewer (a
+ * stroke's one or two, which the next stroke may write again) are left to
+ * the copy, which packs them in well under a millisecond.
+ */
+export const PACK_AHEAD_LEAST = 8;
+
 function packBandAt(cells: Uint16Array, b: number): PackedBand {
   return packBand(cells, b * PACKED_BAND_SQUARES, Math.min(cells.length, (b + 1) * PACKED_BAND_SQUARES));
 }
@@ -214,20 +222,48 @@ export class PackedCellsKeeper {
     return this.packs;
   }
 
-  /** The list packed, packing now only the bands written since (or never packed). */
-  packedOf(cells: Uint16Array): PackedCells {
+  private keptOf(cells: Uint16Array): { bands: (PackedBand | null | undefined)[]; ids: number[] } {
     let kept = this.packed.get(cells);
     const count = bandCount(cells.length);
     if (!kept || kept.bands.length !== count) {
       kept = { bands: new Array<PackedBand | undefined>(count), ids: new Array<number>(count).fill(0) };
       this.packed.set(cells, kept);
     }
-    for (let b = 0; b < count; b++) {
+    return kept;
+  }
+
+  /** How many bands of a list a snapshot taken now would pack (written since last packed, or never packed). */
+  bandsDue(cells: Uint16Array): number {
+    const kept = this.packed.get(cells);
+    const count = bandCount(cells.length);
+    if (!kept || kept.bands.length !== count) return count;
+    let due = 0;
+    for (let b = 0; b < count; b++) if (kept.bands[b] === undefined) due++;
+    return due;
+  }
+
+  /**
+   * Packs the list's due bands one at a time while `more()` answers true, so
+   * that a big change (a fill, a paste) is packed in tasks of its own before
+   * the next save or recovery copy instead of inside it; the bands are the
+   * same as that snapshot would pack. Answers whether none is left due.
+   */
+  packAhead(cells: Uint16Array, more: () => boolean): boolean {
+    const kept = this.keptOf(cells);
+    for (let b = 0; b < kept.bands.length; b++) {
       if (kept.bands[b] !== undefined) continue;
+      if (!more()) return false;
       this.packs++;
       kept.bands[b] = packBandAt(cells, b);
       kept.ids[b] = this.nextId++;
     }
+    return true;
+  }
+
+  /** The list packed, packing now only the bands written since (or never packed). */
+  packedOf(cells: Uint16Array): PackedCells {
+    const kept = this.keptOf(cells);
+    this.packAhead(cells, () => true);
     const out: PackedCells = { [PACKED]: 1, length: cells.length, bands: kept.bands.slice() as (PackedBand | null)[] };
     Object.defineProperty(out, KEPT, { value: { keeper: this, cells, ids: kept.ids.slice() } satisfies KeptBands, enumerable: false });
     return out;

@@ -88,6 +88,31 @@ export function snapshotPattern(pattern: Pattern): Pattern {
   return out;
 }
 
+/** The cell lists a snapshot of the chart packs: the flattened chart's, then each stitch layer's. */
+function cellLists(pattern: Pattern): Uint16Array[] {
+  const lists = [pattern.cells];
+  for (const value of Object.values(pattern.extensions)) {
+    const live = liveSourceOf(value);
+    if (live instanceof LayerStack) for (const l of live.layers) if (l.kind === 'stitch') lists.push(l.cells);
+  }
+  return lists;
+}
+
+/** How many bands the next snapshot of an open chart would pack; 0 for a chart no document looks after. */
+export function bandsDueOf(pattern: Pattern): number {
+  const keeper = packedCellsKeeperOf(pattern);
+  return keeper ? cellLists(pattern).reduce((sum, cells) => sum + keeper.bandsDue(cells), 0) : 0;
+}
+
+/**
+ * Packs an open chart's due bands while `more()` answers true (see
+ * `PackedCellsKeeper.packAhead`); answers whether none is left due.
+ */
+export function packAheadOf(pattern: Pattern, more: () => boolean): boolean {
+  const keeper = packedCellsKeeperOf(pattern);
+  return !keeper || cellLists(pattern).every((cells) => keeper.packAhead(cells, more));
+}
+
 /**
  * The snapshot with every band in place: a band the page let go once the
  * worker held it is packed again from the chart's list, which still holds

@@ -1,7 +1,7 @@
 // The document manager's state: the published tabs, the per-chart runtimes,
 // file keys, the chains that serialise its steps, and what counts as unsaved.
 import { fraction, type ProgressStore } from '../progress';
-import type { ChartDocument, ChangeNotice, Pattern } from '../core';
+import { bandsDueOf, packAheadOf, PACK_AHEAD_LEAST, type ChartDocument, type ChangeNotice, type Pattern } from '../core';
 import type { ChartReadResult, SerializeRequest, SerializeResult } from '../format';
 import type { FilesService } from '../services/files';
 import type { Os } from '../services/shellServices';
@@ -145,10 +145,14 @@ export interface ChartRuntime {
   recorders: Map<string, TimelapseRecorder>;
   /** The recorders whose journal changed since it was last put among the entries. */
   journalsDirty: Set<string>;
+  /** The chart's written bands are being packed in tasks of their own, ahead of the next copy. */
+  packingAhead: boolean;
 }
 
 export const APP_NAME_KEY = '{appName}';
 const RECOVERY_THUMBNAIL_MAX_AGE_MS = 60_000;
+/** The longest task of packing a chart's bands ahead of a copy: well inside a frame. */
+const PACK_AHEAD_SLICE_MS = 4;
 
 /** A failure's message with every path replaced, for the log. */
 export function scrubbedDetail(message: string): string {
@@ -584,6 +588,7 @@ export class DocumentsBase {
       garmentParts: new Map(),
       recorders: new Map(),
       journalsDirty: new Set(),
+      packingAhead: false,
       ...fields,
     };
     const record = (key: string, doc: ChartDocument, entries: ReadonlyMap<string, Uint8Array> | undefined) => {
@@ -638,6 +643,30 @@ export class DocumentsBase {
     if (runtime.openedBytes) void this.takeRevertCopy(id);
     runtime.recoveryDirty = true;
     runtime.scheduler.notifyEdit();
+    this.packAheadSoon(id, runtime);
+  }
+
+  /**
+   * After a big change (a fill, a paste, an undo of one) the chart's written
+   * bands are packed after the next frame, a few milliseconds a task, so that
+   * the recovery copy or save that follows finds them packed instead of
+   * packing them all in its own task; the bands are those it would pack.
+   */
+  private packAheadSoon(id: string, runtime: ChartRuntime): void {
+    if (runtime.packingAhead) return;
+    const tab = this.chartTab(id);
+    if (!tab || !this.docsOf(tab).some((d) => bandsDueOf(d.pattern) >= PACK_AHEAD_LEAST)) return;
+    runtime.packingAhead = true;
+    const slice = () => {
+      const tab = this.chartTab(id);
+      const docs = tab && this.runtimes.get(id) === runtime ? this.docsOf(tab) : [];
+      // An edit still open may write the bands again; its later change notices start this again.
+      if (docs.length === 0 || docs.some((d) => d.inTransaction)) return void (runtime.packingAhead = false);
+      const until = performance.now() + PACK_AHEAD_SLICE_MS;
+      if (docs.every((d) => packAheadOf(d.pattern, () => performance.now() < until))) runtime.packingAhead = false;
+      else setTimeout(slice, 0);
+    };
+    afterNextPaint(slice, 250);
   }
 
   /**
@@ -722,7 +751,9 @@ export class DocumentsBase {
       runtime.journalsDirty.delete(key);
       const journal = recorder.current;
       if (isEmptyJournal(journal)) entries.delete(TIMELAPSE_JOURNAL);
-      else entries.set(TIMELAPSE_JOURNAL, encodeJournal(journal));
+      // In place: the entry replaced here is the only other holder of the journal's bytes, apart
+      // from a save that holds them while it waits (then the journal's bytes move to a new buffer).
+      else entries.set(TIMELAPSE_JOURNAL, encodeJournal(journal, { inPlace: true }));
     }
   }
 

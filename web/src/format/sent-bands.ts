@@ -203,8 +203,12 @@ export class SentBands {
       transfer.push(rest.buffer);
       return { [SENT_BYTES]: 1, chart, id, base, keep: from.keep, bytes: rest };
     }
-    // A view into a larger buffer (an entry read out of its file) would carry all of that buffer.
-    return { [SENT_BYTES]: 1, chart, id, bytes: bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice() };
+    // A view into a larger buffer (an entry read out of its file, a journal with room to grow) would carry
+    // all of that buffer: its own bytes are copied once, and that copy is moved.
+    if (bytes.byteLength === bytes.buffer.byteLength) return { [SENT_BYTES]: 1, chart, id, bytes };
+    const own = bytes.slice();
+    transfer.push(own.buffer);
+    return { [SENT_BYTES]: 1, chart, id, bytes: own };
   }
 
   /** Forgets what the worker holds (after it said a band was missing). */

@@ -2,7 +2,7 @@
 // to a module worker; where no worker can be used, the same code runs on the
 // interface thread and callers see no difference apart from speed.
 
-import { filledSnapshot, handOverOf, remakeSnapshot, type Pattern } from '../core';
+import { filledSnapshot, handOverOf, holdBytes, remakeSnapshot, type Pattern } from '../core';
 import { isDamagedPieceInput } from './garment-types';
 import type { ChartReadResult } from './chart-archive';
 import { BANDS_MISSING, BandsGone, SentBands } from './sent-bands';
@@ -22,6 +22,18 @@ export type { SerializeRequest, SerializeResult } from './serialize-jobs';
 /** The buffers of every chart snapshot in a request, each once. */
 function handOverOfRequest(request: SerializeRequest): ArrayBuffer[] {
   return [...new Set(requestPatterns(request).flatMap((p) => handOverOf(p)))];
+}
+
+/**
+ * Holds every asset and carried entry of a request (the chart's and each
+ * piece's) until the answered function is called: a job may read them again
+ * (sent again whole, or redone here after the worker failed), so whoever
+ * made them must not write over them meanwhile.
+ */
+function holdEntries(request: SerializeRequest): () => void {
+  const maps = [request.assets, request.extraEntries, ...(request.garment?.pieces ?? []).flatMap((p) => (isDamagedPieceInput(p) ? [] : [p.assets, p.extraEntries]))];
+  const releases = [...new Set(maps.flatMap((m) => [...(m?.values() ?? [])]))].map((bytes) => holdBytes(bytes));
+  return () => releases.forEach((release) => release());
 }
 
 /**
@@ -107,7 +119,8 @@ export class SerializerClient {
   }
 
   serialize(request: SerializeRequest): Promise<SerializeResult> {
-    return new Promise((resolve, reject) => this.submit({ kind: 'serialize', request, resolve, reject }));
+    const release = holdEntries(request);
+    return new Promise<SerializeResult>((resolve, reject) => this.submit({ kind: 'serialize', request, resolve, reject })).finally(release);
   }
 
   deserialize(bytes: Uint8Array): Promise<ChartReadResult> {

@@ -3,7 +3,7 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { chartLimits, firstNonZeroIndex, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import { bytesHeld, chartLimits, firstNonZeroIndex, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -303,13 +303,63 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array[] {
  * `starts[i]` is where the text of step i begins (before its comma). The last
  * step is encoded again unless it is a whole step: a cells step grows in
  * place while it is the last, a whole step never changes once made.
+ * `owned`: the bytes are a view of a buffer of this journal's own with room
+ * to grow (`encodeJournal` with `inPlace`), which the next such encoding may
+ * write past the kept steps.
  */
-const lastStored = new WeakMap<TimelapseJournal, { head: string; steps: JournalStep[]; bytes: Uint8Array; starts: number[] }>();
+const lastStored = new WeakMap<TimelapseJournal, { head: string; steps: JournalStep[]; bytes: Uint8Array; starts: number[]; owned: boolean }>();
 
 const COMMA = new Uint8Array([44]);
 
+export interface EncodeJournalOptions {
+  /**
+   * The bytes answered stay as they are only until the next encoding of the
+   * same journal with this option (which writes its new steps into the same
+   * buffer, after the steps the two share, instead of copying those), unless
+   * they are held then (`holdBytes`: a save still waiting for them), when the
+   * next encoding moves to a buffer of its own and leaves them alone. For the
+   * one owner of a journal's stored entry, which replaces it with each new one.
+   */
+  inPlace?: boolean;
+}
+
+/** What a resizable buffer has, where the engine makes them (engines that do not ignore `maxByteLength`). */
+interface MaybeResizable {
+  resizable?: boolean;
+  maxByteLength?: number;
+  resize?(byteLength: number): void;
+}
+
+/** Address space reserved for a journal's stored bytes to grow into without moving; taken only as it is written. */
+const JOURNAL_RESERVE = 64 << 20;
+
+/**
+ * A buffer for a journal's stored bytes written in place: room for half as
+ * many again, and where the engine can, a resizable buffer that grows in
+ * place up to a reserve, so that a whole step added later seldom needs the
+ * kept steps copied into a new buffer.
+ */
+function journalBuffer(length: number): ArrayBuffer {
+  const size = length + (length >> 1);
+  const Resizable = ArrayBuffer as unknown as new (byteLength: number, options: { maxByteLength: number }) => ArrayBuffer;
+  try {
+    return new Resizable(size, { maxByteLength: Math.max(JOURNAL_RESERVE, size * 4) });
+  } catch {
+    return new ArrayBuffer(size);
+  }
+}
+
+/** Whether the buffer has `length` bytes, growing it in place when it can. */
+function roomFor(buffer: ArrayBuffer, length: number): boolean {
+  if (buffer.byteLength >= length) return true;
+  const b = buffer as ArrayBuffer & MaybeResizable;
+  if (!b.resizable || !b.resize || (b.maxByteLength ?? 0) < length) return false;
+  b.resize(Math.min(b.maxByteLength!, length + (length >> 1)));
+  return true;
+}
+
 /** The journal as stored in the chart file: UTF-8 JSON, keys in the order version, start, steps. */
-export function encodeJournal(journal: TimelapseJournal): Uint8Array {
+export function encodeJournal(journal: TimelapseJournal, options: EncodeJournalOptions = {}): Uint8Array {
   const start = journal.start
     ? { cols: journal.start.cols, rows: journal.start.rows, cellAspect: journal.start.cellAspect, palette: journal.start.palette }
     : null;
@@ -327,7 +377,7 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
   }
   const from = kept > 0 ? last!.bytes.subarray(0, last!.starts[kept]) : encoder.encode(head);
   const starts = kept > 0 ? last!.starts.slice(0, kept + 1) : [from.byteLength];
-  const parts: Uint8Array[] = [from];
+  const parts: Uint8Array[] = [];
   let at = from.byteLength;
   for (let i = kept; i < steps.length; i++) {
     if (i > 0) {
@@ -341,15 +391,25 @@ export function encodeJournal(journal: TimelapseJournal): Uint8Array {
     starts[i + 1] = at;
   }
   parts.push(encoder.encode(']}'));
-  const bytes = new Uint8Array(at + 2);
-  let put = 0;
+  const length = at + 2;
+  const inPlace = options.inPlace === true;
+  let buffer: ArrayBuffer;
+  if (inPlace && kept > 0 && last!.owned && !bytesHeld(last!.bytes) && roomFor(last!.bytes.buffer as ArrayBuffer, length)) {
+    // The kept steps are already there: only the new ones are written, past them.
+    buffer = last!.bytes.buffer as ArrayBuffer;
+  } else {
+    buffer = inPlace ? journalBuffer(length) : new ArrayBuffer(length);
+    new Uint8Array(buffer).set(from);
+  }
+  const bytes = new Uint8Array(buffer, 0, length);
+  let put = from.byteLength;
   for (const part of parts) {
     bytes.set(part, put);
     put += part.byteLength;
   }
   // The kept steps' text is the same bytes as before: a serialiser that holds those is sent only the rest.
   markGrownBytes(bytes, last?.bytes, kept > 0 ? starts[kept]! : 0);
-  lastStored.set(journal, { head, steps: steps.slice(), bytes, starts });
+  lastStored.set(journal, { head, steps: steps.slice(), bytes, starts, owned: inPlace });
   return bytes;
 }
 

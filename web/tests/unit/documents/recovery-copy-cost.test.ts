@@ -3,7 +3,7 @@
 // chart's other bands, layers or the journal it already holds; and the copy
 // is still the whole chart with its whole journal.
 import { describe, expect, it } from 'vitest';
-import { addLayer, packedCellsKeeperOf, setCells } from '../../../src/core';
+import { addLayer, bandsDueOf, packedCellsKeeperOf, setCells } from '../../../src/core';
 import { DocumentManager } from '../../../src/documents';
 import { readChartArchive, SerializerClient, type SerializerWorker } from '../../../src/format';
 import { serializerJobs, type SerializerAnswer, type SerializerMessage } from '../../../src/format/serialize-jobs';
@@ -40,31 +40,36 @@ class CountingWorker implements SerializerWorker {
   terminate(): void {}
 }
 
+/** A noisy chart of `cols` × `rows` opened in a manager whose serialiser counts what it is sent. */
+async function openChart(cols: number, rows: number) {
+  const services = createFakeServices();
+  const copies: Uint8Array[] = [];
+  const journal = new RecoveryJournal({ storage: services.storage, instanceId: 'cost', sleep: async () => undefined });
+  const write = journal.writeSnapshot.bind(journal);
+  journal.writeSnapshot = (id, bytes, keepTrying) => (copies.push(bytes), write(id, bytes, keepTrying));
+  const worker = new CountingWorker();
+  const manager = new DocumentManager({
+    files: services.files,
+    os: 'linux',
+    t: createLookup(shellStrings),
+    log: { info() {}, warn() {}, error() {} },
+    serializer: new SerializerClient({ createWorker: () => worker }),
+    recovery: journal,
+    autosave: { debounceMs: 3_600_000, maxIntervalMs: 3_600_000 },
+  });
+  const chart = smallChart({ craft: 'crossStitch', cols, rows, keys: [1, 2, 3, 4] });
+  // Noise in every square, so that each band packs into many runs.
+  for (let i = 0; i < chart.cells.length; i++) chart.cells[i] = 1 + ((i * 2654435761) >>> 29) % 4;
+  const id = (await manager.createChart({ pattern: chart, baseName: 'Cost', newPattern: false }))!;
+  const tab = manager.getSnapshot().tabs.find((t) => t.id === id);
+  if (tab?.kind !== 'chart' || !tab.doc) throw new Error('no chart');
+  return { manager, id, doc: tab.doc, worker, copies };
+}
+
 describe('a recovery copy after a small edit', () => {
   it('sends the worker the written bands and the journal’s new bytes alone, and writes the whole chart', async () => {
     const COLS = 400, ROWS = 400;
-    const services = createFakeServices();
-    const copies: Uint8Array[] = [];
-    const journal = new RecoveryJournal({ storage: services.storage, instanceId: 'cost', sleep: async () => undefined });
-    const write = journal.writeSnapshot.bind(journal);
-    journal.writeSnapshot = (id, bytes, keepTrying) => (copies.push(bytes), write(id, bytes, keepTrying));
-    const worker = new CountingWorker();
-    const manager = new DocumentManager({
-      files: services.files,
-      os: 'linux',
-      t: createLookup(shellStrings),
-      log: { info() {}, warn() {}, error() {} },
-      serializer: new SerializerClient({ createWorker: () => worker }),
-      recovery: journal,
-      autosave: { debounceMs: 3_600_000, maxIntervalMs: 3_600_000 },
-    });
-    const chart = smallChart({ craft: 'crossStitch', cols: COLS, rows: ROWS, keys: [1, 2, 3, 4] });
-    // Noise in every square, so that each band packs into many runs.
-    for (let i = 0; i < chart.cells.length; i++) chart.cells[i] = 1 + ((i * 2654435761) >>> 29) % 4;
-    const id = (await manager.createChart({ pattern: chart, baseName: 'Cost', newPattern: false }))!;
-    const tab = manager.getSnapshot().tabs.find((t) => t.id === id);
-    if (tab?.kind !== 'chart' || !tab.doc) throw new Error('no chart');
-    const doc = tab.doc;
+    const { manager, id, doc, worker, copies } = await openChart(COLS, ROWS);
     for (let l = 0; l < 4; l++) doc.execute(addLayer());
     // The first copy sends everything; a big edit writes a whole-chart step into the journal.
     doc.execute(setCells(Array.from({ length: COLS * 300 }, (_, i) => i), 2));
@@ -80,7 +85,26 @@ describe('a recovery copy after a small edit', () => {
       expect(worker.carried).toBeLessThan(2 * 65_536 * 2 + 1_000);
       const written = readChartArchive(copies.at(-1)!);
       expect(same(written.pattern.cells, doc.pattern.cells)).toBe(true);
-      expect(same(written.extraEntries.get(TIMELAPSE_JOURNAL)!, encodeJournal(manager.timelapseRecorder(id)!.current))).toBe(true);
+      // Encoded afresh from a copy, so that the manager's journal keeps writing its bytes in place.
+      const current = manager.timelapseRecorder(id)!.current;
+      expect(same(written.extraEntries.get(TIMELAPSE_JOURNAL)!, encodeJournal({ ...current, steps: current.steps.map((s) => ({ ...s })) }))).toBe(true);
     }
+  });
+
+  it('finds a big edit’s bands packed ahead once the page was idle, and writes the whole chart', async () => {
+    // 1000 × 600: ten bands a list, the fill writing all of the layer's and the flattened chart's.
+    const { manager, doc, copies } = await openChart(1000, 600);
+    doc.execute(addLayer());
+    await manager.flushAll();
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    doc.execute(setCells(Array.from({ length: 600_000 }, (_, i) => i), 3));
+    expect(bandsDueOf(doc.pattern)).toBe(20);
+    // Packed after the next frame (a timer here), a few bands a task.
+    for (let wait = 0; wait < 100 && bandsDueOf(doc.pattern) > 0; wait++) await new Promise((r) => setTimeout(r, 20));
+    expect(bandsDueOf(doc.pattern)).toBe(0);
+    const packed = keeper.bandsPacked;
+    await manager.flushAll();
+    expect(keeper.bandsPacked - packed).toBe(0);
+    expect(same(readChartArchive(copies.at(-1)!).pattern.cells, doc.pattern.cells)).toBe(true);
   });
 });

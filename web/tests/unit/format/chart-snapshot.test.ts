@@ -6,6 +6,8 @@ import { describe, expect, it } from 'vitest';
 import {
   addLayer,
   bandsCopy,
+  bandsDueOf,
+  bytesHeld,
   ChartDocument,
   deleteLayer,
   duplicateLayer,
@@ -20,6 +22,7 @@ import {
   noStitchMark,
   noStitchUnmark,
   packCells,
+  packAheadOf,
   packedCellsKeeperOf,
   pasteBlock,
   plainExtensions,
@@ -228,6 +231,49 @@ describe('the worker keeps the bands it was sent', () => {
     grow(3265, 10);
     grow(3270, 20);
     expect(await sent()).toBe(3290 - 3265);
+  });
+
+  it.each([
+    { how: 'answered', fail: false, forget: false },
+    { how: 'sent again whole after the worker forgot', fail: false, forget: true },
+    { how: 'redone here after the worker failed', fail: true, forget: false },
+  ])('holds a job’s entries until it is answered ($how)', async ({ fail, forget }) => {
+    const doc = layeredDoc(COLS, ROWS);
+    const worker = new MovingWorker(fail);
+    const client = new SerializerClient({ createWorker: () => worker });
+    const entry = new Uint8Array(100).fill(5);
+    const picture = new Uint8Array(10).fill(6);
+    const parts = { assets: new Map([['p.png', picture]]), extraEntries: new Map([['timelapse/journal.json', entry]]) };
+    await client.serialize({ pattern: snapshotPattern(doc.pattern), ...parts });
+    if (forget) {
+      doc.execute(setCells([1], 3));
+      worker.forget();
+    }
+    const job = client.serialize({ pattern: snapshotPattern(doc.pattern), ...parts });
+    expect([bytesHeld(entry), bytesHeld(picture)]).toEqual([true, true]);
+    expect((await job).bytes).toEqual(writeChartArchive(doc.pattern, parts));
+    expect([bytesHeld(entry), bytesHeld(picture)]).toEqual([false, false]);
+  });
+
+  it('packs a big edit’s bands ahead a few at a time, and the save then packs none and is the chart', async () => {
+    const doc = layeredDoc(COLS, ROWS);
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const client = new SerializerClient({ createWorker: () => new MovingWorker(false) });
+    const save = async () => (await client.serialize({ pattern: snapshotPattern(doc.pattern) })).bytes;
+    // Never saved: every band of the flattened chart and both layers is due.
+    expect(bandsDueOf(doc.pattern)).toBe(6);
+    await save();
+    doc.execute(setCells(Array.from({ length: COLS * ROWS }, (_, i) => i), 3));
+    expect(bandsDueOf(doc.pattern)).toBe(4);
+    const goes: boolean[] = [];
+    for (let go = 0; go < 5 && bandsDueOf(doc.pattern) > 0; go++) {
+      let budget = 3;
+      goes.push(packAheadOf(doc.pattern, () => budget-- > 0));
+    }
+    expect(goes).toEqual([false, true]);
+    const before = keeper.bandsPacked;
+    expect(await save()).toEqual(writeChartArchive(doc.pattern));
+    expect(keeper.bandsPacked - before).toBe(0);
   });
 
   it('keeps each of many charts apart, saved in turns and while jobs are waiting', async () => {

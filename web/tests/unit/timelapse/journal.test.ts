@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bytesIdentity, createPattern, grownFrom } from '../../../src/core';
+import { bytesIdentity, createPattern, grownFrom, holdBytes } from '../../../src/core';
 import { decodeJournal, encodeJournal, journalSize, normalizeJournal, noteWholeStepRuns, prepareWholeStepText, runCount, type TimelapseJournal, type WholeStep } from '../../../src/timelapse';
 
 const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
@@ -112,6 +112,39 @@ describe('journal stored form', () => {
     check();
     j.steps.length = 0;
     check();
+  });
+
+  it('encodes in place into one growing buffer, leaving held bytes as they were', () => {
+    const plain = (j: TimelapseJournal) => text({ version: 2, start: j.start, steps: j.steps.map((s) => ({ ...s })) });
+    const decode = (b: Uint8Array) => new TextDecoder().decode(b);
+    const j: TimelapseJournal = { version: 2, start, steps: [] };
+    const wholeStep = (t: number): WholeStep => ({ kind: 'snapshot', t, cols: 40, rows: 1, cellAspect: 1, palette: [], cells: Uint16Array.from({ length: 40 }, (_, i) => (i * t) % 7) });
+    const growing = { kind: 'cells' as const, t: 2, changes: [[0, 1]] as [number, number][] };
+    let before = encodeJournal(j, { inPlace: true });
+    const held: { bytes: Uint8Array; text: string; release: () => void }[] = [];
+    // Name, edit, whether the last bytes are held meanwhile, whether the new bytes are in the same buffer.
+    const edits: [string, () => void, boolean, boolean][] = [
+      ['a whole step (nothing kept)', () => j.steps.push(wholeStep(1)), false, false],
+      ['a step being recorded', () => j.steps.push(growing), true, false],
+      ['that step grown (its text written again over the last bytes)', () => growing.changes.push([1, 2]), false, true],
+      ['a whole step while the last bytes are held', () => j.steps.push(wholeStep(3)), true, false],
+      ['another, after the hold ended', () => j.steps.push(wholeStep(4)), false, true],
+      ['steps merged', () => j.steps.splice(1, 2, { kind: 'cells', t: 2, changes: [[0, 1], [1, 2]] }), false, true],
+      ['many whole steps (past the buffer’s room: it grows in place)', () => j.steps.push(...Array.from({ length: 30 }, (_, k) => wholeStep(5 + k))), false, true],
+    ];
+    for (const [name, edit, hold, reused] of edits) {
+      if (hold) held.push({ bytes: before, text: decode(before), release: holdBytes(before) });
+      edit();
+      const after = encodeJournal(j, { inPlace: true });
+      expect(decode(after), name).toBe(plain(j));
+      // Held bytes are left alone: the new bytes went to a buffer of their own.
+      for (const h of held) expect(decode(h.bytes), name).toBe(h.text);
+      expect(after.buffer === before.buffer, name).toBe(reused);
+      held.splice(0).forEach((h) => h.release());
+      before = after;
+    }
+    // The plain form never shares a buffer with the in-place one.
+    expect(encodeJournal(j).buffer).not.toBe(before.buffer);
   });
 
   it('reads the squares of a whole step once, however many steps come after it', () => {
