@@ -2,6 +2,8 @@
 // failure anywhere on the way, or a boot still not done after 20 s, shows the
 // boot failure screen instead of a blank window, and the window can still be
 // closed and the program quit.
+// First: React's scheduler picks how it queues its tasks when it is loaded.
+import './immediate-first';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Log } from '../log';
