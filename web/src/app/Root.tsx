@@ -18,7 +18,9 @@ import { pieceCommands, shellCommands } from '../commands';
 import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, YesNoDialog, type DialogViews,
 } from '../overlays';
-import { ContextMenuHost, MenuBar } from '../menus';
+// The menus' own modules, not the area's front door, which also brings the menu dialogs in.
+import { ContextMenuHost } from '../menus/ContextMenuHost';
+import { MenuBar } from '../menus/MenuBar';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
