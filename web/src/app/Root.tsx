@@ -18,7 +18,9 @@ import { pieceCommands, shellCommands } from '../commands';
 import {
   ChartPhotoQuestionDialog, CloseUnsavedDialog, ComingSoonDialog, OverlayLayer, SaveChangesDialog, YesNoDialog, type DialogViews,
 } from '../overlays';
-import { ContextMenuHost, MenuBar } from '../menus';
+// The menus' own modules, not the area's front door, which also brings the menu dialogs in.
+import { ContextMenuHost } from '../menus/ContextMenuHost';
+import { MenuBar } from '../menus/MenuBar';
 import { Palette } from '../palette';
 import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
@@ -143,10 +145,18 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
   const rootRef = useRef<HTMLDivElement | null>(null);
   const [startSteps] = useState(() => new StartSteps());
 
-  // Remember the version the user has now seen.
+  // Remember the version the user has now seen, once the start screen is painted: the change
+  // renders every view that reads the settings again, which the first paint need not wait for.
   useEffect(() => {
-    if (appVersion && settings.lastSeenVersion !== appVersion)
-      core.settings.update((s) => ({ ...s, lastSeenVersion: appVersion }));
+    if (!appVersion || settings.lastSeenVersion === appVersion) return;
+    let cancelled = false;
+    void afterPaint().then(() => {
+      if (!cancelled && core.settings.get().lastSeenVersion !== appVersion)
+        core.settings.update((s) => ({ ...s, lastSeenVersion: appVersion }));
+    });
+    return () => {
+      cancelled = true;
+    };
   }, [appVersion, settings.lastSeenVersion, core.settings]);
 
   // Theme on the document element; the native window's background follows it. Set before
@@ -228,7 +238,9 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
   // (none twice), then the start tab when nothing opened. The page's start
   // begins the hand-over during boot; without it the root view begins it here.
   const handOverRef = useRef<HandOver | null>(handOver ?? null);
-  const [chartsSettled, setChartsSettled] = useState(false);
+  // Nothing handed over and nothing to reopen, known before the first render: settled from the
+  // start, so the start-up effects below ask for no second render before the first paint.
+  const [chartsSettled, setChartsSettled] = useState(() => handOver?.nothingToOpen() === true);
   useEffect(() => {
     let cancelled = false;
     // Begun once per root view: strict mode's second mount takes what the first left.
@@ -290,10 +302,20 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
   // Problem reports and their outbox live as long as the window.
   const [reports, setReports] = useState<Reports | null>(null);
   const [crashReport, setCrashReport] = useState<CrashRecord | null>(null);
+  // They start once the start screen is painted: the outbox's first look at its folder and the
+  // render that hands the reports to the views wait for it.
   useEffect(() => {
-    const started = startReports(core, appVersion);
-    setReports(started);
-    return () => started.stop();
+    let started: Reports | null = null;
+    let stopped = false;
+    void afterPaint().then(() => {
+      if (stopped) return;
+      started = startReports(core, appVersion);
+      setReports(started);
+    });
+    return () => {
+      stopped = true;
+      started?.stop();
+    };
   }, [core, appVersion]);
 
   const dialogViews = useMemo<DialogViews>(

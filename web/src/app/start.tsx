@@ -2,6 +2,8 @@
 // failure anywhere on the way, or a boot still not done after 20 s, shows the
 // boot failure screen instead of a blank window, and the window can still be
 // closed and the program quit.
+// First: React's scheduler picks how it queues its tasks when it is loaded.
+import './immediate-first';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Log } from '../log';
@@ -13,6 +15,7 @@ import { CoreProvider } from '../core-record/core-context';
 import { installDropGuard } from './drop-guard';
 import { beginHandOver } from './hand-over';
 import { Root } from './Root';
+import { warmTextLayout } from './warm-text';
 
 /** How long boot may take before the failure screen replaces a window that would stay blank. */
 export const BOOT_WATCHDOG_MS = 20_000;
@@ -40,7 +43,10 @@ export async function startInterface(getServices: () => Promise<CoreServices>): 
     if (decide()) showBootFailure(element, services, log, new BootTimeoutError(`not ready after ${BOOT_WATCHDOG_MS} ms`));
   }, BOOT_WATCHDOG_MS);
   try {
-    services = await getServices();
+    const gettingServices = getServices();
+    // Once the services' first requests are out, while the page waits for their answers.
+    setTimeout(() => warmTextLayout(document), 0);
+    services = await gettingServices;
     // The desktop's hand-over and the reopen list are read beside boot's own reads.
     const handOver = beginHandOver(services, Date.now());
     const { core, menuApi, appVersion } = await boot(services, log, {

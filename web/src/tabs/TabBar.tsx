@@ -6,7 +6,9 @@ import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import { setMode } from '../commands';
 import { openContextMenu, openMoreMenu } from '../menus/context-binding';
-import { APP_MENUS, type MenuSourceEntry } from '../menus';
+// The menus' own modules, not the area's front door, which would bring every menu dialog into the start.
+import { APP_MENUS } from '../menus/app-menus';
+import type { MenuSourceEntry } from '../menus/types';
 import { effectiveMode } from '../settings';
 import { stripMnemonic } from '../strings';
 import type { TabBarDocuments, TabBarRecent, TabBarSnapshot, TabBarTab } from './contract';
