@@ -39,8 +39,10 @@ void BootWarmup::start(std::string page_key, const std::function<void(std::funct
       if (it != ready_.end() && it->second)
         files = boot_files_of(std::string_view(reinterpret_cast<const char*>(it->second->data()), it->second->size()),
                               page_key);
-      // A file already asked for (or never to be warmed twice) stays with its first claim.
-      std::erase_if(files, [this](const std::string& key) { return !pending_.insert(key).second || ready_.count(key); });
+      // A file already asked for (or never to be warmed twice) stays with its first claim. Served
+      // already is checked before claiming: a claim left on a file nobody unpacks would hold its
+      // next request (a reload after the web process died asks for every one again) for good.
+      std::erase_if(files, [this](const std::string& key) { return ready_.count(key) || !pending_.insert(key).second; });
     }
     for (const auto& key : files) unpack(key);
     std::lock_guard lock(mutex_);
@@ -49,7 +51,13 @@ void BootWarmup::start(std::string page_key, const std::function<void(std::funct
 }
 
 void BootWarmup::unpack(const std::string& key) {
-  std::optional<Bytes> bytes = table_.get(key);
+  std::optional<Bytes> bytes;
+  try {
+    bytes = table_.get(key);
+  } catch (...) {
+    // Out of memory while unpacking: the claim is still let go, and the file served the ordinary way.
+    bytes.reset();
+  }
   std::lock_guard lock(mutex_);
   pending_.erase(key);
   ready_.emplace(key, std::move(bytes));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -62,3 +65,28 @@ TEST(BootWarmup, HandsEachWarmedFileOutOnceAndNothingElse) {
   EXPECT_EQ(text(warm.take("/assets/later.js")), "<none>");
   EXPECT_EQ(text(warm.take("/assets/missing.js")), "<none>");
 }
+
+TEST(BootWarmup, AFileServedBeforeTheWarmUpReachedItIsNotHeldLater) {
+  Table t;
+  AssetTable table = t.table();
+  BootWarmup warm(table);
+  std::vector<std::function<void()>> queued;
+  warm.start("/index.html", [&](std::function<void()> task) { queued.push_back(std::move(task)); });
+  // The boot script is asked for before the worker has read the page's head: served the ordinary way.
+  EXPECT_EQ(text(warm.take("/assets/index-A.js")), "<none>");
+  for (auto& task : queued) task();
+  // Asked for again (a reload after the web process died): answered at once, not held.
+  std::atomic<bool> done = false;
+  std::thread again([&] {
+    EXPECT_EQ(text(warm.take("/assets/index-A.js")), "<none>");
+    done = true;
+  });
+  for (int i = 0; i < 200 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!done) {
+    ADD_FAILURE() << "a second request for a file served before the warm-up reached it is held";
+    std::_Exit(1);
+  }
+  again.join();
+  EXPECT_EQ(text(warm.take("/assets/runtime-B.js")), "runtime");
+}
+
