@@ -1,7 +1,8 @@
 // Views shown only on demand (dialogs, the PDF reader) are chunks of their own. Until a
 // view's chunk is in nothing is drawn in its place, and loading one blanks nothing else.
 // A chunk that fails to load is logged and the view closes itself (a dialog that could not
-// be drawn would otherwise stay open, unseen); the next time it is shown its chunk is asked
+// be drawn would otherwise stay open, unseen); a view that cannot close (the PDF reader in
+// its tab) says so with a way to try again. The next time it is shown its chunk is asked
 // for again. (A lazy view of React's own keeps a failed load for good and takes the window
 // down with it.)
 import { useEffect, useState, type ComponentType } from 'react';
@@ -23,8 +24,14 @@ export function onDemand<P extends object>(name: string, load: () => Promise<Com
   return function OnDemand(props: P) {
     const core = useCore();
     const [, setLoaded] = useState(view !== null);
+    const [failed, setFailed] = useState(false);
+    const [attempt, setAttempt] = useState(0);
     useEffect(() => {
-      if (view) return;
+      // Loaded between this showing's render and now (by another showing): draw it.
+      if (view) {
+        setLoaded(true);
+        return;
+      }
       let live = true;
       fetchView().then(
         () => {
@@ -33,16 +40,33 @@ export function onDemand<P extends object>(name: string, load: () => Promise<Com
         (error: unknown) => {
           if (!live) return;
           core.log.warn('view.loadFailed', { view: name, ...loadFailure(error) });
-          (props as { close?: () => void }).close?.();
+          const close = (props as { close?: () => void }).close;
+          if (close) close();
+          else setFailed(true);
         },
       );
       return () => {
         live = false;
       };
-      // Asked for once per showing; the props of a showing do not change what is loaded.
+      // Asked for once per showing (and per "try again"); the props of a showing do not change what is loaded.
       // eslint-disable-next-line react-hooks/exhaustive-deps
-    }, []);
+    }, [attempt]);
     const View = view;
-    return View ? <View {...props} /> : null;
+    if (View) return <View {...props} />;
+    if (!failed) return null;
+    return (
+      <div className="ql-on-demand-failed" role="alert">
+        <p>{core.t('app.view.loadFailed')}</p>
+        <button
+          type="button"
+          onClick={() => {
+            setFailed(false);
+            setAttempt((n) => n + 1);
+          }}
+        >
+          {core.t('app.view.retry')}
+        </button>
+      </div>
+    );
   };
 }

@@ -3,6 +3,7 @@
 // once their chunk is in. A chunk that fails to load is logged and asked for
 // again a little later, a few times, so a passing hiccup does not leave the
 // part missing for the whole session.
+import { afterNextPaint } from '../render/after-paint';
 
 export interface StartLaterOptions {
   /** Called with each failed load; the part is asked for again unless this was the last try. */
@@ -48,9 +49,11 @@ export const loadFailure = (error: unknown) => ({ name: error instanceof Error ?
 /**
  * Resolves once the window has painted the frame now being made and the one
  * after it, so a part started later neither loads nor compiles its chunk while
- * the start screen is being painted. Without frames (no window) it resolves at once.
+ * the start screen is being painted. Without frames (no window) it resolves at
+ * once; a window that draws none (started hidden) lets it go after `fallbackMs`
+ * a frame, so the parts waiting here still start.
  */
-export function afterPaint(): Promise<void> {
+export function afterPaint(fallbackMs = 1000): Promise<void> {
   if (typeof requestAnimationFrame !== 'function') return Promise.resolve();
-  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+  return new Promise((resolve) => afterNextPaint(() => afterNextPaint(resolve, fallbackMs), fallbackMs));
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { startLater } from '../../../src/app/start-later';
+import { afterPaint, startLater } from '../../../src/app/start-later';
 
 /** A timer queue run by hand. */
 function timers() {
@@ -60,3 +60,32 @@ describe('starting a part once its chunk is in', () => {
     expect(clock.size).toBe(0);
   });
 });
+
+describe('waiting for the start screen to be painted', () => {
+  it('goes after two painted frames, or after the wait a frame when the window draws none', async () => {
+    vi.useFakeTimers();
+    const frames: (() => void)[] = [];
+    vi.stubGlobal('requestAnimationFrame', (run: () => void) => frames.push(run));
+    try {
+      let painted = false;
+      void afterPaint(1000).then(() => (painted = true));
+      frames.shift()!();
+      await vi.advanceTimersByTimeAsync(1);
+      frames.shift()!();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(painted).toBe(true);
+      // A hidden window: no frame ever comes.
+      frames.length = 0;
+      let hidden = false;
+      void afterPaint(1000).then(() => (hidden = true));
+      await vi.advanceTimersByTimeAsync(999);
+      expect(hidden).toBe(false);
+      await vi.advanceTimersByTimeAsync(1100);
+      expect(hidden).toBe(true);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
+  });
+});
+
