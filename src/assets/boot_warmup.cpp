@@ -31,34 +31,39 @@ void BootWarmup::start(std::string page_key, const std::function<void(std::funct
     running_ = true;
   }
   run([this, page_key] {
-    unpack(page_key);
+    std::optional<Bytes> page = unpack(page_key);
     std::vector<std::string> files;
+    if (page) files = boot_files_of(std::string_view(reinterpret_cast<const char*>(page->data()), page->size()), page_key);
     {
       std::lock_guard lock(mutex_);
-      auto it = ready_.find(page_key);
-      if (it != ready_.end() && it->second)
-        files = boot_files_of(std::string_view(reinterpret_cast<const char*>(it->second->data()), it->second->size()),
-                              page_key);
-      // A file already asked for (or never to be warmed twice) stays with its first claim. Served
-      // already is checked before claiming: a claim left on a file nobody unpacks would hold its
-      // next request (a reload after the web process died asks for every one again) for good.
+      // The head's files are claimed before the page is handed out, so a request for one that
+      // follows the page waits for it. A file already asked for (or never to be warmed twice)
+      // stays with its first claim: served already is checked before claiming, since a claim
+      // left on a file nobody unpacks would hold its next request (a reload after the web
+      // process died asks for every one again) for good.
       std::erase_if(files, [this](const std::string& key) { return ready_.count(key) || !pending_.insert(key).second; });
+      publish(page_key, std::move(page));
     }
-    for (const auto& key : files) unpack(key);
+    for (const auto& key : files) {
+      std::optional<Bytes> bytes = unpack(key);
+      std::lock_guard lock(mutex_);
+      publish(key, std::move(bytes));
+    }
     std::lock_guard lock(mutex_);
     running_ = false;
   });
 }
 
-void BootWarmup::unpack(const std::string& key) {
-  std::optional<Bytes> bytes;
+std::optional<Bytes> BootWarmup::unpack(const std::string& key) const {
   try {
-    bytes = table_.get(key);
+    return table_.get(key);
   } catch (...) {
     // Out of memory while unpacking: the claim is still let go, and the file served the ordinary way.
-    bytes.reset();
+    return std::nullopt;
   }
-  std::lock_guard lock(mutex_);
+}
+
+void BootWarmup::publish(const std::string& key, std::optional<Bytes> bytes) {
   pending_.erase(key);
   ready_.emplace(key, std::move(bytes));
   unpacked_.notify_all();

@@ -38,7 +38,9 @@ class BootWarmup {
   std::optional<Bytes> take(const std::string& key);
 
  private:
-  void unpack(const std::string& key);
+  std::optional<Bytes> unpack(const std::string& key) const;
+  // Hands `key`'s bytes (or nothing) to its waiting and later requests; the mutex is held.
+  void publish(const std::string& key, std::optional<Bytes> bytes);
 
   const AssetTable& table_;
   std::mutex mutex_;
