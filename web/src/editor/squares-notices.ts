@@ -11,7 +11,7 @@ import type { ChangeNotice, ChartDocument } from '../core';
  * unsaved) and nothing else. A layer change without squares (a layer's opacity
  * dragged) is not: it shows as it goes.
  */
-export function squaresOnly(notices: readonly ChangeNotice[]): boolean {
+function squaresOnly(notices: readonly ChangeNotice[]): boolean {
   let squares = false;
   for (const n of notices) {
     if (n.kind === 'cells') squares = true;
