@@ -117,9 +117,14 @@ export class CellsChange implements ChangeRecord {
 }
 
 /** Writes values into [start, end) runs: one per square of the runs in their order, or one for all. */
-function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
+export function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
   if (typeof values === 'number') {
-    for (let k = 0; k < runs.length; k += 2) cells.fill(values, runs[k]!, runs[k + 1]!);
+    for (let k = 0; k < runs.length; k += 2) {
+      const from = runs[k]!, to = runs[k + 1]!;
+      // A fill call per run costs more than a loop over a few squares (a sparse layer's changes are mostly single squares).
+      if (to - from < SHORT_COPY) for (let i = from; i < to; i++) cells[i] = values;
+      else cells.fill(values, from, to);
+    }
     return;
   }
   let at = 0;
@@ -246,6 +251,37 @@ class PackedValues {
     if (this.values === null) return this.first;
     return this.length === this.values.length ? this.values : this.values.slice(0, this.length);
   }
+}
+
+/**
+ * The values of a cells array over [start, end) runs, one per square of the
+ * runs in their order, or one number when all are alike (as `writeRunValues`
+ * writes them back).
+ */
+export function readRunValues(cells: Uint16Array, runs: Uint32Array): CellValues {
+  let total = 0;
+  for (let k = 0; k < runs.length; k += 2) total += runs[k + 1]! - runs[k]!;
+  if (total === 0) return 0;
+  // Kept by the caller (the history) unless all are alike: one value per square of the runs.
+  const values = new Uint16Array(total);
+  const first = cells[runs[0]!]!;
+  let differ = 0;
+  let at = 0;
+  for (let k = 0; k < runs.length; k += 2) {
+    const from = runs[k]!, to = runs[k + 1]!;
+    if (to - from < SHORT_COPY) {
+      for (let i = from; i < to; i++) {
+        const v = cells[i]!;
+        differ |= v ^ first;
+        values[at++] = v;
+      }
+    } else {
+      values.set(cells.subarray(from, to), at);
+      for (let i = from; i < to; i++) differ |= cells[i]! ^ first;
+      at += to - from;
+    }
+  }
+  return differ === 0 ? first : values;
 }
 
 /** Two arrays of squares read as 32-bit words (the same memory), for comparing them two squares at a time. */

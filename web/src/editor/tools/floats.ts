@@ -299,7 +299,8 @@ export class MoveFloat extends EditorFloat {
   /** The lifted squares written where they float, over the layer as the first move left it. */
   private land(piece: PieceOverlay): void {
     const { doc } = this.ctl;
-    doc.execute(landLifted(piece, this.dx, this.dy));
+    // A whole-chart lift has no hole in its mask: landing it without one spares a search of every row of the mask.
+    doc.execute(landLifted(this.wholeChart ? { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows, cells: piece.cells } : piece, this.dx, this.dy));
     doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
   }
 
