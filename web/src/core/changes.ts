@@ -315,7 +315,10 @@ function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: 
     if (c < end) {
       let w = (base + c) >> 1, v = (src + c) >> 1;
       const last = (base + end) >> 1;
-      while (w < last && words.cells[w] === words.values[v]) w++, v++;
+      const a = words.cells, b = words.values;
+      // Four words (eight squares) a step where all are alike.
+      while (w + 4 <= last && ((a[w]! ^ b[v]!) | (a[w + 1]! ^ b[v + 1]!) | (a[w + 2]! ^ b[v + 2]!) | (a[w + 3]! ^ b[v + 3]!)) === 0) w += 4, v += 4;
+      while (w < last && a[w] === b[v]) w++, v++;
       c = w * 2 - base;
     }
   } else if (alike && words) {
@@ -346,9 +349,57 @@ function nextNonZero(a: Uint16Array, words: Uint32Array, i: number, to: number):
   }
   let w = i >> 1;
   const last = to >> 1;
+  // Four words (eight squares) a step where all are empty: half the compares of one word a step.
+  while (w + 4 <= last && (words[w]! | words[w + 1]! | words[w + 2]! | words[w + 3]!) === 0) w += 4;
   while (w < last && words[w] === 0) w++;
   i = w * 2;
   while (i < to && a[i] === 0) i++;
+  return i;
+}
+
+/**
+ * The first index from `i` (before `to`) holding `value`. A small function of
+ * its own, so that a stretch of millions of squares (a full layer erased) is
+ * read by compiled code from its first call.
+ */
+function nextHolding(cells: Uint16Array, value: number, i: number, to: number): number {
+  while (i < to && cells[i] !== value) i++;
+  return i;
+}
+
+/**
+ * What emptying every square of a cells array changes, read without writing
+ * it: the runs of its non-empty squares and their values, as `writeRuns`
+ * records an erase of the whole grid (null when all are empty already). A
+ * list with no empty square keeps `cells` itself as the values before, so
+ * the caller must never write `cells` again (a layer emptied whole is given
+ * a new list instead; see the layer routing).
+ */
+export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null {
+  const squares = cells.length;
+  const written = new SquareRuns(cols, squares / cols);
+  // Kept by the history once the values differ: one value per emptied square (the list itself when all are).
+  const olds = new PackedValues(squares);
+  const words = wordsOf(cells);
+  let i = 0;
+  while (i < squares) {
+    i = words !== null ? nextNonZero(cells, words, i, squares) : nextNonZeroPlain(cells, i, squares);
+    if (i === squares) break;
+    const start = i;
+    i = nextHolding(cells, 0, i, squares);
+    if (start === 0 && i === squares) {
+      written.add(0, squares);
+      return new RunsChange(written.pairs(), cells, 0, cols, written.bounds());
+    }
+    olds.push(cells, start, i);
+    written.add(start, i);
+  }
+  if (written.length === 0) return null;
+  return new RunsChange(written.pairs(), olds.finish(), 0, cols, written.bounds());
+}
+
+function nextNonZeroPlain(cells: Uint16Array, i: number, to: number): number {
+  while (i < to && cells[i] === 0) i++;
   return i;
 }
 
@@ -411,12 +462,12 @@ export function writeRuns(
   const total = runSquareCount(runs, squares);
   if (total === 0) return null;
   const written = new SquareRuns(cols, squares / cols);
-  // Kept by the history once the old values differ: one value per changed square.
-  let olds: Uint16Array | null = null;
+  // Kept by the history once the old values differ: one value per changed square (grown as they come, so the
+  // few squares a sparse layer really changes do not reserve one per square of the runs).
+  const olds = new PackedValues(total);
   let count = 0;
   let oneOld = -1;
-  // Any bit set: some old value differs from the first; the same for the values shown.
-  let differ = 0;
+  // Any bit set: some value shown differs from the first.
   let oneSeen = -1;
   let seenDiffer = 0;
   // Without a chart shown over the cells, the cells are what is shown.
@@ -442,6 +493,8 @@ export function writeRuns(
           if ((i & 1) === 0) {
             let w = i >> 1;
             const last = to >> 1;
+            // Four words (eight squares) a step where all hold the value.
+            while (w + 4 <= last && ((words[w]! ^ pair) | (words[w + 1]! ^ pair) | (words[w + 2]! ^ pair) | (words[w + 3]! ^ pair)) === 0) w += 4;
             while (w < last && words[w] === pair) w++;
             i = w * 2;
           }
@@ -456,11 +509,11 @@ export function writeRuns(
         oneOld = cells[start]!;
         oneSeen = seen[start]!;
       }
-      if (skip === null) {
+      if (shown === null && skip === null) i = nextHolding(cells, value, i, to);
+      else if (skip === null) {
         while (i < to) {
           const c = cells[i]!, v = seen[i]!;
           if (c === value || v === value) break;
-          differ |= c ^ oneOld;
           seenDiffer |= v ^ oneSeen;
           i++;
         }
@@ -468,25 +521,20 @@ export function writeRuns(
         while (i < to) {
           const c = cells[i]!, v = seen[i]!;
           if (c === value || v === value || skip[i + shift] !== 0) break;
-          differ |= c ^ oneOld;
           seenDiffer |= v ^ oneSeen;
           i++;
         }
       }
-      if (differ !== 0) {
-        if (olds === null) {
-          olds = new Uint16Array(total);
-          olds.fill(oneOld, 0, count);
-        }
-        olds.set(cells.subarray(start, i), count);
-      }
+      olds.push(cells, start, i);
       count += i - start;
-      cells.fill(value, start, i);
+      // A fill call per stretch costs more than a loop over a few squares (a sparse layer's are mostly single squares).
+      if (i - start < SHORT_COPY) for (let j = start; j < i; j++) cells[j] = value;
+      else cells.fill(value, start, i);
       written.add(start, i);
     }
   }
   if (count === 0) return null;
-  const oldValues: CellValues = olds === null ? oneOld : count === olds.length ? olds : olds.slice(0, count);
+  const oldValues = olds.finish();
   const shownBefore = shown !== null && seenDiffer === 0 ? oneSeen : null;
   return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds(), shownBefore);
 }

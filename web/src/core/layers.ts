@@ -215,7 +215,11 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
     const wordShift = shift >> 1;
     for (let w = i >> 1; w < wordEnd; w++) {
       const pair = srcWords[w]!;
-      if (pair === 0) continue;
+      if (pair === 0) {
+        // Four more empty words (eight squares) passed a step: half the compares of one word a step.
+        while (w + 4 < wordEnd && (srcWords[w + 1]! | srcWords[w + 2]! | srcWords[w + 3]! | srcWords[w + 4]!) === 0) w += 4;
+        continue;
+      }
       painted = true;
       const lo = pair & 0xffff, hi = pair >>> 16;
       if (whole && lo !== 0 && hi !== 0) {

@@ -3,7 +3,7 @@
 // readers that go two squares at a time (a layer's box, a rectangle written
 // over squares) against plain square-by-square ones, at every alignment.
 import { describe, expect, it } from 'vitest';
-import { layerStackOf, setCellRuns } from '../../../src/core';
+import { layerStackOf, setCellRuns, type Rect } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { firstNonZeroIndex, nonZeroBox } from '../../../src/core/selection';
 import { seededRandom } from './helpers';
@@ -64,9 +64,15 @@ describe('runs written on a layer against a per-square reference', () => {
     for (let k = 0; k < pairs.length; k += 2) for (let i = pairs[k]!; i < pairs[k + 1]!; i++) copies[active]![i] = key;
     const want = { flat: flatten(doc, copies), layers: stack.layers.map((l, li) => copies[li] ?? l.id) };
 
+    // What the edit tells the views and the packed copies it changed: every changed square lies in its rectangles.
+    const told: Rect[] = [];
+    const stop = doc.subscribe((notices) => notices.forEach((n) => n.kind === 'cells' && told.push(n.dirty)));
     const changed = doc.execute(setCellRuns(Uint32Array.from(pairs), key));
+    stop();
     expect(Array.from(doc.pattern.cells)).toEqual(want.flat);
     expect(layerCells(doc.pattern)).toEqual(want.layers);
+    const untold = copies[active]!.map((v, i) => i).filter((i) => copies[active]![i] !== (before.layers![active] as number[])[i]);
+    expect(untold.filter((i) => !told.some((r) => i % cols >= r.col && i % cols < r.col + r.cols && Math.floor(i / cols) >= r.row && Math.floor(i / cols) < r.row + r.rows))).toEqual([]);
     if (!changed) return;
     doc.undo();
     expect(Array.from(doc.pattern.cells)).toEqual(before.flat);
