@@ -246,6 +246,26 @@ class PackedValues {
     this.length += n;
   }
 
+  /** Appends `n` times the value `v`. */
+  pushValue(v: number, n: number): void {
+    if (n <= 0) return;
+    if (this.first < 0) this.first = v;
+    if (this.values === null && v === this.first) {
+      this.length += n;
+      return;
+    }
+    if (this.values === null) {
+      this.values = new Uint16Array(Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
+      this.values.fill(this.first, 0, this.length);
+    } else if (this.length + n > this.values.length) {
+      const grown = new Uint16Array(Math.min(this.most, Math.max(2 * this.values.length, this.length + n)));
+      grown.set(this.values.subarray(0, this.length));
+      this.values = grown;
+    }
+    this.values.fill(v, this.length, this.length + n);
+    this.length += n;
+  }
+
   /** One number when every value was the same, else the values. */
   finish(): CellValues {
     if (this.values === null) return this.first;
@@ -386,7 +406,7 @@ export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null
     i = words !== null ? nextNonZero(cells, words, i, squares) : nextNonZeroPlain(cells, i, squares);
     if (i === squares) break;
     const start = i;
-    i = nextHolding(cells, 0, i, squares);
+    i = words !== null ? nextEmpty(cells, words, i, squares) : nextHolding(cells, 0, i, squares);
     if (start === 0 && i === squares) {
       written.add(0, squares);
       return new RunsChange(written.pairs(), cells, 0, cols, written.bounds());
@@ -396,6 +416,23 @@ export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null
   }
   if (written.length === 0) return null;
   return new RunsChange(written.pairs(), olds.finish(), 0, cols, written.bounds());
+}
+
+/** Whether a word of two squares holds an empty one (the borrow of a square's subtraction reaches its top bit only from 0). */
+const holdsEmpty = (w: number): number => (w - 0x00010001) & ~w & 0x80008000;
+
+/** The first index from `i` (before `to`) holding an empty square, read four words (eight squares) a step through `words` (the same memory). */
+function nextEmpty(a: Uint16Array, words: Uint32Array, i: number, to: number): number {
+  if (i < to && (i & 1) === 1) {
+    if (a[i] === 0) return i;
+    i++;
+  }
+  let w = i >> 1;
+  const last = to >> 1;
+  while (w + 4 <= last && (holdsEmpty(words[w]!) | holdsEmpty(words[w + 1]!) | holdsEmpty(words[w + 2]!) | holdsEmpty(words[w + 3]!)) === 0) w += 4;
+  i = w * 2;
+  while (i < to && a[i] !== 0) i++;
+  return i;
 }
 
 function nextNonZeroPlain(cells: Uint16Array, i: number, to: number): number {
@@ -427,6 +464,21 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
     const src = offset + r * stride;
     if (words) words.aheadCells = words.aheadValues = -1;
     let c = 0;
+    if (cellWords !== null && nextNonZero(cells, cellWords, base, base + rect.cols) === base + rect.cols) {
+      // A row with nothing in it (a layer emptied under a moved selection): what changes is where the values
+      // are not empty, found without comparing square by square.
+      while (c < rect.cols) {
+        c = (valueWords !== null ? nextNonZero(values, valueWords, src + c, src + rect.cols) : nextNonZeroPlain(values, src + c, src + rect.cols)) - src;
+        if (c === rect.cols) break;
+        const start = c;
+        c = (valueWords !== null ? nextEmpty(values, valueWords, src + c, src + rect.cols) : nextHolding(values, 0, src + c, src + rect.cols)) - src;
+        olds.pushValue(0, c - start);
+        news.push(values, src + start, src + c);
+        copyValues(values, src + start, cells, base + start, c - start);
+        written.add(base + start, base + c);
+      }
+      continue;
+    }
     while (c < rect.cols) {
       c = stretchEnd(cells, base, values, src, c, rect.cols, true, words);
       if (c === rect.cols) break;

@@ -16,6 +16,7 @@ import {
   RunValuesChange,
   SelectionChange,
   combineChanges,
+  emptiedRuns,
   readRunValues,
   writeRunValues,
   writeRuns,
@@ -298,6 +299,29 @@ function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run:
   return change;
 }
 
+/** Whether runs are the whole grid as one run. */
+const coversGrid = (runs: Uint32Array, squares: number): boolean => runs.length === 2 && runs[0] === 0 && runs[1]! >= squares;
+
+/**
+ * Erases every square of a layer (a selection of the whole chart lifted to
+ * be moved): the layer is given a new, empty list, and its old one is left
+ * as it was, so that nothing is copied or written square by square. The
+ * record is the one an erase written square by square gives (`emptiedRuns`);
+ * undo and redo write the current list as ever. Whoever held the old list (a
+ * lifted piece) keeps reading the squares as they were.
+ */
+function emptyLayer(state: EditState, stack: LayerStack, layer: StitchLayer): LayerCellsChange | null {
+  const old = layer.cells;
+  const inner = emptiedRuns(old, stack.cols);
+  if (!inner) return null;
+  // The layer's list from now on: the old one is kept by the history as the values before when it had no empty square.
+  layer.cells = new Uint16Array(old.length);
+  const change = new LayerCellsChange(layer.id, inner);
+  stack.touch();
+  change.shownBefore = repaint(state, stack, layer.id, inner, change.dirty, null, false);
+  return change;
+}
+
 export type PaintRefusal = 'text' | 'reference' | 'locked' | 'hidden' | 'objects';
 
 /** Why a layer cannot take stitches, or null when it can. */
@@ -343,6 +367,7 @@ function dispatch(edit: Edit, state: EditState, context: EditContext): ChangeRec
   switch (route) {
     case 'active': {
       const layer = paintableLayer(stack, context);
+      if (isCellRunsEdit(edit) && edit.key === 0 && coversGrid(edit.runs, layer.cells.length)) return emptyLayer(state, stack, layer);
       return applyOnLayer(state, stack, layer.id, (s) => edit.apply(s, context));
     }
     case 'visible':

@@ -109,11 +109,12 @@ describe('readers that go two squares at a time', () => {
       expect(firstNonZeroIndex(values)).toBe(Array.from(values).findIndex((v) => v !== 0));
     });
 
-  it.each(Array.from({ length: 24 }, (_, n) => ({ seed: 7300 + n, valuesAt: n % 4 === 3 ? 1 : 0, col: n % 3 })))(
-    'a rectangle written over squares records exactly the squares that changed (chart $seed, values at $valuesAt, column $col)', ({ seed, valuesAt, col }) => {
+  it.each(Array.from({ length: 36 }, (_, n) => ({ seed: 7300 + n, valuesAt: n % 4 === 3 ? 1 : 0, col: n % 3, emptyRows: n >= 24 })))(
+    'a rectangle written over squares records exactly the squares that changed (chart $seed, values at $valuesAt, column $col, rows with nothing in them: $emptyRows)', ({ seed, valuesAt, col, emptyRows }) => {
       const random = seededRandom(seed);
-      const cols = 8 + Math.floor(random() * 9), rows = 4 + Math.floor(random() * 5);
-      const cells = Uint16Array.from({ length: cols * rows }, () => (random() < 0.6 ? 0 : 1 + Math.floor(random() * 3)));
+      const cols = 8 + Math.floor(random() * 9) + (emptyRows ? 24 : 0), rows = 4 + Math.floor(random() * 5);
+      // Rows with nothing in them (a layer emptied under a moved selection) are written by where the values are not empty.
+      const cells = Uint16Array.from({ length: cols * rows }, (_, i) => (random() < 0.6 || (emptyRows && Math.floor(i / cols) % 2 === 0) ? 0 : 1 + Math.floor(random() * 3)));
       const rect = { col, row: 1, cols: cols - col - Math.floor(random() * 3), rows: rows - 1 };
       const buffer = new Uint16Array(valuesAt + rect.cols * rect.rows);
       const values = buffer.subarray(valuesAt);
@@ -122,6 +123,8 @@ describe('readers that go two squares at a time', () => {
         for (let c = 0; c < rect.cols; c++) values[r * rect.cols + c] = random() < 0.85 ? cells[(rect.row + r) * cols + rect.col + c]! : Math.floor(random() * 4);
         // A row starting with a changed square, on an odd square or an even one.
         if (r % 2 === 1) values[r * rect.cols] = cells[(rect.row + r) * cols + rect.col]! + 1;
+        // Long stretches of colours, now and then broken, over an empty row.
+        if (emptyRows && (rect.row + r) % 2 === 0 && r % 4 < 2) for (let c = 0; c < rect.cols; c++) values[r * rect.cols + c] = random() < 0.08 ? 0 : 1 + Math.floor(random() * 3);
       }
       const before = cells.slice();
       const changed: number[] = [];
