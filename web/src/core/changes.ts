@@ -50,6 +50,14 @@ export interface ChangeRecord {
   revert(state: EditState): void;
   reapply(state: EditState): void;
   describe(notices: ChangeNotice[]): void;
+  /**
+   * Takes the change back without painting the flattened chart again, for
+   * when the next record taken back paints every square this one wrote (see
+   * `repaintsOver`); absent where the chart cannot be left behind.
+   */
+  revertUnpainted?(state: EditState): void;
+  /** Whether taking this back paints the flattened chart again over every square `other` writes. */
+  repaintsOver?(other: ChangeRecord): boolean;
 }
 
 export interface Edit {
@@ -980,7 +988,15 @@ export class CompoundChange implements ChangeRecord {
     this.structural = records.some((r) => r.structural);
   }
   revert(state: EditState): void {
-    for (let i = this.records.length - 1; i >= 0; i--) this.records[i]!.revert(state);
+    for (let i = this.records.length - 1; i >= 0; i--) {
+      const r = this.records[i]!;
+      // The record taken back next (past selection changes, which write no squares) may paint over every square
+      // this one wrote (a lifted selection placed, then its layer's squares put back): the chart is painted once.
+      let k = i - 1;
+      while (k >= 0 && this.records[k] instanceof SelectionChange) k--;
+      if (r.revertUnpainted && k >= 0 && this.records[k]!.repaintsOver?.(r)) r.revertUnpainted(state);
+      else r.revert(state);
+    }
   }
   reapply(state: EditState): void {
     for (const r of this.records) r.reapply(state);

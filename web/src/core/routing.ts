@@ -202,6 +202,23 @@ export class LayerCellsChange implements ChangeRecord {
   revert(state: EditState): void {
     this.run(state, (s) => this.inner.revert(s), true);
   }
+  revertUnpainted(state: EditState): void {
+    const { stack, cells } = layerCells(state.pattern, this.layerId);
+    this.inner.revert(onCells(state, cells));
+    stack.touch();
+  }
+  /**
+   * An erase of this layer taken back paints the flattened chart again over
+   * every square of its runs (from the layer's squares put back and what
+   * covers them, or composited); a record of the same layer that wrote runs
+   * inside those is painted over by it.
+   */
+  repaintsOver(other: ChangeRecord): boolean {
+    const inner = this.inner;
+    if (!(other instanceof LayerCellsChange) || other.layerId !== this.layerId || !(other.inner instanceof RunValuesChange)) return false;
+    if (!(inner instanceof RunsChange) || inner.newValue !== 0 || inner.shownBefore !== null) return false;
+    return runsWithin(other.inner.runs, inner.runs);
+  }
   reapply(state: EditState): void {
     this.run(state, (s) => this.inner.reapply(s), false);
   }
@@ -297,6 +314,17 @@ function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run:
   stack.touch();
   change.shownBefore = repaint(state, stack, layerId, inner, change.dirty, null, false);
   return change;
+}
+
+/** Whether every run of `inner` ([start, end) pairs, ascending) lies inside one run of `outer` (ascending); false when unsure. */
+function runsWithin(inner: Uint32Array, outer: Uint32Array): boolean {
+  let j = 0;
+  for (let k = 0; k < inner.length; k += 2) {
+    const s = inner[k]!, e = inner[k + 1]!;
+    while (j < outer.length && outer[j + 1]! <= s) j += 2;
+    if (j >= outer.length || outer[j]! > s || outer[j + 1]! < e) return false;
+  }
+  return true;
 }
 
 /** Whether runs are the whole grid as one run. */

@@ -122,12 +122,20 @@ describe('paste against a per-square reference', () => {
 // chart showed under squares the layer gained, so the flattened chart must
 // match the reference square by square every time.
 describe('a moved selection against a per-square reference', () => {
-  const moves = Array.from({ length: 24 }, (_, n) => ({ seed: 7000 + n, whole: n % 3 === 0, masked: n % 2 === 1 }));
+  const moves = [
+    ...Array.from({ length: 24 }, (_, n) => ({ seed: 7000 + n, whole: n % 3 === 0, masked: n % 2 === 1, full: false })),
+    // A layer with a colour on every square, lifted whole: emptied by a new list, and its undo painted once.
+    ...Array.from({ length: 8 }, (_, n) => ({ seed: 7050 + n, whole: true, masked: false, full: true })),
+  ];
 
-  it.each(moves)('chart $seed (whole chart: $whole, masked: $masked)', ({ seed, whole, masked }) => {
+  it.each(moves)('chart $seed (whole chart: $whole, masked: $masked, a colour on every square: $full)', ({ seed, whole, masked, full }) => {
     const { doc, random } = randomChart(seed, true);
     const { cols, rows } = doc.pattern.grid;
     const stack = layerStackOf(doc.pattern)!;
+    if (full) {
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), KEYS[1]!));
+      doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3), KEYS[2]!));
+    }
     const active = stack.indexOf(doc.activeLayerId!);
     const layer = stack.layers[active] as StitchLayer;
     const col = whole ? 0 : Math.floor(random() * cols), row = whole ? 0 : Math.floor(random() * rows);
@@ -159,7 +167,8 @@ describe('a moved selection against a per-square reference', () => {
     const after = { flat: shownOf(copies), layers: stack.layers.map((l, li) => copies[li] ?? l.id) };
 
     doc.beginTransaction('move');
-    doc.execute(setCellRuns(Uint32Array.from(runs), 0));
+    // A whole-chart lift empties the layer as one run, as the editor does.
+    doc.execute(setCellRuns(whole && !masked ? Uint32Array.of(0, cols * rows) : Uint32Array.from(runs), 0));
     doc.execute(landLifted({ col, row, cols: w, rows: h, cells, ...(whole && !masked ? {} : { mask }) }, dx, dy));
     if (!doc.commit()) return;
     expect(Array.from(doc.pattern.cells)).toEqual(after.flat);
