@@ -227,7 +227,11 @@ class PackedValues {
   length = 0;
   private first = -1;
 
-  constructor(private readonly most: number) {}
+  /** `expected`, when known, is how many values will come: kept in one list of that size once they differ. */
+  constructor(
+    private readonly most: number,
+    private readonly expected = 0,
+  ) {}
 
   /** Appends `src`'s values [from, to). */
   push(src: Uint16Array, from: number, to: number): void {
@@ -243,7 +247,7 @@ class PackedValues {
       }
       // Kept by the history once the values differ (a layer emptied under a placed move never gets here): grown
       // by doubling up to every square, so a few changed squares of a large rectangle hold little.
-      this.values = new Uint16Array(Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
+      this.values = new Uint16Array(this.expected > 0 ? Math.max(this.expected, this.length + n) : Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
       this.values.fill(first, 0, this.length);
     } else if (this.length + n > this.values.length) {
       const grown = new Uint16Array(Math.min(this.most, Math.max(2 * this.values.length, this.length + n)));
@@ -443,6 +447,22 @@ function nextEmpty(a: Uint16Array, words: Uint32Array, i: number, to: number): n
   return i;
 }
 
+/** How many squares of a rectangle of values (`rows` rows of `cols`, `stride` apart from `offset`) are not empty. */
+function nonEmptyCount(values: Uint16Array, words: Uint32Array | null, rows: number, cols: number, stride: number, offset: number): number {
+  let n = 0;
+  for (let r = 0; r < rows; r++) {
+    const from = offset + r * stride, to = from + cols;
+    for (let i = from; i < to; ) {
+      i = words !== null ? nextNonZero(values, words, i, to) : nextNonZeroPlain(values, i, to);
+      if (i === to) break;
+      const start = i;
+      i = words !== null ? nextEmpty(values, words, i, to) : nextHolding(values, 0, i, to);
+      n += i - start;
+    }
+  }
+  return n;
+}
+
 function nextNonZeroPlain(cells: Uint16Array, i: number, to: number): number {
   while (i < to && cells[i] === 0) i++;
   return i;
@@ -462,17 +482,24 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
     throw new CoreError('INVALID_ARGUMENT', 'The rectangle written is not on the chart.');
   }
   const written = new SquareRuns(cols, rows);
+  const cellWords = wordsOf(cells), valueWords = wordsOf(values);
+  // A rectangle over nothing (a layer emptied under a moved selection) changes where its values are not empty:
+  // counted first, so that the values after are kept in one list of their size instead of grown and cut to it.
+  let overNothing = cellWords !== null;
+  for (let r = 0; overNothing && r < rect.rows; r++) {
+    const base = (rect.row + r) * cols + rect.col;
+    overNothing = nextNonZero(cells, cellWords!, base, base + rect.cols) === base + rect.cols;
+  }
   // Kept by the history: the values before and after of every changed square.
   const olds = new PackedValues(rect.cols * rect.rows);
-  const news = new PackedValues(rect.cols * rect.rows);
-  const cellWords = wordsOf(cells), valueWords = wordsOf(values);
+  const news = new PackedValues(rect.cols * rect.rows, overNothing ? nonEmptyCount(values, valueWords, rect.rows, rect.cols, stride, offset) : 0);
   const words: WordPair | null = cellWords && valueWords ? { cells: cellWords, values: valueWords, aheadCells: -1, aheadValues: -1 } : null;
   for (let r = 0; r < rect.rows; r++) {
     const base = (rect.row + r) * cols + rect.col;
     const src = offset + r * stride;
     if (words) words.aheadCells = words.aheadValues = -1;
     let c = 0;
-    if (cellWords !== null && nextNonZero(cells, cellWords, base, base + rect.cols) === base + rect.cols) {
+    if (overNothing || (cellWords !== null && nextNonZero(cells, cellWords, base, base + rect.cols) === base + rect.cols)) {
       // A row with nothing in it (a layer emptied under a moved selection): what changes is where the values
       // are not empty, found without comparing square by square.
       while (c < rect.cols) {
