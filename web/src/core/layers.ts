@@ -349,9 +349,11 @@ export class LayerStack implements LiveSource {
    * Paints the flattened value of every square of the runs ([start, end)
    * pairs) into the target: the topmost compositing layer that is non-zero
    * there, else 0. Undo of a fill repaints its squares, not its rectangle.
+   * `emptyId` names a layer known to hold nothing on the runs (a layer just
+   * emptied whole), which is not read.
    */
-  compositeRuns(target: Uint16Array, runs: Uint32Array): void {
-    const shown = this.layers.filter(composites);
+  compositeRuns(target: Uint16Array, runs: Uint32Array, emptyId: string | null = null): void {
+    const shown = this.layers.filter((l) => composites(l) && l.id !== emptyId);
     const squares = this.cols * this.rows;
     // Short runs (the squares a sparse layer really changed) are read square by square from the top layer down,
     // stopping at the first colour: going layer by layer would call per run and layer.

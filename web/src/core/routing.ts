@@ -346,7 +346,8 @@ function emptyLayer(state: EditState, stack: LayerStack, layer: StitchLayer): La
   layer.cells = new Uint16Array(old.length);
   const change = new LayerCellsChange(layer.id, inner);
   stack.touch();
-  change.shownBefore = repaint(state, stack, layer.id, inner, change.dirty, null, false);
+  // What shows where the layer showed: the other layers (as `repaint` does for an erase), the empty one not read.
+  stack.compositeRuns(state.pattern.cells, inner.runs, layer.id);
   return change;
 }
 
