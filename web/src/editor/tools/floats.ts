@@ -275,8 +275,12 @@ export class MoveFloat extends EditorFloat {
         // Emptied whole, the layer takes a new list and the lifted squares keep the old one; anything else writes
         // the layer's list in place, so the squares are copied first.
         if (this.sharesLayer && (clear !== 0 || this.activeCells() !== this.lifted.cells)) this.unshare();
-        doc.execute(setCellRuns(this.wholeChart ? Uint32Array.of(0, cols * rows) : selectionRuns(this.original, cols, rows), clear));
-        if (this.sharesLayer && this.activeCells() === this.lifted.cells) this.unshare();
+        try {
+          doc.execute(setCellRuns(this.wholeChart ? Uint32Array.of(0, cols * rows) : selectionRuns(this.original, cols, rows), clear));
+        } finally {
+          // Still the layer's list (nothing to empty, or the erase refused): the squares get a copy of their own.
+          if (this.sharesLayer && this.activeCells() === this.lifted.cells) this.unshare();
+        }
         this.lifted = this.landed(this.lifted!, clear === 0 && this.wholeChart);
       }
       // The lift's mask, shared: the document cuts it to the chart only if someone reads it.
