@@ -50,6 +50,14 @@ export interface ChangeRecord {
   revert(state: EditState): void;
   reapply(state: EditState): void;
   describe(notices: ChangeNotice[]): void;
+  /**
+   * Takes the change back without painting the flattened chart again, for
+   * when the next record taken back paints every square this one wrote (see
+   * `repaintsOver`); absent where the chart cannot be left behind.
+   */
+  revertUnpainted?(state: EditState): void;
+  /** Whether taking this back paints the flattened chart again over every square `other` writes. */
+  repaintsOver?(other: ChangeRecord): boolean;
 }
 
 export interface Edit {
@@ -117,9 +125,14 @@ export class CellsChange implements ChangeRecord {
 }
 
 /** Writes values into [start, end) runs: one per square of the runs in their order, or one for all. */
-function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
+export function writeRunValues(cells: Uint16Array, runs: Uint32Array, values: CellValues): void {
   if (typeof values === 'number') {
-    for (let k = 0; k < runs.length; k += 2) cells.fill(values, runs[k]!, runs[k + 1]!);
+    for (let k = 0; k < runs.length; k += 2) {
+      const from = runs[k]!, to = runs[k + 1]!;
+      // A fill call per run costs more than a loop over a few squares (a sparse layer's changes are mostly single squares).
+      if (to - from < SHORT_COPY) for (let i = from; i < to; i++) cells[i] = values;
+      else cells.fill(values, from, to);
+    }
     return;
   }
   let at = 0;
@@ -214,7 +227,11 @@ class PackedValues {
   length = 0;
   private first = -1;
 
-  constructor(private readonly most: number) {}
+  /** `expected`, when known, is how many values will come: kept in one list of that size once they differ. */
+  constructor(
+    private readonly most: number,
+    private readonly expected = 0,
+  ) {}
 
   /** Appends `src`'s values [from, to). */
   push(src: Uint16Array, from: number, to: number): void {
@@ -230,7 +247,7 @@ class PackedValues {
       }
       // Kept by the history once the values differ (a layer emptied under a placed move never gets here): grown
       // by doubling up to every square, so a few changed squares of a large rectangle hold little.
-      this.values = new Uint16Array(Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
+      this.values = new Uint16Array(this.expected > 0 ? Math.max(this.expected, this.length + n) : Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
       this.values.fill(first, 0, this.length);
     } else if (this.length + n > this.values.length) {
       const grown = new Uint16Array(Math.min(this.most, Math.max(2 * this.values.length, this.length + n)));
@@ -241,11 +258,62 @@ class PackedValues {
     this.length += n;
   }
 
+  /** Appends `n` times the value `v`. */
+  pushValue(v: number, n: number): void {
+    if (n <= 0) return;
+    if (this.first < 0) this.first = v;
+    if (this.values === null && v === this.first) {
+      this.length += n;
+      return;
+    }
+    if (this.values === null) {
+      this.values = new Uint16Array(Math.min(this.most, Math.max(4096, 2 * (this.length + n))));
+      this.values.fill(this.first, 0, this.length);
+    } else if (this.length + n > this.values.length) {
+      const grown = new Uint16Array(Math.min(this.most, Math.max(2 * this.values.length, this.length + n)));
+      grown.set(this.values.subarray(0, this.length));
+      this.values = grown;
+    }
+    this.values.fill(v, this.length, this.length + n);
+    this.length += n;
+  }
+
   /** One number when every value was the same, else the values. */
   finish(): CellValues {
     if (this.values === null) return this.first;
     return this.length === this.values.length ? this.values : this.values.slice(0, this.length);
   }
+}
+
+/**
+ * The values of a cells array over [start, end) runs, one per square of the
+ * runs in their order, or one number when all are alike (as `writeRunValues`
+ * writes them back).
+ */
+export function readRunValues(cells: Uint16Array, runs: Uint32Array): CellValues {
+  let total = 0;
+  for (let k = 0; k < runs.length; k += 2) total += runs[k + 1]! - runs[k]!;
+  if (total === 0) return 0;
+  // Kept by the caller (the history) unless all are alike: one value per square of the runs.
+  const values = new Uint16Array(total);
+  const first = cells[runs[0]!]!;
+  let differ = 0;
+  let at = 0;
+  for (let k = 0; k < runs.length; k += 2) {
+    const from = runs[k]!, to = runs[k + 1]!;
+    if (to - from < SHORT_COPY) {
+      for (let i = from; i < to; i++) {
+        const v = cells[i]!;
+        differ |= v ^ first;
+        values[at++] = v;
+      }
+    } else {
+      values.set(cells.subarray(from, to), at);
+      for (let i = from; i < to; i++) differ |= cells[i]! ^ first;
+      at += to - from;
+    }
+  }
+  return differ === 0 ? first : values;
 }
 
 /** Two arrays of squares read as 32-bit words (the same memory), for comparing them two squares at a time. */
@@ -279,7 +347,10 @@ function stretchEnd(cells: Uint16Array, base: number, values: Uint16Array, src: 
     if (c < end) {
       let w = (base + c) >> 1, v = (src + c) >> 1;
       const last = (base + end) >> 1;
-      while (w < last && words.cells[w] === words.values[v]) w++, v++;
+      const a = words.cells, b = words.values;
+      // Four words (eight squares) a step where all are alike.
+      while (w + 4 <= last && ((a[w]! ^ b[v]!) | (a[w + 1]! ^ b[v + 1]!) | (a[w + 2]! ^ b[v + 2]!) | (a[w + 3]! ^ b[v + 3]!)) === 0) w += 4, v += 4;
+      while (w < last && a[w] === b[v]) w++, v++;
       c = w * 2 - base;
     }
   } else if (alike && words) {
@@ -310,9 +381,90 @@ function nextNonZero(a: Uint16Array, words: Uint32Array, i: number, to: number):
   }
   let w = i >> 1;
   const last = to >> 1;
+  // Four words (eight squares) a step where all are empty: half the compares of one word a step.
+  while (w + 4 <= last && (words[w]! | words[w + 1]! | words[w + 2]! | words[w + 3]!) === 0) w += 4;
   while (w < last && words[w] === 0) w++;
   i = w * 2;
   while (i < to && a[i] === 0) i++;
+  return i;
+}
+
+/**
+ * The first index from `i` (before `to`) holding `value`. A small function of
+ * its own, so that a stretch of millions of squares (a full layer erased) is
+ * read by compiled code from its first call.
+ */
+function nextHolding(cells: Uint16Array, value: number, i: number, to: number): number {
+  while (i < to && cells[i] !== value) i++;
+  return i;
+}
+
+/**
+ * What emptying every square of a cells array changes, read without writing
+ * it: the runs of its non-empty squares and their values, as `writeRuns`
+ * records an erase of the whole grid (null when all are empty already). A
+ * list with no empty square keeps `cells` itself as the values before, so
+ * the caller must never write `cells` again (a layer emptied whole is given
+ * a new list instead; see the layer routing).
+ */
+export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null {
+  const squares = cells.length;
+  const written = new SquareRuns(cols, squares / cols);
+  // Kept by the history once the values differ: one value per emptied square (the list itself when all are).
+  const olds = new PackedValues(squares);
+  const words = wordsOf(cells);
+  let i = 0;
+  while (i < squares) {
+    i = words !== null ? nextNonZero(cells, words, i, squares) : nextNonZeroPlain(cells, i, squares);
+    if (i === squares) break;
+    const start = i;
+    i = words !== null ? nextEmpty(cells, words, i, squares) : nextHolding(cells, 0, i, squares);
+    if (start === 0 && i === squares) {
+      written.add(0, squares);
+      return new RunsChange(written.pairs(), cells, 0, cols, written.bounds());
+    }
+    olds.push(cells, start, i);
+    written.add(start, i);
+  }
+  if (written.length === 0) return null;
+  return new RunsChange(written.pairs(), olds.finish(), 0, cols, written.bounds());
+}
+
+/** Whether a word of two squares holds an empty one (the borrow of a square's subtraction reaches its top bit only from 0). */
+const holdsEmpty = (w: number): number => (w - 0x00010001) & ~w & 0x80008000;
+
+/** The first index from `i` (before `to`) holding an empty square, read four words (eight squares) a step through `words` (the same memory). */
+function nextEmpty(a: Uint16Array, words: Uint32Array, i: number, to: number): number {
+  if (i < to && (i & 1) === 1) {
+    if (a[i] === 0) return i;
+    i++;
+  }
+  let w = i >> 1;
+  const last = to >> 1;
+  while (w + 4 <= last && (holdsEmpty(words[w]!) | holdsEmpty(words[w + 1]!) | holdsEmpty(words[w + 2]!) | holdsEmpty(words[w + 3]!)) === 0) w += 4;
+  i = w * 2;
+  while (i < to && a[i] !== 0) i++;
+  return i;
+}
+
+/** How many squares of a rectangle of values (`rows` rows of `cols`, `stride` apart from `offset`) are not empty. */
+function nonEmptyCount(values: Uint16Array, words: Uint32Array | null, rows: number, cols: number, stride: number, offset: number): number {
+  let n = 0;
+  for (let r = 0; r < rows; r++) {
+    const from = offset + r * stride, to = from + cols;
+    for (let i = from; i < to; ) {
+      i = words !== null ? nextNonZero(values, words, i, to) : nextNonZeroPlain(values, i, to);
+      if (i === to) break;
+      const start = i;
+      i = words !== null ? nextEmpty(values, words, i, to) : nextHolding(values, 0, i, to);
+      n += i - start;
+    }
+  }
+  return n;
+}
+
+function nextNonZeroPlain(cells: Uint16Array, i: number, to: number): number {
+  while (i < to && cells[i] === 0) i++;
   return i;
 }
 
@@ -330,16 +482,38 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
     throw new CoreError('INVALID_ARGUMENT', 'The rectangle written is not on the chart.');
   }
   const written = new SquareRuns(cols, rows);
+  const cellWords = wordsOf(cells), valueWords = wordsOf(values);
+  // A rectangle over nothing (a layer emptied under a moved selection) changes where its values are not empty:
+  // counted first, so that the values after are kept in one list of their size instead of grown and cut to it.
+  let overNothing = cellWords !== null;
+  for (let r = 0; overNothing && r < rect.rows; r++) {
+    const base = (rect.row + r) * cols + rect.col;
+    overNothing = nextNonZero(cells, cellWords!, base, base + rect.cols) === base + rect.cols;
+  }
   // Kept by the history: the values before and after of every changed square.
   const olds = new PackedValues(rect.cols * rect.rows);
-  const news = new PackedValues(rect.cols * rect.rows);
-  const cellWords = wordsOf(cells), valueWords = wordsOf(values);
+  const news = new PackedValues(rect.cols * rect.rows, overNothing ? nonEmptyCount(values, valueWords, rect.rows, rect.cols, stride, offset) : 0);
   const words: WordPair | null = cellWords && valueWords ? { cells: cellWords, values: valueWords, aheadCells: -1, aheadValues: -1 } : null;
   for (let r = 0; r < rect.rows; r++) {
     const base = (rect.row + r) * cols + rect.col;
     const src = offset + r * stride;
     if (words) words.aheadCells = words.aheadValues = -1;
     let c = 0;
+    if (overNothing || (cellWords !== null && nextNonZero(cells, cellWords, base, base + rect.cols) === base + rect.cols)) {
+      // A row with nothing in it (a layer emptied under a moved selection): what changes is where the values
+      // are not empty, found without comparing square by square.
+      while (c < rect.cols) {
+        c = (valueWords !== null ? nextNonZero(values, valueWords, src + c, src + rect.cols) : nextNonZeroPlain(values, src + c, src + rect.cols)) - src;
+        if (c === rect.cols) break;
+        const start = c;
+        c = (valueWords !== null ? nextEmpty(values, valueWords, src + c, src + rect.cols) : nextHolding(values, 0, src + c, src + rect.cols)) - src;
+        olds.pushValue(0, c - start);
+        news.push(values, src + start, src + c);
+        copyValues(values, src + start, cells, base + start, c - start);
+        written.add(base + start, base + c);
+      }
+      continue;
+    }
     while (c < rect.cols) {
       c = stretchEnd(cells, base, values, src, c, rect.cols, true, words);
       if (c === rect.cols) break;
@@ -375,12 +549,12 @@ export function writeRuns(
   const total = runSquareCount(runs, squares);
   if (total === 0) return null;
   const written = new SquareRuns(cols, squares / cols);
-  // Kept by the history once the old values differ: one value per changed square.
-  let olds: Uint16Array | null = null;
+  // Kept by the history once the old values differ: one value per changed square (grown as they come, so the
+  // few squares a sparse layer really changes do not reserve one per square of the runs).
+  const olds = new PackedValues(total);
   let count = 0;
   let oneOld = -1;
-  // Any bit set: some old value differs from the first; the same for the values shown.
-  let differ = 0;
+  // Any bit set: some value shown differs from the first.
   let oneSeen = -1;
   let seenDiffer = 0;
   // Without a chart shown over the cells, the cells are what is shown.
@@ -406,6 +580,8 @@ export function writeRuns(
           if ((i & 1) === 0) {
             let w = i >> 1;
             const last = to >> 1;
+            // Four words (eight squares) a step where all hold the value.
+            while (w + 4 <= last && ((words[w]! ^ pair) | (words[w + 1]! ^ pair) | (words[w + 2]! ^ pair) | (words[w + 3]! ^ pair)) === 0) w += 4;
             while (w < last && words[w] === pair) w++;
             i = w * 2;
           }
@@ -420,11 +596,11 @@ export function writeRuns(
         oneOld = cells[start]!;
         oneSeen = seen[start]!;
       }
-      if (skip === null) {
+      if (shown === null && skip === null) i = nextHolding(cells, value, i, to);
+      else if (skip === null) {
         while (i < to) {
           const c = cells[i]!, v = seen[i]!;
           if (c === value || v === value) break;
-          differ |= c ^ oneOld;
           seenDiffer |= v ^ oneSeen;
           i++;
         }
@@ -432,25 +608,20 @@ export function writeRuns(
         while (i < to) {
           const c = cells[i]!, v = seen[i]!;
           if (c === value || v === value || skip[i + shift] !== 0) break;
-          differ |= c ^ oneOld;
           seenDiffer |= v ^ oneSeen;
           i++;
         }
       }
-      if (differ !== 0) {
-        if (olds === null) {
-          olds = new Uint16Array(total);
-          olds.fill(oneOld, 0, count);
-        }
-        olds.set(cells.subarray(start, i), count);
-      }
+      olds.push(cells, start, i);
       count += i - start;
-      cells.fill(value, start, i);
+      // A fill call per stretch costs more than a loop over a few squares (a sparse layer's are mostly single squares).
+      if (i - start < SHORT_COPY) for (let j = start; j < i; j++) cells[j] = value;
+      else cells.fill(value, start, i);
       written.add(start, i);
     }
   }
   if (count === 0) return null;
-  const oldValues: CellValues = olds === null ? oneOld : count === olds.length ? olds : olds.slice(0, count);
+  const oldValues = olds.finish();
   const shownBefore = shown !== null && seenDiffer === 0 ? oneSeen : null;
   return new RunsChange(written.pairs(), oldValues, value, cols, written.bounds(), shownBefore);
 }
@@ -844,7 +1015,15 @@ export class CompoundChange implements ChangeRecord {
     this.structural = records.some((r) => r.structural);
   }
   revert(state: EditState): void {
-    for (let i = this.records.length - 1; i >= 0; i--) this.records[i]!.revert(state);
+    for (let i = this.records.length - 1; i >= 0; i--) {
+      const r = this.records[i]!;
+      // The record taken back next (past selection changes, which write no squares) may paint over every square
+      // this one wrote (a lifted selection placed, then its layer's squares put back): the chart is painted once.
+      let k = i - 1;
+      while (k >= 0 && this.records[k] instanceof SelectionChange) k--;
+      if (r.revertUnpainted && k >= 0 && this.records[k]!.repaintsOver?.(r)) r.revertUnpainted(state);
+      else r.revert(state);
+    }
   }
   reapply(state: EditState): void {
     for (const r of this.records) r.reapply(state);

@@ -215,7 +215,11 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
     const wordShift = shift >> 1;
     for (let w = i >> 1; w < wordEnd; w++) {
       const pair = srcWords[w]!;
-      if (pair === 0) continue;
+      if (pair === 0) {
+        // Four more empty words (eight squares) passed a step: half the compares of one word a step.
+        while (w + 4 < wordEnd && (srcWords[w + 1]! | srcWords[w + 2]! | srcWords[w + 3]! | srcWords[w + 4]!) === 0) w += 4;
+        continue;
+      }
       painted = true;
       const lo = pair & 0xffff, hi = pair >>> 16;
       if (whole && lo !== 0 && hi !== 0) {
@@ -345,9 +349,11 @@ export class LayerStack implements LiveSource {
    * Paints the flattened value of every square of the runs ([start, end)
    * pairs) into the target: the topmost compositing layer that is non-zero
    * there, else 0. Undo of a fill repaints its squares, not its rectangle.
+   * `emptyId` names a layer known to hold nothing on the runs (a layer just
+   * emptied whole), which is not read.
    */
-  compositeRuns(target: Uint16Array, runs: Uint32Array): void {
-    const shown = this.layers.filter(composites);
+  compositeRuns(target: Uint16Array, runs: Uint32Array, emptyId: string | null = null): void {
+    const shown = this.layers.filter((l) => composites(l) && l.id !== emptyId);
     const squares = this.cols * this.rows;
     // Short runs (the squares a sparse layer really changed) are read square by square from the top layer down,
     // stopping at the first colour: going layer by layer would call per run and layer.

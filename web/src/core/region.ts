@@ -72,7 +72,7 @@ export class SquareRuns {
     return this.starts;
   }
 
-  /** Adds the squares [start, end) of one row. */
+  /** Adds the squares [start, end): part of one row, or a run across rows (its rectangle then takes whole rows). */
   add(start: number, end: number): void {
     if (end <= start) return;
     if (this.n * 2 + 2 > this.data.length) {
@@ -85,12 +85,14 @@ export class SquareRuns {
     this.n++;
     this.squares += end - start;
     const row = (start / this.cols) | 0;
-    const c0 = start - row * this.cols;
-    const c1 = end - 1 - row * this.cols;
+    const lastRow = ((end - 1) / this.cols) | 0;
+    // A run past the end of its row (a whole-grid erase) takes every column of the rows it spans.
+    const c0 = lastRow === row ? start - row * this.cols : 0;
+    const c1 = lastRow === row ? end - 1 - row * this.cols : this.cols - 1;
     if (c0 < this.minCol) this.minCol = c0;
     if (c1 > this.maxCol) this.maxCol = c1;
     if (row < this.minRow) this.minRow = row;
-    if (row > this.maxRow) this.maxRow = row;
+    if (lastRow > this.maxRow) this.maxRow = lastRow;
   }
 
   /** Number of runs. */

@@ -16,7 +16,11 @@ import {
   RunValuesChange,
   SelectionChange,
   combineChanges,
+  emptiedRuns,
+  readRunValues,
+  writeRunValues,
   writeRuns,
+  type CellValues,
   type ChangeNotice,
   type ChangeRecord,
   type Edit,
@@ -172,6 +176,12 @@ export class LayerCellsChange implements ChangeRecord {
   readonly kind = 'layerCells';
   readonly structural = false;
   readonly dirty: Rect;
+  /**
+   * What the flattened chart showed on the squares a layer gained where it
+   * held nothing (see `gainedSquares`), taken when they were written, so that
+   * taking them back writes it again instead of reading every layer there.
+   */
+  shownBefore: CellValues | null = null;
 
   constructor(
     readonly layerId: string,
@@ -185,11 +195,29 @@ export class LayerCellsChange implements ChangeRecord {
     const { stack, cells } = layerCells(state.pattern, this.layerId);
     step(onCells(state, cells));
     stack.touch();
-    repaint(state, stack, this.layerId, this.inner, this.dirty, undoing);
+    const shown = repaint(state, stack, this.layerId, this.inner, this.dirty, undoing ? this.shownBefore : null, undoing);
+    if (!undoing) this.shownBefore = shown;
   }
 
   revert(state: EditState): void {
     this.run(state, (s) => this.inner.revert(s), true);
+  }
+  revertUnpainted(state: EditState): void {
+    const { stack, cells } = layerCells(state.pattern, this.layerId);
+    this.inner.revert(onCells(state, cells));
+    stack.touch();
+  }
+  /**
+   * An erase of this layer taken back paints the flattened chart again over
+   * every square of its runs (from the layer's squares put back and what
+   * covers them, or composited); a record of the same layer that wrote runs
+   * inside those is painted over by it.
+   */
+  repaintsOver(other: ChangeRecord): boolean {
+    const inner = this.inner;
+    if (!(other instanceof LayerCellsChange) || other.layerId !== this.layerId || !(other.inner instanceof RunValuesChange)) return false;
+    if (!(inner instanceof RunsChange) || inner.newValue !== 0 || inner.shownBefore !== null) return false;
+    return runsWithin(other.inner.runs, inner.runs);
   }
   reapply(state: EditState): void {
     this.run(state, (s) => this.inner.reapply(s), false);
@@ -215,14 +243,20 @@ function gainedSquares(record: ChangeRecord): RunValuesChange | null {
   return gained;
 }
 
+/** Gained squares in runs shorter than this on average keep what the chart showed under them (see `repaint`). */
+const KEPT_SHOWN_RUN = 32;
+
 /**
  * Paints the flattened chart again after a record ran on a layer's cells:
  * squares written by runs over those runs alone (see below). A layer that gained squares where it held nothing shows them unless a layer
  * above does, so they are written and the layers above painted over them,
- * square by square of the runs; taking them back repaints only those squares.
+ * square by square of the runs, and what the chart showed there before is
+ * answered (null for anything else); taking them back writes that again when
+ * given (`shownBefore`: the history puts every other layer back as it was
+ * then, and the layer holds nothing there again), else repaints those squares.
  * Anything else is composited again over its rectangle.
  */
-function repaint(state: EditState, stack: LayerStack, layerId: string, inner: ChangeRecord, dirty: Rect, undoing: boolean): void {
+function repaint(state: EditState, stack: LayerStack, layerId: string, inner: ChangeRecord, dirty: Rect, shownBefore: CellValues | null, undoing: boolean): CellValues | null {
   const target = state.pattern.cells;
   const layer = stack.get(layerId);
   if (inner instanceof RunsChange) {
@@ -242,25 +276,33 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
         else target.set(cells.subarray(from, to), from);
       }
       stack.paintAbove(layerId, target, inner.runs);
-      return;
+      return null;
     }
     if (shown === null) {
       stack.compositeRuns(target, inner.runs);
-      return;
+      return null;
     }
     for (let k = 0; k < inner.runs.length; k += 2) target.fill(shown, inner.runs[k]!, inner.runs[k + 1]!);
     // Runs drawn on a lower layer's own squares (not on what the chart shows) may lie under other layers' squares.
     if (!undoing) stack.paintAbove(layerId, target, inner.runs);
-    return;
+    return null;
   }
   const gained = gainedSquares(inner);
   if (!gained || !layer || !composites(layer)) stack.compositeInto(target, dirty);
-  else if (undoing) stack.compositeRuns(target, gained.runs);
-  else {
+  else if (undoing) {
+    if (shownBefore !== null) writeRunValues(target, gained.runs, shownBefore);
+    else stack.compositeRuns(target, gained.runs);
+  } else {
+    // Kept by the history (see `LayerCellsChange.shownBefore`): one value per gained square once they differ,
+    // only for short runs (a sparse piece), which repainting reads square by square through every layer; long runs
+    // (a pasted block) are composited at memory speed and would cost the history two bytes a square.
+    const before = gained.size < KEPT_SHOWN_RUN * (gained.runs.length >> 1) ? readRunValues(target, gained.runs) : null;
     // The state's cells are the flattened chart's here.
     gained.reapply(state);
     stack.paintAbove(layerId, target, gained.runs);
+    return before;
   }
+  return null;
 }
 
 /** Runs an edit on a layer's cells and wraps its record. */
@@ -270,7 +312,42 @@ function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run:
   if (!inner) return null;
   const change = new LayerCellsChange(layerId, inner);
   stack.touch();
-  repaint(state, stack, layerId, inner, change.dirty, false);
+  change.shownBefore = repaint(state, stack, layerId, inner, change.dirty, null, false);
+  return change;
+}
+
+/** Whether every run of `inner` ([start, end) pairs, ascending) lies inside one run of `outer` (ascending); false when unsure. */
+function runsWithin(inner: Uint32Array, outer: Uint32Array): boolean {
+  let j = 0;
+  for (let k = 0; k < inner.length; k += 2) {
+    const s = inner[k]!, e = inner[k + 1]!;
+    while (j < outer.length && outer[j + 1]! <= s) j += 2;
+    if (j >= outer.length || outer[j]! > s || outer[j + 1]! < e) return false;
+  }
+  return true;
+}
+
+/** Whether runs are the whole grid as one run. */
+const coversGrid = (runs: Uint32Array, squares: number): boolean => runs.length === 2 && runs[0] === 0 && runs[1]! >= squares;
+
+/**
+ * Erases every square of a layer (a selection of the whole chart lifted to
+ * be moved): the layer is given a new, empty list, and its old one is left
+ * as it was, so that nothing is copied or written square by square. The
+ * record is the one an erase written square by square gives (`emptiedRuns`);
+ * undo and redo write the current list as ever. Whoever held the old list (a
+ * lifted piece) keeps reading the squares as they were.
+ */
+function emptyLayer(state: EditState, stack: LayerStack, layer: StitchLayer): LayerCellsChange | null {
+  const old = layer.cells;
+  const inner = emptiedRuns(old, stack.cols);
+  if (!inner) return null;
+  // The layer's list from now on: the old one is kept by the history as the values before when it had no empty square.
+  layer.cells = new Uint16Array(old.length);
+  const change = new LayerCellsChange(layer.id, inner);
+  stack.touch();
+  // What shows where the layer showed: the other layers (as `repaint` does for an erase), the empty one not read.
+  stack.compositeRuns(state.pattern.cells, inner.runs, layer.id);
   return change;
 }
 
@@ -319,6 +396,7 @@ function dispatch(edit: Edit, state: EditState, context: EditContext): ChangeRec
   switch (route) {
     case 'active': {
       const layer = paintableLayer(stack, context);
+      if (isCellRunsEdit(edit) && edit.key === 0 && coversGrid(edit.runs, layer.cells.length)) return emptyLayer(state, stack, layer);
       return applyOnLayer(state, stack, layer.id, (s) => edit.apply(s, context));
     }
     case 'visible':

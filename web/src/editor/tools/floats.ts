@@ -180,6 +180,8 @@ export class MoveFloat extends EditorFloat {
   private vacated = false;
   /** The lift took every square of the chart (a rectangle of the chart's size with no hole), found once at the lift. */
   private wholeChart = false;
+  /** The lifted squares are the layer's own list until its first move empties the layer (see `liftedPiece`). */
+  private sharesLayer = false;
 
   private constructor(ctl: ToolHost, readonly original: Selection) {
     super(ctl);
@@ -214,8 +216,10 @@ export class MoveFloat extends EditorFloat {
     if (isEmptySelection(sel)) return null;
     // The piece's own squares, kept while it floats: the layer's values under the selection.
     this.wholeChart = coversChart(sel, cols, rows);
-    // A whole-chart lift is the layer's squares as they are.
-    const cells = this.wholeChart ? values.slice() : new Uint16Array(sel.cols * sel.rows);
+    // A whole-chart lift of a layer that empties to nothing reads the layer's own list: emptying it whole gives the
+    // layer a new list and leaves this one as it was (see `render`); anything else copies the squares.
+    this.sharesLayer = this.wholeChart && stack !== null && clearColorOf(pattern, activeLayerId) === 0;
+    const cells = this.sharesLayer ? values : this.wholeChart ? values.slice() : new Uint16Array(sel.cols * sel.rows);
     const { mask } = sel;
     for (let r = 0; r < (this.wholeChart ? 0 : sel.rows); r++) {
       const i0 = (sel.row + r) * cols + sel.col, k0 = r * sel.cols;
@@ -268,8 +272,16 @@ export class MoveFloat extends EditorFloat {
         this.vacated = true;
         const clear = clearColorOf(doc.pattern, doc.activeLayerId);
         const { cols, rows } = doc.pattern.grid;
-        doc.execute(setCellRuns(this.wholeChart ? Uint32Array.of(0, cols * rows) : selectionRuns(this.original, cols, rows), clear));
-        this.lifted = this.landed(this.lifted, clear === 0 && this.wholeChart);
+        // Emptied whole, the layer takes a new list and the lifted squares keep the old one; anything else writes
+        // the layer's list in place, so the squares are copied first.
+        if (this.sharesLayer && (clear !== 0 || this.activeCells() !== this.lifted.cells)) this.unshare();
+        try {
+          doc.execute(setCellRuns(this.wholeChart ? Uint32Array.of(0, cols * rows) : selectionRuns(this.original, cols, rows), clear));
+        } finally {
+          // Still the layer's list (nothing to empty, or the erase refused): the squares get a copy of their own.
+          if (this.sharesLayer && this.activeCells() === this.lifted.cells) this.unshare();
+        }
+        this.lifted = this.landed(this.lifted!, clear === 0 && this.wholeChart);
       }
       // The lift's mask, shared: the document cuts it to the chart only if someone reads it.
       doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
@@ -277,6 +289,19 @@ export class MoveFloat extends EditorFloat {
       return;
     }
     this.write();
+  }
+
+  /** The active layer's list, or null. */
+  private activeCells(): Uint16Array | null {
+    const { pattern, activeLayerId } = this.ctl.doc;
+    const layer = activeLayerId ? layerStackOf(pattern)?.get(activeLayerId) : undefined;
+    return layer?.kind === 'stitch' ? layer.cells : null;
+  }
+
+  /** The lifted squares as a copy of their own (the layer's list was not, or not yet, left to them). */
+  private unshare(): void {
+    this.sharesLayer = false;
+    if (this.lifted) this.lifted = { ...this.lifted, cells: this.lifted.cells.slice() };
   }
 
   /** The move written into the layer, from the chart as it was at the lift. */
@@ -299,7 +324,8 @@ export class MoveFloat extends EditorFloat {
   /** The lifted squares written where they float, over the layer as the first move left it. */
   private land(piece: PieceOverlay): void {
     const { doc } = this.ctl;
-    doc.execute(landLifted(piece, this.dx, this.dy));
+    // A whole-chart lift has no hole in its mask: landing it without one spares a search of every row of the mask.
+    doc.execute(landLifted(this.wholeChart ? { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows, cells: piece.cells } : piece, this.dx, this.dy));
     doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
   }
 

@@ -3,7 +3,7 @@
 // readers that go two squares at a time (a layer's box, a rectangle written
 // over squares) against plain square-by-square ones, at every alignment.
 import { describe, expect, it } from 'vitest';
-import { layerStackOf, setCellRuns } from '../../../src/core';
+import { layerStackOf, setCellRuns, type Rect } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { firstNonZeroIndex, nonZeroBox } from '../../../src/core/selection';
 import { seededRandom } from './helpers';
@@ -64,9 +64,15 @@ describe('runs written on a layer against a per-square reference', () => {
     for (let k = 0; k < pairs.length; k += 2) for (let i = pairs[k]!; i < pairs[k + 1]!; i++) copies[active]![i] = key;
     const want = { flat: flatten(doc, copies), layers: stack.layers.map((l, li) => copies[li] ?? l.id) };
 
+    // What the edit tells the views and the packed copies it changed: every changed square lies in its rectangles.
+    const told: Rect[] = [];
+    const stop = doc.subscribe((notices) => notices.forEach((n) => n.kind === 'cells' && told.push(n.dirty)));
     const changed = doc.execute(setCellRuns(Uint32Array.from(pairs), key));
+    stop();
     expect(Array.from(doc.pattern.cells)).toEqual(want.flat);
     expect(layerCells(doc.pattern)).toEqual(want.layers);
+    const untold = copies[active]!.map((v, i) => i).filter((i) => copies[active]![i] !== (before.layers![active] as number[])[i]);
+    expect(untold.filter((i) => !told.some((r) => i % cols >= r.col && i % cols < r.col + r.cols && Math.floor(i / cols) >= r.row && Math.floor(i / cols) < r.row + r.rows))).toEqual([]);
     if (!changed) return;
     doc.undo();
     expect(Array.from(doc.pattern.cells)).toEqual(before.flat);
@@ -103,11 +109,12 @@ describe('readers that go two squares at a time', () => {
       expect(firstNonZeroIndex(values)).toBe(Array.from(values).findIndex((v) => v !== 0));
     });
 
-  it.each(Array.from({ length: 24 }, (_, n) => ({ seed: 7300 + n, valuesAt: n % 4 === 3 ? 1 : 0, col: n % 3 })))(
-    'a rectangle written over squares records exactly the squares that changed (chart $seed, values at $valuesAt, column $col)', ({ seed, valuesAt, col }) => {
+  it.each(Array.from({ length: 36 }, (_, n) => ({ seed: 7300 + n, valuesAt: n % 4 === 3 ? 1 : 0, col: n % 3, emptyRows: n >= 24 })))(
+    'a rectangle written over squares records exactly the squares that changed (chart $seed, values at $valuesAt, column $col, rows with nothing in them: $emptyRows)', ({ seed, valuesAt, col, emptyRows }) => {
       const random = seededRandom(seed);
-      const cols = 8 + Math.floor(random() * 9), rows = 4 + Math.floor(random() * 5);
-      const cells = Uint16Array.from({ length: cols * rows }, () => (random() < 0.6 ? 0 : 1 + Math.floor(random() * 3)));
+      const cols = 8 + Math.floor(random() * 9) + (emptyRows ? 24 : 0), rows = 4 + Math.floor(random() * 5);
+      // Rows with nothing in them (a layer emptied under a moved selection) are written by where the values are not empty.
+      const cells = Uint16Array.from({ length: cols * rows }, (_, i) => (random() < 0.6 || (emptyRows && Math.floor(i / cols) % 2 === 0) ? 0 : 1 + Math.floor(random() * 3)));
       const rect = { col, row: 1, cols: cols - col - Math.floor(random() * 3), rows: rows - 1 };
       const buffer = new Uint16Array(valuesAt + rect.cols * rect.rows);
       const values = buffer.subarray(valuesAt);
@@ -116,6 +123,8 @@ describe('readers that go two squares at a time', () => {
         for (let c = 0; c < rect.cols; c++) values[r * rect.cols + c] = random() < 0.85 ? cells[(rect.row + r) * cols + rect.col + c]! : Math.floor(random() * 4);
         // A row starting with a changed square, on an odd square or an even one.
         if (r % 2 === 1) values[r * rect.cols] = cells[(rect.row + r) * cols + rect.col]! + 1;
+        // Long stretches of colours, now and then broken, over an empty row.
+        if (emptyRows && (rect.row + r) % 2 === 0 && r % 4 < 2) for (let c = 0; c < rect.cols; c++) values[r * rect.cols + c] = random() < 0.08 ? 0 : 1 + Math.floor(random() * 3);
       }
       const before = cells.slice();
       const changed: number[] = [];

@@ -5,7 +5,7 @@
 // the chart) and targets (a layer that holds squares, or a new empty layer
 // with layers above it, as a pasted piece is placed).
 import { describe, expect, it } from 'vitest';
-import { addLayer, CoreError, layerStackOf, pasteBlock, selectionIndices, type ChartBlock, type PaletteEntry } from '../../../src/core';
+import { addLayer, CoreError, landLifted, layerStackOf, pasteBlock, selectionIndices, setCellRuns, setCells, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { KEYS, layerCells, randomChart } from './region-reference';
 
@@ -113,5 +113,84 @@ describe('paste against a per-square reference', () => {
     const cells = Uint16Array.from({ length: 12 }, (_, i) => i);
     expect(() => writeRect(cells, 4, rect, new Uint16Array(8).fill(9))).toThrow(CoreError);
     expect(Array.from(cells)).toEqual(Array.from({ length: 12 }, (_, i) => i));
+  });
+});
+
+// A selection lifted off the active layer, its squares cleared and landed
+// elsewhere in one step (as a moved selection is placed), then undone and
+// redone, also past a later step on another layer: undo writes back what the
+// chart showed under squares the layer gained, so the flattened chart must
+// match the reference square by square every time.
+describe('a moved selection against a per-square reference', () => {
+  const moves = [
+    ...Array.from({ length: 24 }, (_, n) => ({ seed: 7000 + n, whole: n % 3 === 0, masked: n % 2 === 1, full: false })),
+    // A layer with a colour on every square, lifted whole: emptied by a new list, and its undo painted once.
+    ...Array.from({ length: 8 }, (_, n) => ({ seed: 7050 + n, whole: true, masked: false, full: true })),
+  ];
+
+  it.each(moves)('chart $seed (whole chart: $whole, masked: $masked, a colour on every square: $full)', ({ seed, whole, masked, full }) => {
+    const { doc, random } = randomChart(seed, true);
+    const { cols, rows } = doc.pattern.grid;
+    const stack = layerStackOf(doc.pattern)!;
+    if (full) {
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), KEYS[1]!));
+      doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3), KEYS[2]!));
+    }
+    const active = stack.indexOf(doc.activeLayerId!);
+    const layer = stack.layers[active] as StitchLayer;
+    const col = whole ? 0 : Math.floor(random() * cols), row = whole ? 0 : Math.floor(random() * rows);
+    const w = whole ? cols : 1 + Math.floor(random() * (cols - col)), h = whole ? rows : 1 + Math.floor(random() * (rows - row));
+    const mask = new Uint8Array(w * h).map(() => (masked && random() < 0.3 ? 0 : 1));
+    const cells = new Uint16Array(w * h).map((_, k) => (mask[k] ? layer.cells[(row + Math.floor(k / w)) * cols + col + (k % w)]! : 0));
+    const dx = Math.floor(random() * 7) - 3, dy = Math.floor(random() * 7) - 3;
+    const shownOf = (copies: (number[] | null)[]) =>
+      Array.from({ length: cols * rows }, (_, i) => {
+        let shown = 0;
+        stack.layers.forEach((l, li) => {
+          if (l.kind === 'stitch' && l.visible && copies[li]![i] !== 0) shown = copies[li]![i]!;
+        });
+        return shown;
+      });
+    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) };
+    const copies = stack.layers.map((l) => (l.kind === 'stitch' ? Array.from(l.cells) : null));
+    const runs: number[] = [];
+    for (let k = 0; k < w * h; k++) {
+      if (!mask[k]) continue;
+      const i = (row + Math.floor(k / w)) * cols + col + (k % w);
+      copies[active]![i] = 0;
+      runs.push(i, i + 1);
+    }
+    for (let k = 0; k < w * h; k++) {
+      const x = col + (k % w) + dx, y = row + Math.floor(k / w) + dy;
+      if (mask[k] && x >= 0 && y >= 0 && x < cols && y < rows) copies[active]![y * cols + x] = cells[k]!;
+    }
+    const after = { flat: shownOf(copies), layers: stack.layers.map((l, li) => copies[li] ?? l.id) };
+
+    doc.beginTransaction('move');
+    // A whole-chart lift empties the layer as one run, as the editor does.
+    doc.execute(setCellRuns(whole && !masked ? Uint32Array.of(0, cols * rows) : Uint32Array.from(runs), 0));
+    doc.execute(landLifted({ col, row, cols: w, rows: h, cells, ...(whole && !masked ? {} : { mask }) }, dx, dy));
+    if (!doc.commit()) return;
+    expect(Array.from(doc.pattern.cells)).toEqual(after.flat);
+    expect(layerCells(doc.pattern)).toEqual(after.layers);
+    // A later step on another layer, then both taken back and done again.
+    const other = stack.layers.find((l, li) => li !== active && l.kind === 'stitch')!;
+    doc.setActiveLayer(other.id);
+    const painted = Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3);
+    doc.execute(setCells(painted, KEYS[0]!));
+    const otherAt = stack.indexOf(other.id);
+    const paintedCopies = copies.map((c, li) => (li === otherAt ? c!.map((v, i) => (painted.includes(i) ? KEYS[0]! : v)) : c));
+    for (const round of [0, 1]) {
+      doc.undo();
+      expect(Array.from(doc.pattern.cells), `round ${round}`).toEqual(after.flat);
+      doc.undo();
+      expect(Array.from(doc.pattern.cells), `round ${round}`).toEqual(before.flat);
+      expect(layerCells(doc.pattern)).toEqual(before.layers);
+      doc.redo();
+      expect(Array.from(doc.pattern.cells)).toEqual(after.flat);
+      expect(layerCells(doc.pattern)).toEqual(after.layers);
+      doc.redo();
+      expect(Array.from(doc.pattern.cells)).toEqual(shownOf(paintedCopies));
+    }
   });
 });

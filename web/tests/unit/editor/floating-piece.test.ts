@@ -178,11 +178,17 @@ describe('a moved selection floats over the chart until placed', () => {
     { seed: 17, layer: 1, hideMiddle: false, marks: false, at: { col: 0, row: 0 }, whole: 'chart' },
     { seed: 18, layer: 2, hideMiddle: false, marks: false, at: { col: 6, row: 3 }, whole: 'rectangle' },
     { seed: 19, layer: 0, hideMiddle: true, marks: false, at: { col: 0, row: 0 }, whole: 'chart' },
-  ])('seed $seed (layer $layer, middle hidden: $hideMiddle, marks: $marks, whole: $whole): moves write nothing after the first; the window shows what placing writes; undo and redo exact', ({ seed, layer, hideMiddle, marks, at, whole }: { seed: number; layer: number; hideMiddle: boolean; marks: boolean; at: { col: number; row: number }; whole?: string }) => {
+    // An upper layer with a colour on every square, lifted whole: the layer is emptied by a new list and the lifted
+    // squares are the old one, which the history also keeps.
+    { seed: 20, layer: 2, hideMiddle: false, marks: false, at: { col: 0, row: 0 }, whole: 'chart', full: true },
+    { seed: 22, layer: 1, hideMiddle: false, marks: false, at: { col: 0, row: 0 }, whole: 'chart', full: true },
+  ])('seed $seed (layer $layer, middle hidden: $hideMiddle, marks: $marks, whole: $whole): moves write nothing after the first; the window shows what placing writes; undo and redo exact', ({ seed, layer, hideMiddle, marks, at, whole, full }: { seed: number; layer: number; hideMiddle: boolean; marks: boolean; at: { col: number; row: number }; whole?: string; full?: boolean }) => {
     const rand = random(seed);
     const r = layeredRig(rand, hideMiddle);
     if (marks) r.doc.execute(noStitchMark([0, 1, 2, COLS + 3]));
     r.doc.setActiveLayer(layerStackOf(r.doc.pattern)!.layers[layer]!.id);
+    const fill = (doc: typeof r.doc) => full && doc.execute(setCells(Array.from({ length: COLS * ROWS }, (_, i) => i), KEYS[seed % KEYS.length]!));
+    fill(r.doc);
     r.ctl.setTool('select');
     const [w, h] = whole === 'chart' ? [COLS, ROWS] : [5, 4];
     r.doc.setSelection(whole ? { col: at.col, row: at.row, cols: w, rows: h, mask: new Uint8Array(w * h).fill(1) } : randomSelection(rand, at.col, at.row, w, h));
@@ -213,6 +219,7 @@ describe('a moved selection floats over the chart until placed', () => {
     const twin = layeredRig(random(seed), hideMiddle);
     if (marks) twin.doc.execute(noStitchMark([0, 1, 2, COLS + 3]));
     twin.doc.setActiveLayer(layerStackOf(twin.doc.pattern)!.layers[layer]!.id);
+    fill(twin.doc);
     twin.doc.execute(moveSelection(original, lifted.dx, lifted.dy, { select: false }));
     // The squares the move left take the layer's clear colour (the bottom layer's background).
     const clear = clearColorOf(twin.doc.pattern, twin.doc.activeLayerId);
@@ -229,6 +236,16 @@ describe('a moved selection floats over the chart until placed', () => {
     expect(cellsOf(r.doc)).toEqual(before);
     r.ctl.redo();
     expect(cellsOf(r.doc)).toEqual(placed);
+    if (!full) return;
+    // Lifted whole again from what the redo left, moved back, placed, and both taken back.
+    r.doc.setSelection({ col: 0, row: 0, cols: COLS, rows: ROWS, mask: new Uint8Array(COLS * ROWS).fill(1) });
+    const again = MoveFloat.lift(r.ctl)!;
+    again.nudge(1, 1);
+    r.ctl.placeFloat();
+    r.ctl.undo();
+    expect(cellsOf(r.doc)).toEqual(placed);
+    r.ctl.undo();
+    expect(cellsOf(r.doc)).toEqual(before);
   });
 
   it('Escape after moves puts the squares back and keeps the selection where it was', () => {
