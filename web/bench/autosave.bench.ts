@@ -129,13 +129,24 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     const packed = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
     await session?.post('Profiler.start');
     const loop = performance.eventLoopUtilization();
-    await manager.flushAll();
+    // The longest the main thread was held at once while the copy was made: what a frame would wait for.
+    let longest = 0, last = performance.now();
+    const ticker = setInterval(() => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }, 1);
+    const flushing = manager.flushAll();
+    longest = Math.max(longest, performance.now() - last);
+    await flushing;
+    clearInterval(ticker);
+    longest = Math.max(longest, performance.now() - last);
     const active = performance.eventLoopUtilization(loop).active;
     if (session) writeFileSync(join(profileDir!, `${name}.cpuprofile`), JSON.stringify((await session.post('Profiler.stop')).profile));
     const recorder = manager.timelapseRecorder(id);
     const journalBytes = recorder ? journalSize(recorder.current) : 0;
     process.stderr.write(
-      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed, journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
+      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, longest task ${longest.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed, journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
     );
   };
   for (let i = 0; i < 2; i++) await copyAfter(`one square ${i + 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));

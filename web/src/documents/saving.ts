@@ -83,6 +83,11 @@ export class DocumentsSaving extends DocumentsOpening {
     const docs = this.docsOf(tab);
     if (docs.some((d) => d.mutationsFrozen)) return 'refused';
     if (tab.readOnly && !(runtime.verbatim && (options.restoring || this.hasUnsavedWork(id)))) return 'failed';
+    if (!runtime.verbatim) {
+      await this.readyForCopy(id, runtime);
+      tab = this.chartTab(id);
+      if (!tab?.doc || this.runtimes.get(id) !== runtime) return 'failed';
+    }
     this.ui.settleLiveEdits?.(id);
     if (docs.some((d) => d.inTransaction)) return 'failed';
 

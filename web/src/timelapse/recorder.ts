@@ -137,6 +137,8 @@ export class TimelapseRecorder {
   private readonly clock: () => number;
   /** A split comparison still running: its steps are appended when it ends. */
   private job: Work<JournalStep[]> | null = null;
+  /** Those waiting for the split comparison in progress to end (`compared`). */
+  private waiters: (() => void)[] = [];
   /** Steps that a snapshot's catch-up comparison added. */
   reconciledSteps = 0;
 
@@ -223,6 +225,26 @@ export class TimelapseRecorder {
   // -------------------------------------------------------------------------
   // Flushing
 
+  /**
+   * Starts comparing the edits made so far, a band at a time in tasks of
+   * their own, and resolves once that comparison has ended (at once when it
+   * is small or there is none): a save or recovery copy waits here, so that
+   * its own task finds the squares compared and a whole step's text written.
+   * Edits made meanwhile are left for the next flush.
+   */
+  compared(): Promise<void> {
+    if (!this.job) this.flushFrom(true);
+    if (!this.job) return Promise.resolve();
+    return new Promise((resolve) => this.waiters.push(resolve));
+  }
+
+  /** The split comparison has ended (or was let go): whoever waited for it goes on. */
+  private jobEnded(): void {
+    const waiters = this.waiters;
+    this.waiters = [];
+    for (const resolve of waiters) resolve();
+  }
+
   /** Records every edit made so far, in this task. */
   flush(): void {
     this.finishJob();
@@ -270,6 +292,7 @@ export class TimelapseRecorder {
       if (r.done) {
         this.job = null;
         this.settle(r.value);
+        this.jobEnded();
         if (this.pending === 'full' || this.pending.length > 0 || this.fullDue) {
           this.yieldTask(() => {
             if (!this.job) this.flushFrom(true);
@@ -288,6 +311,7 @@ export class TimelapseRecorder {
     if (!work) return;
     this.job = null;
     this.settle(finish(work));
+    this.jobEnded();
   }
 
   private settle(steps: JournalStep[]): void {
@@ -325,6 +349,7 @@ export class TimelapseRecorder {
   /** Forgets the journal; recording starts again from the chart as it is. */
   clear(): void {
     this.job = null;
+    this.jobEnded();
     this.journal = emptyJournal();
     this.bytes = journalSize(this.journal);
     this.replay = null;
