@@ -3,7 +3,20 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { bytesHeld, chartLimits, firstNonZeroIndex, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import {
+  bytesHeld,
+  chartLimits,
+  firstNonZeroIndex,
+  markGrownBytes,
+  packBandAt,
+  PACKED,
+  PACKED_BAND_SQUARES,
+  unpackCells,
+  validatePaletteEntry,
+  type PackedBand,
+  type PaletteEntry,
+  type Pattern,
+} from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -94,9 +107,58 @@ export function stepSize(step: JournalStep): number {
       return 16 + 14 * step.changes.length;
     case 'palette':
       return 16 + 48 * step.palette.length;
-    default:
-      return wholeStepSize(step.cells, step.palette.length, knownRuns.get(step) ?? runCount(step.cells));
+    default: {
+      // The runs counted when the step was made are enough: its squares may be kept packed (`keepWholeStepPacked`).
+      const runs = knownRuns.get(step);
+      if (runs !== undefined) return 32 + Math.min(3 * step.cols * step.rows, 10 * runs) + 48 * step.palette.length;
+      const cells = step.cells;
+      return wholeStepSize(cells, step.palette.length, runCount(cells));
+    }
   }
+}
+
+/** Whole steps (and a recorder's chart as recording began) whose squares are kept packed. */
+const packedSteps = new WeakSet<object>();
+
+/**
+ * Keeps a whole step's squares as packed runs from now on, packing a band of
+ * squares between pauses: a whole step stays in the journal for as long as
+ * the chart is open, and its squares as they are (8 MB on a 2000 × 2000
+ * chart, twice for a fill and its undo) duplicate both its stored text and
+ * the recorder's replay. Reading `cells` afterwards unpacks them into an
+ * array held weakly, so reads in one task see the same array and nothing
+ * keeps it once they are done (the video and a rebuilt replay read them
+ * seldom). Squares that pack no smaller than three quarters of their size
+ * stay as they are. Its stored text is unchanged.
+ */
+export function* keepWholeStepPacked(step: { cells: Uint16Array }): Generator<void, void, void> {
+  if (packedSteps.has(step)) return;
+  packedSteps.add(step);
+  const cells = step.cells;
+  // The packed squares, kept by the step in place of the array: one value and one count per run.
+  const bands: PackedBand[] = [];
+  let bytes = 0;
+  for (let b = 0; b * PACKED_BAND_SQUARES < cells.length; b++) {
+    const band = packBandAt(cells, b);
+    bytes += band.values.byteLength + (band.counts?.byteLength ?? 0);
+    if (bytes * 4 > cells.byteLength * 3) return;
+    bands.push(band);
+    yield;
+  }
+  const packed = { [PACKED]: 1 as const, length: cells.length, bands };
+  let held = new WeakRef(cells);
+  Object.defineProperty(step, 'cells', {
+    enumerable: true,
+    configurable: true,
+    get(): Uint16Array {
+      let squares = held.deref();
+      if (!squares) {
+        squares = unpackCells(packed);
+        held = new WeakRef(squares);
+      }
+      return squares;
+    },
+  });
 }
 
 /** The journal's size estimate, in bytes. */
@@ -334,27 +396,30 @@ interface MaybeResizable {
 const JOURNAL_RESERVE = 64 << 20;
 
 /**
- * A buffer for a journal's stored bytes written in place: room for half as
- * many again, and where the engine can, a resizable buffer that grows in
- * place up to a reserve, so that a whole step added later seldom needs the
- * kept steps copied into a new buffer.
+ * A buffer for a journal's stored bytes written in place (the journal entry
+ * the chart's saves and recovery copies carry): where the engine can, a
+ * resizable buffer of just these bytes that grows in place up to a reserve,
+ * taking memory only as it grows; else a plain buffer with room for half as
+ * many again, so that a whole step added later seldom needs the kept steps
+ * copied into a new buffer.
  */
 function journalBuffer(length: number): ArrayBuffer {
-  const size = length + (length >> 1);
   const Resizable = ArrayBuffer as unknown as new (byteLength: number, options: { maxByteLength: number }) => ArrayBuffer;
   try {
-    return new Resizable(size, { maxByteLength: Math.max(JOURNAL_RESERVE, size * 4) });
+    const buffer = new Resizable(length, { maxByteLength: Math.max(JOURNAL_RESERVE, length * 4) }) as ArrayBuffer & MaybeResizable;
+    if (buffer.resizable) return buffer;
   } catch {
-    return new ArrayBuffer(size);
+    // An engine without resizable buffers, or no room for the reserve.
   }
+  return new ArrayBuffer(length + (length >> 1));
 }
 
-/** Whether the buffer has `length` bytes, growing it in place when it can. */
+/** Whether the buffer has `length` bytes, growing it in place (to just that) when it can. */
 function roomFor(buffer: ArrayBuffer, length: number): boolean {
   if (buffer.byteLength >= length) return true;
   const b = buffer as ArrayBuffer & MaybeResizable;
   if (!b.resizable || !b.resize || (b.maxByteLength ?? 0) < length) return false;
-  b.resize(Math.min(b.maxByteLength!, length + (length >> 1)));
+  b.resize(length);
   return true;
 }
 

@@ -7,12 +7,13 @@
  * several tasks so that the window keeps painting; anything that must see
  * every edit (`flush`, `snapshot`, pause, dispose) finishes it at once.
  */
-import { CompoundChange, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
+import { CompoundChange, PACKED_BAND_SQUARES, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
 import {
   JOURNAL_BUDGET,
   emptyJournal,
   allSquaresEmpty,
   isEmptyJournal,
+  keepWholeStepPacked,
   journalSize,
   normalizeJournal,
   noteWholeStepRuns,
@@ -371,7 +372,25 @@ export class TimelapseRecorder {
 
   private takeBase(): void {
     const { grid, cells, palette } = this.doc.pattern;
-    this.base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+    // The chart as it was when recording began, until its first edit makes it the reveal: kept packed
+    // (packed in tasks of its own), as a chart may stay open a long time before anyone edits it.
+    const base: Base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+    this.base = base;
+    if (base.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(base), () => this.base === base);
+  }
+
+  /** Work that saves memory, a slice of bands at a time in tasks of its own, for as long as `still()` holds. */
+  private inBackground(work: Work<void>, still: () => boolean): void {
+    const go = () => {
+      if (this.disposed || !still()) return;
+      const until = this.clock() + this.sliceMs;
+      for (;;) {
+        if (work.next().done) return;
+        if (this.clock() >= until) break;
+      }
+      this.yieldTask(go);
+    };
+    this.yieldTask(go);
   }
 
   private startRecording(): void {
@@ -402,8 +421,16 @@ export class TimelapseRecorder {
       // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
       const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
-      this.setReplay({ ...base, cells: base.cells.slice(), palette: structuredClone(base.palette) });
+      noteWholeStepRuns(reveal, this.setReplay({ ...base, cells: reveal.cells.slice(), palette: structuredClone(base.palette) }));
       this.journal.steps.push(reveal);
+      // Its text written and its squares packed ahead of the next save, as for any big whole step.
+      if (reveal.cells.length > PACKED_BAND_SQUARES) this.inBackground(
+        (function* (band: number) {
+          yield* prepareWholeStepText(reveal, band);
+          yield* keepWholeStepPacked(reveal);
+        })(this.bandSquares),
+        () => this.journal.steps[0] === reveal,
+      );
     } else {
       this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     }
@@ -500,7 +527,10 @@ export class TimelapseRecorder {
     // Its size and text worked out from the runs just walked, not by walking every square again.
     noteWholeStepRuns(step, runs);
     this.lastPaletteText = paletteText;
-    if (ahead) yield* prepareWholeStepText(step, this.bandSquares);
+    if (ahead) {
+      yield* prepareWholeStepText(step, this.bandSquares);
+      yield* keepWholeStepPacked(step);
+    }
     return step;
   }
 

@@ -382,6 +382,25 @@ describe('time-lapse recorder', () => {
     expect(r.recorder.comparing).toBe(false);
   });
 
+  it('on a chart of more than a band keeps the chart as opened, then its reveal, packed; they replay and store as before', () => {
+    const p = chart(400, 200, 1);
+    for (let i = 0; i < p.cells.length; i += 97) p.cells[i] = 2;
+    const opened = p.cells.slice();
+    const r = recording(p);
+    const isPacked = (o: object) => typeof Object.getOwnPropertyDescriptor(o, 'cells')?.get === 'function';
+    r.tick();
+    expect(isPacked((r.recorder as unknown as { base: object }).base)).toBe(true);
+    r.doc.execute(setCells([1], 2));
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'cells']);
+    const reveal = r.recorder.current.steps[0]!;
+    expect(isPacked(reveal)).toBe(true);
+    expect((reveal as { cells: Uint16Array }).cells).toEqual(opened);
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+    const plain = { ...r.recorder.current, steps: r.recorder.current.steps.map((s) => ({ ...s })) };
+    expect(encodeJournal(r.recorder.current)).toEqual(encodeJournal(plain));
+  });
+
   it('ignores edits once disposed and while the chart is read-only', () => {
     const r = recording(chart(4, 3));
     r.recorder.dispose();
