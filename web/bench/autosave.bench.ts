@@ -177,6 +177,24 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
   session?.disconnect();
 }
 
+// What a fill of 1,000,000 squares and its undo leave kept once their recovery copies are written, after
+// garbage collection: the history, the time-lapse recorder's steps and the journal's stored bytes.
+{
+  const squares = Array.from({ length: 1_000_000 }, (_, k) => (200 + Math.floor(k / 1000)) * 2000 + 200 + (k % 1000));
+  const settled = async () => {
+    usedAfterGc();
+    await new Promise((r) => setTimeout(r, 300));
+    return usedAfterGc();
+  };
+  const before = await settled();
+  doc().execute(setCells(squares, 7));
+  await manager.flushAll();
+  doc().undo();
+  await manager.flushAll();
+  const kept = (await settled()) - before;
+  reportRatio('kept after a fill of 1,000,000 squares and its undo (history, time-lapse steps and journal)', kept, 'the squares changed, 2 bytes each', 2_000_000, 2, 'bytes');
+}
+
 // What the event loop counts as active on this machine with no copy at all (the ticker alone, over as long a wait):
 // a loaded machine adds this much to the figure above.
 {

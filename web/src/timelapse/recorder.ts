@@ -112,6 +112,11 @@ export class TimelapseRecorder {
   private bytes: number;
   private userPaused: boolean;
   private disposed = false;
+  /**
+   * The chart as the journal replays it, what each comparison reads: the one
+   * whole array of squares (8 MB on a 2000 × 2000 chart) the recorder keeps
+   * between comparisons; a whole step copies into it rather than making another.
+   */
   private replay: Replay | null = null;
   /** Document key → journal key. */
   private readonly keyMap = new Uint16Array(KEYS);
@@ -582,6 +587,7 @@ export class TimelapseRecorder {
     // answer is a whole step): the chart may change between its bands. One that is not split never
     // pauses while it reads the chart.
     const pauses = split && area > band;
+    // Held only while the comparison runs, then let go or kept by its whole step (packed once its text is written).
     const cells = pauses ? live.slice() : live;
     const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
     const keyMap = this.keyMap;
