@@ -138,13 +138,22 @@ export function* keepWholeStepPacked(step: { cells: Uint16Array }): Generator<vo
   // The packed squares, kept by the step in place of the array: one value and one count per run.
   const bands: PackedBand[] = [];
   let bytes = 0;
+  // Its runs are counted on the way when not known (a step read from a file): its size is then found without its squares.
+  const counting = !knownRuns.has(step as WholeStep);
+  let runs = 0;
   for (let b = 0; b * PACKED_BAND_SQUARES < cells.length; b++) {
     const band = packBandAt(cells, b);
+    if (counting) {
+      const from = b * PACKED_BAND_SQUARES;
+      runs += band.counts ? band.values.length : runCount(band.values);
+      if (from > 0 && cells[from - 1] === cells[from]) runs--;
+    }
     bytes += band.values.byteLength + (band.counts?.byteLength ?? 0);
     if (bytes * 4 > cells.byteLength * 3) return;
     bands.push(band);
     yield;
   }
+  if (counting) knownRuns.set(step as WholeStep, runs);
   const packed = { [PACKED]: 1 as const, length: cells.length, bands };
   let held = new WeakRef(cells);
   Object.defineProperty(step, 'cells', {

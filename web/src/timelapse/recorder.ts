@@ -164,6 +164,10 @@ export class TimelapseRecorder {
     this.userPaused = options.startPaused ?? false;
     this.journal = normalizeJournal(stored, doc.pattern);
     this.bytes = journalSize(this.journal);
+    // The whole steps read from the chart's file are kept packed from now on, as the recorder's own are.
+    for (const step of this.journal.steps) {
+      if (step.kind !== 'cells' && step.kind !== 'palette' && step.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(step), () => this.journal.steps.includes(step));
+    }
     for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
     if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
     doc.setEditHook((record, phase) => this.onEdit(record, phase));

@@ -176,9 +176,10 @@ describe('journal stored form', () => {
     const cols = 300, rows = 500;
     const blocks = Uint16Array.from({ length: cols * rows }, (_, i) => 1 + ((i >> 9) % 5));
     const noise = Uint16Array.from({ length: cols * rows }, (_, i) => 1 + ((i * 2654435761) >>> 29));
-    for (const [squares, packs] of [[blocks, true], [noise, false]] as const) {
+    // Runs noted as a recorder does, or not (a step read from a file: counted while packing).
+    for (const [squares, packs, noted] of [[blocks, true, true], [blocks, true, false], [noise, false, false]] as const) {
       const step: WholeStep = { kind: 'snapshot', t: 1, cols, rows, cellAspect: 1, palette: [], cells: squares.slice() };
-      noteWholeStepRuns(step, runCount(squares));
+      if (noted) noteWholeStepRuns(step, runCount(squares));
       const j: TimelapseJournal = { version: 2, start: { ...start, cols, rows }, steps: [step] };
       const size = journalSize(j);
       const before = text({ ...j, steps: [{ ...step }] });

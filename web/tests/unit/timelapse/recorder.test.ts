@@ -398,7 +398,17 @@ describe('time-lapse recorder', () => {
     expect((reveal as { cells: Uint16Array }).cells).toEqual(opened);
     expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
     const plain = { ...r.recorder.current, steps: r.recorder.current.steps.map((s) => ({ ...s })) };
-    expect(encodeJournal(r.recorder.current)).toEqual(encodeJournal(plain));
+    const stored = encodeJournal(plain);
+    expect(encodeJournal(r.recorder.current)).toEqual(stored);
+    // Read back from the file: its whole step is packed too, stores the same and replays on.
+    const again = makeRecorder(r.doc.pattern, decodeJournal(stored), false);
+    again.tick();
+    expect(isPacked(again.recorder.current.steps[0]!)).toBe(true);
+    expect(encodeJournal(again.recorder.current)).toEqual(stored);
+    again.doc.execute(setCells([2], 2));
+    again.tick();
+    expect(again.kinds()).toEqual(['reveal', 'cells', 'cells']);
+    expect(replayed(again.recorder.current)).toEqual(Array.from(again.doc.pattern.cells));
   });
 
   it('ignores edits once disposed and while the chart is read-only', () => {
