@@ -124,9 +124,15 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     await session.post('Profiler.enable');
   }
   const fillSquares = Array.from({ length: 1_000_000 }, (_, k) => (500 + Math.floor(k / 1000)) * 2000 + 500 + (k % 1000));
+  // Bands still due when a copy's snapshot packs a list are packed in the copy's own task (the rest were packed ahead).
+  const keeper = packedCellsKeeperOf(doc().pattern)!;
+  let inCopy = 0;
+  const packedOf = keeper.packedOf.bind(keeper);
+  keeper.packedOf = (cells) => ((inCopy += keeper.bandsDue(cells)), packedOf(cells));
   const copyAfter = async (name: string, edit: () => void | Promise<void>) => {
     await edit();
     const packed = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
+    inCopy = 0;
     await session?.post('Profiler.start');
     const loop = performance.eventLoopUtilization();
     // The longest the main thread was held at once while the copy was made: what a frame would wait for.
@@ -146,7 +152,7 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     const recorder = manager.timelapseRecorder(id);
     const journalBytes = recorder ? journalSize(recorder.current) : 0;
     process.stderr.write(
-      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, longest task ${longest.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed, journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
+      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, longest task ${longest.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed (${inCopy} in the copy's own task), journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
     );
   };
   for (let i = 0; i < 2; i++) await copyAfter(`one square ${i + 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
