@@ -325,6 +325,9 @@ function* squaresTextInBands(cells: Uint16Array, knownRunCount: number | undefin
   return { bytes: out.subarray(0, at), asRuns: false };
 }
 
+/** Whole steps whose text has been written into a journal's stored bytes. */
+const writtenSteps = new WeakSet<WholeStep>();
+
 /** Whole steps' squares as text, made a band at a time before the journal is next stored. */
 const preparedSquares = new WeakMap<WholeStep, SquaresText>();
 
@@ -334,9 +337,12 @@ const preparedSquares = new WeakMap<WholeStep, SquaresText>();
  * task) only copies it. The stored bytes are the same either way.
  */
 export function* prepareWholeStepText(step: WholeStep, band: number): Generator<void, void, void> {
-  if (preparedSquares.has(step)) return;
-  preparedSquares.set(step, yield* squaresTextInBands(step.cells, knownRuns.get(step), band));
+  if (preparedSquares.has(step) || writtenSteps.has(step)) return;
+  const text = yield* squaresTextInBands(step.cells, knownRuns.get(step), band);
+  // A step stored while its text was being made here keeps its stored bytes: this text would never be used.
+  if (!writtenSteps.has(step)) preparedSquares.set(step, text);
 }
+
 
 /**
  * One step's stored text as UTF-8 in order, the same as JSON.stringify of its
@@ -358,6 +364,7 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array[] {
       // Text made ahead of time is used once: the journal's own bytes keep it from then on.
       const ready = preparedSquares.get(step);
       preparedSquares.delete(step);
+      writtenSteps.add(step);
       const { bytes: squares, asRuns } = ready ?? squaresText(cells, knownRuns.get(step));
       const paletteText = JSON.stringify(palette);
       if (asRuns) return [encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')];
