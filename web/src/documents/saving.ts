@@ -83,11 +83,6 @@ export class DocumentsSaving extends DocumentsOpening {
     const docs = this.docsOf(tab);
     if (docs.some((d) => d.mutationsFrozen)) return 'refused';
     if (tab.readOnly && !(runtime.verbatim && (options.restoring || this.hasUnsavedWork(id)))) return 'failed';
-    if (!runtime.verbatim) {
-      await this.readyForCopy(id, runtime);
-      tab = this.chartTab(id);
-      if (!tab?.doc || this.runtimes.get(id) !== runtime) return 'failed';
-    }
     this.ui.settleLiveEdits?.(id);
     if (docs.some((d) => d.inTransaction)) return 'failed';
 
@@ -121,6 +116,12 @@ export class DocumentsSaving extends DocumentsOpening {
       return 'failed';
     }
 
+    if (!runtime.verbatim) {
+      await this.readyForCopy(id, runtime);
+      const now = this.chartTab(id);
+      if (!now?.doc || now.path !== path || this.runtimes.get(id) !== runtime) return 'failed';
+      tab = now;
+    }
     const renderThumbnail =
       options.thumbnail === true || !runtime.thumbnail || this.now() - runtime.lastThumbAt > THUMBNAIL_MAX_AGE_MS;
     const wasFailed = tab.save.state === 'failed';
