@@ -124,18 +124,35 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     await session.post('Profiler.enable');
   }
   const fillSquares = Array.from({ length: 1_000_000 }, (_, k) => (500 + Math.floor(k / 1000)) * 2000 + 500 + (k % 1000));
+  // Bands still due when a copy's snapshot packs a list are packed in the copy's own task (the rest were packed ahead).
+  const keeper = packedCellsKeeperOf(doc().pattern)!;
+  let inCopy = 0;
+  const packedOf = keeper.packedOf.bind(keeper);
+  keeper.packedOf = (cells) => ((inCopy += keeper.bandsDue(cells)), packedOf(cells));
   const copyAfter = async (name: string, edit: () => void | Promise<void>) => {
     await edit();
     const packed = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
+    inCopy = 0;
     await session?.post('Profiler.start');
     const loop = performance.eventLoopUtilization();
-    await manager.flushAll();
+    // The longest the main thread was held at once while the copy was made: what a frame would wait for.
+    let longest = 0, last = performance.now();
+    const ticker = setInterval(() => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }, 1);
+    const flushing = manager.flushAll();
+    longest = Math.max(longest, performance.now() - last);
+    await flushing;
+    clearInterval(ticker);
+    longest = Math.max(longest, performance.now() - last);
     const active = performance.eventLoopUtilization(loop).active;
     if (session) writeFileSync(join(profileDir!, `${name}.cpuprofile`), JSON.stringify((await session.post('Profiler.stop')).profile));
     const recorder = manager.timelapseRecorder(id);
     const journalBytes = recorder ? journalSize(recorder.current) : 0;
     process.stderr.write(
-      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed, journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
+      `  copy after ${name}: main thread active ${active.toFixed(1)} ms, longest task ${longest.toFixed(1)} ms, ${packedCellsKeeperOf(doc().pattern)!.bandsPacked - packed} bands packed (${inCopy} in the copy's own task), journal about ${(journalBytes / 2 ** 20).toFixed(1)} MB\n`,
     );
   };
   for (let i = 0; i < 2; i++) await copyAfter(`one square ${i + 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
@@ -164,6 +181,24 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
   }
   for (let i = 2; i < 4; i++) await copyAfter(`one square after the fills ${i - 1}`, () => doc().execute(setCells([((i * 311) % 2000) * 2000 + 5], (i % 200) + 1)));
   session?.disconnect();
+}
+
+// What a fill of 1,000,000 squares and its undo leave kept once their recovery copies are written, after
+// garbage collection: the history, the time-lapse recorder's steps and the journal's stored bytes.
+{
+  const squares = Array.from({ length: 1_000_000 }, (_, k) => (200 + Math.floor(k / 1000)) * 2000 + 200 + (k % 1000));
+  const settled = async () => {
+    usedAfterGc();
+    await new Promise((r) => setTimeout(r, 300));
+    return usedAfterGc();
+  };
+  const before = await settled();
+  doc().execute(setCells(squares, 7));
+  await manager.flushAll();
+  doc().undo();
+  await manager.flushAll();
+  const kept = (await settled()) - before;
+  reportRatio('kept after a fill of 1,000,000 squares and its undo (history, time-lapse steps and journal)', kept, 'the squares changed, 2 bytes each', 2_000_000, 2, 'bytes');
 }
 
 // What the event loop counts as active on this machine with no copy at all (the ticker alone, over as long a wait):

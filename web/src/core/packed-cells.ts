@@ -84,7 +84,8 @@ const bandCount = (length: number) => Math.ceil(length / PACKED_BAND_SQUARES);
  */
 export const PACK_AHEAD_LEAST = 8;
 
-function packBandAt(cells: Uint16Array, b: number): PackedBand {
+/** Packs band `b` of a list (squares b × PACKED_BAND_SQUARES onward), in arrays of its own. */
+export function packBandAt(cells: Uint16Array, b: number): PackedBand {
   return packBand(cells, b * PACKED_BAND_SQUARES, Math.min(cells.length, (b + 1) * PACKED_BAND_SQUARES));
 }
 

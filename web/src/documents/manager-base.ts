@@ -153,6 +153,8 @@ export const APP_NAME_KEY = '{appName}';
 const RECOVERY_THUMBNAIL_MAX_AGE_MS = 60_000;
 /** The longest task of packing a chart's bands ahead of a copy: well inside a frame. */
 const PACK_AHEAD_SLICE_MS = 4;
+/** Tasks a save or recovery copy packs due bands in before it packs the rest itself (a whole 2000 × 2000 chart with five layers is about 30). */
+const PACK_BEFORE_COPY_ROUNDS = 200;
 
 /** A failure's message with every path replaced, for the log. */
 export function scrubbedDetail(message: string): string {
@@ -670,6 +672,28 @@ export class DocumentsBase {
   }
 
   /**
+   * What a save or recovery copy would otherwise do in its own task, done
+   * first in tasks of a few milliseconds each: the time-lapse recorders
+   * compare the edits made so far (writing a whole step's text as they go)
+   * and the chart's due bands are packed. The copy's own task then only
+   * writes out what is ready; its bytes are the same either way. An edit
+   * made meanwhile is in the copy as usual; one left open stops the packing
+   * (the copy then waits for it or refuses, as before).
+   */
+  protected async readyForCopy(id: string, runtime: ChartRuntime): Promise<void> {
+    for (const recorder of [...runtime.recorders.values()]) await recorder.compared();
+    // Bounded: a chart edited without pause could keep bands due for ever.
+    for (let round = 0; round < PACK_BEFORE_COPY_ROUNDS; round++) {
+      const tab = this.chartTab(id);
+      const docs = tab && this.runtimes.get(id) === runtime ? this.docsOf(tab) : [];
+      if (docs.length === 0 || docs.some((d) => d.inTransaction)) return;
+      const until = performance.now() + PACK_AHEAD_SLICE_MS;
+      if (docs.every((d) => packAheadOf(d.pattern, () => performance.now() < until))) return;
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+  }
+
+  /**
    * A save whose file time could not be read leaves the conflict test blind;
    * the time is read again as soon as it can be, before anyone else writes.
    */
@@ -770,6 +794,7 @@ export class DocumentsBase {
   }
 
   private async recoverySteps(id: string, runtime: ChartRuntime, given?: Uint8Array): Promise<boolean> {
+    if (!given && !runtime.rawRecoveryBytes && !runtime.verbatim && this.runtimes.get(id) === runtime) await this.readyForCopy(id, runtime);
     const tab = this.chartTab(id);
     if (!tab?.doc || this.runtimes.get(id) !== runtime) return false;
     const docs = this.docsOf(tab);

@@ -116,6 +116,12 @@ export class DocumentsSaving extends DocumentsOpening {
       return 'failed';
     }
 
+    if (!runtime.verbatim) {
+      await this.readyForCopy(id, runtime);
+      const now = this.chartTab(id);
+      if (!now?.doc || now.path !== path || this.runtimes.get(id) !== runtime) return 'failed';
+      tab = now;
+    }
     const renderThumbnail =
       options.thumbnail === true || !runtime.thumbnail || this.now() - runtime.lastThumbAt > THUMBNAIL_MAX_AGE_MS;
     const wasFailed = tab.save.state === 'failed';

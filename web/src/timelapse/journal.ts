@@ -3,7 +3,20 @@
  * inside the chart file, with its stored form and the reading that trusts
  * nothing about it.
  */
-import { bytesHeld, chartLimits, firstNonZeroIndex, markGrownBytes, validatePaletteEntry, type PaletteEntry, type Pattern } from '../core';
+import {
+  bytesHeld,
+  chartLimits,
+  firstNonZeroIndex,
+  markGrownBytes,
+  packBandAt,
+  PACKED,
+  PACKED_BAND_SQUARES,
+  unpackCells,
+  validatePaletteEntry,
+  type PackedBand,
+  type PaletteEntry,
+  type Pattern,
+} from '../core';
 
 /** The chart file entry holding the journal. */
 export const TIMELAPSE_JOURNAL = 'timelapse/journal.json';
@@ -94,9 +107,67 @@ export function stepSize(step: JournalStep): number {
       return 16 + 14 * step.changes.length;
     case 'palette':
       return 16 + 48 * step.palette.length;
-    default:
-      return wholeStepSize(step.cells, step.palette.length, knownRuns.get(step) ?? runCount(step.cells));
+    default: {
+      // The runs counted when the step was made are enough: its squares may be kept packed (`keepWholeStepPacked`).
+      const runs = knownRuns.get(step);
+      if (runs !== undefined) return 32 + Math.min(3 * step.cols * step.rows, 10 * runs) + 48 * step.palette.length;
+      const cells = step.cells;
+      return wholeStepSize(cells, step.palette.length, runCount(cells));
+    }
   }
+}
+
+/** Whole steps (and a recorder's chart as recording began) whose squares are kept packed. */
+const packedSteps = new WeakSet<object>();
+
+/**
+ * Keeps a whole step's squares as packed runs from now on, packing a band of
+ * squares between pauses: a whole step stays in the journal for as long as
+ * the chart is open, and its squares as they are (8 MB on a 2000 × 2000
+ * chart, twice for a fill and its undo) duplicate both its stored text and
+ * the recorder's replay. Reading `cells` afterwards unpacks them into an
+ * array held weakly, so reads in one task see the same array and nothing
+ * keeps it once they are done (the video and a rebuilt replay read them
+ * seldom). Squares that pack no smaller than three quarters of their size
+ * stay as they are. Its stored text is unchanged.
+ */
+export function* keepWholeStepPacked(step: { cells: Uint16Array }): Generator<void, void, void> {
+  if (packedSteps.has(step)) return;
+  packedSteps.add(step);
+  const cells = step.cells;
+  // The packed squares, kept by the step in place of the array: one value and one count per run.
+  const bands: PackedBand[] = [];
+  let bytes = 0;
+  // Its runs are counted on the way when not known (a step read from a file): its size is then found without its squares.
+  const counting = !knownRuns.has(step as WholeStep);
+  let runs = 0;
+  for (let b = 0; b * PACKED_BAND_SQUARES < cells.length; b++) {
+    const band = packBandAt(cells, b);
+    if (counting) {
+      const from = b * PACKED_BAND_SQUARES;
+      runs += band.counts ? band.values.length : runCount(band.values);
+      if (from > 0 && cells[from - 1] === cells[from]) runs--;
+    }
+    bytes += band.values.byteLength + (band.counts?.byteLength ?? 0);
+    if (bytes * 4 > cells.byteLength * 3) return;
+    bands.push(band);
+    yield;
+  }
+  if (counting) knownRuns.set(step as WholeStep, runs);
+  const packed = { [PACKED]: 1 as const, length: cells.length, bands };
+  let held = new WeakRef(cells);
+  Object.defineProperty(step, 'cells', {
+    enumerable: true,
+    configurable: true,
+    get(): Uint16Array {
+      let squares = held.deref();
+      if (!squares) {
+        squares = unpackCells(packed);
+        held = new WeakRef(squares);
+      }
+      return squares;
+    },
+  });
 }
 
 /** The journal's size estimate, in bytes. */
@@ -254,6 +325,9 @@ function* squaresTextInBands(cells: Uint16Array, knownRunCount: number | undefin
   return { bytes: out.subarray(0, at), asRuns: false };
 }
 
+/** Whole steps whose text has been written into a journal's stored bytes. */
+const writtenSteps = new WeakSet<WholeStep>();
+
 /** Whole steps' squares as text, made a band at a time before the journal is next stored. */
 const preparedSquares = new WeakMap<WholeStep, SquaresText>();
 
@@ -263,9 +337,12 @@ const preparedSquares = new WeakMap<WholeStep, SquaresText>();
  * task) only copies it. The stored bytes are the same either way.
  */
 export function* prepareWholeStepText(step: WholeStep, band: number): Generator<void, void, void> {
-  if (preparedSquares.has(step)) return;
-  preparedSquares.set(step, yield* squaresTextInBands(step.cells, knownRuns.get(step), band));
+  if (preparedSquares.has(step) || writtenSteps.has(step)) return;
+  const text = yield* squaresTextInBands(step.cells, knownRuns.get(step), band);
+  // A step stored while its text was being made here keeps its stored bytes: this text would never be used.
+  if (!writtenSteps.has(step)) preparedSquares.set(step, text);
 }
+
 
 /**
  * One step's stored text as UTF-8 in order, the same as JSON.stringify of its
@@ -287,6 +364,7 @@ function stepBytes(step: JournalStep, encoder: TextEncoder): Uint8Array[] {
       // Text made ahead of time is used once: the journal's own bytes keep it from then on.
       const ready = preparedSquares.get(step);
       preparedSquares.delete(step);
+      writtenSteps.add(step);
       const { bytes: squares, asRuns } = ready ?? squaresText(cells, knownRuns.get(step));
       const paletteText = JSON.stringify(palette);
       if (asRuns) return [encoder.encode(`${open},"palette":${paletteText},"rle":`), squares, encoder.encode('}')];
@@ -334,27 +412,30 @@ interface MaybeResizable {
 const JOURNAL_RESERVE = 64 << 20;
 
 /**
- * A buffer for a journal's stored bytes written in place: room for half as
- * many again, and where the engine can, a resizable buffer that grows in
- * place up to a reserve, so that a whole step added later seldom needs the
- * kept steps copied into a new buffer.
+ * A buffer for a journal's stored bytes written in place (the journal entry
+ * the chart's saves and recovery copies carry): where the engine can, a
+ * resizable buffer of just these bytes that grows in place up to a reserve,
+ * taking memory only as it grows; else a plain buffer with room for half as
+ * many again, so that a whole step added later seldom needs the kept steps
+ * copied into a new buffer.
  */
 function journalBuffer(length: number): ArrayBuffer {
-  const size = length + (length >> 1);
   const Resizable = ArrayBuffer as unknown as new (byteLength: number, options: { maxByteLength: number }) => ArrayBuffer;
   try {
-    return new Resizable(size, { maxByteLength: Math.max(JOURNAL_RESERVE, size * 4) });
+    const buffer = new Resizable(length, { maxByteLength: Math.max(JOURNAL_RESERVE, length * 4) }) as ArrayBuffer & MaybeResizable;
+    if (buffer.resizable) return buffer;
   } catch {
-    return new ArrayBuffer(size);
+    // An engine without resizable buffers, or no room for the reserve.
   }
+  return new ArrayBuffer(length + (length >> 1));
 }
 
-/** Whether the buffer has `length` bytes, growing it in place when it can. */
+/** Whether the buffer has `length` bytes, growing it in place (to just that) when it can. */
 function roomFor(buffer: ArrayBuffer, length: number): boolean {
   if (buffer.byteLength >= length) return true;
   const b = buffer as ArrayBuffer & MaybeResizable;
   if (!b.resizable || !b.resize || (b.maxByteLength ?? 0) < length) return false;
-  b.resize(Math.min(b.maxByteLength!, length + (length >> 1)));
+  b.resize(length);
   return true;
 }
 

@@ -493,9 +493,11 @@ function asCells(moment: Moment, run: Running): CellsMoment | null {
     const kept = run.palette.filter((e) => !keys.has(e.key) && run.tally.counts[e.key]! > 0);
     // The whole step's differences, counted then listed: no pair per square.
     let differ = 0;
-    for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) differ++;
+    // Read once: a whole step may keep its squares packed and unpack them at each read.
+    const mainCells = main.cells;
+    for (let i = 0; i < mainCells.length; i++) if (mainCells[i] !== run.cells[i]) differ++;
     changes = new ChangeList(differ);
-    for (let i = 0; i < main.cells.length; i++) if (main.cells[i] !== run.cells[i]) changes.push(i, main.cells[i]!);
+    for (let i = 0; i < mainCells.length; i++) if (mainCells[i] !== run.cells[i]) changes.push(i, mainCells[i]!);
     steps = [
       ...moment.steps.slice(0, -1),
       { kind: 'palette', t: main.t, palette: [...main.palette, ...kept] } satisfies PaletteStep,

@@ -7,12 +7,13 @@
  * several tasks so that the window keeps painting; anything that must see
  * every edit (`flush`, `snapshot`, pause, dispose) finishes it at once.
  */
-import { CompoundChange, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
+import { CompoundChange, PACKED_BAND_SQUARES, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
 import {
   JOURNAL_BUDGET,
   emptyJournal,
   allSquaresEmpty,
   isEmptyJournal,
+  keepWholeStepPacked,
   journalSize,
   normalizeJournal,
   noteWholeStepRuns,
@@ -111,6 +112,11 @@ export class TimelapseRecorder {
   private bytes: number;
   private userPaused: boolean;
   private disposed = false;
+  /**
+   * The chart as the journal replays it, what each comparison reads: the one
+   * whole array of squares (8 MB on a 2000 × 2000 chart) the recorder keeps
+   * between comparisons; a whole step copies into it rather than making another.
+   */
   private replay: Replay | null = null;
   /** Document key → journal key. */
   private readonly keyMap = new Uint16Array(KEYS);
@@ -137,6 +143,8 @@ export class TimelapseRecorder {
   private readonly clock: () => number;
   /** A split comparison still running: its steps are appended when it ends. */
   private job: Work<JournalStep[]> | null = null;
+  /** Those waiting for the split comparison in progress to end (`compared`). */
+  private waiters: (() => void)[] = [];
   /** Steps that a snapshot's catch-up comparison added. */
   reconciledSteps = 0;
 
@@ -156,6 +164,10 @@ export class TimelapseRecorder {
     this.userPaused = options.startPaused ?? false;
     this.journal = normalizeJournal(stored, doc.pattern);
     this.bytes = journalSize(this.journal);
+    // The whole steps read from the chart's file are kept packed from now on, as the recorder's own are.
+    for (const step of this.journal.steps) {
+      if (step.kind !== 'cells' && step.kind !== 'palette' && step.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(step), () => this.journal.steps.includes(step));
+    }
     for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
     if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
@@ -223,6 +235,26 @@ export class TimelapseRecorder {
   // -------------------------------------------------------------------------
   // Flushing
 
+  /**
+   * Starts comparing the edits made so far, a band at a time in tasks of
+   * their own, and resolves once that comparison has ended (at once when it
+   * is small or there is none): a save or recovery copy waits here, so that
+   * its own task finds the squares compared and a whole step's text written.
+   * Edits made meanwhile are left for the next flush.
+   */
+  compared(): Promise<void> {
+    if (!this.job) this.flushFrom(true);
+    if (!this.job) return Promise.resolve();
+    return new Promise((resolve) => this.waiters.push(resolve));
+  }
+
+  /** The split comparison has ended (or was let go): whoever waited for it goes on. */
+  private jobEnded(): void {
+    const waiters = this.waiters;
+    this.waiters = [];
+    for (const resolve of waiters) resolve();
+  }
+
   /** Records every edit made so far, in this task. */
   flush(): void {
     this.finishJob();
@@ -270,6 +302,7 @@ export class TimelapseRecorder {
       if (r.done) {
         this.job = null;
         this.settle(r.value);
+        this.jobEnded();
         if (this.pending === 'full' || this.pending.length > 0 || this.fullDue) {
           this.yieldTask(() => {
             if (!this.job) this.flushFrom(true);
@@ -288,6 +321,7 @@ export class TimelapseRecorder {
     if (!work) return;
     this.job = null;
     this.settle(finish(work));
+    this.jobEnded();
   }
 
   private settle(steps: JournalStep[]): void {
@@ -325,6 +359,7 @@ export class TimelapseRecorder {
   /** Forgets the journal; recording starts again from the chart as it is. */
   clear(): void {
     this.job = null;
+    this.jobEnded();
     this.journal = emptyJournal();
     this.bytes = journalSize(this.journal);
     this.replay = null;
@@ -346,7 +381,25 @@ export class TimelapseRecorder {
 
   private takeBase(): void {
     const { grid, cells, palette } = this.doc.pattern;
-    this.base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+    // The chart as it was when recording began, until its first edit makes it the reveal: kept packed
+    // (packed in tasks of its own), as a chart may stay open a long time before anyone edits it.
+    const base: Base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+    this.base = base;
+    if (base.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(base), () => this.base === base);
+  }
+
+  /** Work that saves memory, a slice of bands at a time in tasks of its own, for as long as `still()` holds. */
+  private inBackground(work: Work<void>, still: () => boolean): void {
+    const go = () => {
+      if (this.disposed || !still()) return;
+      const until = this.clock() + this.sliceMs;
+      for (;;) {
+        if (work.next().done) return;
+        if (this.clock() >= until) break;
+      }
+      this.yieldTask(go);
+    };
+    this.yieldTask(go);
   }
 
   private startRecording(): void {
@@ -377,8 +430,16 @@ export class TimelapseRecorder {
       // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
       const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
-      this.setReplay({ ...base, cells: base.cells.slice(), palette: structuredClone(base.palette) });
+      noteWholeStepRuns(reveal, this.setReplay({ ...base, cells: reveal.cells.slice(), palette: structuredClone(base.palette) }));
       this.journal.steps.push(reveal);
+      // Its text written and its squares packed ahead of the next save, as for any big whole step.
+      if (reveal.cells.length > PACKED_BAND_SQUARES) this.inBackground(
+        (function* (band: number) {
+          yield* prepareWholeStepText(reveal, band);
+          yield* keepWholeStepPacked(reveal);
+        })(this.bandSquares),
+        () => this.journal.steps[0] === reveal,
+      );
     } else {
       this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     }
@@ -475,7 +536,10 @@ export class TimelapseRecorder {
     // Its size and text worked out from the runs just walked, not by walking every square again.
     noteWholeStepRuns(step, runs);
     this.lastPaletteText = paletteText;
-    if (ahead) yield* prepareWholeStepText(step, this.bandSquares);
+    if (ahead) {
+      yield* prepareWholeStepText(step, this.bandSquares);
+      yield* keepWholeStepPacked(step);
+    }
     return step;
   }
 
@@ -527,6 +591,7 @@ export class TimelapseRecorder {
     // answer is a whole step): the chart may change between its bands. One that is not split never
     // pauses while it reads the chart.
     const pauses = split && area > band;
+    // Held only while the comparison runs, then let go or kept by its whole step (packed once its text is written).
     const cells = pauses ? live.slice() : live;
     const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
     const keyMap = this.keyMap;

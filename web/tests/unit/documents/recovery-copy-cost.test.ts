@@ -107,4 +107,35 @@ describe('a recovery copy after a small edit', () => {
     expect(keeper.bandsPacked - packed).toBe(0);
     expect(same(readChartArchive(copies.at(-1)!).pattern.cells, doc.pattern.cells)).toBe(true);
   });
+
+  it('taken right after a big edit, leaves its comparison and packing to tasks before its own, and writes the same', async () => {
+    const { manager, id, doc, copies } = await openChart(1000, 600);
+    doc.execute(addLayer());
+    await manager.flushAll();
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const recorder = manager.timelapseRecorder(id)!;
+    // Bands still due when the copy's snapshot packs a list are packed in the copy's own task.
+    let inCopy = 0;
+    const packedOf = keeper.packedOf.bind(keeper);
+    keeper.packedOf = (cells) => ((inCopy += keeper.bandsDue(cells)), packedOf(cells));
+    // Steps the copy's own flush of the recorder adds: none when the edit was compared before it.
+    const flushed: number[] = [];
+    const flush = recorder.flush.bind(recorder);
+    recorder.flush = () => {
+      const before = recorder.current.steps.length;
+      flush();
+      flushed.push(recorder.current.steps.length - before);
+    };
+    doc.execute(setCells(Array.from({ length: 600_000 }, (_, i) => i), 3));
+    const packed = keeper.bandsPacked;
+    await manager.flushAll();
+    expect(keeper.bandsPacked - packed).toBe(20);
+    expect(inCopy).toBe(0);
+    expect(flushed).toEqual([0]);
+    const written = readChartArchive(copies.at(-1)!);
+    expect(same(written.pattern.cells, doc.pattern.cells)).toBe(true);
+    const current = recorder.current;
+    expect(current.steps.length).toBeGreaterThan(0);
+    expect(same(written.extraEntries.get(TIMELAPSE_JOURNAL)!, encodeJournal({ ...current, steps: current.steps.map((s) => ({ ...s })) }))).toBe(true);
+  });
 });

@@ -1,12 +1,14 @@
 import { describe, expect, it } from 'vitest';
+import { packedCellsKeeperOf, setCells } from '../../../src/core';
 import { readChartArchive } from '../../../src/format';
+import { encodeJournal, TIMELAPSE_JOURNAL } from '../../../src/timelapse';
 import { FileServiceError } from '../../../src/services/errors';
 import { FOLDER, blank, chartBytes, chartOf, harness, paint, pattern, put, type Harness } from './harness';
 
 const cellsOnDisk = (h: Harness, path: string) => Array.from(readChartArchive(h.services.control.disk.get(path)!.bytes).pattern.cells);
 
-async function opened(h: Harness, path = '/charts/rose.quillora') {
-  put(h, path);
+async function opened(h: Harness, path = '/charts/rose.quillora', bytes?: Uint8Array) {
+  put(h, path, bytes);
   return (await h.manager.openPath(path))!;
 }
 
@@ -26,6 +28,34 @@ describe('saving', () => {
     expect(cellsOnDisk(h, '/charts/rose.quillora').slice(0, 4)).toEqual([0, 0, 1, 0]);
     const tab = chartOf(h, id);
     expect([tab.unsaved, tab.save.state, h.toasts.at(-1)!.message]).toEqual([false, 'saved', 'Saved']);
+  });
+
+  it('right after a big edit, leaves its time-lapse comparison and packing to tasks before its own, and writes the same file', async () => {
+    const h = harness();
+    const id = await opened(h, '/charts/big.quillora', chartBytes(pattern(1000, 600)));
+    const doc = chartOf(h, id).doc!;
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const recorder = h.manager.timelapseRecorder(id)!;
+    // Bands still due when the save's snapshot packs a list, and steps its flush of the recorder adds: both done before.
+    let inSave = 0;
+    const packedOf = keeper.packedOf.bind(keeper);
+    keeper.packedOf = (cells) => ((inSave += keeper.bandsDue(cells)), packedOf(cells));
+    const flushed: number[] = [];
+    const flush = recorder.flush.bind(recorder);
+    recorder.flush = () => {
+      const before = recorder.current.steps.length;
+      flush();
+      flushed.push(recorder.current.steps.length - before);
+    };
+    doc.execute(setCells(Array.from({ length: 600_000 }, (_, i) => i), 1));
+    expect(await h.manager.saveNow(id)).toBe(true);
+    expect([inSave, flushed]).toEqual([0, [0]]);
+    const written = readChartArchive(h.services.control.disk.get('/charts/big.quillora')!.bytes);
+    expect(Array.from(written.pattern.cells)).toEqual(Array.from(doc.pattern.cells));
+    const current = recorder.current;
+    expect(current.steps.map((s) => s.kind)).toEqual(['snapshot']);
+    expect(written.extraEntries.get(TIMELAPSE_JOURNAL)).toEqual(encodeJournal({ ...current, steps: current.steps.map((s) => ({ ...s })) }));
+    expect(chartOf(h, id).save.state).toBe('saved');
   });
 
   it('writes nothing over a file changed outside; Keep mine overwrites it', async () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bytesIdentity, createPattern, grownFrom, holdBytes } from '../../../src/core';
-import { decodeJournal, encodeJournal, journalSize, normalizeJournal, noteWholeStepRuns, prepareWholeStepText, runCount, type TimelapseJournal, type WholeStep } from '../../../src/timelapse';
+import { decodeJournal, encodeJournal, journalSize, keepWholeStepPacked, normalizeJournal, noteWholeStepRuns, prepareWholeStepText, runCount, type TimelapseJournal, type WholeStep } from '../../../src/timelapse';
 
 const bytes = (v: unknown) => new TextEncoder().encode(typeof v === 'string' ? v : JSON.stringify(v));
 const text = (j: TimelapseJournal) => new TextDecoder().decode(encodeJournal(j));
@@ -170,6 +170,30 @@ describe('journal stored form', () => {
     expect(later.subarray(0, shared.keep)).toEqual(before.subarray(0, shared.keep));
     // All but the last step (a palette step of 37 bytes and its comma) and the closing brackets.
     expect(shared.keep).toBe(before.byteLength - 40);
+  });
+
+  it('keeps a whole step’s squares packed, a band between pauses, with the same squares, size and text; squares that do not pack stay', () => {
+    const cols = 300, rows = 500;
+    const blocks = Uint16Array.from({ length: cols * rows }, (_, i) => 1 + ((i >> 9) % 5));
+    const noise = Uint16Array.from({ length: cols * rows }, (_, i) => 1 + ((i * 2654435761) >>> 29));
+    // Runs noted as a recorder does, or not (a step read from a file: counted while packing).
+    for (const [squares, packs, noted] of [[blocks, true, true], [blocks, true, false], [noise, false, false]] as const) {
+      const step: WholeStep = { kind: 'snapshot', t: 1, cols, rows, cellAspect: 1, palette: [], cells: squares.slice() };
+      if (noted) noteWholeStepRuns(step, runCount(squares));
+      const j: TimelapseJournal = { version: 2, start: { ...start, cols, rows }, steps: [step] };
+      const size = journalSize(j);
+      const before = text({ ...j, steps: [{ ...step }] });
+      let pauses = 0;
+      for (const _ of keepWholeStepPacked(step)) pauses++;
+      expect(typeof Object.getOwnPropertyDescriptor(step, 'cells')!.get).toBe(packs ? 'function' : 'undefined');
+      if (packs) expect(pauses).toBe(3);
+      expect(step.cells).toEqual(squares);
+      // Reads in one task share one array.
+      expect(step.cells).toBe(step.cells);
+      expect(journalSize(j)).toBe(size);
+      expect(text(j)).toBe(before);
+      expect(text({ ...j, steps: [{ ...step }] })).toBe(before);
+    }
   });
 
   it.each([

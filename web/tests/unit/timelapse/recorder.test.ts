@@ -349,6 +349,68 @@ describe('time-lapse recorder', () => {
     }
   });
 
+  it('compared() starts the comparison in bands of its own and resolves when it ends; clear and a small edit resolve it too', async () => {
+    const p = chart(40, 40, 1);
+    p.cells.forEach((_, i) => (p.cells[i] = 1 + (i % 3 === 0 ? 1 : 0)));
+    const r = makeRecorder(p, null, false, splitSmall(16));
+    r.doc.execute(setCells(Array.from({ length: 1600 }, (_, i) => i), 2));
+    // Not waiting for the scheduled flush: the comparison starts now, a band a task.
+    let done = false;
+    const waiting = r.recorder.compared().then(() => void (done = true));
+    expect(r.recorder.comparing).toBe(true);
+    const steps = r.recorder.current.steps.length;
+    r.doc.execute(setCells([0, 1, 2], 1));
+    for (let tasks = 0; r.queued.length > 0 && !done; tasks++) {
+      r.queued.shift()!();
+      await Promise.resolve();
+      if (tasks === 0) expect(done).toBe(false);
+    }
+    await waiting;
+    // The big edit is in the journal as a one-piece comparison gives it; the later one waits for the next flush.
+    expect(r.recorder.current.steps.length).toBe(steps + 1);
+    r.recorder.flush();
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+    // A small edit is compared at once; cleared while waiting, the wait ends.
+    r.doc.execute(setCells([7], 1));
+    await r.recorder.compared();
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+    r.doc.execute(setCells(Array.from({ length: 1600 }, (_, i) => i), 1));
+    const cleared = r.recorder.compared();
+    expect(r.recorder.comparing).toBe(true);
+    r.recorder.clear();
+    await cleared;
+    expect(r.recorder.comparing).toBe(false);
+  });
+
+  it('on a chart of more than a band keeps the chart as opened, then its reveal, packed; they replay and store as before', () => {
+    const p = chart(400, 200, 1);
+    for (let i = 0; i < p.cells.length; i += 97) p.cells[i] = 2;
+    const opened = p.cells.slice();
+    const r = recording(p);
+    const isPacked = (o: object) => typeof Object.getOwnPropertyDescriptor(o, 'cells')?.get === 'function';
+    r.tick();
+    expect(isPacked((r.recorder as unknown as { base: object }).base)).toBe(true);
+    r.doc.execute(setCells([1], 2));
+    r.tick();
+    expect(r.kinds()).toEqual(['reveal', 'cells']);
+    const reveal = r.recorder.current.steps[0]!;
+    expect(isPacked(reveal)).toBe(true);
+    expect((reveal as { cells: Uint16Array }).cells).toEqual(opened);
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+    const plain = { ...r.recorder.current, steps: r.recorder.current.steps.map((s) => ({ ...s })) };
+    const stored = encodeJournal(plain);
+    expect(encodeJournal(r.recorder.current)).toEqual(stored);
+    // Read back from the file: its whole step is packed too, stores the same and replays on.
+    const again = makeRecorder(r.doc.pattern, decodeJournal(stored), false);
+    again.tick();
+    expect(isPacked(again.recorder.current.steps[0]!)).toBe(true);
+    expect(encodeJournal(again.recorder.current)).toEqual(stored);
+    again.doc.execute(setCells([2], 2));
+    again.tick();
+    expect(again.kinds()).toEqual(['reveal', 'cells', 'cells']);
+    expect(replayed(again.recorder.current)).toEqual(Array.from(again.doc.pattern.cells));
+  });
+
   it('ignores edits once disposed and while the chart is read-only', () => {
     const r = recording(chart(4, 3));
     r.recorder.dispose();
