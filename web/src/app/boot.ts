@@ -11,7 +11,7 @@ import { startRecovery } from '../recovery-ui';
 import { createStoreArea } from '../store/store-area';
 import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
-import { createLookup, editorStrings, modifierNames, shellStrings } from '../strings';
+import { createLookup, loadedEditorStrings, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
 
@@ -37,7 +37,8 @@ export async function boot<S extends CoreServices>(
 ): Promise<BootResult<S>> {
   const locale = env.language || 'en-US';
   // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
-  const t = createLookup([editorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  // The editor's table comes with the chart view (chart-view/view-module.ts), which waits for it.
+  const t = createLookup([loadedEditorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The recent charts, then the stopped sessions (looked for before this session's heartbeat
   // starts), need none of the reads below: their round trips run beside them. Lines they log
