@@ -2,7 +2,6 @@
 import { progressStore } from '../progress';
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
-import { createLetteringServices } from '../fonts/letteringServices';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -14,6 +13,7 @@ import { SettingsStore } from '../settings';
 import { createLookup, loadedEditorStrings, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
+import { letteringLater } from './lettering-later';
 
 export interface BootEnvironment {
   /** The browser's language, or undefined. */
@@ -71,8 +71,8 @@ export async function boot<S extends CoreServices>(
     startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
     started,
   ]);
-  // Lettering reads its switches from the configuration at each use.
-  const lettering = createLetteringServices({
+  // Lettering reads its switches from the configuration at each use; it is made with the first chart view.
+  const lettering = letteringLater({
     config: () => remoteConfig.config().flags.lettering,
     storage: services.storage,
     files: services.files,
@@ -161,7 +161,10 @@ export async function boot<S extends CoreServices>(
     overlays,
     pictures,
     templates,
-    lettering,
+    get lettering() {
+      return lettering.current();
+    },
+    loadLettering: lettering.load,
     store,
   };
   await attached;
