@@ -2,7 +2,6 @@
 import { progressStore } from '../progress';
 import { TemplatesStore } from '../start/templates/store';
 import { startDocuments } from '../documents';
-import { createLetteringServices } from '../fonts/letteringServices';
 import { CommandRegistry, currentMode, KeyboardDispatcher, plainLabelOf, setMode } from '../commands';
 import { Log } from '../log';
 import { OverlaysStore, PictureIntake } from '../overlays';
@@ -11,9 +10,10 @@ import { startRecovery } from '../recovery-ui';
 import { createStoreArea } from '../store/store-area';
 import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
-import { createLookup, editorStrings, modifierNames, shellStrings } from '../strings';
+import { createLookup, loadedEditorStrings, modifierNames, shellStrings } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
+import { letteringLater } from './lettering-later';
 
 export interface BootEnvironment {
   /** The browser's language, or undefined. */
@@ -37,7 +37,8 @@ export async function boot<S extends CoreServices>(
 ): Promise<BootResult<S>> {
   const locale = env.language || 'en-US';
   // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
-  const t = createLookup([editorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  // The editor's table comes with the chart view (chart-view/view-module.ts), which waits for it.
+  const t = createLookup([loadedEditorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The recent charts, then the stopped sessions (looked for before this session's heartbeat
   // starts), need none of the reads below: their round trips run beside them. Lines they log
@@ -70,8 +71,8 @@ export async function boot<S extends CoreServices>(
     startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
     started,
   ]);
-  // Lettering reads its switches from the configuration at each use.
-  const lettering = createLetteringServices({
+  // Lettering reads its switches from the configuration at each use; it is made with the first chart view.
+  const lettering = letteringLater({
     config: () => remoteConfig.config().flags.lettering,
     storage: services.storage,
     files: services.files,
@@ -160,7 +161,10 @@ export async function boot<S extends CoreServices>(
     overlays,
     pictures,
     templates,
-    lettering,
+    get lettering() {
+      return lettering.current();
+    },
+    loadLettering: lettering.load,
     store,
   };
   await attached;

@@ -62,12 +62,14 @@ export function Spinner({ label }: { label: string }) {
 }
 
 function useEditorModule(core: Core, load?: () => Promise<EditorModule>): EditorModule | 'failed' | null {
-  const [mod, setMod] = useState<EditorModule | 'failed' | null>(() => (load ? null : loadedEditorModule()));
+  // The editor comes with the lettering services (made at the first chart view).
+  const lettering = () => (core.loadLettering && !core.lettering ? core.loadLettering() : undefined);
+  const [mod, setMod] = useState<EditorModule | 'failed' | null>(() => (load || lettering() ? null : loadedEditorModule()));
   useEffect(() => {
     if (mod) return;
     let live = true;
-    (load ?? loadEditorModule)().then(
-      (m) => live && setMod(m),
+    Promise.all([(load ?? loadEditorModule)(), lettering()]).then(
+      ([m]) => live && setMod(m),
       (error: unknown) => {
         core.log.error('editor.loadFailed', { message: String(error instanceof Error ? error.message : error).slice(0, 120) });
         if (live) setMod('failed');

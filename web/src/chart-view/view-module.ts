@@ -1,8 +1,9 @@
 // The chart view (with the editor host, garment and lettering behind it) and the status bar under
-// it are chunks of their own, loaded with the first chart tab, so the start screen paints without
-// them. A failed load is forgotten so the next chart tab tries again; once they are in, a view
-// mounted later draws at once instead of waiting a turn.
+// it are chunks of their own, loaded with the first chart tab with the editor's texts, so the start
+// screen paints without them. A failed load is forgotten so the next chart tab tries again; once
+// they are in, a view mounted later draws at once instead of waiting a turn.
 import { lazy, type ComponentType } from 'react';
+import { loadEditorStrings } from '../strings';
 
 export interface ChartViewModules {
   ChartView: typeof import('./ChartView').ChartView;
@@ -14,7 +15,7 @@ let loaded: ChartViewModules | null = null;
 
 export function loadChartViewModules(): Promise<ChartViewModules> {
   if (!pending) {
-    pending = Promise.all([import('./ChartView'), import('../status-bar')]).then(
+    pending = Promise.all([import('./ChartView'), import('../status-bar'), loadEditorStrings()]).then(
       ([view, status]) => (loaded = { ChartView: view.ChartView, StatusBar: status.StatusBar }),
       (error: unknown) => {
         pending = null;

@@ -81,8 +81,10 @@ export interface Core<S extends CoreServices = CoreServices> {
   pictures: PictureIntake;
   /** The user's size templates, from the store catalogue and its offline copy. */
   templates?: TemplatesStore;
-  /** Fonts for lettering: shipped, installed, downloaded and the user's own. */
+  /** Fonts for lettering: shipped, installed, downloaded and the user's own; undefined until `loadLettering` has made them. */
   lettering?: LetteringServices;
+  /** Makes the lettering services at the first call (a chart view waits for them before its editor). */
+  loadLettering?: () => Promise<LetteringServices>;
   /** The store's catalogue, downloads, download actions and graphics library. */
   store?: StoreArea;
   /** Makes the picture engine of a photo screen (a worker where one can start). */

@@ -75,7 +75,6 @@ export const editorLayerStrings: Readonly<Record<string, string>> = Object.freez
   "layers.addDrawHint": "A clear layer for {cellsPlural}, above this one",
   "layers.addText": "Text",
   "layers.addTextHint": "Words you can change later",
-  "layers.addPhoto": "Tracing photo…",
   "layers.addPhotoHint": "A photo to draw over. Never prints.",
   "layers.addBackstitch": "Backstitch layer",
   "layers.addFractional": "Fractional stitches layer",

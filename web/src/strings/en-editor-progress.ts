@@ -15,7 +15,6 @@ export const editorProgressStrings: Readonly<Record<string, string>> = {
   "progress.meter": "{line} of {total} · {percent}%",
   "progress.meter.columns": "Row {line} of {total} · column {col}",
   "progress.meter.label": "Done so far",
-  "progress.startOver": "Start over",
   "progress.startedOver.rows": "{count, plural, =0 {Started over} one {Started over — # row unmarked} other {Started over — # rows unmarked}}",
   "progress.startedOver.diagonals": "{count, plural, =0 {Started over} one {Started over — # diagonal unmarked} other {Started over — # diagonals unmarked}}",
   "progress.undo": "Undo",

@@ -41,8 +41,6 @@ export const editorYarnStrings: Readonly<Record<string, string>> = Object.freeze
   "yarn.typeDetails": "Type the details",
   "yarn.ownColor": "Use my own color instead",
   "yarn.usedBefore": "Used before",
-  "yarn.source.from": "Shade details from {from}.",
-  "yarn.source.checked": "Shade details checked against {from} on {date}.",
   "yarn.card": "Yarn",
   "shade.titleMatch": "Match {name} to a yarn",
   "shade.titleChoose": "Choose a shade for {name}",

@@ -31,8 +31,11 @@ import { storeStrings } from './en-store';
 import { buyerStrings } from './en-buyers';
 import { exportStrings } from './en-exports';
 import { timelapseStrings } from './en-timelapse';
+import { editorEarlyStrings } from './en-editor-early';
 
 export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
+  // First, so a shell text of the same key still wins as it does over the editor's table.
+  ...editorEarlyStrings,
   ...appStrings,
   ...commandStrings,
   ...overlayStrings,

@@ -1,7 +1,7 @@
 export { shellStrings } from './en';
-export { editorStrings } from './en-editor';
+export { loadEditorStrings, loadedEditorStrings } from './editor-table';
 export { createLookup, mergeTables, modifierNames, PRODUCT_NAME, CHART_EXTENSION } from './lookup';
-export type { Lookup, LookupOptions, ModifierNames } from './lookup';
+export type { Lookup, LookupOptions, ModifierNames, TableLayer } from './lookup';
 export { resolveMessage } from './resolve';
 export type { MessageVars, MessageValue } from './resolve';
 export { stripMnemonic } from './mnemonic';

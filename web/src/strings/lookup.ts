@@ -39,12 +39,15 @@ export function mergeTables(
 }
 
 type Table = Readonly<Record<string, string>>;
+/** A table, none, or a table that comes later (read at each look-up: null until it is in). */
+export type TableLayer = Table | null | (() => Table | null);
 
 /** A text of layered tables, read where it is asked for: the last table holding the key wins, as `mergeTables` would give. */
-function layeredText(tables: readonly (Table | null)[], key: string): string | undefined {
+function layeredText(tables: readonly TableLayer[], key: string): string | undefined {
   if (key.startsWith('_meta')) return undefined;
   for (let i = tables.length - 1; i >= 0; i--) {
-    const table = tables[i];
+    const layer = tables[i];
+    const table = typeof layer === 'function' ? layer() : layer;
     if (table && Object.prototype.hasOwnProperty.call(table, key)) {
       const text = table[key];
       if (typeof text === 'string') return text;
@@ -58,14 +61,14 @@ function layeredText(tables: readonly (Table | null)[], key: string): string | u
  * table wins). Layered tables are not copied into one: at start-up the thousands of
  * texts stay where they are and each is found when it is first asked for.
  */
-export function createLookup(table: Table | readonly (Table | null)[], options: LookupOptions = {}): Lookup {
+export function createLookup(table: Table | readonly TableLayer[], options: LookupOptions = {}): Lookup {
   const modifiers = options.modifiers ?? modifierNames('linux');
   const ctx = {
     locale: options.locale ?? 'en',
     builtins: { appName: PRODUCT_NAME, fileExt: CHART_EXTENSION, mod: modifiers.mod, alt: modifiers.alt },
   };
   const textOf: (key: string) => string | undefined = Array.isArray(table)
-    ? (key) => layeredText(table as readonly (Table | null)[], key)
+    ? (key) => layeredText(table as readonly TableLayer[], key)
     : (key) => (Object.prototype.hasOwnProperty.call(table, key) ? (table as Table)[key] : undefined);
   return (key, vars = {}) => {
     const text = options.override?.(key) ?? textOf(key);

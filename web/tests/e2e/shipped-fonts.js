@@ -1,10 +1,11 @@
 // The fonts that come with the program, in the real window: the core's
-// lettering services read a shipped file from the page's own origin, the font
+// lettering services (made at first use, from a chunk of their own) read a
+// shipped file from the page's own origin, the font
 // loader parses it with the catalogue's facts, the page can draw with it, and
 // the licence texts travel along.
 run(async () => {
-  await waitFor(() => window.__quilloraCore && window.__quilloraCore.lettering, 15000);
-  const lettering = window.__quilloraCore.lettering;
+  await waitFor(() => window.__quilloraCore, 15000);
+  const lettering = await window.__quilloraCore.loadLettering();
   const fonts = await window.__quilloraModules.fonts();
 
   await test('a shipped pixel font loads through the loader with its cell grid', async () => {

@@ -5,7 +5,8 @@ import { createRoot } from 'react-dom/client';
 import { FontFilePanel } from '../../../src/fonts/FontFilePanel';
 import type { LicenceFacts } from '../../../src/fonts/fontFile';
 import { userRecord } from '../../fixtures/fonts/user-record';
-import { createLookup, editorStrings } from '../../../src/strings';
+import { createLookup } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
 declare global {
   interface Window {

@@ -14,8 +14,10 @@ import { LayoutStore } from '../../../src/core-record/shell-stores';
 import { Log } from '../../../src/log';
 import { ApiOfflineError } from '../../../src/services/errors';
 import { createFakeServices } from '../../../src/services/fake/fakeServices';
-import { createLookup, shellStrings } from '../../../src/strings';
+import { createLookup, loadedEditorStrings, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { MemoryStorage } from '../helpers/memory-storage';
+import { typeInto } from '../helpers/dom-input';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -123,6 +125,57 @@ describe('boot', () => {
       core.remoteConfig.dispose();
       container?.remove();
     }
+  });
+});
+
+describe('texts before a chart is open', () => {
+  it("the start screen, every menu and the command palette show no key and no empty label while the editor's table is not in", async () => {
+    expect(loadedEditorStrings()).toBeNull();
+    const { services } = fakeServices();
+    const { core, menuApi } = await boot(services, new Log());
+    core.settings.update((s) => ({ ...s, appearance: { ...s.appearance, showSplash: false } }));
+    const el = await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" />
+      </CoreProvider>,
+    );
+    await act(() => new Promise<void>((r) => setTimeout(r, 50)));
+    const keys = new Set([...Object.keys(shellStrings), ...Object.keys(editorStrings)]);
+    const shown = new Set<string>();
+    const read = () => {
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) shown.add(n.textContent!.trim());
+      for (const e of document.body.querySelectorAll('[aria-label], [title], [placeholder]')) {
+        for (const a of ['aria-label', 'title', 'placeholder']) if (e.hasAttribute(a)) shown.add(e.getAttribute(a)!.trim());
+      }
+    };
+    read();
+    const titles = [...el.querySelectorAll('[role="menubar"] > [role="menuitem"]')] as HTMLElement[];
+    expect(titles.length).toBeGreaterThan(3);
+    const emptyItems: string[] = [];
+    for (const title of titles) {
+      await act(async () => title.click());
+      const items = [...document.querySelectorAll('[role="menu"] [role^="menuitem"]')];
+      expect(items.length, title.textContent!).toBeGreaterThan(0);
+      for (const item of items) if (!item.textContent!.trim()) emptyItems.push(`${title.textContent}: ${item.outerHTML.slice(0, 80)}`);
+      read();
+      await act(async () => title.click());
+    }
+    await act(async () => void core.registry.execute('app.commandPalette'));
+    // Every command, setting and help entry the palette offers, a vowel at a time.
+    let offered = 0;
+    for (const query of ['', 'a', 'e', 'i', 'o', 'u']) {
+      typeInto(document.querySelector('.ql-palette [role="combobox"]') as HTMLInputElement, query);
+      const options = [...document.querySelectorAll('.ql-palette [role="option"]')];
+      offered += options.length;
+      for (const option of options) if (!option.textContent!.trim()) emptyItems.push(option.outerHTML.slice(0, 80));
+      read();
+    }
+    expect(offered).toBeGreaterThan(20);
+    expect(emptyItems).toEqual([]);
+    // A key of a table not loaded yet, or one no table holds, shows as itself.
+    expect([...shown].filter((text) => keys.has(text) || /^[a-z][A-Za-z]*(\.[A-Za-z0-9]+)+$/.test(text))).toEqual([]);
+    core.remoteConfig.dispose();
   });
 });
 

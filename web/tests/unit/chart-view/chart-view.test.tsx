@@ -125,6 +125,28 @@ describe('chart view', () => {
     vi.restoreAllMocks();
   });
 
+  it('draws the editor once the lettering services are made, handing them over; a failed making shows the editor failure', async () => {
+    const { core, documents } = await rig();
+    const editor = fakeEditor();
+    let made: unknown;
+    let finish!: (ok: boolean) => void;
+    const services = { shipped: new Map() };
+    Object.defineProperty(core, 'lettering', { get: () => made, configurable: true });
+    core.loadLettering = vi.fn(() => new Promise<never>((resolve, reject) => (finish = (ok) => (ok ? resolve((made = services) as never) : reject(new Error('chunk gone'))))));
+    const m = mount(core, <ChartView core={core} tab={chartTab()} active documents={documents} density="comfortable" renderTheme={{}} loadEditor={editor.load} />);
+    await flush();
+    expect(editor.seen).toEqual([]);
+    await act(async () => finish(true));
+    expect(editor.seen.at(-1)?.lettering).toBe(services);
+    m.unmount();
+    made = undefined;
+    const failing = mount(core, <ChartView core={core} tab={chartTab({ id: 't2' })} active documents={documents} density="comfortable" renderTheme={{}} loadEditor={editor.load} />);
+    mounted.push(failing);
+    await act(async () => finish(false));
+    expect(failing.container.querySelector('canvas')).toBeNull();
+    expect(failing.container.querySelector('[role="alert"]')?.textContent).toContain('Report a problem');
+  });
+
   it('shows the editor failure when the editor module cannot load', async () => {
     const { core, documents, errors } = await rig();
     const m = mount(core, <ChartView core={core} tab={chartTab()} active documents={documents} density="comfortable" renderTheme={{}} loadEditor={() => Promise.reject(new Error('chunk gone'))} />);

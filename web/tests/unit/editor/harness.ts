@@ -1,5 +1,6 @@
 import { ChartDocument, createPattern, type CraftId, type Pattern } from '../../../src/core';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { EditorController, type ControllerOptions } from '../../../src/editor/canvas/controller';
 import type { EditorHostInputs, EditorStatus, HostToast } from '../../../src/editor/host';
 import type { EditorRenderer } from '../../../src/editor/canvas/renderer-link';

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { boot } from '../../../src/app/boot';
+import { letteringLater } from '../../../src/app/lettering-later';
 import { editorHostInputs } from '../../../src/chart-view/host-inputs';
 import { createLetteringServices, type LetteringFlags } from '../../../src/fonts/letteringServices';
 import type { LicenceId } from '../../../src/fonts/fontFile';
@@ -22,14 +23,15 @@ function setup(options: { systemFonts?: SystemFontsService | null; fetchAsset?: 
   const storage = new MemoryStorage();
   const fetchAsset = vi.fn(options.fetchAsset ?? (async (url: string) => answer(200, `text of ${url}`)));
   const warn = vi.fn();
-  const lettering = createLetteringServices({
+  const deps = {
     config: () => flags,
     storage,
     systemFonts: options.systemFonts === undefined ? { list: async () => [FAMILY], bytes: async () => new Uint8Array([1, 2, 3]) } : options.systemFonts,
     fetchAsset,
     log: { warn },
-  });
-  return { lettering, flags, storage, fetchAsset, warn };
+  };
+  const lettering = createLetteringServices(deps);
+  return { lettering, deps, flags, storage, fetchAsset, warn };
 }
 
 describe('lettering services', () => {
@@ -80,13 +82,31 @@ describe('lettering services', () => {
     await vi.waitFor(async () => expect(JSON.parse((await storage.readText('config', 'fonts.json'))!)).toEqual({ favorites: ['google:anton'], recents: [] }));
   });
 
-  it('are built at boot and handed to each editor as its lettering', async () => {
+  it('are made at the first chart view, once, and handed to each editor as its lettering', async () => {
     const services = createFakeServices();
     const { core } = await boot(services, new Log(), { fetchAsset: async () => new Response('') });
     core.remoteConfig.dispose();
+    expect(core.lettering).toBeUndefined();
+    const [made, again] = await Promise.all([core.loadLettering!(), core.loadLettering!()]);
+    expect(again).toBe(made);
+    expect(core.lettering).toBe(made);
     expect(core.lettering?.shipped.get('google:anton')?.family).toBe('Anton');
     expect(core.lettering?.config()).toBe(core.remoteConfig.config().flags.lettering);
     const inputs = editorHostInputs({ id: 't1', readOnly: null } as never, { pattern: { craft: 'crochet' } } as never, { core, settings: core.settings.get() } as never);
     expect(inputs.lettering).toBe(core.lettering);
+  });
+
+  it('made later: a chunk that fails to load is asked for again at the next call', async () => {
+    let fail = true;
+    const later = letteringLater(setup().deps, async () => {
+      if (fail) throw new Error('chunk gone');
+      return { createLetteringServices };
+    });
+    await expect(later.load()).rejects.toThrow('chunk gone');
+    expect(later.current()).toBeUndefined();
+    fail = false;
+    const made = await later.load();
+    expect(later.current()).toBe(made);
+    expect(made.shipped.size).toBeGreaterThan(0);
   });
 });

@@ -8,7 +8,8 @@ import { createUserFontLibrary, type UserFontLibrary } from '../../../src/fonts/
 import { CARRIED_FONTS_EXTENSION, readCarriedFonts, USER_FONT_INDEX, userFontId } from '../../../src/fonts/userFontRecords';
 import { encodeBase64Url } from '../../../src/remote-config/base64url';
 import { createMemoryStorage } from '../../../src/services/fake/memoryStorage';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
 const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`../../fixtures/fonts/${name}`, import.meta.url)));
 const dejavu = fixture('dejavu-sans.ttf');

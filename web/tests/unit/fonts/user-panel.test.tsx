@@ -4,7 +4,8 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FontFilePanel, type FontFilePanelProps, type PanelFont } from '../../../src/fonts/FontFilePanel';
 import { userRecord } from '../../fixtures/fonts/user-record';
-import { createLookup, editorStrings } from '../../../src/strings';
+import { createLookup } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 const t = createLookup(editorStrings);

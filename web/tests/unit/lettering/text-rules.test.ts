@@ -3,7 +3,8 @@ import {
   applyOutlineControl, cornerHandleAt, downloadSize, emptyTextBox, lineSpacingForLeading, movePlainOutlineIntoEffects, outlineControl, sizeFromScale,
   naturalLeading, sizeFromCornerDrag, snapToStitchHeight, stepSize, turnByKey, turnFromAngle, wordAt, type ObjectEffects,
 } from '../../../src/lettering';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
 const t = createLookup(mergeTables(editorStrings, shellStrings), { locale: 'en' });
 

@@ -2,7 +2,8 @@
 // window uses (the shell's over the editor's), with their placeholders filled.
 import { describe, expect, it } from 'vitest';
 import { garmentWording } from '../../../src/garment';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../../../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createLookup, editorStrings, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
+import { createLookup, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
 const ctx = { locale: 'en', builtins: { appName: 'Quillora' } };
 
