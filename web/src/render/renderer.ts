@@ -6,6 +6,7 @@
 import { ColorTable } from './color-table';
 import { cssRgba, inkFor, parseCssColor, cssHex, WHITE } from './color';
 import { CellImage } from './cell-image';
+import { ShownOverview } from './shown-overview';
 import {
   actualSizeZoom, canvasDeviceSize, cellRect, chartExtent, clampOrigin, clampZoom, deviceGeometry, effectiveDpr,
   fitZoom, hitDevice, latticeX, latticeY, offsetOf, rotationTransform, toRotated, toUnrotated, visibleRange,
@@ -123,8 +124,14 @@ export class ChartRenderer {
   /** How every palette colour is shown on screen (a colour-vision simulation), or none. */
   private colorLens: ((rgb: Rgb) => Rgb) | null = null;
   // The buffers a renderer keeps (memoryBytes counts them all):
-  /** One pixel a square of the whole chart and its canvas: 8 bytes a square (32 MB at 2000 × 2000), made on first need. */
+  /**
+   * One pixel a square of the whole chart as a canvas (16 MB at 2000 × 2000; a staggered grid also keeps the
+   * picture in memory), made on first need: squares of one to four device pixels stretched from it, and the
+   * stand-in for tiles still to paint. Let go once the chart shows settled at under a pixel a square.
+   */
   private overview: CellImage | null = null;
+  /** A plain chart at under a pixel a square, pictured at the size shown (3 MB for 2000 × 2000 fitted into 880 px). */
+  private readonly shownOverview = new ShownOverview();
   /** Pictures of square blocks at the current scale (and the previous one while a zoom settles), at most `tileCacheMaxBytes`. */
   private readonly tiles = new TileStore(releaseCanvas);
   /**
@@ -187,7 +194,7 @@ export class ChartRenderer {
       requestRender: () => this.requestRender(),
       dropTiles: () => this.dropTiles(),
       table: () => this.baseTable,
-      setTable: (t) => { this.table = t ?? this.baseTable; this.dropTiles(); this.overview = null; },
+      setTable: (t) => { this.table = t ?? this.baseTable; this.dropTiles(); this.dropOverview(); },
       source: () => this.source,
       backdrop: () => this.derived.backdrop,
       colorLens: () => this.colorLens,
@@ -238,6 +245,7 @@ export class ChartRenderer {
     this.tiles.invalidate(dirty);
     this.symbolTiles.invalidate(dirty);
     this.overview?.update(r.col0, r.row0, r.col1, r.row1);
+    this.shownOverview.invalidate(r.col0, r.row0, r.col1, r.row1);
     this.finished.invalidate(r);
     this.overlays.cellsChanged(r);
     this.requestRender();
@@ -264,7 +272,7 @@ export class ChartRenderer {
     this.overlays.paletteChanged();
     this.finished.invalidatePalette();
     this.dropTiles();
-    this.overview = null;
+    this.dropOverview();
     this.requestRender();
   }
 
@@ -475,7 +483,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.shownOverview.bytes + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -492,8 +500,7 @@ export class ChartRenderer {
     this.stitchPixels.clear();
     this.finished.release();
     this.scratch = null;
-    this.overview?.release();
-    this.overview = null;
+    this.dropOverview();
     this.overlays.release();
     this.piece.release();
   }
@@ -678,8 +685,7 @@ export class ChartRenderer {
     this.cellsVersion++;
     this.baseTable = this.lensTable();
     this.table = this.baseTable;
-    this.overview?.release();
-    this.overview = null;
+    this.dropOverview();
     this.dropTiles();
     this.overlays.chartChanged();
     this.requestRender();
@@ -703,6 +709,12 @@ export class ChartRenderer {
     };
   }
 
+  private dropOverview(): void {
+    this.overview?.release();
+    this.overview = null;
+    this.shownOverview.release();
+  }
+
   private ensureOverview(): CellImage {
     if (!this.overview) {
       const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
@@ -716,13 +728,28 @@ export class ChartRenderer {
   }
 
   private drawOverview(fc: FrameContext, smooth: boolean, clip?: { x0: number; y0: number; x1: number; y1: number }): void {
-    const ov = this.ensureOverview();
     const g = fc.g;
     const ctx = fc.ctx;
     const x0 = latticeX(g, 0), y0 = latticeY(g, 0);
     const x1 = latticeX(g, 2 * g.cols + (g.offset === 'rows' ? 1 : 0)), y1 = latticeY(g, 2 * g.rows + (g.offset === 'columns' ? 1 : 0));
     if (clip) { ctx.save(); ctx.beginPath(); ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0); ctx.clip(); }
-    ov.draw(ctx, this.canvasFactory, x0, y0, x1, y1, smooth);
+    const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
+    const stretch = { x0, y0, x1, y1, cols, rows, cells, table, pixelOf: (k: number) => { const v = cells[k]!; return v < table.packed.length ? table.packed[v]! : table.packedOf(v); } };
+    if (smooth && !g.offset && ShownOverview.fits(stretch)) {
+      const settling = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
+      if (settling && this.overview && !this.shownOverview.holds(stretch)) {
+        // The zoom moves from a pixel a square or more: the picture of a pixel a square serves until it settles.
+        this.overview.draw(ctx, this.canvasFactory, x0, y0, x1, y1, true);
+      } else {
+        this.shownOverview.draw(ctx, this.canvasFactory, stretch, settling);
+        // Settled under a pixel a square: the picture of a pixel a square is let go.
+        if (!settling) { this.overview?.release(); this.overview = null; }
+      }
+      if (settling) fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+    } else {
+      this.ensureOverview().draw(ctx, this.canvasFactory, x0, y0, x1, y1, smooth);
+      this.shownOverview.release();
+    }
     if (clip) ctx.restore();
   }
 
