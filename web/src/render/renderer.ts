@@ -718,14 +718,16 @@ export class ChartRenderer {
   private ensureOverview(): CellImage {
     if (!this.overview) {
       const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
-      this.overview = new CellImage(cols, rows, offsetOf(this.source), (c, r) => table.packedOf(cells[r * cols + c]),
-        (row, c0, c1, out, at) => {
-          const packed = table.packed, n = packed.length;
-          for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
-        });
+      this.overview = new CellImage(cols, rows, offsetOf(this.source), (c, r) => table.packedOf(cells[r * cols + c]), this.fillOverviewRow);
     }
     return this.overview;
   }
+
+  /** Writes the packed pixels of squares c0…c1 of a row into `out` from `at`. */
+  private readonly fillOverviewRow = (row: number, c0: number, c1: number, out: Uint32Array, at: number): void => {
+    const cols = this.source.grid.cols, cells = this.source.cells, table = this.table, packed = table.packed, n = packed.length;
+    for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
+  };
 
   private drawOverview(fc: FrameContext, smooth: boolean, clip?: { x0: number; y0: number; x1: number; y1: number }): void {
     const g = fc.g;
@@ -734,7 +736,8 @@ export class ChartRenderer {
     const x1 = latticeX(g, 2 * g.cols + (g.offset === 'rows' ? 1 : 0)), y1 = latticeY(g, 2 * g.rows + (g.offset === 'columns' ? 1 : 0));
     if (clip) { ctx.save(); ctx.beginPath(); ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0); ctx.clip(); }
     const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
-    const stretch = { x0, y0, x1, y1, cols, rows, cells, table, pixelOf: (k: number) => { const v = cells[k]!; return v < table.packed.length ? table.packed[v]! : table.packedOf(v); } };
+    const fill = this.fillOverviewRow;
+    const stretch = { x0, y0, x1, y1, cols, rows, cells, table, fillRow: (row: number, out: Uint32Array, at: number) => fill(row, 0, cols, out, at) };
     if (smooth && !g.offset && ShownOverview.fits(stretch)) {
       const settling = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
       if (settling && this.overview && !this.shownOverview.holds(stretch)) {

@@ -1,13 +1,15 @@
 /**
  * The chart at less than a device pixel a square (plain grids), pictured at
- * the size the view shows it (see shown-picture.ts) instead of at a pixel a
- * square: a 2000 × 2000 chart fitted into 880 device px is a 3 MB picture
- * rather than a 16 MB one. The picture covers the whole chart as it is
- * stretched, so a pan draws it again elsewhere; while the zoom moves the last
- * picture is stretched, and it is made again once the zoom settles. Changed
- * squares repaint only the pixels that read them.
+ * the size the view shows it instead of at a pixel a square: a 2000 × 2000
+ * chart fitted into 880 device px is a 3 MB picture rather than a 16 MB one.
+ * The picture is made as the chart was shown before, a smoothed stretch of
+ * one pixel a square, but a band of rows at a time through a small canvas,
+ * each band with enough rows either side that the stretch reads no edge, and
+ * cut to its own rows. It covers the whole chart as stretched, so a pan draws
+ * it again elsewhere; while the zoom moves the last picture is stretched, and
+ * it is made again once the zoom settles. Changed squares repaint only the
+ * rows of the picture that read them.
  */
-import { fillShown, type ShownSquares } from './shown-picture';
 import type { CanvasFactory, CanvasLike, Ctx2D } from './types';
 
 /** Where the chart is stretched to (device px, end-exclusive) and what it holds. */
@@ -17,11 +19,12 @@ export interface OverviewStretch {
   /** The squares and their colours: a picture made from other ones is made again. */
   cells: ArrayLike<number>;
   table: unknown;
-  pixelOf: (k: number) => number;
+  /** Writes the packed pixels of one row of squares into `out` from `at`. */
+  fillRow: (row: number, out: Uint32Array, at: number) => void;
 }
 
-/** Pixels painted at a time, through one small image. */
-const BAND_PIXELS = 262_144;
+/** Picture rows made at a time: a band of about 64 rows of squares, besides its margins. */
+const BAND_ROWS = 64;
 
 export class ShownOverview {
   /** The one picture kept: the chart at its shown size, sw × sh device px (3 MB for 2000 × 2000 fitted into 880 px). */
@@ -68,7 +71,7 @@ export class ShownOverview {
     }
     if (!m || !this.holds(s) || m.sw !== sw || m.sh !== sh) {
       if (!this.make(factory, s, sw, sh)) return;
-    } else if (this.dirty) this.repaint(s, sw, sh);
+    } else if (this.dirty) this.repaint(factory, s, sw, sh);
     ctx.drawImage(this.canvas as CanvasImageSource, 0, 0, sw, sh, s.x0, s.y0, sw, sh);
   }
 
@@ -86,29 +89,51 @@ export class ShownOverview {
     if (!this.ctx) { this.release(); return false; }
     this.made = { sw, sh, cells: s.cells, table: s.table, cols: s.cols, rows: s.rows };
     this.dirty = null;
-    this.paint(s, sw, sh, 0, 0, sw, sh);
+    this.paint(factory, s, sw, sh, 0, sh);
     return true;
   }
 
-  /** Paints again the pixels that read a changed square: each reads the squares either side of its centre. */
-  private repaint(s: OverviewStretch, sw: number, sh: number): void {
+  /** Paints again the rows that read a changed square: a smoothed stretch reads a few squares either side of a pixel. */
+  private repaint(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number): void {
     const d = this.dirty!;
     this.dirty = null;
-    const px0 = Math.max(0, Math.floor(((d.c0 - 1) * sw) / s.cols) - 1), px1 = Math.min(sw, Math.ceil(((d.c1 + 1) * sw) / s.cols) + 1);
-    const py0 = Math.max(0, Math.floor(((d.r0 - 1) * sh) / s.rows) - 1), py1 = Math.min(sh, Math.ceil(((d.r1 + 1) * sh) / s.rows) + 1);
-    if (px1 > px0 && py1 > py0) this.paint(s, sw, sh, px0, py0, px1, py1);
+    const sy = sh / s.rows, margin = marginRows(sy);
+    const py0 = Math.max(0, Math.floor((d.r0 - margin) * sy)), py1 = Math.min(sh, Math.ceil((d.r1 + margin) * sy));
+    if (py1 > py0) this.paint(factory, s, sw, sh, py0, py1);
   }
 
-  /** Fills the picture's pixels px0…px1 × py0…py1 in bands of rows. */
-  private paint(s: OverviewStretch, sw: number, sh: number, px0: number, py0: number, px1: number, py1: number): void {
-    const ctx = this.ctx!, w = px1 - px0, band = Math.max(1, Math.min(py1 - py0, Math.floor(BAND_PIXELS / w)));
-    const image = ctx.createImageData(w, band);
-    const out = new Uint32Array(image.data.buffer, image.data.byteOffset, w * band);
-    const sq: ShownSquares = { cols: s.cols, rows: s.rows, pixelOf: s.pixelOf, smooth: true };
-    for (let y = py0; y < py1; y += band) {
-      const h = Math.min(band, py1 - y);
-      fillShown(out, { x0: 0, y0: 0, x1: sw, y1: sh, px0, py0: y, px1, py1: y + h }, sq);
-      ctx.putImageData(image, px0, y, 0, 0, w, h);
+  /** Paints the picture's rows py0…py1 (device px, end-exclusive) band by band. */
+  private paint(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number, py0: number, py1: number): void {
+    const ctx = this.ctx!, { cols, rows } = s, sy = sh / rows, margin = marginRows(sy);
+    const step = Math.max(1, Math.floor(BAND_ROWS * sy));
+    // The band's squares at a pixel a square: at most 64 rows and their margins (0.6 MB for 2000 columns), let go at the end.
+    let band: CanvasLike | null = null, bctx: Ctx2D | null = null, image: ImageData | null = null;
+    for (let d0 = py0; d0 < py1; d0 += step) {
+      const d1 = Math.min(py1, d0 + step);
+      const r0 = Math.max(0, Math.floor(d0 / sy) - margin), r1 = Math.min(rows, Math.ceil(d1 / sy) + margin), n = r1 - r0;
+      // A band shorter than the last keeps a canvas of its own height, so the stretch finds the chart's edge where it was.
+      if (!band || band.height !== n) {
+        if (band) { band.width = 0; band.height = 0; }
+        band = factory(cols, n);
+        bctx = band.getContext('2d') as Ctx2D | null;
+        if (!bctx) return;
+        image = bctx.createImageData(cols, n);
+      }
+      const out = new Uint32Array(image!.data.buffer, image!.data.byteOffset, cols * n);
+      for (let r = r0; r < r1; r++) s.fillRow(r, out, (r - r0) * cols);
+      bctx!.putImageData(image!, 0, 0);
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, d0, sw, d1 - d0);
+      ctx.clip();
+      ctx.clearRect(0, d0, sw, d1 - d0);
+      ctx.imageSmoothingEnabled = true;
+      ctx.drawImage(band as CanvasImageSource, 0, 0, cols, n, 0, r0 * sy, sw, n * sy);
+      ctx.restore();
     }
+    if (band) { band.width = 0; band.height = 0; }
   }
 }
+
+/** Rows of squares either side of a band that a smoothed stretch at `sy` px a square may read for the band's pixels. */
+const marginRows = (sy: number) => Math.ceil(2 / Math.min(1, sy)) + 2;
