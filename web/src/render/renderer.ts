@@ -153,6 +153,8 @@ export class ChartRenderer {
   private readonly finished: FinishedLayer;
   /** One tile's image data, reused from tile to tile (1 MB at 512 × 512). */
   private scratch: ImageData | null = null;
+  /** A pixel a square of one tile still to paint (at most 256 × 256), stretched in its place. */
+  private standIn: CanvasLike | null = null;
   private cellsVersion = 0;
   private frameNo = 0;
   private frameId: number | null = null;
@@ -483,7 +485,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.shownOverview.bytes + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.shownOverview.bytes + (this.standIn ? this.standIn.width * this.standIn.height * 4 : 0) + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -500,6 +502,7 @@ export class ChartRenderer {
     this.stitchPixels.clear();
     this.finished.release();
     this.scratch = null;
+    if (this.standIn) { this.standIn.width = 0; this.standIn.height = 0; this.standIn = null; }
     this.dropOverview();
     this.overlays.release();
     this.piece.release();
@@ -729,12 +732,11 @@ export class ChartRenderer {
     for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
   };
 
-  private drawOverview(fc: FrameContext, smooth: boolean, clip?: { x0: number; y0: number; x1: number; y1: number }): void {
+  private drawOverview(fc: FrameContext, smooth: boolean): void {
     const g = fc.g;
     const ctx = fc.ctx;
     const x0 = latticeX(g, 0), y0 = latticeY(g, 0);
     const x1 = latticeX(g, 2 * g.cols + (g.offset === 'rows' ? 1 : 0)), y1 = latticeY(g, 2 * g.rows + (g.offset === 'columns' ? 1 : 0));
-    if (clip) { ctx.save(); ctx.beginPath(); ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0); ctx.clip(); }
     const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
     const fill = this.fillOverviewRow;
     const stretch = { x0, y0, x1, y1, cols, rows, cells, table, fillRow: (row: number, out: Uint32Array, at: number) => fill(row, 0, cols, out, at) };
@@ -753,7 +755,6 @@ export class ChartRenderer {
       this.ensureOverview().draw(ctx, this.canvasFactory, x0, y0, x1, y1, smooth);
       this.shownOverview.release();
     }
-    if (clip) ctx.restore();
   }
 
   private finishedShows(): boolean {
@@ -994,6 +995,27 @@ export class ChartRenderer {
       fc.ctx.clip();
       this.drawBucketStretched(fc, settled, { col0: c0, row0: r0, col1: c1, row1: r1 });
       fc.ctx.restore();
-    } else if (!symbolsOnly) this.drawOverview(fc, false, area);
+    } else if (!symbolsOnly) this.drawStandIn(fc, c0, r0, c1, r1, area);
+  }
+
+  /**
+   * A tile still to paint shows its squares stretched from a picture of a
+   * pixel a square of its own (at most 256 × 256), rather than from one of
+   * the whole chart (16 MB at 2000 × 2000) kept while zoomed in.
+   */
+  private drawStandIn(fc: FrameContext, c0: number, r0: number, c1: number, r1: number, area: { x0: number; y0: number; x1: number; y1: number }): void {
+    const w = c1 - c0, h = r1 - r0;
+    if (w <= 0 || h <= 0) return;
+    // One canvas of a tile's squares (256 KB at most), kept for the next tile still to paint.
+    let canvas = this.standIn;
+    if (!canvas || canvas.width < w || canvas.height < h) canvas = this.standIn = this.canvasFactory(Math.max(w, canvas?.width ?? 0), Math.max(h, canvas?.height ?? 0));
+    const sctx = canvas.getContext('2d') as Ctx2D | null;
+    if (!sctx) return;
+    const image = sctx.createImageData(w, h);
+    const out = new Uint32Array(image.data.buffer, image.data.byteOffset, w * h);
+    for (let r = r0; r < r1; r++) this.fillOverviewRow(r, c0, c1, out, (r - r0) * w);
+    sctx.putImageData(image, 0, 0);
+    fc.ctx.imageSmoothingEnabled = false;
+    fc.ctx.drawImage(canvas as CanvasImageSource, 0, 0, w, h, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
   }
 }
