@@ -80,12 +80,13 @@ run(async () => {
   const layerBytes = layers.reduce((n, l) => n + (l.kind === 'stitch' ? l.cells.byteLength : 0), 0);
   const r = ctl.renderer;
   const tileBytes = (r.tiles?.pixels ?? NaN) * 4;
-  const overviewBytes = r.overview?.bytes ?? 0;
+  // The picture of a pixel a square (zoomed in to one to four pixels a square) and the one at the size shown (under a pixel a square).
+  const overviewBytes = (r.overview?.bytes ?? 0) + (r.shownOverview?.bytes ?? 0);
   report(`memory the page keeps for the open chart: ${layers.length} layers ${(layerBytes / MB).toFixed(1)} MB, flattened squares ${(doc.pattern.cells.byteLength / MB).toFixed(1)} MB, tiles ${(tileBytes / MB).toFixed(1)} MB, overview ${(overviewBytes / MB).toFixed(1)} MB`);
   // Naming the rest: the same chart zoomed in (tiles in view), then without the renderer's
   // overview, then in a background tab, then closed, each read like the others.
   const r0 = ctl.renderer;
-  report(`memory the renderer counts at fit zoom: ${(r0.memoryBytes() / MB).toFixed(1)} MB (overview ${((r0.overview?.bytes ?? 0) / MB).toFixed(1)} MB)`);
+  report(`memory the renderer counts at fit zoom: ${(r0.memoryBytes() / MB).toFixed(1)} MB (overview ${(((r0.overview?.bytes ?? 0) + (r0.shownOverview?.bytes ?? 0)) / MB).toFixed(1)} MB)`);
   r0.setZoom(20);
   await sleep(2000);
   await reading('zoomed');
