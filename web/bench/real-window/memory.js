@@ -48,6 +48,10 @@ run(async () => {
   doc.setActiveLayer(stack.layers.filter((l) => l.kind === 'stitch').at(-1).id);
   await sleep(2000);
   await reading('open');
+  const canvases = [...document.querySelectorAll('canvas')].reduce((n, c) => n + c.width * c.height * 4, 0);
+  const runtime = docs.runtimes?.get(id);
+  const recorderBase = [...(runtime?.recorders?.values() ?? [])].reduce((n, rec) => n + (rec.base?.cells?.byteLength ?? 0), 0);
+  report(`memory beside the chart: canvases in the page ${(canvases / MB).toFixed(1)} MB, the time-lapse recorder's base ${(recorderBase / MB).toFixed(1)} MB, the file's bytes kept ${((runtime?.openedBytes?.byteLength ?? 0) / MB).toFixed(1)} MB`);
   // The recovery copy an edit brings is read on its own: held back until the edit, fill and undo are read.
   docs.writeRecovery = async () => true;
 
@@ -76,6 +80,27 @@ run(async () => {
   const layerBytes = layers.reduce((n, l) => n + (l.kind === 'stitch' ? l.cells.byteLength : 0), 0);
   const r = ctl.renderer;
   const tileBytes = (r.tiles?.pixels ?? NaN) * 4;
-  const overviewBytes = r.overview?.bytes ?? 0;
+  // The picture of a pixel a square (zoomed in to one to four pixels a square) and the one at the size shown (under a pixel a square).
+  const overviewBytes = (r.overview?.bytes ?? 0) + (r.shownOverview?.bytes ?? 0);
   report(`memory the page keeps for the open chart: ${layers.length} layers ${(layerBytes / MB).toFixed(1)} MB, flattened squares ${(doc.pattern.cells.byteLength / MB).toFixed(1)} MB, tiles ${(tileBytes / MB).toFixed(1)} MB, overview ${(overviewBytes / MB).toFixed(1)} MB`);
+  // Naming the rest: the same chart zoomed in (tiles in view), then without the renderer's
+  // overview, then in a background tab, then closed, each read like the others.
+  const r0 = ctl.renderer;
+  report(`memory the renderer counts at fit zoom: ${(r0.memoryBytes() / MB).toFixed(1)} MB (overview ${(((r0.overview?.bytes ?? 0) + (r0.shownOverview?.bytes ?? 0)) / MB).toFixed(1)} MB)`);
+  r0.setZoom(20);
+  await sleep(2000);
+  await reading('zoomed');
+  report(`memory the renderer counts at 20 px a square: ${(r0.memoryBytes() / MB).toFixed(1)} MB (tiles ${(((r0.tiles?.pixels ?? 0) * 4) / MB).toFixed(1)} MB, overview ${((r0.overview?.bytes ?? 0) / MB).toFixed(1)} MB)`);
+  r0.overview?.release();
+  r0.overview = null;
+  await sleep(1000);
+  await reading('zoomed-no-overview');
+  docs.activate(small);
+  await sleep(2000);
+  await reading('background');
+  docs.ui.confirmSaveChanges = async () => 'discard';
+  await docs.closeTab(id);
+  await sleep(2000);
+  await reading('closed');
+
 });

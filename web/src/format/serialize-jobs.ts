@@ -81,10 +81,35 @@ export function runSerializerJob(message: SerializerMessage, held: HeldBands = n
       if (drewThumbnail && result.thumbnail) transfer.push(result.thumbnail.buffer as ArrayBuffer);
       return { answer: { id: message.id, result }, transfer };
     }
-    return { answer: { id: message.id, result: deserializeChart(message.bytes) }, transfer: [] };
+    const result = deserializeChart(message.bytes);
+    return { answer: { id: message.id, result }, transfer: readBuffers(result) };
   } catch (err) {
     return { answer: { id: message.id, error: errorRecord(err) }, transfer: [] };
   }
+}
+
+/**
+ * The buffers of a chart that was read, handed over with the answer rather
+ * than copied: the squares (8 MB at 2000 × 2000), the pieces' squares, the
+ * assets, other entries and the thumbnail. A copy would leave the worker's
+ * own as garbage its idle heap keeps for a long while.
+ */
+export function readBuffers(read: ChartReadResult): ArrayBuffer[] {
+  const out = new Set<ArrayBuffer>();
+  const add = (v: unknown) => {
+    if (ArrayBuffer.isView(v) && v.buffer instanceof ArrayBuffer) out.add(v.buffer);
+  };
+  add(read.pattern.cells);
+  for (const bytes of read.assets.values()) add(bytes);
+  for (const bytes of read.extraEntries.values()) add(bytes);
+  add(read.thumbnail);
+  for (const piece of read.garment?.pieces ?? []) {
+    if (piece.status !== 'ok') continue;
+    add(piece.pattern.cells);
+    for (const bytes of piece.assets.values()) add(bytes);
+    for (const bytes of piece.extraEntries.values()) add(bytes);
+  }
+  return [...out];
 }
 
 /** A worker's job runner: keeps the bands it is sent between its jobs. */

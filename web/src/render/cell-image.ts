@@ -6,14 +6,18 @@
 import { parity } from './geometry';
 import type { CanvasFactory, CanvasLike, Ctx2D, GridOffset } from './types';
 
+/** Pixels painted at a time where the picture is not kept whole. */
+const BAND_PIXELS = 262_144;
+
 export class CellImage {
   readonly width: number;
   readonly height: number;
   /**
-   * One pixel per square (16 MB for 2000 × 2000), kept only until a canvas
-   * holds the picture: after that the canvas is the one copy, and a change
-   * repaints its rectangle from the squares. A staggered grid keeps it, since
-   * its squares share pixel columns with their neighbours.
+   * One pixel per square (16 MB for 2000 × 2000), kept by a staggered grid
+   * only, since its squares share pixel columns with their neighbours. A plain
+   * grid never holds the whole picture in memory: its canvas is the one copy,
+   * painted from the squares a band of rows at a time, and a change repaints
+   * its rectangle the same way.
    */
   private pixels: Uint32Array | null = null;
   private canvas: CanvasLike | null = null;
@@ -31,7 +35,7 @@ export class CellImage {
     private readonly fillRow?: (row: number, col0: number, col1: number, out: Uint32Array, at: number) => void) {
     this.width = Math.max(1, offset === 'rows' ? 2 * cols + 1 : cols);
     this.height = Math.max(1, offset === 'columns' ? 2 * rows + 1 : rows);
-    this.keepPixels();
+    if (offset) this.keepPixels();
   }
 
   /** The whole picture in memory (in the image data itself where the platform can make one, so nothing is copied). */
@@ -100,7 +104,7 @@ export class CellImage {
       this.canvas = factory(this.width, this.height);
       this.ctx = this.canvas.getContext('2d') as Ctx2D | null;
       if (!this.ctx) return null;
-      this.keepPixels();
+      if (this.offset) this.keepPixels();
       this.dirty = { x0: 0, y0: 0, x1: this.width, y1: this.height };
     }
     const d = this.dirty;
@@ -108,21 +112,21 @@ export class CellImage {
       this.dirty = null;
       const pixels = this.pixels;
       if (!pixels) {
-        // Only the changed rectangle is painted and put on the canvas: a small edit on a big chart stays cheap.
-        const w = d.x1 - d.x0, h = d.y1 - d.y0;
-        const image = this.ctx.createImageData(w, h);
-        this.paint(new Uint32Array(image.data.buffer, image.data.byteOffset, w * h), w, d.x0, d.y0, d.x1, d.y1);
-        this.ctx.putImageData(image, d.x0, d.y0);
+        // Only the changed rectangle is painted and put on the canvas, so a small edit on a big chart stays cheap,
+        // in bands of rows through one small image (256 K pixels, 1 MB), so the whole chart is never pictured twice.
+        const w = d.x1 - d.x0, band = Math.max(1, Math.min(d.y1 - d.y0, Math.floor(BAND_PIXELS / w)));
+        const image = this.ctx.createImageData(w, band);
+        const out = new Uint32Array(image.data.buffer, image.data.byteOffset, w * band);
+        for (let y = d.y0; y < d.y1; y += band) {
+          const h = Math.min(band, d.y1 - y);
+          this.paint(out, w, d.x0, y, d.x1, y + h);
+          this.ctx.putImageData(image, d.x0, y, 0, 0, w, h);
+        }
         return this.canvas;
       }
       if (!this.image) this.image = this.ctx.createImageData(this.width, this.height);
       if (this.image.data.buffer !== pixels.buffer) new Uint32Array(this.image.data.buffer).set(pixels);
       this.ctx.putImageData(this.image, 0, 0, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
-      // The canvas now holds the picture: a plain grid lets go of the copy in memory.
-      if (!this.offset) {
-        this.pixels = null;
-        this.image = null;
-      }
     }
     return this.canvas;
   }

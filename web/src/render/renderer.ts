@@ -6,6 +6,7 @@
 import { ColorTable } from './color-table';
 import { cssRgba, inkFor, parseCssColor, cssHex, WHITE } from './color';
 import { CellImage } from './cell-image';
+import { ShownOverview } from './shown-overview';
 import {
   actualSizeZoom, canvasDeviceSize, cellRect, chartExtent, clampOrigin, clampZoom, deviceGeometry, effectiveDpr,
   fitZoom, hitDevice, latticeX, latticeY, offsetOf, rotationTransform, toRotated, toUnrotated, visibleRange,
@@ -123,8 +124,14 @@ export class ChartRenderer {
   /** How every palette colour is shown on screen (a colour-vision simulation), or none. */
   private colorLens: ((rgb: Rgb) => Rgb) | null = null;
   // The buffers a renderer keeps (memoryBytes counts them all):
-  /** One pixel a square of the whole chart and its canvas: 8 bytes a square (32 MB at 2000 × 2000), made on first need. */
+  /**
+   * One pixel a square of the whole chart as a canvas (16 MB at 2000 × 2000; a staggered grid also keeps the
+   * picture in memory), made on first need: squares of one to four device pixels stretched from it, and the
+   * stand-in for tiles still to paint. Let go once the chart shows settled at under a pixel a square.
+   */
   private overview: CellImage | null = null;
+  /** A plain chart at under a pixel a square, pictured at the size shown (3 MB for 2000 × 2000 fitted into 880 px). */
+  private readonly shownOverview = new ShownOverview();
   /** Pictures of square blocks at the current scale (and the previous one while a zoom settles), at most `tileCacheMaxBytes`. */
   private readonly tiles = new TileStore(releaseCanvas);
   /**
@@ -146,6 +153,8 @@ export class ChartRenderer {
   private readonly finished: FinishedLayer;
   /** One tile's image data, reused from tile to tile (1 MB at 512 × 512). */
   private scratch: ImageData | null = null;
+  /** A pixel a square of one tile still to paint (at most 256 × 256), stretched in its place. */
+  private standIn: CanvasLike | null = null;
   private cellsVersion = 0;
   private frameNo = 0;
   private frameId: number | null = null;
@@ -187,7 +196,7 @@ export class ChartRenderer {
       requestRender: () => this.requestRender(),
       dropTiles: () => this.dropTiles(),
       table: () => this.baseTable,
-      setTable: (t) => { this.table = t ?? this.baseTable; this.dropTiles(); this.overview = null; },
+      setTable: (t) => { this.table = t ?? this.baseTable; this.dropTiles(); this.dropOverview(); },
       source: () => this.source,
       backdrop: () => this.derived.backdrop,
       colorLens: () => this.colorLens,
@@ -238,6 +247,7 @@ export class ChartRenderer {
     this.tiles.invalidate(dirty);
     this.symbolTiles.invalidate(dirty);
     this.overview?.update(r.col0, r.row0, r.col1, r.row1);
+    this.shownOverview.invalidate(r.col0, r.row0, r.col1, r.row1);
     this.finished.invalidate(r);
     this.overlays.cellsChanged(r);
     this.requestRender();
@@ -264,7 +274,7 @@ export class ChartRenderer {
     this.overlays.paletteChanged();
     this.finished.invalidatePalette();
     this.dropTiles();
-    this.overview = null;
+    this.dropOverview();
     this.requestRender();
   }
 
@@ -475,7 +485,7 @@ export class ChartRenderer {
 
   /** Bytes held by tiles, masks, the atlas and the overview, at 4 bytes per pixel. */
   memoryBytes(): number {
-    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.overlays.memoryBytes();
+    return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.shownOverview.bytes + (this.standIn ? this.standIn.width * this.standIn.height * 4 : 0) + this.overlays.memoryBytes();
   }
 
   destroy(): void {
@@ -492,8 +502,8 @@ export class ChartRenderer {
     this.stitchPixels.clear();
     this.finished.release();
     this.scratch = null;
-    this.overview?.release();
-    this.overview = null;
+    if (this.standIn) { this.standIn.width = 0; this.standIn.height = 0; this.standIn = null; }
+    this.dropOverview();
     this.overlays.release();
     this.piece.release();
   }
@@ -678,8 +688,7 @@ export class ChartRenderer {
     this.cellsVersion++;
     this.baseTable = this.lensTable();
     this.table = this.baseTable;
-    this.overview?.release();
-    this.overview = null;
+    this.dropOverview();
     this.dropTiles();
     this.overlays.chartChanged();
     this.requestRender();
@@ -703,27 +712,49 @@ export class ChartRenderer {
     };
   }
 
+  private dropOverview(): void {
+    this.overview?.release();
+    this.overview = null;
+    this.shownOverview.release();
+  }
+
   private ensureOverview(): CellImage {
     if (!this.overview) {
       const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
-      this.overview = new CellImage(cols, rows, offsetOf(this.source), (c, r) => table.packedOf(cells[r * cols + c]),
-        (row, c0, c1, out, at) => {
-          const packed = table.packed, n = packed.length;
-          for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
-        });
+      this.overview = new CellImage(cols, rows, offsetOf(this.source), (c, r) => table.packedOf(cells[r * cols + c]), this.fillOverviewRow);
     }
     return this.overview;
   }
 
-  private drawOverview(fc: FrameContext, smooth: boolean, clip?: { x0: number; y0: number; x1: number; y1: number }): void {
-    const ov = this.ensureOverview();
+  /** Writes the packed pixels of squares c0…c1 of a row into `out` from `at`. */
+  private readonly fillOverviewRow = (row: number, c0: number, c1: number, out: Uint32Array, at: number): void => {
+    const cols = this.source.grid.cols, cells = this.source.cells, table = this.table, packed = table.packed, n = packed.length;
+    for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
+  };
+
+  private drawOverview(fc: FrameContext, smooth: boolean): void {
     const g = fc.g;
     const ctx = fc.ctx;
     const x0 = latticeX(g, 0), y0 = latticeY(g, 0);
     const x1 = latticeX(g, 2 * g.cols + (g.offset === 'rows' ? 1 : 0)), y1 = latticeY(g, 2 * g.rows + (g.offset === 'columns' ? 1 : 0));
-    if (clip) { ctx.save(); ctx.beginPath(); ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0); ctx.clip(); }
-    ov.draw(ctx, this.canvasFactory, x0, y0, x1, y1, smooth);
-    if (clip) ctx.restore();
+    const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
+    const fill = this.fillOverviewRow;
+    const stretch = { x0, y0, x1, y1, cols, rows, cells, table, fillRow: (row: number, out: Uint32Array, at: number) => fill(row, 0, cols, out, at) };
+    if (smooth && !g.offset && ShownOverview.fits(stretch)) {
+      const settling = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
+      if (settling && this.overview && !this.shownOverview.holds(stretch)) {
+        // The zoom moves from a pixel a square or more: the picture of a pixel a square serves until it settles.
+        this.overview.draw(ctx, this.canvasFactory, x0, y0, x1, y1, true);
+      } else {
+        this.shownOverview.draw(ctx, this.canvasFactory, stretch, settling);
+        // Settled under a pixel a square: the picture of a pixel a square is let go.
+        if (!settling) { this.overview?.release(); this.overview = null; }
+      }
+      if (settling) fc.wakeAt(this.lastZoomChangeAt + this.display.zoomSettleMs);
+    } else {
+      this.ensureOverview().draw(ctx, this.canvasFactory, x0, y0, x1, y1, smooth);
+      this.shownOverview.release();
+    }
   }
 
   private finishedShows(): boolean {
@@ -964,6 +995,27 @@ export class ChartRenderer {
       fc.ctx.clip();
       this.drawBucketStretched(fc, settled, { col0: c0, row0: r0, col1: c1, row1: r1 });
       fc.ctx.restore();
-    } else if (!symbolsOnly) this.drawOverview(fc, false, area);
+    } else if (!symbolsOnly) this.drawStandIn(fc, c0, r0, c1, r1, area);
+  }
+
+  /**
+   * A tile still to paint shows its squares stretched from a picture of a
+   * pixel a square of its own (at most 256 × 256), rather than from one of
+   * the whole chart (16 MB at 2000 × 2000) kept while zoomed in.
+   */
+  private drawStandIn(fc: FrameContext, c0: number, r0: number, c1: number, r1: number, area: { x0: number; y0: number; x1: number; y1: number }): void {
+    const w = c1 - c0, h = r1 - r0;
+    if (w <= 0 || h <= 0) return;
+    // One canvas of a tile's squares (256 KB at most), kept for the next tile still to paint.
+    let canvas = this.standIn;
+    if (!canvas || canvas.width < w || canvas.height < h) canvas = this.standIn = this.canvasFactory(Math.max(w, canvas?.width ?? 0), Math.max(h, canvas?.height ?? 0));
+    const sctx = canvas.getContext('2d') as Ctx2D | null;
+    if (!sctx) return;
+    const image = sctx.createImageData(w, h);
+    const out = new Uint32Array(image.data.buffer, image.data.byteOffset, w * h);
+    for (let r = r0; r < r1; r++) this.fillOverviewRow(r, c0, c1, out, (r - r0) * w);
+    sctx.putImageData(image, 0, 0);
+    fc.ctx.imageSmoothingEnabled = false;
+    fc.ctx.drawImage(canvas as CanvasImageSource, 0, 0, w, h, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
   }
 }

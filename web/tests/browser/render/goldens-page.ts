@@ -90,6 +90,23 @@ async function run(): Promise<Shot[]> {
       r.setViewport({ zoom: 7, originX: 3, originY: 2 });
     }, 180, 150));
   }
+  // Squares under a pixel: the chart as a smoothed stretch of a pixel a square, edited here and there after its first frame.
+  let seed = 11;
+  const noisy = source('graphghan', { grid: { cols: 500, rows: 400, cellAspect: 1 }, cells: Uint16Array.from({ length: 200_000 }, (_, i) => {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    return (i % 500) % 7 < 3 ? 2 : (seed >>> 16) % 5 === 0 ? (seed >>> 8) % 6 : 1;
+  }) });
+  shots.push(live('live-overview-edited', noisy, (r) => {
+    r.setDisplay({ showGrid: false });
+    r.setMode('blocks');
+    r.setViewport({ zoom: 0.45, originX: 4, originY: 3 });
+    r.render();
+    for (const [c, row, w, h] of [[0, 0, 1, 1], [40, 30, 3, 2], [120, 200, 200, 1], [499, 399, 1, 1], [300, 100, 1, 60]]) {
+      for (let y = row; y < row + h; y++) for (let x = c; x < c + w; x++) noisy.cells[y * 500 + x] = 3;
+      r.invalidate({ col: c, row, cols: w, rows: h });
+      r.render();
+    }
+  }, 260, 200));
   shots.push(live('live-rotated-coloured', source('graphghan'), (r) => {
     r.setMode('coloredSymbols');
     r.rotate(1);

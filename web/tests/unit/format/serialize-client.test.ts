@@ -13,6 +13,8 @@ class FakeWorker implements SerializerWorker {
   onerror: ((event: unknown) => void) | null = null;
   private readonly run = serializerJobs();
   posted: SerializerMessage[] = [];
+  /** The sizes of the buffers the last answer handed over, taken before they moved. */
+  handedOver: number[] = [];
   terminated = false;
   constructor(private readonly behaviour: 'work' | 'failToLoad' | 'silent' = 'work') {}
   postMessage(message: SerializerMessage): void {
@@ -23,6 +25,7 @@ class FakeWorker implements SerializerWorker {
       if (this.behaviour === 'failToLoad') this.onerror?.(new Event('error'));
       if (this.behaviour !== 'work') return;
       const { answer, transfer } = this.run(copy);
+      this.handedOver = transfer.map((b) => b.byteLength);
       this.onmessage?.({ data: structuredClone(answer, { transfer }) } as MessageEvent<SerializerAnswer>);
     }, 0);
   }
@@ -51,6 +54,9 @@ describe('serialiser client', () => {
     const [ra, rb] = await Promise.all([viaWorker.deserialize(a.bytes), inline.deserialize(b.bytes)]);
     expect(ra).toEqual(rb);
     expect(ra.pattern).toEqual(request().pattern);
+    // The worker hands its squares, assets, entries and thumbnail over instead of copying them.
+    expect(worker.handedOver).toContain(ra.pattern.cells.buffer.byteLength);
+    expect(worker.handedOver.length).toBeGreaterThanOrEqual(2);
   });
 
   it('redoes waiting jobs inline when the worker fails to load, and never tries it again', async () => {

@@ -80,6 +80,20 @@ describe('ChartRenderer frames', () => {
     expect(sched.pendingFrames()).toBe(1);
   });
 
+  it('shows a tile still to paint as its own squares stretched, without a picture of the whole chart', () => {
+    let t = 0;
+    const src = chart(Array.from({ length: 60 }, (_, r) => Array.from({ length: 60 }, (_, c) => String(((r >> 1) + (c >> 2)) % 2 + 1)).join('')));
+    const { r, canvas } = setup(src, { zoom: 30, w: 800, h: 600, now: () => (t += 10), display: { showGrid: false } });
+    const s = r.render();
+    expect(s.tilesPending).toBeGreaterThan(0);
+    // Far from the one tile painted, squares still show their colours.
+    for (const [col, row] of [[20, 15], [25, 18], [22, 11]]) {
+      const want = ((row >> 1) + (col >> 2)) % 2 + 1 === 1 ? RED : BLUE;
+      expect(canvas.pixel(col * 30 + 15, row * 30 + 15), `${col}, ${row}`).toEqual([want.r, want.g, want.b, 255]);
+    }
+    expect(r.memoryBytes() - s.cachedBytes).toBeLessThan(60 * 60 * 4);
+  });
+
   it('paints a tile of large drawn stitches in bands over several frames, ending with the picture painted in one go', () => {
     // Squares larger than the cached stitch pictures are drawn on the canvas, a band of rows at a time.
     const rows = Array.from({ length: 12 }, (_, r) => Array.from({ length: 12 }, (_, c) => String(((r * 7 + c * 3) % 5) % 2 + 1)).join(''));
