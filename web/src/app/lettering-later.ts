@@ -21,12 +21,12 @@ export function letteringLater(
   return {
     current: () => made,
     load: () =>
-      (pending ??= loadModule().then(
-        (module) => (made = module.createLetteringServices(deps)),
-        (error: unknown) => {
+      (pending ??= loadModule()
+        .then((module) => (made = module.createLetteringServices(deps)))
+        .catch((error: unknown) => {
+          // A chunk that did not load, or services that could not be made, are asked for again.
           pending = null;
           throw error;
-        },
-      )),
+        })),
   };
 }

@@ -57,11 +57,23 @@ export function EditorCrashed({ core, onReport }: { core: Core; onReport: () => 
   );
 }
 
+/** The editor's code (or its fonts) could not be loaded: say so, and let the user try again. */
+function EditorLoadFailed({ core, onRetry }: { core: Core; onRetry: () => void }) {
+  return (
+    <div className="ql-chart-view__failed" role="alert">
+      <p>{core.t('app.view.loadFailed')}</p>
+      <button type="button" className="ql-button" onClick={onRetry}>
+        {core.t('app.view.retry')}
+      </button>
+    </div>
+  );
+}
+
 export function Spinner({ label }: { label: string }) {
   return <span className="ql-chart-view__spinner" role="progressbar" aria-label={label} />;
 }
 
-function useEditorModule(core: Core, load?: () => Promise<EditorModule>): EditorModule | 'failed' | null {
+function useEditorModule(core: Core, load?: () => Promise<EditorModule>): [EditorModule | 'failed' | null, () => void] {
   // The editor comes with the lettering services (made at the first chart view).
   const lettering = () => (core.loadLettering && !core.lettering ? core.loadLettering() : undefined);
   const [mod, setMod] = useState<EditorModule | 'failed' | null>(() => (load || lettering() ? null : loadedEditorModule()));
@@ -79,7 +91,8 @@ function useEditorModule(core: Core, load?: () => Promise<EditorModule>): Editor
       live = false;
     };
   }, [core, load, mod]);
-  return mod;
+  // Both loads forget a failure, so asking again loads again.
+  return [mod, () => setMod(null)];
 }
 
 /** End-to-end scripts and real-window benchmarks of test builds reach each tab's controller by its id. */
@@ -100,7 +113,7 @@ export function EditorHost(props: EditorHostProps) {
     (listener) => (typeof core.remoteConfig?.subscribe === 'function' ? core.remoteConfig.subscribe(listener) : () => {}),
     () => (typeof core.remoteConfig?.getSnapshot === 'function' ? core.remoteConfig.getSnapshot() : null),
   );
-  const mod = useEditorModule(core, props.loadEditor);
+  const [mod, retryLoad] = useEditorModule(core, props.loadEditor);
   const reporter = useMemo(
     () => new ViewReporter({ tabId: tab.id, status: core.status, noteView: documents.noteView?.bind(documents) }),
     [core.status, tab.id, documents],
@@ -108,7 +121,7 @@ export function EditorHost(props: EditorHostProps) {
   useEffect(() => () => reporter.dispose(), [reporter]);
 
   const crashed = <EditorCrashed core={core} onReport={onReport} />;
-  if (mod === 'failed') return crashed;
+  if (mod === 'failed') return <EditorLoadFailed core={core} onRetry={retryLoad} />;
   if (!mod) return <Spinner label={core.t('chartView.loadingEditor')} />;
   const inputs = editorHostInputs(tab, doc, {
     core,

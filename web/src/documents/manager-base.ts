@@ -681,7 +681,14 @@ export class DocumentsBase {
    * (the copy then waits for it or refuses, as before).
    */
   protected async readyForCopy(id: string, runtime: ChartRuntime): Promise<void> {
-    for (const recorder of [...runtime.recorders.values()]) await recorder.compared();
+    for (const recorder of [...runtime.recorders.values()]) {
+      // A comparison that fails here fails again, and is reported, in the copy's own snapshot.
+      try {
+        await recorder.compared();
+      } catch (error) {
+        this.log.warn('timelapse.compare.failed', { detail: scrubbedDetail(error instanceof Error ? error.message : String(error)).slice(0, 120) });
+      }
+    }
     // Bounded: a chart edited without pause could keep bands due for ever.
     for (let round = 0; round < PACK_BEFORE_COPY_ROUNDS; round++) {
       const tab = this.chartTab(id);

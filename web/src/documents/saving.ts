@@ -121,6 +121,10 @@ export class DocumentsSaving extends DocumentsOpening {
       const now = this.chartTab(id);
       if (!now?.doc || now.path !== path || this.runtimes.get(id) !== runtime) return 'failed';
       tab = now;
+      // An edit may have begun while the copy got ready: the file must never
+      // hold it half done (a lifted selection, say, with its squares erased).
+      this.ui.settleLiveEdits?.(id);
+      if (this.docsOf(tab).some((d) => d.inTransaction)) return 'failed';
     }
     const renderThumbnail =
       options.thumbnail === true || !runtime.thumbnail || this.now() - runtime.lastThumbAt > THUMBNAIL_MAX_AGE_MS;

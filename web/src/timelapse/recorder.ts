@@ -298,11 +298,25 @@ export class TimelapseRecorder {
     if (this.job !== work) return;
     const until = this.clock() + this.sliceMs;
     for (;;) {
-      const r = work.next();
+      let r: IteratorResult<void, JournalStep[]>;
+      try {
+        r = work.next();
+      } catch (error) {
+        // A band that failed (memory, most likely) must not leave a save or
+        // recovery copy waiting for this comparison for good; the next flush
+        // compares the whole chart, so the edits it held are not lost.
+        this.job = null;
+        this.fullDue = true;
+        this.jobEnded();
+        throw error;
+      }
       if (r.done) {
         this.job = null;
-        this.settle(r.value);
-        this.jobEnded();
+        try {
+          this.settle(r.value);
+        } finally {
+          this.jobEnded();
+        }
         if (this.pending === 'full' || this.pending.length > 0 || this.fullDue) {
           this.yieldTask(() => {
             if (!this.job) this.flushFrom(true);
@@ -320,8 +334,11 @@ export class TimelapseRecorder {
     const work = this.job;
     if (!work) return;
     this.job = null;
-    this.settle(finish(work));
-    this.jobEnded();
+    try {
+      this.settle(finish(work));
+    } finally {
+      this.jobEnded();
+    }
   }
 
   private settle(steps: JournalStep[]): void {

@@ -125,7 +125,7 @@ describe('chart view', () => {
     vi.restoreAllMocks();
   });
 
-  it('draws the editor once the lettering services are made, handing them over; a failed making shows the editor failure', async () => {
+  it('draws the editor once the lettering services are made, handing them over; a failed making says so and tries again', async () => {
     const { core, documents } = await rig();
     const editor = fakeEditor();
     let made: unknown;
@@ -144,16 +144,31 @@ describe('chart view', () => {
     mounted.push(failing);
     await act(async () => finish(false));
     expect(failing.container.querySelector('canvas')).toBeNull();
-    expect(failing.container.querySelector('[role="alert"]')?.textContent).toContain('Report a problem');
+    expect(failing.container.querySelector('[role="alert"]')?.textContent).toContain("couldn't be loaded");
+    const before = editor.seen.length;
+    await act(async () => failing.container.querySelector<HTMLButtonElement>('[role="alert"] button')!.click());
+    await act(async () => finish(true));
+    expect(failing.container.querySelector('[role="alert"]')).toBeNull();
+    expect(editor.seen.length).toBeGreaterThan(before);
   });
 
-  it('shows the editor failure when the editor module cannot load', async () => {
+  it('says so when the editor module cannot load, and loads it when asked to try again', async () => {
     const { core, documents, errors } = await rig();
-    const m = mount(core, <ChartView core={core} tab={chartTab()} active documents={documents} density="comfortable" renderTheme={{}} loadEditor={() => Promise.reject(new Error('chunk gone'))} />);
+    const editor = fakeEditor();
+    let fail = true;
+    const load = () => (fail ? Promise.reject(new Error('chunk gone')) : editor.load());
+    const m = mount(core, <ChartView core={core} tab={chartTab()} active documents={documents} density="comfortable" renderTheme={{}} loadEditor={load} />);
     mounted.push(m);
     await flush();
-    expect(m.container.querySelector('[role="alert"]')?.textContent).toContain('Report a problem');
+    const alert = m.container.querySelector('[role="alert"]');
+    expect(alert?.textContent).toContain("couldn't be loaded");
+    expect(alert?.querySelector('button')?.textContent).toBe('Try again');
     expect(errors).toContain('editor.loadFailed');
+    fail = false;
+    await act(async () => alert!.querySelector('button')!.click());
+    await flush();
+    expect(m.container.querySelector('[role="alert"]')).toBeNull();
+    expect(editor.seen.length).toBeGreaterThan(0);
   });
 
   it('shows the first-chart tips once for an eligible active chart, and again on request', async () => {

@@ -58,6 +58,23 @@ describe('saving', () => {
     expect(chartOf(h, id).save.state).toBe('saved');
   });
 
+  it('never writes an edit begun while it waited for the time-lapse comparison, and leaves the chart unsaved', async () => {
+    const h = harness();
+    const path = '/charts/big.quillora';
+    const id = await opened(h, path, chartBytes(pattern(1000, 600)));
+    const doc = chartOf(h, id).doc!;
+    doc.execute(setCells(Array.from({ length: 600_000 }, (_, i) => i), 1));
+    const saving = h.manager.saveNow(id);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    // A move starts while the comparison runs in its own tasks: the squares leave their place inside an open edit.
+    doc.beginTransaction('Move', 'moveSelection');
+    doc.execute(setCells(Array.from({ length: 100 }, (_, i) => 300 + i), 0));
+    expect(await saving).toBe(false);
+    doc.cancel();
+    expect(cellsOnDisk(h, path)[300]).toBe(0);
+    expect([doc.pattern.cells[300], doc.dirty, chartOf(h, id).unsaved]).toEqual([1, true, true]);
+  });
+
   it('writes nothing over a file changed outside; Keep mine overwrites it', async () => {
     const h = harness();
     const id = await opened(h);

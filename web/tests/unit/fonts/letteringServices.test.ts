@@ -96,15 +96,19 @@ describe('lettering services', () => {
     expect(inputs.lettering).toBe(core.lettering);
   });
 
-  it('made later: a chunk that fails to load is asked for again at the next call', async () => {
-    let fail = true;
+  it('made later: a chunk that fails to load, or services that fail to be made, are asked for again at the next call', async () => {
+    let fail: 'load' | 'make' | null = 'load';
     const later = letteringLater(setup().deps, async () => {
-      if (fail) throw new Error('chunk gone');
+      if (fail === 'load') throw new Error('chunk gone');
+      if (fail === 'make') return { createLetteringServices: () => { throw new Error('no fonts'); } } as never;
       return { createLetteringServices };
     });
     await expect(later.load()).rejects.toThrow('chunk gone');
     expect(later.current()).toBeUndefined();
-    fail = false;
+    fail = 'make';
+    await expect(later.load()).rejects.toThrow('no fonts');
+    expect(later.current()).toBeUndefined();
+    fail = null;
     const made = await later.load();
     expect(later.current()).toBe(made);
     expect(made.shipped.size).toBeGreaterThan(0);

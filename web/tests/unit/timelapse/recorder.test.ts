@@ -349,6 +349,44 @@ describe('time-lapse recorder', () => {
     }
   });
 
+  it('a comparison band that fails lets whoever waits go on, and the next edit is compared as usual', async () => {
+    const p = chart(40, 40, 1);
+    p.cells.forEach((_, i) => (p.cells[i] = 1 + (i % 3 === 0 ? 1 : 0)));
+    const r = makeRecorder(p, null, false, splitSmall(16));
+    const inner = r.recorder as unknown as { compare: (...args: unknown[]) => Generator<void, unknown, void> };
+    const compare = inner.compare.bind(r.recorder);
+    let failing = true;
+    inner.compare = function* (...args: unknown[]) {
+      const work = compare(...args);
+      for (let band = 1; ; band++) {
+        if (failing && band === 3) {
+          failing = false;
+          throw new RangeError('Array buffer allocation failed');
+        }
+        const next = work.next();
+        if (next.done) return next.value;
+        yield;
+      }
+    } as typeof inner.compare;
+    r.doc.execute(setCells(Array.from({ length: 1600 }, (_, i) => i), 2));
+    const waiting = r.recorder.compared();
+    let threw = 0;
+    while (r.queued.length > 0) {
+      try {
+        r.queued.shift()!();
+      } catch {
+        threw += 1;
+      }
+    }
+    await waiting;
+    expect([threw, r.recorder.comparing]).toEqual([1, false]);
+    r.doc.execute(setCells([5], 1));
+    const again = r.recorder.compared();
+    r.tick();
+    await again;
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
+  });
+
   it('compared() starts the comparison in bands of its own and resolves when it ends; clear and a small edit resolve it too', async () => {
     const p = chart(40, 40, 1);
     p.cells.forEach((_, i) => (p.cells[i] = 1 + (i % 3 === 0 ? 1 : 0)));
