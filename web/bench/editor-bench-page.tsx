@@ -5,7 +5,8 @@ import { createRoot } from 'react-dom/client';
 import { ChartDocument, createPattern } from '../src/core';
 import { ChartEditor, type EditorController } from '../src/editor';
 import type { ChartRenderer } from '../src/render';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../src/strings';
+import { editorStrings } from '../src/strings/en-editor';
 import { pieceOf } from '../src/editor/tools/floats';
 import { pasteArea } from '../src/editor/tools/pieces';
 

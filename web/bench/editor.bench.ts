@@ -1,7 +1,8 @@
 import { bench, describe } from 'vitest';
 import { ChartDocument, createPattern } from '../src/core';
 import { EditorController } from '../src/editor';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../src/strings';
+import { editorStrings } from '../src/strings/en-editor';
 
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 const palette = [1, 2, 3].map((key, order) => ({ key, name: `c${key}`, abbrev: '', rgb: { r: key * 60, g: 0, b: 0 }, symbolId: '', order }));

@@ -2,7 +2,8 @@
 // fills of an empty 2000 × 2000 chart in the editor, measured in the same run.
 import { ChartDocument, createPattern } from '../src/core';
 import { EditorController } from '../src/editor';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../src/strings';
+import { editorStrings } from '../src/strings/en-editor';
 import { medianMs } from './anchor';
 
 export function fillAnchorMs(): number {

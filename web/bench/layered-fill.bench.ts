@@ -7,7 +7,8 @@ import { bench, describe } from 'vitest';
 import { addLayer, ChartDocument, createPattern, setCells, SquareRuns, walkRegion } from '../src/core';
 import { EditorController } from '../src/editor';
 import { readChartArchive, writeChartArchive } from '../src/format/chart-archive';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../src/strings';
+import { editorStrings } from '../src/strings/en-editor';
 import { pairedMedians, reportRatio } from './anchor';
 import { usedAfterGc } from './gc';
 

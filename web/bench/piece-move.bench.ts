@@ -8,7 +8,8 @@ import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
 import { EditorController } from '../src/editor';
 import { pasteArea } from '../src/editor/tools/pieces';
 import { floatOf, MoveFloat, pieceOf } from '../src/editor/tools/floats';
-import { createLookup, editorStrings, mergeTables, shellStrings } from '../src/strings';
+import { createLookup, mergeTables, shellStrings } from '../src/strings';
+import { editorStrings } from '../src/strings/en-editor';
 import { pairedMedians, reportRatio } from './anchor';
 
 const t = createLookup(mergeTables(editorStrings, shellStrings));
