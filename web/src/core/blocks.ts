@@ -510,7 +510,9 @@ export interface LiftedSquares {
  * two steps write what `moveSelection` writes at once, but only the landing
  * rectangle is read and only the squares that change there are recorded, so
  * placing a moved selection neither takes back the clearing nor writes the
- * whole move again. Lettering does not follow these squares.
+ * whole move again. Lettering does not follow these squares. The history
+ * keeps the piece's values as they are (see `LentValuesChange`): the caller
+ * gives them up and never writes them again.
  */
 export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
   return blockEdit('moveSelection', 'Move selection', { piece, dx, dy }, (state) => {
@@ -529,14 +531,15 @@ export function landLifted(piece: LiftedSquares, dx: number, dy: number): Edit {
     const c0 = area.col - col, r0 = area.row - row;
     // A mask without a hole where the piece lands (a whole-chart selection) leaves nothing of the layer to keep.
     const holes = mask ? Array.from({ length: area.rows }, (_, r) => mask.subarray((r0 + r) * piece.cols + c0, (r0 + r) * piece.cols + c0 + area.cols).indexOf(0) >= 0) : null;
-    if (!holes || !holes.includes(true)) return writeRect(cells, cols, area, piece.cells, piece.cols, r0 * piece.cols + c0);
+    // The history keeps the piece's own values, or the landing rectangle's made here, rather than a copy of them.
+    if (!holes || !holes.includes(true)) return writeRect(cells, cols, area, piece.cells, piece.cols, r0 * piece.cols + c0, true);
     const values = new Uint16Array(area.cols * area.rows);
     for (let r = 0; r < area.rows; r++) {
       const k0 = (r0 + r) * piece.cols + c0, v0 = r * area.cols, i0 = (area.row + r) * cols + area.col;
       values.set(piece.cells.subarray(k0, k0 + area.cols), v0);
       if (holes[r]) for (let c = 0; c < area.cols; c++) if (mask![k0 + c] === 0) values[v0 + c] = cells[i0 + c]!;
     }
-    return writeRect(cells, cols, area, values);
+    return writeRect(cells, cols, area, values, area.cols, 0, true);
   });
 }
 

@@ -197,6 +197,44 @@ export class RunValuesChange implements ChangeRecord {
 }
 
 /**
+ * Squares written in runs whose values after are read from a rectangle of
+ * values lent by the writer (a placed piece's own squares: see `writeRect`)
+ * instead of a copy in the runs' order: `newValues` is that lent array, laid
+ * out `stride` wide with the square at (`col`, `row`) at `offset`. The lender
+ * never writes it again.
+ */
+export class LentValuesChange extends RunValuesChange {
+  constructor(
+    runs: Uint32Array,
+    oldValues: CellValues,
+    lent: Uint16Array,
+    cols: number,
+    dirty: Rect,
+    private readonly col: number,
+    private readonly row: number,
+    private readonly stride: number,
+    private readonly offset: number,
+  ) {
+    super(runs, oldValues, lent, cols, dirty);
+  }
+
+  override reapply(state: EditState): void {
+    const cells = state.pattern.cells;
+    const lent = this.newValues as Uint16Array;
+    const { runs, cols } = this;
+    for (let k = 0; k < runs.length; k += 2) {
+      // A run may reach over the end of a row into the next one (runs of a rectangle as wide as the chart are joined).
+      for (let from = runs[k]!, to = runs[k + 1]!; from < to; ) {
+        const r = Math.floor(from / cols), c = from - r * cols;
+        const end = Math.min(to, (r + 1) * cols);
+        copyValues(lent, this.offset + (r - this.row) * this.stride + (c - this.col), cells, from, end - from);
+        from = end;
+      }
+    }
+  }
+}
+
+/**
  * Squares set to one value in runs: the runs as [start, end) index pairs, and
  * the values before, one per square (or one number when all were equal). A
  * fill of a million squares keeps two bytes per square and eight per run.
@@ -474,7 +512,11 @@ function nextNonZeroPlain(cells: Uint16Array, i: number, to: number): number {
  * rectangle of a cells array, row by row, and records the stretches that
  * really changed. The rectangle must lie on the grid.
  */
-export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: Uint16Array, stride = rect.cols, offset = 0): RunValuesChange | null {
+/**
+ * With `lend`, the record keeps `values` itself for the values after (see
+ * `LentValuesChange`): the caller gives them up and never writes them again.
+ */
+export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: Uint16Array, stride = rect.cols, offset = 0, lend = false): RunValuesChange | null {
   const rows = cells.length / cols;
   if (rect.col < 0 || rect.row < 0 || rect.cols < 0 || rect.rows < 0 || rect.col + rect.cols > cols || rect.row + rect.rows > rows
     || !Number.isInteger(stride) || !Number.isInteger(offset) || stride < rect.cols || offset < 0
@@ -492,7 +534,8 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
   }
   // Kept by the history: the values before and after of every changed square.
   const olds = new PackedValues(rect.cols * rect.rows);
-  const news = new PackedValues(rect.cols * rect.rows, overNothing ? nonEmptyCount(values, valueWords, rect.rows, rect.cols, stride, offset) : 0);
+  // Lent values are kept as they are: nothing to gather.
+  const news = lend ? null : new PackedValues(rect.cols * rect.rows, overNothing ? nonEmptyCount(values, valueWords, rect.rows, rect.cols, stride, offset) : 0);
   const words: WordPair | null = cellWords && valueWords ? { cells: cellWords, values: valueWords, aheadCells: -1, aheadValues: -1 } : null;
   for (let r = 0; r < rect.rows; r++) {
     const base = (rect.row + r) * cols + rect.col;
@@ -508,7 +551,7 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
         const start = c;
         c = (valueWords !== null ? nextEmpty(values, valueWords, src + c, src + rect.cols) : nextHolding(values, 0, src + c, src + rect.cols)) - src;
         olds.pushValue(0, c - start);
-        news.push(values, src + start, src + c);
+        news?.push(values, src + start, src + c);
         copyValues(values, src + start, cells, base + start, c - start);
         written.add(base + start, base + c);
       }
@@ -520,12 +563,13 @@ export function writeRect(cells: Uint16Array, cols: number, rect: Rect, values: 
       const start = c;
       c = stretchEnd(cells, base, values, src, c, rect.cols, false);
       olds.push(cells, base + start, base + c);
-      news.push(values, src + start, src + c);
+      news?.push(values, src + start, src + c);
       copyValues(values, src + start, cells, base + start, c - start);
       written.add(base + start, base + c);
     }
   }
   if (written.length === 0) return null;
+  if (!news) return new LentValuesChange(written.pairs(), olds.finish(), values, cols, written.bounds(), rect.col, rect.row, stride, offset);
   return new RunValuesChange(written.pairs(), olds.finish(), news.finish(), cols, written.bounds());
 }
 

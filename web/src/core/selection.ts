@@ -141,6 +141,10 @@ export function normalizeSelection(sel: Selection, cols: number, rows: number): 
   checkSelection(sel);
   const clip = clipRect(sel, cols, rows);
   if (isEmptyRect(clip)) return emptySelection();
+  // Already on the grid (a whole-chart selection): the mask is shared, as selections never write theirs once made.
+  if (clip.col === sel.col && clip.row === sel.row && clip.cols === sel.cols && clip.rows === sel.rows && sel.mask.length === clip.cols * clip.rows) {
+    return trimSelection({ ...clip, mask: sel.mask });
+  }
   const mask = new Uint8Array(clip.cols * clip.rows);
   for (let r = 0; r < clip.rows; r++) {
     const from = (r + clip.row - sel.row) * sel.cols + (clip.col - sel.col);

@@ -180,7 +180,16 @@ describe('a moved selection against a per-square reference', () => {
     doc.execute(setCells(painted, KEYS[0]!));
     const otherAt = stack.indexOf(other.id);
     const paintedCopies = copies.map((c, li) => (li === otherAt ? c!.map((v, i) => (painted.includes(i) ? KEYS[0]! : v)) : c));
+    // Then a step on the moved layer itself, over squares it landed on: the history keeps the lifted squares as they
+    // were given, so the layer's writes must never reach them.
+    const lifted = cells.slice();
+    doc.setActiveLayer(layer.id);
+    const repainted = Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3);
+    doc.execute(setCells(repainted, KEYS[1]!));
+    const repaintedCopies = paintedCopies.map((c, li) => (li === active ? c!.map((v, i) => (repainted.includes(i) ? KEYS[1]! : v)) : c));
     for (const round of [0, 1]) {
+      doc.undo();
+      expect(Array.from(doc.pattern.cells), `round ${round}`).toEqual(shownOf(paintedCopies));
       doc.undo();
       expect(Array.from(doc.pattern.cells), `round ${round}`).toEqual(after.flat);
       doc.undo();
@@ -191,6 +200,10 @@ describe('a moved selection against a per-square reference', () => {
       expect(layerCells(doc.pattern)).toEqual(after.layers);
       doc.redo();
       expect(Array.from(doc.pattern.cells)).toEqual(shownOf(paintedCopies));
+      doc.redo();
+      expect(Array.from(doc.pattern.cells)).toEqual(shownOf(repaintedCopies));
+      expect(layerCells(doc.pattern)).toEqual(stack.layers.map((l, li) => repaintedCopies[li] ?? l.id));
     }
+    expect(cells).toEqual(lifted);
   });
 });
