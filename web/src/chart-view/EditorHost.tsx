@@ -46,27 +46,25 @@ class EditorBoundary extends Component<BoundaryProps, { crashed: boolean }> {
   }
 }
 
-export function EditorCrashed({ core, onReport }: { core: Core; onReport: () => void }) {
+/** The chart view in place of its editor: what went wrong, and the one thing to do about it. */
+function EditorFailed({ core, text, action, onAction }: { core: Core; text: string; action: string; onAction: () => void }) {
   return (
     <div className="ql-chart-view__failed" role="alert">
-      <p>{core.t('error.unexpected')}</p>
-      <button type="button" className="ql-button" onClick={onReport}>
-        {core.t('action.reportProblem')}
+      <p>{core.t(text)}</p>
+      <button type="button" className="ql-button" onClick={onAction}>
+        {core.t(action)}
       </button>
     </div>
   );
 }
 
+export function EditorCrashed({ core, onReport }: { core: Core; onReport: () => void }) {
+  return <EditorFailed core={core} text="error.unexpected" action="action.reportProblem" onAction={onReport} />;
+}
+
 /** The editor's code (or its fonts) could not be loaded: say so, and let the user try again. */
 function EditorLoadFailed({ core, onRetry }: { core: Core; onRetry: () => void }) {
-  return (
-    <div className="ql-chart-view__failed" role="alert">
-      <p>{core.t('app.view.loadFailed')}</p>
-      <button type="button" className="ql-button" onClick={onRetry}>
-        {core.t('app.view.retry')}
-      </button>
-    </div>
-  );
+  return <EditorFailed core={core} text="app.view.loadFailed" action="app.view.retry" onAction={onRetry} />;
 }
 
 export function Spinner({ label }: { label: string }) {
