@@ -50,6 +50,27 @@ await manager.flushAll();
 
 let stroke = 0;
 /** One stroke of 40 squares, then its recovery copy; answers the main thread's busy time and the frames dropped. */
+/**
+ * The longest the main thread is held at once from now on, read by a ticker every millisecond: what a
+ * frame would wait for. `tick` counts a gap that ends now (after a step run in this task); `stop` ends it.
+ */
+function longestTask(): { tick: () => void; stop: () => number } {
+  let longest = 0, last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+  };
+  const ticker = setInterval(tick, 1);
+  return {
+    tick,
+    stop: () => {
+      clearInterval(ticker);
+      return longest;
+    },
+  };
+}
+
 async function strokeAndCopy(): Promise<{ busyMs: number; dropped: number; wallMs: number; activeMs: number; bands: number }> {
   stroke += 1;
   const packedBefore = packedCellsKeeperOf(doc().pattern)!.bandsPacked;
@@ -135,18 +156,13 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     inCopy = 0;
     await session?.post('Profiler.start');
     const loop = performance.eventLoopUtilization();
-    // The longest the main thread was held at once while the copy was made: what a frame would wait for.
-    let longest = 0, last = performance.now();
-    const ticker = setInterval(() => {
-      const now = performance.now();
-      longest = Math.max(longest, now - last);
-      last = now;
-    }, 1);
+    // The longest the main thread was held at once while the copy was made.
+    const held = longestTask();
     const flushing = manager.flushAll();
-    longest = Math.max(longest, performance.now() - last);
+    held.tick();
     await flushing;
-    clearInterval(ticker);
-    longest = Math.max(longest, performance.now() - last);
+    held.tick();
+    const longest = held.stop();
     const active = performance.eventLoopUtilization(loop).active;
     if (session) writeFileSync(join(profileDir!, `${name}.cpuprofile`), JSON.stringify((await session.post('Profiler.stop')).profile));
     const recorder = manager.timelapseRecorder(id);
@@ -163,19 +179,15 @@ reportRatio('main-thread work per recovery copy (event loop active time)', mean(
     await copyAfter(`a fill of 1,000,000 squares ${i + 1}, the recorder's comparison done first`, async () => {
       doc().execute(setCells(fillSquares, 3 + i));
       const recorder = manager.timelapseRecorder(id)!;
-      let longest = 0, tasks = 0, last = performance.now();
-      const ticker = setInterval(() => {
-        const now = performance.now();
-        longest = Math.max(longest, now - last);
-        last = now;
-      }, 1);
+      let tasks = 0;
+      const held = longestTask();
       const t0 = performance.now();
       await new Promise((r) => setTimeout(r, 300));
       while (recorder.comparing) {
         tasks++;
         await new Promise((r) => setTimeout(r, 0));
       }
-      clearInterval(ticker);
+      const longest = held.stop();
       process.stderr.write(`  the recorder's comparison of that fill: ${(performance.now() - t0 - 300).toFixed(0)} ms after its start, about ${tasks} tasks, longest gap between ticks ${longest.toFixed(1)} ms\n`);
     });
   }
