@@ -1,6 +1,8 @@
 // The fonts for lettering (shipped, installed, downloaded and the user's own) are code and
 // facts the start screen never uses: they are made when the first chart view asks for them,
-// from a chunk of their own. A failed load is forgotten so the next chart view asks again.
+// from a chunk of their own. A chunk that did not load, or services that could not be made,
+// are forgotten so the next chart view asks again.
+import { loadOnce } from '../core/load-once';
 import type { LetteringServices, LetteringServicesDeps } from '../fonts/letteringServices';
 
 type LetteringModule = typeof import('../fonts/letteringServices');
@@ -16,17 +18,6 @@ export function letteringLater(
   deps: LetteringServicesDeps,
   loadModule: () => Promise<LetteringModule> = () => import('../fonts/letteringServices'),
 ): LetteringLater {
-  let made: LetteringServices | undefined;
-  let pending: Promise<LetteringServices> | null = null;
-  return {
-    current: () => made,
-    load: () =>
-      (pending ??= loadModule()
-        .then((module) => (made = module.createLetteringServices(deps)))
-        .catch((error: unknown) => {
-          // A chunk that did not load, or services that could not be made, are asked for again.
-          pending = null;
-          throw error;
-        })),
-  };
+  const services = loadOnce(() => loadModule().then((module) => module.createLetteringServices(deps)));
+  return { current: services.current, load: () => services.load() };
 }

@@ -1,24 +1,17 @@
 // The editor is a separate chunk, loaded on first need and shared by every
 // chart tab. A failed load is forgotten so the next chart view tries again.
+import { loadOnce } from '../core/load-once';
+
 export type EditorModule = typeof import('../editor');
 
-let pending: Promise<EditorModule> | null = null;
-let loaded: EditorModule | null = null;
+const editor = loadOnce<EditorModule>(() => import('../editor'));
 
-export function loadEditorModule(load: () => Promise<EditorModule> = () => import('../editor')): Promise<EditorModule> {
-  if (!pending) {
-    pending = load().then(
-      (mod) => (loaded = mod),
-      (error: unknown) => {
-        pending = null;
-        throw error;
-      },
-    );
-  }
-  return pending;
+/** Loads the editor, or shares the load on its way; `load` stands in for the import (tests), used only when a load starts. */
+export function loadEditorModule(load?: () => Promise<EditorModule>): Promise<EditorModule> {
+  return editor.load(load);
 }
 
 /** The module when it is already in, so a view mounted later draws at once. */
 export function loadedEditorModule(): EditorModule | null {
-  return loaded;
+  return editor.current() ?? null;
 }

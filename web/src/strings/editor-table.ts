@@ -1,23 +1,18 @@
 // The editor's table is a chunk of its own, loaded with the chart view: about a third of the
 // texts, none of them shown before a chart is open (those that are live in en-editor-early.ts).
 // A failed load is forgotten so the next chart view asks again.
+import { loadOnce } from '../core/load-once';
+
 type Table = Readonly<Record<string, string>>;
 
-let pending: Promise<Table> | null = null;
-let loaded: Table | null = null;
+const table = loadOnce<Table>(() => import('./en-editor').then((m) => m.editorStrings));
 
-export function loadEditorStrings(load: () => Promise<Table> = () => import('./en-editor').then((m) => m.editorStrings)): Promise<Table> {
-  pending ??= load().then(
-    (table) => (loaded = table),
-    (error: unknown) => {
-      pending = null;
-      throw error;
-    },
-  );
-  return pending;
+/** Loads the table, or shares the load on its way; `load` stands in for the import (tests), used only when a load starts. */
+export function loadEditorStrings(load?: () => Promise<Table>): Promise<Table> {
+  return table.load(load);
 }
 
 /** The editor's table once it is in, else null: the lookup reads it at each miss of the shell's. */
 export function loadedEditorStrings(): Table | null {
-  return loaded;
+  return table.current() ?? null;
 }
