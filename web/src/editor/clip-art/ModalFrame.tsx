@@ -2,8 +2,8 @@
  * The clip-art dialogs' modal frame: focus moves in on opening and back on
  * closing, Escape closes (unless `busy`), Tab and Shift+Tab stay inside.
  */
-import { useEffect, useId, useRef, type DragEvent, type KeyboardEvent, type ReactNode } from 'react';
-import { keepTabInside, useDialogFocus } from '../dialog-focus';
+import { useEffect, type DragEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { useModalDialog } from '../dialog-focus';
 
 export interface ModalFrameProps {
   title: string;
@@ -16,12 +16,11 @@ export interface ModalFrameProps {
 }
 
 export function ModalFrame(props: ModalFrameProps) {
-  const ref = useRef<HTMLDivElement | null>(null);
-  const titleId = useId();
-  const latest = useRef(props);
-  latest.current = props;
-
-  useDialogFocus(ref);
+  const { ref, titleId, dialog } = useModalDialog({
+    escape: () => {
+      if (!props.busy) props.onClose();
+    },
+  });
 
   // A view that replaced the focused control leaves the keyboard inside the dialog.
   useEffect(() => {
@@ -31,13 +30,7 @@ export function ModalFrame(props: ModalFrameProps) {
 
   const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>) => {
     if (ev.nativeEvent.isComposing) return;
-    if (ev.key === 'Escape') {
-      ev.preventDefault();
-      ev.stopPropagation();
-      if (!latest.current.busy) latest.current.onClose();
-    } else if (ev.key === 'Tab' && ref.current) {
-      keepTabInside(ev, ref.current);
-    }
+    dialog.onKeyDown(ev);
     // Keys typed here are the dialog's, never the editor's shortcuts.
     ev.stopPropagation();
   };
@@ -53,18 +46,7 @@ export function ModalFrame(props: ModalFrameProps) {
 
   return (
     <div className="ql-clipart-backdrop">
-      <div
-        ref={ref}
-        className="ql-clipart"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        data-kind={props.kind}
-        tabIndex={-1}
-        onKeyDown={onKeyDown}
-        onDragOver={onDragOver}
-        onDrop={onDrop}
-      >
+      <div {...dialog} className="ql-clipart" data-kind={props.kind} onKeyDown={onKeyDown} onDragOver={onDragOver} onDrop={onDrop}>
         <div className="ql-clipart__head">
           <h2 id={titleId} className="ql-panel__title">{props.title}</h2>
           <button type="button" className="ql-clipart__close" aria-label={props.closeLabel} disabled={props.busy} onClick={props.onClose}>×</button>
