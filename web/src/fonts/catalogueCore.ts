@@ -1,10 +1,11 @@
 // The part both web font catalogues run the same way: the state and its
 // listeners, switching off, one refresh at a time, and the downloaded store's
-// reading and removal, with each family's changes one after another.
+// reading and removal, with each family's changes one after another, and storing the files a
+// download still needs.
 import { createFamilyQueue } from './catalogueFetches';
 import type { FontsService } from '../services/fonts';
 import type { StorageService } from '../services/storage';
-import { createListeners, type CatalogueLog, type CatalogueState, type WebFontCatalogue } from './catalogueTypes';
+import { createListeners, type CatalogueLog, type CatalogueState, type DownloadRecord, type WebFontCatalogue } from './catalogueTypes';
 import type { DownloadedFontStore } from './downloadedFonts';
 
 /** What each catalogue is built from. */
@@ -70,4 +71,30 @@ export function createCatalogueCore(hooks: CatalogueCoreHooks) {
   };
 
   return { shared, publish, notify: listeners.notify, oneAtATime, state: () => state };
+}
+
+/** How a catalogue names, fetches and lets go of the fetch of one of a family's files. */
+export interface FamilyFiles<F> {
+  name(file: F): string;
+  /** The catalogue's shared fetch: one download however many ask at once. */
+  fetch(file: F): Promise<Uint8Array>;
+  /** Drops the fetch's kept bytes once the file is stored. */
+  forget(file: F): void;
+}
+
+/**
+ * Stores, one after another, each file the family's record does not hold yet, adding its bytes to
+ * the record's count. The record's file names are the caller's to set once all are in.
+ */
+export async function storeMissingFiles<F>(store: DownloadedFontStore, record: DownloadRecord, files: Iterable<F>, how: FamilyFiles<F>): Promise<void> {
+  const held = new Set(Object.values(record.files));
+  for (const file of files) {
+    const name = how.name(file);
+    if (held.has(name)) continue;
+    const bytes = await how.fetch(file);
+    await store.writeFile(record.familyId, name, bytes);
+    how.forget(file);
+    held.add(name);
+    record.bytes += bytes.byteLength;
+  }
 }

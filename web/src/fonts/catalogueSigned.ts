@@ -3,7 +3,7 @@
 // hash and checked against the signed size and hash before it is stored.
 import { FontsOfflineError } from '../services/errors';
 import type { PublicKeyMap } from '../remote-config/keys';
-import { createCatalogueCore, type CatalogueDeps } from './catalogueCore';
+import { createCatalogueCore, storeMissingFiles, type CatalogueDeps } from './catalogueCore';
 import { createFetchMap } from './catalogueFetches';
 import {
   chooseCatalogue,
@@ -183,15 +183,11 @@ export function createFontCatalogue(deps: FontCatalogueDeps): FontCatalogue {
             };
         delete record.origin;
         delete record.licenseUrl;
-        const held = new Set(Object.values(record.files));
-        for (const file of licence ? [...files, licence] : files) {
-          if (held.has(file.name)) continue;
-          const bytes = await fetchFile(file);
-          await deps.store.writeFile(familyId, file.name, bytes);
-          fetches.forget(file.gitBlobSha1!);
-          held.add(file.name);
-          record.bytes += bytes.byteLength;
-        }
+        await storeMissingFiles(deps.store, record, licence ? [...files, licence] : files, {
+          name: (file) => file.name,
+          fetch: fetchFile,
+          forget: (file) => fetches.forget(file.gitBlobSha1!),
+        });
         record.files.regular = files[0].name;
         if (files.length === 2) record.files.bold = files[1].name;
         if (licence) record.files.licence = licence.name;

@@ -2,7 +2,7 @@
 // in "fonts/fontsource-list.json" and refreshed when a day old, with previews,
 // licence texts and downloads into the shared downloaded store.
 import { FontsOfflineError } from '../services/errors';
-import { createCatalogueCore, type CatalogueDeps } from './catalogueCore';
+import { createCatalogueCore, storeMissingFiles, type CatalogueDeps } from './catalogueCore';
 import { createFetchMap } from './catalogueFetches';
 import {
   isPlainObject,
@@ -186,15 +186,11 @@ export function createFontsourceList(deps: FontsourceListDeps): FontsourceList {
           };
       record.origin = FONTSOURCE_ORIGIN;
       delete record.licenseUrl;
-      const held = new Set(Object.values(record.files));
-      for (const name of new Set(Object.values(files))) {
-        if (held.has(name)) continue;
-        const bytes = await fetchFont(entry, name);
-        await deps.store.writeFile(familyId, name, bytes);
-        fetches.forget(fileUrl(entry, name));
-        held.add(name);
-        record.bytes += bytes.byteLength;
-      }
+      await storeMissingFiles(deps.store, record, new Set(Object.values(files)), {
+        name: (name) => name,
+        fetch: (name) => fetchFont(entry, name),
+        forget: (name) => fetches.forget(fileUrl(entry, name)),
+      });
       Object.assign(record.files, files);
       if (record.files.licence === undefined) {
         try {
