@@ -23,20 +23,42 @@ const std::string kPage =
     "<link rel=\"modulepreload\" href=\"./assets/runtime-B.js\"><link rel=\"stylesheet\" href=\"./assets/index-C.css\">"
     "<link rel=\"icon\" href=\"./assets/../secret\"><script src=\"./assets/x.js?v=1\"></script></head>";
 
-struct Table {
-  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+// The asset table of a small page, a warm-up started on it and the worker's
+// tasks held back, so each test chooses when the worker runs.
+using PackedFiles = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+PackedFiles packed_page() {
+  return {{"/assets/index-A.js", brotli("boot script")},
+          {"/assets/index-C.css", brotli("styles")},
+          {"/assets/runtime-B.js", brotli("runtime")},
+          {"/assets/later.js", brotli("later")},
+          {"/index.html", brotli(kPage)}};
+}
+
+std::vector<AssetEntry> entries_of(const PackedFiles& files) {
   std::vector<AssetEntry> entries;
+  for (const auto& [key, blob] : files) entries.push_back({key, blob.data(), blob.size()});
+  return entries;
+}
+
+class BootWarmupStarted : public ::testing::Test {
+ protected:
+  BootWarmupStarted() {
+    warm.start("/index.html", [this](std::function<void()> task) { queued.push_back(std::move(task)); });
+  }
+
+  void run_queued() {
+    for (auto& task : queued) task();
+  }
+
+  // Built in this order: the table reads the entries, which point into the files.
+  PackedFiles files = packed_page();
+  std::vector<AssetEntry> entries = entries_of(files);
   std::vector<std::string_view> global;
   std::vector<PageHashes> pages;
-  Table() {
-    files = {{"/assets/index-A.js", brotli("boot script")},
-             {"/assets/index-C.css", brotli("styles")},
-             {"/assets/runtime-B.js", brotli("runtime")},
-             {"/assets/later.js", brotli("later")},
-             {"/index.html", brotli(kPage)}};
-    for (auto& [key, blob] : files) entries.push_back({key, blob.data(), blob.size()});
-  }
-  AssetTable table() const { return AssetTable(entries, global, pages); }
+  AssetTable table{entries, global, pages};
+  BootWarmup warm{table};
+  std::vector<std::function<void()>> queued;
 };
 
 }  // namespace
@@ -47,14 +69,9 @@ TEST(BootWarmup, NamesOnlyTheFilesThePageHeadAsksFor) {
   EXPECT_TRUE(boot_files_of("<p>src=\"./assets/unterminated", "/index.html").empty());
 }
 
-TEST(BootWarmup, HandsEachWarmedFileOutOnceAndNothingElse) {
-  Table t;
-  AssetTable table = t.table();
-  BootWarmup warm(table);
-  std::vector<std::function<void()>> queued;
-  warm.start("/index.html", [&](std::function<void()> task) { queued.push_back(std::move(task)); });
+TEST_F(BootWarmupStarted, HandsEachWarmedFileOutOnceAndNothingElse) {
   // A request that comes while the worker is still unpacking waits for it.
-  std::thread worker([&] { for (auto& task : queued) task(); });
+  std::thread worker([this] { run_queued(); });
   EXPECT_EQ(text(warm.take("/index.html")), kPage);
   worker.join();
   EXPECT_EQ(text(warm.take("/assets/index-A.js")), "boot script");
@@ -66,15 +83,10 @@ TEST(BootWarmup, HandsEachWarmedFileOutOnceAndNothingElse) {
   EXPECT_EQ(text(warm.take("/assets/missing.js")), "<none>");
 }
 
-TEST(BootWarmup, AFileServedBeforeTheWarmUpReachedItIsNotHeldLater) {
-  Table t;
-  AssetTable table = t.table();
-  BootWarmup warm(table);
-  std::vector<std::function<void()>> queued;
-  warm.start("/index.html", [&](std::function<void()> task) { queued.push_back(std::move(task)); });
+TEST_F(BootWarmupStarted, AFileServedBeforeTheWarmUpReachedItIsNotHeldLater) {
   // The boot script is asked for before the worker has read the page's head: served the ordinary way.
   EXPECT_EQ(text(warm.take("/assets/index-A.js")), "<none>");
-  for (auto& task : queued) task();
+  run_queued();
   // Asked for again (a reload after the web process died): answered at once, not held.
   std::atomic<bool> done = false;
   std::thread again([&] {
