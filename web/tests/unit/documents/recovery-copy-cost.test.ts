@@ -12,6 +12,7 @@ import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { createLookup, shellStrings } from '../../../src/strings';
 import { encodeJournal, TIMELAPSE_JOURNAL } from '../../../src/timelapse';
 import { smallChart } from '../core/helpers';
+import { watchCopyTask } from './copy-task';
 
 const same = (a: ArrayBufferView, b: ArrayBufferView) =>
   Buffer.from(a.buffer, a.byteOffset, a.byteLength).equals(Buffer.from(b.buffer, b.byteOffset, b.byteLength));
@@ -114,23 +115,12 @@ describe('a recovery copy after a small edit', () => {
     await manager.flushAll();
     const keeper = packedCellsKeeperOf(doc.pattern)!;
     const recorder = manager.timelapseRecorder(id)!;
-    // Bands still due when the copy's snapshot packs a list are packed in the copy's own task.
-    let inCopy = 0;
-    const packedOf = keeper.packedOf.bind(keeper);
-    keeper.packedOf = (cells) => ((inCopy += keeper.bandsDue(cells)), packedOf(cells));
-    // Steps the copy's own flush of the recorder adds: none when the edit was compared before it.
-    const flushed: number[] = [];
-    const flush = recorder.flush.bind(recorder);
-    recorder.flush = () => {
-      const before = recorder.current.steps.length;
-      flush();
-      flushed.push(recorder.current.steps.length - before);
-    };
+    const { inCopy, flushed } = watchCopyTask(keeper, recorder);
     doc.execute(setCells(Array.from({ length: 600_000 }, (_, i) => i), 3));
     const packed = keeper.bandsPacked;
     await manager.flushAll();
     expect(keeper.bandsPacked - packed).toBe(20);
-    expect(inCopy).toBe(0);
+    expect(inCopy()).toBe(0);
     expect(flushed).toEqual([0]);
     const written = readChartArchive(copies.at(-1)!);
     expect(same(written.pattern.cells, doc.pattern.cells)).toBe(true);

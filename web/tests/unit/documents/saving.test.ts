@@ -4,6 +4,7 @@ import { readChartArchive } from '../../../src/format';
 import { encodeJournal, TIMELAPSE_JOURNAL } from '../../../src/timelapse';
 import { FileServiceError } from '../../../src/services/errors';
 import { FOLDER, blank, chartBytes, chartOf, harness, paint, pattern, put, type Harness } from './harness';
+import { watchCopyTask } from './copy-task';
 
 const cellsOnDisk = (h: Harness, path: string) => Array.from(readChartArchive(h.services.control.disk.get(path)!.bytes).pattern.cells);
 
@@ -37,19 +38,10 @@ describe('saving', () => {
     const keeper = packedCellsKeeperOf(doc.pattern)!;
     const recorder = h.manager.timelapseRecorder(id)!;
     // Bands still due when the save's snapshot packs a list, and steps its flush of the recorder adds: both done before.
-    let inSave = 0;
-    const packedOf = keeper.packedOf.bind(keeper);
-    keeper.packedOf = (cells) => ((inSave += keeper.bandsDue(cells)), packedOf(cells));
-    const flushed: number[] = [];
-    const flush = recorder.flush.bind(recorder);
-    recorder.flush = () => {
-      const before = recorder.current.steps.length;
-      flush();
-      flushed.push(recorder.current.steps.length - before);
-    };
+    const { inCopy: inSave, flushed } = watchCopyTask(keeper, recorder);
     doc.execute(setCells(Array.from({ length: 600_000 }, (_, i) => i), 1));
     expect(await h.manager.saveNow(id)).toBe(true);
-    expect([inSave, flushed]).toEqual([0, [0]]);
+    expect([inSave(), flushed]).toEqual([0, [0]]);
     const written = readChartArchive(h.services.control.disk.get('/charts/big.quillora')!.bytes);
     expect(Array.from(written.pattern.cells)).toEqual(Array.from(doc.pattern.cells));
     const current = recorder.current;
