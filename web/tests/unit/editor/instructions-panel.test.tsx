@@ -1,26 +1,15 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { setCells, setInstructionSettings } from '../../../src/core';
 import { instructionsCommands } from '../../../src/editor/commands/instructions-commands';
 import { InstructionsPanel } from '../../../src/editor/panels/InstructionsPanel';
 import { instructionsOutcome, steppedIndex } from '../../../src/editor/panels/instructions-view';
 import { chart, rig, type Rig } from './harness';
 import { typeInto } from '../helpers/dom-input';
+import { panelHost } from './panel-host';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLDivElement | null = null;
-
-beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
-  root = null;
-  vi.useRealTimers();
-});
+const panels = panelHost();
 
 /** A 4 × 3 chart with two colours, its panel open and shown. */
 function openPanel(fill: 'two' | 'background' = 'two', rows = 3): Rig & { el: HTMLElement; run: (id: string) => void } {
@@ -31,11 +20,8 @@ function openPanel(fill: 'two' | 'background' = 'two', rows = 3): Rig & { el: HT
   r.ctl.store.set({ instructionsOpen: true });
   const commands = instructionsCommands(r.ctl);
   const run = (id: string) => commands.find((c) => c.id === id)!.run();
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<InstructionsPanel ctl={r.ctl} run={() => {}} enabled={() => true} />));
-  return { ...r, el: host, run };
+  const el = panels.show(<InstructionsPanel ctl={r.ctl} run={() => {}} enabled={() => true} />);
+  return { ...r, el, run };
 }
 
 const text = (el: HTMLElement) => el.textContent ?? '';

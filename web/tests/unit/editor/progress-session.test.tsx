@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { insertRows, noStitchMark, setCraft } from '../../../src/core';
 import { ProgressPanel } from '../../../src/editor/panels/ProgressPanel';
 import { outcomeNow } from '../../../src/editor/panels/instructions-view';
@@ -12,18 +11,9 @@ import { ProgressStore } from '../../../src/progress';
 import { columnTag } from '../../../src/editor/canvas/surroundings';
 import { linkPieceTags, PIECE_TAGS_DELAY_MS, pieceTagOf } from '../../../src/editor/canvas/piece-tags';
 import { chart, rig, type Rig } from './harness';
+import { panelHost } from './panel-host';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root | null = null;
-let host: HTMLDivElement | null = null;
-beforeEach(() => vi.useFakeTimers());
-afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
-  root = null;
-  vi.useRealTimers();
-});
+const panels = panelHost();
 
 interface Tracking extends Rig {
   store: ProgressStore;
@@ -48,11 +38,8 @@ function tracking(rows = 3, craft: 'knitStranded' | 'tapestry' = 'knitStranded')
   const commands = progressCommands(r.ctl, { isCanvasFocused: () => true });
   const run = (id: string, args?: Record<string, unknown>) => commands.find((c) => c.id === id)!.run(args);
   act(() => run('progress.toggle'));
-  host = document.createElement('div');
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<ProgressPanel ctl={r.ctl} run={() => {}} enabled={() => true} />));
-  return { ...r, store, session, overlays, el: host, run };
+  const el = panels.show(<ProgressPanel ctl={r.ctl} run={() => {}} enabled={() => true} />);
+  return { ...r, store, session, overlays, el, run };
 }
 
 const buttonNamed = (el: HTMLElement, name: string) => [...el.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent) === name);
