@@ -3,6 +3,7 @@
 // screen paints without them. A failed load is forgotten so the next chart tab tries again; once
 // they are in, a view mounted later draws at once instead of waiting a turn.
 import { lazy, type ComponentType } from 'react';
+import { loadOnce } from '../core/load-once';
 import { loadEditorStrings } from '../strings';
 
 export interface ChartViewModules {
@@ -10,26 +11,21 @@ export interface ChartViewModules {
   StatusBar: typeof import('../status-bar').StatusBar;
 }
 
-let pending: Promise<ChartViewModules> | null = null;
-let loaded: ChartViewModules | null = null;
+const chunk = loadOnce(() =>
+  Promise.all([import('./ChartView'), import('../status-bar'), loadEditorStrings()]).then(([view, status]): ChartViewModules => ({
+    ChartView: view.ChartView,
+    StatusBar: status.StatusBar,
+  })),
+);
 
 export function loadChartViewModules(): Promise<ChartViewModules> {
-  if (!pending) {
-    pending = Promise.all([import('./ChartView'), import('../status-bar'), loadEditorStrings()]).then(
-      ([view, status]) => (loaded = { ChartView: view.ChartView, StatusBar: status.StatusBar }),
-      (error: unknown) => {
-        pending = null;
-        throw error;
-      },
-    );
-  }
-  return pending;
+  return chunk.load();
 }
 
 /** A component of the chunk; when the chunk is already in, the answer is given synchronously so nothing suspends. */
 function part<P extends object>(pick: (modules: ChartViewModules) => ComponentType<P>) {
   return lazy(() => {
-    const ready = loaded;
+    const ready = chunk.current();
     if (ready) return { then: (done: (value: { default: ComponentType<P> }) => void) => done({ default: pick(ready) }) } as Promise<{ default: ComponentType<P> }>;
     return loadChartViewModules().then((modules) => ({ default: pick(modules) }));
   });
