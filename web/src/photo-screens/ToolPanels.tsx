@@ -9,7 +9,7 @@ import { BRUSH_SIZES, KEEP, REMOVE, type BrushSize } from './mask-brush';
 import type { Arrangement } from '../photo';
 import type { Growth } from './object-removal';
 import { ARRANGEMENTS, BLENDS, type Blend } from './picture-set';
-import { PaintCanvas, PlacesView, type OverlayColours } from './PictureViews';
+import { PaintCanvas, PlacesView, type OverlayColours, type PaintCanvasProps } from './PictureViews';
 import type { PhotoFlow } from './photo-flow';
 import type { PickView } from './subject-picking';
 import { FIRST_LINE_COLOURS, LINE_BACKGROUNDS, LINE_COLOURS, type LineColour, type LineSettings } from './screen-state';
@@ -39,49 +39,86 @@ function BrushSizes({ core, value, onChange }: { core: Core; value: BrushSize; o
   );
 }
 
+/** A closed tool: the button that opens it. */
+function OpenButton({ label, onOpen }: { label: string; onOpen(): void }) {
+  return (
+    <button type="button" className="ql-button" onClick={onOpen}>
+      {label}
+    </button>
+  );
+}
+
+interface Step {
+  label: string;
+  run(): void;
+  disabled?: boolean;
+  primary?: boolean;
+}
+
+/** The row of a tool's steps (undo, redo, done…), in order. */
+function StepRow({ steps }: { steps: Step[] }) {
+  return (
+    <div className="ql-photo-row">
+      {steps.map((step) => (
+        <button key={step.label} type="button" className={step.primary ? 'ql-button ql-button--primary' : 'ql-button'} disabled={step.disabled} onClick={step.run}>
+          {step.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+interface BrushPanelProps<M extends string> {
+  core: Core;
+  /** The tool's name, on its group and its picture. */
+  label: string;
+  hint: string;
+  paint: Pick<PaintCanvasProps, 'picture' | 'overlay' | 'colours' | 'version'> & { onStroke(points: [number, number][]): void };
+  mode: { label: string; value: M; options: readonly { id: M; label: string }[]; onChange(mode: M): void };
+  size: BrushSize;
+  onSize(size: BrushSize): void;
+  steps: Step[];
+}
+
+/** A brush over the picture with two modes and its sizes, then the tool's steps. */
+function BrushPanel<M extends string>({ core, label, hint, paint, mode, size, onSize, steps }: BrushPanelProps<M>) {
+  return (
+    <div className="ql-photo-tool" role="group" aria-label={label}>
+      <PaintCanvas picture={paint.picture} overlay={paint.overlay} colours={paint.colours} version={paint.version} label={label} hint={hint} onStroke={paint.onStroke} />
+      <RadioGroup label={mode.label} value={mode.value} options={mode.options} onChange={(id) => mode.onChange(id as M)} />
+      <BrushSizes core={core} value={size} onChange={onSize} />
+      <StepRow steps={steps} />
+    </div>
+  );
+}
+
 /** Keep and remove strokes over the found subject. */
 export function TouchUpPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const snap = useSyncExternalStore(flow.subscribe, flow.getSnapshot);
   const { t } = core;
   const view = snap.tools.touchUp;
   if (!snap.tools.canTouchUp) return null;
-  if (!view.open) {
-    return (
-      <button type="button" className="ql-button" onClick={() => flow.touchUp.open(true)}>
-        {t('photo.screen.touchUp')}
-      </button>
-    );
-  }
+  if (!view.open) return <OpenButton label={t('photo.screen.touchUp')} onOpen={() => flow.touchUp.open(true)} />;
   return (
-    <div className="ql-photo-tool" role="group" aria-label={t('photo.screen.touchUp')}>
-      <PaintCanvas
-        picture={snap.shown}
-        overlay={flow.touchUp.edits()}
-        colours={TOUCH_UP_COLOURS}
-        version={view.version}
-        label={t('photo.screen.touchUp')}
-        hint={t('photo.screen.touchUp.picture')}
-        onStroke={(points) => flow.touchUp.paint(points)}
-      />
-      <RadioGroup
-        label={t('photo.screen.touchUp.mode')}
-        value={view.mode}
-        options={(['keep', 'remove'] as const).map((id) => ({ id, label: t(`photo.screen.touchUp.${id}`) }))}
-        onChange={(mode) => flow.touchUp.setBrush({ mode: mode as 'keep' | 'remove' })}
-      />
-      <BrushSizes core={core} value={view.size} onChange={(size) => flow.touchUp.setBrush({ size })} />
-      <div className="ql-photo-row">
-        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.touchUp.undo()}>
-          {t('photo.screen.undo')}
-        </button>
-        <button type="button" className="ql-button" disabled={!view.edited} onClick={() => flow.touchUp.startOver()}>
-          {t('photo.screen.startOver')}
-        </button>
-        <button type="button" className="ql-button" onClick={() => flow.touchUp.open(false)}>
-          {t('photo.screen.done')}
-        </button>
-      </div>
-    </div>
+    <BrushPanel
+      core={core}
+      label={t('photo.screen.touchUp')}
+      hint={t('photo.screen.touchUp.picture')}
+      paint={{ picture: snap.shown, overlay: flow.touchUp.edits(), colours: TOUCH_UP_COLOURS, version: view.version, onStroke: (points) => flow.touchUp.paint(points) }}
+      mode={{
+        label: t('photo.screen.touchUp.mode'),
+        value: view.mode,
+        options: (['keep', 'remove'] as const).map((id) => ({ id, label: t(`photo.screen.touchUp.${id}`) })),
+        onChange: (mode) => flow.touchUp.setBrush({ mode }),
+      }}
+      size={view.size}
+      onSize={(size) => flow.touchUp.setBrush({ size })}
+      steps={[
+        { label: t('photo.screen.undo'), disabled: !view.canUndo, run: () => flow.touchUp.undo() },
+        { label: t('photo.screen.startOver'), disabled: !view.edited, run: () => flow.touchUp.startOver() },
+        { label: t('photo.screen.done'), run: () => flow.touchUp.open(false) },
+      ]}
+    />
   );
 }
 
@@ -98,16 +135,13 @@ export function PickPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
   const version = useMemo(() => ++drawn.current, [overlay]);
   if (!open) {
     return (
-      <button
-        type="button"
-        className="ql-button"
-        onClick={() => {
+      <OpenButton
+        label={t('photo.screen.pick')}
+        onOpen={() => {
           setOpen(true);
           void flow.picking.start();
         }}
-      >
-        {t('photo.screen.pick')}
-      </button>
+      />
     );
   }
   return (
@@ -143,17 +177,13 @@ export function PickPanel({ core, flow }: { core: Core; flow: PhotoFlow }) {
           />
         </>
       )}
-      <div className="ql-photo-row">
-        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.picking.undo()}>
-          {t('photo.screen.undo')}
-        </button>
-        <button type="button" className="ql-button" disabled={!view.canRedo} onClick={() => flow.picking.redo()}>
-          {t('photo.screen.redo')}
-        </button>
-        <button type="button" className="ql-button" onClick={() => setOpen(false)}>
-          {t('photo.screen.done')}
-        </button>
-      </div>
+      <StepRow
+        steps={[
+          { label: t('photo.screen.undo'), disabled: !view.canUndo, run: () => flow.picking.undo() },
+          { label: t('photo.screen.redo'), disabled: !view.canRedo, run: () => flow.picking.redo() },
+          { label: t('photo.screen.done'), run: () => setOpen(false) },
+        ]}
+      />
     </div>
   );
 }
@@ -173,13 +203,7 @@ export function RemovalPanel({ core, flow, pickOffered }: { core: Core; flow: Ph
     flow.picking.setTarget(on ? 'removal' : 'subject');
     if (on) void flow.picking.start();
   };
-  if (!view.open) {
-    return (
-      <button type="button" className="ql-button" onClick={() => void flow.pictureEdits.openRemoval()}>
-        {t('photo.screen.removeObjects')}
-      </button>
-    );
-  }
+  if (!view.open) return <OpenButton label={t('photo.screen.removeObjects')} onOpen={() => void flow.pictureEdits.openRemoval()} />;
   const fill = () => {
     // One picture pixel's size on the screen: the mask grows by at least one screen pixel.
     const f = snap.facts;
@@ -220,30 +244,21 @@ export function RemovalPanel({ core, flow, pickOffered }: { core: Core; flow: Ph
       />
       {view.status === 'working' && <p role="status">{t(view.slow ? 'photo.screen.slow' : 'photo.screen.removeObjects.working')}</p>}
       {view.status === 'failed' && <p role="alert">{t('photo.screen.removeObjects.failed')}</p>}
-      <div className="ql-photo-row">
-        <button type="button" className="ql-button ql-button--primary" disabled={!view.painted || view.status === 'working'} onClick={fill}>
-          {t('photo.screen.removeObjects.fill')}
-        </button>
-        <button type="button" className="ql-button" disabled={!view.painted} onClick={() => flow.pictureEdits.clearRemovalPaint()}>
-          {t('photo.screen.removeObjects.clear')}
-        </button>
-        <button type="button" className="ql-button" disabled={!view.canUndo || view.status === 'working'} onClick={() => void flow.pictureEdits.undoRemoval()}>
-          {t('photo.screen.undo')}
-        </button>
-        <button type="button" className="ql-button" disabled={!view.canRedo || view.status === 'working'} onClick={() => void flow.pictureEdits.redoRemoval()}>
-          {t('photo.screen.redo')}
-        </button>
-        <button
-          type="button"
-          className="ql-button"
-          onClick={() => {
-            if (picking) choosePicking(false);
-            flow.pictureEdits.closeRemoval();
-          }}
-        >
-          {t('photo.screen.done')}
-        </button>
-      </div>
+      <StepRow
+        steps={[
+          { label: t('photo.screen.removeObjects.fill'), primary: true, disabled: !view.painted || view.status === 'working', run: fill },
+          { label: t('photo.screen.removeObjects.clear'), disabled: !view.painted, run: () => flow.pictureEdits.clearRemovalPaint() },
+          { label: t('photo.screen.undo'), disabled: !view.canUndo || view.status === 'working', run: () => void flow.pictureEdits.undoRemoval() },
+          { label: t('photo.screen.redo'), disabled: !view.canRedo || view.status === 'working', run: () => void flow.pictureEdits.redoRemoval() },
+          {
+            label: t('photo.screen.done'),
+            run: () => {
+              if (picking) choosePicking(false);
+              flow.pictureEdits.closeRemoval();
+            },
+          },
+        ]}
+      />
     </div>
   );
 }
@@ -421,42 +436,26 @@ export function KeepBrushPanel({ core, flow }: { core: Core; flow: PhotoFlow }) 
   const { t } = core;
   const [open, setOpen] = useState(false);
   const view = snap.keepBrush;
-  if (!open) {
-    return (
-      <button type="button" className="ql-button" onClick={() => setOpen(true)}>
-        {t('photo.keep.brush')}
-      </button>
-    );
-  }
+  if (!open) return <OpenButton label={t('photo.keep.brush')} onOpen={() => setOpen(true)} />;
   return (
-    <div className="ql-photo-tool" role="group" aria-label={t('photo.keep.brush')}>
-      <PaintCanvas
-        picture={snap.shown}
-        overlay={flow.protectOverlay()}
-        colours={PROTECT_COLOURS}
-        version={view.version}
-        label={t('photo.keep.brush')}
-        hint={t('photo.keep.brush.hint')}
-        onStroke={(points) => flow.paintKeep(points)}
-      />
-      <RadioGroup
-        label={t('photo.keep.brush.mode')}
-        value={view.mode}
-        options={(['protect', 'erase'] as const).map((id) => ({ id, label: t(`photo.keep.brush.${id}`) }))}
-        onChange={(mode) => flow.setKeepBrush({ mode: mode as 'protect' | 'erase' })}
-      />
-      <BrushSizes core={core} value={view.size} onChange={(size) => flow.setKeepBrush({ size })} />
-      <div className="ql-photo-row">
-        <button type="button" className="ql-button" disabled={!view.canUndo} onClick={() => flow.undoKeep()}>
-          {t('photo.screen.undo')}
-        </button>
-        <button type="button" className="ql-button" disabled={!view.canRedo} onClick={() => flow.redoKeep()}>
-          {t('photo.screen.redo')}
-        </button>
-        <button type="button" className="ql-button" onClick={() => setOpen(false)}>
-          {t('photo.screen.done')}
-        </button>
-      </div>
-    </div>
+    <BrushPanel
+      core={core}
+      label={t('photo.keep.brush')}
+      hint={t('photo.keep.brush.hint')}
+      paint={{ picture: snap.shown, overlay: flow.protectOverlay(), colours: PROTECT_COLOURS, version: view.version, onStroke: (points) => flow.paintKeep(points) }}
+      mode={{
+        label: t('photo.keep.brush.mode'),
+        value: view.mode,
+        options: (['protect', 'erase'] as const).map((id) => ({ id, label: t(`photo.keep.brush.${id}`) })),
+        onChange: (mode) => flow.setKeepBrush({ mode }),
+      }}
+      size={view.size}
+      onSize={(size) => flow.setKeepBrush({ size })}
+      steps={[
+        { label: t('photo.screen.undo'), disabled: !view.canUndo, run: () => flow.undoKeep() },
+        { label: t('photo.screen.redo'), disabled: !view.canRedo, run: () => flow.redoKeep() },
+        { label: t('photo.screen.done'), run: () => setOpen(false) },
+      ]}
+    />
   );
 }
