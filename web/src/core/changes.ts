@@ -468,22 +468,6 @@ export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null
   return new RunsChange(written.pairs(), olds.finish(), 0, cols, written.bounds());
 }
 
-/** The runs of a cells array's non-empty squares (row-crossing runs kept whole), or null when all are empty. */
-export function heldRuns(cells: Uint16Array, cols: number): SquareRuns | null {
-  const squares = cells.length;
-  const held = new SquareRuns(cols, squares / cols);
-  const words = wordsOf(cells);
-  let i = 0;
-  while (i < squares) {
-    i = words !== null ? nextNonZero(cells, words, i, squares) : nextNonZeroPlain(cells, i, squares);
-    if (i === squares) break;
-    const start = i;
-    i = words !== null ? nextEmpty(cells, words, i, squares) : nextHolding(cells, 0, i, squares);
-    held.add(start, i);
-  }
-  return held.length === 0 ? null : held;
-}
-
 /** Whether a word of two squares holds an empty one (the borrow of a square's subtraction reaches its top bit only from 0). */
 const holdsEmpty = (w: number): number => (w - 0x00010001) & ~w & 0x80008000;
 

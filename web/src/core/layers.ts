@@ -248,9 +248,10 @@ export class LayerStack implements LiveSource {
    * The layer last emptied whole (a whole-chart selection lifted and moved):
    * its old list and the new empty one it was given. Held only until the
    * stack is next touched, so while it is set the new list is still empty
-   * and the old one as it was (see the layer routing's `handList`).
+   * and the old one as it was (see the layer routing's `handList`); `runs`
+   * are the old list's non-empty squares.
    */
-  emptiedWhole: { layerId: string; old: Uint16Array; fresh: Uint16Array } | null = null;
+  emptiedWhole: { layerId: string; old: Uint16Array; fresh: Uint16Array; runs: Uint32Array } | null = null;
 
   constructor(
     /** The grid size; changed only through reshape, when the chart's grid changes shape. */

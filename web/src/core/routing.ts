@@ -18,7 +18,6 @@ import {
   SelectionChange,
   combineChanges,
   emptiedRuns,
-  heldRuns,
   readRunValues,
   writeRunValues,
   writeRuns,
@@ -46,6 +45,7 @@ import { DEFAULT_LAYER_ID, dropHandPaintedMarks, letteringMarksOf } from './lett
 import type { Pattern } from './model';
 import { noStitchOf, type NoStitchMask } from './no-stitch';
 import { EMPTY_RECT, rectOfIndices, unionRect, type Rect } from './rect';
+import { SquareRuns } from './region';
 
 export type Route = 'none' | 'structural' | 'active' | 'visible' | 'all' | 'replace';
 
@@ -361,6 +361,22 @@ function shiftList(cells: Uint16Array, cols: number, rows: number, dx: number, d
   writeRunValues(cells, outsideRuns(cols, rows, dx, dy), 0);
 }
 
+/** Runs of squares ([start, end) pairs, ascending) moved by (dx, dy) and cut to the grid, row by row. */
+function shiftedRuns(runs: Uint32Array, cols: number, rows: number, dx: number, dy: number): SquareRuns {
+  const out = new SquareRuns(cols, rows);
+  for (let k = 0; k < runs.length; k += 2) {
+    // A run may reach over the end of a row into the next ones (a whole layer's squares are one run).
+    for (let a = runs[k]!, end = runs[k + 1]!; a < end; ) {
+      const r = Math.floor(a / cols), b = Math.min(end, (r + 1) * cols);
+      const y = r + dy;
+      const from = Math.max(0, a - r * cols + dx), to = Math.min(cols, b - r * cols + dx);
+      if (y >= 0 && y < rows && from < to) out.add(y * cols + from, y * cols + to);
+      a = b;
+    }
+  }
+  return out;
+}
+
 /**
  * The squares of a grid outside the rectangle moved by (dx, dy), as [start,
  * end) runs: where nothing lands after the move (or, with the move taken back,
@@ -398,17 +414,14 @@ function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece
   if (piece.col !== 0 || piece.row !== 0 || piece.cols !== cols || piece.rows !== rows || piece.mask || !Number.isInteger(dx) || !Number.isInteger(dy)) return undefined;
   if (Math.abs(dx) >= cols || Math.abs(dy) >= rows || (dx === 0 && dy === 0)) return undefined;
   const list = piece.cells;
+  // The squares the layer gains: the emptied ones moved, found from their runs rather than by reading the list again.
+  const held = shiftedRuns(emptied.runs, cols, rows, dx, dy);
+  // Everything falls off the grid: nothing lands.
+  if (held.length === 0) return null;
   // Kept by the history: the squares that fall off the grid (a strip along the edges the move leaves).
   const lost = outsideRuns(cols, rows, -dx, -dy);
   const lostValues = readRunValues(list, lost);
   shiftList(list, cols, rows, dx, dy);
-  const held = heldRuns(list, cols);
-  if (!held) {
-    // Everything fell off the grid: nothing lands, and the list is put back as it was.
-    shiftList(list, cols, rows, -dx, -dy);
-    writeRunValues(list, lost, lostValues);
-    return null;
-  }
   const fresh = layer.cells;
   layer.cells = list;
   const inner = new LentValuesChange(held.pairs(), 0, list, cols, held.bounds(), 0, 0, cols, 0);
@@ -555,7 +568,7 @@ function emptyLayer(state: EditState, stack: LayerStack, layer: StitchLayer): La
   // What shows where the layer showed: the other layers (as `repaint` does for an erase), the empty one not read.
   stack.compositeRuns(state.pattern.cells, inner.runs, layer.id);
   // Until the stack is next touched, placing the lifted squares may hand the old list back (see `handList`).
-  stack.emptiedWhole = { layerId: layer.id, old, fresh };
+  stack.emptiedWhole = { layerId: layer.id, old, fresh, runs: inner.runs };
   return change;
 }
 
