@@ -196,7 +196,7 @@ export class LayerCellsChange implements ChangeRecord {
   }
 
   /** Runs a step on the layer's cells and repaints the chart (see `repaint`). */
-  protected run(state: EditState, step: (s: EditState) => void, undoing: boolean): void {
+  private run(state: EditState, step: (s: EditState) => void, undoing: boolean): void {
     const { stack, cells } = layerCells(state.pattern, this.layerId);
     step(onCells(state, cells));
     stack.touch();
@@ -403,9 +403,11 @@ function outsideRuns(cols: number, rows: number, dx: number, dy: number): Uint32
 /**
  * Places a layer's own lifted squares moved by (dx, dy) onto the layer that
  * the lift emptied whole, by handing the layer its old list back with the
- * squares shifted in place (see `HandedListChange`); null when the layer was
- * not emptied that way just before (the landing is then written as ever).
- * The lifter gives the list up: it never writes or reads it again.
+ * squares shifted in place (see `HandedListChange`); null when nothing
+ * lands on the grid, undefined when the layer was not emptied that way just
+ * before or the squares are not its whole old list (the landing is then
+ * written as ever). The lifter gives the list up: it never writes or reads it
+ * again (the history's record of the emptying keeps it, see `EmptiedLayerChange`).
  */
 function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece: LandedPiece, dx: number, dy: number): HandedListChange | null | undefined {
   const emptied = stack.emptiedWhole;
@@ -553,9 +555,10 @@ const coversGrid = (runs: Uint32Array, squares: number): boolean => runs.length 
  * Erases every square of a layer (a selection of the whole chart lifted to
  * be moved): the layer is given a new, empty list, and its old one is left
  * as it was, so that nothing is copied or written square by square. The
- * record is the one an erase written square by square gives (`emptiedRuns`);
- * undo and redo write the current list as ever. Whoever held the old list (a
- * lifted piece) keeps reading the squares as they were.
+ * record tells the squares an erase written square by square gives
+ * (`emptiedRuns`); undo and redo hand the lists back and forth (see
+ * `EmptiedLayerChange`). Whoever held the old list (a lifted piece) keeps
+ * reading the squares as they were, until placing them hands it back.
  */
 function emptyLayer(state: EditState, stack: LayerStack, layer: StitchLayer): LayerCellsChange | null {
   const old = layer.cells;
