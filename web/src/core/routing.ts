@@ -294,10 +294,11 @@ class EmptiedLayerChange extends LayerCellsChange {
  * the 4 million squares of a big chart into memory never touched before. Undo
  * shifts the squares back (putting back those that fell off the edges) and
  * hands the empty list back; redo shifts and hands again. Later records are
- * taken back first, so the layer then holds this record's list exactly as it
- * left it; where another record left the layer a list of its own, its squares
- * are copied instead. `inner` tells the squares gained (for the repaint and
- * the history's notices), read from the handed list as it is while placed.
+ * taken back first, and the history refills the very list a record holds
+ * (see the grid changes), so the layer then holds this record's list exactly
+ * as it left it; should it hold a list of its own, its squares are copied
+ * back instead. `inner` tells the squares gained (for the repaint and the
+ * history's notices), read from the handed list as it is while placed.
  */
 export class HandedListChange extends LayerCellsChange {
   constructor(
@@ -325,7 +326,7 @@ export class HandedListChange extends LayerCellsChange {
   }
   override reapply(state: EditState): void {
     const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
-    // The layer holds nothing here; whatever empty list it has is the one to give back at undo.
+    // The layer holds nothing here: the list it has (the empty one kept, unless one was made anew) goes back at undo.
     if (layer.cells !== this.handed) this.emptyList = layer.cells;
     shiftList(this.handed, stack.cols, stack.rows, this.dx, this.dy);
     layer.cells = this.handed;

@@ -5,7 +5,7 @@
 // the chart) and targets (a layer that holds squares, or a new empty layer
 // with layers above it, as a pasted piece is placed).
 import { describe, expect, it } from 'vitest';
-import { addLayer, ChartDocument, CoreError, landLifted, layerStackOf, pasteBlock, selectionIndices, setCellRuns, setCells, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
+import { addLayer, ChartDocument, CoreError, resizeCanvas, landLifted, layerStackOf, pasteBlock, selectionIndices, setCellRuns, setCells, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { packedCellsKeeperOf, unpackCells } from '../../../src/core/packed-cells';
 import { KEYS, layerCells, randomChart } from './region-reference';
@@ -323,5 +323,95 @@ describe('a whole layer lifted on its own list against a per-square reference', 
     expect((stack.get(id) as StitchLayer).cells).toBe(list);
     packedIsLive();
     expect(list.subarray(200 * cols).every((v) => v === 0)).toBe(true);
+  });
+
+  it.each([7470, 7471, 7472])('chart %i: a resize between whole lifts, later paint, undo and redo give every state back exactly', (seed) => {
+    const { doc, random } = randomChart(seed, true);
+    const stack = layerStackOf(doc.pattern)!;
+    const id = doc.activeLayerId!;
+    const stateOf = () => ({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), cols: doc.pattern.grid.cols });
+    const states = [stateOf()];
+    const liftWhole = (dx: number, dy: number) => {
+      const { cols, rows } = doc.pattern.grid;
+      const list = (stack.get(id) as StitchLayer).cells;
+      const was = Array.from(list);
+      doc.beginTransaction('move');
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+      doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, dx, dy));
+      doc.commit();
+      const want = was.map((_, i) => {
+        const c = (i % cols) - dx, r = Math.floor(i / cols) - dy;
+        return c >= 0 && r >= 0 && c < cols && r < rows ? was[r * cols + c]! : 0;
+      });
+      expect(Array.from((stack.get(id) as StitchLayer).cells)).toEqual(want);
+      states.push(stateOf());
+    };
+    liftWhole(1, 1);
+    doc.execute(resizeCanvas({ right: 2, bottom: 1 }));
+    states.push(stateOf());
+    liftWhole(-2, 0);
+    const squares = doc.pattern.grid.cols * doc.pattern.grid.rows;
+    doc.execute(setCells(Array.from({ length: squares }, (_, i) => i).filter(() => random() < 0.3), KEYS[0]!));
+    states.push(stateOf());
+    liftWhole(0, -1);
+    const top = states.length - 1;
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        doc.undo();
+        expect(stateOf(), `round ${round}, undone to ${k}`).toEqual(states[k]);
+      }
+      for (let k = 1; k <= top; k++) {
+        doc.redo();
+        expect(stateOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
+      }
+    }
+  });
+
+  it.each([7480, 7481])('chart %i: where the layer holds a list of its own before a step is taken back, undo copies the squares instead', (seed) => {
+    const { doc, random } = randomChart(seed, true);
+    const { cols, rows } = doc.pattern.grid;
+    const stack = layerStackOf(doc.pattern)!;
+    const id = doc.activeLayerId!;
+    const layer = () => stack.get(id) as StitchLayer;
+    const stateOf = () => ({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) });
+    const states = [stateOf()];
+    // The emptying and the landing as steps of their own, so that the layer can be given a copy of its list between them.
+    const liftWhole = (dx: number, dy: number) => {
+      const list = layer().cells;
+      const was = Array.from(list);
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+      states.push(stateOf());
+      doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, dx, dy));
+      expect(layer().cells).toBe(list);
+      const want = was.map((_, i) => {
+        const c = (i % cols) - dx, r = Math.floor(i / cols) - dy;
+        return c >= 0 && r >= 0 && c < cols && r < rows ? was[r * cols + c]! : 0;
+      });
+      expect(Array.from(layer().cells)).toEqual(want);
+      states.push(stateOf());
+    };
+    liftWhole(2, -1);
+    doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3), KEYS[0]!));
+    states.push(stateOf());
+    liftWhole(-1, 1);
+    const top = states.length - 1;
+    // As a record that made a list anew would leave it: the same squares in another list. No record does while
+    // another holds the list (the history refills the very list that was there), so this stands in for one that
+    // would; redo past such a copy would write the later steps into it, out of reach of the records holding the
+    // list, and is not tried.
+    const copyList = () => {
+      layer().cells = layer().cells.slice();
+    };
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        copyList();
+        doc.undo();
+        expect(stateOf(), `round ${round}, undone to ${k}`).toEqual(states[k]);
+      }
+      for (let k = 1; k <= top; k++) {
+        doc.redo();
+        expect(stateOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
+      }
+    }
   });
 });
