@@ -3,6 +3,7 @@
 // square, and placing it; then the same for a lifted selection of the whole
 // chart; each against writing the same squares into a typed array in the
 // same run.
+import { loadavg } from 'node:os';
 import { bench, describe } from 'vitest';
 import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
 import { EditorController } from '../src/editor';
@@ -76,6 +77,26 @@ const pasteAndPlace = () => {
   };
   const placed = pairedMedians(liftMoveAndPlace, writeSquares, 3);
   reportRatio('lifting that selection, its first move, placing it and undoing that', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 6);
+  // Each step of that, in a steady state: where the time goes.
+  const steps: Record<'lift' | 'first move' | 'place' | 'undo', number[]> = { lift: [], 'first move': [], place: [], undo: [] };
+  for (let n = 0; n < 12; n++) {
+    let t0 = performance.now();
+    doc.setSelection(whole);
+    lifted = MoveFloat.lift(ctl)!;
+    let t1 = performance.now();
+    steps.lift.push(t1 - t0);
+    lifted.moveTo(1, 0);
+    t0 = performance.now();
+    steps['first move'].push(t0 - t1);
+    ctl.placeFloat();
+    t1 = performance.now();
+    steps.place.push(t1 - t0);
+    ctl.undo();
+    steps.undo.push(performance.now() - t1);
+  }
+  const median = (xs: number[]) => xs.sort((a, b) => a - b)[xs.length >> 1]!.toFixed(1);
+  const load = loadavg().map((l) => l.toFixed(2)).join(' ');
+  process.stderr.write(`[bench] its steps, median of 12: ${Object.entries(steps).map(([k, v]) => `${k} ${median(v)} ms`).join(', ')}; load average ${load}\n`);
 }
 
 {

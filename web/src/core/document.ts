@@ -326,6 +326,7 @@ export class ChartDocument {
     const { pattern } = this.state;
     const { cols } = pattern.grid;
     const written = cellsWrittenBy(record);
+    for (const list of written.lists) this.packed.forget(list);
     if (written.flat === null) this.packed.forget(pattern.cells);
     else this.packed.forget(pattern.cells, cols, written.flat);
     if (written.layers === null) {

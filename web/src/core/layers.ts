@@ -244,6 +244,14 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
 export class LayerStack implements LiveSource {
   revision = 0;
   nextId: number;
+  /**
+   * The layer last emptied whole (a whole-chart selection lifted and moved):
+   * its old list and the new empty one it was given. Held only until the
+   * stack is next touched, so while it is set the new list is still empty
+   * and the old one as it was (see the layer routing's `handList`); `runs`
+   * are the old list's non-empty squares.
+   */
+  emptiedWhole: { layerId: string; old: Uint16Array; fresh: Uint16Array; runs: Uint32Array } | null = null;
 
   constructor(
     /** The grid size; changed only through reshape, when the chart's grid changes shape. */
@@ -266,6 +274,7 @@ export class LayerStack implements LiveSource {
   /** Marks the stack changed (its stored form must be encoded again). */
   touch(): void {
     this.revision++;
+    this.emptiedWhole = null;
   }
 
   /**

@@ -9,6 +9,7 @@ import {
   CellsRecorder,
   CompoundChange,
   FieldsChange,
+  LentValuesChange,
   PaletteEntryChange,
   PaletteListChange,
   PaletteSpliceChange,
@@ -44,6 +45,7 @@ import { DEFAULT_LAYER_ID, dropHandPaintedMarks, letteringMarksOf } from './lett
 import type { Pattern } from './model';
 import { noStitchOf, type NoStitchMask } from './no-stitch';
 import { EMPTY_RECT, rectOfIndices, unionRect, type Rect } from './rect';
+import { SquareRuns } from './region';
 
 export type Route = 'none' | 'structural' | 'active' | 'visible' | 'all' | 'replace';
 
@@ -108,10 +110,12 @@ export function leafRecords(record: ChangeRecord | null, out: ChangeRecord[] = [
 export interface CellsWritten {
   flat: Rect | null;
   layers: Map<string, Rect> | null;
+  /** Lists written whole, in a layer or out of one (a list handed to a layer and back: see `HandedListChange`). */
+  lists: Uint16Array[];
 }
 
 export function cellsWrittenBy(record: ChangeRecord | null): CellsWritten {
-  const out: CellsWritten = { flat: { ...EMPTY_RECT }, layers: new Map() };
+  const out: CellsWritten = { flat: { ...EMPTY_RECT }, layers: new Map(), lists: [] };
   const onFlat = (rect: Rect | null) => {
     out.flat = out.flat === null || rect === null ? null : unionRect(out.flat, rect);
   };
@@ -123,6 +127,7 @@ export function cellsWrittenBy(record: ChangeRecord | null): CellsWritten {
       onFlat(null);
       visit(r.inner);
     } else if (r instanceof LayerCellsChange) {
+      if (r instanceof HandedListChange) out.lists.push(r.handed, r.emptyList);
       // The layer's squares and the chart's over them, all inside the change's rectangle.
       onFlat(r.dirty);
       const had = out.layers?.get(r.layerId);
@@ -226,6 +231,223 @@ export class LayerCellsChange implements ChangeRecord {
     this.inner.describe(notices);
     notices.push({ kind: 'layers' });
   }
+}
+
+/** The layer's record, or an error when the layer is gone. */
+function stitchLayerOf(pattern: Pattern, layerId: string): { stack: LayerStack; layer: StitchLayer } {
+  const stack = layerStackOf(pattern);
+  const layer = stack?.get(layerId);
+  if (!stack || !layer || layer.kind !== 'stitch') throw new Error(`Layer ${layerId} is gone`);
+  return { stack, layer };
+}
+
+/**
+ * A layer emptied whole by handing it a new, empty list (see `emptyLayer`).
+ * Undo hands the old list back and redo the empty one again, so neither
+ * writes a square; the lists are then exactly as they were (later records
+ * are taken back first, and whoever else holds the old list only reads it or
+ * puts it back as it was: see `HandedListChange`). Where another record left
+ * the layer a list of its own, the squares are written as an erase's are.
+ */
+class EmptiedLayerChange extends LayerCellsChange {
+  constructor(
+    layerId: string,
+    inner: RunsChange,
+    private readonly old: Uint16Array,
+    private readonly fresh: Uint16Array,
+  ) {
+    super(layerId, inner);
+  }
+
+  /** Hands the layer `to` if it holds `from`; false when it holds another list. */
+  private swap(state: EditState, from: Uint16Array, to: Uint16Array): boolean {
+    const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
+    if (layer.cells !== from) return false;
+    layer.cells = to;
+    stack.touch();
+    return true;
+  }
+
+  override revert(state: EditState): void {
+    if (this.swap(state, this.fresh, this.old)) this.repaintAfter(state, true);
+    else super.revert(state);
+  }
+  override revertUnpainted(state: EditState): void {
+    if (!this.swap(state, this.fresh, this.old)) super.revertUnpainted(state);
+  }
+  override reapply(state: EditState): void {
+    if (this.swap(state, this.old, this.fresh)) this.repaintAfter(state, false);
+    else super.reapply(state);
+  }
+
+  private repaintAfter(state: EditState, undoing: boolean): void {
+    const { stack } = stitchLayerOf(state.pattern, this.layerId);
+    repaint(state, stack, this.layerId, this.inner, this.dirty, null, undoing);
+  }
+}
+
+/**
+ * A whole layer's lifted squares set down moved by (dx, dy) on the layer
+ * they were lifted from, which the lift emptied by handing it a new list (see
+ * `handList`): the layer takes its old list back with the squares shifted in
+ * place, and the empty list is kept to take the placing back. Nothing writes
+ * the 4 million squares of a big chart into memory never touched before. Undo
+ * shifts the squares back (putting back those that fell off the edges) and
+ * hands the empty list back; redo shifts and hands again. Later records are
+ * taken back first, and the history refills the very list a record holds
+ * (see the grid changes), so the layer then holds this record's list exactly
+ * as it left it; should it hold a list of its own, its squares are copied
+ * back instead. `inner` tells the squares gained (for the repaint and the
+ * history's notices), read from the handed list as it is while placed.
+ */
+export class HandedListChange extends LayerCellsChange {
+  constructor(
+    layerId: string,
+    inner: LentValuesChange,
+    /** The layer's list while placed: the lifted squares, shifted. */
+    readonly handed: Uint16Array,
+    /** The empty list the layer holds when the placing is taken back. */
+    public emptyList: Uint16Array,
+    private readonly dx: number,
+    private readonly dy: number,
+    /** The squares of the lifted list that fall off the grid, as runs, and their values. */
+    private readonly lost: Uint32Array,
+    private readonly lostValues: CellValues,
+  ) {
+    super(layerId, inner);
+  }
+
+  override revert(state: EditState): void {
+    const stack = this.takeBack(state);
+    repaint(state, stack, this.layerId, this.inner, this.dirty, this.shownBefore, true);
+  }
+  override revertUnpainted(state: EditState): void {
+    this.takeBack(state);
+  }
+  override reapply(state: EditState): void {
+    const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
+    // The layer holds nothing here: the list it has (the empty one kept, unless one was made anew) goes back at undo.
+    if (layer.cells !== this.handed) this.emptyList = layer.cells;
+    shiftList(this.handed, stack.cols, stack.rows, this.dx, this.dy);
+    layer.cells = this.handed;
+    stack.touch();
+    this.shownBefore = repaint(state, stack, this.layerId, this.inner, this.dirty, null, false);
+  }
+
+  /** The lifted list as it was lifted, and the layer given its empty list. */
+  private takeBack(state: EditState): LayerStack {
+    const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
+    const { cols, rows } = stack;
+    const held = layer.cells;
+    // Another list in the layer holds the placed squares: they are copied back into the lifted list.
+    if (held !== this.handed) this.handed.set(held);
+    shiftList(this.handed, cols, rows, -this.dx, -this.dy);
+    writeRunValues(this.handed, this.lost, this.lostValues);
+    if (held === this.emptyList) this.emptyList.fill(0);
+    layer.cells = this.emptyList;
+    stack.touch();
+    return stack;
+  }
+}
+
+/**
+ * Shifts a list of a grid's squares by (dx, dy) in place: each square moves
+ * to (col + dx, row + dy); squares moved past an edge are lost and squares
+ * nothing moved onto are emptied.
+ */
+function shiftList(cells: Uint16Array, cols: number, rows: number, dx: number, dy: number): void {
+  const d = dy * cols + dx;
+  if (d > 0) cells.copyWithin(d, 0, cells.length - d);
+  else if (d < 0) cells.copyWithin(0, -d);
+  writeRunValues(cells, outsideRuns(cols, rows, dx, dy), 0);
+}
+
+/** Runs of squares ([start, end) pairs, ascending) moved by (dx, dy) and cut to the grid, row by row. */
+function shiftedRuns(runs: Uint32Array, cols: number, rows: number, dx: number, dy: number): SquareRuns {
+  const out = new SquareRuns(cols, rows);
+  for (let k = 0; k < runs.length; k += 2) {
+    // A run may reach over the end of a row into the next ones (a whole layer's squares are one run).
+    for (let a = runs[k]!, end = runs[k + 1]!; a < end; ) {
+      const r = Math.floor(a / cols), b = Math.min(end, (r + 1) * cols);
+      const y = r + dy;
+      const from = Math.max(0, a - r * cols + dx), to = Math.min(cols, b - r * cols + dx);
+      if (y >= 0 && y < rows && from < to) out.add(y * cols + from, y * cols + to);
+      a = b;
+    }
+  }
+  return out;
+}
+
+/**
+ * The squares of a grid outside the rectangle moved by (dx, dy), as [start,
+ * end) runs: where nothing lands after the move (or, with the move taken back,
+ * what falls off the grid).
+ */
+function outsideRuns(cols: number, rows: number, dx: number, dy: number): Uint32Array {
+  const c0 = Math.max(0, dx), c1 = Math.min(cols, cols + dx), r0 = Math.max(0, dy), r1 = Math.min(rows, rows + dy);
+  const runs: number[] = [];
+  const add = (from: number, to: number) => {
+    if (to <= from) return;
+    if (runs.length > 0 && runs[runs.length - 1] === from) runs[runs.length - 1] = to;
+    else runs.push(from, to);
+  };
+  for (let r = 0; r < rows; r++) {
+    if (r < r0 || r >= r1 || c1 <= c0) add(r * cols, (r + 1) * cols);
+    else {
+      add(r * cols, r * cols + c0);
+      add(r * cols + c1, (r + 1) * cols);
+    }
+  }
+  return Uint32Array.from(runs);
+}
+
+/**
+ * Places a layer's own lifted squares moved by (dx, dy) onto the layer that
+ * the lift emptied whole, by handing the layer its old list back with the
+ * squares shifted in place (see `HandedListChange`); null when nothing
+ * lands on the grid, undefined when the layer was not emptied that way just
+ * before or the squares are not its whole old list (the landing is then
+ * written as ever). The lifter gives the list up: it never writes or reads it
+ * again (the history's record of the emptying keeps it, see `EmptiedLayerChange`).
+ */
+function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece: LandedPiece, dx: number, dy: number): HandedListChange | null | undefined {
+  const emptied = stack.emptiedWhole;
+  const { cols, rows } = stack;
+  if (!emptied || emptied.layerId !== layer.id || emptied.fresh !== layer.cells || emptied.old !== piece.cells) return undefined;
+  if (piece.col !== 0 || piece.row !== 0 || piece.cols !== cols || piece.rows !== rows || piece.mask || !Number.isInteger(dx) || !Number.isInteger(dy)) return undefined;
+  if (Math.abs(dx) >= cols || Math.abs(dy) >= rows || (dx === 0 && dy === 0)) return undefined;
+  const list = piece.cells;
+  // The squares the layer gains: the emptied ones moved, found from their runs rather than by reading the list again.
+  const held = shiftedRuns(emptied.runs, cols, rows, dx, dy);
+  // Everything falls off the grid: nothing lands.
+  if (held.length === 0) return null;
+  // Kept by the history: the squares that fall off the grid (a strip along the edges the move leaves).
+  const lost = outsideRuns(cols, rows, -dx, -dy);
+  const lostValues = readRunValues(list, lost);
+  shiftList(list, cols, rows, dx, dy);
+  const fresh = layer.cells;
+  layer.cells = list;
+  const inner = new LentValuesChange(held.pairs(), 0, list, cols, held.bounds(), 0, 0, cols, 0);
+  const change = new HandedListChange(layer.id, inner, list, fresh, dx, dy, lost, lostValues);
+  stack.touch();
+  change.shownBefore = repaint(state, stack, layer.id, inner, change.dirty, null, false);
+  return change;
+}
+
+/** What a landing of lifted squares (`landLifted`) carries: the squares, where they were lifted, and the move. */
+interface LandedPiece {
+  col: number;
+  row: number;
+  cols: number;
+  rows: number;
+  cells: Uint16Array;
+  mask?: Uint8Array;
+}
+
+function landingOf(edit: Edit): { piece: LandedPiece; dx: number; dy: number } | null {
+  if (edit.type !== 'moveSelection') return null;
+  const { piece, dx, dy } = edit as { piece?: LandedPiece; dx?: unknown; dy?: unknown };
+  return piece && piece.cells instanceof Uint16Array && typeof dx === 'number' && typeof dy === 'number' ? { piece, dx, dy } : null;
 }
 
 /**
@@ -334,20 +556,23 @@ const coversGrid = (runs: Uint32Array, squares: number): boolean => runs.length 
  * Erases every square of a layer (a selection of the whole chart lifted to
  * be moved): the layer is given a new, empty list, and its old one is left
  * as it was, so that nothing is copied or written square by square. The
- * record is the one an erase written square by square gives (`emptiedRuns`);
- * undo and redo write the current list as ever. Whoever held the old list (a
- * lifted piece) keeps reading the squares as they were.
+ * record tells the squares an erase written square by square gives
+ * (`emptiedRuns`); undo and redo hand the lists back and forth (see
+ * `EmptiedLayerChange`). Whoever held the old list (a lifted piece) keeps
+ * reading the squares as they were, until placing them hands it back.
  */
 function emptyLayer(state: EditState, stack: LayerStack, layer: StitchLayer): LayerCellsChange | null {
   const old = layer.cells;
   const inner = emptiedRuns(old, stack.cols);
   if (!inner) return null;
   // The layer's list from now on: the old one is kept by the history as the values before when it had no empty square.
-  layer.cells = new Uint16Array(old.length);
-  const change = new LayerCellsChange(layer.id, inner);
+  const fresh = (layer.cells = new Uint16Array(old.length));
+  const change = new EmptiedLayerChange(layer.id, inner, old, fresh);
   stack.touch();
   // What shows where the layer showed: the other layers (as `repaint` does for an erase), the empty one not read.
   stack.compositeRuns(state.pattern.cells, inner.runs, layer.id);
+  // Until the stack is next touched, placing the lifted squares may hand the old list back (see `handList`).
+  stack.emptiedWhole = { layerId: layer.id, old, fresh, runs: inner.runs };
   return change;
 }
 
@@ -397,6 +622,9 @@ function dispatch(edit: Edit, state: EditState, context: EditContext): ChangeRec
     case 'active': {
       const layer = paintableLayer(stack, context);
       if (isCellRunsEdit(edit) && edit.key === 0 && coversGrid(edit.runs, layer.cells.length)) return emptyLayer(state, stack, layer);
+      const landing = landingOf(edit);
+      const handed = landing ? handList(state, stack, layer, landing.piece, landing.dx, landing.dy) : undefined;
+      if (handed !== undefined) return handed;
       return applyOnLayer(state, stack, layer.id, (s) => edit.apply(s, context));
     }
     case 'visible':

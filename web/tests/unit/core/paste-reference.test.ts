@@ -5,9 +5,11 @@
 // the chart) and targets (a layer that holds squares, or a new empty layer
 // with layers above it, as a pasted piece is placed).
 import { describe, expect, it } from 'vitest';
-import { addLayer, CoreError, landLifted, layerStackOf, pasteBlock, selectionIndices, setCellRuns, setCells, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
+import { addLayer, ChartDocument, CoreError, resizeCanvas, landLifted, layerStackOf, pasteBlock, selectionIndices, setCellRuns, setCells, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
+import { packedCellsKeeperOf, unpackCells } from '../../../src/core/packed-cells';
 import { KEYS, layerCells, randomChart } from './region-reference';
+import { smallChart } from './helpers';
 
 const cases = Array.from({ length: 64 }, (_, n) => {
   const layered = n % 2 === 0;
@@ -205,5 +207,211 @@ describe('a moved selection against a per-square reference', () => {
       expect(layerCells(doc.pattern)).toEqual(stack.layers.map((l, li) => repaintedCopies[li] ?? l.id));
     }
     expect(cells).toEqual(lifted);
+  });
+});
+
+// A whole layer lifted on its own list, as the editor lifts a whole-chart
+// selection: the first move empties the layer by handing it a new list, and
+// placing hands the lifted list back with its squares shifted in place. Later
+// steps then write that list (on the moved layer) or another layer, and a
+// second whole lift may follow; undo, redo and again must give the reference
+// square by square, and a save's packed copy of every list must stay the list's.
+describe('a whole layer lifted on its own list against a per-square reference', () => {
+  const cases = Array.from({ length: 16 }, (_, n) => ({ seed: 7400 + n, full: n % 2 === 0, again: n % 4 >= 2, far: n >= 12 }));
+
+  it.each(cases)('chart $seed (a colour on every square: $full, lifted again after: $again, moved far: $far)', ({ seed, full, again, far }) => {
+    const { doc, random } = randomChart(seed, true);
+    const { cols, rows } = doc.pattern.grid;
+    const stack = layerStackOf(doc.pattern)!;
+    const id = doc.activeLayerId!;
+    if (full) doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), KEYS[1]!));
+    const active = stack.indexOf(id);
+    const other = stack.layers.find((l, li) => li !== active && l.kind === 'stitch')!;
+    const copies = stack.layers.map((l) => (l.kind === 'stitch' ? Array.from(l.cells) : null));
+    const states: { flat: number[]; layers: (number[] | string)[] }[] = [];
+    const note = () => {
+      const flat = Array.from({ length: cols * rows }, (_, i) => {
+        let shown = 0;
+        stack.layers.forEach((l, li) => {
+          if (l.kind === 'stitch' && l.visible && copies[li]![i] !== 0) shown = copies[li]![i]!;
+        });
+        return shown;
+      });
+      states.push({ flat, layers: stack.layers.map((l, li) => copies[li]?.slice() ?? l.id) });
+    };
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const lists = () => [doc.pattern.cells, ...stack.layers.flatMap((l) => (l.kind === 'stitch' ? [l.cells] : []))];
+    const check = (k: number, label: string) => {
+      expect(Array.from(doc.pattern.cells), label).toEqual(states[k]!.flat);
+      expect(layerCells(doc.pattern), label).toEqual(states[k]!.layers);
+      for (const list of lists()) expect(Array.from(unpackCells(keeper.packedOf(list))), `${label}: packed`).toEqual(Array.from(list));
+    };
+    const layerList = () => (stack.get(id) as StitchLayer).cells;
+    const liftWhole = () => {
+      const span = far ? 2 : 0;
+      let dx = 0, dy = 0;
+      while (dx === 0 && dy === 0) {
+        dx = Math.floor(random() * 7) - 3 + (far ? Math.sign(random() - 0.5) * (cols - 1 - span) : 0);
+        dy = Math.floor(random() * 7) - 3;
+      }
+      dx = Math.max(-(cols - 1), Math.min(cols - 1, dx));
+      const list = layerList();
+      doc.beginTransaction('move');
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+      doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, dx, dy));
+      doc.commit();
+      const was = copies[active]!.slice();
+      copies[active] = was.map((_, i) => {
+        const c = (i % cols) - dx, r = Math.floor(i / cols) - dy;
+        return c >= 0 && r >= 0 && c < cols && r < rows ? was[r * cols + c]! : 0;
+      });
+      // The layer took the lifted list back, its squares shifted: nothing was written into the empty one.
+      if (copies[active]!.some((v) => v !== 0)) expect(layerList()).toBe(list);
+      note();
+    };
+    const paint = (layerId: string, key: number) => {
+      doc.setActiveLayer(layerId);
+      const squares = Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3);
+      doc.execute(setCells(squares, key));
+      const at = stack.indexOf(layerId);
+      for (const i of squares) copies[at]![i] = key;
+      doc.setActiveLayer(id);
+      note();
+    };
+    // Every list packed as a save would, so that a stale band shows.
+    lists().forEach((list) => keeper.packedOf(list));
+    note();
+    liftWhole();
+    paint(id, KEYS[0]!);
+    paint(other.id, KEYS[2]!);
+    if (again) {
+      liftWhole();
+      paint(id, KEYS[3]!);
+    }
+    const top = states.length - 1;
+    check(top, 'done');
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        doc.undo();
+        check(k, `round ${round}, undone to ${k}`);
+      }
+      for (let k = 1; k <= top; k++) {
+        doc.redo();
+        check(k, `round ${round}, redone to ${k}`);
+      }
+    }
+  });
+
+  it('packs a handed list again where it changed out of the layer, past the squares the lift emptied', () => {
+    // 300 × 300: two packed bands; the layer holds squares in the first only, and the move takes some into the second.
+    const cols = 300, rows = 300;
+    const doc = new ChartDocument(smallChart({ cols, rows, keys: KEYS }));
+    doc.execute(addLayer());
+    const stack = layerStackOf(doc.pattern)!;
+    const id = doc.activeLayerId!;
+    doc.execute(setCellRuns(Uint32Array.of(0, 200 * cols), KEYS[0]!));
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const list = (stack.get(id) as StitchLayer).cells;
+    const packedIsLive = () => expect(Array.from(unpackCells(keeper.packedOf(list))).every((v, i) => v === list[i])).toBe(true);
+    // Two steps of their own: taking the landing back leaves the list out of the layer.
+    doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+    doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, 0, 30));
+    expect((stack.get(id) as StitchLayer).cells).toBe(list);
+    packedIsLive();
+    doc.undo();
+    doc.undo();
+    expect((stack.get(id) as StitchLayer).cells).toBe(list);
+    packedIsLive();
+    expect(list.subarray(200 * cols).every((v) => v === 0)).toBe(true);
+  });
+
+  it.each([7470, 7471, 7472])('chart %i: a resize between whole lifts, later paint, undo and redo give every state back exactly', (seed) => {
+    const { doc, random } = randomChart(seed, true);
+    const stack = layerStackOf(doc.pattern)!;
+    const id = doc.activeLayerId!;
+    const stateOf = () => ({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), cols: doc.pattern.grid.cols });
+    const states = [stateOf()];
+    const liftWhole = (dx: number, dy: number) => {
+      const { cols, rows } = doc.pattern.grid;
+      const list = (stack.get(id) as StitchLayer).cells;
+      const was = Array.from(list);
+      doc.beginTransaction('move');
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+      doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, dx, dy));
+      doc.commit();
+      const want = was.map((_, i) => {
+        const c = (i % cols) - dx, r = Math.floor(i / cols) - dy;
+        return c >= 0 && r >= 0 && c < cols && r < rows ? was[r * cols + c]! : 0;
+      });
+      expect(Array.from((stack.get(id) as StitchLayer).cells)).toEqual(want);
+      states.push(stateOf());
+    };
+    liftWhole(1, 1);
+    doc.execute(resizeCanvas({ right: 2, bottom: 1 }));
+    states.push(stateOf());
+    liftWhole(-2, 0);
+    const squares = doc.pattern.grid.cols * doc.pattern.grid.rows;
+    doc.execute(setCells(Array.from({ length: squares }, (_, i) => i).filter(() => random() < 0.3), KEYS[0]!));
+    states.push(stateOf());
+    liftWhole(0, -1);
+    const top = states.length - 1;
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        doc.undo();
+        expect(stateOf(), `round ${round}, undone to ${k}`).toEqual(states[k]);
+      }
+      for (let k = 1; k <= top; k++) {
+        doc.redo();
+        expect(stateOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
+      }
+    }
+  });
+
+  it.each([7480, 7481])('chart %i: where the layer holds a list of its own before a step is taken back, undo copies the squares instead', (seed) => {
+    const { doc, random } = randomChart(seed, true);
+    const { cols, rows } = doc.pattern.grid;
+    const stack = layerStackOf(doc.pattern)!;
+    const id = doc.activeLayerId!;
+    const layer = () => stack.get(id) as StitchLayer;
+    const stateOf = () => ({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) });
+    const states = [stateOf()];
+    // The emptying and the landing as steps of their own, so that the layer can be given a copy of its list between them.
+    const liftWhole = (dx: number, dy: number) => {
+      const list = layer().cells;
+      const was = Array.from(list);
+      doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+      states.push(stateOf());
+      doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, dx, dy));
+      expect(layer().cells).toBe(list);
+      const want = was.map((_, i) => {
+        const c = (i % cols) - dx, r = Math.floor(i / cols) - dy;
+        return c >= 0 && r >= 0 && c < cols && r < rows ? was[r * cols + c]! : 0;
+      });
+      expect(Array.from(layer().cells)).toEqual(want);
+      states.push(stateOf());
+    };
+    liftWhole(2, -1);
+    doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3), KEYS[0]!));
+    states.push(stateOf());
+    liftWhole(-1, 1);
+    const top = states.length - 1;
+    // As a record that made a list anew would leave it: the same squares in another list. No record does while
+    // another holds the list (the history refills the very list that was there), so this stands in for one that
+    // would; redo past such a copy would write the later steps into it, out of reach of the records holding the
+    // list, and is not tried.
+    const copyList = () => {
+      layer().cells = layer().cells.slice();
+    };
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        copyList();
+        doc.undo();
+        expect(stateOf(), `round ${round}, undone to ${k}`).toEqual(states[k]);
+      }
+      for (let k = 1; k <= top; k++) {
+        doc.redo();
+        expect(stateOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
+      }
+    }
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addLayer, isEmptySelection, layerStackOf, moveSelection, normalizeSelection, noStitchMark, offsetSelection, selectionIndices, setCells, setLayersVisible, type ChartBlock, type Selection } from '../../../src/core';
+import { addLayer, isEmptySelection, layerStackOf, moveSelection, normalizeSelection, noStitchMark, offsetSelection, selectionIndices, setCells, setLayersVisible, type ChartBlock, type Selection, type StitchLayer } from '../../../src/core';
 import { floatOf, MoveFloat, pieceOf } from '../../../src/editor/tools/floats';
 import { pasteArea, reopenLayerAsPiece } from '../../../src/editor/tools/pieces';
 import { transform } from '../../../src/editor/tools/selection';
@@ -193,6 +193,10 @@ describe('a moved selection floats over the chart until placed', () => {
     const [w, h] = whole === 'chart' ? [COLS, ROWS] : [5, 4];
     r.doc.setSelection(whole ? { col: at.col, row: at.row, cols: w, rows: h, mask: new Uint8Array(w * h).fill(1) } : randomSelection(rand, at.col, at.row, w, h));
     const before = cellsOf(r.doc);
+    const activeList = () => (layerStackOf(r.doc.pattern)!.get(r.doc.activeLayerId!) as StitchLayer).cells;
+    const list = activeList();
+    const layersOf = () => layerStackOf(r.doc.pattern)!.layers.map((l) => (l.kind === 'stitch' ? Array.from(l.cells) : l.id));
+    const beforeLayers = layersOf();
     const lifted = MoveFloat.lift(r.ctl)!;
     expect(lifted).not.toBeNull();
     // Nothing moved yet: nothing is written and the window shows the chart.
@@ -229,6 +233,8 @@ describe('a moved selection floats over the chart until placed', () => {
     r.ctl.placeFloat();
     expect([floatOf(r.ctl), r.renderer.piece]).toEqual([null, null]);
     const placed = cellsOf(r.doc);
+    // A full layer lifted whole gets the lifted list back, its squares moved in place: nothing copies the grid.
+    if (full) expect(activeList()).toBe(list);
     expect(placed).toEqual(shown);
     expect(placed).toEqual(cellsOf(twin.doc));
     expect(r.doc.history.position).toBe(position + 1);
@@ -237,15 +243,23 @@ describe('a moved selection floats over the chart until placed', () => {
     r.ctl.redo();
     expect(cellsOf(r.doc)).toEqual(placed);
     if (!full) return;
+    const placedLayers = layersOf();
     // Lifted whole again from what the redo left, moved back, placed, and both taken back.
     r.doc.setSelection({ col: 0, row: 0, cols: COLS, rows: ROWS, mask: new Uint8Array(COLS * ROWS).fill(1) });
     const again = MoveFloat.lift(r.ctl)!;
     again.nudge(1, 1);
     r.ctl.placeFloat();
-    r.ctl.undo();
-    expect(cellsOf(r.doc)).toEqual(placed);
-    r.ctl.undo();
-    expect(cellsOf(r.doc)).toEqual(before);
+    const twice = [cellsOf(r.doc), layersOf()];
+    for (const round of [0, 1]) {
+      r.ctl.undo();
+      expect([cellsOf(r.doc), layersOf()], `round ${round}`).toEqual([placed, placedLayers]);
+      r.ctl.undo();
+      expect([cellsOf(r.doc), layersOf()], `round ${round}`).toEqual([before, beforeLayers]);
+      r.ctl.redo();
+      expect([cellsOf(r.doc), layersOf()], `round ${round}`).toEqual([placed, placedLayers]);
+      r.ctl.redo();
+      expect([cellsOf(r.doc), layersOf()], `round ${round}`).toEqual(twice);
+    }
   });
 
   it('Escape after moves puts the squares back and keeps the selection where it was', () => {
