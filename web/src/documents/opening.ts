@@ -207,7 +207,7 @@ export class DocumentsOpening extends DocumentsBase {
 
     const kit = await this.kitOrNotice(() => void this.openPath(path, options), kitLoad);
     if (!kit) {
-      // The tab that was loading goes back to the start screen; the notice offers the open again.
+      // The tab that was loading goes back to the start screen; the toast offers the open again.
       if (this.chartTab(id)) this.openFailure(id, path, null);
       return null;
     }
@@ -272,7 +272,7 @@ export class DocumentsOpening extends DocumentsBase {
     return id;
   }
 
-  /** The failing tab becomes the one start tab, carrying the notice. */
+  /** The failing tab becomes the one start tab, carrying the notice (none when the reason is told by a toast). */
   protected openFailure(id: string, path: string, reason: OpenFailReason | null): void {
     const fileName = fileNameOf(path) || path;
     this.disposeRuntime(id);

@@ -155,7 +155,7 @@ describe('creating charts', () => {
   it.each([
     ['a file', (h: Harness) => h.manager.openPath('/charts/rose.quillora'), 'rose'],
     ['a new chart', (h: Harness) => h.manager.createChart({ pattern: pattern(), baseName: 'daisy', numbered: false }), 'daisy'],
-  ] as const)('opening %s when the chart core does not load: the start tab stays, the notice offers it again', async (_what, open, name) => {
+  ] as const)('opening %s when the chart core does not load: the start tab stays, a toast offers it again', async (_what, open, name) => {
     let failures = 1;
     const h = harness({ loadKit: () => (failures-- > 0 ? Promise.reject(new TypeError('chunk')) : import('../../../src/documents/chart-kit')) });
     h.manager.openStartTab();
