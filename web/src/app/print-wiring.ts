@@ -3,7 +3,6 @@
 // print dialog behind it. The print area itself (layout, fonts, PDF) is a chunk of its own,
 // loaded when Print / Export or the buyers' copies are first asked for.
 import { activeChart, folderOf } from '../documents';
-import { extensionEdit } from '../core';
 import type { Core } from '../core-record/core';
 import type { PrintSettings } from '../print';
 import type { PrintDialogDeps, PrintSession } from '../print/dialog';
@@ -27,14 +26,15 @@ const encodePng = (canvas: CanvasLike) => new Promise<Blob>((resolve, reject) =>
   (canvas as unknown as HTMLCanvasElement).toBlob((blob) => (blob ? resolve(blob) : reject(new Error('The page picture could not be made.'))), 'image/png');
 });
 
-const loadPrint = () => Promise.all([import('../print'), import('../print/dialog'), import('./print-colorways')]);
+// The chart core's edits come with it: a chart is open, so they are in already.
+const loadPrint = () => Promise.all([import('../print'), import('../print/dialog'), import('./print-colorways'), import('../core/edits')]);
 
 /** `timelapse` adds the dialog's "Time-lapse video…" action while videos are switched on. */
 export function printWiring(core: Core, timelapse?: { open(): void; enabled(): boolean }): () => void {
   let fonts: ReturnType<typeof import('../print').createPrintFontSet> | null = null;
   const session = async (): Promise<PrintSession | null> => {
     if (!activeChart(core.documents)?.doc) return null;
-    const [print, dialog, { printColorways }] = await loadPrint();
+    const [print, dialog, { printColorways }, { extensionEdit }] = await loadPrint();
     // The chart may have closed while the print area loaded.
     const tab = activeChart(core.documents);
     const doc = tab?.doc;

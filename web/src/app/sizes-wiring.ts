@@ -1,9 +1,10 @@
 // Make other sizes: the command opens the sizes dialog over the active chart,
 // with the presets the settings name worked out for its gauge; the dialog's
-// choice is rescaled and saved into one folder. The yarn presets load with the
-// first use, not at start-up; a failed load is logged and the next use tries again.
+// choice is rescaled and saved into one folder. The yarn presets and the making of sizes (the
+// chart core's rescaling) load with the first use, not at start-up; a failed load is logged
+// and the next use tries again.
 import type { Core } from '../core-record/core';
-import { activeChart, folderOf, OTHER_SIZES_DIALOG, saveSizes, sizeChoices, sizedCharts, SizesError, type OtherSizesDeps } from '../documents';
+import { activeChart, folderOf, OTHER_SIZES_DIALOG, type OtherSizesDeps } from '../documents';
 import type { CommandRecord } from '../commands/types';
 import { multiSizeDetailWarn } from '../remote-config/readers';
 
@@ -17,12 +18,14 @@ export function sizesWiring(core: Core): () => void {
     run: async () => {
       if (!activeChart(core.documents)?.doc) return;
       let presets: typeof import('../yarn').BLANKET_PRESETS;
+      let sizes: typeof import('../documents/other-sizes');
       try {
-        presets = (await import('../yarn')).BLANKET_PRESETS;
+        [presets, sizes] = await Promise.all([import('../yarn').then((m) => m.BLANKET_PRESETS), import('../documents/other-sizes')]);
       } catch (error) {
         core.log.error('sizes.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
         return;
       }
+      const { saveSizes, sizeChoices, sizedCharts, SizesError } = sizes;
       // The chart may have closed while the presets loaded.
       const tab = activeChart(core.documents);
       const pattern = tab?.doc?.pattern;

@@ -5,16 +5,10 @@ import { DialogFrame } from '../overlays/DialogFrame';
 import { useOverlayContext } from '../overlays/context';
 import type { DialogViewProps } from '../overlays/dialog-views';
 import { lastSegment } from '../services/files';
-import { sizeLabel, type SizeChoice } from './other-sizes';
+import { sizeLabel } from './other-sizes';
+import { OTHER_SIZES_DIALOG, type OtherSizesDeps } from './other-sizes-kind';
 
-export const OTHER_SIZES_DIALOG = 'otherSizes';
-
-export interface OtherSizesDeps {
-  choices: readonly SizeChoice[];
-  /** Makes and saves the chosen sizes: the written paths, or null when the folder pick was cancelled. */
-  make(choices: readonly SizeChoice[], onProgress: (done: number, total: number) => void): Promise<string[] | null>;
-  open(path: string): void;
-}
+export { OTHER_SIZES_DIALOG, type OtherSizesDeps } from './other-sizes-kind';
 
 type Step = { kind: 'choose' } | { kind: 'working'; done: number; total: number } | { kind: 'done'; paths: string[] };
 

@@ -119,13 +119,6 @@ export function garmentWriteInput(
   return { id: garment.id, title: garment.title, activePiece: garment.active, extensions: garment.extensions, pieces };
 }
 
-/** The active chart tab's garment as the piece commands see it. */
-export function activeGarmentOf(snapshot: TabsSnapshot): { tabId: string; pieces: { key: string; loaded: boolean }[]; active: string } | null {
-  const tab = snapshot.tabs.find((t) => t.id === snapshot.activeId);
-  if (!isChartTab(tab) || !tab.doc || !tab.garment) return null;
-  return { tabId: tab.id, pieces: tab.garment.pieces.map((p) => ({ key: p.key, loaded: p.doc !== null })), active: tab.garment.active };
-}
-
 /**
  * A garment tab as a read garment with its own copies of every piece, for a
  * duplicate that owns its charts; `partsOf` gives each readable piece's

@@ -35,17 +35,13 @@ export { isBlankPattern, type ChartRequest, type OpenOptions } from './opening';
 export { refusedByApp, scrubbedDetail, type FolderBlocked, type SaveOptions, type SaveOutcome } from './saving';
 export { RecentsStore, RECENTS_FILE, MAX_RECENTS, checkedEntry, isPngDataUrl, type RecentEntry, type RecentTouch } from './recents';
 export { leavingHandlers, type LeavingHandlers } from './leaving';
-export { replaceContent } from './replace-content';
 export { startDocuments, type DocumentsServices } from './start';
 export * from './tabs';
 export { DocumentNotice, type DocumentNoticeProps } from './DocumentNotice';
 export { noticeView, type NoticeAction, type NoticeView } from './notice-view';
 export { ChartImportFlow, CHART_IMPORT_EXTENSIONS, chartImportWiring, refusalText, reportLines } from './chart-import';
 // The import dialogs (ChartImportDialogs.tsx) are loaded when first opened.
-export { activeGarmentOf } from './garment-tab';
-export {
-  nameCandidates, saveSizes, sizeChoices, sizedChartBytes, sizedCharts, sizeFileName, sizeLabel, SizesError,
-  type ChosenSize, type SaveSizesDeps, type SizeChoice, type SizedChart, type SizesFiles,
-} from './other-sizes';
+// The other sizes' making (the chart core's rescaling) and their dialog load with the command's first use.
+export type { ChosenSize, SaveSizesDeps, SizeChoice, SizedChart, SizesFiles } from './other-sizes';
 export { jpegWithinBudget, saveShopPictures, shopPictureList, shopSavedText, shopSlug, ShopPicturesError, type DrawnShopPicture, type ShopFiles, type ShopFormat, type ShopKind, type ShopPicture, type ShopSaveDeps, type ShopSaved, type ShopSize } from './shop-pictures';
-export { OTHER_SIZES_DIALOG, OtherSizesDialog, type OtherSizesDeps } from './OtherSizesDialog';
+export { OTHER_SIZES_DIALOG, type OtherSizesDeps } from './other-sizes-kind';

@@ -1,20 +1,17 @@
 // The document manager's state: the published tabs, the per-chart runtimes,
 // file keys, the chains that serialise its steps, and what counts as unsaved.
 import { fraction, type ProgressStore } from '../progress';
-import { bandsDueOf, packAheadOf, PACK_AHEAD_LEAST, type ChartDocument, type ChangeNotice, type Pattern } from '../core';
+import type { ChartDocument, ChangeNotice, Pattern } from '../core';
 import type { ChartReadResult, SerializeRequest, SerializeResult } from '../format';
 import type { FilesService } from '../services/files';
 import type { Os } from '../services/shellServices';
 import type { Lookup } from '../strings';
 import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
-// The journal and the recorder only, not the time-lapse area's front door (the video code loads with its dialog).
-import { TIMELAPSE_JOURNAL, decodeJournal, encodeJournal, isEmptyJournal, stripJournal } from '../timelapse/journal';
-import { TimelapseRecorder } from '../timelapse/recorder';
+import type { TimelapseRecorder } from '../timelapse/recorder';
 import { Chain } from './chain';
-import { patternSnapshot } from './pattern-copy';
 import { afterNextPaint } from '../render/after-paint';
-import { garmentDocs, garmentWriteInput, type PieceParts } from './garment-tab';
+import type { PieceParts } from './garment-tab';
 import { fileKeyOf } from './file-key';
 import type { RecentsStore } from './recents';
 import {
@@ -27,6 +24,9 @@ import {
   type Tab,
   type TabsSnapshot,
 } from './tabs';
+
+/** The chart core's chunk as the manager sees it (a type only: naming it loads nothing). */
+export type ChartKit = typeof import('./chart-kit');
 
 export interface DocumentsLog {
   info(event: string, fields?: Record<string, unknown>): void;
@@ -111,6 +111,8 @@ export interface DocumentManagerOptions {
   newId?: () => string;
   now?: () => number;
   ui?: DocumentsUi;
+  /** Loads the chart core's chunk; tests give their own. */
+  loadKit?: () => Promise<ChartKit>;
 }
 
 export interface ChartRuntime {
@@ -209,6 +211,9 @@ export class DocumentsBase {
   protected readonly now: () => number;
   protected ui: DocumentsUi;
   private readonly setWindowTitle: ((title: string) => Promise<void> | void) | undefined;
+  private readonly importKit: () => Promise<ChartKit>;
+  private kitLoading: Promise<ChartKit> | null = null;
+  private kitLoaded: ChartKit | null = null;
 
   constructor(options: DocumentManagerOptions) {
     this.files = options.files;
@@ -230,6 +235,45 @@ export class DocumentsBase {
     this.now = options.now ?? (() => Date.now());
     this.ui = options.ui ?? {};
     this.setWindowTitle = options.setWindowTitle;
+    this.importKit = options.loadKit ?? (() => import('./chart-kit'));
+  }
+
+  /**
+   * The chart core, loaded by the first chart opened, made or restored. A failed load is
+   * forgotten so the next attempt asks again.
+   */
+  protected loadKit(): Promise<ChartKit> {
+    this.kitLoading ??= this.importKit().then(
+      (kit) => (this.kitLoaded = kit),
+      (error: unknown) => {
+        this.kitLoading = null;
+        throw error;
+      },
+    );
+    return this.kitLoading;
+  }
+
+  /**
+   * The chart core for work on a chart that is open, which loaded it: every chart document
+   * was made from it.
+   */
+  protected get kit(): ChartKit {
+    if (!this.kitLoaded) throw new Error('the chart core is not loaded');
+    return this.kitLoaded;
+  }
+
+  /**
+   * The chart core for a chart about to be opened or made, or null when its chunk did not
+   * load: the user is told, with a way to try the same step again.
+   */
+  protected async kitOrNotice(again: () => void, loading: Promise<ChartKit> = this.loadKit()): Promise<ChartKit | null> {
+    try {
+      return await loading;
+    } catch (error) {
+      this.log.error('chart.core.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+      this.ui.toast?.({ message: this.t('app.view.loadFailed'), kind: 'error', action: { label: this.t('app.view.retry'), run: again } });
+      return null;
+    }
   }
 
   /** Connects the interface's callbacks once the interface exists. */
@@ -348,7 +392,7 @@ export class DocumentsBase {
     if (!tab?.doc || !runtime) return null;
     const { pattern } = tab.doc;
     // How the chart was drawn stays with the maker: a report carries the chart, not its journal.
-    const extraEntries = stripJournal(runtime.extraEntries);
+    const extraEntries = this.kit.stripJournal(runtime.extraEntries);
     const bytes = (await this.serializer.serialize({ pattern, assets: runtime.assets, extraEntries })).bytes;
     const hasPictures = runtime.assets.size > 0;
     const bytesWithoutPictures = hasPictures ? (await this.serializer.serialize({ pattern, extraEntries })).bytes : bytes;
@@ -523,7 +567,7 @@ export class DocumentsBase {
 
   /** Every loaded document of a tab: the chart, or each readable piece of a garment in piece order. */
   protected docsOf(tab: ChartTab | undefined): ChartDocument[] {
-    if (tab?.doc && tab.garment) return garmentDocs(tab.garment);
+    if (tab?.doc && tab.garment) return this.kit.garmentDocs(tab.garment);
     return tab?.doc ? [tab.doc] : [];
   }
 
@@ -596,7 +640,7 @@ export class DocumentsBase {
     const record = (key: string, doc: ChartDocument, entries: ReadonlyMap<string, Uint8Array> | undefined) => {
       runtime.recorders.set(
         key,
-        new TimelapseRecorder(doc, decodeJournal(entries?.get(TIMELAPSE_JOURNAL)), {
+        new this.kit.TimelapseRecorder(doc, this.kit.decodeJournal(entries?.get(this.kit.TIMELAPSE_JOURNAL)), {
           startPaused: this.ui.timelapseRecording?.() === false,
           onChange: () => void runtime.journalsDirty.add(key),
           // The recorder compares the squares an edit changed with what it last recorded; on a big change (the undo of a
@@ -657,7 +701,7 @@ export class DocumentsBase {
   private packAheadSoon(id: string, runtime: ChartRuntime): void {
     if (runtime.packingAhead) return;
     const tab = this.chartTab(id);
-    if (!tab || !this.docsOf(tab).some((d) => bandsDueOf(d.pattern) >= PACK_AHEAD_LEAST)) return;
+    if (!tab || !this.docsOf(tab).some((d) => this.kit.bandsDueOf(d.pattern) >= this.kit.PACK_AHEAD_LEAST)) return;
     runtime.packingAhead = true;
     const slice = () => {
       const tab = this.chartTab(id);
@@ -665,7 +709,7 @@ export class DocumentsBase {
       // An edit still open may write the bands again; its later change notices start this again.
       if (docs.length === 0 || docs.some((d) => d.inTransaction)) return void (runtime.packingAhead = false);
       const until = performance.now() + PACK_AHEAD_SLICE_MS;
-      if (docs.every((d) => packAheadOf(d.pattern, () => performance.now() < until))) runtime.packingAhead = false;
+      if (docs.every((d) => this.kit.packAheadOf(d.pattern, () => performance.now() < until))) runtime.packingAhead = false;
       else setTimeout(slice, 0);
     };
     afterNextPaint(slice, 250);
@@ -695,7 +739,7 @@ export class DocumentsBase {
       const docs = tab && this.runtimes.get(id) === runtime ? this.docsOf(tab) : [];
       if (docs.length === 0 || docs.some((d) => d.inTransaction)) return;
       const until = performance.now() + PACK_AHEAD_SLICE_MS;
-      if (docs.every((d) => packAheadOf(d.pattern, () => performance.now() < until))) return;
+      if (docs.every((d) => this.kit.packAheadOf(d.pattern, () => performance.now() < until))) return;
       await new Promise((resolve) => setTimeout(resolve, 0));
     }
   }
@@ -746,7 +790,7 @@ export class DocumentsBase {
   protected async chartArchive(runtime: ChartRuntime, pattern: Pattern, renderThumbnail: boolean, tab?: ChartTab): Promise<Uint8Array> {
     this.journalIntoEntries(runtime, tab);
     const garment = tab?.garment
-      ? garmentWriteInput(tab.garment, pattern, runtime, runtime.garmentParts, pattern.meta.updatedAt ?? null)
+      ? this.kit.garmentWriteInput(tab.garment, pattern, runtime, runtime.garmentParts, pattern.meta.updatedAt ?? null)
       : undefined;
     const answer = await this.serializer.serialize({
       pattern,
@@ -781,10 +825,10 @@ export class DocumentsBase {
       if (!entries) continue;
       runtime.journalsDirty.delete(key);
       const journal = recorder.current;
-      if (isEmptyJournal(journal)) entries.delete(TIMELAPSE_JOURNAL);
+      if (this.kit.isEmptyJournal(journal)) entries.delete(this.kit.TIMELAPSE_JOURNAL);
       // In place: the entry replaced here is the only other holder of the journal's bytes, apart
       // from a save that holds them while it waits (then the journal's bytes move to a new buffer).
-      else entries.set(TIMELAPSE_JOURNAL, encodeJournal(journal, { inPlace: true }));
+      else entries.set(this.kit.TIMELAPSE_JOURNAL, this.kit.encodeJournal(journal, { inPlace: true }));
     }
   }
 
@@ -821,7 +865,7 @@ export class DocumentsBase {
     try {
       const renderThumbnail = !runtime.thumbnail || this.now() - runtime.lastThumbAt > RECOVERY_THUMBNAIL_MAX_AGE_MS;
       const bytes =
-        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, patternSnapshot(docs[0]!.pattern), renderThumbnail, tab));
+        given ?? runtime.rawRecoveryBytes ?? runtime.verbatim ?? (await this.chartArchive(runtime, this.kit.patternSnapshot(docs[0]!.pattern), renderThumbnail, tab));
       this.refreshEntry(id);
       await keeper.writeSnapshot(id, bytes, keepTrying);
       runtime.recoveryFailures = 0;

@@ -1,19 +1,16 @@
 // Opening chart files, creating charts, PDF tabs, renaming and duplicating.
-import { ChartDocument, isCoreError, relabelEdit, setMeta, type Pattern } from '../core';
+import type { ChartDocument, Pattern } from '../core';
+import { isCoreError } from '../core/errors';
 import type { ChartReadResult, GarmentReadResult } from '../format';
 import type { GarmentRecord } from '../garment/garment-record';
-import { garmentCopy, garmentOfRead, garmentOfRecord, type OpenedGarment } from './garment-tab';
+import type { OpenedGarment } from './garment-tab';
 import { garmentRecordProblem } from '../garment/garment-record';
 import { FileServiceError } from '../services/errors';
 import { chartFileName, cleanName, displayNameOf, extensionOf, fileNameOf, numberedName, plainName } from './file-names';
 import { lexicalPath, samePath } from './file-key';
 import { DocumentsBase, pngDataUrl, savedInfo } from './manager-base';
-import { patternCopy } from './pattern-copy';
-import { replaceContent } from './replace-content';
-import { stripJournal } from '../timelapse/journal';
 import type { ChartTab, OpenFailReason, PdfTab, ReadOnlyReason, StartTab } from './tabs';
 
-export { TIMELAPSE_JOURNAL } from '../timelapse/journal';
 export const MAX_STORE_PATTERN_BYTES = 134_217_728;
 
 export interface OpenOptions {
@@ -141,7 +138,7 @@ export class DocumentsOpening extends DocumentsBase {
         this.log.info('chart.recovery.keptAsNew', { into: into ?? (read.readOnly ? 'newerVersion' : 'incompleteFile') });
         return kept;
       }
-      tab.doc.execute(replaceContent('recover', this.t('recovery.restored'), read.pattern));
+      tab.doc.execute(this.kit.replaceContent('recover', this.t('recovery.restored'), read.pattern));
       runtime.assets = read.assets;
       runtime.extraEntries = read.extraEntries;
       // The open chart's own journal recorded the change; it replaces the one read in.
@@ -168,6 +165,9 @@ export class DocumentsOpening extends DocumentsBase {
     const id = this.newId();
     const active = this.activeTab;
     const replaceId = options.replaceTabId ?? (active?.kind === 'start' ? active.id : undefined);
+    // The chart core loads beside the file's read and decoding; a failure is told below.
+    const kitLoad = this.loadKit();
+    kitLoad.catch(() => undefined);
     const loading: ChartTab = {
       ...this.chartFields(id, { path, fileName, name: displayNameOf(fileName), doc: null }),
       loading: { startedAt: this.now(), thumbUrl: recent?.thumb ?? null },
@@ -205,12 +205,20 @@ export class DocumentsOpening extends DocumentsBase {
     }
     if (!this.chartTab(id)) return null;
 
+    const kit = await this.kitOrNotice(() => void this.openPath(path, options), kitLoad);
+    if (!kit) {
+      // The tab that was loading goes back to the start screen; the toast offers the open again.
+      if (this.chartTab(id)) this.openFailure(id, path, null);
+      return null;
+    }
+    if (!this.chartTab(id)) return null;
+
     const readerReason = readOnlyReasonOf(read);
     // A chart this version could write is edited by one instance at a time.
     const lease = readerReason ? { leased: false, reason: null } : await this.takeLease(key);
     const reason = readerReason ?? lease.reason;
-    const opened = read.garment ? garmentOfRead(read.garment, read.pattern, reason !== null) : null;
-    const doc = opened ? opened.activeDoc : new ChartDocument(read.pattern, { readOnly: reason !== null });
+    const opened = read.garment ? kit.garmentOfRead(read.garment, read.pattern, reason !== null) : null;
+    const doc = opened ? opened.activeDoc : new kit.ChartDocument(read.pattern, { readOnly: reason !== null });
     const stat = await this.files.stat(path);
     if (!this.chartTab(id)) {
       if (lease.leased) void this.locks?.release(key);
@@ -264,8 +272,8 @@ export class DocumentsOpening extends DocumentsBase {
     return id;
   }
 
-  /** The failing tab becomes the one start tab, carrying the notice. */
-  protected openFailure(id: string, path: string, reason: OpenFailReason): void {
+  /** The failing tab becomes the one start tab, carrying the notice (none when the reason is told by a toast). */
+  protected openFailure(id: string, path: string, reason: OpenFailReason | null): void {
     const fileName = fileNameOf(path) || path;
     this.disposeRuntime(id);
     this.tabKeys.delete(id);
@@ -274,7 +282,7 @@ export class DocumentsOpening extends DocumentsBase {
       id,
       step: null,
       restart: 0,
-      notice: { kind: 'openFailed', name: displayNameOf(fileName), reason, ext: extensionOf(fileName), path, backup: null },
+      notice: reason && { kind: 'openFailed', name: displayNameOf(fileName), reason, ext: extensionOf(fileName), path, backup: null },
     };
     const tabs = this.snapshot.tabs
       .filter((t) => t.kind !== 'start' || t.id === id)
@@ -347,6 +355,8 @@ export class DocumentsOpening extends DocumentsBase {
       this.log.warn('chart.create.garmentRefused', { problem: garmentRecordProblem(request.garment) });
       return null;
     }
+    const kit = await this.kitOrNotice(() => void this.createChart(request, replaceTabId));
+    if (!kit) return null;
     const reserved = await this.allocationTail.run(() => this.reserveName(request));
     try {
       if (this.refusedWhileLeaving() || request.canInsert?.() === false) return null;
@@ -361,11 +371,11 @@ export class DocumentsOpening extends DocumentsBase {
           : null;
       const blank = (request.newPattern ?? true) && !request.initialCommand && isBlankPattern(pattern);
       const id = this.newId();
-      let doc = new ChartDocument(pattern, { readOnly: reason !== null });
+      let doc = new kit.ChartDocument(pattern, { readOnly: reason !== null });
       let opened: OpenedGarment | null = null;
-      if (request.garment) opened = garmentOfRecord(request.garment, doc, name);
+      if (request.garment) opened = kit.garmentOfRecord(request.garment, doc, name);
       else if (request.readGarment) {
-        opened = garmentOfRead(request.readGarment, pattern, reason !== null);
+        opened = kit.garmentOfRead(request.readGarment, pattern, reason !== null);
         doc = opened.activeDoc;
       }
       const tab: ChartTab = {
@@ -551,7 +561,7 @@ export class DocumentsOpening extends DocumentsBase {
     }
     this.updateChart(id, { path, fileName, name });
     if (!doc.readOnly && !doc.mutationsFrozen) {
-      doc.execute(relabelEdit(setMeta({ title: name }), this.t('documents.renamed', { name })));
+      doc.execute(this.kit.relabelEdit(this.kit.setMeta({ title: name }), this.t('documents.renamed', { name })));
     }
     return true;
   }
@@ -568,11 +578,11 @@ export class DocumentsOpening extends DocumentsBase {
       // A garment is copied whole, each piece with its own pictures and entries.
       const partsOf = (key: string, index: number) => {
         const own = index === 0 ? runtime : runtime.garmentParts.get(key);
-        return { assets: copyEntries(own?.assets), extraEntries: stripJournal(own?.extraEntries ?? new Map()) };
+        return { assets: copyEntries(own?.assets), extraEntries: this.kit.stripJournal(own?.extraEntries ?? new Map()) };
       };
-      const copy = garmentCopy(tab.garment, partsOf, this.newId());
+      const copy = this.kit.garmentCopy(tab.garment, partsOf, this.newId());
       return this.createChart({
-        pattern: copy.pieces[0]!.status === 'ok' ? copy.pieces[0]!.pattern : patternCopy(tab.doc.pattern),
+        pattern: copy.pieces[0]!.status === 'ok' ? copy.pieces[0]!.pattern : this.kit.patternCopy(tab.doc.pattern),
         readGarment: copy,
         baseName: this.t('documents.copyName', { name: tab.name }),
         numbered: false,
@@ -580,7 +590,7 @@ export class DocumentsOpening extends DocumentsBase {
         thumbnail: runtime.thumbnail,
       });
     }
-    const pattern = patternCopy(tab.doc.pattern);
+    const pattern = this.kit.patternCopy(tab.doc.pattern);
     pattern.id = this.newId();
     // A copy carries the chart's pictures and other entries, but not the
     // record of how this chart was drawn.
@@ -590,7 +600,7 @@ export class DocumentsOpening extends DocumentsBase {
       numbered: false,
       newPattern: false,
       assets: runtime.assets,
-      extraEntries: stripJournal(runtime.extraEntries),
+      extraEntries: this.kit.stripJournal(runtime.extraEntries),
       thumbnail: runtime.thumbnail,
     });
   }
@@ -601,10 +611,10 @@ export class DocumentsOpening extends DocumentsBase {
     const runtime = this.runtimes.get(id);
     if (!tab?.doc || !runtime) return null;
     const { bytes } = await this.serializer.serialize({
-      pattern: patternCopy(tab.doc.pattern),
+      pattern: this.kit.patternCopy(tab.doc.pattern),
       thumbnail: runtime.thumbnail,
       assets: withAssets ? runtime.assets : new Map(),
-      extraEntries: stripJournal(runtime.extraEntries),
+      extraEntries: this.kit.stripJournal(runtime.extraEntries),
     });
     return bytes;
   }

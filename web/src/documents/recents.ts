@@ -1,6 +1,7 @@
 // The recent charts: what the user opened or saved, newest first with pinned
 // entries ahead, at most 30, kept in "recents.json" of the local-data folder.
-import { isCraft, type CraftId } from '../core';
+import type { CraftId } from '../core';
+import { isCraft } from '../core/crafts';
 import type { StorageService } from '../services/storage';
 import { Chain } from './chain';
 import { copyAside } from '../storage/person-file';

@@ -5,7 +5,6 @@ import type { ChartReadResult } from '../format';
 import type { TabGarment } from '../garment/garment-record';
 import type { Candidate } from '../recovery';
 import { samePath } from './file-key';
-import { replaceContent } from './replace-content';
 import { DocumentsSaving } from './saving';
 import { isChartTab, type ChartTab, type ReadOnlyReason } from './tabs';
 
@@ -172,7 +171,7 @@ export class DocumentsRecovering extends DocumentsSaving {
     const pairs = revertPairs(now.garment, read, doc);
     if (!pairs) return false;
     try {
-      for (const [pieceDoc, pattern] of pairs) pieceDoc.execute(replaceContent('revert', this.t('revert.done'), pattern));
+      for (const [pieceDoc, pattern] of pairs) pieceDoc.execute(this.kit.replaceContent('revert', this.t('revert.done'), pattern));
     } catch (err) {
       if (this.isGridLimit(err)) return false;
       throw err;

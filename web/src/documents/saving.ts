@@ -2,13 +2,11 @@
 // charts folder without replacing anyone's file, the conflict test by
 // modification time, save as, and what a failure leaves on screen.
 import { fraction } from '../progress';
-import { ChartDocument } from '../core';
+import type { ChartDocument } from '../core';
 import type { ChartReadResult } from '../format';
 import { CHART_EXTENSION } from '../services/files';
 import { FileServiceError, isNativeFailure } from '../services/errors';
 import { chartFileName, displayNameOf, fileNameOf, folderOf, followOnName } from './file-names';
-import { patternSnapshot } from './pattern-copy';
-import { replaceContent } from './replace-content';
 import { scrubbedDetail } from './manager-base';
 import { DocumentsOpening } from './opening';
 import type { ChartTab, Notice, ReadOnlyReason } from './tabs';
@@ -134,7 +132,7 @@ export class DocumentsSaving extends DocumentsOpening {
     let bytes: Uint8Array | null = null;
     try {
       const updatedAt = new Date(this.now()).toISOString();
-      const pattern = patternSnapshot(docs[0]!.pattern);
+      const pattern = this.kit.patternSnapshot(docs[0]!.pattern);
       pattern.meta.updatedAt = updatedAt;
       const revisions = docs.map((d) => d.revision);
       bytes = runtime.verbatim ?? (await this.chartArchive(runtime, pattern, renderThumbnail, tab));
@@ -577,7 +575,7 @@ export class DocumentsSaving extends DocumentsOpening {
       const doc = this.chartTab(id)?.doc;
       if (read && doc) {
         try {
-          doc.execute(replaceContent('loadOther', this.t('documents.conflict.loadOther'), read.pattern));
+          doc.execute(this.kit.replaceContent('loadOther', this.t('documents.conflict.loadOther'), read.pattern));
           runtime.assets = read.assets;
           runtime.extraEntries = read.extraEntries;
           // The open chart's own journal recorded the change; it replaces the one read in.

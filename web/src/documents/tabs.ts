@@ -69,3 +69,10 @@ export interface TabsSnapshot {
 }
 
 export const isChartTab = (tab: Tab | undefined | null): tab is ChartTab => tab?.kind === 'chart';
+
+/** The active chart tab's garment as the piece commands see it. */
+export function activeGarmentOf(snapshot: TabsSnapshot): { tabId: string; pieces: { key: string; loaded: boolean }[]; active: string } | null {
+  const tab = snapshot.tabs.find((t) => t.id === snapshot.activeId);
+  if (!isChartTab(tab) || !tab.doc || !tab.garment) return null;
+  return { tabId: tab.id, pieces: tab.garment.pieces.map((p) => ({ key: p.key, loaded: p.doc !== null })), active: tab.garment.active };
+}

@@ -3,8 +3,8 @@
  * defensively, written whole in one undoable step, and turned into what the
  * renderer draws (edge, drape, stitch and turn).
  */
-import { relativeLuminance, type Pattern, type Rgb } from '../core';
-import { extensionEdit } from '../core/edits';
+import type { Pattern, Rgb } from '../core';
+import { relativeLuminance } from '../core/color';
 import type { FinishedEdge } from '../render/finished/piece-geometry';
 
 export const FINISHED_LOOK_KEY = 'quillora.finishedLook';
@@ -60,11 +60,6 @@ export type FinishedLookPatch = Partial<Omit<FinishedLookRecord, 'version'>>;
 
 /** The history label of a change: the fabric switch has its own. */
 export const finishedLookLabel = (patch: FinishedLookPatch): 'fabric' | 'edges' => (Object.keys(patch).every((k) => k === 'fabric') ? 'fabric' : 'edges');
-
-/** One undoable step writing the merged record. */
-export function setFinishedLook(patch: FinishedLookPatch, label: string) {
-  return extensionEdit('setFinishedLook', label, (pattern) => ({ [FINISHED_LOOK_KEY]: { ...readFinishedLook(pattern), ...patch, version: 1 } }));
-}
 
 /** The darkest palette colour by relative luminance, or null for an empty palette. */
 export function darkestKey(palette: Pattern['palette']): number | null {

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { Grid3x3 } from 'lucide-react';
 import { useRecoveryUi } from './context';
-import { craftInfo, isCraft } from '../core';
+import { craftInfo, isCraft } from '../core/crafts';
 import { DialogFrame } from '../overlays/DialogFrame';
 import type { DialogViewProps } from '../overlays/dialog-views';
 import { candidateId, type Candidate, type RecoveryJournal } from '../recovery';

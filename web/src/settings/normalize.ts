@@ -44,7 +44,10 @@ const WATERMARK_POSITIONS: readonly WatermarkPosition[] = [
 export function localeDefaults(locale: string): { units: 'imperial' | 'metric'; terms: 'US' | 'UK' } {
   let region = '';
   try {
-    region = new Intl.Locale(locale).maximize().region ?? '';
+    // Most locales name their region ("en-US"): the likely-subtags lookup (milliseconds at start-up,
+    // its data loaded on first use) is only for those that do not ("en").
+    const given = new Intl.Locale(locale);
+    region = given.region ?? given.maximize().region ?? '';
   } catch {
     region = '';
   }

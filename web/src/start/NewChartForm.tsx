@@ -3,7 +3,8 @@
 import { useEffect, useMemo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
-import { chartLimits, type CraftId } from '../core';
+import type { CraftId } from '../core';
+import { chartLimits } from '../core/pattern';
 import type { Lookup } from '../strings';
 import {
   DEFAULT_SIZE,

@@ -3,7 +3,7 @@
 import { Grid3x3, MoreHorizontal, Pin } from 'lucide-react';
 import { useEffect, useState, useSyncExternalStore, type MouseEvent } from 'react';
 import type { Core } from '../core-record/core';
-import { isCraft } from '../core';
+import { isCraft } from '../core/crafts';
 import type { RecentEntry } from '../documents';
 import type { MenuItem, ResolvedMenuEntry } from '../menus/types';
 import { craftShortKey } from './start-blank';

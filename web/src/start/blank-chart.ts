@@ -1,19 +1,18 @@
 // A new blank chart as the start screen makes it: the craft, size and gauge,
 // the starter palette with its symbols, the settings' units and terms, and
 // the row numbering of the craft.
-import {
-  assignSymbols,
-  createPattern,
-  isKnitting,
-  type CraftId,
-  type Gauge,
-  type KnitConstruction,
-  type PaletteEntry,
-  type Pattern,
-  type Rgb,
-  type RowStitch,
-  type TermsSystem,
-  type Units,
+import { isKnitting } from '../core/crafts';
+import { assignSymbols, createPattern } from '../core/pattern';
+import type {
+  CraftId,
+  Gauge,
+  KnitConstruction,
+  PaletteEntry,
+  Pattern,
+  Rgb,
+  RowStitch,
+  TermsSystem,
+  Units,
 } from '../core';
 import { pickSymbols } from '../render/symbols';
 import type { Lookup } from '../strings';

@@ -2,7 +2,9 @@
 // project, the size presets, yarn weights and their gauges, the chart size
 // from a finished size and back, and the checks of a custom size. Pure data
 // and functions; the form view and the chart creation build on them.
-import { chartLimits, defaultGauge, isCraft, isDrillsOrBeads, isKnitting, type CraftId, type Gauge } from '../core';
+import type { CraftId, Gauge } from '../core';
+import { defaultGauge, isCraft, isDrillsOrBeads, isKnitting } from '../core/crafts';
+import { chartLimits } from '../core/pattern';
 import type { TileMemory } from '../settings';
 
 export type ProjectId = 'crochet' | 'knit' | 'crossStitch' | 'blank';

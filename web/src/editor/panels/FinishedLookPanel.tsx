@@ -2,7 +2,8 @@
 import { useId } from 'react';
 import { orderedPalette } from '../../core';
 import type { EditorController } from '../canvas/controller';
-import { darkestKey, edgesFor, finishedLookLabel, readFinishedLook, setFinishedLook, type EdgeKind, type FinishedLookPatch } from '../finished-look';
+import { darkestKey, edgesFor, finishedLookLabel, readFinishedLook, type EdgeKind, type FinishedLookPatch } from '../finished-look';
+import { setFinishedLook } from '../finished-look-edit';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 

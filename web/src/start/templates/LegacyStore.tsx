@@ -3,7 +3,8 @@
 // by category, a template's sizes and "New pattern", and the pattern maker's
 // garments with "Make it".
 import { useEffect, useState, useSyncExternalStore } from 'react';
-import { cellAspect, defaultGauge, type CraftId } from '../../core';
+import type { CraftId } from '../../core';
+import { cellAspect, defaultGauge } from '../../core/crafts';
 import type { Core } from '../../core-record/core';
 import { CARDS, defaultEngine } from '../../pattern-maker/cards';
 import { sizesIncluded } from '../../pattern-maker/GarmentStep';

@@ -1,7 +1,8 @@
 // Size templates: the definition format the catalogue and the cache share,
 // its validator (every broken rule, each with its message), and the turn of a
 // store listing into a size template.
-import { chartLimits, isCraft } from '../../core';
+import { isCraft } from '../../core/crafts';
+import { chartLimits } from '../../core/pattern';
 
 export const CATEGORIES = ['blanket', 'scarf', 'hat', 'pillow', 'bag', 'decor', 'garment-panel', 'accessory'] as const;
 export const CONSTRUCTIONS = ['flat', 'in-the-round', 'c2c', 'panels'] as const;

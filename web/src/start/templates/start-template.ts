@@ -1,7 +1,8 @@
 // Starting a blank chart from a size template: exactly the size's squares,
 // the row stitch's gauge, a title naming size and stitch, and the recipe
 // kept in the chart so the size can be read back.
-import { defaultGauge, type Extensions, type Pattern } from '../../core';
+import type { Extensions, Pattern } from '../../core';
+import { defaultGauge } from '../../core/crafts';
 import type { ChartRequest } from '../../documents';
 import type { Settings, SettingsStore, TileMemory } from '../../settings';
 import type { Lookup } from '../../strings';

@@ -2,7 +2,7 @@
 // serialiser on this thread, and scripted answers to its questions.
 import type { ProgressStore } from '../../../src/progress';
 import { createPattern, setCells, type Pattern } from '../../../src/core';
-import { DocumentManager, type DocumentsUi, type ToastRequest } from '../../../src/documents';
+import { DocumentManager, type DocumentManagerOptions, type DocumentsUi, type ToastRequest } from '../../../src/documents';
 import { ChartLocks, RecoveryJournal, RevertCopies, type LivenessCheck } from '../../../src/recovery';
 import { RecentsStore } from '../../../src/documents';
 import { zipSync } from 'fflate';
@@ -45,7 +45,15 @@ export interface Harness {
 export const INSTANCE = 'instance-1';
 
 export function harness(
-  o: { recovery?: boolean; services?: FakeServices; instanceId?: string; now?: () => number; liveness?: LivenessCheck; progress?: ProgressStore } = {},
+  o: {
+    recovery?: boolean;
+    services?: FakeServices;
+    instanceId?: string;
+    now?: () => number;
+    liveness?: LivenessCheck;
+    progress?: ProgressStore;
+    loadKit?: DocumentManagerOptions['loadKit'];
+  } = {},
 ): Harness {
   const services = o.services ?? createFakeServices();
   const toasts: ToastRequest[] = [];
@@ -100,6 +108,7 @@ export function harness(
     locks: o.recovery === false ? null : locks,
     revert: o.recovery === false ? null : revert,
     ui,
+    ...(o.loadKit ? { loadKit: o.loadKit } : {}),
   });
   return { services, manager, recents, toasts, announced, logged, questions, recoveryWrites, journal, locks, revert, answers, ui };
 }

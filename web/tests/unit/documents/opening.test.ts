@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { FOLDER, blank, chartBytes, chartOf, harness, newerChartBytes, paint, pattern, put } from './harness';
+import { describe, expect, it, vi } from 'vitest';
+import { FOLDER, blank, chartBytes, chartOf, harness, newerChartBytes, paint, pattern, put, type Harness } from './harness';
 
 describe('opening charts', () => {
   it('opens one path once: at the same time, again, or through another spelling', async () => {
@@ -150,5 +150,21 @@ describe('creating charts', () => {
     h.manager.cycle(-1);
     h.manager.cycle(-1);
     expect(h.manager.getSnapshot().activeId).toBe(b);
+  });
+
+  it.each([
+    ['a file', (h: Harness) => h.manager.openPath('/charts/rose.quillora'), 'rose'],
+    ['a new chart', (h: Harness) => h.manager.createChart({ pattern: pattern(), baseName: 'daisy', numbered: false }), 'daisy'],
+  ] as const)('opening %s when the chart core does not load: the start tab stays, a toast offers it again', async (_what, open, name) => {
+    let failures = 1;
+    const h = harness({ loadKit: () => (failures-- > 0 ? Promise.reject(new TypeError('chunk')) : import('../../../src/documents/chart-kit')) });
+    h.manager.openStartTab();
+    put(h, '/charts/rose.quillora');
+    expect(await open(h)).toBeNull();
+    expect(h.manager.getSnapshot().tabs.map((t) => [t.kind, t.notice])).toEqual([['start', null]]);
+    expect(h.toasts).toEqual([{ message: 'This part of Quillora couldn\'t be loaded.', kind: 'error', action: { label: 'Try again', run: expect.any(Function) } }]);
+    expect(h.logged).toContain('error chart.core.loadFailed');
+    h.toasts[0]!.action!.run();
+    await vi.waitFor(() => expect(h.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart').map((t) => t.name)).toEqual([name]));
   });
 });

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from 'react';
 import { afterEach, expect, it } from 'vitest';
-import { OTHER_SIZES_DIALOG, OtherSizesDialog, type OtherSizesDeps } from '../../../src/documents';
+import { OTHER_SIZES_DIALOG, OtherSizesDialog, type OtherSizesDeps } from '../../../src/documents/OtherSizesDialog';
 import { OverlayLayer } from '../../../src/overlays';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 

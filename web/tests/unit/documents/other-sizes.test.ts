@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
-import { safeNamePart, cutToBytes, saveSizes, sizeChoices, sizedCharts, sizeFileName, sizeLabel, type SizesFiles } from '../../../src/documents';
+import { safeNamePart, cutToBytes } from '../../../src/documents';
+import { saveSizes, sizeChoices, sizedCharts, sizeFileName, sizeLabel, type SizesFiles } from '../../../src/documents/other-sizes';
 import { readChartArchive } from '../../../src/format';
 import { createLookup, shellStrings } from '../../../src/strings';
 

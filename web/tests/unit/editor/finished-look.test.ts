@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { createPattern, type Pattern } from '../../../src/core';
 import {
-  FINISHED_LOOK_KEY, finishedDisplay, readFinishedLook, setFinishedLook,
+  FINISHED_LOOK_KEY, finishedDisplay, readFinishedLook,
 } from '../../../src/editor/finished-look';
+import { setFinishedLook } from '../../../src/editor/finished-look-edit';
 import { rig } from './harness';
 
 function pattern(craft: string, record?: unknown, extra: Partial<Pattern['instructions']> = {}): Pattern {

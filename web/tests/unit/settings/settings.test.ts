@@ -55,6 +55,9 @@ describe('settings normalisation', () => {
     ['en', 'imperial', 'US'],
     ['my-MM', 'imperial', 'US'],
     ['de-DE', 'metric', 'US'],
+    // No region given: the likely one ("de" → Germany, "en" above → the United States).
+    ['de', 'metric', 'US'],
+    ['en-Latn-AU', 'metric', 'UK'],
     ['not a locale!', 'imperial', 'US'],
   ])('locale %s gives %s units and %s terms', (locale, units, terms) => {
     expect(defaultSettings(locale).editor).toMatchObject({ units, terms });

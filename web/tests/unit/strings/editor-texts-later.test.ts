@@ -90,3 +90,18 @@ describe("the editor's texts", () => {
     expect(t('editor.canvas.label')).toBe('Shell');
   });
 });
+
+describe('the chart core', () => {
+  // Its plain facts only: crafts, colours, the chart record's checks, errors and hashing. The chart
+  // documents, layers and edits load with the first chart opened, made or restored.
+  const FACTS = ['color.ts', 'crafts.ts', 'errors.ts', 'fnv1a.ts', 'model.ts', 'pattern.ts', 'rounding.ts'].map((f) => `core/${f}`);
+
+  it('is not in the start script beyond its plain facts', () => {
+    const start = [...staticGraph(path.join(src, 'main.tsx')).keys()].map((f) => path.relative(src, f).split(path.sep).join('/'));
+    expect(start.filter((f) => f.startsWith('core/') && !FACTS.includes(f))).toEqual([]);
+    // The loading of the rest is still the document manager's (documents/chart-kit.ts).
+    expect(start).toContain('documents/manager-base.ts');
+    expect(start).not.toContain('documents/chart-kit.ts');
+  });
+});
+
