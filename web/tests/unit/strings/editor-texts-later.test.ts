@@ -92,9 +92,10 @@ describe("the editor's texts", () => {
 });
 
 describe('the chart core', () => {
-  // Its plain facts only: crafts, colours, the chart record's checks, errors and hashing. The chart
-  // documents, layers and edits load with the first chart opened, made or restored.
-  const FACTS = ['color.ts', 'crafts.ts', 'errors.ts', 'fnv1a.ts', 'model.ts', 'pattern.ts', 'rounding.ts'].map((f) => `core/${f}`);
+  // Its plain facts only: crafts, colours, the chart record's checks, errors, hashing and the
+  // load-once value the chunk loaders share. The chart documents, layers and edits load with the
+  // first chart opened, made or restored.
+  const FACTS = ['color.ts', 'crafts.ts', 'errors.ts', 'fnv1a.ts', 'load-once.ts', 'model.ts', 'pattern.ts', 'rounding.ts'].map((f) => `core/${f}`);
 
   it('is not in the start script beyond its plain facts', () => {
     const start = [...staticGraph(path.join(src, 'main.tsx')).keys()].map((f) => path.relative(src, f).split(path.sep).join('/'));
