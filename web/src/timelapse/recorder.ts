@@ -178,8 +178,9 @@ export class TimelapseRecorder {
     for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
     if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
+    // While paused nothing is compared, and resuming starts again from the chart as it then is: no copy is needed.
     doc.setBeforeWriteHook(() => {
-      if (this.baseDue && !this.disposed) this.takeBaseNow();
+      if (this.baseDue && !this.disposed && !this.isPaused()) this.takeBaseNow();
     });
     if (stored?.version === 1) this.onChange(this.journal);
   }
@@ -424,10 +425,8 @@ export class TimelapseRecorder {
     this.baseDue = false;
     const { grid, cells, palette } = this.doc.pattern;
     const base: Base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+    // Kept only until the comparison this write brings, in the next task, makes it the reveal.
     this.base = base;
-    // Normally the first comparison, right after this write, makes it the reveal; while recording is
-    // paused it may be kept a long time, so it is packed in tasks of its own meanwhile.
-    if (base.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(base), () => this.base === base);
     return base;
   }
 
