@@ -9,7 +9,10 @@
 // cannot ask WebKit for a collection (allocating to provoke one grows the
 // process itself), so each reading is the lowest of three taken after the page
 // has been quiet for a while. Also prints what the page itself knows it keeps:
-// the layers' and flattened squares, the renderer's tiles and overview.
+// the layers' and flattened squares, the renderer's tiles and overview. With
+// __parts (`real-window memory-parts`) it reads instead, before the big chart, a
+// blank chart's tab and a small chart in the big chart's colours, and stops
+// once the big chart is open.
 const SIZE = 2000;
 const MB = 1048576;
 
@@ -37,6 +40,21 @@ run(async () => {
   const small = await docs.createChart({ pattern: chart.createPattern({ craft: 'graphghan', cols: 10, rows: 10, palette: [] }), baseName: 'Small' });
   await waitFor(() => window.__quilloraEditors?.[small]?.renderer, 60000);
   await reading('editor');
+  if (__parts) {
+    // What the big chart's reading holds beside its squares, each read on its own: a chart tab of
+    // its own (a blank 10 × 10 chart), then a 10 × 10 chart in the big chart's 200 colours (its
+    // palette, swatches and colour lists), shown as the big chart will be (blocks, fitted).
+    const blank = await docs.createChart({ pattern: chart.createPattern({ craft: 'graphghan', cols: 10, rows: 10, palette: [] }), baseName: 'Blank' });
+    await waitFor(() => window.__quilloraEditors?.[blank]?.renderer, 60000);
+    await reading('tab');
+    const coloured = chart.createPattern({ craft: 'graphghan', cols: 10, rows: 10, palette: __palette });
+    for (let i = 0; i < coloured.cells.length; i++) coloured.cells[i] = __palette[i % __palette.length].key;
+    const twin = await docs.createChart({ pattern: coloured, baseName: 'Colours' });
+    const twinCtl = await waitFor(() => window.__quilloraEditors?.[twin]?.renderer && window.__quilloraEditors[twin], 60000);
+    twinCtl.store.set({ displayMode: 'blocks' });
+    twinCtl.renderer.zoomToFit();
+    await reading('colours');
+  }
   const id = await docs.openPath(__chartPath);
   assert(id, 'the big chart did not open');
   const ctl = await waitFor(() => window.__quilloraEditors?.[id]?.renderer && window.__quilloraEditors[id], 60000);
@@ -48,6 +66,7 @@ run(async () => {
   doc.setActiveLayer(stack.layers.filter((l) => l.kind === 'stitch').at(-1).id);
   await sleep(2000);
   await reading('open');
+  if (__parts) return;
   const canvases = [...document.querySelectorAll('canvas')].reduce((n, c) => n + c.width * c.height * 4, 0);
   const runtime = docs.runtimes?.get(id);
   const recorderBase = [...(runtime?.recorders?.values() ?? [])].reduce((n, rec) => n + (rec.base?.cells?.byteLength ?? 0), 0);

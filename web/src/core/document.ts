@@ -150,6 +150,7 @@ export class ChartDocument {
   private readonly structuralListeners = new Set<EditListener>();
   private readonly settlementListeners = new Set<(mode: SettleMode) => void>();
   private hook: EditHook | null = null;
+  private beforeWrite: (() => void) | null = null;
   private readonly context: EditContext;
   /** Squares per colour, kept per band of rows, for questions asked after every edit. */
   readonly census = new ColorCensus();
@@ -267,6 +268,7 @@ export class ChartDocument {
     this.checkWritable();
     const { mergeKey } = options;
     if (mergeKey !== this.mergeKey) this.endMergeGroup();
+    this.beforeWrite?.();
     const routed = applyRouted(edit, this.state, this.context);
     if (!routed) return false;
     const record = unwrapSquareless(routed);
@@ -350,6 +352,7 @@ export class ChartDocument {
 
   private stepBack(notices: ChangeNotice[]): void {
     const entry = this.entries[this.position - 1]!;
+    this.beforeWrite?.();
     entry.edit.revert(this.state);
     this.position--;
     this.tell(entry.edit, 'undo');
@@ -358,6 +361,7 @@ export class ChartDocument {
 
   private stepForward(notices: ChangeNotice[]): void {
     const entry = this.entries[this.position]!;
+    this.beforeWrite?.();
     entry.edit.reapply(this.state);
     this.position++;
     this.tell(entry.edit, 'redo');
@@ -448,6 +452,7 @@ export class ChartDocument {
     const notices: ChangeNotice[] = [];
     const result = frame.recorder.finish();
     if (result) {
+      this.beforeWrite?.();
       result.revert(this.state);
       this.tell(result, 'revert');
       result.describe(notices);
@@ -574,6 +579,10 @@ export class ChartDocument {
   }
   setEditHook(hook: EditHook | null): void {
     this.hook = hook;
+  }
+  /** Called just before an edit, undo, redo or cancel writes the chart: the chart read there is still the one before that write. */
+  setBeforeWriteHook(hook: (() => void) | null): void {
+    this.beforeWrite = hook;
   }
 
   private emit(notices: ChangeNotice[]): void {

@@ -127,7 +127,14 @@ export class TimelapseRecorder {
   private pending: Rect[] | 'full' = [];
   private fullDue = false;
   private flushScheduled = false;
+  /**
+   * The chart as recording began, once something was about to write it: a
+   * copy of its squares (8 MB on a 2000 × 2000 chart), taken just before that
+   * first write and let go when the first comparison makes it the reveal.
+   */
   private base: Base | null = null;
+  /** The chart as it stands is the base: its copy is taken just before the next write (none for a chart opened and never edited). */
+  private baseDue = false;
   private lastPaletteText: string | null = null;
   /** An edit since the last comparison may have touched the palette. */
   private paletteTouched = true;
@@ -171,6 +178,10 @@ export class TimelapseRecorder {
     for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
     if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
+    // While paused nothing is compared, and resuming starts again from the chart as it then is: no copy is needed.
+    doc.setBeforeWriteHook(() => {
+      if (this.baseDue && !this.disposed && !this.isPaused()) this.takeBaseNow();
+    });
     if (stored?.version === 1) this.onChange(this.journal);
   }
 
@@ -390,19 +401,33 @@ export class TimelapseRecorder {
     if (this.disposed) return;
     this.flush();
     this.disposed = true;
+    this.baseDue = false;
     this.doc.setEditHook(null);
+    this.doc.setBeforeWriteHook(null);
   }
 
   // -------------------------------------------------------------------------
   // Recording
 
+  /**
+   * Recording begins from the chart as it stands. No copy is made now: a
+   * chart may stay open a long time, or for good, without an edit, and until
+   * one the chart itself is that base; the copy is taken just before the
+   * first write (`takeBaseNow`).
+   */
   private takeBase(): void {
+    this.base = null;
+    this.baseDue = true;
+  }
+
+  /** The copy of the chart as recording began, taken before anything writes it. */
+  private takeBaseNow(): Base {
+    this.baseDue = false;
     const { grid, cells, palette } = this.doc.pattern;
-    // The chart as it was when recording began, until its first edit makes it the reveal: kept packed
-    // (packed in tasks of its own), as a chart may stay open a long time before anyone edits it.
     const base: Base = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect, cells: cells.slice(), palette: structuredClone(palette) };
+    // Kept only until the comparison this write brings, in the next task, makes it the reveal.
     this.base = base;
-    if (base.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(base), () => this.base === base);
+    return base;
   }
 
   /** Work that saves memory, a slice of bands at a time in tasks of its own, for as long as `still()` holds. */
@@ -434,7 +459,8 @@ export class TimelapseRecorder {
       }
     }
     const { grid, palette } = this.doc.pattern;
-    const base: Base = this.base ?? {
+    // Nothing wrote the chart since recording began (or the copy is still due): the chart as it stands is the base.
+    const base: Base = this.base ?? (this.baseDue ? this.takeBaseNow() : null) ?? {
       cols: grid.cols,
       rows: grid.rows,
       cellAspect: grid.cellAspect,
@@ -442,6 +468,7 @@ export class TimelapseRecorder {
       palette: structuredClone(palette),
     };
     this.base = null;
+    this.baseDue = false;
     this.journal.start ??= { cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, palette: structuredClone(base.palette) };
     if (!allSquaresEmpty(base.cells)) {
       // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.

@@ -420,14 +420,14 @@ describe('time-lapse recorder', () => {
     expect(r.recorder.comparing).toBe(false);
   });
 
-  it('on a chart of more than a band keeps the chart as opened, then its reveal, packed; they replay and store as before', () => {
+  it('on a chart of more than a band keeps no copy until the first write, then its reveal packed; they replay and store as before', () => {
     const p = chart(400, 200, 1);
     for (let i = 0; i < p.cells.length; i += 97) p.cells[i] = 2;
     const opened = p.cells.slice();
     const r = recording(p);
     const isPacked = (o: object) => typeof Object.getOwnPropertyDescriptor(o, 'cells')?.get === 'function';
     r.tick();
-    expect(isPacked((r.recorder as unknown as { base: object }).base)).toBe(true);
+    expect((r.recorder as unknown as { base: object | null }).base).toBeNull();
     r.doc.execute(setCells([1], 2));
     r.tick();
     expect(r.kinds()).toEqual(['reveal', 'cells']);
@@ -447,6 +447,29 @@ describe('time-lapse recorder', () => {
     again.tick();
     expect(again.kinds()).toEqual(['reveal', 'cells', 'cells']);
     expect(replayed(again.recorder.current)).toEqual(Array.from(again.doc.pattern.cells));
+  });
+
+  it('starts from the chart as it stood when recording began, whichever write comes first', () => {
+    // Each case leaves the chart as recording begins (clear), then writes it once by another path.
+    const cases: [string, (doc: ChartDocument) => void, (doc: ChartDocument) => void][] = [
+      ['an edit', () => {}, (doc) => void doc.execute(setCells([3, 4], 2))],
+      ['an undo', (doc) => void doc.execute(setCells([3, 4], 2)), (doc) => void doc.undo()],
+      ['a redo', (doc) => void (doc.execute(setCells([3, 4], 2)), doc.undo()), (doc) => void doc.redo()],
+      ['a cancelled transaction', (doc) => void (doc.beginTransaction('stroke'), doc.execute(setCells([3, 4], 2))), (doc) => doc.cancel()],
+    ];
+    for (const [name, before, write] of cases) {
+      const r = recording(chart(12, 8, 1));
+      before(r.doc);
+      r.recorder.clear();
+      r.tick();
+      const began = r.doc.pattern.cells.slice();
+      write(r.doc);
+      r.tick();
+      const reveal = r.recorder.current.steps[0] as { kind: string; cells: Uint16Array };
+      expect(reveal.kind, name).toBe('reveal');
+      expect(Array.from(reveal.cells), name).toEqual(Array.from(began));
+      expect(replayed(r.recorder.current), name).toEqual(Array.from(r.doc.pattern.cells));
+    }
   });
 
   it('ignores edits once disposed and while the chart is read-only', () => {
