@@ -109,6 +109,22 @@ describe('boot', () => {
     expect(JSON.parse(storage.files.get('config:settings.json')!).showHints).toBe(false);
   });
 
+  it('starts loading the chart core once the start screen is painted and the window idle, not while it renders', async () => {
+    const { services } = fakeServices();
+    const { core, menuApi } = await boot(services, new Log());
+    core.settings.update((s) => ({ ...s, appearance: { ...s.appearance, showSplash: false } }));
+    const ahead = vi.spyOn(core.documents, 'loadKitAhead').mockImplementation(() => undefined);
+    const el = await mount(
+      <CoreProvider core={core}>
+        <Root menuApi={menuApi} appVersion="1.0.2" />
+      </CoreProvider>,
+    );
+    expect(el.querySelector('.ql-startscreen')).not.toBeNull();
+    expect(ahead).not.toHaveBeenCalled();
+    await vi.waitFor(() => expect(ahead).toHaveBeenCalledTimes(1), { timeout: 3000 });
+    core.remoteConfig.dispose();
+  });
+
   it('a settings file naming inherited theme ids boots to a working window', async () => {
     for (const id of ['__proto__', 'constructor', 'toString']) {
       const { services, storage } = fakeServices();
