@@ -44,7 +44,10 @@ import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-k
 import { leakCheckCommands } from '../print/buyers/commands';
 import { interfaceLocale } from './interface-locale';
 import { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG } from '../share-ui/commands';
-import { afterPaint, loadFailure, startLater, whenIdle } from './start-later';
+import { afterPaint, loadFailure, startLater } from './start-later';
+import { loadAhead } from './load-ahead';
+import { loadChartViewModules } from '../chart-view/view-module';
+import { loadEditorModule } from '../chart-view/editor-module';
 import { loadEditorStrings } from '../strings';
 import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
@@ -322,20 +325,16 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
     };
   }, [core, appVersion]);
 
-  // The chart core comes in once the start screen is painted and the window idle, so making or
-  // opening the first chart does not wait for its chunk; a failed load here is silent, and the
-  // chart's own ask loads it again (and tells the user if that fails too).
-  useEffect(() => {
-    let stopped = false;
-    void afterPaint()
-      .then(() => whenIdle())
-      .then(() => {
-        if (!stopped) core.documents.loadKitAhead();
-      });
-    return () => {
-      stopped = true;
-    };
-  }, [core]);
+  // What the first chart needs comes in once the start screen is painted and the window idle.
+  useEffect(
+    () =>
+      loadAhead([
+        () => core.documents.loadKitAhead(),
+        () => loadChartViewModules(),
+        () => loadEditorModule(),
+      ]),
+    [core],
+  );
 
   const dialogViews = useMemo<DialogViews>(
     () => ({

@@ -113,7 +113,7 @@ describe('boot', () => {
     const { services } = fakeServices();
     const { core, menuApi } = await boot(services, new Log());
     core.settings.update((s) => ({ ...s, appearance: { ...s.appearance, showSplash: false } }));
-    const ahead = vi.spyOn(core.documents, 'loadKitAhead').mockImplementation(() => undefined);
+    const ahead = vi.spyOn(core.documents, 'loadKitAhead').mockResolvedValue(undefined);
     const el = await mount(
       <CoreProvider core={core}>
         <Root menuApi={menuApi} appVersion="1.0.2" />
