@@ -45,6 +45,10 @@ import { leakCheckCommands } from '../print/buyers/commands';
 import { interfaceLocale } from './interface-locale';
 import { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG } from '../share-ui/commands';
 import { afterPaint, loadFailure, startLater } from './start-later';
+import { loadAhead } from './load-ahead';
+import { loadChartViewModules } from '../chart-view/view-module';
+import { loadEditorModule } from '../chart-view/editor-module';
+import { loadEditorStrings } from '../strings';
 import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
 import { storeWiring } from './store-wiring';
@@ -64,9 +68,12 @@ export interface RootProps {
   handOver?: HandOver;
 }
 
-const CombineDialog = onDemand('CombineDialog', () => import('../pattern-maker/CombineDialog').then((m) => m.CombineDialog));
+// The pattern maker's and the print dialog's texts are in the editor's table: each waits for it.
+const CombineDialog = onDemand('CombineDialog', () =>
+  Promise.all([import('../pattern-maker/CombineDialog'), loadEditorStrings()]).then(([m]) => m.CombineDialog),
+);
 const PdfReader = onDemand('PdfReader', () => import('../chart-photo/PdfReader').then((m) => m.PdfReader));
-const PrintDialog = onDemand('PrintDialog', () => import('../print/dialog').then((m) => m.PrintDialog));
+const PrintDialog = onDemand('PrintDialog', () => Promise.all([import('../print/dialog'), loadEditorStrings()]).then(([m]) => m.PrintDialog));
 const BuyerCopiesDialog = onDemand('BuyerCopiesDialog', () => import('../print/buyers').then((m) => m.BuyerCopiesDialog));
 const LeakCheckDialog = onDemand('LeakCheckDialog', () => import('../print/buyers').then((m) => m.LeakCheckDialog));
 const SettingsDialog = onDemand('SettingsDialog', () => import('../settings-dialog').then((m) => m.SettingsDialog));
@@ -317,6 +324,17 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
       started?.stop();
     };
   }, [core, appVersion]);
+
+  // What the first chart needs comes in once the start screen is painted and the window idle.
+  useEffect(
+    () =>
+      loadAhead([
+        () => core.documents.loadKitAhead(),
+        () => loadChartViewModules(),
+        () => loadEditorModule(),
+      ]),
+    [core],
+  );
 
   const dialogViews = useMemo<DialogViews>(
     () => ({

@@ -14,6 +14,7 @@ import { finishedLook, patternMakerNotice } from '../remote-config/readers';
 import { finishedDisplay } from '../editor/finished-look';
 import { interfaceLocale } from './interface-locale';
 import { pictureExports } from './picture-exports';
+import { loadEditorStrings } from '../strings';
 
 /** The clock a saved PDF reads; only a test build lets a test script pin it. */
 const now = () => {
@@ -27,7 +28,9 @@ const encodePng = (canvas: CanvasLike) => new Promise<Blob>((resolve, reject) =>
 });
 
 // The chart core's edits come with it: a chart is open, so they are in already.
-const loadPrint = () => Promise.all([import('../print'), import('../print/dialog'), import('./print-colorways'), import('../core/edits')]);
+// The print dialog's texts are in the editor's table, loaded with it.
+const loadPrint = () =>
+  Promise.all([import('../print'), import('../print/dialog'), import('./print-colorways'), import('../core/edits'), loadEditorStrings()]);
 
 /** `timelapse` adds the dialog's "Time-lapse video…" action while videos are switched on. */
 export function printWiring(core: Core, timelapse?: { open(): void; enabled(): boolean }): () => void {
@@ -134,7 +137,7 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
     const opened = await session();
     if (!opened) return;
     const buyers = await import('../print/buyers');
-    const output = await import('../print/output');
+    const [output] = await Promise.all([import('../print/output'), loadEditorStrings()]);
     core.overlays.openDialog({
       kind: PRINT_DIALOG, session: opened, openBuyerCopies: () => showBuyerCopies(opened, false, buyers, output),
       ...(timelapse?.enabled() ? { openTimelapse: timelapse.open } : {}),
@@ -147,7 +150,7 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
     const opened = await session();
     if (!opened) return;
     const buyers = await import('../print/buyers');
-    const output = await import('../print/output');
+    const [output] = await Promise.all([import('../print/output'), loadEditorStrings()]);
     await opened.open();
     showBuyerCopies(opened, true, buyers, output);
   }

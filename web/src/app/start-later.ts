@@ -57,3 +57,15 @@ export function afterPaint(fallbackMs = 1000): Promise<void> {
   if (typeof requestAnimationFrame !== 'function') return Promise.resolve();
   return new Promise((resolve) => afterNextPaint(() => afterNextPaint(resolve, fallbackMs), fallbackMs));
 }
+
+/**
+ * Resolves when the window next has nothing to do (the browser's idle callback), or after
+ * `fallbackMs` where there is none (WebKitGTK ships it off): for loads wanted soon but not
+ * at the cost of a frame. `idleWithin` bounds the wait for an idle moment on a busy window.
+ */
+export function whenIdle(fallbackMs = 200, idleWithin = 2000): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestIdleCallback === 'function') requestIdleCallback(() => resolve(), { timeout: idleWithin });
+    else setTimeout(resolve, fallbackMs);
+  });
+}

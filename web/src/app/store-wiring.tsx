@@ -11,9 +11,13 @@ import { PATTERN_MAKER_INTENT } from '../start/steps';
 import type { StoreArea } from '../store';
 import { storeCommands } from '../store/pages/commands';
 import { STORE_DIALOG, type StorePagesDeps } from '../store/pages/deps';
+import { loadEditorStrings } from '../strings';
 
 const listingStart = () => import('../start/templates/listing-start');
-const LegacyStore = lazy(() => import('../start/templates/LegacyStore').then((m) => ({ default: m.LegacyStore })));
+// Its garment names and blurbs are in the editor's table (the pattern maker's texts): it waits for it.
+const LegacyStore = lazy(() =>
+  Promise.all([import('../start/templates/LegacyStore'), loadEditorStrings()]).then(([m]) => ({ default: m.LegacyStore })),
+);
 
 export function storeWiring(core: Core): () => void {
   if (!core.store) return () => undefined;

@@ -10,6 +10,7 @@ import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
 import type { TimelapseRecorder } from '../timelapse/recorder';
 import { Chain } from './chain';
+import { loadOnce, type LoadOnce } from '../core/load-once';
 import { afterNextPaint } from '../render/after-paint';
 import type { PieceParts } from './garment-tab';
 import { fileKeyOf } from './file-key';
@@ -211,9 +212,7 @@ export class DocumentsBase {
   protected readonly now: () => number;
   protected ui: DocumentsUi;
   private readonly setWindowTitle: ((title: string) => Promise<void> | void) | undefined;
-  private readonly importKit: () => Promise<ChartKit>;
-  private kitLoading: Promise<ChartKit> | null = null;
-  private kitLoaded: ChartKit | null = null;
+  private readonly kitOnce: LoadOnce<ChartKit>;
 
   constructor(options: DocumentManagerOptions) {
     this.files = options.files;
@@ -235,7 +234,7 @@ export class DocumentsBase {
     this.now = options.now ?? (() => Date.now());
     this.ui = options.ui ?? {};
     this.setWindowTitle = options.setWindowTitle;
-    this.importKit = options.loadKit ?? (() => import('./chart-kit'));
+    this.kitOnce = loadOnce(options.loadKit ?? (() => import('./chart-kit')));
   }
 
   /**
@@ -243,14 +242,20 @@ export class DocumentsBase {
    * forgotten so the next attempt asks again.
    */
   protected loadKit(): Promise<ChartKit> {
-    this.kitLoading ??= this.importKit().then(
-      (kit) => (this.kitLoaded = kit),
-      (error: unknown) => {
-        this.kitLoading = null;
-        throw error;
-      },
+    return this.kitOnce.load();
+  }
+
+  /**
+   * Starts loading the chart core ahead of need, once the start screen is painted and the
+   * window idle, so "Start blank", a template or a recent chart does not wait for the chunk.
+   * A failure here tells nobody (the answer settles either way): the load forgets it, and the
+   * next real ask tries again and is the one that tells the user.
+   */
+  loadKitAhead(): Promise<void> {
+    return this.kitOnce.load().then(
+      () => undefined,
+      () => undefined,
     );
-    return this.kitLoading;
   }
 
   /**
@@ -258,8 +263,9 @@ export class DocumentsBase {
    * was made from it.
    */
   protected get kit(): ChartKit {
-    if (!this.kitLoaded) throw new Error('the chart core is not loaded');
-    return this.kitLoaded;
+    const kit = this.kitOnce.current();
+    if (!kit) throw new Error('the chart core is not loaded');
+    return kit;
   }
 
   /**

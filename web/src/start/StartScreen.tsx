@@ -11,12 +11,16 @@ import { isProject } from './new-chart';
 import { CHART_PHOTO_INTENT, HOME, PATTERN_MAKER_INTENT, PHOTO_SCREEN_INTENTS, type StartStep, type StartSteps } from './steps';
 import { patternMakerPlaces } from '../remote-config/readers';
 import type { ChartSource } from '../chart-photo/sources';
+import { loadEditorStrings } from '../strings';
 import './start.css';
 
 // The screens a start step opens are chunks of their own, loaded when the step is taken, so the
 // home page paints without the pattern maker, photo conversion or the chart reader.
-const PatternMaker = lazy(() => import('../pattern-maker/PatternMaker').then((m) => ({ default: m.PatternMaker })));
-const PhotoScreen = lazy(() => import('../photo-screens/PhotoScreen').then((m) => ({ default: m.PhotoScreen })));
+// The pattern maker's and the photo screens' texts are in the editor's table: each waits for it.
+const PatternMaker = lazy(() =>
+  Promise.all([import('../pattern-maker/PatternMaker'), loadEditorStrings()]).then(([m]) => ({ default: m.PatternMaker })),
+);
+const PhotoScreen = lazy(() => Promise.all([import('../photo-screens/PhotoScreen'), loadEditorStrings()]).then(([m]) => ({ default: m.PhotoScreen })));
 const ChartPhotoScreen = lazy(() => import('../chart-photo/ChartPhotoScreen').then((m) => ({ default: m.ChartPhotoScreen })));
 const pastedChartOrPicture = async (...args: Parameters<typeof import('../chart-photo/pasted').pastedChartOrPicture>) =>
   (await import('../chart-photo/pasted')).pastedChartOrPicture(...args);

@@ -1,5 +1,7 @@
-// The editor's table is a chunk of its own, loaded with the chart view: about a third of the
-// texts, none of them shown before a chart is open (those that are live in en-editor-early.ts).
+// The editor's table is a chunk of its own, loaded with the chart view and with the screens the
+// start screen opens (pattern maker, photo screens, print dialog), whose texts it also holds:
+// none of them is shown before a chart or its screen is open (those that are live in
+// en-editor-early.ts and the other *-early.ts tables).
 // A failed load is forgotten so the next chart view asks again.
 import { loadOnce } from '../core/load-once';
 

@@ -20,6 +20,12 @@ import { editorProgressStrings } from './en-editor-progress';
 import { editorFinishedStrings } from './en-editor-finished';
 import { clipArtStrings } from './en-clip-art';
 import { editorPhotoToolStrings } from './en-editor-photo-tools';
+// The texts of screens the start screen opens but does not show itself (the pattern maker, the
+// photo screens, the print dialog and the printed words), whose chunks wait for this table too.
+import { patternMakerStrings } from './en-pattern-maker';
+import { photoScreenStrings } from './en-photo-screens';
+import { printDialogStrings } from './en-print-dialog';
+import { printLaterStrings } from './en-print';
 
 export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorCommandStrings,
@@ -30,6 +36,10 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   ...editorToolStrings,
   ...editorYarnStrings,
   ...editorPhotoToolStrings,
+  ...patternMakerStrings,
+  ...photoScreenStrings,
+  ...printDialogStrings,
+  ...printLaterStrings,
   ...editorOptionStrings,
   ...fontStrings,
   ...editorChartStrings,

@@ -1,4 +1,5 @@
-// The pattern maker: its command, the wizard's four steps, pictures and making the garment.
+// The pattern maker: the wizard's four steps, pictures and making the garment (in the editor's
+// table, loaded with its screen; its command and card are in en-pattern-maker-early.ts).
 
 const NOUNS: Record<string, [string, string]> = {
   varsity: ['jacket', 'a men\'s varsity jacket'], varsityW: ['jacket', 'a women\'s varsity jacket'], varsityK: ['jacket', 'a children\'s varsity jacket'],
@@ -30,11 +31,6 @@ for (const [key, [noun, review]] of Object.entries(NOUNS)) {
 
 export const patternMakerStrings: Readonly<Record<string, string>> = Object.freeze({
   ...perKey,
-  "pm.cmd": "Pattern maker: make it to my measurements",
-  "pm.cmd.hint": "Pick a garment, add your measurements and colors, and get a pattern.",
-  "pm.home.title": "Pattern maker",
-  "pm.home.desc": "Garments drafted to your measurements.",
-  "pm.label": "Pattern maker",
   "pm.close": "Close the pattern maker",
   "pm.step.garment": "Garment",
   "pm.step.measure": "Measurements",
@@ -74,7 +70,6 @@ export const patternMakerStrings: Readonly<Record<string, string>> = Object.free
   "pm.beta.body": "The pattern maker is new. Check your pattern and make a gauge swatch before you start.",
   "pm.beta.gotIt": "Got it",
   "pm.beta.support": "Contact support",
-  "pm.beta.printLine": "Made with Quillora pattern maker (beta). Please check measurements and make a gauge swatch before you start.",
   "pm.failure.title": "Something went wrong in the pattern maker",
   "pm.failure.body": "Go back and try again. Your choices are kept.",
   // Garment step
@@ -391,7 +386,6 @@ export const patternMakerStrings: Readonly<Record<string, string>> = Object.free
   "pm.finished.approximate": "Saved stitch counts and gauge set the size; shape details are estimated. Check the pieces before making.",
   "pm.finished.enlarge": "Enlarge",
   "pm.finished.closeLarge": "Close",
-  "pm.combine.cmd": "Combine garment pieces…",
   "pm.combine.dialog.title": "Combine garment pieces",
   "pm.combine.dialog.body": "Garments saved as one file per piece, newest first. Combining makes one new file; your separate files are never changed or removed.",
   "pm.combine.dialog.searching": "Looking for garment pieces…",

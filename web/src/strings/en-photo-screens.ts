@@ -1,7 +1,6 @@
-// The photo and portrait screens of the start tab.
+// The photo and portrait screens of the start tab (in the editor's table, loaded with the
+// screens; their titles are in en-photo-screens-early.ts).
 export const photoScreenStrings: Readonly<Record<string, string>> = Object.freeze({
-  "photo.screen.title": "Make a chart from a photo",
-  "photo.screen.portraitTitle": "Portrait Studio",
   "photo.screen.choose": "Choose a picture",
   "photo.screen.chooseHint": "Pick a photo or drawing, or paste or drop one here.",
   "photo.screen.pickerTitle": "Choose a picture",

@@ -1,9 +1,9 @@
 // Texts of the Print / Export dialog, printing, saving a PDF and preparing
-// print packages.
+// print packages (in the editor's table, loaded with the dialog; its commands' texts are in
+// en-print-dialog-early.ts).
 
 export const printDialogStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.title": "Print / Export",
-  "print.settingsEdit": "Print settings",
   "toast.show": "Show",
   "print.action.print": "Print…",
   "print.action.pdf": "Save as PDF…",
@@ -129,7 +129,6 @@ export const printDialogStrings: Readonly<Record<string, string>> = Object.freez
   "print.sizes.ambiguousBackground": "The background cannot be told from the artwork. Choose the background colour.",
   "print.sizes.partBackground": "Background colour of {part}",
   "print.sizes.layerPieces": "Each layer is a separate piece",
-  "print.sizes.rememberTable": "Remember size table",
   "print.sizes.stitchRows": "{cols} stitches × {rows} rows",
   "print.range.all": "All pages",
   "print.range.some": "Pages",

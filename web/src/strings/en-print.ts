@@ -2,7 +2,10 @@
 // The print tables of the other writing languages carry the same keys with
 // the same placeholders.
 
-export const printStrings: Readonly<Record<string, string>> = Object.freeze({
+import { printEarlyStrings } from './en-print-early';
+
+/** The printed words the start screen never shows: they come with the editor's table. */
+export const printLaterStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.crossFabricSetup": "Stitch on {count}-count fabric with {strands, plural, one {# strand} other {# strands}} of floss.",
   "print.doc.crossFabricCut": "Cut the fabric {width} × {height} {unit} to leave room for framing.",
   "print.doc.crossFabricUnavailable": "Set a fabric count to see the finished size and how much fabric to cut.",
@@ -139,26 +142,8 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.gauge.tiles.cm": "{across} × {down} tiles per 10 cm",
   "print.doc.gauge.in": "{stitches} stitches × {rows} rows per 4 in",
   "print.doc.gauge.cm": "{stitches} stitches × {rows} rows per 10 cm",
-  "unit.in": "in",
-  "unit.cm": "cm",
   "unit.yd": "yd",
   "unit.m": "m",
-  "craft.crossStitch": "Cross-stitch",
-  "craft.c2c": "C2C",
-  "craft.graphghan": "Graphghan",
-  "craft.tapestry": "Tapestry crochet",
-  "craft.mosaicOverlay": "Overlay mosaic",
-  "craft.mosaicInset": "Inset mosaic",
-  "craft.filet": "Filet crochet",
-  "craft.tunisian": "Tunisian crochet",
-  "craft.grannyPixel": "Granny square",
-  "craft.knitStranded": "Stranded knitting",
-  "craft.knitIntarsia": "Intarsia",
-  "craft.diamondPainting": "Diamond painting",
-  "craft.beadLoom": "Bead loom",
-  "craft.beadPeyote": "Peyote",
-  "craft.beadBrick": "Brick stitch",
-  "craft.weaving": "Tapestry weaving",
   "noun.stitch": "{count, plural, one {stitch} other {stitches}}",
   "noun.tile": "{count, plural, one {tile} other {tiles}}",
   "noun.mesh": "{count, plural, one {mesh} other {meshes}}",
@@ -208,3 +193,6 @@ export const printStrings: Readonly<Record<string, string>> = Object.freeze({
   "print.doc.sizes.swatchYarn": "Yarn amounts depend on your yarn: work a swatch, weigh it, and scale by the stitches of each colour in your size.",
   "print.doc.sizes.stripTitle": "{piece}: sample strip",
 });
+
+/** Every printed word: the English print table. */
+export const printStrings: Readonly<Record<string, string>> = Object.freeze({ ...printEarlyStrings, ...printLaterStrings });

@@ -16,17 +16,17 @@ import { tabStrings } from './en-tabs';
 import { startStrings } from './en-start';
 import { importStrings } from './en-imports';
 import { voiceStrings } from './en-voice';
-import { printStrings } from './en-print';
-import { printDialogStrings } from './en-print-dialog';
+import { printEarlyStrings } from './en-print-early';
+import { printDialogEarlyStrings } from './en-print-dialog-early';
 import { photoStrings } from './en-photo';
 import { yarnStrings } from './en-yarn';
 import { updateStrings } from './en-updates';
 import { voiceUiStrings } from './en-voice-ui';
-import { photoScreenStrings } from './en-photo-screens';
+import { photoScreenEarlyStrings } from './en-photo-screens-early';
 import { chartPhotoStrings } from './en-chart-photo';
 import { shareStrings } from './en-share';
 import { garmentPieceStrings } from './en-garment-pieces';
-import { patternMakerStrings } from './en-pattern-maker';
+import { patternMakerEarlyStrings } from './en-pattern-maker-early';
 import { storeStrings } from './en-store';
 import { buyerStrings } from './en-buyers';
 import { exportStrings } from './en-exports';
@@ -51,11 +51,11 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   ...reportStrings,
   ...importStrings,
   ...voiceStrings,
-  ...printStrings,
-  ...printDialogStrings,
+  ...printEarlyStrings,
+  ...printDialogEarlyStrings,
   ...photoStrings,
-  ...photoScreenStrings,
-  ...patternMakerStrings,
+  ...photoScreenEarlyStrings,
+  ...patternMakerEarlyStrings,
   ...storeStrings,
   ...buyerStrings,
   ...exportStrings,

@@ -3,7 +3,7 @@ import { act, StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { boot } from '../../../src/app/boot';
-import type { CoreServices, OpenRequest } from '../../../src/core-record/core';
+import { fakeServices } from '../helpers/boot-services';
 import { CoreProvider, useCore } from '../../../src/core-record/core-context';
 import { ConfigBanners } from '../../../src/app/ConfigBanners';
 import { CrashBoundary } from '../../../src/app/CrashScreen';
@@ -12,8 +12,6 @@ import { Root } from '../../../src/app/Root';
 import { BOOT_WATCHDOG_MS, startInterface } from '../../../src/app/start';
 import { LayoutStore } from '../../../src/core-record/shell-stores';
 import { Log } from '../../../src/log';
-import { ApiOfflineError } from '../../../src/services/errors';
-import { createFakeServices } from '../../../src/services/fake/fakeServices';
 import { createLookup, loadedEditorStrings, shellStrings } from '../../../src/strings';
 import { editorStrings } from '../../../src/strings/en-editor';
 import { MemoryStorage } from '../helpers/memory-storage';
@@ -21,35 +19,10 @@ import { typeInto } from '../helpers/dom-input';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-function fakeServices(storage = new MemoryStorage()) {
-  let quit: (() => Promise<boolean> | boolean) | null = null;
-  let onRequest: ((r: OpenRequest) => void) | null = null;
-  const services: CoreServices = {
-    platform: { os: 'linux', runtime: 'desktop' },
-    appVersion: async () => '1.0.2',
-    homeDir: async () => '/home/ann',
-    storage,
-    files: createFakeServices().files,
-    shell: { openUrl: async () => undefined },
-    window: {
-      onCloseRequested: () => () => undefined,
-      onQuitRequested: (prepare) => {
-        quit = prepare;
-        return () => undefined;
-      },
-      close: async () => undefined,
-      setBackgroundColor: async () => undefined,
-    },
-    openRequests: {
-      start: async (fn) => {
-        onRequest = fn;
-        return () => undefined;
-      },
-    },
-    api: { request: async () => Promise.reject(new ApiOfflineError('no network')) },
-  };
-  return { services, storage, askQuit: () => quit!(), send: (r: OpenRequest) => onRequest!(r) };
-}
+// What the first chart needs loads ahead once the window idles (tested in root-load-ahead.test.tsx);
+// here it stays out, so the editor's table cannot come in under a test of the window without it.
+vi.mock('../../../src/app/load-ahead', () => ({ loadAhead: () => () => undefined }));
+
 
 let container: HTMLDivElement | null = null;
 afterEach(() => {
@@ -175,6 +148,7 @@ describe('texts before a chart is open', () => {
     expect(emptyItems).toEqual([]);
     // A key of a table not loaded yet, or one no table holds, shows as itself.
     expect([...shown].filter((text) => keys.has(text) || /^[a-z][A-Za-z]*(\.[A-Za-z0-9]+)+$/.test(text))).toEqual([]);
+    expect(loadedEditorStrings()).toBeNull();
     core.remoteConfig.dispose();
   });
 });

@@ -13,6 +13,7 @@ import { makePattern, type MakeContext } from '../../../src/pattern-maker/make';
 import { buildRequest } from '../../../src/pattern-maker/request';
 import { createState } from '../../../src/pattern-maker/state';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
+import { loadEditorStrings } from '../../../src/strings';
 
 let mounted: Mounted[] = [];
 afterEach(() => {
@@ -56,6 +57,8 @@ const flush = () => act(async () => { for (let i = 0; i < 5; i++) await Promise.
 const dock = (m: Mounted) => m.container.querySelector('[data-finished-garment]') as HTMLElement | null;
 
 async function pluggedIn(timelapse = true) {
+  // The view comes with the chart view, which loads the editor's table with it.
+  await loadEditorStrings();
   const { core } = await shellCore();
   Object.assign(core, { remoteConfig: { config: () => ({ flags: { flags: { 'pattern-maker': true }, timelapse: { enabled: timelapse, lengths: [10, 15], defaultLength: 15, fps: [30], defaultFps: 30 } } }) } });
   return core;

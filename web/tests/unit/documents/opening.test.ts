@@ -167,4 +167,20 @@ describe('creating charts', () => {
     h.toasts[0]!.action!.run();
     await vi.waitFor(() => expect(h.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart').map((t) => t.name)).toEqual([name]));
   });
+
+  it('the chart core loaded ahead: a failure tells nobody and the next real ask loads it; a load in is shared, not made again', async () => {
+    let asks = 0;
+    const h = harness({ loadKit: () => (asks++ === 0 ? Promise.reject(new TypeError('chunk')) : import('../../../src/documents/chart-kit')) });
+    h.manager.openStartTab();
+    h.manager.loadKitAhead();
+    await vi.waitFor(() => expect(asks).toBe(1));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(h.toasts).toEqual([]);
+    expect(h.logged.filter((line) => line.startsWith('error'))).toEqual([]);
+    h.manager.loadKitAhead();
+    await vi.waitFor(() => expect(asks).toBe(2));
+    expect(await h.manager.createChart({ pattern: pattern(), baseName: 'daisy', numbered: false })).not.toBeNull();
+    expect(asks).toBe(2);
+    expect(h.toasts).toEqual([]);
+  });
 });

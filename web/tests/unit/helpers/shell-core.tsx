@@ -11,7 +11,7 @@ import { CoreProvider } from '../../../src/core-record/core-context';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
 import { OverlaysStore, PictureIntake } from '../../../src/overlays';
 import { SettingsStore } from '../../../src/settings';
-import { createLookup, modifierNames, shellStrings } from '../../../src/strings';
+import { createLookup, loadedEditorStrings, modifierNames, shellStrings } from '../../../src/strings';
 import { MemoryStorage } from './memory-storage';
 import { LayoutStore } from '../../../src/core-record/shell-stores';
 
@@ -19,7 +19,8 @@ import { LayoutStore } from '../../../src/core-record/shell-stores';
 
 export async function shellCore(options: { platform?: 'linux' | 'macos'; coarsePointer?: boolean } = {}) {
   const platform = options.platform ?? 'linux';
-  const t = createLookup(shellStrings, { modifiers: modifierNames(platform) });
+  // As the page has it: the editor's table read once it is in (a test of a screen that waits for it loads it).
+  const t = createLookup([loadedEditorStrings, shellStrings], { modifiers: modifierNames(platform) });
   const overlays = new OverlaysStore();
   const registry = new CommandRegistry({ onError: () => overlays.showToast({ message: t('error.unexpected') }) });
   const settings = await SettingsStore.load(new MemoryStorage(), 'en-US');

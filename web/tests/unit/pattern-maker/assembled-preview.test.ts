@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createElement } from 'react';
 import { renderToString } from 'react-dom/server';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { buildYarnLibrary } from '../../../src/yarn';
 import { draftGarmentAsWorn } from '../../../src/garment';
 import { layoutViews } from '../../../src/garment/scene';
@@ -11,7 +12,7 @@ import { createState } from '../../../src/pattern-maker/state';
 import { ColorsStep } from '../../../src/pattern-maker/ColorsStep';
 import { assembledScene, PREVIEW_MARGIN, PREVIEW_SIZE, showsAssembled } from '../../../src/pattern-maker/AssembledPreview';
 
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const library = buildYarnLibrary([]);
 const ASSEMBLED = ['varsity-jacket-mens', 'varsity-jacket-womens', 'cardigan-womens', 'cardigan-mens-hood', 'zip-hood-hoodie'];
 

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createElement } from 'react';
 import { renderToString } from 'react-dom/server';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { cardLook, lookAltKey, LOOK_ENGINES } from '../../../src/pattern-maker/card-looks';
 import { LOOK_PICTURES } from '../../../src/pattern-maker/card-pictures';
 import { availableTemplate } from '../../../src/pattern-maker/cards';
@@ -10,7 +11,7 @@ import { GarmentStep } from '../../../src/pattern-maker/GarmentStep';
 import { createState } from '../../../src/pattern-maker/state';
 
 const missing = new Set<string>();
-const t = createLookup(shellStrings, { onMissing: (key) => missing.add(key) });
+const t = createLookup([editorStrings, shellStrings], { onMissing: (key) => missing.add(key) });
 
 describe('garment card pictures', () => {
   it('every look is drawn from an available garment, has its picture and its text', () => {

@@ -7,6 +7,7 @@ import { COMBINE_DIALOG, CombineDialog } from '../../../src/pattern-maker/Combin
 import { CombineBanner } from '../../../src/chart-view/CombineBanner';
 import { setOfTab } from '../../../src/documents/garment-sets';
 import { mount, shellCore, type Mounted } from '../helpers/shell-core';
+import { loadEditorStrings } from '../../../src/strings';
 import { madePullover } from './made-pullover';
 
 let mounted: Mounted[] = [];
@@ -18,6 +19,8 @@ afterEach(() => {
 
 /** A window with the back and front open as separate charts. */
 async function windowWithPieces() {
+  // The dialog's chunk comes with the editor's table, as Root loads it.
+  await loadEditorStrings();
   const { core } = await shellCore();
   const charts = await madePullover();
   const tabs = ['back', 'front'].map((id) => ({ id: `tab-${id}`, kind: 'chart', path: `/q/Pullover · M · ${id}.quillora`, doc: new ChartDocument(charts[id]!), garment: null, readOnly: null }));

@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { buildYarnLibrary } from '../../../src/yarn';
 import { liveChecks, PictureMemory } from '../../../src/pattern-maker/checks';
 import { ColorsStep } from '../../../src/pattern-maker/ColorsStep';
@@ -11,7 +12,7 @@ import { buildRequest } from '../../../src/pattern-maker/request';
 import { createState, setUnit, type PatternMakerState } from '../../../src/pattern-maker/state';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const library = buildYarnLibrary([]);
 
 let root: Root | null = null;

@@ -3,6 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { buildYarnLibrary, type StashEntry } from '../../../src/yarn';
 import { liveChecks, PictureMemory } from '../../../src/pattern-maker/checks';
 import { ColorsStep } from '../../../src/pattern-maker/ColorsStep';
@@ -10,7 +11,7 @@ import { ownedShades } from '../../../src/pattern-maker/owned-shades';
 import { createState } from '../../../src/pattern-maker/state';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const library = buildYarnLibrary([
   { id: 'red-heart-super-saver', brand: 'Yarn A', line: 'Worsted', weight: 4, yards: 364, grams: 198, shades: [['Navy', '1', '#1C2A44', ''], ['Gold', '2', '#E0A040', '']] },
   { id: 'yarn-b-dk', brand: 'Yarn B', line: 'DK', weight: 3, yards: 250, grams: 100, shades: [['Moss', '40', '#5A6B3A', '']] },

@@ -4,13 +4,14 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { draftGarmentAsWorn } from '../../../src/garment';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { availableTemplate } from '../../../src/pattern-maker/cards';
 import { liveChecks, PictureMemory } from '../../../src/pattern-maker/checks';
 import { piecesPerPage, ReviewStep } from '../../../src/pattern-maker/ReviewStep';
 import { createState } from '../../../src/pattern-maker/state';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 
 let root: Root | null = null;
 afterEach(() => {

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createElement } from 'react';
 import { renderToString } from 'react-dom/server';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { buildYarnLibrary } from '../../../src/yarn';
 import { draftGarmentAsWorn } from '../../../src/garment';
 import { availableTemplate } from '../../../src/pattern-maker/cards';
@@ -14,7 +15,7 @@ import { ColorsStep } from '../../../src/pattern-maker/ColorsStep';
 import { ReviewStep } from '../../../src/pattern-maker/ReviewStep';
 
 const missing = new Set<string>();
-const t = createLookup(shellStrings, { onMissing: (key) => missing.add(key) });
+const t = createLookup([editorStrings, shellStrings], { onMissing: (key) => missing.add(key) });
 const library = buildYarnLibrary([
   { id: 'red-heart-super-saver', brand: 'Yarn A', line: 'Worsted', weight: 4, yards: 364, grams: 198, shades: [['Navy', '1', '#1C2A44', ''], ['Gold', '2', '#E0A040', 'd']] },
 ]);

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PictureEngine } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { PhotoFlow } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
 import { dst, type Move } from '../imports/writers/embroidery';
@@ -24,7 +25,7 @@ function flowWith() {
   const toast = vi.fn();
   const run = vi.spyOn(engine, 'run');
   const flow = new PhotoFlow(
-    { t: createLookup(shellStrings), platform: 'linux', log: vi.fn(), createEngine: () => engine, faces: null, toast },
+    { t: createLookup([editorStrings, shellStrings]), platform: 'linux', log: vi.fn(), createEngine: () => engine, faces: null, toast },
     initialScreenState({ portrait: false, project: { craft: 'crossStitch' } }),
   );
   return { flow, toast, run };

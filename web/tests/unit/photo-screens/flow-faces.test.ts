@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { PhotoFlow, type FaceFinder, type SubjectFinder } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
 import { pngHeader } from '../helpers/picture-files';
@@ -26,7 +27,7 @@ async function opened(finder: FaceFinder | null, faceDetection = true, subject: 
   const run = vi.spyOn(engine, 'run');
   const log = vi.fn();
   const flow = new PhotoFlow(
-    { t: createLookup(shellStrings), platform: 'linux', log, decoder: grey(100, 60), createEngine: () => engine, faces: finder, faceDetection, subject },
+    { t: createLookup([editorStrings, shellStrings]), platform: 'linux', log, decoder: grey(100, 60), createEngine: () => engine, faces: finder, faceDetection, subject },
     initialScreenState({ portrait: false, project: { craft: 'crossStitch' } }),
   );
   await flow.open('Family.png', pngHeader(100, 60));

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { AiToolError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { PhotoFlow, type SubjectFinder } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
 import type { PictureAi } from '../../../src/photo-screens/tool-host';
@@ -55,7 +56,7 @@ async function opened(ai: PictureAi | null, subject: SubjectFinder | null = null
   };
   const log = vi.fn();
   const flow = new PhotoFlow(
-    { t: createLookup(shellStrings), platform: 'linux', log, decoder: squarePicture(size[0], size[1]), createEngine: () => engine, faces: null, subject, ai },
+    { t: createLookup([editorStrings, shellStrings]), platform: 'linux', log, decoder: squarePicture(size[0], size[1]), createEngine: () => engine, faces: null, subject, ai },
     initialScreenState({ portrait: false, project: { craft: 'crossStitch' } }),
   );
   await flow.open('Square.png', pngHeader(size[0], size[1]));

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { eyeSquares, eyeWarning, KeepBrush, protectedShare, strokeDiscs } from '../../../src/photo-screens/keep-brush';
 import type { ScreenFace } from '../../../src/photo-screens/keep-details';
 import { importSettings } from '../../../src/photo-screens/make-chart';
@@ -82,7 +83,7 @@ describe('the keep brush on the photo screen', () => {
     const protect = vi.spyOn(engine, 'setProtect');
     const finder: FaceFinder = { find: async () => [], release: () => {} };
     const flow = new PhotoFlow(
-      { t: createLookup(shellStrings), platform: 'linux', log: vi.fn(), decoder: grey(100, 60), createEngine: () => engine, faces: finder },
+      { t: createLookup([editorStrings, shellStrings]), platform: 'linux', log: vi.fn(), decoder: grey(100, 60), createEngine: () => engine, faces: finder },
       initialScreenState({ portrait: true, project: { craft: 'graphghan' } }),
     );
     await flow.open('Me.png', pngHeader(100, 60));

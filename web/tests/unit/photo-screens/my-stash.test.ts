@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { ChartDocument } from '../../../src/core';
 import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { photoChart } from '../../../src/photo-screens/make-chart';
 import { PhotoFlow } from '../../../src/photo-screens/photo-flow';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
@@ -10,7 +11,7 @@ import type { StashCandidate } from '../../../src/yarn/stash-entries';
 import { pngHeader } from '../helpers/picture-files';
 
 const SLOW = { timeout: 15_000 };
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 
 /** Three bands: a near red, a near blue and a near white. */
 const bands: PictureDecoder = async () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PictureEngine, type PictureDecoder } from '../../../src/photo';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { PhotoFlow } from '../../../src/photo-screens/photo-flow';
 import { addToSet, arrangeSet, changeLayer, compositionPlan, firstSet, removeFromSet } from '../../../src/photo-screens/picture-set';
 import { initialScreenState } from '../../../src/photo-screens/screen-state';
@@ -69,7 +70,7 @@ async function opened() {
   const run = vi.spyOn(engine, 'run');
   const log = vi.fn();
   const flow = new PhotoFlow(
-    { t: createLookup(shellStrings), platform: 'linux', log, decoder: solid(60, 40, 90), createEngine: () => engine, faces: null },
+    { t: createLookup([editorStrings, shellStrings]), platform: 'linux', log, decoder: solid(60, 40, 90), createEngine: () => engine, faces: null },
     initialScreenState({ portrait: false, project: { craft: 'crossStitch' } }),
   );
   await flow.open('Base.png', pngHeader(60, 40));

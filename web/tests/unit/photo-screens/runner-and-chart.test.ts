@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { KEPT_DETAILS_KEY, keptDetailsMask } from '../../../src/chart-tools';
 import { ChartDocument, NO_STITCH_KEY, noStitchOf } from '../../../src/core';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import type { PhotoChartResult } from '../../../src/photo';
 import { photoChart, chartTitle } from '../../../src/photo-screens/make-chart';
 import { PreviewRunner, type PreviewState, type RunEngine, type Timers } from '../../../src/photo-screens/preview-runner';
@@ -97,7 +98,7 @@ describe('preview runs', () => {
 });
 
 describe('making the chart', () => {
-  const t = createLookup(shellStrings);
+  const t = createLookup([editorStrings, shellStrings]);
   // A 4 × 2 tapestry chart whose background became empty squares.
   const emptied: PhotoChartResult = {
     cols: 4,

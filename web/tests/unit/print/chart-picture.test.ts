@@ -6,12 +6,13 @@ import { posterLayout, posterScale, POSTER_MAX_PIXELS, POSTER_MAX_SIDE } from '.
 import { exportChartPicture, exportFinishedPicture } from '../../../src/print/picture-export';
 import type { CanvasLike } from '../../../src/render/types';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { documentFor, stripedChart, translator, wording } from './print-fixtures';
 import { printFonts } from './print-fonts';
 import { printInfo } from '../../../src/print/print-info';
 import { defaultPrintSettings } from '../../../src/print/print-settings';
 
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const inputFor = (pattern: ReturnType<typeof stripedChart>) => ({
   pattern, settings: defaultPrintSettings(pattern.craft, 'en-US'), fonts: printFonts(), wording, info: printInfo(translator, pattern),
 });

@@ -2,8 +2,9 @@ import { describe, expect, it, vi } from 'vitest';
 import { copiesCsvText, csvCell, saveCopiesCsv, type CopiesCsvDeps } from '../../../src/print/output';
 import type { CopyRecord } from '../../../src/print/buyers';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const entry = (o: Partial<CopyRecord> = {}): CopyRecord => ({
   copyId: 'Q1', patternId: 'p', title: 'Rose', name: 'Ann', order: '7', madeOn: '2026-12-17', file: 'rose-ann.pdf', ...o,
 });

@@ -1,11 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import type { CheckResult, MarkFinding } from '../../../src/print/buyers/find-in-pdf';
 import { checkLeakedFile, leakDate, leakReport, type LeakCheck } from '../../../src/print/buyers/leak-check';
 import type { CopyRecord } from '../../../src/print/buyers/copies-log';
 import type { DecodedMark } from '../../../src/print/buyers/mark';
 
-const t = createLookup(shellStrings, { locale: 'en-GB' });
+const t = createLookup([editorStrings, shellStrings], { locale: 'en-GB' });
 const mark = (extra: Partial<DecodedMark> = {}): DecodedMark => ({ name: 'Bo Dahl', order: '#1234', copyId: '8badf00d', madeOn: '2026-12-17', title: 'Harbour', carriers: ['metadata', 'text', 'grid'], ...extra });
 const finding = (carrier: MarkFinding['carrier'], m: DecodedMark | null, copyId = '8badf00d'): MarkFinding => ({ carrier, mark: m, copyId, placed: m?.carriers ?? [] });
 const result = (status: CheckResult['status'], findings: MarkFinding[] = []): CheckResult => ({

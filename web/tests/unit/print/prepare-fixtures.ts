@@ -1,7 +1,8 @@
 // Requests and a worker stand-in for the print preparation tests: the
 // stand-in runs the worker's own handler here, with every message cloned
 // both ways as a real worker would, so what crosses is what a worker sees.
-import { shellStrings } from '../../../src/strings';
+import { mergeTables, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { defaultPrintSettings } from '../../../src/print/print-settings';
 import { answerRequest } from '../../../src/print/prepare/worker-protocol';
 import type { PreparationWorker, PrintPackages } from '../../../src/print/prepare';
@@ -15,7 +16,7 @@ export function requestFor(pieces: (Pattern | null)[], extra: Partial<PrepareReq
     pieces, pieceNames: pieces.map((_, i) => ['Front', 'Back', 'Sleeve'][i] ?? ''), title: 'Harbour Lights',
     settings: defaultPrintSettings(craft, 'en-US'),
     fontBytes: { sans: fontBytes('sans'), sansBold: fontBytes('sansBold'), mono: fontBytes('mono'), monoBold: fontBytes('monoBold') },
-    strings: shellStrings, locale: 'en-US', choice: { lang: 'en' }, inputOptions: {}, coverPicture: null,
+    strings: mergeTables(editorStrings, shellStrings), locale: 'en-US', choice: { lang: 'en' }, inputOptions: {}, coverPicture: null,
     renderGarmentCover: false, makingNotes: [], includeCurrentMakingNotes: false, includeCurrentAssembly: false,
     requestedSizes: [], pieceIds: [], yarnLookup: { facts: [], lots: [] },
     ...extra,

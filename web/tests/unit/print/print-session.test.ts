@@ -9,6 +9,7 @@ import { chartSizingEdit, partBackgrounds } from '../../../src/print/dialog/own-
 import { PATTERN_MAKER_KEY } from '../../../src/instructions';
 import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { defaultPrintSettings, type PrintSettings } from '../../../src/print/print-settings';
 import {
   exportChoiceReason, openingSettings, packageOf, packageSections, PrintSession, sizesReasonText, symbolsFix, symbolsTooSmall, writingLanguages, type PrintDialogDeps, type Sections,
@@ -23,7 +24,7 @@ import { cellMmForPerInch, customStart, perInchOf } from '../../../src/print/dia
 import { printFonts } from './print-fonts';
 import { documentFor, stripedChart, wording } from './print-fixtures';
 
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const graph = packageSections('graph');
 const pattern = packageSections('pattern');
 

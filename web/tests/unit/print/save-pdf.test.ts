@@ -8,10 +8,11 @@ import { join } from 'node:path';
 import { describe, expect, it, vi } from 'vitest';
 import { ExportExtensionError } from '../../../src/services/errors';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { savePdf } from '../../../src/print/output';
 import { documentFor, stripedChart } from './print-fixtures';
 
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 
 describe('saving a PDF', () => {
   const document = documentFor(stripedChart('graphghan', 30, 30));

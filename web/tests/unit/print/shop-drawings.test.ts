@@ -7,10 +7,11 @@ import {
   titleLines, type ShopDrawInput, type ShopPictureKind,
 } from '../../../src/print/shop';
 import { createLookup, shellStrings } from '../../../src/strings';
+import { editorStrings } from '../../../src/strings/en-editor';
 import { printFonts } from './print-fonts';
 import { paletteEntry, stripedChart } from './print-fixtures';
 
-const t = createLookup(shellStrings);
+const t = createLookup([editorStrings, shellStrings]);
 const factory = (w: number, h: number) => createCanvas(w, h) as unknown as CanvasLike;
 
 function input(extra: Partial<ShopDrawInput> = {}): ShopDrawInput {

@@ -70,7 +70,10 @@ describe("the editor's texts", () => {
         const target = resolveImport(file, m[1]);
         if (!target || start.has(target)) continue;
         const chunk = staticGraph(target, start);
-        const names = [...chunk].filter(([f]) => !isTable(f)).flatMap(([, t]) => editorKeysNamedIn(t));
+        // A text whose table the chunk imports itself (the printed words, read by the print's own
+        // wording) is there whenever the chunk is.
+        const own = new Set([...chunk].filter(([f]) => isTable(f)).flatMap(([, t]) => [...t.matchAll(/^\s*"([^"]+)":/gm)].map((k) => k[1])));
+        const names = [...chunk].filter(([f]) => !isTable(f)).flatMap(([, t]) => editorKeysNamedIn(t)).filter((key) => !own.has(key));
         // The load waits when it is asked for together with the table.
         const site = text.slice(Math.max(0, m.index! - 200), m.index! + 200);
         if (names.length > 0 && !site.includes('loadEditorStrings()')) unwaited.push(`${path.relative(src, file)} → ${m[1]}: ${names.slice(0, 3).join(' ')}`);
