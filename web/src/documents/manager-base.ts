@@ -270,14 +270,17 @@ export class DocumentsBase {
 
   /**
    * The chart core for a chart about to be opened or made, or null when its chunk did not
-   * load: the user is told, with a way to try the same step again.
+   * load: the user is told, and the step that asked ends as a failed open or create, so its
+   * caller's own handling runs (a recovered chart stays offered, the start tab stays). The
+   * failure is forgotten, so doing the same step again loads the chunk again. No "Try again"
+   * is offered here: repeating the step outside its caller would skip that handling.
    */
-  protected async kitOrNotice(again: () => void, loading: Promise<ChartKit> = this.loadKit()): Promise<ChartKit | null> {
+  protected async kitOrNotice(loading: Promise<ChartKit> = this.loadKit()): Promise<ChartKit | null> {
     try {
       return await loading;
     } catch (error) {
       this.log.error('chart.core.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
-      this.ui.toast?.({ message: this.t('app.view.loadFailed'), kind: 'error', action: { label: this.t('app.view.retry'), run: again } });
+      this.ui.toast?.({ message: this.t('app.view.loadFailed'), kind: 'error' });
       return null;
     }
   }

@@ -205,9 +205,9 @@ export class DocumentsOpening extends DocumentsBase {
     }
     if (!this.chartTab(id)) return null;
 
-    const kit = await this.kitOrNotice(() => void this.openPath(path, options), kitLoad);
+    const kit = await this.kitOrNotice(kitLoad);
     if (!kit) {
-      // The tab that was loading goes back to the start screen; the toast offers the open again.
+      // The tab that was loading goes back to the start screen; opening it again loads the chunk again.
       if (this.chartTab(id)) this.openFailure(id, path, null);
       return null;
     }
@@ -355,7 +355,7 @@ export class DocumentsOpening extends DocumentsBase {
       this.log.warn('chart.create.garmentRefused', { problem: garmentRecordProblem(request.garment) });
       return null;
     }
-    const kit = await this.kitOrNotice(() => void this.createChart(request, replaceTabId));
+    const kit = await this.kitOrNotice();
     if (!kit) return null;
     const reserved = await this.allocationTail.run(() => this.reserveName(request));
     try {

@@ -45,9 +45,11 @@ export function localeDefaults(locale: string): { units: 'imperial' | 'metric'; 
   let region = '';
   try {
     // Most locales name their region ("en-US"): the likely-subtags lookup (milliseconds at start-up,
-    // its data loaded on first use) is only for those that do not ("en").
+    // its data loaded on first use) is only for those that do not ("en") or name the unknown region
+    // ("en-ZZ", "en-999"), which the lookup replaces with the language's likely one.
     const given = new Intl.Locale(locale);
-    region = given.region ?? given.maximize().region ?? '';
+    const named = given.region !== undefined && given.region !== 'ZZ' && given.region !== '999';
+    region = (named ? given.region : given.maximize().region) ?? '';
   } catch {
     region = '';
   }

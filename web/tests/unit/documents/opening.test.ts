@@ -155,17 +155,17 @@ describe('creating charts', () => {
   it.each([
     ['a file', (h: Harness) => h.manager.openPath('/charts/rose.quillora'), 'rose'],
     ['a new chart', (h: Harness) => h.manager.createChart({ pattern: pattern(), baseName: 'daisy', numbered: false }), 'daisy'],
-  ] as const)('opening %s when the chart core does not load: the start tab stays, a toast offers it again', async (_what, open, name) => {
+  ] as const)('opening %s when the chart core does not load: the start tab stays, the user is told, and the same step again opens it', async (_what, open, name) => {
     let failures = 1;
     const h = harness({ loadKit: () => (failures-- > 0 ? Promise.reject(new TypeError('chunk')) : import('../../../src/documents/chart-kit')) });
     h.manager.openStartTab();
     put(h, '/charts/rose.quillora');
     expect(await open(h)).toBeNull();
     expect(h.manager.getSnapshot().tabs.map((t) => [t.kind, t.notice])).toEqual([['start', null]]);
-    expect(h.toasts).toEqual([{ message: 'This part of Quillora couldn\'t be loaded.', kind: 'error', action: { label: 'Try again', run: expect.any(Function) } }]);
+    expect(h.toasts).toEqual([{ message: 'This part of Quillora couldn\'t be loaded.', kind: 'error' }]);
     expect(h.logged).toContain('error chart.core.loadFailed');
-    h.toasts[0]!.action!.run();
-    await vi.waitFor(() => expect(h.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart').map((t) => t.name)).toEqual([name]));
+    expect(await open(h)).not.toBeNull();
+    expect(h.manager.getSnapshot().tabs.filter((t) => t.kind === 'chart').map((t) => t.name)).toEqual([name]);
   });
 
   it('the chart core loaded ahead: a failure tells nobody and the next real ask loads it; a load in is shared, not made again', async () => {

@@ -58,6 +58,10 @@ describe('settings normalisation', () => {
     // No region given: the likely one ("de" → Germany, "en" above → the United States).
     ['de', 'metric', 'US'],
     ['en-Latn-AU', 'metric', 'UK'],
+    // The unknown region is replaced by the language's likely one, as for no region.
+    ['en-ZZ', 'imperial', 'US'],
+    ['en-999', 'imperial', 'US'],
+    ['my-ZZ', 'imperial', 'US'],
     ['not a locale!', 'imperial', 'US'],
   ])('locale %s gives %s units and %s terms', (locale, units, terms) => {
     expect(defaultSettings(locale).editor).toMatchObject({ units, terms });
