@@ -135,6 +135,8 @@ export class TimelapseRecorder {
   private base: Base | null = null;
   /** The chart as it stands is the base: its copy is taken just before the next write (none for a chart opened and never edited). */
   private baseDue = false;
+  /** A square, colour or the grid changed since the base's copy was taken. */
+  private baseWritten = false;
   private lastPaletteText: string | null = null;
   /** An edit since the last comparison may have touched the palette. */
   private paletteTouched = true;
@@ -180,7 +182,18 @@ export class TimelapseRecorder {
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
     // While paused nothing is compared, and resuming starts again from the chart as it then is: no copy is needed.
     doc.setBeforeWriteHook(() => {
-      if (this.baseDue && !this.disposed && !this.isPaused()) this.takeBaseNow();
+      if (!this.baseDue || this.disposed || this.isPaused()) return;
+      const base = this.takeBaseNow();
+      this.baseWritten = false;
+      // A write that changed no square, colour or grid (the title, notes, print settings, a square
+      // painted its own colour) left the chart as recording began: the copy is let go once the write
+      // has returned (writes are synchronous, so a microtask runs after it and after its edit is told)
+      // instead of being held until the next real change.
+      queueMicrotask(() => {
+        if (this.disposed || this.base !== base || this.baseWritten) return;
+        this.base = null;
+        this.baseDue = true;
+      });
     });
     if (stored?.version === 1) this.onChange(this.journal);
   }
@@ -204,6 +217,7 @@ export class TimelapseRecorder {
   private onEdit(record: ChangeRecord, phase: HookPhase): void {
     if (this.disposed || this.isPaused()) return;
     if (isReveal(record) && (phase === 'do' || phase === 'redo')) {
+      this.baseWritten = true;
       this.finishJob();
       this.pending = [];
       this.startRecording();
@@ -225,7 +239,9 @@ export class TimelapseRecorder {
       }
     }
     if (!cells && notices.some((n) => n.kind === 'layers')) full = true;
-    if (full || notices.some((n) => n.kind === 'palette')) this.paletteTouched = true;
+    const palette = notices.some((n) => n.kind === 'palette');
+    if (full || palette) this.paletteTouched = true;
+    if (cells || full || palette) this.baseWritten = true;
     if (full) this.pending = 'full';
     if (!this.flushScheduled) {
       this.flushScheduled = true;

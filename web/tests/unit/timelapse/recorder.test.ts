@@ -7,6 +7,7 @@ import {
   removePaletteEntry,
   resizeCanvas,
   setCells,
+  setMeta,
   type PaletteEntry,
   type Pattern,
 } from '../../../src/core';
@@ -470,6 +471,26 @@ describe('time-lapse recorder', () => {
       expect(Array.from(reveal.cells), name).toEqual(Array.from(began));
       expect(replayed(r.recorder.current), name).toEqual(Array.from(r.doc.pattern.cells));
     }
+  });
+
+  it('lets the copy of the chart as recording began go after a write that changed no square, and takes it again before the next', async () => {
+    const r = recording(chart(12, 8, 1));
+    const baseOf = () => (r.recorder as unknown as { base: object | null }).base;
+    const began = r.doc.pattern.cells.slice();
+    for (const write of [() => r.doc.execute(setMeta({ title: 'Renamed' })), () => r.doc.execute(setCells([0], r.doc.pattern.cells[0]!))]) {
+      write();
+      expect(baseOf()).not.toBeNull();
+      await Promise.resolve();
+      expect(baseOf()).toBeNull();
+    }
+    r.tick();
+    expect(r.recorder.current.steps).toEqual([]);
+    r.doc.execute(setCells([3, 4], 2));
+    r.tick();
+    const reveal = r.recorder.current.steps[0] as { kind: string; cells: Uint16Array };
+    expect(reveal.kind).toBe('reveal');
+    expect(Array.from(reveal.cells)).toEqual(Array.from(began));
+    expect(replayed(r.recorder.current)).toEqual(Array.from(r.doc.pattern.cells));
   });
 
   it('ignores edits once disposed and while the chart is read-only', () => {
