@@ -35,7 +35,7 @@ import { ConfigBanners } from './ConfigBanners';
 import { CrashBoundary } from './CrashScreen';
 import type { PictureHandler } from './drop-guard';
 import { useLeaveQuestion } from './LeaveQuestion';
-import { onDemand } from './on-demand';
+import { onDemand } from '../core-record/on-demand';
 import { beginHandOver, type HandOver } from './hand-over';
 import { reopenCharts, UPDATE_DIALOG, UpdateBanner, updateCommands, updateControllerFor, type UpdateServices } from './updates';
 import { askQuitAnyway, QuitAnywayDialog, RecoveryDialog, useRecoveredWork, useRecoveryOffer } from '../recovery-ui';

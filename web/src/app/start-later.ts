@@ -43,8 +43,7 @@ export function startLater<M>(load: () => Promise<M>, start: (module: M) => () =
   };
 }
 
-/** A failed chunk as a log line names only the error's kind: its message may carry paths. */
-export const loadFailure = (error: unknown) => ({ name: error instanceof Error ? error.name : 'unknown' });
+export { loadFailure } from '../core-record/on-demand';
 
 /**
  * Resolves once the window has painted the frame now being made and the one

@@ -2,7 +2,6 @@
 // reach beyond the store (blank charts, the pattern maker, the clip art, the
 // browser, the user's crochet terms). The pages and what they start load with
 // the dialog, not at start-up.
-import { lazy, Suspense } from 'react';
 import { activeChart } from '../documents';
 import type { Core } from '../core-record/core';
 import { WEB_HOST } from '../help';
@@ -12,12 +11,11 @@ import type { StoreArea } from '../store';
 import { storeCommands } from '../store/pages/commands';
 import { STORE_DIALOG, type StorePagesDeps } from '../store/pages/deps';
 import { loadEditorStrings } from '../strings';
+import { onDemand } from '../core-record/on-demand';
 
 const listingStart = () => import('../start/templates/listing-start');
 // Its garment names and blurbs are in the editor's table (the pattern maker's texts): it waits for it.
-const LegacyStore = lazy(() =>
-  Promise.all([import('../start/templates/LegacyStore'), loadEditorStrings()]).then(([m]) => ({ default: m.LegacyStore })),
-);
+const LegacyStore = onDemand('legacyStore', () => Promise.all([import('../start/templates/LegacyStore'), loadEditorStrings()]).then(([m]) => m.LegacyStore));
 
 export function storeWiring(core: Core): () => void {
   if (!core.store) return () => undefined;
@@ -53,9 +51,7 @@ export function storeWiring(core: Core): () => void {
         return true;
       },
       legacy: (close) => (
-        <Suspense fallback={null}>
-          <LegacyStore core={core} close={close} />
-        </Suspense>
+        <LegacyStore core={core} close={close} />
       ),
     };
   };

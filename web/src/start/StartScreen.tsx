@@ -1,7 +1,7 @@
 // The start tab: home with its sections, and the new-chart form of a
 // project. It follows the tab's restart counter and the overlays' start
 // intent, and names its step for the tab strip.
-import { lazy, Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { Suspense, useEffect, useRef, useState, useSyncExternalStore, type ReactNode } from 'react';
 import type { Core } from '../core-record/core';
 import { useStore } from '../core-record/core-context';
 import { HomePage, type HomeExtras } from './HomePage';
@@ -12,16 +12,17 @@ import { CHART_PHOTO_INTENT, HOME, PATTERN_MAKER_INTENT, PHOTO_SCREEN_INTENTS, t
 import { patternMakerPlaces } from '../remote-config/readers';
 import type { ChartSource } from '../chart-photo/sources';
 import { loadEditorStrings } from '../strings';
+import { onDemand } from '../core-record/on-demand';
 import './start.css';
 
 // The screens a start step opens are chunks of their own, loaded when the step is taken, so the
 // home page paints without the pattern maker, photo conversion or the chart reader.
 // The pattern maker's and the photo screens' texts are in the editor's table: each waits for it.
-const PatternMaker = lazy(() =>
-  Promise.all([import('../pattern-maker/PatternMaker'), loadEditorStrings()]).then(([m]) => ({ default: m.PatternMaker })),
-);
-const PhotoScreen = lazy(() => Promise.all([import('../photo-screens/PhotoScreen'), loadEditorStrings()]).then(([m]) => ({ default: m.PhotoScreen })));
-const ChartPhotoScreen = lazy(() => import('../chart-photo/ChartPhotoScreen').then((m) => ({ default: m.ChartPhotoScreen })));
+// A screen whose chunk (or that table) did not load says so in its place with a way to try again;
+// the next time the step is taken it is asked for again.
+const PatternMaker = onDemand('patternMaker', () => Promise.all([import('../pattern-maker/PatternMaker'), loadEditorStrings()]).then(([m]) => m.PatternMaker));
+const PhotoScreen = onDemand('photoScreen', () => Promise.all([import('../photo-screens/PhotoScreen'), loadEditorStrings()]).then(([m]) => m.PhotoScreen));
+const ChartPhotoScreen = onDemand('chartPhoto', () => import('../chart-photo/ChartPhotoScreen').then((m) => m.ChartPhotoScreen));
 const pastedChartOrPicture = async (...args: Parameters<typeof import('../chart-photo/pasted').pastedChartOrPicture>) =>
   (await import('../chart-photo/pasted')).pastedChartOrPicture(...args);
 

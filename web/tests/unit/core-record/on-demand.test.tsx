@@ -4,7 +4,7 @@
 import { act, useLayoutEffect, type ComponentType } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
-import { onDemand } from '../../../src/app/on-demand';
+import { onDemand } from '../../../src/core-record/on-demand';
 import type { Core } from '../../../src/core-record/core';
 import { CoreProvider } from '../../../src/core-record/core-context';
 

@@ -6,8 +6,10 @@
 // for again. (A lazy view of React's own keeps a failed load for good and takes the window
 // down with it.)
 import { useEffect, useState, type ComponentType } from 'react';
-import { useCore } from '../core-record/core-context';
-import { loadFailure } from './start-later';
+import { useCore } from './core-context';
+
+/** A failed chunk as a log line names only the error's kind: its message may carry paths. */
+export const loadFailure = (error: unknown) => ({ name: error instanceof Error ? error.name : 'unknown' });
 
 export function onDemand<P extends object>(name: string, load: () => Promise<ComponentType<P>>): ComponentType<P> {
   // The loaded view, kept like any module once it is in; a failed load keeps nothing.
