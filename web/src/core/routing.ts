@@ -29,6 +29,7 @@ import {
   type EditState,
 } from './changes';
 import { checkCellKey, isCellRunsEdit, type SetCellRunsEdit } from './edits';
+import type { LiftedSquares } from './blocks';
 import { CoreError } from './errors';
 import {
   BACKGROUND_NAME,
@@ -410,7 +411,7 @@ function outsideRuns(cols: number, rows: number, dx: number, dy: number): Uint32
  * written as ever). The lifter gives the list up: it never writes or reads it
  * again (the history's record of the emptying keeps it, see `EmptiedLayerChange`).
  */
-function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece: LandedPiece, dx: number, dy: number): HandedListChange | null | undefined {
+function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece: LiftedSquares, dx: number, dy: number): HandedListChange | null | undefined {
   const emptied = stack.emptiedWhole;
   const { cols, rows } = stack;
   if (!emptied || emptied.layerId !== layer.id || emptied.fresh !== layer.cells || emptied.old !== piece.cells) return undefined;
@@ -434,19 +435,10 @@ function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece
   return change;
 }
 
-/** What a landing of lifted squares (`landLifted`) carries: the squares, where they were lifted, and the move. */
-interface LandedPiece {
-  col: number;
-  row: number;
-  cols: number;
-  rows: number;
-  cells: Uint16Array;
-  mask?: Uint8Array;
-}
-
-function landingOf(edit: Edit): { piece: LandedPiece; dx: number; dy: number } | null {
+/** The lifted squares a landing (`landLifted`) carries and its move, or null for any other edit. */
+function landingOf(edit: Edit): { piece: LiftedSquares; dx: number; dy: number } | null {
   if (edit.type !== 'moveSelection') return null;
-  const { piece, dx, dy } = edit as { piece?: LandedPiece; dx?: unknown; dy?: unknown };
+  const { piece, dx, dy } = edit as { piece?: LiftedSquares; dx?: unknown; dy?: unknown };
   return piece && piece.cells instanceof Uint16Array && typeof dx === 'number' && typeof dy === 'number' ? { piece, dx, dy } : null;
 }
 
