@@ -72,6 +72,8 @@ export async function shellKeyTests({ seeded, test, eq }) {
   }));
 
   await test('Alt+F opens the File menu; choosing an item runs it once the menu is gone', onPage(async (p) => {
+    // Sharing's commands come with its chunk, started after the first paint: the list read below names them.
+    await p.waitForFunction(() => window.__quilloraCore?.registry.get('share.sendToTesters') !== undefined);
     await p.keyboard.press('Alt+f');
     await p.waitForSelector('[role="menu"][aria-label="File"]');
     eq(await p.locator('[role="menu"] [role="menuitem"]').allTextContents(), [
