@@ -44,7 +44,8 @@ import { BUYER_COPIES_DIALOG, LEAK_CHECK_DIALOG } from '../print/buyers/dialog-k
 import { leakCheckCommands } from '../print/buyers/commands';
 import { interfaceLocale } from './interface-locale';
 import { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG } from '../share-ui/commands';
-import { afterPaint, loadFailure, startLater } from './start-later';
+import { afterPaint, startLater } from './start-later';
+import { loadFailure } from '../core/load-once';
 import { loadAhead } from './load-ahead';
 import { loadChartViewModules } from '../chart-view/view-module';
 import { loadEditorModule } from '../chart-view/editor-module';

@@ -15,6 +15,7 @@ import { finishedDisplay } from '../editor/finished-look';
 import { interfaceLocale } from './interface-locale';
 import { pictureExports } from './picture-exports';
 import { loadEditorStrings } from '../strings';
+import { loadFailure } from '../core/load-once';
 
 /** The clock a saved PDF reads; only a test build lets a test script pin it. */
 const now = () => {
@@ -130,7 +131,7 @@ export function printWiring(core: Core, timelapse?: { open(): void; enabled(): b
 
   // A print chunk that could not load leaves the window as it was; the log says why.
   function loadFailed(error: unknown): void {
-    core.log.error('print.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+    core.log.error('print.loadFailed', loadFailure(error));
   }
 
   async function openPrint(): Promise<void> {

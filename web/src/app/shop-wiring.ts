@@ -4,6 +4,7 @@
 // is logged and the next use tries again.
 import type { Core } from '../core-record/core';
 import type { CommandRecord } from '../commands/types';
+import { loadFailure } from '../core/load-once';
 import { activeChart, type ChartTab } from '../documents';
 
 export function shopWiring(core: Core): () => void {
@@ -19,7 +20,7 @@ export function shopWiring(core: Core): () => void {
       try {
         open ??= (await import('./shop-open')).shopOpener(core);
       } catch (error) {
-        core.log.error('shop.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+        core.log.error('shop.loadFailed', loadFailure(error));
         return;
       }
       // The chart may have closed while the chunk loaded.

@@ -6,6 +6,7 @@
 import type { Core } from '../core-record/core';
 import { activeChart, folderOf, OTHER_SIZES_DIALOG, type OtherSizesDeps } from '../documents';
 import type { CommandRecord } from '../commands/types';
+import { loadFailure } from '../core/load-once';
 import { multiSizeDetailWarn } from '../remote-config/readers';
 
 export function sizesWiring(core: Core): () => void {
@@ -22,7 +23,7 @@ export function sizesWiring(core: Core): () => void {
       try {
         [presets, sizes] = await Promise.all([import('../yarn').then((m) => m.BLANKET_PRESETS), import('../documents/other-sizes')]);
       } catch (error) {
-        core.log.error('sizes.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+        core.log.error('sizes.loadFailed', loadFailure(error));
         return;
       }
       const { saveSizes, sizeChoices, sizedCharts, SizesError } = sizes;

@@ -43,8 +43,6 @@ export function startLater<M>(load: () => Promise<M>, start: (module: M) => () =
   };
 }
 
-export { loadFailure } from '../core-record/on-demand';
-
 /**
  * Resolves once the window has painted the frame now being made and the one
  * after it, so a part started later neither loads nor compiles its chunk while

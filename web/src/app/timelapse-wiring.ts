@@ -4,7 +4,7 @@
 import { activeChart, folderOf } from '../documents';
 import { exportToChosenFile } from '../documents/export-to-file';
 import type { Core } from '../core-record/core';
-import { loadFailure } from './start-later';
+import { loadFailure } from '../core/load-once';
 import { timelapseSettings } from '../remote-config/readers';
 import { decodeInPage, loadLogo } from '../settings-dialog/brand-logo';
 import type { Pattern } from '../core';

@@ -7,9 +7,8 @@
 // down with it.)
 import { useEffect, useState, type ComponentType } from 'react';
 import { useCore } from './core-context';
+import { loadFailure } from '../core/load-once';
 
-/** A failed chunk as a log line names only the error's kind: its message may carry paths. */
-export const loadFailure = (error: unknown) => ({ name: error instanceof Error ? error.name : 'unknown' });
 
 export function onDemand<P extends object>(name: string, load: () => Promise<ComponentType<P>>): ComponentType<P> {
   // The loaded view, kept like any module once it is in; a failed load keeps nothing.

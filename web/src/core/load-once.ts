@@ -10,6 +10,9 @@
  * It lives in the lowest layer because the strings, the chart view and the
  * app all use it; it needs nothing but the language.
  */
+/** A failed chunk load as a log line names only the error's kind: its message may carry paths. */
+export const loadFailure = (error: unknown) => ({ name: error instanceof Error ? error.name : 'unknown' });
+
 export interface LoadOnce<T> {
   /**
    * The shared load, started at the first ask (or the first after a failure)

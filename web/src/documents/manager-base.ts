@@ -10,7 +10,7 @@ import type { ChartLocks, RecoveryJournal, RevertCopies } from '../recovery';
 import { AutosaveScheduler, type AutosaveOptions } from './autosave';
 import type { TimelapseRecorder } from '../timelapse/recorder';
 import { Chain } from './chain';
-import { loadOnce, type LoadOnce } from '../core/load-once';
+import { loadFailure, loadOnce, type LoadOnce } from '../core/load-once';
 import { afterNextPaint } from '../render/after-paint';
 import type { PieceParts } from './garment-tab';
 import { fileKeyOf } from './file-key';
@@ -279,7 +279,7 @@ export class DocumentsBase {
     try {
       return await loading;
     } catch (error) {
-      this.log.error('chart.core.loadFailed', { name: error instanceof Error ? error.name : 'unknown' });
+      this.log.error('chart.core.loadFailed', loadFailure(error));
       this.ui.toast?.({ message: this.t('app.view.loadFailed'), kind: 'error' });
       return null;
     }
