@@ -248,11 +248,12 @@ export class DocumentsBase {
   /**
    * Starts loading the chart core ahead of need, once the start screen is painted and the
    * window idle, so "Start blank", a template or a recent chart does not wait for the chunk.
-   * A failure here tells nobody (the answer settles either way): the load forgets it, and the
-   * next real ask tries again and is the one that tells the user.
+   * A failure here tells nobody (the answer settles either way): the load forgets it, a real
+   * ask that joined it while it was on its way loads the chunk afresh, and only a failure of
+   * a real ask's own load tells the user.
    */
   loadKitAhead(): Promise<void> {
-    return this.kitOnce.load().then(
+    return this.kitOnce.ahead().then(
       () => undefined,
       () => undefined,
     );

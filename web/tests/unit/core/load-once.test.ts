@@ -49,6 +49,31 @@ describe('loadOnce', () => {
     expect(once.current()).toBe(current);
   });
 
+  // A load started ahead of need fails for nobody: an ask that joined it starts a fresh load.
+  type AheadStep = 'ahead' | 'ask' | 'resolve' | 'reject';
+  const aheadCases: { name: string; steps: AheadStep[]; starts: number; got: string[]; aheads: boolean[] }[] = [
+    { name: 'an ask joining a failed load-ahead loads again and gets that load', steps: ['ahead', 'ask', 'ask', 'reject', 'resolve'], starts: 2, got: ['ok', 'ok'], aheads: [true, false] },
+    { name: 'the fresh load failing too is reported', steps: ['ahead', 'ask', 'reject', 'reject'], starts: 2, got: ['!gone'], aheads: [true, false] },
+    { name: 'a load-ahead joining a real ask changes nothing: its failure is reported', steps: ['ask', 'ahead', 'reject'], starts: 1, got: ['!gone'], aheads: [false] },
+    { name: 'an ask after a load-ahead is in gets its value', steps: ['ahead', 'resolve', 'ask'], starts: 1, got: ['ok'], aheads: [true] },
+    { name: 'an ask after a load-ahead failed starts its own load', steps: ['ahead', 'reject', 'ask', 'resolve'], starts: 2, got: ['ok'], aheads: [true, false] },
+  ];
+  it.each(aheadCases)('$name', async ({ steps, starts, got, aheads }) => {
+    const started: { ahead: boolean; resolve: (value: string) => void; reject: (error: Error) => void }[] = [];
+    const once = loadOnce((ahead) => new Promise<string>((resolve, reject) => started.push({ ahead, resolve, reject })));
+    const asks: Promise<string>[] = [];
+    for (const step of steps) {
+      if (step === 'ahead') void once.ahead().catch(() => undefined);
+      else if (step === 'ask') asks.push(once.load().catch((error: Error) => `!${error.message}`));
+      else if (step === 'resolve') started.at(-1)!.resolve('ok');
+      else started.at(-1)!.reject(new Error('gone'));
+      await new Promise((done) => setTimeout(done, 0));
+    }
+    expect(started.map((s) => s.ahead)).toEqual(aheads);
+    expect(started.length).toBe(starts);
+    expect(await Promise.all(asks)).toEqual(got);
+  });
+
   it('has the value at hand synchronously once in, and runs an ask\'s own loader only when a load starts', async () => {
     const once = loadOnce<{ v: number }>(() => Promise.reject(new Error('default')));
     expect(once.current()).toBeUndefined();

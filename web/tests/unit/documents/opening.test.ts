@@ -183,4 +183,20 @@ describe('creating charts', () => {
     expect(asks).toBe(2);
     expect(h.toasts).toEqual([]);
   });
+
+  it('an open that joined the load ahead while it was on its way, when that load fails, loads the chart core afresh and opens', async () => {
+    let failAhead: (error: Error) => void = () => undefined;
+    let asks = 0;
+    const h = harness({
+      loadKit: () => (asks++ === 0 ? new Promise((_, reject) => (failAhead = reject)) : import('../../../src/documents/chart-kit')),
+    });
+    h.manager.openStartTab();
+    void h.manager.loadKitAhead();
+    const opened = h.manager.createChart({ pattern: pattern(), baseName: 'daisy', numbered: false });
+    failAhead(new TypeError('chunk'));
+    expect(await opened).not.toBeNull();
+    expect(asks).toBe(2);
+    expect(h.toasts).toEqual([]);
+    expect(h.logged.filter((line) => line.startsWith('error'))).toEqual([]);
+  });
 });
