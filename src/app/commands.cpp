@@ -13,6 +13,7 @@
 #include "store_download/commands.hpp"
 #include "subject/commands.hpp"
 #include "listen/linux_back_end.hpp"
+#include "plugins/boot_facts.hpp"
 #include "listen/sessions.hpp"
 #include "speech/speech.hpp"
 #include "system_fonts/commands.hpp"
@@ -22,9 +23,8 @@
 namespace quillora_lib {
 
 void register_shell_commands(Dispatcher& dispatcher, AppContext&) {
-  // The page takes its "linux" branch wherever behaviour differs by system.
   dispatcher.add("platform_info", CommandMode::Sync,
-                 [](const CommandRequest&) { return CommandReply::value(Json{{"os", "linux"}}); });
+                 [](const CommandRequest&) { return CommandReply::value(plugins::platform_info_answer()); });
 }
 
 std::unique_ptr<CommandAreas> register_commands(Dispatcher& dispatcher, AppContext& context) {

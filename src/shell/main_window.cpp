@@ -89,6 +89,12 @@ void MainWindow::create_view() {
   launch_step("web context");
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   g_object_unref(settings);
+  if (!first_script_.empty()) {
+    WebKitUserScript* first = webkit_user_script_new(first_script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_), first);
+    webkit_user_script_unref(first);
+  }
   GdkRGBA background = to_gdk(entry->background);
   webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

@@ -25,6 +25,8 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   // the start runs. `create` puts the view in the window (making it first if
   // need be) without showing it; `show` puts the window on screen.
   void create_view();
+  // A script the page gets before any of its own (its start-up facts); set before `create_view`.
+  void set_first_script(std::string script) { first_script_ = std::move(script); }
   void create(GtkApplication* app);
   void show();
   void load_page();
@@ -69,6 +71,7 @@ class MainWindow : public EventSink, public ChannelSink, public TestHost {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string label_;
+  std::string first_script_;
   int exit_status_ = 0;
   bool finished_ = false;
   // Closing the window is the page's decision once a page is up.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plugins/boot_facts.hpp"
 #include "plugins/dialog_answers.hpp"
 #include "plugins/fs_plugin.hpp"
 #include "plugins/path_plugin.hpp"
@@ -25,6 +26,7 @@ class PluginOperations {
         opener_(test_run),
         restart_(program, context.launch_args),
         folders_(folders_of(context.paths, program)),
+        version_(context.config.version),
         fs_([&capability](const std::string& op, const std::string& path, FinalLink final, PathReach reach) {
               return capability.checked_path(op, path, final, reach);
             },
@@ -47,6 +49,8 @@ class PluginOperations {
     register_resource_operations(d, resources_);
     shell_.register_operations(d);
   }
+
+  std::string boot_facts_script() const { return plugins::boot_facts_script(plugins::boot_facts(folders_, version_)); }
 
   bool restart_if_requested() {
     if (!restart_.requested()) return false;
@@ -99,6 +103,7 @@ class PluginOperations {
   GioOpener opener_;
   SpawnRestart restart_;
   plugins::WellKnownFolders folders_;
+  std::string version_;
   plugins::FsPlugin fs_;
   std::shared_ptr<ResourceTable> resources_;
   plugins::ShellPlugins shell_;
@@ -129,5 +134,7 @@ void PluginOperationsDeleter::operator()(PluginOperations* p) const { delete p; 
 void attach_plugin_operations(PluginOperations& ops) { ops.attach(); }
 
 bool restart_if_requested(PluginOperations& ops) { return ops.restart_if_requested(); }
+
+std::string boot_facts_script(const PluginOperations& ops) { return ops.boot_facts_script(); }
 
 }  // namespace quillora_lib::shell

@@ -33,4 +33,8 @@ void attach_plugin_operations(PluginOperations& plugins);
 // asked for a restart; false when it did not.
 bool restart_if_requested(PluginOperations& plugins);
 
+// The script that writes the page's start-up facts (system, version, well-known folders) into
+// the page before its own scripts run.
+std::string boot_facts_script(const PluginOperations& plugins);
+
 }  // namespace quillora_lib::shell

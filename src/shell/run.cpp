@@ -222,6 +222,8 @@ int run(int argc, char** argv) {
   test_run = std::getenv("QUILLORA_TEST_SCRIPT") != nullptr;
 #endif
   app.plugins = shell::register_plugin_operations(app.dispatcher, ctx, app.capability, app.window, program, test_run);
+  // The page's start reads these at once instead of asking for each.
+  app.window.set_first_script(shell::boot_facts_script(*app.plugins));
 
   launch_step("plugin operations");
   app.scheme.assets = &assets::embedded_assets();

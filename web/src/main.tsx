@@ -4,6 +4,9 @@ import './bridge';
 import './app/app.css';
 import { startInterface } from './app/start';
 import type { CoreServices } from './core-record/core';
+// With the page script, not a chunk of its own: the start would wait for its fetch before asking
+// the native side anything.
+import { createServices } from './services/createServices';
 
 declare global {
   interface Window {
@@ -35,10 +38,7 @@ function insideDesktopShell(): boolean {
 }
 
 async function services(): Promise<CoreServices> {
-  if (insideDesktopShell()) {
-    const { createServices } = await import('./services/createServices');
-    return createServices();
-  }
+  if (insideDesktopShell()) return createServices();
   const { browserFallbackServices } = await import('./app/browser-fallback');
   return browserFallbackServices();
 }

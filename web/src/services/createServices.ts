@@ -7,7 +7,8 @@ import { createFilesService } from './files';
 import { createFontsService, createSystemFontsService } from './fonts';
 import { createInstancesService } from './instances';
 import { createOcrService } from './ocr';
-import { shellOps } from './shellOps';
+import { pageBootFacts, type BootFacts } from './boot-facts';
+import { shellOps, type ShellOps } from './shellOps';
 import {
   createOpenRequestsService,
   createShellService,
@@ -21,10 +22,27 @@ import type { Services } from './types';
 import { createUpdaterService } from './updater';
 import { createListenService, createSpeechService } from './voice';
 
-/** Builds the record; a failing `platform_info` fails the factory. */
-export async function createServices(t: Transport = bridgeTransport): Promise<Services> {
-  const platform = platformOf(await t.invoke('platform_info'));
-  const ops = shellOps(t);
+/** The shell's operations, answering the questions the start-up facts already answer without a round trip. */
+function withBootFacts(ops: ShellOps, facts: BootFacts | null): ShellOps {
+  if (!facts) return ops;
+  const { folders, version } = facts;
+  return {
+    ...ops,
+    resolveDirectory: (directory) => {
+      const folder = folders[directory];
+      return folder === undefined ? ops.resolveDirectory(directory) : Promise.resolve(folder);
+    },
+    appVersion: () => Promise.resolve(version),
+  };
+}
+
+/**
+ * Builds the record; a failing `platform_info` fails the factory. With the shell's start-up
+ * facts (`facts`, the page's own by default) it asks for none of what they answer.
+ */
+export async function createServices(t: Transport = bridgeTransport, facts: BootFacts | null = pageBootFacts()): Promise<Services> {
+  const platform = platformOf(facts ?? (await t.invoke('platform_info')));
+  const ops = withBootFacts(shellOps(t), facts);
   const relaunch = () => ops.restart();
   return {
     platform,

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createApiService } from '../../../src/services/api';
+import { readBootFacts } from '../../../src/services/boot-facts';
 import { createServices } from '../../../src/services/createServices';
 import { ApiOfflineError, FontsOfflineError } from '../../../src/services/errors';
 import { createFontsService } from '../../../src/services/fonts';
@@ -42,6 +43,42 @@ describe('the services record', () => {
     const services = await createServices(sim.transport);
     expect(await services.homeDir()).toBeNull();
     expect(await services.appVersion()).toBe('1.0.2');
+  });
+
+  it('with the start-up facts the shell wrote into the page, asks for none of what they answer', async () => {
+    const sim = createNativeSim();
+    sim.dirs.add('/given/config');
+    sim.files.set('/given/config/settings.json', { bytes: new TextEncoder().encode('{}'), mtime: 1 });
+    const facts = { os: 'linux', version: '9.9.9', folders: { AppConfig: '/given/config', Home: '/given/home' } };
+    const services = await createServices(sim.transport, readBootFacts(facts));
+    expect(services.platform).toEqual({ os: 'linux', runtime: 'desktop' });
+    expect(await services.appVersion()).toBe('9.9.9');
+    expect(await services.homeDir()).toBe('/given/home');
+    expect(await services.storage.readText('config', 'settings.json')).toBe('{}');
+    expect(sim.calls.map((c) => c.name)).toEqual(['plugin:fs|read_text_file']);
+    // A folder the facts do not name is asked for as before.
+    expect(await services.storage.readText('local', 'recents.json')).toBeNull();
+    expect(sim.calls.map((c) => c.name)).toContain('plugin:path|resolve_directory');
+  });
+
+  it.each([
+    ['nothing', undefined],
+    ['null', null],
+    ['a list', [{ os: 'linux' }]],
+    ['a text', '{"os":"linux"}'],
+    ['no version', { os: 'linux', folders: {} }],
+    ['a number for the system', { os: 1, version: '1', folders: {} }],
+    ['folders as a list', { os: 'linux', version: '1', folders: ['/x'] }],
+    ['an endless version', { os: 'linux', version: 'v'.repeat(100_000), folders: {} }],
+  ])('start-up facts that are %s are not taken', (_what, record) => {
+    expect(readBootFacts(record)).toBeNull();
+  });
+
+  it('takes only the known folders, and only text ones, from the facts', () => {
+    const folders = JSON.parse('{"__proto__": {"AppConfig": "/proto"}, "Home": "", "Document": 7, "AppLocalData": "/data", "Temp": "/tmp"}');
+    expect(readBootFacts({ os: 'linux', version: '1', folders })).toEqual({ os: 'linux', version: '1', folders: { AppLocalData: '/data' } });
+    // Inherited fields are not the record's own.
+    expect(readBootFacts(Object.create({ os: 'linux', version: '1', folders: {} }))).toBeNull();
   });
 });
 
