@@ -49,11 +49,21 @@ export async function boot<S extends CoreServices>(
   }));
   // Awaited below; a failure before then is not left unhandled meanwhile.
   started.catch(() => undefined);
+  const gettingVersion = services.appVersion().catch(() => '');
+  // The maker's signed switches: the cached copy now, a fresh one in the background.
+  // One key map for every signed document (configuration, font catalogue).
+  const publicKeys = loadPublicKeys(log);
+  // The configuration's cached copy needs only the version, which the page is usually given: its
+  // read runs beside the settings' rather than after them.
+  const startingConfig = gettingVersion.then((appVersion) =>
+    startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
+  );
+  startingConfig.catch(() => undefined);
   // Three independent reads from the native side, asked for together: each is a round trip before the first render.
   const [settings, homeDir, appVersion] = await Promise.all([
     SettingsStore.load(services.storage, locale, { log }),
     services.homeDir().catch(() => null),
-    services.appVersion().catch(() => ''),
+    gettingVersion,
   ]);
   const scrub = { homeDir };
   // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
@@ -63,14 +73,7 @@ export async function boot<S extends CoreServices>(
   const status = new StatusStore();
   const diagnostics = new DiagnosticsStore();
   const layout = new LayoutStore();
-  // The maker's signed switches: the cached copy now, a fresh one in the background.
-  // One key map for every signed document (configuration, font catalogue).
-  const publicKeys = loadPublicKeys(log);
-  // The configuration's cached copy (it needs the version) beside the charts and sessions begun above.
-  const [remoteConfig, { documents, recents, recovery }] = await Promise.all([
-    startRemoteConfig({ api: services.api, storage: services.storage, appVersion, log, publicKeys }),
-    started,
-  ]);
+  const [remoteConfig, { documents, recents, recovery }] = await Promise.all([startingConfig, started]);
   // Lettering reads its switches from the configuration at each use; it is made with the first chart view.
   const lettering = letteringLater({
     config: () => remoteConfig.config().flags.lettering,

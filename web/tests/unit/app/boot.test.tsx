@@ -54,6 +54,26 @@ describe('boot', () => {
     core.remoteConfig.dispose();
   });
 
+  it("reads the configuration's cached copy while the settings are still on their way, not after them", async () => {
+    const { services, storage } = fakeServices();
+    const reads: string[] = [];
+    let releaseSettings: () => void = () => undefined;
+    const settingsHeld = new Promise<void>((resolve) => (releaseSettings = resolve));
+    const readText = storage.readText.bind(storage);
+    const readBytes = storage.readBytes.bind(storage);
+    storage.readText = async (root, path) => (reads.push(path), readText(root, path));
+    storage.readBytes = async (root, path) => {
+      reads.push(path);
+      if (path === 'settings.json') await settingsHeld;
+      return readBytes(root, path);
+    };
+    const booting = boot(services, new Log());
+    await vi.waitFor(() => expect(reads).toContain('remote-config.jws'));
+    releaseSettings();
+    const { core } = await booting;
+    core.remoteConfig.dispose();
+  });
+
   it('asks before quitting while settings cannot be saved: cancel stays, close anyway quits', async () => {
     const { services, storage, askQuit } = fakeServices();
     const { core, menuApi } = await boot(services, new Log());
