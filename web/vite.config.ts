@@ -1,4 +1,5 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { homePictures } from './scripts/home-pictures';
@@ -10,11 +11,34 @@ import { pdfjsData } from './scripts/ship-pdfjs';
 // the same value to CMake). Help links, remote configuration and the API use it.
 const webHost = process.env.QUILLORA_WEB_HOST?.trim() ?? '';
 
+/**
+ * The page's style sheets ahead of its script in the built page's head. The first frame waits
+ * for the sheets and the script runs only once they are in, so they are asked for first rather
+ * than behind the script, the largest file of the start.
+ */
+export function stylesFirst(): Plugin {
+  return {
+    name: 'quillora-styles-first',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html) {
+        const sheets = html.match(/[ \t]*<link rel="stylesheet"[^>]*>\n?/g) ?? [];
+        const script = /[ \t]*<script type="module"[^>]*><\/script>\n?/.exec(html);
+        if (sheets.length === 0 || !script) return html;
+        const without = sheets.reduce((text, sheet) => text.replace(sheet, ''), html);
+        const at = without.indexOf(script[0]);
+        return at < 0 ? html : without.slice(0, at) + sheets.join('') + without.slice(at);
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: './',
   define: { __QUILLORA_WEB_HOST__: JSON.stringify(webHost) },
   plugins: [
     react(),
+    stylesFirst(),
     homePictures(fileURLToPath(new URL('./src/start/pictures', import.meta.url))),
     shippedFonts({ root: fileURLToPath(new URL('.', import.meta.url)), factsFile: fileURLToPath(new URL('./src/fonts/shippedFontFiles.json', import.meta.url)) }),
     printFonts(fileURLToPath(new URL('.', import.meta.url))),
