@@ -8,6 +8,20 @@ export function choosePlayback(root: HTMLElement, prefersReducedMotion: boolean)
   return root.dataset.motion === 'reduced' || prefersReducedMotion ? 'still' : 'full';
 }
 
+/**
+ * Sizes the canvas's bitmap to its box in device pixels. Setting a canvas's width or height clears
+ * its bitmap even when the value is the one it has, and the resize observer reports every box once
+ * when it starts watching, in the frame the first picture was drawn: only a real change is set.
+ */
+export function fitCanvas(canvas: { width: number; height: number }, box: { width: number; height: number }, ratio: number): boolean {
+  const width = Math.max(1, Math.round(box.width * ratio));
+  const height = Math.max(1, Math.round(box.height * ratio));
+  if (canvas.width === width && canvas.height === height) return false;
+  if (canvas.width !== width) canvas.width = width;
+  if (canvas.height !== height) canvas.height = height;
+  return true;
+}
+
 export interface SplashProps {
   playback: Playback;
   dark: boolean;
@@ -44,10 +58,7 @@ export function Splash({ playback, dark, label, onDone }: SplashProps) {
     let stopped = false;
 
     const resize = () => {
-      const ratio = window.devicePixelRatio || 1;
-      const rect = canvas.getBoundingClientRect();
-      canvas.width = Math.max(1, Math.round(rect.width * ratio));
-      canvas.height = Math.max(1, Math.round(rect.height * ratio));
+      fitCanvas(canvas, canvas.getBoundingClientRect(), window.devicePixelRatio || 1);
     };
     resize();
     const observer = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(resize) : null;

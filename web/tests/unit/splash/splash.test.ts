@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MARK_ROWS, cellsOf, markSvg, stitchOrder, wordmarkSvg } from '../../../src/brand/mark';
 import { drawSplash, splashColors } from '../../../src/splash/draw';
+import { fitCanvas } from '../../../src/splash/Splash';
 import { frameStep, isSkipKey, letterProgress, progress, skipTo, splashOver, timeline } from '../../../src/splash/timeline';
 
 function recordingContext() {
@@ -93,5 +94,29 @@ describe('splash drawing and artwork', () => {
     expect(markSvg('reversed')).toContain('<rect');
     expect(markSvg('black')).toContain('fill="#000000"');
     expect(wordmarkSvg()).not.toContain('<text');
+  });
+});
+
+describe('the splash canvas', () => {
+  /** A canvas whose bitmap is cleared by every width or height set, as a real one is. */
+  class Canvas {
+    clears = 0;
+    constructor(private w: number, private h: number) {}
+    get width() { return this.w; }
+    set width(v: number) { this.w = v; this.clears++; }
+    get height() { return this.h; }
+    set height(v: number) { this.h = v; this.clears++; }
+  }
+
+  it.each([
+    ['the box it already fills (the observer\'s first report)', { width: 640, height: 400 }, 2, 0, [1280, 800]],
+    ['a wider box', { width: 700, height: 400 }, 2, 1, [1400, 800]],
+    ['a finer screen', { width: 640, height: 400 }, 3, 2, [1920, 1200]],
+    ['an empty box', { width: 0, height: 0 }, 1, 2, [1, 1]],
+  ] as const)('sized to %s is cleared only where its size changes', (_what, box, ratio, clears, size) => {
+    const c = new Canvas(1280, 800);
+    fitCanvas(c, box, ratio);
+    expect(c.clears).toBe(clears);
+    expect([c.width, c.height]).toEqual(size);
   });
 });
