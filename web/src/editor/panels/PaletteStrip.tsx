@@ -116,7 +116,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const focusWanted = useRef<number | null>(null);
   const pitchOf = useCallback((): number => {
     const track = trackRef.current;
-    // Swatches sit in equal columns: the track's width over their count, gaps included.
+    // Swatches are placed a pitch apart: the track's width over their count, gaps included.
     const width = track?.offsetWidth ?? 0;
     return width > 0 && colors > 0 ? (width + SWATCH_GAP_PX) / colors : 0;
   }, [colors]);
