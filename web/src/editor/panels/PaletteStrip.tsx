@@ -11,7 +11,7 @@
  * the whole list, and the keys reach every one. Expanded, the strip shows
  * them all.
  */
-import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore, type CSSProperties, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
 import { lensColor } from '../../chart-tools';
 import { colorCheckOf } from '../color-check-state';
@@ -48,8 +48,11 @@ export const WINDOWED_AFTER = 48;
 export const SWATCH_MARGIN = 8;
 /** Side of the view and swatch pitch assumed before the strip has been laid out. */
 const VIEW_GUESS_PX = 1200;
-/** The gap between swatch columns in the strip's style sheet. */
+/** A long palette's swatch width and the gap between swatches, as the strip's style sheet has them. */
+const SWATCH_WIDTH = '8.5rem';
 const SWATCH_GAP_PX = 4;
+/** Where the swatch at `at` of a long palette starts along the strip. */
+const swatchLeft = (at: number) => `calc(${at} * (${SWATCH_WIDTH} + ${SWATCH_GAP_PX}px))`;
 const PITCH_GUESS_PX = 140;
 
 /** The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart. */
@@ -118,7 +121,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     const track = trackRef.current;
     // Swatches are placed a pitch apart: the track's width over their count, gaps included.
     const width = track?.offsetWidth ?? 0;
-    return width > 0 && colors > 0 ? (width + SWATCH_GAP_PX) / colors : 0;
+    return width > 0 && colors > 0 ? width / colors : 0;
   }, [colors]);
   const measure = useCallback(() => {
     const list = listRef.current;
@@ -237,69 +240,80 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const tabStop = currentAt >= 0 ? currentAt : 0;
   const built = builtSwatches(colors, windowed ? range : [0, colors], [tabStop, focusAt, dropAt]);
 
+  const swatch = (at: number, placed: boolean) => {
+    const entry = palette[at]!;
+    const code = swatchNumber(entry.yarn?.colorCode);
+    const isBackground = hasBackgroundColor(pattern) && entry.key === background;
+    const isCurrent = entry.key === s.currentKey;
+    const label = [
+      t('palette.swatch.label', { name: entry.name, letter: entry.abbrev, cells: ctl.cellsText(ctl.colorCount(entry.key)) }),
+      ...(code ? [t('palette.swatch.number', { code })] : []),
+      ...(isBackground ? [t('palette.swatch.background')] : []),
+      ...(isCurrent ? [t('palette.swatch.current')] : []),
+    ].join(', ');
+    const link = anyLinked ? linkedShade(library, entry.yarn) : null;
+    const tip = (anyLinked
+      ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), toBuy(entry.key) ? t('palette.tip.toBuy') : '', isBackground ? t('palette.tip.background') : '']
+      : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
+    const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
+    return (
+      <button
+        key={entry.key}
+        type="button"
+        role="option"
+        aria-selected={isCurrent}
+        aria-setsize={colors}
+        aria-posinset={at + 1}
+        className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}${placed ? ' ql-swatch--placed' : ''}`}
+        style={placed ? { left: swatchLeft(at) } : undefined}
+        aria-label={label}
+        title={tip}
+        tabIndex={at === tabStop ? 0 : -1}
+        data-key={entry.key}
+        data-at={at}
+        onClick={() => {
+          if (dragged.current) dragged.current = false;
+          else press(entry);
+        }}
+        onDoubleClick={() => openColor(ctl, entry.key)}
+        onContextMenu={(ev: MouseEvent<HTMLButtonElement>) => {
+          ev.preventDefault();
+          openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
+        }}
+        onKeyDown={(ev) => onKeyDown(ev, at)}
+        onFocus={() => { setFocusAt(at); ctl.store.set({ focusedSwatch: entry.key }); }}
+        onBlur={() => { setFocusAt((was) => (was === at && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
+        onPointerDown={(ev) => onPointerDown(ev, entry, at)}
+        onPointerMove={onPointerMove}
+        onPointerUp={onPointerUp}
+        onPointerCancel={() => { drag.current = null; setDropAt(null); }}
+      >
+        <span className="ql-swatch__chip" style={{ background: rgbCss(shown(entry.rgb)) }} aria-hidden="true">
+          {symbol && <svg viewBox="0 0 100 100" className={`ql-swatch__symbol${lightness(entry) > 55 ? '' : ' ql-swatch__symbol--light'}`}><path d={symbol} /></svg>}
+        </span>
+        <span className="ql-swatch__name">{entry.name}</span>
+        {code && <span className="ql-swatch__code">{code}</span>}
+      </button>
+    );
+  };
+
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
       <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
-        {colors > 0 && (
-        <div ref={trackRef} className={`ql-strip__track${windowed ? '' : ' ql-strip__track--all'}`} role="presentation" style={{ '--ql-swatches': colors } as CSSProperties}>
-        {built.map((at) => {
-          const entry = palette[at]!;
-          const code = swatchNumber(entry.yarn?.colorCode);
-          const isBackground = hasBackgroundColor(pattern) && entry.key === background;
-          const isCurrent = entry.key === s.currentKey;
-          const label = [
-            t('palette.swatch.label', { name: entry.name, letter: entry.abbrev, cells: ctl.cellsText(ctl.colorCount(entry.key)) }),
-            ...(code ? [t('palette.swatch.number', { code })] : []),
-            ...(isBackground ? [t('palette.swatch.background')] : []),
-            ...(isCurrent ? [t('palette.swatch.current')] : []),
-          ].join(', ');
-          const link = anyLinked ? linkedShade(library, entry.yarn) : null;
-          const tip = (anyLinked
-            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), toBuy(entry.key) ? t('palette.tip.toBuy') : '', isBackground ? t('palette.tip.background') : '']
-            : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
-          const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
-          return (
-            <button
-              key={entry.key}
-              type="button"
-              role="option"
-              aria-selected={isCurrent}
-              aria-setsize={colors}
-              aria-posinset={at + 1}
-              className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}`}
-              style={{ '--ql-at': at + 1, '--ql-chip': rgbCss(shown(entry.rgb)) } as CSSProperties}
-              aria-label={label}
-              title={tip}
-              tabIndex={at === tabStop ? 0 : -1}
-              data-key={entry.key}
-              data-at={at}
-              onClick={() => {
-                if (dragged.current) dragged.current = false;
-                else press(entry);
-              }}
-              onDoubleClick={() => openColor(ctl, entry.key)}
-              onContextMenu={(ev: MouseEvent<HTMLButtonElement>) => {
-                ev.preventDefault();
-                openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
-              }}
-              onKeyDown={(ev) => onKeyDown(ev, at)}
-              onFocus={() => { setFocusAt(at); ctl.store.set({ focusedSwatch: entry.key }); }}
-              onBlur={() => { setFocusAt((was) => (was === at && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
-              onPointerDown={(ev) => onPointerDown(ev, entry, at)}
-              onPointerMove={onPointerMove}
-              onPointerUp={onPointerUp}
-              onPointerCancel={() => { drag.current = null; setDropAt(null); }}
-            >
-              <span className="ql-swatch__chip" aria-hidden="true">
-                {symbol && <svg viewBox="0 0 100 100" className={`ql-swatch__symbol${lightness(entry) > 55 ? '' : ' ql-swatch__symbol--light'}`}><path d={symbol} /></svg>}
-              </span>
-              <span className="ql-swatch__name">{entry.name}</span>
-              {code && <span className="ql-swatch__code">{code}</span>}
-            </button>
-          );
-        })}
-        </div>
+        {colors > 0 && !windowed && (
+          <div className="ql-strip__track ql-strip__track--all" role="presentation">{built.map((at) => swatch(at, false))}</div>
+        )}
+        {colors > 0 && windowed && (
+          // One list of children, so that a swatch moving between the run and a place of its own is kept, focus and all.
+          <div ref={trackRef} className="ql-strip__track ql-strip__track--windowed" role="presentation" style={{ width: swatchLeft(colors) }}>
+            {[
+              ...built.filter((at) => at < range[0]).map((at) => swatch(at, true)),
+              <span key="lead" className="ql-strip__lead" style={{ width: swatchLeft(range[0]) }} />,
+              ...built.filter((at) => at >= range[0] && at < range[1]).map((at) => swatch(at, false)),
+              ...built.filter((at) => at >= range[1]).map((at) => swatch(at, true)),
+            ]}
+          </div>
         )}
       </div>
       {allowsNoStitchMarks(pattern.craft) && (
