@@ -62,7 +62,7 @@ export function canPaintPixels(job: PaintJob, stitches: StitchPixels | null = nu
   return stitches !== null && w + 1 <= SPRITE_MAX && h + 1 <= SPRITE_MAX;
 }
 
-/** Finished squares (base colour with its symbol) as pixels, per colour, size and stripe phase. */
+/** Finished squares (drawn stitches, striped blocks, blocks under a symbol) as pixels, per colour, size and stripe phase; plain blocks are filled straight into the tile. */
 export class SquarePixels {
   private readonly squares = new Map<string, Uint32Array>();
   private bytesHeld = 0;
@@ -106,8 +106,10 @@ export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares
     stitches.make(stitchesWanted(job, style));
   }
   const later: [number, number][] = [];
-  // Squares met in this call, by key, size and stripe phase; null when nothing is put for them.
-  const local = new Map<number, Uint32Array | null>();
+  // Squares met in this call, by key, size and stripe phase: their picture, or
+  // the one packed colour a plain block is filled with straight into the tile
+  // (no picture kept per colour and size), or null when nothing is put for them.
+  const local = new Map<number, Uint32Array | number | null>();
   const needsCanvas = new Set<number>();
   let painted = 0;
   const makeSquare = (key: number, w: number, h: number, phase: number, withSymbol: boolean): Uint32Array => {
@@ -164,15 +166,20 @@ export function paintSquaresViaPixels(job: PaintJob, masks: SymbolMasks, squares
         }
         const look = base === 'virtual' ? `${style}|${fabric ? packRgba(fabric) : ''}` : '';
         sq = base === 'none' && !withSymbol ? null
-          : squares.get(`${key}|${w}x${h}|${phase}|${withSymbol ? 1 : 0}|${base}|${look}`, () => makeSquare(key, w, h, phase, withSymbol));
+          : base === 'blocks' && !withSymbol && !slot.variegated ? packRgba(slot.rgb)
+            : squares.get(`${key}|${w}x${h}|${phase}|${withSymbol ? 1 : 0}|${base}|${look}`, () => makeSquare(key, w, h, phase, withSymbol));
         local.set(localId, sq);
         if (job.showSymbols && !withSymbol) needsCanvas.add(localId);
       }
       if (needsCanvas.has(localId)) later.push([col, row]);
-      if (!sq) continue;
+      if (sq === null) continue;
       const dx = x0 - originX, dy = y0 - originY;
       const sx0 = Math.max(0, -dx), sx1 = Math.min(w, W - dx);
       if (sx1 <= sx0) continue;
+      if (typeof sq === 'number') {
+        for (let y = Math.max(0, -dy); y < h && y + dy < H; y++) out.fill(sq, (y + dy) * W + dx + sx0, (y + dy) * W + dx + sx1);
+        continue;
+      }
       for (let y = Math.max(0, -dy); y < h && y + dy < H; y++) {
         let o = (y + dy) * W + dx + sx0;
         for (let x = y * w + sx0, end = y * w + sx1; x < end; x++) out[o++] = sq[x];

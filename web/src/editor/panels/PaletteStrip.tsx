@@ -3,8 +3,15 @@
  * then No stitch, Add color and Highlight. A click selects (or, on the current
  * colour, opens it), a double click opens, the context click opens the
  * colour's menu; a sideways drag reorders; arrow keys move between swatches.
+ *
+ * The strip scrolls sideways. Of a long palette only the swatches in view
+ * (with a few on each side, the current one and the focused one) are built:
+ * a chart of hundreds of colours would otherwise make, label and lay out
+ * hundreds of buttons nobody sees. Every swatch still says where it stands in
+ * the whole list, and the keys reach every one. Expanded, the strip shows
+ * them all.
  */
-import { useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
 import { lensColor } from '../../chart-tools';
 import { colorCheckOf } from '../color-check-state';
@@ -33,6 +40,29 @@ export function swatchDropIndex(from: number, dx: number, width: number, count: 
   if (!Number.isFinite(dx) || Math.abs(dx) <= 6 || !(width > 0)) return null;
   const to = Math.max(0, Math.min(count - 1, from + Math.round(dx / width)));
   return to === from ? null : to;
+}
+
+/** A palette up to this long is built whole, each swatch as wide as its name; a longer one only about the strip's view. */
+export const WINDOWED_AFTER = 48;
+/** Swatches built beyond each end of the strip's view, so short moves and scrolls find them made. */
+export const SWATCH_MARGIN = 8;
+/** Side of the view and swatch pitch assumed before the strip has been laid out. */
+const VIEW_GUESS_PX = 1200;
+/** A long palette's swatch width and the gap between swatches, as the strip's style sheet has them. */
+const SWATCH_WIDTH = '8.5rem';
+const SWATCH_GAP_PX = 4;
+/** Where the swatch at `at` of a long palette starts along the strip. */
+const swatchLeft = (at: number) => `calc(${at} * (${SWATCH_WIDTH} + ${SWATCH_GAP_PX}px))`;
+const PITCH_GUESS_PX = 140;
+
+/** The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart. */
+export function swatchWindow(count: number, scrollLeft: number, viewWidth: number, pitch: number, margin = SWATCH_MARGIN): [number, number] {
+  const step = pitch > 0 ? pitch : PITCH_GUESS_PX;
+  const view = viewWidth > 0 ? viewWidth : VIEW_GUESS_PX;
+  const left = Number.isFinite(scrollLeft) ? Math.max(0, scrollLeft) : 0;
+  const first = Math.max(0, Math.min(count, Math.floor(left / step) - margin));
+  const end = Math.max(first, Math.min(count, Math.ceil((left + view) / step) + margin));
+  return [first, end];
 }
 
 /** The swatch menu's entries, in order; the background entry only where the craft has a background colour. */
@@ -78,8 +108,47 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const palette = orderedPalette(pattern);
   const background = backgroundKeyOf(pattern);
   const listRef = useRef<HTMLDivElement | null>(null);
+  const trackRef = useRef<HTMLDivElement | null>(null);
   const drag = useRef<{ key: number; from: number; x: number; width: number } | null>(null);
   const [dropAt, setDropAt] = useState<number | null>(null);
+  const expanded = s.paletteExpanded;
+  const colors = palette.length;
+  // The built part of the collapsed strip, and the swatch that has (or is about to get) the focus.
+  const [range, setRange] = useState<[number, number]>(() => swatchWindow(colors, 0, 0, 0));
+  const [focusAt, setFocusAt] = useState<number | null>(null);
+  const focusWanted = useRef<number | null>(null);
+  const pitchOf = useCallback((): number => {
+    const track = trackRef.current;
+    // Swatches are placed a pitch apart: the track's width over their count, gaps included.
+    const width = track?.offsetWidth ?? 0;
+    return width > 0 && colors > 0 ? width / colors : 0;
+  }, [colors]);
+  const measure = useCallback(() => {
+    const list = listRef.current;
+    if (!list) return;
+    const next = swatchWindow(colors, list.scrollLeft, list.clientWidth, pitchOf());
+    setRange((was) => (was[0] === next[0] && was[1] === next[1] ? was : next));
+  }, [colors, pitchOf]);
+  const windowed = !expanded && colors > WINDOWED_AFTER;
+  useLayoutEffect(() => {
+    if (!windowed) return undefined;
+    measure();
+    const list = listRef.current;
+    if (!list || typeof ResizeObserver !== 'function') return undefined;
+    const watch = new ResizeObserver(() => measure());
+    watch.observe(list);
+    return () => watch.disconnect();
+  }, [windowed, measure]);
+  // A swatch asked for by the keys before it was built gets the focus once it is.
+  useLayoutEffect(() => {
+    const at = focusWanted.current;
+    if (at === null) return;
+    const el = listRef.current?.querySelector<HTMLElement>(`[data-at="${at}"]`);
+    if (!el) return;
+    focusWanted.current = null;
+    el.focus();
+    el.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+  });
   const showSymbols = s.displayMode !== 'blocks' && s.displayMode !== 'virtual';
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
 
@@ -106,30 +175,39 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     else ctl.selectColor(entry.key);
   };
 
-  const swatches = () => [...(listRef.current?.querySelectorAll<HTMLButtonElement>('.ql-swatch') ?? [])];
-  const onKeyDown = (ev: KeyboardEvent<HTMLDivElement>, at: number) => {
+  /** Focuses the swatch at `at`, building it first when it is out of the built part. */
+  const focusSwatch = (at: number) => {
+    const el = listRef.current?.querySelector<HTMLElement>(`[data-at="${at}"]`);
+    if (el) {
+      el.focus();
+      el.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+      return;
+    }
+    focusWanted.current = at;
+    setFocusAt(at);
+  };
+  const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>, at: number) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
-    const all = swatches();
     let to: number | null = null;
-    if (ev.key === 'ArrowRight') to = Math.min(all.length - 1, at + 1);
+    if (ev.key === 'ArrowRight') to = Math.min(colors - 1, at + 1);
     else if (ev.key === 'ArrowLeft') to = Math.max(0, at - 1);
     else if (ev.key === 'Home') to = 0;
-    else if (ev.key === 'End') to = all.length - 1;
+    else if (ev.key === 'End') to = colors - 1;
     else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) {
-      const box = all[at]!.getBoundingClientRect();
-      openMenu(palette[at]!, box.left, box.bottom, all[at]!);
+      const box = ev.currentTarget.getBoundingClientRect();
+      openMenu(palette[at]!, box.left, box.bottom, ev.currentTarget);
       ev.preventDefault();
       ev.stopPropagation();
       return;
     } else return;
     ev.preventDefault();
     ev.stopPropagation();
-    all[to]?.focus();
+    if (to >= 0) focusSwatch(to);
   };
 
   const onPointerDown = (ev: PointerEvent<HTMLButtonElement>, entry: PaletteEntry, at: number) => {
     if (ev.button !== 0 || !ctl.canEdit()) return;
-    drag.current = { key: entry.key, from: at, x: ev.clientX, width: ev.currentTarget.getBoundingClientRect().width || 1 };
+    drag.current = { key: entry.key, from: at, x: ev.clientX, width: pitchOf() || ev.currentTarget.getBoundingClientRect().width || 1 };
   };
   const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {
     const d = drag.current;
@@ -148,7 +226,6 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     if (to !== null) moveColorTo(ctl, d.key, to);
   };
 
-  const colors = palette.length;
   // From the document's census: a render after an edit recounts only the rows it touched.
   const painted = pattern.cells.length - ctl.colorCount(0);
   const marks = noStitchOf(pattern)?.count() ?? 0;
@@ -158,61 +235,86 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const anyLinked = palette.some((e) => linkedShade(library, e.yarn) !== null);
   const toBuy = (key: number) => stashSnapshot.loaded && !ownedEntryOf(ctl, stashSnapshot.entries, key);
 
+  const currentAt = current ? palette.indexOf(current) : -1;
+  // The roving tab stop: the current colour, else the first.
+  const tabStop = currentAt >= 0 ? currentAt : 0;
+  const built = builtSwatches(colors, windowed ? range : [0, colors], [tabStop, focusAt, dropAt]);
+
+  const swatch = (at: number, placed: boolean) => {
+    const entry = palette[at]!;
+    const code = swatchNumber(entry.yarn?.colorCode);
+    const isBackground = hasBackgroundColor(pattern) && entry.key === background;
+    const isCurrent = entry.key === s.currentKey;
+    const label = [
+      t('palette.swatch.label', { name: entry.name, letter: entry.abbrev, cells: ctl.cellsText(ctl.colorCount(entry.key)) }),
+      ...(code ? [t('palette.swatch.number', { code })] : []),
+      ...(isBackground ? [t('palette.swatch.background')] : []),
+      ...(isCurrent ? [t('palette.swatch.current')] : []),
+    ].join(', ');
+    const link = anyLinked ? linkedShade(library, entry.yarn) : null;
+    const tip = (anyLinked
+      ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), toBuy(entry.key) ? t('palette.tip.toBuy') : '', isBackground ? t('palette.tip.background') : '']
+      : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
+    const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
+    return (
+      <button
+        key={entry.key}
+        type="button"
+        role="option"
+        aria-selected={isCurrent}
+        aria-setsize={colors}
+        aria-posinset={at + 1}
+        className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}${placed ? ' ql-swatch--placed' : ''}`}
+        style={placed ? { left: swatchLeft(at) } : undefined}
+        aria-label={label}
+        title={tip}
+        tabIndex={at === tabStop ? 0 : -1}
+        data-key={entry.key}
+        data-at={at}
+        onClick={() => {
+          if (dragged.current) dragged.current = false;
+          else press(entry);
+        }}
+        onDoubleClick={() => openColor(ctl, entry.key)}
+        onContextMenu={(ev: MouseEvent<HTMLButtonElement>) => {
+          ev.preventDefault();
+          openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
+        }}
+        onKeyDown={(ev) => onKeyDown(ev, at)}
+        onFocus={() => { setFocusAt(at); ctl.store.set({ focusedSwatch: entry.key }); }}
+        onBlur={() => { setFocusAt((was) => (was === at && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
+        onPointerDown={(ev) => onPointerDown(ev, entry, at)}
+        onPointerMove={onPointerMove}
+        onPointerUp={onPointerUp}
+        onPointerCancel={() => { drag.current = null; setDropAt(null); }}
+      >
+        <span className="ql-swatch__chip" style={{ background: rgbCss(shown(entry.rgb)) }} aria-hidden="true">
+          {symbol && <svg viewBox="0 0 100 100" className={`ql-swatch__symbol${lightness(entry) > 55 ? '' : ' ql-swatch__symbol--light'}`}><path d={symbol} /></svg>}
+        </span>
+        <span className="ql-swatch__name">{entry.name}</span>
+        {code && <span className="ql-swatch__code">{code}</span>}
+      </button>
+    );
+  };
+
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
-      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local">
+      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
-        {palette.map((entry, at) => {
-          const code = swatchNumber(entry.yarn?.colorCode);
-          const isBackground = hasBackgroundColor(pattern) && entry.key === background;
-          const isCurrent = entry.key === s.currentKey;
-          const label = [
-            t('palette.swatch.label', { name: entry.name, letter: entry.abbrev, cells: ctl.cellsText(ctl.colorCount(entry.key)) }),
-            ...(code ? [t('palette.swatch.number', { code })] : []),
-            ...(isBackground ? [t('palette.swatch.background')] : []),
-            ...(isCurrent ? [t('palette.swatch.current')] : []),
-          ].join(', ');
-          const link = anyLinked ? linkedShade(library, entry.yarn) : null;
-          const tip = (anyLinked
-            ? [entry.abbrev, entry.name, ...(link ? [link.shade.code, link.line.fullName] : [t('palette.tip.ownColor')]), toBuy(entry.key) ? t('palette.tip.toBuy') : '', isBackground ? t('palette.tip.background') : '']
-            : [entry.abbrev, entry.name, code, entry.yarn?.brand, isBackground ? t('palette.tip.background') : '']).filter(Boolean).join(' · ');
-          const symbol = showSymbols && entry.symbolId ? symbolById(entry.symbolId)?.d ?? null : null;
-          return (
-            <button
-              key={entry.key}
-              type="button"
-              role="option"
-              aria-selected={isCurrent}
-              className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}`}
-              aria-label={label}
-              title={tip}
-              tabIndex={isCurrent || (!current && at === 0) ? 0 : -1}
-              data-key={entry.key}
-              onClick={() => {
-                if (dragged.current) dragged.current = false;
-                else press(entry);
-              }}
-              onDoubleClick={() => openColor(ctl, entry.key)}
-              onContextMenu={(ev: MouseEvent<HTMLButtonElement>) => {
-                ev.preventDefault();
-                openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
-              }}
-              onKeyDown={(ev) => onKeyDown(ev as unknown as KeyboardEvent<HTMLDivElement>, at)}
-              onFocus={() => ctl.store.set({ focusedSwatch: entry.key })}
-              onBlur={() => ctl.store.set({ focusedSwatch: null })}
-              onPointerDown={(ev) => onPointerDown(ev, entry, at)}
-              onPointerMove={onPointerMove}
-              onPointerUp={onPointerUp}
-              onPointerCancel={() => { drag.current = null; setDropAt(null); }}
-            >
-              <span className="ql-swatch__chip" style={{ background: rgbCss(shown(entry.rgb)) }} aria-hidden="true">
-                {symbol && <svg viewBox="0 0 100 100" className={`ql-swatch__symbol${lightness(entry) > 55 ? '' : ' ql-swatch__symbol--light'}`}><path d={symbol} /></svg>}
-              </span>
-              <span className="ql-swatch__name">{entry.name}</span>
-              {code && <span className="ql-swatch__code">{code}</span>}
-            </button>
-          );
-        })}
+        {colors > 0 && !windowed && (
+          <div className="ql-strip__track ql-strip__track--all" role="presentation">{built.map((at) => swatch(at, false))}</div>
+        )}
+        {colors > 0 && windowed && (
+          // One list of children, so that a swatch moving between the run and a place of its own is kept, focus and all.
+          <div ref={trackRef} className="ql-strip__track ql-strip__track--windowed" role="presentation" style={{ width: swatchLeft(colors) }}>
+            {[
+              ...built.filter((at) => at < range[0]).map((at) => swatch(at, true)),
+              <span key="lead" className="ql-strip__lead" style={{ width: swatchLeft(range[0]) }} />,
+              ...built.filter((at) => at >= range[0] && at < range[1]).map((at) => swatch(at, false)),
+              ...built.filter((at) => at >= range[1]).map((at) => swatch(at, true)),
+            ]}
+          </div>
+        )}
       </div>
       {allowsNoStitchMarks(pattern.craft) && (
         <button type="button" className="ql-strip__tool" aria-pressed={s.tool === 'noStitch'} onClick={() => run('tool.noStitch')}>{t('palette.noStitch')}</button>
@@ -250,6 +352,18 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
       </button>
     </div>
   );
+}
+
+/** The swatches to build in order: those of `range` and the ones named in `also` (stray or out-of-range ones left out). */
+export function builtSwatches(count: number, range: readonly [number, number], also: readonly (number | null)[]): number[] {
+  const first = Math.max(0, range[0]), end = Math.min(count, range[1]);
+  const out: number[] = [];
+  const extra = [...new Set(also.filter((at): at is number => at !== null && Number.isInteger(at) && at >= 0 && at < count && (at < first || at >= end)))].sort((a, b) => a - b);
+  let e = 0;
+  while (e < extra.length && extra[e]! < first) out.push(extra[e++]!);
+  for (let at = first; at < end; at++) out.push(at);
+  while (e < extra.length) out.push(extra[e++]!);
+  return out;
 }
 
 /** Rough lightness for the symbol's contrast: 0–100. */

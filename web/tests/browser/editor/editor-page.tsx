@@ -41,7 +41,12 @@ function materialsChart() {
   p.cells.fill(3, 80, 200);
   return p;
 }
-const pattern = forMaterials ? materialsChart() : new URLSearchParams(location.search).has('garment') ? garmentPiece() : createPattern({
+// With ?colors a 40 × 30 chart of 200 colours: the palette strip's page.
+const manyColors = () => createPattern({
+  craft: 'graphghan', cols: 40, rows: 30, id: 'browser-chart', now: new Date(0),
+  palette: Array.from({ length: 200 }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i, g: 120, b: 255 - i }, symbolId: '', order: i })),
+});
+const pattern = forMaterials ? materialsChart() : new URLSearchParams(location.search).has('colors') ? manyColors() : new URLSearchParams(location.search).has('garment') ? garmentPiece() : createPattern({
   craft: 'graphghan',
   cols: 40,
   rows: 30,

@@ -13,6 +13,8 @@ import {
   setCells,
   setLayersVisible,
   type ChartDocument,
+  ColorCensus,
+  createPattern,
 } from '../../../src/core';
 import { KEYS, randomChart } from './region-reference';
 
@@ -62,5 +64,35 @@ describe('colour census', () => {
       }
       expectCensusRight(doc, `step ${n}: ${name}`);
     }
+  });
+});
+
+describe('colour census of large keys', () => {
+  // Keys either side of where the count tables first grow, up to the largest a square can hold.
+  const KEYS_WIDE = [1, 255, 256, 257, 511, 512, 4097, 65535];
+
+  it('counts every key, first and after band edits bring larger ones', () => {
+    const cols = 40, rows = 40;
+    const cells = new Uint16Array(cols * rows);
+    for (let i = 0; i < cells.length; i++) cells[i] = i % 7 === 0 ? KEYS_WIDE[i % KEYS_WIDE.length]! : 0;
+    const pattern = createPattern({ craft: 'graphghan', cols, rows, palette: [], id: 'wide', now: new Date(0) });
+    pattern.cells.set(cells);
+    const census = new ColorCensus();
+    const plain = (key: number) => pattern.cells.reduce((n, v) => n + (v === key ? 1 : 0), 0);
+    const check = (step: string) => {
+      for (const key of [0, ...KEYS_WIDE, 2, 300, 65534]) expect(census.count(pattern, key), `key ${key} ${step}`).toBe(plain(key));
+    };
+    pattern.cells.fill(0);
+    check('with every square empty');
+    pattern.cells.set(cells);
+    census.note([{ kind: 'cells', dirty: { col: 0, row: 0, cols, rows } }]);
+    check('on the first count');
+    // A band of small keys gains a key past every table length so far; another loses its large ones.
+    pattern.cells.fill(40000, 17 * cols, 17 * cols + 5);
+    pattern.cells.fill(3, 33 * cols, 35 * cols);
+    census.note([{ kind: 'cells', dirty: { col: 0, row: 17, cols, rows: 1 } }, { kind: 'cells', dirty: { col: 0, row: 33, cols, rows: 2 } }]);
+    check('after edits');
+    expect(census.count(pattern, 65536)).toBe(0);
+    expect(census.count(pattern, -1)).toBe(0);
   });
 });

@@ -1,0 +1,117 @@
+#!/usr/bin/env node
+// The palette strip of a 200-colour chart in headless Chromium, laid out for
+// real: only the swatches about its view are built, the keys walk from the
+// first colour to the last (and choose it) while the strip scrolls along and
+// open the colour menu there, a drag reorders, a scroll builds the swatches
+// it brings into view, and the expanded strip shows every one. Prints "N passed, N failed".
+import { withPage } from '../render/harness.mjs';
+import { checks } from '../checks.mjs';
+
+const { test, eq, fail, finish } = checks();
+function ok(value, what) {
+  if (!value) throw new Error(what);
+}
+
+const COLORS = 200;
+
+try {
+  await withPage('tests/browser/editor/editor-page.html?colors', async (page, errors) => {
+    const strip = page.getByRole('listbox', { name: 'Colors' });
+    const built = () => page.evaluate(() => [...document.querySelectorAll('.ql-swatch')].map((b) => Number(b.getAttribute('aria-posinset'))));
+    const focused = () => page.evaluate(() => {
+      const el = document.activeElement;
+      return el?.getAttribute('role') === 'option'
+        ? { at: Number(el.getAttribute('aria-posinset')), size: Number(el.getAttribute('aria-setsize')), label: el.getAttribute('aria-label'), selected: el.getAttribute('aria-selected') }
+        : null;
+    });
+    // Whether the focused swatch lies wholly inside the strip's view.
+    const focusedInView = () => page.evaluate(() => {
+      const el = document.activeElement, list = document.querySelector('.ql-strip__swatches');
+      const a = el.getBoundingClientRect(), b = list.getBoundingClientRect();
+      return a.left >= b.left - 1 && a.right <= b.right + 1;
+    });
+
+    await test('the strip builds only the swatches about its view, each placed in the whole list', async () => {
+      const at = await built();
+      ok(at.length > 3 && at.length < 40, `built ${at.length} swatches`);
+      const sizes = await page.evaluate(() => [...new Set([...document.querySelectorAll('.ql-swatch')].map((b) => b.getAttribute('aria-setsize')))]);
+      eq(sizes, [String(COLORS)], 'set size');
+      const chip = await page.locator('.ql-swatch[aria-posinset="3"] .ql-swatch__chip').evaluate((el) => getComputedStyle(el).backgroundColor);
+      eq(chip, 'rgb(2, 120, 253)', 'third chip colour');
+    });
+
+    await test('a person\'s keys reach the last swatch and choose it', async () => {
+      await strip.locator('[role="option"][tabindex="0"]').focus();
+      await page.keyboard.press('Home');
+      eq((await focused())?.at, 1, 'Home');
+      for (let n = 2; n <= COLORS; n++) {
+        await page.keyboard.press('ArrowRight');
+        const f = await focused();
+        if (f?.at !== n) throw new Error(`move ${n - 1}: focus on ${JSON.stringify(f)}`);
+        if (n % 25 === 0) ok(await focusedInView(), `swatch ${n} scrolled into view`);
+      }
+      const last = await focused();
+      eq([last.at, last.size, last.label.split(',')[0]], [COLORS, COLORS, `Shade ${COLORS}`], 'the last swatch');
+      await page.keyboard.press('Enter');
+      eq(await page.evaluate(() => window.__editor.controller().store.get().currentKey), COLORS, 'chosen');
+      eq((await focused())?.selected, 'true', 'shown chosen');
+      ok((await built()).length < 40, 'swatches far behind let go');
+      await page.keyboard.press('Home');
+      eq((await focused())?.at, 1, 'Home again');
+      ok(await focusedInView(), 'first swatch in view');
+      await page.keyboard.press('End');
+      eq((await focused())?.at, COLORS, 'End');
+      ok(await focusedInView(), 'last swatch in view');
+    });
+
+    await test('the colour menu opens from the keys on a swatch far along the strip', async () => {
+      eq((await focused())?.at, COLORS, 'on the last swatch');
+      await page.keyboard.press('Shift+F10');
+      const menu = page.getByRole('menu', { name: `More for Shade ${COLORS}` });
+      await menu.waitFor({ timeout: 5000 });
+      await page.keyboard.press('Escape');
+      await menu.waitFor({ state: 'detached', timeout: 5000 });
+    });
+
+    await test('a sideways drag reorders, a swatch\'s width at a time', async () => {
+      await page.evaluate(() => { document.querySelector('.ql-strip__swatches').scrollLeft = 0; });
+      await page.waitForTimeout(100);
+      const a = await page.locator('.ql-swatch[aria-posinset="2"]').boundingBox();
+      const b = await page.locator('.ql-swatch[aria-posinset="3"]').boundingBox();
+      const pitch = b.x - a.x;
+      const y = a.y + a.height / 2;
+      await page.mouse.move(a.x + 10, y);
+      await page.mouse.down();
+      for (let k = 1; k <= 8; k++) await page.mouse.move(a.x + 10 + (2 * pitch * k) / 8, y);
+      await page.mouse.up();
+      eq((await page.evaluate(() => window.__editor.labels())).at(-1), 'Reordered colors', 'history');
+      const name = await page.locator('.ql-swatch[aria-posinset="4"]').getAttribute('aria-label');
+      eq(name.split(',')[0], 'Shade 2', 'two places on');
+    });
+
+    await test('scrolling the strip builds the swatches it brings into view', async () => {
+      await page.evaluate(() => { document.querySelector('.ql-strip__swatches').scrollLeft = 0; });
+      await page.evaluate(() => { const l = document.querySelector('.ql-strip__swatches'); l.scrollLeft = l.scrollWidth / 2; });
+      await page.waitForTimeout(100);
+      const inView = await page.evaluate(() => {
+        const list = document.querySelector('.ql-strip__swatches').getBoundingClientRect();
+        const y = list.top + list.height / 2;
+        return [list.left + 2, list.left + list.width / 2, list.right - 2].map((x) => document.elementFromPoint(x, y)?.closest('.ql-swatch')?.getAttribute('aria-posinset') ?? null);
+      });
+      ok(inView.every((v) => v !== null), `swatches under the view: ${JSON.stringify(inView)}`);
+      ok(Number(inView[1]) > 60 && Number(inView[1]) < 140, `the middle of the list at the middle: ${inView[1]}`);
+    });
+
+    await test('the expanded strip shows every swatch', async () => {
+      await page.getByRole('button', { name: 'Show all colors' }).click();
+      eq((await built()).length, COLORS, 'every swatch');
+      await page.getByRole('button', { name: 'Show fewer colors' }).click();
+      ok((await built()).length < 40, 'few again');
+    });
+
+    if (errors.length) fail('page errors', errors.join('\n'));
+  }, { viewport: { width: 1100, height: 800 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
+} catch (err) {
+  fail('the palette strip page', String(err?.stack ?? err));
+}
+finish();

@@ -1,0 +1,121 @@
+// @vitest-environment jsdom
+// The palette strip of a chart of many colours builds only the swatches
+// around its view, yet the keys reach every colour and each swatch tells a
+// screen reader its place in the whole list.
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, describe, expect, it } from 'vitest';
+import { createPattern } from '../../../src/core';
+import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow } from '../../../src/editor/panels/PaletteStrip';
+import { rig } from './harness';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const COLORS = 200;
+
+function manyColors(count = COLORS) {
+  return createPattern({
+    craft: 'graphghan', cols: 20, rows: 10, id: 'many', now: new Date(0),
+    palette: Array.from({ length: count }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i, g: 100, b: 50 }, symbolId: '', order: i })),
+  });
+}
+
+let root: Root | null = null;
+let host: HTMLDivElement | null = null;
+afterEach(() => {
+  act(() => root?.unmount());
+  host?.remove();
+  root = null;
+  host = null;
+});
+
+function show(r: ReturnType<typeof rig>): HTMLDivElement {
+  host = document.createElement('div');
+  document.body.append(host);
+  const shown = (root = createRoot(host));
+  act(() => shown.render(<PaletteStrip ctl={r.ctl} run={() => undefined} enabled={() => true} />));
+  return host;
+}
+
+const options = (el: HTMLElement) => [...el.querySelectorAll<HTMLButtonElement>('[role="option"]')];
+const focused = () => document.activeElement as HTMLElement;
+function key(el: HTMLElement, k: string) {
+  act(() => { el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true })); });
+}
+
+describe('palette strip of 200 colours', () => {
+  it('builds only the swatches around its view, each placed in the whole list', () => {
+    const el = show(rig({ pattern: manyColors() }));
+    const built = options(el);
+    expect(built.length).toBeGreaterThan(0);
+    expect(built.length).toBeLessThan(40);
+    for (const b of built) {
+      expect(b.getAttribute('aria-setsize')).toBe(String(COLORS));
+      const at = Number(b.dataset.at);
+      expect(b.getAttribute('aria-posinset')).toBe(String(at + 1));
+      expect(b.getAttribute('aria-label')).toMatch(new RegExp(`^Shade ${at + 1},`));
+    }
+    // One tab stop, on the current colour.
+    expect(built.filter((b) => b.tabIndex === 0).map((b) => b.getAttribute('aria-label'))).toEqual([expect.stringMatching(/current color$/)]);
+  });
+
+  it('a person\'s keys walk from the first swatch to the last, and the last is chosen', () => {
+    const r = rig({ pattern: manyColors() });
+    const el = show(r);
+    const stop = options(el).find((b) => b.tabIndex === 0)!;
+    act(() => stop.focus());
+    key(focused(), 'Home');
+    expect(focused().getAttribute('aria-posinset')).toBe('1');
+    for (let n = 1; n < COLORS; n++) {
+      key(focused(), 'ArrowRight');
+      expect(focused().getAttribute('aria-posinset'), `after ${n} moves`).toBe(String(n + 1));
+    }
+    // At the end, a further move stays on the last.
+    key(focused(), 'ArrowRight');
+    expect(focused().getAttribute('aria-posinset')).toBe(String(COLORS));
+    // Enter on a button is its click.
+    act(() => focused().click());
+    expect(r.ctl.store.get().currentKey).toBe(COLORS);
+    expect(focused().getAttribute('aria-selected')).toBe('true');
+    expect(focused().tabIndex).toBe(0);
+    // Home and End jump across the unbuilt middle both ways.
+    key(focused(), 'Home');
+    expect(focused().getAttribute('aria-posinset')).toBe('1');
+    key(focused(), 'End');
+    expect(focused().getAttribute('aria-posinset')).toBe(String(COLORS));
+    expect(options(el).length).toBeLessThan(60);
+  });
+
+  it('keeps the current colour built as the tab stop wherever it is, and shows every swatch when expanded', () => {
+    const r = rig({ pattern: manyColors() });
+    act(() => r.ctl.selectColor(150));
+    const el = show(r);
+    const stop = options(el).filter((b) => b.tabIndex === 0);
+    expect(stop.map((b) => b.getAttribute('aria-posinset'))).toEqual(['150']);
+    expect(stop[0]!.getAttribute('aria-label')).toMatch(/current color$/);
+    act(() => r.ctl.store.set({ paletteExpanded: true }));
+    expect(options(el).map((b) => Number(b.dataset.at))).toEqual(Array.from({ length: COLORS }, (_, i) => i));
+    act(() => r.ctl.store.set({ paletteExpanded: false }));
+    expect(options(el).length).toBeLessThan(40);
+  });
+});
+
+describe('swatch window', () => {
+  it.each([
+    // count, scrollLeft, view, pitch → first, end
+    [200, 0, 700, 140, 0, 5 + SWATCH_MARGIN],
+    [200, 1400, 700, 140, 10 - SWATCH_MARGIN, 15 + SWATCH_MARGIN],
+    [200, 140 * 199, 700, 140, 199 - SWATCH_MARGIN, 200],
+    [3, 0, 700, 140, 0, 3],
+    [0, 0, 700, 140, 0, 0],
+    [200, Number.NaN, 0, 0, 0, Math.ceil(1200 / 140) + SWATCH_MARGIN],
+    [200, -50, 700, 140, 0, 5 + SWATCH_MARGIN],
+  ])('%i swatches from %d px in %d px at %d px a swatch: [%i, %i)', (count, left, view, pitch, first, end) => {
+    expect(swatchWindow(count, left, view, pitch)).toEqual([first, end]);
+  });
+
+  it('adds the named swatches outside the window in order, once each', () => {
+    expect(builtSwatches(200, [10, 14], [150, 3, null, 12, 150, 250, -1, 2.5])).toEqual([3, 10, 11, 12, 13, 150]);
+    expect(builtSwatches(5, [0, 20], [4])).toEqual([0, 1, 2, 3, 4]);
+  });
+});
