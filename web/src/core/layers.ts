@@ -252,6 +252,12 @@ export class LayerStack implements LiveSource {
    * are the old list's non-empty squares.
    */
   emptiedWhole: { layerId: string; old: Uint16Array; fresh: Uint16Array; runs: Uint32Array } | null = null;
+  /**
+   * The layer last added, with the list it was made with: held only until the
+   * stack is next touched, so while it is set that list holds nothing (see the
+   * layer routing's `pasteOnAddedLayer`).
+   */
+  added: { layerId: string; cells: Uint16Array } | null = null;
 
   constructor(
     /** The grid size; changed only through reshape, when the chart's grid changes shape. */
@@ -275,6 +281,7 @@ export class LayerStack implements LiveSource {
   touch(): void {
     this.revision++;
     this.emptiedWhole = null;
+    this.added = null;
   }
 
   /**
@@ -1041,6 +1048,8 @@ interface OperationResult {
   records?: LetteringRecord[] | null;
   /** The stack shows the same squares as before (an empty layer was added). */
   sameComposite?: boolean;
+  /** A stitch layer added with a new list that holds nothing. */
+  added?: StitchLayer;
 }
 
 type Operation = (stack: LayerStack, pattern: Pattern, context: EditContext) => OperationResult | null;
@@ -1066,6 +1075,8 @@ function layerEdit<P extends object>(type: string, label: string, payload: P, op
     const result = operation(copy, pattern, context);
     if (!result) return null;
     const stackChange = commitStack(pattern, copy, result.sameComposite === true);
+    // Installing the stack touched it: from here on the next touch means a write.
+    if (result.added && layerStackOf(pattern) === copy) copy.added = { layerId: result.added.id, cells: result.added.cells };
     const lettering = replaceLettering(pattern, result.marks ?? null, result.records ?? null);
     if (result.activate) context.setActiveLayer?.(result.activate);
     return combineChanges([stackChange, lettering]);
@@ -1095,7 +1106,7 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
     };
     if (options.pasted) layer.pasted = true;
     placeAbove(stack, layer, options.aboveId);
-    return { activate: id, sameComposite: true };
+    return { activate: id, sameComposite: true, added: layer };
   });
 }
 
