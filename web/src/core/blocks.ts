@@ -784,6 +784,9 @@ function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: Char
   const written = new SquareRuns(cols, rows);
   const { cells: source, mask } = block;
   const words = list.byteOffset % 4 === 0 ? new Uint32Array(list.buffer, list.byteOffset, list.length >> 1) : null;
+  // Keys 1 … kept land as themselves (a block copied from this chart, in its keys).
+  let kept = 0;
+  while (kept < 0xffff && toKey[kept + 1] === kept + 1) kept++;
   // The block's columns [c0, c1) land on the grid.
   const c0 = area.col - col, c1 = c0 + area.cols;
   for (let y = area.row; y < area.row + area.rows; y++) {
@@ -791,7 +794,7 @@ function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: Char
     // Square k of the block lands at k + shift.
     const shift = y * cols + col - k0;
     const from = k0 + c0 + shift, to = k0 + c1 + shift;
-    const empties = mask ? writeMaskedRow(list, source, mask, toKey, k0 + c0, k0 + c1, shift) : writeRow(list, source, toKey, k0 + c0, k0 + c1, shift);
+    const empties = mask ? writeMaskedRow(list, source, mask, toKey, k0 + c0, k0 + c1, shift) : writeRow(list, source, toKey, kept, k0 + c0, k0 + c1, shift);
     if (empties === 0) {
       written.add(from, to);
       continue;
@@ -808,15 +811,29 @@ function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: Char
   return written;
 }
 
-/** Writes squares [from, to) of a block's row, keys mapped, at index + shift; answers 0 when none of them lands empty. */
-function writeRow(list: Uint16Array, source: Uint16Array, toKey: Uint16Array, from: number, to: number, shift: number): number {
-  let empties = 0;
+/**
+ * Writes squares [from, to) of a block's row, keys mapped, at index + shift;
+ * answers 0 when none of them lands empty. A row whose keys all land as
+ * themselves (none above `kept`) is copied in one go.
+ */
+function writeRow(list: Uint16Array, source: Uint16Array, toKey: Uint16Array, kept: number, from: number, to: number, shift: number): number {
+  // The row's highest key, and whether it holds an empty square (the sign bit of `empties` is set only where a key is 0).
+  let top = 0, empties = 0;
+  for (let k = from; k < to; k++) {
+    const v = source[k]!;
+    if (v > top) top = v;
+    empties |= v - 1;
+  }
+  if (top <= kept) {
+    list.set(source.subarray(from, to), from + shift);
+    return empties & 0x80000000;
+  }
+  empties = 0;
   for (let k = from; k < to; k++) {
     const v = toKey[source[k]!]!;
     list[k + shift] = v;
     empties |= v - 1;
   }
-  // The sign bit is set only where some value was 0.
   return empties & 0x80000000;
 }
 

@@ -9,7 +9,7 @@ import { addLayer, ChartDocument, CoreError, resizeCanvas, landLifted, layerStac
 import { writeRect } from '../../../src/core/changes';
 import { packedCellsKeeperOf, unpackCells } from '../../../src/core/packed-cells';
 import { KEYS, layerCells, randomChart } from './region-reference';
-import { smallChart } from './helpers';
+import { seededRandom, smallChart } from './helpers';
 
 const cases = Array.from({ length: 64 }, (_, n) => {
   const layered = n % 2 === 0;
@@ -571,6 +571,49 @@ describe('a paste onto a layer just added against a per-square reference', () =>
         doc.redo();
         check(k, `round ${round}, redone to ${k}`);
       }
+    }
+  });
+});
+
+// A block in the chart's own keys lands row by row as it is, where every key
+// up to the row's highest lands as itself; a row holding a key the block has
+// no colour for (or one past a key it lacks) is mapped square by square.
+describe('a block in the chart\'s own keys pasted onto a layer just added', () => {
+  it.each([
+    { name: 'every key of the block its own', lacking: null as number | null, stray: false },
+    { name: 'the block lacking a colour some rows use', lacking: 4, stray: false },
+    { name: 'rows holding a key without a colour', lacking: null, stray: true },
+  ])('$name: the layer and the chart square by square, undo and redo', ({ lacking, stray }) => {
+    const random = seededRandom(8100 + (lacking ?? 0) + (stray ? 1 : 0));
+    const cols = 37, rows = 23, keys = [1, 2, 3, 4, 5, 6];
+    const doc = new ChartDocument(smallChart({ cols, rows, keys }));
+    doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.5), 6));
+    doc.execute(addLayer({ pasted: true }));
+    // Rows of keys up to 3, 4 or 5 in turn, a stray key 9 in some rows, and empty squares.
+    const cells = new Uint16Array(cols * rows).map((_, i) => {
+      const r = Math.floor(i / cols);
+      if (random() < 0.1) return 0;
+      if (stray && r % 4 === 1 && random() < 0.2) return 9;
+      return 1 + Math.floor(random() * (3 + (r % 3)));
+    });
+    const palette = doc.pattern.palette.filter((e) => e.key !== lacking && e.key !== 6);
+    const block: ChartBlock = { cols, rows, cells, palette };
+    const id = doc.activeLayerId!;
+    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) };
+    const lands = (v: number) => (v === 9 || v === lacking ? 0 : v);
+    const want = Array.from(cells, lands);
+    expect(doc.execute(pasteBlock(block, { col: 0, row: 0 }, { transparentEmpty: true, select: false }))).toBe(true);
+    const flat = before.flat.map((v, i) => (want[i] !== 0 ? want[i]! : v));
+    const check = () => {
+      expect(Array.from((layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells)).toEqual(want);
+      expect(Array.from(doc.pattern.cells)).toEqual(flat);
+    };
+    check();
+    for (let round = 0; round < 2; round++) {
+      doc.undo();
+      expect({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) }).toEqual(before);
+      doc.redo();
+      check();
     }
   });
 });
