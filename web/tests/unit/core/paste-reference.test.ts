@@ -617,3 +617,24 @@ describe('a block in the chart\'s own keys pasted onto a layer just added', () =
     }
   });
 });
+
+describe('a paste onto a layer just added that is refused', () => {
+  it.each([
+    { name: 'more squares than its rectangle', block: { cols: 3, rows: 2, cells: new Uint16Array(7).fill(3), palette: [] as PaletteEntry[] } },
+    { name: 'a mask value other than 0 or 1', block: { cols: 2, rows: 2, cells: new Uint16Array(4).fill(3), mask: Uint8Array.of(1, 2, 1, 1), palette: [] as PaletteEntry[] } },
+    { name: 'a palette entry without a colour', block: { cols: 2, rows: 1, cells: new Uint16Array(2).fill(3), palette: [{ key: 3, name: '__proto__' }] as unknown as PaletteEntry[] } },
+  ])('$name: nothing is written, and the next paste still lands exactly', ({ block }) => {
+    const doc = new ChartDocument(smallChart({ cols: 5, rows: 4, keys: KEYS }));
+    doc.execute(setCells([0, 6, 19], KEYS[1]!));
+    doc.execute(addLayer({ pasted: true }));
+    const id = doc.activeLayerId!;
+    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), steps: doc.history.entries.length };
+    expect(() => doc.execute(pasteBlock(block as ChartBlock, { col: 1, row: 1 }, { transparentEmpty: true, select: false }))).toThrow(CoreError);
+    expect({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), steps: doc.history.entries.length }).toEqual(before);
+    const good: ChartBlock = { cols: 2, rows: 1, cells: Uint16Array.of(KEYS[0]!, 0), palette: doc.pattern.palette };
+    doc.execute(pasteBlock(good, { col: 4, row: 3 }, { transparentEmpty: true, select: false }));
+    const layer = Array.from((layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells);
+    expect(layer).toEqual(Array.from({ length: 20 }, (_, i) => (i === 19 ? KEYS[0]! : 0)));
+    expect(doc.pattern.cells[19]).toBe(KEYS[0]);
+  });
+});
