@@ -136,9 +136,10 @@ export function cellsWrittenBy(record: ChangeRecord | null): CellsWritten {
     } else if (r instanceof CellsChange || r instanceof RunValuesChange) {
       // Written on the flattened chart itself: a layer's squares are only ever written inside a layer's record.
       onFlat(r.dirty);
-    } else if (!(r instanceof SelectionChange || r instanceof FieldsChange)) {
+    } else if (!(r instanceof SelectionChange || r instanceof FieldsChange || r instanceof PaletteEntryChange || r instanceof PaletteListChange || r instanceof PaletteSpliceChange)) {
+      // Palette records, like the selection and the fields, write no square of any list.
       onFlat(null);
-      if (!(r instanceof PaletteEntryChange || r instanceof PaletteListChange || r instanceof PaletteSpliceChange)) out.layers = null;
+      out.layers = null;
     }
   };
   visit(record);

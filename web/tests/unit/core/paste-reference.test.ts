@@ -638,3 +638,28 @@ describe('a paste onto a layer just added that is refused', () => {
     expect(doc.pattern.cells[19]).toBe(KEYS[0]);
   });
 });
+
+// A save packs again only the bands of the flattened chart a paste wrote: a
+// colour the paste adds to the palette writes no square of it.
+describe('the saved copy of the flattened chart after a paste onto a layer just added', () => {
+  it.each([
+    { name: 'a colour the chart knows', entry: { name: 'c4', rgb: { r: 4, g: 0, b: 0 } } },
+    { name: 'a colour new to the chart', entry: { name: 'fresh', rgb: { r: 77, g: 0, b: 0 } } },
+  ])('$name: one band due after the paste, its undo and its redo', ({ entry }) => {
+    const cols = 512, rows = 512;
+    const doc = new ChartDocument(smallChart({ cols, rows, keys: [3, 4] }));
+    doc.execute(setCells([5, 200_000], 3));
+    doc.execute(addLayer({ pasted: true }));
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const block: ChartBlock = { cols: 2, rows: 2, cells: Uint16Array.of(9, 9, 0, 9), palette: [{ key: 9, abbrev: '', symbolId: '', order: 0, ...entry }] };
+    const steps = [() => doc.execute(pasteBlock(block, { col: 3, row: 3 }, { transparentEmpty: true })), () => doc.undo(), () => doc.redo()];
+    for (const step of steps) {
+      keeper.packedOf(doc.pattern.cells);
+      expect(step()).toBe(true);
+      expect(keeper.bandsDue(doc.pattern.cells)).toBe(1);
+      const packed = unpackCells(keeper.packedOf(doc.pattern.cells));
+      expect(packed.every((v, i) => v === doc.pattern.cells[i])).toBe(true);
+    }
+    expect(doc.pattern.cells[3 * cols + 3]).toBe(doc.pattern.palette.find((e) => e.name === entry.name)!.key);
+  });
+});
