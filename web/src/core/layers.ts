@@ -464,14 +464,16 @@ export class LayerStack implements LiveSource {
         }
         const t = l.text, s = t.render.stamp;
         const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
-        const r = Math.floor(from / cols);
-        if (r < sy || r >= sy + s.rows) continue;
-        const c0 = Math.max(from - r * cols, sx), c1 = Math.min(to - r * cols, sx + s.cols);
-        for (let c = c0; c < c1; c++) {
-          const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
-          if (v !== 0) {
-            target[r * cols + c + shift] = v;
-            painted = true;
+        // A run may reach over the end of a row into the next ones (a fill's region, a whole layer erased).
+        const r0 = Math.max(Math.floor(from / cols), sy), r1 = Math.min(Math.floor((to - 1) / cols), sy + s.rows - 1);
+        for (let r = r0; r <= r1; r++) {
+          const c0 = Math.max(from - r * cols, sx, 0), c1 = Math.min(to - r * cols, sx + s.cols, cols);
+          for (let c = c0; c < c1; c++) {
+            const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
+            if (v !== 0) {
+              target[r * cols + c + shift] = v;
+              painted = true;
+            }
           }
         }
       }
