@@ -941,7 +941,8 @@ export class NoStitchGuardChange implements ChangeRecord {
 }
 
 function guardScope(edit: Edit, marks: NoStitchMask): Uint32Array | null {
-  if (edit.type !== 'setCells') return null;
+  // Runs of squares (an erase or a fill written as runs) are guarded on every marked square.
+  if (edit.type !== 'setCells' || isCellRunsEdit(edit)) return null;
   const indices = (edit as { indices?: ArrayLike<number> }).indices ?? [];
   const valid: number[] = [];
   for (let k = 0; k < indices.length; k++) {
