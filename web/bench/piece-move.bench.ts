@@ -49,6 +49,18 @@ const pasteAndPlace = () => {
   ctl.undo();
   const placed = pairedMedians(pasteAndPlace, writeSquares, 3);
   reportRatio('paste of that piece and placing it', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 3);
+  // The placed layer's squares go into memory the program never touched before (every placed layer is kept), and the
+  // system pays for each page of it at the first write, which the anchor above never does: the same write into a new
+  // list each time, kept as the layers are, shows what that costs on this machine.
+  const kept: Uint16Array[] = [];
+  const writeNewList = () => {
+    const list = new Uint16Array(cells.length);
+    for (let k = 0; k < cells.length; k++) list[k] = cells[k]!;
+    kept.push(list);
+  };
+  const placedNew = pairedMedians(pasteAndPlace, writeNewList, 3);
+  kept.length = 0;
+  reportRatio('the same, against a write into new memory', placedNew.figureMs, 'typed-array write of the same squares into a new list', placedNew.anchorMs, 1.5);
 }
 
 {

@@ -663,65 +663,8 @@ export interface PasteOptions {
 
 export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, options: PasteOptions = {}): Edit {
   return blockEdit('pasteBlock', 'Paste', { block, at, options }, (state, context) => {
-    checkInteger('at.col', at?.col);
-    checkInteger('at.row', at?.row);
-    validateBlock(block);
+    const { toKey, paletteChange } = pasteKeys(state, context, block, at);
     const { pattern } = state;
-    const { cols, rows } = pattern.grid;
-    // Keys the pasted squares need: only a colour new to the chart is added for them, so
-    // when the chart knows every colour of the block (a paste inside one chart) all count as needed.
-    const needed = new Uint8Array(0x10000);
-    const known = new Set(pattern.palette.map(identity));
-    if (block.palette.every((e) => known.has(identity(e)))) {
-      for (const e of block.palette) if (e.key > 0 && e.key < 0x10000) needed[e.key] = 1;
-    } else {
-      const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
-      for (let r = 0; r < block.rows; r++) {
-        const y = at.row + r;
-        if (y < 0 || y >= rows) continue;
-        const { cells: source, mask } = block;
-        for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
-      }
-    }
-    needed[0] = 0;
-    // Palette merge by colour and name; entries added here are matched by later ones
-    // (a negative value stands for the nth entry added, keyed once nothing can refuse).
-    const byIdentity = new Map<string, number>();
-    for (const e of pattern.palette) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e.key);
-    const used = new Set(pattern.palette.map((e) => e.abbrev));
-    let highestOrder = pattern.palette.reduce((m, e) => Math.max(m, e.order), -1);
-    const keyMap = new Map<number, number>();
-    const added: PaletteEntry[] = [];
-    for (const e of block.palette) {
-      if (!needed[e.key] || keyMap.has(e.key)) continue;
-      const known = byIdentity.get(identity(e));
-      if (known !== undefined) {
-        keyMap.set(e.key, known);
-        continue;
-      }
-      if (pattern.palette.length + added.length + 1 > chartLimits.maxPaletteEntries) {
-        throw new CoreError('LIMIT_EXCEEDED', 'Paste would exceed 65534 palette entries.');
-      }
-      added.push({ ...structuredClone(e), key: 0, order: ++highestOrder });
-      keyMap.set(e.key, -added.length);
-      // A later entry of the same colour and name in this paste takes this one.
-      byIdentity.set(identity(e), -added.length);
-    }
-    // Keys are handed out only once nothing can refuse the paste any more.
-    for (const entry of added) {
-      entry.key = context.allocatePaletteKey();
-      if (!entry.abbrev || used.has(entry.abbrev)) entry.abbrev = nextAbbreviation(used);
-      used.add(entry.abbrev);
-    }
-    for (const [from, to] of keyMap) if (to < 0) keyMap.set(from, added[-to - 1]!.key);
-    // Key by key through a table: unknown keys and 0 land as 0.
-    const toKey = new Uint16Array(0x10000);
-    for (const [from, to] of keyMap) if (from > 0 && from < 0x10000) toKey[from] = to;
-    let paletteChange: ChangeRecord | null = null;
-    if (added.length) {
-      paletteChange = new PaletteListChange(pattern.palette, [...pattern.palette, ...added]);
-      paletteChange.reapply(state);
-    }
     const select = options.select ?? true;
     // Over empty squares (a pasted piece placed on a layer of its own) whatever the block
     // holds lands as it is, so it is written straight in, key by key.
@@ -731,6 +674,215 @@ export function pasteBlock(block: ChartBlock, at: { col: number; row: number }, 
     const selection = select ? selectionChange(state, placed.mask) : null;
     return combineChanges([paletteChange, placed.changes, selection]);
   });
+}
+
+/**
+ * What a paste lands as, worked out once nothing can refuse it: the chart's
+ * key for each block key (`toKey`; unknown keys and 0 land as 0) and the
+ * palette change adding the colours new to the chart, already made (null
+ * when none is). Refuses a place that is not whole squares, a block that is
+ * not sound and a palette that would grow past its limit.
+ */
+function pasteKeys(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }): { toKey: Uint16Array; paletteChange: ChangeRecord | null } {
+  checkInteger('at.col', at?.col);
+  checkInteger('at.row', at?.row);
+  validateBlock(block);
+  const { pattern } = state;
+  const { cols, rows } = pattern.grid;
+  // Keys the pasted squares need: only a colour new to the chart is added for them, so
+  // when the chart knows every colour of the block (a paste inside one chart) all count as needed.
+  const needed = new Uint8Array(0x10000);
+  const known = new Set(pattern.palette.map(identity));
+  if (block.palette.every((e) => known.has(identity(e)))) {
+    for (const e of block.palette) if (e.key > 0 && e.key < 0x10000) needed[e.key] = 1;
+  } else {
+    const c0 = Math.max(0, -at.col), c1 = Math.min(block.cols, cols - at.col);
+    for (let r = 0; r < block.rows; r++) {
+      const y = at.row + r;
+      if (y < 0 || y >= rows) continue;
+      const { cells: source, mask } = block;
+      for (let k = r * block.cols + c0, end = r * block.cols + c1; k < end; k++) if (!mask || mask[k] === 1) needed[source[k]!] = 1;
+    }
+  }
+  needed[0] = 0;
+  // Palette merge by colour and name; entries added here are matched by later ones
+  // (a negative value stands for the nth entry added, keyed once nothing can refuse).
+  const byIdentity = new Map<string, number>();
+  for (const e of pattern.palette) if (!byIdentity.has(identity(e))) byIdentity.set(identity(e), e.key);
+  const used = new Set(pattern.palette.map((e) => e.abbrev));
+  let highestOrder = pattern.palette.reduce((m, e) => Math.max(m, e.order), -1);
+  const keyMap = new Map<number, number>();
+  const added: PaletteEntry[] = [];
+  for (const e of block.palette) {
+    if (!needed[e.key] || keyMap.has(e.key)) continue;
+    const known = byIdentity.get(identity(e));
+    if (known !== undefined) {
+      keyMap.set(e.key, known);
+      continue;
+    }
+    if (pattern.palette.length + added.length + 1 > chartLimits.maxPaletteEntries) {
+      throw new CoreError('LIMIT_EXCEEDED', 'Paste would exceed 65534 palette entries.');
+    }
+    added.push({ ...structuredClone(e), key: 0, order: ++highestOrder });
+    keyMap.set(e.key, -added.length);
+    // A later entry of the same colour and name in this paste takes this one.
+    byIdentity.set(identity(e), -added.length);
+  }
+  // Keys are handed out only once nothing can refuse the paste any more.
+  for (const entry of added) {
+    entry.key = context.allocatePaletteKey();
+    if (!entry.abbrev || used.has(entry.abbrev)) entry.abbrev = nextAbbreviation(used);
+    used.add(entry.abbrev);
+  }
+  for (const [from, to] of keyMap) if (to < 0) keyMap.set(from, added[-to - 1]!.key);
+  // Key by key through a table: unknown keys and 0 land as 0.
+  const toKey = new Uint16Array(0x10000);
+  for (const [from, to] of keyMap) if (from > 0 && from < 0x10000) toKey[from] = to;
+  let paletteChange: ChangeRecord | null = null;
+  if (added.length) {
+    paletteChange = new PaletteListChange(pattern.palette, [...pattern.palette, ...added]);
+    paletteChange.reapply(state);
+  }
+  return { toKey, paletteChange };
+}
+
+/** What a paste written into a list of its own made (see `pasteIntoEmptyList`). */
+export interface PastedIntoList {
+  /** The colours new to the chart added (made), or null. */
+  palette: ChangeRecord | null;
+  /** The squares written: the block's non-empty squares on the grid, in its keys mapped. */
+  written: SquareRuns;
+  /** The selection change when the paste selects (made), or null. */
+  selection: ChangeRecord | null;
+}
+
+/**
+ * A paste written into `list` instead of the chart's cells: a list of the
+ * grid's squares holding nothing, to be handed to a layer that holds nothing
+ * (see the layer routing). Every square the block lands on is empty, so
+ * whatever it holds lands as it is, empty squares or not; only its non-empty
+ * squares are written, row by row, and only their runs are told. Null when
+ * no square of the block lands on the grid.
+ */
+export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, list: Uint16Array): PastedIntoList | null {
+  const { pattern } = state;
+  const area = Number.isInteger(at?.col) && Number.isInteger(at?.row) ? landing(pattern, block, at.col, at.row) : null;
+  if (!area || list.length !== pattern.grid.cols * pattern.grid.rows) return null;
+  const { toKey, paletteChange } = pasteKeys(state, context, block, at);
+  const written = writeOnEmpty(list, pattern.grid.cols, pattern.grid.rows, block, toKey, at.col, at.row, area);
+  const selection = options.select ?? true ? selectionChange(state, pastedSelection(pattern, block, at.col, at.row, area)) : null;
+  return { palette: paletteChange, written, selection };
+}
+
+/**
+ * Writes a block's squares on the grid, keys mapped through `toKey`, into a
+ * list that holds nothing there, row by row (`area`: where the block lands),
+ * and answers the runs of squares written (its non-empty ones). A row
+ * without an empty square is one run.
+ */
+function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: ChartBlock, toKey: Uint16Array, col: number, row: number, area: Rect): SquareRuns {
+  const written = new SquareRuns(cols, rows);
+  const { cells: source, mask } = block;
+  const words = list.byteOffset % 4 === 0 ? new Uint32Array(list.buffer, list.byteOffset, list.length >> 1) : null;
+  // Keys 1 … kept land as themselves (a block copied from this chart, in its keys).
+  let kept = 0;
+  while (kept < 0xffff && toKey[kept + 1] === kept + 1) kept++;
+  // The block's columns [c0, c1) land on the grid.
+  const c0 = area.col - col, c1 = c0 + area.cols;
+  for (let y = area.row; y < area.row + area.rows; y++) {
+    const k0 = (y - row) * block.cols;
+    // Square k of the block lands at k + shift.
+    const shift = y * cols + col - k0;
+    const from = k0 + c0 + shift, to = k0 + c1 + shift;
+    const empties = mask ? writeMaskedRow(list, source, mask, toKey, k0 + c0, k0 + c1, shift) : writeRow(list, source, toKey, kept, k0 + c0, k0 + c1, shift);
+    if (empties === 0) {
+      written.add(from, to);
+      continue;
+    }
+    // Empty squares (or squares outside the mask) split the row: its runs are found in what was written.
+    for (let i = from; i < to; ) {
+      i = nextFilled(list, words, i, to);
+      if (i === to) break;
+      const start = i;
+      i = nextBlank(list, i, to);
+      written.add(start, i);
+    }
+  }
+  return written;
+}
+
+/**
+ * Writes squares [from, to) of a block's row, keys mapped, at index + shift;
+ * answers 0 when none of them lands empty. A row whose keys all land as
+ * themselves (none above `kept`) is copied in one go.
+ */
+function writeRow(list: Uint16Array, source: Uint16Array, toKey: Uint16Array, kept: number, from: number, to: number, shift: number): number {
+  // The row's highest key, and whether it holds an empty square (the sign bit of `empties` is set only where a key is 0).
+  let top = 0, empties = 0;
+  for (let k = from; k < to; k++) {
+    const v = source[k]!;
+    if (v > top) top = v;
+    empties |= v - 1;
+  }
+  if (top <= kept) {
+    list.set(source.subarray(from, to), from + shift);
+    return empties & 0x80000000;
+  }
+  empties = 0;
+  for (let k = from; k < to; k++) {
+    const v = toKey[source[k]!]!;
+    list[k + shift] = v;
+    empties |= v - 1;
+  }
+  return empties & 0x80000000;
+}
+
+/** As `writeRow`, leaving the squares outside the mask empty. */
+function writeMaskedRow(list: Uint16Array, source: Uint16Array, mask: Uint8Array, toKey: Uint16Array, from: number, to: number, shift: number): number {
+  let empties = 0;
+  for (let k = from; k < to; k++) {
+    const v = mask[k] === 1 ? toKey[source[k]!]! : 0;
+    list[k + shift] = v;
+    empties |= v - 1;
+  }
+  return empties & 0x80000000;
+}
+
+/** The first index from `i` (before `to`) holding a non-empty square; `words` are the same memory read two squares at a time. */
+function nextFilled(a: Uint16Array, words: Uint32Array | null, i: number, to: number): number {
+  if (words !== null) {
+    if (i < to && (i & 1) === 1) {
+      if (a[i] !== 0) return i;
+      i++;
+    }
+    let w = i >> 1;
+    const last = to >> 1;
+    while (w < last && words[w] === 0) w++;
+    i = w * 2;
+  }
+  while (i < to && a[i] === 0) i++;
+  return i;
+}
+
+/** The first index from `i` (before `to`) holding an empty square. */
+function nextBlank(a: Uint16Array, i: number, to: number): number {
+  while (i < to && a[i] !== 0) i++;
+  return i;
+}
+
+/** The selection a paste makes: the block's squares (its mask, else all) that land on the grid; null when none does. */
+function pastedSelection(pattern: Pattern, block: ChartBlock, col: number, row: number, area: Rect): Selection | null {
+  const { cols, rows } = pattern.grid;
+  const { mask } = block;
+  const c0 = area.col - col, c1 = c0 + area.cols;
+  const selMask = new Uint8Array(block.cols * block.rows);
+  for (let r = area.row - row; r < area.row - row + area.rows; r++) {
+    const k0 = r * block.cols;
+    if (mask) selMask.set(mask.subarray(k0 + c0, k0 + c1), k0 + c0);
+    else selMask.fill(1, k0 + c0, k0 + c1);
+  }
+  const normal = normalizeSelection({ col, row, cols: block.cols, rows: block.rows, mask: selMask }, cols, rows);
+  return isEmptySelection(normal) ? null : normal;
 }
 
 function mapKeys(source: Uint16Array, toKey: Uint16Array): Uint16Array {
@@ -829,17 +981,7 @@ function placeOnEmpty(pattern: Pattern, block: ChartBlock, toKey: Uint16Array, c
       written.add(start + shift, k + shift);
     }
   }
-  let sel: Selection | null = null;
-  if (select) {
-    const selMask = new Uint8Array(block.cols * block.rows);
-    for (let r = area.row - row; r < area.row - row + area.rows; r++) {
-      const k0 = r * block.cols;
-      if (mask) selMask.set(mask.subarray(k0 + c0, k0 + c1), k0 + c0);
-      else selMask.fill(1, k0 + c0, k0 + c1);
-    }
-    const normal = normalizeSelection({ col, row, cols: block.cols, rows: block.rows, mask: selMask }, cols, rows);
-    sel = isEmptySelection(normal) ? null : normal;
-  }
+  const sel = select ? pastedSelection(pattern, block, col, row, area) : null;
   if (n === 0) return { changes: null, mask: sel };
   if (n < values.length) values = values.slice(0, n);
   return { changes: new RunValuesChange(written.pairs(), 0, differ === 0 ? first : values, cols, written.bounds()), mask: sel };

@@ -252,6 +252,12 @@ export class LayerStack implements LiveSource {
    * are the old list's non-empty squares.
    */
   emptiedWhole: { layerId: string; old: Uint16Array; fresh: Uint16Array; runs: Uint32Array } | null = null;
+  /**
+   * The layer last added, with the list it was made with: held only until the
+   * stack is next touched, so while it is set that list holds nothing (see the
+   * layer routing's `pasteOnAddedLayer`).
+   */
+  added: { layerId: string; cells: Uint16Array } | null = null;
 
   constructor(
     /** The grid size; changed only through reshape, when the chart's grid changes shape. */
@@ -275,6 +281,7 @@ export class LayerStack implements LiveSource {
   touch(): void {
     this.revision++;
     this.emptiedWhole = null;
+    this.added = null;
   }
 
   /**
@@ -457,14 +464,16 @@ export class LayerStack implements LiveSource {
         }
         const t = l.text, s = t.render.stamp;
         const sx = t.col + t.render.dx, sy = t.row + t.render.dy;
-        const r = Math.floor(from / cols);
-        if (r < sy || r >= sy + s.rows) continue;
-        const c0 = Math.max(from - r * cols, sx), c1 = Math.min(to - r * cols, sx + s.cols);
-        for (let c = c0; c < c1; c++) {
-          const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
-          if (v !== 0) {
-            target[r * cols + c + shift] = v;
-            painted = true;
+        // A run may reach over the end of a row into the next ones (a fill's region, a whole layer erased).
+        const r0 = Math.max(Math.floor(from / cols), sy), r1 = Math.min(Math.floor((to - 1) / cols), sy + s.rows - 1);
+        for (let r = r0; r <= r1; r++) {
+          const c0 = Math.max(from - r * cols, sx, 0), c1 = Math.min(to - r * cols, sx + s.cols, cols);
+          for (let c = c0; c < c1; c++) {
+            const v = s.cells[(r - sy) * s.cols + (c - sx)]!;
+            if (v !== 0) {
+              target[r * cols + c + shift] = v;
+              painted = true;
+            }
           }
         }
       }
@@ -1041,6 +1050,8 @@ interface OperationResult {
   records?: LetteringRecord[] | null;
   /** The stack shows the same squares as before (an empty layer was added). */
   sameComposite?: boolean;
+  /** A stitch layer added with a new list that holds nothing. */
+  added?: StitchLayer;
 }
 
 type Operation = (stack: LayerStack, pattern: Pattern, context: EditContext) => OperationResult | null;
@@ -1066,6 +1077,8 @@ function layerEdit<P extends object>(type: string, label: string, payload: P, op
     const result = operation(copy, pattern, context);
     if (!result) return null;
     const stackChange = commitStack(pattern, copy, result.sameComposite === true);
+    // Installing the stack touched it: from here on the next touch means a write.
+    if (result.added && layerStackOf(pattern) === copy) copy.added = { layerId: result.added.id, cells: result.added.cells };
     const lettering = replaceLettering(pattern, result.marks ?? null, result.records ?? null);
     if (result.activate) context.setActiveLayer?.(result.activate);
     return combineChanges([stackChange, lettering]);
@@ -1095,7 +1108,7 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
     };
     if (options.pasted) layer.pasted = true;
     placeAbove(stack, layer, options.aboveId);
-    return { activate: id, sameComposite: true };
+    return { activate: id, sameComposite: true, added: layer };
   });
 }
 

@@ -29,7 +29,7 @@ import {
   type EditState,
 } from './changes';
 import { checkCellKey, isCellRunsEdit, type SetCellRunsEdit } from './edits';
-import type { LiftedSquares } from './blocks';
+import { pasteIntoEmptyList, type ChartBlock, type LiftedSquares, type PasteOptions } from './blocks';
 import { CoreError } from './errors';
 import {
   BACKGROUND_NAME,
@@ -136,9 +136,10 @@ export function cellsWrittenBy(record: ChangeRecord | null): CellsWritten {
     } else if (r instanceof CellsChange || r instanceof RunValuesChange) {
       // Written on the flattened chart itself: a layer's squares are only ever written inside a layer's record.
       onFlat(r.dirty);
-    } else if (!(r instanceof SelectionChange || r instanceof FieldsChange)) {
+    } else if (!(r instanceof SelectionChange || r instanceof FieldsChange || r instanceof PaletteEntryChange || r instanceof PaletteListChange || r instanceof PaletteSpliceChange)) {
+      // Palette records, like the selection and the fields, write no square of any list.
       onFlat(null);
-      if (!(r instanceof PaletteEntryChange || r instanceof PaletteListChange || r instanceof PaletteSpliceChange)) out.layers = null;
+      out.layers = null;
     }
   };
   visit(record);
@@ -435,6 +436,95 @@ function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece
   return change;
 }
 
+/**
+ * Squares pasted onto a layer that held nothing since it was added (a pasted
+ * piece placed on its own layer), written into the list the layer was made
+ * with. Undo hands the layer an empty list (made the first time, untouched,
+ * so it costs no memory) and redo the pasted one back, so neither writes a
+ * square of the layer, and the history keeps no copy of the pasted squares:
+ * `inner` reads them from the pasted list, which nothing writes while it is
+ * out of the layer. Later records are taken back first, and the history
+ * refills the very list a record holds, so the layer then holds the pasted
+ * list exactly as the paste left it; should it hold a list of its own, the
+ * squares are written as a paste's are.
+ */
+export class PastedListChange extends LayerCellsChange {
+  /** The empty list the layer holds while the paste is taken back. */
+  private emptyList: Uint16Array | null = null;
+
+  constructor(
+    layerId: string,
+    inner: LentValuesChange,
+    /** The layer's list while pasted. */
+    readonly pasted: Uint16Array,
+  ) {
+    super(layerId, inner);
+  }
+
+  /** The layer given an empty list in place of the pasted one; null when it holds another list. */
+  private takeOut(state: EditState): LayerStack | null {
+    const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
+    if (layer.cells !== this.pasted) return null;
+    layer.cells = this.emptyList ??= new Uint16Array(this.pasted.length);
+    stack.touch();
+    return stack;
+  }
+
+  /** The layer given the pasted list back in place of the empty one; null when it holds another list. */
+  private putBack(state: EditState): LayerStack | null {
+    const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
+    if (this.emptyList === null || layer.cells !== this.emptyList) return null;
+    layer.cells = this.pasted;
+    stack.touch();
+    return stack;
+  }
+
+  override revert(state: EditState): void {
+    const stack = this.takeOut(state);
+    if (stack) repaint(state, stack, this.layerId, this.inner, this.dirty, this.shownBefore, true);
+    else super.revert(state);
+  }
+  override revertUnpainted(state: EditState): void {
+    if (!this.takeOut(state)) super.revertUnpainted(state);
+  }
+  override reapply(state: EditState): void {
+    const stack = this.putBack(state);
+    if (stack) this.shownBefore = repaint(state, stack, this.layerId, this.inner, this.dirty, null, false);
+    else super.reapply(state);
+  }
+}
+
+/** The block, place and options a paste (`pasteBlock`) carries, or null for any other edit. */
+function pasteOf(edit: Edit): { block: ChartBlock; at: { col: number; row: number }; options: PasteOptions } | null {
+  if (edit.type !== 'pasteBlock') return null;
+  const { block, at, options } = edit as { block?: ChartBlock; at?: { col: number; row: number }; options?: PasteOptions };
+  return block && block.cells instanceof Uint16Array && at && typeof at === 'object' ? { block, at, options: options ?? {} } : null;
+}
+
+/**
+ * A paste onto the layer just added, which holds the list it was made with
+ * and so nothing at all (see `LayerStack.added`): the block is written
+ * straight into that list, with no square read first, and the history keeps
+ * the list itself (see `PastedListChange`). Undefined when the layer is not
+ * such a layer or no square of the block lands (the paste is then written as ever).
+ */
+function pasteOnAddedLayer(state: EditState, context: EditContext, stack: LayerStack, layer: StitchLayer, edit: Edit): ChangeRecord | null | undefined {
+  const added = stack.added;
+  const paste = pasteOf(edit);
+  if (!paste || !added || added.layerId !== layer.id || added.cells !== layer.cells) return undefined;
+  const { cols } = stack;
+  const list = layer.cells;
+  const made = pasteIntoEmptyList(state, context, paste.block, paste.at, paste.options, list);
+  if (!made) return undefined;
+  const { palette, written, selection } = made;
+  if (written.length === 0) return combineChanges([palette, selection]);
+  const inner = new LentValuesChange(written.pairs(), 0, list, cols, written.bounds(), 0, 0, cols, 0);
+  const change = new PastedListChange(layer.id, inner, list);
+  stack.touch();
+  change.shownBefore = repaint(state, stack, layer.id, inner, change.dirty, null, false);
+  return combineChanges([palette, change, selection]);
+}
+
 /** The lifted squares a landing (`landLifted`) carries and its move, or null for any other edit. */
 function landingOf(edit: Edit): { piece: LiftedSquares; dx: number; dy: number } | null {
   if (edit.type !== 'moveSelection') return null;
@@ -505,7 +595,8 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
   if (!gained || !layer || !composites(layer)) stack.compositeInto(target, dirty);
   else if (undoing) {
     if (shownBefore !== null) writeRunValues(target, gained.runs, shownBefore);
-    else stack.compositeRuns(target, gained.runs);
+    // The layer holds nothing on those squares again: it is not read.
+    else stack.compositeRuns(target, gained.runs, layerId);
   } else {
     // Kept by the history (see `LayerCellsChange.shownBefore`): one value per gained square once they differ,
     // only for short runs (a sparse piece), which repainting reads square by square through every layer; long runs
@@ -617,6 +708,8 @@ function dispatch(edit: Edit, state: EditState, context: EditContext): ChangeRec
       const landing = landingOf(edit);
       const handed = landing ? handList(state, stack, layer, landing.piece, landing.dx, landing.dy) : undefined;
       if (handed !== undefined) return handed;
+      const pasted = pasteOnAddedLayer(state, context, stack, layer, edit);
+      if (pasted !== undefined) return pasted;
       return applyOnLayer(state, stack, layer.id, (s) => edit.apply(s, context));
     }
     case 'visible':
@@ -848,7 +941,8 @@ export class NoStitchGuardChange implements ChangeRecord {
 }
 
 function guardScope(edit: Edit, marks: NoStitchMask): Uint32Array | null {
-  if (edit.type !== 'setCells') return null;
+  // Runs of squares (an erase or a fill written as runs) are guarded on every marked square.
+  if (edit.type !== 'setCells' || isCellRunsEdit(edit)) return null;
   const indices = (edit as { indices?: ArrayLike<number> }).indices ?? [];
   const valid: number[] = [];
   for (let k = 0; k < indices.length; k++) {

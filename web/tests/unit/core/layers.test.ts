@@ -18,6 +18,7 @@ import {
   mergeLayerDown,
   moveLayer,
   renameLayer,
+  setCellRuns,
   setCells,
   setFractional,
   setLayersVisible,
@@ -280,5 +281,32 @@ describe('tracing photos', () => {
     expect(coreErrorOf(() => doc.execute(updatePhotoLayer(id, { image: { dataUrl: 'http://x/y.png', width: 1, height: 1 } }))).code).toBe('INVALID_ARGUMENT');
     doc.execute(updatePhotoLayer(id, { opacity: 3 }));
     expect(layerSummaries(doc.pattern).at(-1)).toMatchObject({ kind: 'reference', locked: true, opacity: 1 });
+  });
+});
+
+// Runs that reach over the end of a row into the next ones (a fill's region,
+// a whole layer erased) on a layer under words: the flattened chart shows the
+// words' squares on every row the runs cross, after the edit and its undo.
+describe('runs over several rows under a text layer', () => {
+  it.each([
+    { name: 'a fill over rows 1 to 4', runs: [15, 41], key: 5 },
+    { name: 'a fill of the whole chart', runs: [0, 45], key: 5 },
+    { name: 'the whole layer erased', runs: [0, 45], key: 0 },
+  ])('$name', ({ runs, key }) => {
+    const doc = new ChartDocument(smallChart({ cols: 9, rows: 5 }));
+    doc.execute(setCells([0, 20], 3));
+    doc.execute(addLayer());
+    const id = doc.activeLayerId!;
+    doc.execute(setCells(Array.from({ length: 45 }, (_, i) => i), 4));
+    doc.execute(addTextLayer({ ...text('Hi'), col: 4, row: 2, render: { dx: 0, dy: 0, stamp: { cols: 2, rows: 2, cells: Uint16Array.of(3, 0, 7, 5) } } }));
+    doc.setActiveLayer(id);
+    const shown = () => Array.from(layerStackOf(doc.pattern)!.composite());
+    expect(doc.execute(setCellRuns(Uint32Array.from(runs), key))).toBe(true);
+    expect(Array.from(doc.pattern.cells)).toEqual(shown());
+    expect([doc.pattern.cells[22], doc.pattern.cells[31], doc.pattern.cells[32]]).toEqual([3, 7, 5]);
+    doc.undo();
+    expect(Array.from(doc.pattern.cells)).toEqual(shown());
+    doc.redo();
+    expect(Array.from(doc.pattern.cells)).toEqual(shown());
   });
 });

@@ -5,11 +5,11 @@
 // the chart) and targets (a layer that holds squares, or a new empty layer
 // with layers above it, as a pasted piece is placed).
 import { describe, expect, it } from 'vitest';
-import { addLayer, ChartDocument, CoreError, resizeCanvas, landLifted, layerStackOf, pasteBlock, selectionIndices, setCellRuns, setCells, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
+import { addLayer, ChartDocument, CoreError, resizeCanvas, landLifted, layerStackOf, lockLayer, pasteBlock, selectionIndices, setCellRuns, setCells, setLayersVisible, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { packedCellsKeeperOf, unpackCells } from '../../../src/core/packed-cells';
 import { KEYS, layerCells, randomChart } from './region-reference';
-import { smallChart } from './helpers';
+import { seededRandom, smallChart } from './helpers';
 
 const cases = Array.from({ length: 64 }, (_, n) => {
   const layered = n % 2 === 0;
@@ -413,5 +413,253 @@ describe('a whole layer lifted on its own list against a per-square reference', 
         expect(stateOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
       }
     }
+  });
+});
+
+// A block pasted as the editor places a piece: onto a layer just added (with
+// layers above it or not), in a transaction of its own inside the one adding
+// the layer; or onto a layer that holds squares, one emptied by an erase, one
+// not just added, a hidden or a locked one. Later steps paint the pasted layer
+// and another one; undo, redo and again must give the reference square by
+// square, and a save's packed copy of every list must stay the list's.
+describe('a paste onto a layer just added against a per-square reference', () => {
+  type Target = 'added' | 'addedBelowOthers' | 'addedThenPainted' | 'full' | 'erased' | 'other' | 'hidden' | 'locked';
+  type Shape = 'wholeChart' | 'inside' | 'offChart' | 'masked' | 'holes';
+  const targets: Target[] = ['added', 'addedBelowOthers', 'addedThenPainted', 'full', 'erased', 'other', 'hidden', 'locked'];
+  const shapes: Shape[] = ['wholeChart', 'inside', 'offChart', 'masked', 'holes'];
+  const cases = Array.from({ length: 40 }, (_, n) => ({
+    seed: 7600 + n, target: targets[n % targets.length]!, shape: shapes[Math.floor(n / targets.length) % shapes.length]!,
+    remapped: n % 3 === 0, transparentEmpty: n % 4 !== 1,
+  }));
+
+  it.each(cases)('chart $seed: onto a layer $target, block $shape (keys mapped: $remapped, empty let through: $transparentEmpty)', ({ seed, target, shape, remapped, transparentEmpty }) => {
+    const { doc, random } = randomChart(seed, true);
+    const { cols, rows } = doc.pattern.grid;
+    const stack = () => layerStackOf(doc.pattern)!;
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const lists = () => [doc.pattern.cells, ...stack().layers.flatMap((l) => (l.kind === 'stitch' ? [l.cells] : []))];
+    // Every list packed as a save would, so that a stale band shows.
+    const packAll = () => lists().forEach((list) => keeper.packedOf(list));
+    const stateOf = () => ({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), palette: doc.pattern.palette.length });
+    const checkPacked = (label: string) => {
+      for (const list of lists()) expect(Array.from(unpackCells(keeper.packedOf(list))), `${label}: packed`).toEqual(Array.from(list));
+    };
+    const shownOf = (copies: (number[] | null)[]) =>
+      Array.from({ length: cols * rows }, (_, i) => {
+        let shown = 0;
+        stack().layers.forEach((l, li) => {
+          if (l.kind === 'stitch' && l.visible && copies[li]![i] !== 0) shown = copies[li]![i]!;
+        });
+        return shown;
+      });
+    packAll();
+    const start = stateOf();
+
+    const w = shape === 'wholeChart' ? cols : 1 + Math.floor(random() * cols), h = shape === 'wholeChart' ? rows : 1 + Math.floor(random() * rows);
+    const at = shape === 'wholeChart' ? { col: 0, row: 0 }
+      : shape === 'offChart' ? { col: Math.floor(random() * (cols + 2)) - 2 - (random() < 0.5 ? w : 0), row: Math.floor(random() * (rows + 2)) - 2 }
+      : { col: Math.floor(random() * (cols - w + 1)), row: Math.floor(random() * (rows - h + 1)) };
+    const zeros = shape === 'holes' ? 0.4 : shape === 'wholeChart' ? 0 : 0.1;
+    const cells = new Uint16Array(w * h).map(() => (random() < zeros ? 0 : KEYS[Math.floor(random() * KEYS.length)]!));
+    const mask = shape === 'masked' ? new Uint8Array(w * h).map(() => (random() < 0.6 ? 1 : 0)) : undefined;
+    const own = doc.pattern.palette.filter((e) => KEYS.includes(e.key));
+    const block: ChartBlock = remapped
+      ? {
+          cols: w, rows: h, cells: cells.map((v, i) => (v === 0 ? 0 : i % 13 === 6 ? 999 : BLOCK_KEY(v))), ...(mask ? { mask } : {}),
+          palette: [...own.slice(0, -1).map((e) => ({ ...e, key: BLOCK_KEY(e.key) })), NEW_COLOUR],
+        }
+      : { cols: w, rows: h, cells, ...(mask ? { mask } : {}), palette: own };
+    const blockCopy = { cells: block.cells.slice(), mask: block.mask?.slice() };
+
+    // The layer the paste goes on, made as the target asks.
+    const first = stack().layers.find((l) => l.kind === 'stitch')!;
+    const adding = target === 'added' || target === 'addedBelowOthers' || target === 'addedThenPainted';
+    let outer = false;
+    if (target === 'full') doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), KEYS[2]!));
+    if (target === 'erased') doc.execute(setCellRuns(Uint32Array.of(0, cols * rows), 0));
+    if (target === 'other') {
+      const was = doc.activeLayerId!;
+      doc.execute(addLayer({ pasted: true, aboveId: was }));
+      doc.setActiveLayer(was);
+    }
+    if (target === 'hidden' || target === 'locked') {
+      doc.execute(addLayer({ pasted: true, aboveId: doc.activeLayerId! }));
+      const id = doc.activeLayerId!;
+      doc.execute(target === 'hidden' ? setLayersVisible({ [id]: false }) : lockLayer(id, true));
+    }
+    if (adding) {
+      outer = true;
+      doc.beginTransaction('pasted', 'pasteBlock');
+      doc.execute(addLayer({ pasted: true, aboveId: target === 'addedBelowOthers' ? first.id : doc.activeLayerId! }));
+      // Squares the paste's empty ones must leave as they are.
+      if (target === 'addedThenPainted') doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.4), KEYS[1]!));
+      doc.beginTransaction('pasted', 'pasteBlock');
+    }
+    packAll();
+    const before = stateOf();
+    const layerId = doc.activeLayerId!;
+    const layerAt = stack().indexOf(layerId);
+
+    if (target === 'hidden' || target === 'locked') {
+      expect(() => doc.execute(pasteBlock(block, at, { transparentEmpty, select: false }))).toThrow(CoreError);
+      expect(stateOf()).toEqual(before);
+      checkPacked('refused');
+      return;
+    }
+
+    // The reference: square by square, keys as the paste lands them (a colour new to the chart takes the key added for it).
+    let newKey = -1;
+    const landsAs = (v: number) => (!remapped || v === 0 ? v : v === 999 ? 0 : v === NEW_COLOUR.key ? newKey : v - 100);
+    const copies = stack().layers.map((l) => (l.kind === 'stitch' ? Array.from(l.cells) : null));
+    const written = new Map<number, number>();
+    for (let r = 0; r < h; r++) {
+      for (let c = 0; c < w; c++) {
+        const x = at.col + c, y = at.row + r;
+        if (x < 0 || y < 0 || x >= cols || y >= rows || (mask && mask[r * w + c] !== 1)) continue;
+        const v = block.cells[r * w + c]!;
+        if (transparentEmpty && landsAs(v) === 0) continue;
+        written.set(y * cols + x, v);
+      }
+    }
+    const changed = doc.execute(pasteBlock(block, at, { transparentEmpty, select: false }));
+    newKey = doc.pattern.palette.find((e) => e.name === NEW_COLOUR.name)?.key ?? -1;
+    for (const [i, v] of written) copies[layerAt]![i] = landsAs(v);
+    const states: { flat: number[]; layers: ReturnType<typeof layerCells> }[] = [];
+    const note = () => states.push({ flat: shownOf(copies), layers: stack().layers.map((l, li) => copies[li]?.slice() ?? l.id) });
+    const check = (k: number, label: string) => {
+      expect(Array.from(doc.pattern.cells), label).toEqual(states[k]!.flat);
+      expect(layerCells(doc.pattern), label).toEqual(states[k]!.layers);
+      checkPacked(label);
+    };
+    note();
+    check(0, 'pasted');
+    expect(changed).toBe([...written].some(([i, v]) => landsAs(v) !== before.layers![layerAt]![i]));
+    if (outer) {
+      doc.commit();
+      doc.commit();
+    }
+    // The block was only read.
+    expect(block.cells).toEqual(blockCopy.cells);
+    expect(block.mask).toEqual(blockCopy.mask);
+    packAll();
+
+    // Later steps: paint on the pasted layer, then on another one.
+    const paint = (id: string, key: number) => {
+      doc.setActiveLayer(id);
+      const squares = Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.3);
+      doc.execute(setCells(squares, key));
+      const li = stack().indexOf(id);
+      for (const i of squares) copies[li]![i] = key;
+      note();
+    };
+    paint(layerId, KEYS[0]!);
+    paint(stack().layers.find((l) => l.kind === 'stitch' && l.id !== layerId && l.visible)!.id, KEYS[3]!);
+    const top = states.length - 1;
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        doc.undo();
+        check(k, `round ${round}, undone to ${k}`);
+      }
+      if (changed || outer) {
+        doc.undo();
+        expect(stateOf(), `round ${round}, paste undone`).toEqual(outer ? start : before);
+        checkPacked(`round ${round}, paste undone`);
+        doc.redo();
+      }
+      check(0, `round ${round}, paste redone`);
+      for (let k = 1; k <= top; k++) {
+        doc.redo();
+        check(k, `round ${round}, redone to ${k}`);
+      }
+    }
+  });
+});
+
+// A block in the chart's own keys lands row by row as it is, where every key
+// up to the row's highest lands as itself; a row holding a key the block has
+// no colour for (or one past a key it lacks) is mapped square by square.
+describe('a block in the chart\'s own keys pasted onto a layer just added', () => {
+  it.each([
+    { name: 'every key of the block its own', lacking: null as number | null, stray: false },
+    { name: 'the block lacking a colour some rows use', lacking: 4, stray: false },
+    { name: 'rows holding a key without a colour', lacking: null, stray: true },
+  ])('$name: the layer and the chart square by square, undo and redo', ({ lacking, stray }) => {
+    const random = seededRandom(8100 + (lacking ?? 0) + (stray ? 1 : 0));
+    const cols = 37, rows = 23, keys = [1, 2, 3, 4, 5, 6];
+    const doc = new ChartDocument(smallChart({ cols, rows, keys }));
+    doc.execute(setCells(Array.from({ length: cols * rows }, (_, i) => i).filter(() => random() < 0.5), 6));
+    doc.execute(addLayer({ pasted: true }));
+    // Rows of keys up to 3, 4 or 5 in turn, a stray key 9 in some rows, and empty squares.
+    const cells = new Uint16Array(cols * rows).map((_, i) => {
+      const r = Math.floor(i / cols);
+      if (random() < 0.1) return 0;
+      if (stray && r % 4 === 1 && random() < 0.2) return 9;
+      return 1 + Math.floor(random() * (3 + (r % 3)));
+    });
+    const palette = doc.pattern.palette.filter((e) => e.key !== lacking && e.key !== 6);
+    const block: ChartBlock = { cols, rows, cells, palette };
+    const id = doc.activeLayerId!;
+    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) };
+    const lands = (v: number) => (v === 9 || v === lacking ? 0 : v);
+    const want = Array.from(cells, lands);
+    expect(doc.execute(pasteBlock(block, { col: 0, row: 0 }, { transparentEmpty: true, select: false }))).toBe(true);
+    const flat = before.flat.map((v, i) => (want[i] !== 0 ? want[i]! : v));
+    const check = () => {
+      expect(Array.from((layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells)).toEqual(want);
+      expect(Array.from(doc.pattern.cells)).toEqual(flat);
+    };
+    check();
+    for (let round = 0; round < 2; round++) {
+      doc.undo();
+      expect({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern) }).toEqual(before);
+      doc.redo();
+      check();
+    }
+  });
+});
+
+describe('a paste onto a layer just added that is refused', () => {
+  it.each([
+    { name: 'more squares than its rectangle', block: { cols: 3, rows: 2, cells: new Uint16Array(7).fill(3), palette: [] as PaletteEntry[] } },
+    { name: 'a mask value other than 0 or 1', block: { cols: 2, rows: 2, cells: new Uint16Array(4).fill(3), mask: Uint8Array.of(1, 2, 1, 1), palette: [] as PaletteEntry[] } },
+    { name: 'a palette entry without a colour', block: { cols: 2, rows: 1, cells: new Uint16Array(2).fill(3), palette: [{ key: 3, name: '__proto__' }] as unknown as PaletteEntry[] } },
+  ])('$name: nothing is written, and the next paste still lands exactly', ({ block }) => {
+    const doc = new ChartDocument(smallChart({ cols: 5, rows: 4, keys: KEYS }));
+    doc.execute(setCells([0, 6, 19], KEYS[1]!));
+    doc.execute(addLayer({ pasted: true }));
+    const id = doc.activeLayerId!;
+    const before = { flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), steps: doc.history.entries.length };
+    expect(() => doc.execute(pasteBlock(block as ChartBlock, { col: 1, row: 1 }, { transparentEmpty: true, select: false }))).toThrow(CoreError);
+    expect({ flat: Array.from(doc.pattern.cells), layers: layerCells(doc.pattern), steps: doc.history.entries.length }).toEqual(before);
+    const good: ChartBlock = { cols: 2, rows: 1, cells: Uint16Array.of(KEYS[0]!, 0), palette: doc.pattern.palette };
+    doc.execute(pasteBlock(good, { col: 4, row: 3 }, { transparentEmpty: true, select: false }));
+    const layer = Array.from((layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells);
+    expect(layer).toEqual(Array.from({ length: 20 }, (_, i) => (i === 19 ? KEYS[0]! : 0)));
+    expect(doc.pattern.cells[19]).toBe(KEYS[0]);
+  });
+});
+
+// A save packs again only the bands of the flattened chart a paste wrote: a
+// colour the paste adds to the palette writes no square of it.
+describe('the saved copy of the flattened chart after a paste onto a layer just added', () => {
+  it.each([
+    { name: 'a colour the chart knows', entry: { name: 'c4', rgb: { r: 4, g: 0, b: 0 } } },
+    { name: 'a colour new to the chart', entry: { name: 'fresh', rgb: { r: 77, g: 0, b: 0 } } },
+  ])('$name: one band due after the paste, its undo and its redo', ({ entry }) => {
+    const cols = 512, rows = 512;
+    const doc = new ChartDocument(smallChart({ cols, rows, keys: [3, 4] }));
+    doc.execute(setCells([5, 200_000], 3));
+    doc.execute(addLayer({ pasted: true }));
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const block: ChartBlock = { cols: 2, rows: 2, cells: Uint16Array.of(9, 9, 0, 9), palette: [{ key: 9, abbrev: '', symbolId: '', order: 0, ...entry }] };
+    const steps = [() => doc.execute(pasteBlock(block, { col: 3, row: 3 }, { transparentEmpty: true })), () => doc.undo(), () => doc.redo()];
+    for (const step of steps) {
+      keeper.packedOf(doc.pattern.cells);
+      expect(step()).toBe(true);
+      expect(keeper.bandsDue(doc.pattern.cells)).toBe(1);
+      const packed = unpackCells(keeper.packedOf(doc.pattern.cells));
+      expect(packed.every((v, i) => v === doc.pattern.cells[i])).toBe(true);
+    }
+    expect(doc.pattern.cells[3 * cols + 3]).toBe(doc.pattern.palette.find((e) => e.name === entry.name)!.key);
   });
 });

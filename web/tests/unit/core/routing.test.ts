@@ -230,3 +230,31 @@ describe('layers route', () => {
     expect(doc.pattern.cells).toEqual(composite);
   });
 });
+
+// Runs written as a stroke (an erase of a whole layer, part of one, a fill)
+// over a marked square: the square stays empty and its mark keeps what the
+// layers show there, after the edit, its undo and its redo.
+describe('runs of squares over a marked square of a layered chart', () => {
+  it.each([
+    { name: 'the whole layer erased', runs: [0, 12], key: 0, under: 3 },
+    { name: 'part of the layer erased', runs: [2, 7], key: 0, under: 3 },
+    { name: 'part of the layer filled', runs: [2, 7], key: 5, under: 5 },
+  ])('$name', ({ runs, key, under }) => {
+    const doc = new ChartDocument(smallChart({ cols: 4, rows: 3, keys: [3, 4, 5] }));
+    doc.execute(setCells(Array.from({ length: 12 }, (_, i) => i), 3));
+    doc.execute(addLayer());
+    doc.execute(setCells([4, 5], 4));
+    doc.execute(noStitchMark([5]));
+    const state = () => ({ flat: Array.from(doc.pattern.cells), under: noStitchOf(doc.pattern)!.under[5] });
+    const before = state();
+    expect(before).toEqual({ flat: [3, 3, 3, 3, 4, 0, 3, 3, 3, 3, 3, 3], under: 4 });
+    expect(doc.execute(setCellRuns(Uint32Array.from(runs), key))).toBe(true);
+    const after = state();
+    expect(after.flat[5]).toBe(0);
+    expect(after.under).toBe(under);
+    doc.undo();
+    expect(state()).toEqual(before);
+    doc.redo();
+    expect(state()).toEqual(after);
+  });
+});

@@ -122,6 +122,53 @@ describe('a pasted piece floats over the chart until placed', () => {
     expect(floatingSelection).not.toBeNull();
   });
 
+  it.each([41, 42])('seed %i: a piece the size of the chart, placed twice on its own layers, reopened and moved, then every step taken back and done again twice, exact', (seed) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, seed % 2 === 0);
+    const block = randomBlock(rand, COLS, ROWS);
+    const blockCells = block.cells.slice();
+    const layersOf = () => layerStackOf(r.doc.pattern)!.layers.map((l) => (l.kind === 'stitch' ? [l.id, Array.from(l.cells)] : [l.id]));
+    const stateOf = () => ({ shown: cellsOf(r.doc), layers: layersOf() });
+    const states = [stateOf()];
+    const paste = (at: { col: number; row: number }) => {
+      r.ctl.clipboard.set(block);
+      // The colour new to the chart floats under its own key until the first paste gives it one of the chart's.
+      const known = r.doc.pattern.palette.some((e) => e.name === 'new');
+      expect(pasteArea(r.ctl, at)).toBe(true);
+      const shown = shownOf(r);
+      r.ctl.placeFloat();
+      const added = known ? -1 : r.doc.pattern.palette.find((e) => e.name === 'new')?.key;
+      expect(cellsOf(r.doc).map((v) => (v === added ? 9 + 100_000 : v))).toEqual(shown);
+      states.push(stateOf());
+    };
+    paste({ col: 0, row: 0 });
+    paste({ col: 1, row: -1 });
+    // The first pasted layer reopened as a piece (as a tap on it does) and moved: its squares leave the pasted list.
+    const pasted = layerStackOf(r.doc.pattern)!.layers.filter((l) => l.kind === 'stitch' && l.pasted);
+    expect(reopenLayerAsPiece(r.ctl, pasted[0]!.id)).toBe(true);
+    pieceOf(r.ctl)!.nudge(-1, 2);
+    r.ctl.placeFloat();
+    states.push(stateOf());
+    // Later paint on the second pasted layer.
+    r.doc.setActiveLayer(pasted[1]!.id);
+    r.doc.execute(setCells(Array.from({ length: COLS * ROWS }, (_, i) => i).filter(() => rand() < 0.3), KEYS[0]!));
+    states.push(stateOf());
+    const top = states.length - 1;
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        r.ctl.undo();
+        if (pieceOf(r.ctl)) r.ctl.cancelFloat();
+        expect(stateOf(), `round ${round}, undone to ${k}`).toEqual(states[k]);
+      }
+      for (let k = 1; k <= top; k++) {
+        r.ctl.redo();
+        expect(stateOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
+      }
+    }
+    // The clipboard's block was only read.
+    expect(block.cells).toEqual(blockCells);
+  });
+
   it('a reopened layer leaves its place once, floats, and lands where it is placed; Escape puts it back as it was', () => {
     const rand = random(7);
     const r = layeredRig(rand, false);
