@@ -102,7 +102,8 @@ describe('areas of the window', () => {
       back.push(regionOfFocus());
     }
     expect(back).toEqual(['status', 'workspace', 'tabs']);
-  });
+    // The chart view, the editor and the chart core are compiled on first import here: minutes on a busy machine.
+  }, 120_000);
 });
 
 describe('menu bar from the keyboard', () => {
