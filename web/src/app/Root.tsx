@@ -47,8 +47,8 @@ import { FOLLOW_PHONE_DIALOG, SEND_TO_TESTERS_DIALOG } from '../share-ui/command
 import { afterPaint, startLater } from './start-later';
 import { loadFailure } from '../core/load-once';
 import { loadAhead } from './load-ahead';
-import { loadChartViewModules } from '../chart-view/view-module';
-import { loadEditorModule } from '../chart-view/editor-module';
+import { loadChartViewModulesAhead } from '../chart-view/view-module';
+import { loadEditorModuleAhead } from '../chart-view/editor-module';
 import { loadEditorStrings } from '../strings';
 import { PRINT_DIALOG } from '../print/dialog/print-command';
 import { printWiring } from './print-wiring';
@@ -331,8 +331,8 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
     () =>
       loadAhead([
         () => core.documents.loadKitAhead(),
-        () => loadChartViewModules(),
-        () => loadEditorModule(),
+        () => loadChartViewModulesAhead(),
+        () => loadEditorModuleAhead(),
       ]),
     [core],
   );

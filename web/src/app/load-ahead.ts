@@ -2,8 +2,8 @@
 // editor) comes in once the start screen is painted, one part at a time as the window idles, so
 // "Start blank", a template or a recent chart does not wait for its chunks. Each part is a
 // load-once value that forgets a failure: a part that does not come here tells nobody, and the
-// chart's own ask loads it again (and is the one that tells the user if that fails too); the
-// chart core's is marked as started ahead, so an open that joined it on its way loads it afresh.
+// chart's own ask loads it again (and is the one that tells the user if that fails too). Each is
+// started ahead (`ahead`), so a chart that joined a part on its way and saw it fail loads it afresh.
 import { afterPaint, whenIdle } from './start-later';
 
 export interface LoadAheadOptions {

@@ -14,6 +14,11 @@ export function loadEditorModule(load?: () => Promise<EditorModule>): Promise<Ed
   return editor.load(load);
 }
 
+/** The editor loaded ahead of the first chart: a view that joined it and saw it fail loads it afresh. */
+export function loadEditorModuleAhead(): Promise<EditorModule> {
+  return editor.ahead();
+}
+
 /** The module when it is already in, so a view mounted later draws at once. */
 export function loadedEditorModule(): EditorModule | null {
   return editor.current() ?? null;

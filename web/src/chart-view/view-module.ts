@@ -22,6 +22,11 @@ export function loadChartViewModules(): Promise<ChartViewModules> {
   return chunk.load();
 }
 
+/** The chunk loaded ahead of the first chart tab: a tab that joined it and saw it fail loads it afresh. */
+export function loadChartViewModulesAhead(): Promise<ChartViewModules> {
+  return chunk.ahead();
+}
+
 /** A component of the chunk; when the chunk is already in, the answer is given synchronously so nothing suspends. */
 function part<P extends object>(pick: (modules: ChartViewModules) => ComponentType<P>) {
   return lazy(() => {
