@@ -113,9 +113,10 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const [dropAt, setDropAt] = useState<number | null>(null);
   const expanded = s.paletteExpanded;
   const colors = palette.length;
-  // The built part of the collapsed strip, and the swatch that has (or is about to get) the focus.
+  // The built part of the collapsed strip, and the colour whose swatch has (or is about to get) the focus:
+  // held by key, so that the swatch stays built wherever a reorder, a deletion or an undo puts it.
   const [range, setRange] = useState<[number, number]>(() => swatchWindow(colors, 0, 0, 0));
-  const [focusAt, setFocusAt] = useState<number | null>(null);
+  const [focusKey, setFocusKey] = useState<number | null>(null);
   const focusWanted = useRef<number | null>(null);
   const pitchOf = useCallback((): number => {
     const track = trackRef.current;
@@ -184,7 +185,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
       return;
     }
     focusWanted.current = at;
-    setFocusAt(at);
+    setFocusKey(palette[at]?.key ?? null);
   };
   const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>, at: number) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
@@ -238,6 +239,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const currentAt = current ? palette.indexOf(current) : -1;
   // The roving tab stop: the current colour, else the first.
   const tabStop = currentAt >= 0 ? currentAt : 0;
+  const focusAt = focusKey === null ? -1 : palette.findIndex((e) => e.key === focusKey);
   const built = builtSwatches(colors, windowed ? range : [0, colors], [tabStop, focusAt, dropAt]);
 
   const swatch = (at: number, placed: boolean) => {
@@ -281,8 +283,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
           openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
         }}
         onKeyDown={(ev) => onKeyDown(ev, at)}
-        onFocus={() => { setFocusAt(at); ctl.store.set({ focusedSwatch: entry.key }); }}
-        onBlur={() => { setFocusAt((was) => (was === at && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
+        onFocus={() => { setFocusKey(entry.key); ctl.store.set({ focusedSwatch: entry.key }); }}
+        onBlur={() => { setFocusKey((was) => (was === entry.key && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
         onPointerDown={(ev) => onPointerDown(ev, entry, at)}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}

@@ -6,6 +6,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
+import { moveColor } from '../../../src/editor/palette-ops';
 import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow } from '../../../src/editor/panels/PaletteStrip';
 import { rig } from './harness';
 
@@ -97,6 +98,16 @@ describe('palette strip of 200 colours', () => {
     expect(options(el).map((b) => Number(b.dataset.at))).toEqual(Array.from({ length: COLORS }, (_, i) => i));
     act(() => r.ctl.store.set({ paletteExpanded: false }));
     expect(options(el).length).toBeLessThan(40);
+  });
+
+  it('keeps the focused swatch built and focused when the palette moves it far out of view', () => {
+    const r = rig({ pattern: manyColors() });
+    const el = show(r);
+    act(() => options(el).find((b) => b.dataset.key === '4')!.focus());
+    for (let n = 0; n < 40; n++) act(() => { moveColor(r.ctl, 4, 1); });
+    expect([focused().dataset.key, focused().getAttribute('aria-posinset')]).toEqual(['4', '44']);
+    act(() => { r.ctl.undo(); });
+    expect(focused().dataset.key).toBe('4');
   });
 });
 
