@@ -55,11 +55,14 @@ const SWATCH_GAP_PX = 4;
 const swatchLeft = (at: number) => `calc(${at} * (${SWATCH_WIDTH} + ${SWATCH_GAP_PX}px))`;
 const PITCH_GUESS_PX = 140;
 
-/** The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart. */
+/**
+ * The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart.
+ * A right-to-left strip starts at the right and scrolls to negative offsets, so the distance from its start is the offset's size.
+ */
 export function swatchWindow(count: number, scrollLeft: number, viewWidth: number, pitch: number, margin = SWATCH_MARGIN): [number, number] {
   const step = pitch > 0 ? pitch : PITCH_GUESS_PX;
   const view = viewWidth > 0 ? viewWidth : VIEW_GUESS_PX;
-  const left = Number.isFinite(scrollLeft) ? Math.max(0, scrollLeft) : 0;
+  const left = Number.isFinite(scrollLeft) ? Math.abs(scrollLeft) : 0;
   const first = Math.max(0, Math.min(count, Math.floor(left / step) - margin));
   const end = Math.max(first, Math.min(count, Math.ceil((left + view) / step) + margin));
   return [first, end];
@@ -267,7 +270,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
         aria-setsize={colors}
         aria-posinset={at + 1}
         className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}${placed ? ' ql-swatch--placed' : ''}`}
-        style={placed ? { left: swatchLeft(at) } : undefined}
+        style={placed ? { insetInlineStart: swatchLeft(at) } : undefined}
         aria-label={label}
         title={tip}
         tabIndex={at === tabStop ? 0 : -1}

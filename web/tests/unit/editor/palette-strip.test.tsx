@@ -120,7 +120,8 @@ describe('swatch window', () => {
     [3, 0, 700, 140, 0, 3],
     [0, 0, 700, 140, 0, 0],
     [200, Number.NaN, 0, 0, 0, Math.ceil(1200 / 140) + SWATCH_MARGIN],
-    [200, -50, 700, 140, 0, 5 + SWATCH_MARGIN],
+    // Right to left: scrolled 1400 px from the start at the right.
+    [200, -1400, 700, 140, 10 - SWATCH_MARGIN, 15 + SWATCH_MARGIN],
   ])('%i swatches from %d px in %d px at %d px a swatch: [%i, %i)', (count, left, view, pitch, first, end) => {
     expect(swatchWindow(count, left, view, pitch)).toEqual([first, end]);
   });
