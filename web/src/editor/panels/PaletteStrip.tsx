@@ -306,18 +306,16 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
       <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
-        {colors > 0 && !windowed && (
-          <div className="ql-strip__track ql-strip__track--all" role="presentation">{built.map((at) => swatch(at, false))}</div>
-        )}
-        {colors > 0 && windowed && (
-          // One list of children, so that a swatch moving between the run and a place of its own is kept, focus and all.
-          <div ref={trackRef} className="ql-strip__track ql-strip__track--windowed" role="presentation" style={{ width: swatchLeft(colors) }}>
-            {[
+        {colors > 0 && (
+          // One track in both modes and one list of children, so that a swatch moving between the run and a place
+          // of its own, or a palette crossing the windowed length, keeps its swatches, focus and all.
+          <div ref={windowed ? trackRef : null} className={`ql-strip__track ql-strip__track--${windowed ? 'windowed' : 'all'}`} role="presentation" style={windowed ? { width: swatchLeft(colors) } : undefined}>
+            {windowed ? [
               ...built.filter((at) => at < range[0]).map((at) => swatch(at, true)),
               <span key="lead" className="ql-strip__lead" style={{ width: swatchLeft(range[0]) }} />,
               ...built.filter((at) => at >= range[0] && at < range[1]).map((at) => swatch(at, false)),
               ...built.filter((at) => at >= range[1]).map((at) => swatch(at, true)),
-            ]}
+            ] : built.map((at) => swatch(at, false))}
           </div>
         )}
       </div>

@@ -6,8 +6,8 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
-import { moveColor } from '../../../src/editor/palette-ops';
-import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow } from '../../../src/editor/panels/PaletteStrip';
+import { clearUnused, moveColor } from '../../../src/editor/palette-ops';
+import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
 import { rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -108,6 +108,18 @@ describe('palette strip of 200 colours', () => {
     expect([focused().dataset.key, focused().getAttribute('aria-posinset')]).toEqual(['4', '44']);
     act(() => { r.ctl.undo(); });
     expect(focused().dataset.key).toBe('4');
+  });
+
+  it('keeps the focused swatch focused when the palette crosses the windowed length', () => {
+    const pattern = manyColors(WINDOWED_AFTER + 1);
+    for (let i = 0; i < pattern.cells.length; i++) pattern.cells[i] = (i % WINDOWED_AFTER) + 1;
+    const r = rig({ pattern });
+    const el = show(r);
+    act(() => options(el).find((b) => b.dataset.key === '3')!.focus());
+    act(() => { clearUnused(r.ctl); });
+    expect([options(el).length, focused().dataset.key]).toEqual([WINDOWED_AFTER, '3']);
+    act(() => { r.ctl.undo(); });
+    expect([focused().dataset.key, focused().getAttribute('aria-setsize')]).toEqual(['3', String(WINDOWED_AFTER + 1)]);
   });
 });
 
