@@ -55,11 +55,14 @@ const SWATCH_GAP_PX = 4;
 const swatchLeft = (at: number) => `calc(${at} * (${SWATCH_WIDTH} + ${SWATCH_GAP_PX}px))`;
 const PITCH_GUESS_PX = 140;
 
-/** The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart. */
+/**
+ * The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart.
+ * A right-to-left strip starts at the right and scrolls to negative offsets, so the distance from its start is the offset's size.
+ */
 export function swatchWindow(count: number, scrollLeft: number, viewWidth: number, pitch: number, margin = SWATCH_MARGIN): [number, number] {
   const step = pitch > 0 ? pitch : PITCH_GUESS_PX;
   const view = viewWidth > 0 ? viewWidth : VIEW_GUESS_PX;
-  const left = Number.isFinite(scrollLeft) ? Math.max(0, scrollLeft) : 0;
+  const left = Number.isFinite(scrollLeft) ? Math.abs(scrollLeft) : 0;
   const first = Math.max(0, Math.min(count, Math.floor(left / step) - margin));
   const end = Math.max(first, Math.min(count, Math.ceil((left + view) / step) + margin));
   return [first, end];
@@ -113,9 +116,10 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const [dropAt, setDropAt] = useState<number | null>(null);
   const expanded = s.paletteExpanded;
   const colors = palette.length;
-  // The built part of the collapsed strip, and the swatch that has (or is about to get) the focus.
+  // The built part of the collapsed strip, and the colour whose swatch has (or is about to get) the focus:
+  // held by key, so that the swatch stays built wherever a reorder, a deletion or an undo puts it.
   const [range, setRange] = useState<[number, number]>(() => swatchWindow(colors, 0, 0, 0));
-  const [focusAt, setFocusAt] = useState<number | null>(null);
+  const [focusKey, setFocusKey] = useState<number | null>(null);
   const focusWanted = useRef<number | null>(null);
   const pitchOf = useCallback((): number => {
     const track = trackRef.current;
@@ -184,7 +188,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
       return;
     }
     focusWanted.current = at;
-    setFocusAt(at);
+    setFocusKey(palette[at]?.key ?? null);
   };
   const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>, at: number) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
@@ -238,6 +242,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const currentAt = current ? palette.indexOf(current) : -1;
   // The roving tab stop: the current colour, else the first.
   const tabStop = currentAt >= 0 ? currentAt : 0;
+  const focusAt = focusKey === null ? -1 : palette.findIndex((e) => e.key === focusKey);
   const built = builtSwatches(colors, windowed ? range : [0, colors], [tabStop, focusAt, dropAt]);
 
   const swatch = (at: number, placed: boolean) => {
@@ -265,7 +270,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
         aria-setsize={colors}
         aria-posinset={at + 1}
         className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}${placed ? ' ql-swatch--placed' : ''}`}
-        style={placed ? { left: swatchLeft(at) } : undefined}
+        style={placed ? { insetInlineStart: swatchLeft(at) } : undefined}
         aria-label={label}
         title={tip}
         tabIndex={at === tabStop ? 0 : -1}
@@ -281,8 +286,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
           openMenu(entry, ev.clientX, ev.clientY, ev.currentTarget);
         }}
         onKeyDown={(ev) => onKeyDown(ev, at)}
-        onFocus={() => { setFocusAt(at); ctl.store.set({ focusedSwatch: entry.key }); }}
-        onBlur={() => { setFocusAt((was) => (was === at && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
+        onFocus={() => { setFocusKey(entry.key); ctl.store.set({ focusedSwatch: entry.key }); }}
+        onBlur={() => { setFocusKey((was) => (was === entry.key && focusWanted.current === null ? null : was)); ctl.store.set({ focusedSwatch: null }); }}
         onPointerDown={(ev) => onPointerDown(ev, entry, at)}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
@@ -301,18 +306,16 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
       <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
-        {colors > 0 && !windowed && (
-          <div className="ql-strip__track ql-strip__track--all" role="presentation">{built.map((at) => swatch(at, false))}</div>
-        )}
-        {colors > 0 && windowed && (
-          // One list of children, so that a swatch moving between the run and a place of its own is kept, focus and all.
-          <div ref={trackRef} className="ql-strip__track ql-strip__track--windowed" role="presentation" style={{ width: swatchLeft(colors) }}>
-            {[
+        {colors > 0 && (
+          // One track in both modes and one list of children, so that a swatch moving between the run and a place
+          // of its own, or a palette crossing the windowed length, keeps its swatches, focus and all.
+          <div ref={windowed ? trackRef : null} className={`ql-strip__track ql-strip__track--${windowed ? 'windowed' : 'all'}`} role="presentation" style={windowed ? { width: swatchLeft(colors) } : undefined}>
+            {windowed ? [
               ...built.filter((at) => at < range[0]).map((at) => swatch(at, true)),
               <span key="lead" className="ql-strip__lead" style={{ width: swatchLeft(range[0]) }} />,
               ...built.filter((at) => at >= range[0] && at < range[1]).map((at) => swatch(at, false)),
               ...built.filter((at) => at >= range[1]).map((at) => swatch(at, true)),
-            ]}
+            ] : built.map((at) => swatch(at, false))}
           </div>
         )}
       </div>

@@ -3,7 +3,8 @@
 // real: only the swatches about its view are built, the keys walk from the
 // first colour to the last (and choose it) while the strip scrolls along and
 // open the colour menu there, a drag reorders, a scroll builds the swatches
-// it brings into view, and the expanded strip shows every one. Prints "N passed, N failed".
+// it brings into view, the expanded strip shows every one, and a right-to-left
+// strip does the same from its right. Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
 
@@ -107,6 +108,27 @@ try {
       eq((await built()).length, COLORS, 'every swatch');
       await page.getByRole('button', { name: 'Show fewer colors' }).click();
       ok((await built()).length < 40, 'few again');
+    });
+
+    await test('a right-to-left strip builds the swatches in view, and places the current one far along where it stands', async () => {
+      await page.evaluate(() => { document.documentElement.dir = 'rtl'; });
+      await page.evaluate(() => window.__editor.controller().selectColor(150));
+      const under = () => page.evaluate(() => {
+        const list = document.querySelector('.ql-strip__swatches').getBoundingClientRect();
+        const y = list.top + list.height / 2;
+        return [list.left + 2, list.left + list.width / 2, list.right - 2].map((x) => document.elementFromPoint(x, y)?.closest('.ql-swatch')?.getAttribute('aria-posinset') ?? null);
+      });
+      await page.evaluate(() => { const l = document.querySelector('.ql-strip__swatches'); l.scrollLeft = -(l.scrollWidth - l.clientWidth) / 2; });
+      await page.waitForTimeout(100);
+      const mid = await under();
+      ok(mid.every((v) => v !== null) && Number(mid[1]) > 60 && Number(mid[1]) < 140, `swatches under the middle of the view: ${JSON.stringify(mid)}`);
+      await page.evaluate(() => { document.querySelector('.ql-strip__swatches').scrollLeft = 0; });
+      await page.waitForTimeout(100);
+      await page.locator('.ql-swatch[aria-posinset="150"]').scrollIntoViewIfNeeded();
+      await page.waitForTimeout(100);
+      const near = (await under()).map(Number);
+      ok(near.every((v) => Math.abs(v - 150) <= 10), `about the current swatch: ${JSON.stringify(near)}`);
+      await page.evaluate(() => { document.documentElement.dir = ''; });
     });
 
     if (errors.length) fail('page errors', errors.join('\n'));

@@ -6,7 +6,8 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
-import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow } from '../../../src/editor/panels/PaletteStrip';
+import { clearUnused, moveColor } from '../../../src/editor/palette-ops';
+import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
 import { rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -98,6 +99,28 @@ describe('palette strip of 200 colours', () => {
     act(() => r.ctl.store.set({ paletteExpanded: false }));
     expect(options(el).length).toBeLessThan(40);
   });
+
+  it('keeps the focused swatch built and focused when the palette moves it far out of view', () => {
+    const r = rig({ pattern: manyColors() });
+    const el = show(r);
+    act(() => options(el).find((b) => b.dataset.key === '4')!.focus());
+    for (let n = 0; n < 40; n++) act(() => { moveColor(r.ctl, 4, 1); });
+    expect([focused().dataset.key, focused().getAttribute('aria-posinset')]).toEqual(['4', '44']);
+    act(() => { r.ctl.undo(); });
+    expect(focused().dataset.key).toBe('4');
+  });
+
+  it('keeps the focused swatch focused when the palette crosses the windowed length', () => {
+    const pattern = manyColors(WINDOWED_AFTER + 1);
+    for (let i = 0; i < pattern.cells.length; i++) pattern.cells[i] = (i % WINDOWED_AFTER) + 1;
+    const r = rig({ pattern });
+    const el = show(r);
+    act(() => options(el).find((b) => b.dataset.key === '3')!.focus());
+    act(() => { clearUnused(r.ctl); });
+    expect([options(el).length, focused().dataset.key]).toEqual([WINDOWED_AFTER, '3']);
+    act(() => { r.ctl.undo(); });
+    expect([focused().dataset.key, focused().getAttribute('aria-setsize')]).toEqual(['3', String(WINDOWED_AFTER + 1)]);
+  });
 });
 
 describe('swatch window', () => {
@@ -109,7 +132,8 @@ describe('swatch window', () => {
     [3, 0, 700, 140, 0, 3],
     [0, 0, 700, 140, 0, 0],
     [200, Number.NaN, 0, 0, 0, Math.ceil(1200 / 140) + SWATCH_MARGIN],
-    [200, -50, 700, 140, 0, 5 + SWATCH_MARGIN],
+    // Right to left: scrolled 1400 px from the start at the right.
+    [200, -1400, 700, 140, 10 - SWATCH_MARGIN, 15 + SWATCH_MARGIN],
   ])('%i swatches from %d px in %d px at %d px a swatch: [%i, %i)', (count, left, view, pitch, first, end) => {
     expect(swatchWindow(count, left, view, pitch)).toEqual([first, end]);
   });
