@@ -3,11 +3,13 @@
 // It comes with the editor's texts: loaded ahead of the first chart, it is in
 // with everything it shows.
 import { loadOnce } from '../core/load-once';
-import { loadEditorStrings } from '../strings';
+import { loadEditorStrings, loadEditorStringsAhead } from '../strings';
 
 export type EditorModule = typeof import('../editor');
 
-const editor = loadOnce<EditorModule>(() => Promise.all([import('../editor'), loadEditorStrings()]).then(([module]) => module));
+const editor = loadOnce<EditorModule>((ahead) =>
+  Promise.all([import('../editor'), ahead ? loadEditorStringsAhead() : loadEditorStrings()]).then(([module]) => module),
+);
 
 /** Loads the editor, or shares the load on its way; `load` stands in for the import (tests), used only when a load starts. */
 export function loadEditorModule(load?: () => Promise<EditorModule>): Promise<EditorModule> {

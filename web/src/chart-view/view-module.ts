@@ -4,15 +4,15 @@
 // they are in, a view mounted later draws at once instead of waiting a turn.
 import { lazy, type ComponentType } from 'react';
 import { loadOnce } from '../core/load-once';
-import { loadEditorStrings } from '../strings';
+import { loadEditorStrings, loadEditorStringsAhead } from '../strings';
 
 export interface ChartViewModules {
   ChartView: typeof import('./ChartView').ChartView;
   StatusBar: typeof import('../status-bar').StatusBar;
 }
 
-const chunk = loadOnce(() =>
-  Promise.all([import('./ChartView'), import('../status-bar'), loadEditorStrings()]).then(([view, status]): ChartViewModules => ({
+const chunk = loadOnce((ahead) =>
+  Promise.all([import('./ChartView'), import('../status-bar'), ahead ? loadEditorStringsAhead() : loadEditorStrings()]).then(([view, status]): ChartViewModules => ({
     ChartView: view.ChartView,
     StatusBar: status.StatusBar,
   })),

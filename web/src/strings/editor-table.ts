@@ -14,6 +14,15 @@ export function loadEditorStrings(load?: () => Promise<Table>): Promise<Table> {
   return table.load(load);
 }
 
+/**
+ * Loads the table ahead of need, with a chunk loaded ahead that shows it: if that load fails, a
+ * part that asked for the table meanwhile loads it afresh instead of being told of a failure it
+ * never met.
+ */
+export function loadEditorStringsAhead(): Promise<Table> {
+  return table.ahead();
+}
+
 /** The editor's table once it is in, else null: the lookup reads it at each miss of the shell's. */
 export function loadedEditorStrings(): Table | null {
   return table.current() ?? null;

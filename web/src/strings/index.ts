@@ -1,5 +1,5 @@
 export { shellStrings } from './en';
-export { loadEditorStrings, loadedEditorStrings } from './editor-table';
+export { loadEditorStrings, loadEditorStringsAhead, loadedEditorStrings } from './editor-table';
 export { createLookup, mergeTables, modifierNames, PRODUCT_NAME, CHART_EXTENSION } from './lookup';
 export type { Lookup, LookupOptions, ModifierNames, TableLayer } from './lookup';
 export { resolveMessage } from './resolve';

@@ -4,6 +4,7 @@ import type { EditorModule } from '../../../src/chart-view/editor-module';
 describe('the editor loaded ahead of the first chart', () => {
   afterEach(() => {
     vi.doUnmock('../../../src/editor');
+    vi.doUnmock('../../../src/strings/en-editor');
     vi.resetModules();
   });
 
@@ -23,5 +24,23 @@ describe('the editor loaded ahead of the first chart', () => {
     fail(new TypeError('chunk'));
     expect(await early).toBe('failed');
     expect((await asked).ChartEditor).toBe('asked');
+  });
+
+  it("a part that asks for the editor's texts while the load ahead fetches them, when that fails, loads them afresh", async () => {
+    vi.resetModules();
+    vi.doMock('../../../src/editor', () => ({ ChartEditor: 'ahead' }));
+    vi.doMock('../../../src/strings/en-editor', () => {
+      throw new TypeError('chunk');
+    });
+    const { loadEditorStrings } = await import('../../../src/strings');
+    const { loadEditorModuleAhead } = await import('../../../src/chart-view/editor-module');
+    const early = loadEditorModuleAhead().then(
+      () => 'in',
+      () => 'failed',
+    );
+    // The pattern maker, say, opened from the start screen meanwhile.
+    const asked = loadEditorStrings(async () => ({ 'some.key': 'Some text' }));
+    expect(await early).toBe('failed');
+    expect(await asked).toEqual({ 'some.key': 'Some text' });
   });
 });
