@@ -754,6 +754,8 @@ export interface PastedIntoList {
   written: SquareRuns;
   /** The selection change when the paste selects (made), or null. */
   selection: ChangeRecord | null;
+  /** The list holding the squares: the one given, or the block's own list when it lands as it is (see `pasteIntoEmptyList`). */
+  list: Uint16Array;
 }
 
 /**
@@ -763,15 +765,59 @@ export interface PastedIntoList {
  * whatever it holds lands as it is, empty squares or not; only its non-empty
  * squares are written, row by row, and only their runs are told. Null when
  * no square of the block lands on the grid.
+ *
+ * With `asIs`, a block that is the whole grid at its top-left corner, with
+ * no mask and every key landing as itself, is not written at all: its own
+ * list already holds the squares as the layer would, and is answered as the
+ * list (`list`) for the caller to hold as it is, never writing it.
  */
-export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, list: Uint16Array): PastedIntoList | null {
+export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, list: Uint16Array, asIs = false): PastedIntoList | null {
   const { pattern } = state;
+  const { cols, rows } = pattern.grid;
   const area = Number.isInteger(at?.col) && Number.isInteger(at?.row) ? landing(pattern, block, at.col, at.row) : null;
-  if (!area || list.length !== pattern.grid.cols * pattern.grid.rows) return null;
+  if (!area || list.length !== cols * rows) return null;
   const { toKey, paletteChange } = pasteKeys(state, context, block, at);
-  const written = writeOnEmpty(list, pattern.grid.cols, pattern.grid.rows, block, toKey, at.col, at.row, area);
+  const wholeGrid = asIs && at.col === 0 && at.row === 0 && !block.mask && block.cols === cols && block.rows === rows && block.cells.length === list.length;
+  const landed = wholeGrid ? runsAsTheyAre(block.cells, cols, rows, toKey) : null;
+  const written = landed ?? writeOnEmpty(list, cols, rows, block, toKey, at.col, at.row, area);
   const selection = options.select ?? true ? selectionChange(state, pastedSelection(pattern, block, at.col, at.row, area)) : null;
-  return { palette: paletteChange, written, selection };
+  return { palette: paletteChange, written, selection, list: landed ? block.cells : list };
+}
+
+/**
+ * The runs of non-empty squares of a list of the whole grid whose keys all
+ * land as themselves through `toKey`, row by row as `writeOnEmpty` tells
+ * them; null as soon as a key does not (the list must then be written).
+ */
+function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Uint16Array): SquareRuns | null {
+  // Keys 1 … kept land as themselves.
+  let kept = 0;
+  while (kept < 0xffff && toKey[kept + 1] === kept + 1) kept++;
+  const written = new SquareRuns(cols, rows);
+  const words = cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  for (let r = 0; r < rows; r++) {
+    const from = r * cols, to = from + cols;
+    // The row's highest key, and whether it holds an empty square (as in `writeRow`).
+    let top = 0, empties = 0;
+    for (let i = from; i < to; i++) {
+      const v = cells[i]!;
+      if (v > top) top = v;
+      empties |= v - 1;
+    }
+    if (top > kept) return null;
+    if ((empties & 0x80000000) === 0) {
+      written.add(from, to);
+      continue;
+    }
+    for (let i = from; i < to; ) {
+      i = nextFilled(cells, words, i, to);
+      if (i === to) break;
+      const start = i;
+      i = nextBlank(cells, i, to);
+      written.add(start, i);
+    }
+  }
+  return written;
 }
 
 /**

@@ -241,6 +241,74 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
   return painted;
 }
 
+/**
+ * A record that keeps a lent list as a layer's list (a paste's, see the layer
+ * routing): told when that layer takes its own copy, so that it keeps the
+ * copy instead and the lent list is not held twice over.
+ */
+export interface LentListHolder {
+  readonly layerId: string;
+  /** The whole-grid tally of the chart the record belongs to (shared by its stacks). */
+  readonly work: GridWork;
+  /** The layer now holds `copy` of `lent` (the list as it was, not yet written). */
+  ownCopy(lent: Uint16Array, copy: Uint16Array): void;
+}
+
+/** Marks the buffer of a lent list (see `lendList`). */
+const LENT = Symbol('quillora.lentList');
+
+interface LentList {
+  holders: WeakRef<LentListHolder>[];
+}
+
+const lentOf = (list: Uint16Array): LentList | undefined => (list.buffer as { [LENT]?: LentList })[LENT];
+
+/**
+ * Lets layers hold `list` without owning it: it is a pasted block's own list,
+ * which no one writes, so a layer holding it takes a copy of its own before
+ * writing a square there (`ownCells`), and until then costs no memory of its
+ * own. The mark is kept on the list's buffer, so it goes wherever the list
+ * goes (every stack and record of every chart that holds it). `holder`, when
+ * given, is told of the copy a layer takes. False when the list cannot be
+ * lent (a view into a larger buffer, a buffer that cannot take the mark).
+ */
+export function lendList(list: Uint16Array, holder?: LentListHolder): boolean {
+  const buffer = list.buffer;
+  if (list.byteOffset !== 0 || list.byteLength !== buffer.byteLength) return false;
+  let lent = lentOf(list);
+  if (!lent) {
+    if (!(buffer instanceof ArrayBuffer) || !Object.isExtensible(buffer)) return false;
+    lent = { holders: [] };
+    Object.defineProperty(buffer, LENT, { value: lent, enumerable: false });
+  }
+  if (holder) {
+    lent.holders = lent.holders.filter((h) => h.deref() !== undefined);
+    lent.holders.push(new WeakRef(holder));
+  }
+  return true;
+}
+
+/** Whether a list is lent (see `lendList`): whoever holds it may read it but never write it. */
+export const isLent = (list: Uint16Array): boolean => lentOf(list) !== undefined;
+
+/**
+ * The layer's list to write into: its own, or, when it holds a lent list, a
+ * copy of that list made its own first (the records keeping the lent list
+ * for this layer keep the copy from then on).
+ */
+export function ownCells(stack: LayerStack, layer: StitchLayer): Uint16Array {
+  const list = layer.cells;
+  const lent = lentOf(list);
+  if (!lent) return list;
+  const copy = stack.work.copy(list);
+  layer.cells = copy;
+  for (const ref of lent.holders) {
+    const holder = ref.deref();
+    if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(list, copy);
+  }
+  return copy;
+}
+
 export class LayerStack implements LiveSource {
   revision = 0;
   nextId: number;
