@@ -797,15 +797,9 @@ function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Ui
   const words = cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
   for (let r = 0; r < rows; r++) {
     const from = r * cols, to = from + cols;
-    // The row's highest key, and whether it holds an empty square (as in `writeRow`).
-    let top = 0, empties = 0;
-    for (let i = from; i < to; i++) {
-      const v = cells[i]!;
-      if (v > top) top = v;
-      empties |= v - 1;
-    }
-    if (top > kept) return null;
-    if ((empties & 0x80000000) === 0) {
+    const empties = words ? pairsAsTheyAre(cells, words, from, to, kept) : squaresAsTheyAre(cells, from, to, kept);
+    if (empties < 0) return null;
+    if (empties === 0) {
       written.add(from, to);
       continue;
     }
@@ -818,6 +812,34 @@ function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Ui
     }
   }
   return written;
+}
+
+/** Squares [from, to): −1 when one holds a key above `kept`, else 1 when one is empty, else 0. */
+function squaresAsTheyAre(cells: Uint16Array, from: number, to: number, kept: number): number {
+  let empty = false;
+  for (let i = from; i < to; i++) {
+    const v = cells[i]!;
+    if (v > kept) return -1;
+    if (v === 0) empty = true;
+  }
+  return empty ? 1 : 0;
+}
+
+/** As `squaresAsTheyAre`, reading two squares at a time (`words`: the same memory) where they pair up. */
+function pairsAsTheyAre(cells: Uint16Array, words: Uint32Array, from: number, to: number, kept: number): number {
+  let head = 0, tail = 0;
+  if ((from & 1) === 1) head = squaresAsTheyAre(cells, from, from + 1, kept);
+  const w0 = (from + 1) >> 1, w1 = to >> 1;
+  if ((to & 1) === 1) tail = squaresAsTheyAre(cells, to - 1, to, kept);
+  if (head < 0 || tail < 0) return -1;
+  // A pair with an empty half sets that half's top bit here (16-bit lanes: the square minus one borrows only from 0).
+  let empties = 0;
+  for (let w = w0; w < w1; w++) {
+    const pair = words[w]!;
+    if ((pair & 0xffff) > kept || pair >>> 16 > kept) return -1;
+    empties |= (pair - 0x00010001) & ~pair;
+  }
+  return (empties & 0x80008000) !== 0 || head === 1 || tail === 1 ? 1 : 0;
 }
 
 /**
