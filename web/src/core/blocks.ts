@@ -790,14 +790,14 @@ export function pasteIntoEmptyList(state: EditState, context: EditContext, block
  * them; null as soon as a key does not (the list must then be written).
  */
 function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Uint16Array): SquareRuns | null {
-  // Keys 1 … kept land as themselves.
-  let kept = 0;
-  while (kept < 0xffff && toKey[kept + 1] === kept + 1) kept++;
+  // 1 for each key that lands as another (0 for a key without a colour).
+  const moves = new Uint8Array(0x10000);
+  for (let k = 1; k < 0x10000; k++) moves[k] = toKey[k] === k ? 0 : 1;
   const written = new SquareRuns(cols, rows);
   const words = cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
   for (let r = 0; r < rows; r++) {
     const from = r * cols, to = from + cols;
-    const empties = words ? pairsAsTheyAre(cells, words, from, to, kept) : squaresAsTheyAre(cells, from, to, kept);
+    const empties = words ? pairsAsTheyAre(cells, words, from, to, moves) : squaresAsTheyAre(cells, from, to, moves);
     if (empties < 0) return null;
     if (empties === 0) {
       written.add(from, to);
@@ -814,31 +814,31 @@ function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Ui
   return written;
 }
 
-/** Squares [from, to): −1 when one holds a key above `kept`, else 1 when one is empty, else 0. */
-function squaresAsTheyAre(cells: Uint16Array, from: number, to: number, kept: number): number {
+/** Squares [from, to): −1 when one holds a key that `moves`, else 1 when one is empty, else 0. */
+function squaresAsTheyAre(cells: Uint16Array, from: number, to: number, moves: Uint8Array): number {
   let empty = false;
   for (let i = from; i < to; i++) {
     const v = cells[i]!;
-    if (v > kept) return -1;
+    if (moves[v] === 1) return -1;
     if (v === 0) empty = true;
   }
   return empty ? 1 : 0;
 }
 
 /** As `squaresAsTheyAre`, reading two squares at a time (`words`: the same memory) where they pair up. */
-function pairsAsTheyAre(cells: Uint16Array, words: Uint32Array, from: number, to: number, kept: number): number {
+function pairsAsTheyAre(cells: Uint16Array, words: Uint32Array, from: number, to: number, moves: Uint8Array): number {
   let head = 0, tail = 0;
-  if ((from & 1) === 1) head = squaresAsTheyAre(cells, from, from + 1, kept);
-  const w0 = (from + 1) >> 1, w1 = to >> 1;
-  if ((to & 1) === 1) tail = squaresAsTheyAre(cells, to - 1, to, kept);
+  if ((from & 1) === 1) head = squaresAsTheyAre(cells, from, from + 1, moves);
+  if ((to & 1) === 1) tail = squaresAsTheyAre(cells, to - 1, to, moves);
   if (head < 0 || tail < 0) return -1;
   // A pair with an empty half sets that half's top bit here (16-bit lanes: the square minus one borrows only from 0).
-  let empties = 0;
-  for (let w = w0; w < w1; w++) {
+  let empties = 0, moved = 0;
+  for (let w = (from + 1) >> 1, end = to >> 1; w < end; w++) {
     const pair = words[w]!;
-    if ((pair & 0xffff) > kept || pair >>> 16 > kept) return -1;
+    moved |= moves[pair & 0xffff]! | moves[pair >>> 16]!;
     empties |= (pair - 0x00010001) & ~pair;
   }
+  if (moved !== 0) return -1;
   return (empties & 0x80008000) !== 0 || head === 1 || tail === 1 ? 1 : 0;
 }
 
