@@ -259,6 +259,8 @@ const LENT = Symbol('quillora.lentList');
 
 interface LentList {
   holders: WeakRef<LentListHolder>[];
+  /** The layer records that held the list in a stack put in place, with their chart's tally (see `noteLentLayers`). */
+  layers: { work: GridWork; layer: WeakRef<StitchLayer> }[];
 }
 
 const lentOf = (list: Uint16Array): LentList | undefined => (list.buffer as { [LENT]?: LentList })[LENT];
@@ -278,7 +280,7 @@ export function lendList(list: Uint16Array, holder?: LentListHolder): boolean {
   let lent = lentOf(list);
   if (!lent) {
     if (!(buffer instanceof ArrayBuffer) || !Object.isExtensible(buffer)) return false;
-    lent = { holders: [] };
+    lent = { holders: [], layers: [] };
     Object.defineProperty(buffer, LENT, { value: lent, enumerable: false });
   }
   if (holder) {
@@ -286,6 +288,23 @@ export function lendList(list: Uint16Array, holder?: LentListHolder): boolean {
     lent.holders.push(new WeakRef(holder));
   }
   return true;
+}
+
+/**
+ * Notes the records of a stack's layers that hold a lent list, as the stack
+ * is put in place: stacks before and after a layer operation (kept by the
+ * history) have records of their own for one layer, sharing its list, so the
+ * copy the layer takes at its first write goes into each of them, as a write
+ * into a list of its own would show in each.
+ */
+export function noteLentLayers(stack: LayerStack): void {
+  for (const layer of stack.layers) {
+    if (layer.kind !== 'stitch') continue;
+    const lent = lentOf(layer.cells);
+    if (!lent || lent.layers.some((l) => l.layer.deref() === layer)) continue;
+    lent.layers = lent.layers.filter((l) => l.layer.deref() !== undefined);
+    lent.layers.push({ work: stack.work, layer: new WeakRef(layer) });
+  }
 }
 
 /** Whether a list is lent (see `lendList`): whoever holds it may read it but never write it. */
@@ -302,6 +321,10 @@ export function ownCells(stack: LayerStack, layer: StitchLayer): Uint16Array {
   if (!lent) return list;
   const copy = stack.work.copy(list);
   layer.cells = copy;
+  for (const { work, layer: ref } of lent.layers) {
+    const other = ref.deref();
+    if (other && work === stack.work && other.id === layer.id && other.cells === list) other.cells = copy;
+  }
   for (const ref of lent.holders) {
     const holder = ref.deref();
     if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(list, copy);
@@ -1087,6 +1110,7 @@ export function commitStack(pattern: Pattern, next: LayerStack, sameComposite = 
     flatAfter = gridWorkOf(pattern).copy((next.layers[0] as StitchLayer).cells);
   } else {
     next.touch();
+    noteLentLayers(next);
     after = liveView(next);
   }
   const change = new LayerStackChange(pattern, before, after, flatBefore, flatAfter, sameComposite && flatBefore === null && flatAfter === null);

@@ -39,6 +39,7 @@ import {
   isLent,
   layerStackOf,
   lendList,
+  noteLentLayers,
   ownCells,
   resolveActiveLayer,
   type LentListHolder,
@@ -548,6 +549,7 @@ function pasteOnAddedLayer(state: EditState, context: EditContext, stack: LayerS
     // The block's own list, lent: the layer holds it as it is (its own list, never written, is let go).
     lendList(made.list, change);
     layer.cells = made.list;
+    noteLentLayers(stack);
   }
   stack.touch();
   change.shownBefore = repaint(state, stack, layer.id, inner, change.dirty, null, false);

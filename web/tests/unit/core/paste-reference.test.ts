@@ -817,6 +817,9 @@ describe('a block pasted again and again onto layers of its own, against a plain
     // Both layers hold the block's own list: nothing was written.
     expect(listOf(first)).toBe(cells);
     expect(listOf(second)).toBe(cells);
+    // Two more layers, so that the stacks of the steps before them (the history's) hold the first layer too.
+    doc.execute(addLayer());
+    doc.execute(addLayer());
     doc.setActiveLayer(first);
     doc.execute(setCells([0, 5], 0));
     const own = listOf(first);
@@ -824,25 +827,21 @@ describe('a block pasted again and again onto layers of its own, against a plain
     expect([own[0], own[5], own[1]]).toEqual([0, 0, KEYS[1]]);
     expect(listOf(second)).toBe(cells);
     expect(Array.from(cells)).toEqual(Array.from({ length: cols * rows }, (_, i) => KEYS[i % KEYS.length]!));
-    // Another chart, one paste: painted, the paint and the paste taken back and done again, the paste's step keeps
-    // the layer's copy, handed out of the layer whole rather than emptied square by square, and back in at redo.
-    const other = new ChartDocument(smallChart({ cols, rows, keys: KEYS }));
-    other.execute(addLayer({ pasted: true }));
-    other.execute(pasteBlock(block, { col: 0, row: 0 }, { transparentEmpty: true, select: false }));
-    const id = other.activeLayerId!;
-    const otherList = () => (layerStackOf(other.pattern)!.get(id) as StitchLayer).cells;
-    expect(otherList()).toBe(cells);
-    other.execute(setCells([7], 0));
-    const copy = otherList();
-    expect(copy).not.toBe(cells);
-    other.undo();
-    expect(otherList()).toBe(copy);
-    other.undo();
-    expect(otherList()).not.toBe(copy);
-    expect(Array.from(copy)).toEqual(Array.from(cells));
-    other.redo();
-    expect(otherList()).toBe(copy);
-    expect(Array.from(other.pattern.cells)).toEqual(Array.from(cells));
+    // The paint and the layers added taken back, then the second paste and its layer: the stacks from before those
+    // layers were added hold the first layer's copy too (not the block's list beside it), as the paste left it.
+    for (const undone of [2, 1, 2]) {
+      for (let k = 0; k < undone; k++) doc.undo();
+      expect(listOf(first)).toBe(own);
+    }
+    expect(Array.from(own)).toEqual(Array.from(cells));
+    // The first paste taken back and done again: its step keeps the layer's copy, handed out of the layer whole
+    // rather than emptied square by square, and back in at redo.
+    doc.undo();
+    expect(layerStackOf(doc.pattern)!.get(first)).toBeDefined();
+    expect(listOf(first)).not.toBe(own);
+    expect(Array.from(own)).toEqual(Array.from(cells));
+    doc.redo();
+    expect(listOf(first)).toBe(own);
     expect(Array.from(doc.pattern.cells)).toEqual(Array.from(cells));
   });
 });
