@@ -8,6 +8,7 @@ import { describe, expect, it } from 'vitest';
 import { addLayer, ChartDocument, CoreError, flipH, resizeCanvas, landLifted, layerStackOf, lockLayer, pasteBlock, selectionIndices, setCellRuns, setCells, setLayersVisible, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { packedCellsKeeperOf, unpackCells } from '../../../src/core/packed-cells';
+import { handOverOf, snapshotPattern } from '../../../src/core/snapshot';
 import { KEYS, layerCells, randomChart } from './region-reference';
 import { seededRandom, smallChart } from './helpers';
 
@@ -825,6 +826,15 @@ describe('a block pasted again and again onto layers of its own, against a plain
     const own = listOf(first);
     expect(own).not.toBe(cells);
     expect([own[0], own[5], own[1]]).toEqual([0, 0, KEYS[1]]);
+    expect(listOf(second)).toBe(cells);
+    expect(Array.from(cells)).toEqual(Array.from({ length: cols * rows }, (_, i) => KEYS[i % KEYS.length]!));
+    // A snapshot of the chart (one no document looks after, so its lists are packed into buffers of its own) handed
+    // over to a worker: the second layer still holds the block's list, which stays whole.
+    const unkept = { ...doc.pattern };
+    expect(packedCellsKeeperOf(unkept)).toBeUndefined();
+    const snapshot = snapshotPattern(unkept);
+    expect(handOverOf(snapshot).length).toBeGreaterThan(0);
+    structuredClone(snapshot, { transfer: handOverOf(snapshot) });
     expect(listOf(second)).toBe(cells);
     expect(Array.from(cells)).toEqual(Array.from({ length: cols * rows }, (_, i) => KEYS[i % KEYS.length]!));
     // The paint and the layers added taken back, then the second paste and its layer: the stacks from before those
