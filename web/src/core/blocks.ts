@@ -754,12 +754,13 @@ export interface PastedIntoList {
   written: SquareRuns;
   /** The selection change when the paste selects (made), or null. */
   selection: ChangeRecord | null;
-  /** The list holding the squares: the one given, or the block's own list when it lands as it is (see `pasteIntoEmptyList`). */
+  /** The list holding the squares: the one written, or the block's own list when it lands as it is (see `pasteIntoEmptyList`). */
   list: Uint16Array;
 }
 
 /**
- * A paste written into `list` instead of the chart's cells: a list of the
+ * A paste written into a list of its own instead of the chart's cells (the
+ * one `listToWrite` answers, asked for only when written): a list of the
  * grid's squares holding nothing, to be handed to a layer that holds nothing
  * (see the layer routing). Every square the block lands on is empty, so
  * whatever it holds lands as it is, empty squares or not; only its non-empty
@@ -771,17 +772,22 @@ export interface PastedIntoList {
  * list already holds the squares as the layer would, and is answered as the
  * list (`list`) for the caller to hold as it is, never writing it.
  */
-export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, list: Uint16Array, asIs = false): PastedIntoList | null {
+export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, listToWrite: () => Uint16Array, asIs = false): PastedIntoList | null {
   const { pattern } = state;
   const { cols, rows } = pattern.grid;
   const area = Number.isInteger(at?.col) && Number.isInteger(at?.row) ? landing(pattern, block, at.col, at.row) : null;
-  if (!area || list.length !== cols * rows) return null;
+  if (!area) return null;
   const { toKey, paletteChange } = pasteKeys(state, context, block, at);
-  const wholeGrid = asIs && at.col === 0 && at.row === 0 && !block.mask && block.cols === cols && block.rows === rows && block.cells.length === list.length;
+  const wholeGrid = asIs && at.col === 0 && at.row === 0 && !block.mask && block.cols === cols && block.rows === rows && block.cells.length === cols * rows;
   const landed = wholeGrid ? runsAsTheyAre(block.cells, cols, rows, toKey) : null;
-  const written = landed ?? writeOnEmpty(list, cols, rows, block, toKey, at.col, at.row, area);
+  let list = block.cells;
+  let written = landed;
+  if (!written) {
+    list = listToWrite();
+    written = writeOnEmpty(list, cols, rows, block, toKey, at.col, at.row, area);
+  }
   const selection = options.select ?? true ? selectionChange(state, pastedSelection(pattern, block, at.col, at.row, area)) : null;
-  return { palette: paletteChange, written, selection, list: landed ? block.cells : list };
+  return { palette: paletteChange, written, selection, list };
 }
 
 /**

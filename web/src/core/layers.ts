@@ -258,6 +258,8 @@ export interface LentListHolder {
 const LENT = Symbol('quillora.lentList');
 
 interface LentList {
+  /** Whether the list holds nothing (a layer's copy of it is a new list, nothing to copy). */
+  empty: boolean;
   holders: WeakRef<LentListHolder>[];
   /** The layer records that held the list in a stack put in place, with their chart's tally (see `noteLentLayers`). */
   layers: { work: GridWork; layer: WeakRef<StitchLayer> }[];
@@ -271,16 +273,17 @@ const lentOf = (list: Uint16Array): LentList | undefined => (list.buffer as { [L
  * writing a square there (`ownCells`), and until then costs no memory of its
  * own. The mark is kept on the list's buffer, so it goes wherever the list
  * goes (every stack and record of every chart that holds it). `holder`, when
- * given, is told of the copy a layer takes. False when the list cannot be
- * lent (a view into a larger buffer, a buffer that cannot take the mark).
+ * given, is told of the copy a layer takes; `empty` tells a list that holds
+ * nothing. False when the list cannot be lent (a view into a larger buffer,
+ * a buffer that cannot take the mark).
  */
-export function lendList(list: Uint16Array, holder?: LentListHolder): boolean {
+export function lendList(list: Uint16Array, holder?: LentListHolder, empty = false): boolean {
   const buffer = list.buffer;
   if (list.byteOffset !== 0 || list.byteLength !== buffer.byteLength) return false;
   let lent = lentOf(list);
   if (!lent) {
     if (!(buffer instanceof ArrayBuffer) || !Object.isExtensible(buffer)) return false;
-    lent = { holders: [], layers: [] };
+    lent = { empty, holders: [], layers: [] };
     Object.defineProperty(buffer, LENT, { value: lent, enumerable: false });
   }
   if (holder) {
@@ -319,7 +322,7 @@ export function ownCells(stack: LayerStack, layer: StitchLayer): Uint16Array {
   const list = layer.cells;
   const lent = lentOf(list);
   if (!lent) return list;
-  const copy = stack.work.copy(list);
+  const copy = lent.empty ? new Uint16Array(list.length) : stack.work.copy(list);
   layer.cells = copy;
   for (const { work, layer: ref } of lent.layers) {
     const other = ref.deref();
@@ -399,7 +402,25 @@ export class LayerStack implements LiveSource {
   /** A copy with its own list and layer records; cell lists stay shared until someone replaces them. */
   shallowClone(): LayerStack {
     const copy = new LayerStack(this.cols, this.rows, this.layers.map((l) => ({ ...l }) as Layer), this.lastNumber, this.nextId, this.work);
+    copy.blank = this.blank;
     return copy;
+  }
+
+  /** The lent empty list of the grid (see `blankList`), shared by the stack's copies. */
+  private blank: Uint16Array | null = null;
+
+  /**
+   * A list of the grid's squares holding nothing, lent (see `lendList`):
+   * one for every layer of the chart that holds nothing yet, so that a layer
+   * made for a paste, or a paste taken back, costs no memory until written.
+   */
+  blankList(): Uint16Array {
+    const size = this.cols * this.rows;
+    if (this.blank?.length === size) return this.blank;
+    const list = new Uint16Array(size);
+    if (!lendList(list, undefined, true)) return list;
+    this.blank = list;
+    return list;
   }
 
   /** The value a layer shows at a square (0 for kinds without squares). */
@@ -1195,8 +1216,9 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
       name: cleanLayerName(options.name) || `Layer ${stack.lastNumber}`,
       visible: true,
       locked: false,
-      // The new layer's cells, kept by the stack (and by the history while the step can be redone).
-      cells: new Uint16Array(stack.cols * stack.rows),
+      // The new layer's cells, kept by the stack (and by the history while the step can be redone); a layer made for
+      // a paste holds the lent empty list until written, as the paste may leave it the block's own list instead.
+      cells: options.pasted ? stack.blankList() : new Uint16Array(stack.cols * stack.rows),
     };
     if (options.pasted) layer.pasted = true;
     placeAbove(stack, layer, options.aboveId);

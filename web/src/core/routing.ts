@@ -486,11 +486,12 @@ export class PastedListChange extends LayerCellsChange implements LentListHolder
     (this as { inner: ChangeRecord }).inner = new LentValuesChange(runs, 0, copy, cols, dirty, 0, 0, cols, 0);
   }
 
-  /** The layer given an empty list in place of the pasted one; null when it holds another list. */
+  /** The layer given an empty list in place of the pasted one (the chart's lent one); null when it holds another list. */
   private takeOut(state: EditState): LayerStack | null {
     const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
     if (layer.cells !== this.pasted) return null;
-    layer.cells = this.emptyList ??= new Uint16Array(this.pasted.length);
+    const blank = stack.blankList();
+    layer.cells = this.emptyList ??= blank.length === this.pasted.length ? blank : new Uint16Array(this.pasted.length);
     stack.touch();
     return stack;
   }
@@ -536,17 +537,17 @@ function pasteOf(edit: Edit): { block: ChartBlock; at: { col: number; row: numbe
 function pasteOnAddedLayer(state: EditState, context: EditContext, stack: LayerStack, layer: StitchLayer, edit: Edit): ChangeRecord | null | undefined {
   const added = stack.added;
   const paste = pasteOf(edit);
-  if (!paste || !added || added.layerId !== layer.id || added.cells !== layer.cells) return undefined;
+  if (!paste || !added || added.layerId !== layer.id || added.cells !== layer.cells || layer.cells.length !== stack.cols * stack.rows) return undefined;
   const { cols } = stack;
-  const list = layer.cells;
-  const made = pasteIntoEmptyList(state, context, paste.block, paste.at, paste.options, list, lendable(state.pattern, stack, paste.block.cells));
+  // The layer's list is written only when the block cannot be lent as it is (the layer's own from then on).
+  const made = pasteIntoEmptyList(state, context, paste.block, paste.at, paste.options, () => ownCells(stack, layer), lendable(state.pattern, stack, paste.block.cells));
   if (!made) return undefined;
   const { palette, written, selection } = made;
   if (written.length === 0) return combineChanges([palette, selection]);
   const inner = new LentValuesChange(written.pairs(), 0, made.list, cols, written.bounds(), 0, 0, cols, 0);
   const change = new PastedListChange(layer.id, inner, made.list, stack.work);
-  if (made.list !== list) {
-    // The block's own list, lent: the layer holds it as it is (its own list, never written, is let go).
+  if (made.list === paste.block.cells) {
+    // The block's own list, lent: the layer holds it as it is (the list it held, empty, is let go).
     lendList(made.list, change);
     layer.cells = made.list;
     noteLentLayers(stack);

@@ -701,6 +701,8 @@ describe('a block pasted again and again onto layers of its own, against a plain
       expect(read(), label).toEqual(want);
       expect(Array.from(doc.pattern.cells), `${label}: chart`).toEqual(flatOf(want));
       expect(Array.from(cells), `${label}: block`).toEqual(blockCopy);
+      // The empty list layers made for a paste share holds nothing.
+      expect(stack().blankList().every((v) => v === 0), `${label}: empty list`).toBe(true);
       for (const list of [doc.pattern.cells, ...stack().layers.flatMap((l) => (l.kind === 'stitch' ? [l.cells] : []))]) {
         expect(Array.from(unpackCells(keeper.packedOf(list))), `${label}: saved copy`).toEqual(Array.from(list));
       }
