@@ -796,14 +796,19 @@ export function pasteIntoEmptyList(state: EditState, context: EditContext, block
  * them; null as soon as a key does not (the list must then be written).
  */
 function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Uint16Array): SquareRuns | null {
-  // 1 for each key that lands as another (0 for a key without a colour).
+  // 1 for each key that lands as another (0 for a key without a colour); keys 1 … kept all land as themselves.
   const moves = new Uint8Array(0x10000);
   for (let k = 1; k < 0x10000; k++) moves[k] = toKey[k] === k ? 0 : 1;
+  let kept = 0;
+  while (kept < 0xffff && moves[kept + 1] === 0) kept++;
   const written = new SquareRuns(cols, rows);
-  const words = cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  const aligned = cells.byteOffset % 4 === 0;
+  const words = aligned ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  // The same words read signed, as the check below reads them: it stays in small whole numbers.
+  const pairs = aligned ? new Int32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
   for (let r = 0; r < rows; r++) {
     const from = r * cols, to = from + cols;
-    const empties = words ? pairsAsTheyAre(cells, words, from, to, moves) : squaresAsTheyAre(cells, from, to, moves);
+    const empties = pairs ? pairsAsTheyAre(cells, pairs, from, to, moves, kept) : squaresAsTheyAre(cells, from, to, moves);
     if (empties < 0) return null;
     if (empties === 0) {
       written.add(from, to);
@@ -831,21 +836,23 @@ function squaresAsTheyAre(cells: Uint16Array, from: number, to: number, moves: U
   return empty ? 1 : 0;
 }
 
-/** As `squaresAsTheyAre`, reading two squares at a time (`words`: the same memory) where they pair up. */
-function pairsAsTheyAre(cells: Uint16Array, words: Uint32Array, from: number, to: number, moves: Uint8Array): number {
+/**
+ * As `squaresAsTheyAre`, reading two squares at a time (`words`: the same
+ * memory) where they pair up; only keys above `kept` are looked up.
+ */
+function pairsAsTheyAre(cells: Uint16Array, pairs: Int32Array, from: number, to: number, moves: Uint8Array, kept: number): number {
   let head = 0, tail = 0;
   if ((from & 1) === 1) head = squaresAsTheyAre(cells, from, from + 1, moves);
   if ((to & 1) === 1) tail = squaresAsTheyAre(cells, to - 1, to, moves);
   if (head < 0 || tail < 0) return -1;
-  // A pair with an empty half sets that half's top bit here (16-bit lanes: the square minus one borrows only from 0).
-  let empties = 0, moved = 0;
+  let empty = head === 1 || tail === 1 ? 1 : 0, moved = 0;
   for (let w = (from + 1) >> 1, end = to >> 1; w < end; w++) {
-    const pair = words[w]!;
-    moved |= moves[pair & 0xffff]! | moves[pair >>> 16]!;
-    empties |= (pair - 0x00010001) & ~pair;
+    const pair = pairs[w]!;
+    const lo = pair & 0xffff, hi = pair >>> 16;
+    if (lo > kept || hi > kept) moved |= moves[lo]! | moves[hi]!;
+    if (lo === 0 || hi === 0) empty = 1;
   }
-  if (moved !== 0) return -1;
-  return (empties & 0x80008000) !== 0 || head === 1 || tail === 1 ? 1 : 0;
+  return moved !== 0 ? -1 : empty;
 }
 
 /**
