@@ -50,9 +50,10 @@ const pasteAndPlace = () => {
   ctl.undo();
   const placed = pairedMedians(pasteAndPlace, writeSquares, 3);
   reportRatio('paste of that piece and placing it', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 3);
-  // The placed layer's squares go into memory the program never touched before (every placed layer is kept), and the
-  // system pays for each page of it at the first write, which the anchor above never does: the same write into a new
-  // list each time, kept as the layers are, shows what that costs on this machine.
+  // A placed layer whose squares are written goes into memory the program never touched before (every placed layer is
+  // kept), and the system pays for each page of it at the first write, which the anchor above never does: the same
+  // write into a new list each time, kept as the layers are, shows what that costs on this machine. (This piece lands
+  // as it is, so its layer holds the clipboard's own list and writes nothing.)
   const kept: Uint16Array[] = [];
   const writeNewList = () => {
     const list = new Uint16Array(cells.length);
