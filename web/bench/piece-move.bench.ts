@@ -6,6 +6,7 @@
 import { loadavg } from 'node:os';
 import { bench, describe } from 'vitest';
 import { layeredCheckerboard, palette, SIZE } from './layered-checkerboard';
+import { setCells } from '../src/core';
 import { EditorController } from '../src/editor';
 import { pasteArea } from '../src/editor/tools/pieces';
 import { floatOf, MoveFloat, pieceOf } from '../src/editor/tools/floats';
@@ -49,9 +50,10 @@ const pasteAndPlace = () => {
   ctl.undo();
   const placed = pairedMedians(pasteAndPlace, writeSquares, 3);
   reportRatio('paste of that piece and placing it', placed.figureMs, 'typed-array write of the same squares', placed.anchorMs, 3);
-  // The placed layer's squares go into memory the program never touched before (every placed layer is kept), and the
-  // system pays for each page of it at the first write, which the anchor above never does: the same write into a new
-  // list each time, kept as the layers are, shows what that costs on this machine.
+  // A placed layer whose squares are written goes into memory the program never touched before (every placed layer is
+  // kept), and the system pays for each page of it at the first write, which the anchor above never does: the same
+  // write into a new list each time, kept as the layers are, shows what that costs on this machine. (This piece lands
+  // as it is, so its layer holds the clipboard's own list and writes nothing.)
   const kept: Uint16Array[] = [];
   const writeNewList = () => {
     const list = new Uint16Array(cells.length);
@@ -61,6 +63,23 @@ const pasteAndPlace = () => {
   const placedNew = pairedMedians(pasteAndPlace, writeNewList, 3);
   kept.length = 0;
   reportRatio('the same, against a write into new memory', placedNew.figureMs, 'typed-array write of the same squares into a new list', placedNew.anchorMs, 1.5);
+  // A placed layer holds the clipboard's own list until it is first written: that write takes the layer's copy, the
+  // cost the paste no longer pays. Shown for the record, beside the same write into new memory.
+  const firstPaint: number[] = [];
+  const newList: number[] = [];
+  for (let n = 0; n < 5; n++) {
+    pasteAndPlace();
+    let t0 = performance.now();
+    ctl.doc.execute(setCells([0], 2));
+    firstPaint.push(performance.now() - t0);
+    t0 = performance.now();
+    writeNewList();
+    newList.push(performance.now() - t0);
+  }
+  kept.length = 0;
+  const median = (xs: number[]) => xs.sort((a, b) => a - b)[xs.length >> 1]!.toFixed(1);
+  const load = loadavg().map((l) => l.toFixed(2)).join(' ');
+  process.stderr.write(`[bench] one square painted on that layer just placed, median of 5: ${median(firstPaint)} ms; the same squares written into a new list: ${median(newList)} ms; load average ${load}\n`);
 }
 
 {

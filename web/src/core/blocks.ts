@@ -754,24 +754,105 @@ export interface PastedIntoList {
   written: SquareRuns;
   /** The selection change when the paste selects (made), or null. */
   selection: ChangeRecord | null;
+  /** The list holding the squares: the one written, or the block's own list when it lands as it is (see `pasteIntoEmptyList`). */
+  list: Uint16Array;
 }
 
 /**
- * A paste written into `list` instead of the chart's cells: a list of the
+ * A paste written into a list of its own instead of the chart's cells (the
+ * one `listToWrite` answers, asked for only when written): a list of the
  * grid's squares holding nothing, to be handed to a layer that holds nothing
  * (see the layer routing). Every square the block lands on is empty, so
  * whatever it holds lands as it is, empty squares or not; only its non-empty
  * squares are written, row by row, and only their runs are told. Null when
  * no square of the block lands on the grid.
+ *
+ * With `asIs`, a block that is the whole grid at its top-left corner, with
+ * no mask and every key landing as itself, is not written at all: its own
+ * list already holds the squares as the layer would, and is answered as the
+ * list (`list`) for the caller to hold as it is, never writing it.
  */
-export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, list: Uint16Array): PastedIntoList | null {
+export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, listToWrite: () => Uint16Array, asIs = false): PastedIntoList | null {
   const { pattern } = state;
+  const { cols, rows } = pattern.grid;
   const area = Number.isInteger(at?.col) && Number.isInteger(at?.row) ? landing(pattern, block, at.col, at.row) : null;
-  if (!area || list.length !== pattern.grid.cols * pattern.grid.rows) return null;
+  if (!area) return null;
   const { toKey, paletteChange } = pasteKeys(state, context, block, at);
-  const written = writeOnEmpty(list, pattern.grid.cols, pattern.grid.rows, block, toKey, at.col, at.row, area);
+  const wholeGrid = asIs && at.col === 0 && at.row === 0 && !block.mask && block.cols === cols && block.rows === rows && block.cells.length === cols * rows;
+  const landed = wholeGrid ? runsAsTheyAre(block.cells, cols, rows, toKey) : null;
+  let list = block.cells;
+  let written = landed;
+  if (!written) {
+    list = listToWrite();
+    written = writeOnEmpty(list, cols, rows, block, toKey, at.col, at.row, area);
+  }
   const selection = options.select ?? true ? selectionChange(state, pastedSelection(pattern, block, at.col, at.row, area)) : null;
-  return { palette: paletteChange, written, selection };
+  return { palette: paletteChange, written, selection, list };
+}
+
+/**
+ * The runs of non-empty squares of a list of the whole grid whose keys all
+ * land as themselves through `toKey`, row by row as `writeOnEmpty` tells
+ * them; null as soon as a key does not (the list must then be written).
+ */
+function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Uint16Array): SquareRuns | null {
+  // 1 for each key that lands as another (0 for a key without a colour); keys 1 … kept all land as themselves.
+  const moves = new Uint8Array(0x10000);
+  for (let k = 1; k < 0x10000; k++) moves[k] = toKey[k] === k ? 0 : 1;
+  let kept = 0;
+  while (kept < 0xffff && moves[kept + 1] === 0) kept++;
+  const written = new SquareRuns(cols, rows);
+  const aligned = cells.byteOffset % 4 === 0;
+  const words = aligned ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  // The same words read signed, as the check below reads them: it stays in small whole numbers.
+  const pairs = aligned ? new Int32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  for (let r = 0; r < rows; r++) {
+    const from = r * cols, to = from + cols;
+    const empties = pairs ? pairsAsTheyAre(cells, pairs, from, to, moves, kept) : squaresAsTheyAre(cells, from, to, moves);
+    if (empties < 0) return null;
+    if (empties === 0) {
+      written.add(from, to);
+      continue;
+    }
+    for (let i = from; i < to; ) {
+      i = nextFilled(cells, words, i, to);
+      if (i === to) break;
+      const start = i;
+      i = nextBlank(cells, i, to);
+      written.add(start, i);
+    }
+  }
+  return written;
+}
+
+/** Squares [from, to): −1 when one holds a key that `moves`, else 1 when one is empty, else 0. */
+function squaresAsTheyAre(cells: Uint16Array, from: number, to: number, moves: Uint8Array): number {
+  let empty = false;
+  for (let i = from; i < to; i++) {
+    const v = cells[i]!;
+    if (moves[v] === 1) return -1;
+    if (v === 0) empty = true;
+  }
+  return empty ? 1 : 0;
+}
+
+/**
+ * As `squaresAsTheyAre`, reading two squares at a time (`words`: the same
+ * memory) where they pair up; only keys above `kept` are looked up.
+ */
+function pairsAsTheyAre(cells: Uint16Array, pairs: Int32Array, from: number, to: number, moves: Uint8Array, kept: number): number {
+  let head = 0, tail = 0;
+  if ((from & 1) === 1) head = squaresAsTheyAre(cells, from, from + 1, moves);
+  if ((to & 1) === 1) tail = squaresAsTheyAre(cells, to - 1, to, moves);
+  if (head < 0 || tail < 0) return -1;
+  let empty = head === 1 || tail === 1 ? 1 : 0, moved = 0;
+  for (let w = (from + 1) >> 1, end = to >> 1; w < end; w++) {
+    const pair = pairs[w]!;
+    const lo = pair & 0xffff, hi = pair >>> 16;
+    if (lo > kept || hi > kept) moved |= moves[lo]! | moves[hi]!;
+    if (lo === 0 || hi === 0) empty = 1;
+  }
+  return moved !== 0 ? -1 : empty;
 }
 
 /**

@@ -45,6 +45,7 @@ import {
 import {
   LAYERS_KEY,
   LayerStack,
+  isLent,
   layerStackOf,
   textLayerCells,
   textToStitch,
@@ -223,10 +224,10 @@ type FormerCells = (WeakRef<Uint16Array> | null)[];
 
 const formerCellsOf = (layers: readonly Layer[]): FormerCells => layers.map((l) => (l.kind === 'stitch' ? new WeakRef(l.cells) : null));
 
-/** The former list of a layer when it is still reachable and of the size wanted. */
+/** The former list of a layer when it is still reachable, of the size wanted and its own (a lent list is never written: see `lendList`). */
 function formerList(former: FormerCells | null, index: number, size: number): Uint16Array | undefined {
   const list = former?.[index]?.deref();
-  return list && list.length === size ? list : undefined;
+  return list && list.length === size && !isLent(list) ? list : undefined;
 }
 
 /** Reshapes the stack in place for the new grid; answers what undo needs of each layer. */

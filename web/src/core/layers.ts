@@ -241,6 +241,100 @@ function paintNonZero(src: Uint16Array, srcWords: Uint32Array | null, target: Ui
   return painted;
 }
 
+/**
+ * A record that keeps a lent list as a layer's list (a paste's, see the layer
+ * routing): told when that layer takes its own copy, so that it keeps the
+ * copy instead and the lent list is not held twice over.
+ */
+export interface LentListHolder {
+  readonly layerId: string;
+  /** The whole-grid tally of the chart the record belongs to (shared by its stacks). */
+  readonly work: GridWork;
+  /** The layer now holds `copy` of `lent` (the list as it was, not yet written). */
+  ownCopy(lent: Uint16Array, copy: Uint16Array): void;
+}
+
+/** Marks the buffer of a lent list (see `lendList`). */
+const LENT = Symbol('quillora.lentList');
+
+interface LentList {
+  /** Whether the list holds nothing (a layer's copy of it is a new list, nothing to copy). */
+  empty: boolean;
+  holders: WeakRef<LentListHolder>[];
+  /** The layer records that held the list in a stack put in place, with their chart's tally (see `noteLentLayers`). */
+  layers: { work: GridWork; layer: WeakRef<StitchLayer> }[];
+}
+
+const lentOf = (list: Uint16Array): LentList | undefined => (list.buffer as { [LENT]?: LentList })[LENT];
+
+/**
+ * Lets layers hold `list` without owning it: it is a pasted block's own list,
+ * which no one writes, so a layer holding it takes a copy of its own before
+ * writing a square there (`ownCells`), and until then costs no memory of its
+ * own. The mark is kept on the list's buffer, so it goes wherever the list
+ * goes (every stack and record of every chart that holds it). `holder`, when
+ * given, is told of the copy a layer takes; `empty` tells a list that holds
+ * nothing. False when the list cannot be lent (a view into a larger buffer,
+ * a buffer that cannot take the mark).
+ */
+export function lendList(list: Uint16Array, holder?: LentListHolder, empty = false): boolean {
+  const buffer = list.buffer;
+  if (list.byteOffset !== 0 || list.byteLength !== buffer.byteLength) return false;
+  let lent = lentOf(list);
+  if (!lent) {
+    if (!(buffer instanceof ArrayBuffer) || !Object.isExtensible(buffer)) return false;
+    lent = { empty, holders: [], layers: [] };
+    Object.defineProperty(buffer, LENT, { value: lent, enumerable: false });
+  }
+  if (holder) {
+    lent.holders = lent.holders.filter((h) => h.deref() !== undefined);
+    lent.holders.push(new WeakRef(holder));
+  }
+  return true;
+}
+
+/**
+ * Notes the records of a stack's layers that hold a lent list, as the stack
+ * is put in place: stacks before and after a layer operation (kept by the
+ * history) have records of their own for one layer, sharing its list, so the
+ * copy the layer takes at its first write goes into each of them, as a write
+ * into a list of its own would show in each.
+ */
+export function noteLentLayers(stack: LayerStack): void {
+  for (const layer of stack.layers) {
+    if (layer.kind !== 'stitch') continue;
+    const lent = lentOf(layer.cells);
+    if (!lent || lent.layers.some((l) => l.layer.deref() === layer)) continue;
+    lent.layers = lent.layers.filter((l) => l.layer.deref() !== undefined);
+    lent.layers.push({ work: stack.work, layer: new WeakRef(layer) });
+  }
+}
+
+/** Whether a list is lent (see `lendList`): whoever holds it may read it but never write it. */
+export const isLent = (list: Uint16Array): boolean => lentOf(list) !== undefined;
+
+/**
+ * The layer's list to write into: its own, or, when it holds a lent list, a
+ * copy of that list made its own first (the records keeping the lent list
+ * for this layer keep the copy from then on).
+ */
+export function ownCells(stack: LayerStack, layer: StitchLayer): Uint16Array {
+  const list = layer.cells;
+  const lent = lentOf(list);
+  if (!lent) return list;
+  const copy = lent.empty ? new Uint16Array(list.length) : stack.work.copy(list);
+  layer.cells = copy;
+  for (const { work, layer: ref } of lent.layers) {
+    const other = ref.deref();
+    if (other && work === stack.work && other.id === layer.id && other.cells === list) other.cells = copy;
+  }
+  for (const ref of lent.holders) {
+    const holder = ref.deref();
+    if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(list, copy);
+  }
+  return copy;
+}
+
 export class LayerStack implements LiveSource {
   revision = 0;
   nextId: number;
@@ -308,7 +402,25 @@ export class LayerStack implements LiveSource {
   /** A copy with its own list and layer records; cell lists stay shared until someone replaces them. */
   shallowClone(): LayerStack {
     const copy = new LayerStack(this.cols, this.rows, this.layers.map((l) => ({ ...l }) as Layer), this.lastNumber, this.nextId, this.work);
+    copy.blank = this.blank;
     return copy;
+  }
+
+  /** The lent empty list of the grid (see `blankList`), shared by the stack's copies. */
+  private blank: Uint16Array | null = null;
+
+  /**
+   * A list of the grid's squares holding nothing, lent (see `lendList`):
+   * one for every layer of the chart that holds nothing yet, so that a layer
+   * made for a paste, or a paste taken back, costs no memory until written.
+   */
+  blankList(): Uint16Array {
+    const size = this.cols * this.rows;
+    if (this.blank?.length === size) return this.blank;
+    const list = new Uint16Array(size);
+    if (!lendList(list, undefined, true)) return list;
+    this.blank = list;
+    return list;
   }
 
   /** The value a layer shows at a square (0 for kinds without squares). */
@@ -1019,6 +1131,7 @@ export function commitStack(pattern: Pattern, next: LayerStack, sameComposite = 
     flatAfter = gridWorkOf(pattern).copy((next.layers[0] as StitchLayer).cells);
   } else {
     next.touch();
+    noteLentLayers(next);
     after = liveView(next);
   }
   const change = new LayerStackChange(pattern, before, after, flatBefore, flatAfter, sameComposite && flatBefore === null && flatAfter === null);
@@ -1103,8 +1216,9 @@ export function addLayer(options: { name?: string; aboveId?: string; pasted?: bo
       name: cleanLayerName(options.name) || `Layer ${stack.lastNumber}`,
       visible: true,
       locked: false,
-      // The new layer's cells, kept by the stack (and by the history while the step can be redone).
-      cells: new Uint16Array(stack.cols * stack.rows),
+      // The new layer's cells, kept by the stack (and by the history while the step can be redone); a layer made for
+      // a paste holds the lent empty list until written, as the paste may leave it the block's own list instead.
+      cells: options.pasted ? stack.blankList() : new Uint16Array(stack.cols * stack.rows),
     };
     if (options.pasted) layer.pasted = true;
     placeAbove(stack, layer, options.aboveId);

@@ -36,8 +36,13 @@ import {
   LayerStack,
   commitStack,
   composites,
+  isLent,
   layerStackOf,
+  lendList,
+  noteLentLayers,
+  ownCells,
   resolveActiveLayer,
+  type LentListHolder,
   type Layer,
   type StitchLayer,
   type TextLayer,
@@ -45,6 +50,7 @@ import {
 import { DEFAULT_LAYER_ID, dropHandPaintedMarks, letteringMarksOf } from './lettering';
 import type { Pattern } from './model';
 import { noStitchOf, type NoStitchMask } from './no-stitch';
+import type { GridWork } from './grid-work';
 import { EMPTY_RECT, rectOfIndices, unionRect, type Rect } from './rect';
 import { SquareRuns } from './region';
 
@@ -171,11 +177,12 @@ function onCells(state: EditState, cells: Uint16Array): EditState {
   };
 }
 
+/** A layer's list to write into (its own: see `ownCells`). */
 function layerCells(pattern: Pattern, layerId: string): { stack: LayerStack; cells: Uint16Array } {
   const stack = layerStackOf(pattern);
   const layer = stack?.get(layerId);
   if (!stack || !layer || layer.kind !== 'stitch') throw new Error(`Layer ${layerId} is gone`);
-  return { stack, cells: layer.cells };
+  return { stack, cells: ownCells(stack, layer) };
 }
 
 /** A change made on one layer's cells; undo and redo repaint the flattened chart over its rectangle. */
@@ -416,6 +423,8 @@ function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece
   const emptied = stack.emptiedWhole;
   const { cols, rows } = stack;
   if (!emptied || emptied.layerId !== layer.id || emptied.fresh !== layer.cells || emptied.old !== piece.cells) return undefined;
+  // A lent list is never shifted in place: the squares are written into the layer's own list instead.
+  if (isLent(piece.cells)) return undefined;
   if (piece.col !== 0 || piece.row !== 0 || piece.cols !== cols || piece.rows !== rows || piece.mask || !Number.isInteger(dx) || !Number.isInteger(dy)) return undefined;
   if (Math.abs(dx) >= cols || Math.abs(dy) >= rows || (dx === 0 && dy === 0)) return undefined;
   const list = piece.cells;
@@ -447,8 +456,14 @@ function handList(state: EditState, stack: LayerStack, layer: StitchLayer, piece
  * refills the very list a record holds, so the layer then holds the pasted
  * list exactly as the paste left it; should it hold a list of its own, the
  * squares are written as a paste's are.
+ *
+ * A block that lands whole and as it is leaves its own list to the layer,
+ * lent (see `lendList`): the record keeps it as the pasted list until the
+ * layer first writes a square, which gives the layer a copy of its own
+ * (`ownCells`); the record keeps that copy from then on, as it keeps a list
+ * written into, so the lent list is not held for the layer twice over.
  */
-export class PastedListChange extends LayerCellsChange {
+export class PastedListChange extends LayerCellsChange implements LentListHolder {
   /** The empty list the layer holds while the paste is taken back. */
   private emptyList: Uint16Array | null = null;
 
@@ -456,16 +471,27 @@ export class PastedListChange extends LayerCellsChange {
     layerId: string,
     inner: LentValuesChange,
     /** The layer's list while pasted. */
-    readonly pasted: Uint16Array,
+    public pasted: Uint16Array,
+    /** The whole-grid tally of the chart's layer stacks, which tells this chart's stacks apart (see `LentListHolder`). */
+    readonly work: GridWork,
   ) {
     super(layerId, inner);
   }
 
-  /** The layer given an empty list in place of the pasted one; null when it holds another list. */
+  ownCopy(lent: Uint16Array, copy: Uint16Array): void {
+    // Only the list this record keeps, never a copy made while it put squares back itself.
+    if (this.pasted !== lent || !(this.inner instanceof LentValuesChange)) return;
+    const { runs, cols, dirty } = this.inner;
+    this.pasted = copy;
+    (this as { inner: ChangeRecord }).inner = new LentValuesChange(runs, 0, copy, cols, dirty, 0, 0, cols, 0);
+  }
+
+  /** The layer given an empty list in place of the pasted one (the chart's lent one); null when it holds another list. */
   private takeOut(state: EditState): LayerStack | null {
     const { stack, layer } = stitchLayerOf(state.pattern, this.layerId);
     if (layer.cells !== this.pasted) return null;
-    layer.cells = this.emptyList ??= new Uint16Array(this.pasted.length);
+    const blank = stack.blankList();
+    layer.cells = this.emptyList ??= blank.length === this.pasted.length ? blank : new Uint16Array(this.pasted.length);
     stack.touch();
     return stack;
   }
@@ -511,18 +537,37 @@ function pasteOf(edit: Edit): { block: ChartBlock; at: { col: number; row: numbe
 function pasteOnAddedLayer(state: EditState, context: EditContext, stack: LayerStack, layer: StitchLayer, edit: Edit): ChangeRecord | null | undefined {
   const added = stack.added;
   const paste = pasteOf(edit);
-  if (!paste || !added || added.layerId !== layer.id || added.cells !== layer.cells) return undefined;
+  if (!paste || !added || added.layerId !== layer.id || added.cells !== layer.cells || layer.cells.length !== stack.cols * stack.rows) return undefined;
   const { cols } = stack;
-  const list = layer.cells;
-  const made = pasteIntoEmptyList(state, context, paste.block, paste.at, paste.options, list);
+  // The layer's list is written only when the block cannot be lent as it is (the layer's own from then on).
+  const made = pasteIntoEmptyList(state, context, paste.block, paste.at, paste.options, () => ownCells(stack, layer), lendable(state.pattern, stack, paste.block.cells));
   if (!made) return undefined;
   const { palette, written, selection } = made;
   if (written.length === 0) return combineChanges([palette, selection]);
-  const inner = new LentValuesChange(written.pairs(), 0, list, cols, written.bounds(), 0, 0, cols, 0);
-  const change = new PastedListChange(layer.id, inner, list);
+  const inner = new LentValuesChange(written.pairs(), 0, made.list, cols, written.bounds(), 0, 0, cols, 0);
+  const change = new PastedListChange(layer.id, inner, made.list, stack.work);
+  if (made.list === paste.block.cells) {
+    // The block's own list, lent: the layer holds it as it is (the list it held, empty, is let go).
+    lendList(made.list, change);
+    layer.cells = made.list;
+    noteLentLayers(stack);
+  }
   stack.touch();
   change.shownBefore = repaint(state, stack, layer.id, inner, change.dirty, null, false);
   return combineChanges([palette, change, selection]);
+}
+
+/**
+ * Whether a pasted block's list may be lent to a layer as it is (see
+ * `lendList`): already lent, or a whole buffer of its own that is neither the
+ * chart's list nor any layer's, which are written in place.
+ */
+function lendable(pattern: Pattern, stack: LayerStack, list: Uint16Array): boolean {
+  if (isLent(list)) return true;
+  const buffer = list.buffer;
+  if (!(buffer instanceof ArrayBuffer) || (buffer as { resizable?: boolean }).resizable || !Object.isExtensible(buffer)) return false;
+  if (list.byteOffset !== 0 || list.byteLength !== buffer.byteLength) return false;
+  return list !== pattern.cells && stack.layers.every((l) => l.kind !== 'stitch' || l.cells !== list);
 }
 
 /** The lifted squares a landing (`landLifted`) carries and its move, or null for any other edit. */
@@ -613,7 +658,7 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
 /** Runs an edit on a layer's cells and wraps its record. */
 function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run: (s: EditState) => ChangeRecord | null): LayerCellsChange | null {
   const layer = stack.get(layerId) as StitchLayer;
-  const inner = run(onCells(state, layer.cells));
+  const inner = run(onCells(state, ownCells(stack, layer)));
   if (!inner) return null;
   const change = new LayerCellsChange(layerId, inner);
   stack.touch();
@@ -765,7 +810,7 @@ function applyRunsVisible(edit: SetCellRunsEdit, state: EditState, stack: LayerS
   checkCellKey(state.pattern, edit.key);
   const layer = paintableLayer(stack, context);
   const covered = stack.coveredAbove(layer.id, edit.runs);
-  const inner = writeRuns(layer.cells, stack.cols, edit.runs, edit.key, covered, state.pattern.cells);
+  const inner = writeRuns(ownCells(stack, layer), stack.cols, edit.runs, edit.key, covered, state.pattern.cells);
   if (!inner) return null;
   stack.touch();
   if (edit.key !== 0) {

@@ -5,9 +5,10 @@
 // the chart) and targets (a layer that holds squares, or a new empty layer
 // with layers above it, as a pasted piece is placed).
 import { describe, expect, it } from 'vitest';
-import { addLayer, ChartDocument, CoreError, resizeCanvas, landLifted, layerStackOf, lockLayer, pasteBlock, selectionIndices, setCellRuns, setCells, setLayersVisible, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
+import { addLayer, ChartDocument, CoreError, flipH, resizeCanvas, landLifted, layerStackOf, lockLayer, pasteBlock, selectionIndices, setCellRuns, setCells, setLayersVisible, type ChartBlock, type PaletteEntry, type StitchLayer } from '../../../src/core';
 import { writeRect } from '../../../src/core/changes';
 import { packedCellsKeeperOf, unpackCells } from '../../../src/core/packed-cells';
+import { handOverOf, snapshotPattern } from '../../../src/core/snapshot';
 import { KEYS, layerCells, randomChart } from './region-reference';
 import { seededRandom, smallChart } from './helpers';
 
@@ -661,5 +662,198 @@ describe('the saved copy of the flattened chart after a paste onto a layer just 
       expect(packed.every((v, i) => v === doc.pattern.cells[i])).toBe(true);
     }
     expect(doc.pattern.cells[3 * cols + 3]).toBe(doc.pattern.palette.find((e) => e.name === entry.name)!.key);
+  });
+});
+
+// A whole block landing as it is on the layer just added for it is held by
+// that layer as the block's own list, never written: each step below (the
+// same block pasted again, paint, a fill of runs, a whole layer emptied or
+// lifted and moved, a flip of the chart, undo and redo) is checked against a
+// plain model of every layer, and the block against its first copy.
+describe('a block pasted again and again onto layers of its own, against a plain model', () => {
+  type Step = 'paste' | 'paint' | 'runs' | 'fill' | 'empty' | 'lift' | 'flip' | 'undo' | 'redo';
+  const steps: Step[] = ['paste', 'paste', 'paint', 'paint', 'runs', 'fill', 'empty', 'lift', 'flip', 'undo', 'undo', 'redo'];
+  const cases = Array.from({ length: 12 }, (_, n) => ({ seed: 9300 + n, holes: n % 2 === 1 }));
+
+  it.each(cases)('chart $seed (empty squares in the block: $holes)', ({ seed, holes }) => {
+    const { doc, random } = randomChart(seed, true);
+    const { cols, rows } = doc.pattern.grid;
+    const n = cols * rows;
+    const stack = () => layerStackOf(doc.pattern)!;
+    const keeper = packedCellsKeeperOf(doc.pattern)!;
+    const cells = new Uint16Array(n).map(() => (holes && random() < 0.3 ? 0 : KEYS[Math.floor(random() * KEYS.length)]!));
+    const block: ChartBlock = { cols, rows, cells, palette: doc.pattern.palette.filter((e) => KEYS.includes(e.key)) };
+    const blockCopy = Array.from(cells);
+
+    // The model: each layer's squares (null for other kinds), in stack order, one state per step kept for undo and redo.
+    type State = { id: string; cells: number[] | null; visible: boolean }[];
+    const read = (): State => stack().layers.map((l) => ({ id: l.id, cells: l.kind === 'stitch' ? Array.from(l.cells) : null, visible: l.visible }));
+    const states: State[] = [read()];
+    let at = 0;
+    const flatOf = (state: State) =>
+      Array.from({ length: n }, (_, i) => {
+        let shown = 0;
+        for (const l of state) if (l.cells && l.visible && l.cells[i] !== 0) shown = l.cells[i]!;
+        return shown;
+      });
+    const check = (label: string) => {
+      const want = states[at]!;
+      expect(read(), label).toEqual(want);
+      expect(Array.from(doc.pattern.cells), `${label}: chart`).toEqual(flatOf(want));
+      expect(Array.from(cells), `${label}: block`).toEqual(blockCopy);
+      // The empty list layers made for a paste share holds nothing.
+      expect(stack().blankList().every((v) => v === 0), `${label}: empty list`).toBe(true);
+      for (const list of [doc.pattern.cells, ...stack().layers.flatMap((l) => (l.kind === 'stitch' ? [l.cells] : []))]) {
+        expect(Array.from(unpackCells(keeper.packedOf(list))), `${label}: saved copy`).toEqual(Array.from(list));
+      }
+    };
+    const next = (state: State) => {
+      states.length = at + 1;
+      states.push(state);
+      at++;
+    };
+    const copyOf = (state: State): State => state.map((l) => ({ ...l, cells: l.cells?.slice() ?? null }));
+    const paintable = () => stack().layers.filter((l): l is StitchLayer => l.kind === 'stitch' && l.visible && !l.locked);
+    const squares = () => Array.from({ length: n }, (_, i) => i).filter(() => random() < 0.3);
+
+    for (let k = 0; k < 30; k++) {
+      const step = steps[Math.floor(random() * steps.length)]!;
+      const position = doc.history.position;
+      const label = `step ${k}: ${step}`;
+      const model = copyOf(states[at]!);
+      const layer = paintable()[Math.floor(random() * paintable().length)]!;
+      const li = model.findIndex((l) => l.id === layer.id);
+      if (step === 'paste') {
+        if (stack().layers.length >= 10) continue;
+        const below = doc.activeLayerId!;
+        doc.beginTransaction('pasted', 'pasteBlock');
+        doc.execute(addLayer({ pasted: true, aboveId: below }));
+        const id = doc.activeLayerId!;
+        doc.beginTransaction('pasted', 'pasteBlock');
+        doc.execute(pasteBlock(block, { col: 0, row: 0 }, { transparentEmpty: true, select: false }));
+        doc.commit();
+        doc.commit();
+        model.splice(model.findIndex((l) => l.id === below) + 1, 0, { id, cells: blockCopy.slice(), visible: true });
+      } else if (step === 'paint' || step === 'runs') {
+        doc.setActiveLayer(layer.id);
+        const key = KEYS[Math.floor(random() * KEYS.length)]!;
+        const chosen = squares();
+        if (step === 'paint') doc.execute(setCells(chosen, key));
+        else doc.execute(setCellRuns(Uint32Array.from(chosen.flatMap((i) => [i, i + 1])), key));
+        for (const i of chosen) model[li]!.cells![i] = key;
+      } else if (step === 'fill') {
+        // Runs painted on what is seen: not under a colour of a visible layer above, nor where the chart shows the key.
+        doc.setActiveLayer(layer.id);
+        const key = KEYS[Math.floor(random() * KEYS.length)]!;
+        const chosen = squares();
+        const shown = flatOf(model);
+        doc.execute(setCellRuns(Uint32Array.from(chosen.flatMap((i) => [i, i + 1])), key, 'floodFill', 'Fill'));
+        for (const i of chosen) {
+          if (shown[i] === key || model.slice(li + 1).some((l) => l.cells && l.visible && l.cells[i] !== 0)) continue;
+          model[li]!.cells![i] = key;
+        }
+      } else if (step === 'empty') {
+        doc.setActiveLayer(layer.id);
+        doc.execute(setCellRuns(Uint32Array.of(0, n), 0));
+        model[li]!.cells!.fill(0);
+      } else if (step === 'lift') {
+        doc.setActiveLayer(layer.id);
+        const dx = 1 + Math.floor(random() * 2), dy = Math.floor(random() * 3) - 1;
+        const list = layer.cells;
+        doc.beginTransaction('move');
+        doc.execute(setCellRuns(Uint32Array.of(0, n), 0));
+        doc.execute(landLifted({ col: 0, row: 0, cols, rows, cells: list }, dx, dy));
+        doc.commit();
+        const was = model[li]!.cells!;
+        model[li]!.cells = was.map((_, i) => {
+          const c = (i % cols) - dx, r = Math.floor(i / cols) - dy;
+          return c >= 0 && r >= 0 && c < cols && r < rows ? was[r * cols + c]! : 0;
+        });
+      } else if (step === 'flip') {
+        doc.execute(flipH());
+        for (const l of model) if (l.cells) l.cells = l.cells.map((_, i) => l.cells![i - (i % cols) + cols - 1 - (i % cols)]!);
+      } else if (step === 'undo') {
+        if (at === 0) continue;
+        doc.undo();
+        at--;
+        check(label);
+        continue;
+      } else {
+        if (at === states.length - 1) continue;
+        doc.redo();
+        at++;
+        check(label);
+        continue;
+      }
+      // A step that changed nothing is not one to take back.
+      if (doc.history.position === position) expect(model, label).toEqual(states[at]);
+      else next(model);
+      check(label);
+    }
+    // Everything taken back, then done again.
+    while (at > 0) {
+      doc.undo();
+      at--;
+      check(`all undone to ${at}`);
+    }
+    while (at < states.length - 1) {
+      doc.redo();
+      at++;
+      check(`all redone to ${at}`);
+    }
+  });
+
+  it('keeps the block\'s list in the layer until the layer is written, then the layer\'s own copy in the paste\'s step', () => {
+    const cols = 40, rows = 30;
+    const doc = new ChartDocument(smallChart({ cols, rows, keys: KEYS }));
+    const cells = new Uint16Array(cols * rows).map((_, i) => KEYS[i % KEYS.length]!);
+    const block: ChartBlock = { cols, rows, cells, palette: doc.pattern.palette };
+    const listOf = (id: string) => (layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells;
+    // The layer and the paste as steps of their own, so that the paste alone can be taken back.
+    const pasteOnNewLayer = () => {
+      doc.execute(addLayer({ pasted: true }));
+      doc.execute(pasteBlock(block, { col: 0, row: 0 }, { transparentEmpty: true, select: false }));
+      return doc.activeLayerId!;
+    };
+    const first = pasteOnNewLayer();
+    const second = pasteOnNewLayer();
+    // Both layers hold the block's own list: nothing was written.
+    expect(listOf(first)).toBe(cells);
+    expect(listOf(second)).toBe(cells);
+    // Two more layers, so that the stacks of the steps before them (the history's) hold the first layer too.
+    doc.execute(addLayer());
+    doc.execute(addLayer());
+    doc.setActiveLayer(first);
+    doc.execute(setCells([0, 5], 0));
+    const own = listOf(first);
+    expect(own).not.toBe(cells);
+    expect([own[0], own[5], own[1]]).toEqual([0, 0, KEYS[1]]);
+    expect(listOf(second)).toBe(cells);
+    expect(Array.from(cells)).toEqual(Array.from({ length: cols * rows }, (_, i) => KEYS[i % KEYS.length]!));
+    // A snapshot of the chart (one no document looks after, so its lists are packed into buffers of its own) handed
+    // over to a worker: the second layer still holds the block's list, which stays whole.
+    const unkept = { ...doc.pattern };
+    expect(packedCellsKeeperOf(unkept)).toBeUndefined();
+    const snapshot = snapshotPattern(unkept);
+    expect(handOverOf(snapshot).length).toBeGreaterThan(0);
+    structuredClone(snapshot, { transfer: handOverOf(snapshot) });
+    expect(listOf(second)).toBe(cells);
+    expect(Array.from(cells)).toEqual(Array.from({ length: cols * rows }, (_, i) => KEYS[i % KEYS.length]!));
+    // The paint and the layers added taken back, then the second paste and its layer: the stacks from before those
+    // layers were added hold the first layer's copy too (not the block's list beside it), as the paste left it.
+    for (const undone of [2, 1, 2]) {
+      for (let k = 0; k < undone; k++) doc.undo();
+      expect(listOf(first)).toBe(own);
+    }
+    expect(Array.from(own)).toEqual(Array.from(cells));
+    // The first paste taken back and done again: its step keeps the layer's copy, handed out of the layer whole
+    // rather than emptied square by square, and back in at redo.
+    doc.undo();
+    expect(layerStackOf(doc.pattern)!.get(first)).toBeDefined();
+    expect(listOf(first)).not.toBe(own);
+    expect(Array.from(own)).toEqual(Array.from(cells));
+    doc.redo();
+    expect(listOf(first)).toBe(own);
+    expect(Array.from(doc.pattern.cells)).toEqual(Array.from(cells));
   });
 });

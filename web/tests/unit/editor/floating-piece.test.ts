@@ -169,6 +169,82 @@ describe('a pasted piece floats over the chart until placed', () => {
     expect(block.cells).toEqual(blockCells);
   });
 
+  it.each([43, 44])('seed %i: a whole-chart piece in the chart\'s keys pasted twice from one clipboard, painted, lifted whole and moved, pasted again, every step taken back and done again twice, against a plain model', (seed) => {
+    const rand = random(seed);
+    const r = layeredRig(rand, seed % 2 === 0);
+    const n = COLS * ROWS;
+    // No mask, every key the chart's own: each paste lands as it is and its layer holds the clipboard's list.
+    const cells = Uint16Array.from({ length: n }, () => (rand() < 0.2 ? 0 : KEYS[Math.floor(rand() * KEYS.length)]!));
+    const block: ChartBlock = { cols: COLS, rows: ROWS, cells, palette: r.doc.pattern.palette.filter((e) => KEYS.includes(e.key)) };
+    const blockCells = Array.from(cells);
+    r.ctl.clipboard.set(block);
+    type Layers = [string, number[] | null][];
+    const layersOf = (): Layers => layerStackOf(r.doc.pattern)!.layers.map((l) => [l.id, l.kind === 'stitch' ? Array.from(l.cells) : null]);
+    const shownBy = (layers: Layers) => {
+      const stack = layerStackOf(r.doc.pattern)!;
+      return Array.from({ length: n }, (_, i) => {
+        let v = 0;
+        for (const [id, values] of layers) if (values && stack.get(id)?.visible && values[i] !== 0) v = values[i]!;
+        return v;
+      });
+    };
+    const states: Layers[] = [layersOf()];
+    const step = (want: Layers) => {
+      expect(layersOf()).toEqual(want);
+      expect(cellsOf(r.doc)).toEqual(shownBy(want));
+      expect(Array.from(cells)).toEqual(blockCells);
+      states.push(want);
+    };
+    const model = () => states.at(-1)!.map(([id, v]) => [id, v?.slice() ?? null] as [string, number[] | null]);
+    const paste = () => {
+      const below = r.doc.activeLayerId!;
+      expect(pasteArea(r.ctl, { col: 0, row: 0 })).toBe(true);
+      r.ctl.placeFloat();
+      const want = model();
+      want.splice(want.findIndex(([id]) => id === below) + 1, 0, [r.doc.activeLayerId!, blockCells.slice()]);
+      step(want);
+      // Nothing was written: the layer holds the clipboard's own list.
+      expect((layerStackOf(r.doc.pattern)!.get(r.doc.activeLayerId!) as StitchLayer).cells).toBe(cells);
+      return r.doc.activeLayerId!;
+    };
+    const first = paste();
+    const second = paste();
+    // Paint on the first pasted layer.
+    r.doc.setActiveLayer(first);
+    const painted = Array.from({ length: n }, (_, i) => i).filter(() => rand() < 0.3);
+    r.doc.execute(setCells(painted, KEYS[2]!));
+    let want = model();
+    for (const i of painted) want.find(([id]) => id === first)![1]![i] = KEYS[2]!;
+    step(want);
+    // The second pasted layer lifted whole, moved by (1, 1) and placed.
+    r.doc.setActiveLayer(second);
+    r.doc.setSelection({ col: 0, row: 0, cols: COLS, rows: ROWS, mask: new Uint8Array(n).fill(1) });
+    const lifted = MoveFloat.lift(r.ctl)!;
+    lifted.moveTo(1, 1);
+    r.ctl.placeFloat();
+    r.doc.setSelection(null);
+    want = model();
+    const was = want.find(([id]) => id === second)![1]!;
+    want.find(([id]) => id === second)![1] = was.map((_, i) => (i % COLS === 0 || i < COLS ? 0 : was[i - COLS - 1]!));
+    step(want);
+    // The same clipboard pasted again.
+    paste();
+    const top = states.length - 1;
+    for (const round of [0, 1]) {
+      for (let k = top - 1; k >= 0; k--) {
+        r.ctl.undo();
+        expect(layersOf(), `round ${round}, undone to ${k}`).toEqual(states[k]);
+        expect(cellsOf(r.doc), `round ${round}, undone to ${k}`).toEqual(shownBy(states[k]!));
+      }
+      for (let k = 1; k <= top; k++) {
+        r.ctl.redo();
+        expect(layersOf(), `round ${round}, redone to ${k}`).toEqual(states[k]);
+        expect(cellsOf(r.doc), `round ${round}, redone to ${k}`).toEqual(shownBy(states[k]!));
+      }
+    }
+    expect(Array.from(cells)).toEqual(blockCells);
+  });
+
   it('a reopened layer leaves its place once, floats, and lands where it is placed; Escape puts it back as it was', () => {
     const rand = random(7);
     const r = layeredRig(rand, false);
