@@ -88,8 +88,11 @@ export function fillShownRows(out: Uint32Array, area: ShownArea, sq: ShownSquare
       const a10 = ((p10 >>> alphaShift) & 255) * w10, a11 = ((p11 >>> alphaShift) & 255) * w11;
       const ca2 = a00 + a01 + a10 + a11;
       if (ca2 === 0) { out[at + x] = 0; continue; }
-      const lane = (s: number) => (((p00 >>> s) & 255) * a00 + ((p01 >>> s) & 255) * a01 + ((p10 >>> s) & 255) * a10 + ((p11 >>> s) & 255) * a11) / ca2;
-      const v0 = Math.round(lane(s0)), v1 = Math.round(lane(s1)), v2 = Math.round(lane(s2)), a = Math.round(ca2);
+      // Each lane written out: a function made per pixel here cost more than the blend itself.
+      const v0 = Math.round((((p00 >>> s0) & 255) * a00 + ((p01 >>> s0) & 255) * a01 + ((p10 >>> s0) & 255) * a10 + ((p11 >>> s0) & 255) * a11) / ca2);
+      const v1 = Math.round((((p00 >>> s1) & 255) * a00 + ((p01 >>> s1) & 255) * a01 + ((p10 >>> s1) & 255) * a10 + ((p11 >>> s1) & 255) * a11) / ca2);
+      const v2 = Math.round((((p00 >>> s2) & 255) * a00 + ((p01 >>> s2) & 255) * a01 + ((p10 >>> s2) & 255) * a10 + ((p11 >>> s2) & 255) * a11) / ca2);
+      const a = Math.round(ca2);
       out[at + x] = ((v0 << s0) | (v1 << s1) | (v2 << s2) | (a << alphaShift)) >>> 0;
     }
   }
