@@ -155,8 +155,14 @@ export class PiecePainter {
   private holes: CanvasLike | null = null;
   /** What the picture shows and how it is stretched, so a move by whole device pixels only draws it elsewhere. */
   private pictureOf: ShownKey | null = null;
+  /** Where the kept picture lies (device px), so it can stand in for the next one of the same block. */
+  private pictureArea: ShownArea | null = null;
   /** The kept picture being made a part at a time (see `prepare`), or null. */
   private making: PictureInMaking | null = null;
+  /** The canvas of the picture kept before, used again for the next one. */
+  private spare: CanvasLike | null = null;
+  /** The last paint drew the kept picture where the piece was, its exact picture still being made. */
+  private standingIn = false;
 
   set(piece: PieceOverlay | null): void {
     if (piece?.palette !== this.piece?.palette) this.table = null;
@@ -170,6 +176,7 @@ export class PiecePainter {
 
   /** Answers how many squares were painted. */
   paint(job: PiecePaint): number {
+    this.standingIn = false;
     const piece = this.piece;
     if (!piece) return 0;
     const { cols, rows } = job.source.grid;
@@ -213,7 +220,33 @@ export class PiecePainter {
       return true;
     }
     if (this.picture && this.pictureOf && sameShown(this.pictureOf, place.key)) return true;
-    return this.make(job, whole.sq, place, () => now() >= deadline);
+    const made = this.make(job, whole.sq, place, () => now() >= deadline);
+    // The same block moved: its picture so far stands in where it now floats until the exact one is made.
+    return made || this.canStandIn(place);
+  }
+
+  /** Whether the last paint drew a stand-in, so another frame must follow to draw the exact picture. */
+  get pending(): boolean {
+    return this.standingIn;
+  }
+
+  /** Whether the kept picture shows the same block at the stretch `place` wants (to a device pixel), only elsewhere. */
+  private canStandIn(place: ShownPlace): boolean {
+    const known = this.pictureOf, p = known?.content, q = place.key.content;
+    return !!this.picture && !!this.pictureArea && !!p && !!q && p.cells === q.cells && p.mask === q.mask && p.table === q.table && p.ground === q.ground
+      // Stretches end on whole device pixels, so the same block may span one more or less elsewhere.
+      && known!.smooth === place.key.smooth && Math.abs(known!.sw - place.key.sw) <= 1 && Math.abs(known!.sh - place.key.sh) <= 1;
+  }
+
+  /** Draws the kept picture moved to where `place` puts the block, cut to the part `place` shows. */
+  private drawStandIn(ctx: Ctx2D, place: ShownPlace): void {
+    const from = this.pictureArea!, to = place.area, canvas = this.picture!;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(to.px0, to.py0, place.w, place.h);
+    ctx.clip();
+    ctx.drawImage(canvas as CanvasImageSource, Math.round(from.px0 + to.x0 - from.x0), Math.round(from.py0 + to.y0 - from.y0));
+    ctx.restore();
   }
 
   /**
@@ -224,11 +257,10 @@ export class PiecePainter {
   private make(job: PiecePaint, sq: ShownSquares, place: ShownPlace, stop: () => boolean): boolean {
     let m = this.making;
     if (!m || !sameShown(m.key, place.key)) {
-      // The picture kept so far is drawn no more once another is wanted: its canvas serves when of the same size.
-      const kept = this.picture;
-      this.picture = null;
-      this.pictureOf = null;
-      const canvas = kept && kept.width === place.w && kept.height === place.h ? kept : (m?.canvas.width === place.w && m.canvas.height === place.h ? m.canvas : job.canvasFactory(place.w, place.h));
+      // The picture kept so far stays while another is made (it may stand in); the canvas of the one before serves.
+      const reuse = m?.canvas ?? this.spare;
+      this.spare = null;
+      const canvas = reuse && reuse.width === place.w && reuse.height === place.h ? reuse : job.canvasFactory(place.w, place.h);
       const pctx = canvas.getContext('2d') as Ctx2D | null;
       if (!pctx) return true;
       m = this.making = { key: place.key, canvas, image: pctx.createImageData(place.w, place.h), row: 0 };
@@ -241,8 +273,10 @@ export class PiecePainter {
       if (m.row < place.h && stop()) return false;
     }
     (m.canvas.getContext('2d') as Ctx2D).putImageData(m.image, 0, 0);
+    if (this.picture !== m.canvas) this.spare = this.picture;
     this.picture = m.canvas;
     this.pictureOf = m.key;
+    this.pictureArea = place.area;
     this.making = null;
     return true;
   }
@@ -266,6 +300,9 @@ export class PiecePainter {
   release(): void {
     this.holes = null;
     this.making = null;
+    this.spare = null;
+    this.pictureArea = null;
+    this.standingIn = false;
     this.picture = null;
     this.pictureOf = null;
     this.table = null;
@@ -358,6 +395,11 @@ export class PiecePainter {
     let canvas = slot === 'holes' ? this.holes : this.picture;
     const known = slot === 'picture' ? this.pictureOf : null;
     if (slot === 'picture' && content && (!canvas || !known || !sameShown(known, place.key))) {
+      if (this.making && sameShown(this.making.key, place.key) && this.canStandIn(place)) {
+        this.drawStandIn(job.ctx, place);
+        this.standingIn = true;
+        return;
+      }
       // Made at once, or finished where a frame began it.
       this.make(job, sq, place, () => false);
       canvas = this.picture;
@@ -366,7 +408,7 @@ export class PiecePainter {
       // The one picture a slot keeps: the size the view shows the block, at most the view's size.
       if (!canvas || canvas.width !== w || canvas.height !== h) canvas = job.canvasFactory(w, h);
       if (slot === 'holes') this.holes = canvas;
-      else { this.picture = canvas; this.pictureOf = null; }
+      else { this.picture = canvas; this.pictureOf = null; this.pictureArea = null; }
       const pctx = canvas.getContext('2d') as Ctx2D | null;
       if (!pctx) return;
       const image = pctx.createImageData(w, h);

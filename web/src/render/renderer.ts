@@ -566,6 +566,8 @@ export class ChartRenderer {
       }
     }
     if (range !== EMPTY_RANGE) stats.cellsPainted += this.paintPiece(fc);
+    // The piece's picture of where it was stood in for the one still being made: the next frame goes on with it.
+    if (this.piece.pending) stats.tilesPending++;
     this.overlays.paintMasks(fc);
     this.overlays.paintStroke(fc);
     const cssW = this.viewport.zoom * this.aspect(), cssH = this.viewport.zoom;

@@ -144,6 +144,20 @@ describe('pictures made over several frames', () => {
     expect(pixels(v.canvas)).toEqual(fresh(source, piece));
   });
 
+  it('a piece pictured already and moved: its picture stands in where it now floats at once, and the exact one follows', () => {
+    const source = noisy(7);
+    const cells = noisy(13).cells;
+    const v = view(source, lifted(cells, 1));
+    const before = pixels(v.canvas);
+    // Three squares at 0.45 px a square: more than a device pixel, less than two.
+    v.r.setPiece(lifted(cells, 4));
+    v.sched.clock.tick = 15;
+    expect(v.r.render().tilesPending).toBe(1);
+    expect(pixels(v.canvas)).not.toEqual(before);
+    paintThrough(v);
+    expect(pixels(v.canvas)).toEqual(fresh(source, lifted(cells, 4)));
+  });
+
   it('closing the chart midway leaves no frame asked for and renders nothing more', () => {
     const source = noisy(7);
     const v = view(source);
