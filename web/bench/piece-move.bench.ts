@@ -13,6 +13,8 @@ import { floatOf, MoveFloat, pieceOf } from '../src/editor/tools/floats';
 import { createLookup, mergeTables, shellStrings } from '../src/strings';
 import { editorStrings } from '../src/strings/en-editor';
 import { pairedMedians, reportRatio } from './anchor';
+import { bigChart } from './big-chart';
+import { ChartDocument, layerStackOf } from '../src/core';
 
 const t = createLookup(mergeTables(editorStrings, shellStrings));
 
@@ -128,6 +130,29 @@ const pasteAndPlace = () => {
   const median = (xs: number[]) => xs.sort((a, b) => a - b)[xs.length >> 1]!.toFixed(1);
   const load = loadavg().map((l) => l.toFixed(2)).join(' ');
   process.stderr.write(`[bench] its steps, median of 12: ${Object.entries(steps).map(([k, v]) => `${k} ${median(v)} ms`).join(', ')}; load average ${load}\n`);
+}
+
+{
+  // The big chart as the program opens it: its squares that differ from the layers make a sixth layer on top, a
+  // colour on nearly every square with holes here and there. A whole-chart selection of it lifted and moved a
+  // square: the first move empties that layer whole, against writing the same squares into a typed array.
+  const big = new ChartDocument(bigChart());
+  big.setActiveLayer(layerStackOf(big.pattern)!.layers.at(-1)!.id);
+  const onBig = new EditorController(big, {
+    doc: big, docId: 'bench-big', readOnly: false, uiMode: 'advanced', settings: { fingerInput: 'auto', wheel: 'scroll' }, t, active: false, showToast: () => {},
+  }, { requestFrame: () => {} });
+  onBig.connect();
+  const whole = { col: 0, row: 0, cols: SIZE, rows: SIZE, mask: new Uint8Array(SIZE * SIZE).fill(1) };
+  const liftAndMove = () => {
+    big.setSelection(whole);
+    const lifted = MoveFloat.lift(onBig);
+    if (!lifted) throw new Error('nothing was lifted');
+    lifted.moveTo(1, 0);
+    onBig.cancelFloat();
+  };
+  const lifted = pairedMedians(liftAndMove, writeSquares, 5);
+  reportRatio('lift of a whole-chart selection of the opened big chart\'s top layer and its first move (taken back after)', lifted.figureMs, 'typed-array write of the same squares', lifted.anchorMs, 6);
+  onBig.disconnect?.();
 }
 
 {

@@ -439,17 +439,14 @@ function nextHolding(cells: Uint16Array, value: number, i: number, to: number): 
 
 /**
  * What emptying every square of a cells array changes, read without writing
- * it: the runs of its non-empty squares and their values, as `writeRuns`
- * records an erase of the whole grid (null when all are empty already). A
- * list with no empty square keeps `cells` itself as the values before, so
- * the caller must never write `cells` again (a layer emptied whole is given
- * a new list instead; see the layer routing).
+ * it: the runs of its non-empty squares (null when all are empty already).
+ * The values before are `cells` itself, read at the same squares, so nothing
+ * is copied: the caller must never write `cells` again (a layer emptied whole
+ * is given a new list instead; see the layer routing).
  */
 export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null {
   const squares = cells.length;
   const written = new SquareRuns(cols, squares / cols);
-  // Kept by the history once the values differ: one value per emptied square (the list itself when all are).
-  const olds = new PackedValues(squares);
   const words = wordsOf(cells);
   let i = 0;
   while (i < squares) {
@@ -457,15 +454,29 @@ export function emptiedRuns(cells: Uint16Array, cols: number): RunsChange | null
     if (i === squares) break;
     const start = i;
     i = words !== null ? nextEmpty(cells, words, i, squares) : nextHolding(cells, 0, i, squares);
-    if (start === 0 && i === squares) {
-      written.add(0, squares);
-      return new RunsChange(written.pairs(), cells, 0, cols, written.bounds());
-    }
-    olds.push(cells, start, i);
     written.add(start, i);
   }
   if (written.length === 0) return null;
-  return new RunsChange(written.pairs(), olds.finish(), 0, cols, written.bounds());
+  return new KeptListRunsChange(written.pairs(), cells, cols, written.bounds());
+}
+
+/**
+ * Squares emptied in runs whose values before are read from the list they
+ * were emptied from, kept as it was by its holder, at the same squares
+ * (`oldValues` is that whole list, not one value per square of the runs).
+ */
+class KeptListRunsChange extends RunsChange {
+  constructor(runs: Uint32Array, kept: Uint16Array, cols: number, dirty: Rect) {
+    super(runs, kept, 0, cols, dirty);
+  }
+
+  override revert(state: EditState): void {
+    const cells = state.pattern.cells, kept = this.oldValues as Uint16Array, runs = this.runs;
+    for (let k = 0; k < runs.length; k += 2) {
+      const from = runs[k]!, to = runs[k + 1]!;
+      copyValues(kept, from, cells, from, to - from);
+    }
+  }
 }
 
 /** Whether a word of two squares holds an empty one (the borrow of a square's subtraction reaches its top bit only from 0). */

@@ -9,7 +9,7 @@ import { ColorTable, packRgba } from './color-table';
 import { parseCssColor } from './color';
 import type { CellRange, DeviceGeometry } from './geometry';
 import { cellRect, latticeX, latticeY } from './geometry';
-import { fillShown, type ShownSquares } from './shown-picture';
+import { fillShown, fillShownRows, type ShownArea, type ShownSquares } from './shown-picture';
 import type { CanvasFactory, CanvasLike, Ctx2D, RenderPaletteEntry, RenderSource, Rgb } from './types';
 
 /**
@@ -155,6 +155,14 @@ export class PiecePainter {
   private holes: CanvasLike | null = null;
   /** What the picture shows and how it is stretched, so a move by whole device pixels only draws it elsewhere. */
   private pictureOf: ShownKey | null = null;
+  /** Where the kept picture lies (device px), so it can stand in for the next one of the same block. */
+  private pictureArea: ShownArea | null = null;
+  /** The kept picture being made a part at a time (see `prepare`), or null. */
+  private making: PictureInMaking | null = null;
+  /** The canvas of the picture kept before, used again for the next one. */
+  private spare: CanvasLike | null = null;
+  /** The last paint drew the kept picture where the piece was, its exact picture still being made. */
+  private standingIn = false;
 
   set(piece: PieceOverlay | null): void {
     if (piece?.palette !== this.piece?.palette) this.table = null;
@@ -168,17 +176,17 @@ export class PiecePainter {
 
   /** Answers how many squares were painted. */
   paint(job: PiecePaint): number {
+    this.standingIn = false;
     const piece = this.piece;
     if (!piece) return 0;
     const { cols, rows } = job.source.grid;
     const table = this.tableOf(piece, job.lens);
     const landing = piece.emptying?.landing;
-    if (job.pixelSized && !job.g.offset && !piece.above) {
-      // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
-      if (!piece.emptying?.under && !landing) return this.paintWholePicture(job, piece, table, piece.emptying ? job.groundCss : null);
+    const ground = wholePictureGround(job, piece);
+    if (ground !== undefined) {
       // Knowing its layer, the block's own squares are one picture drawn where it floats, and its empty squares
       // are painted only where they land on that layer's squares: elsewhere the chart already shows the same.
-      if (landing) return this.paintWholePicture(job, piece, table, null) + this.paintLandingHoles(job, piece, landing, table);
+      return this.paintWholePicture(job, piece, table, ground) + (landing ? this.paintLandingHoles(job, piece, landing, table) : 0);
     }
     const patch = piecePatch(piece, job.range, cols, rows);
     if (!patch) return 0;
@@ -189,6 +197,88 @@ export class PiecePainter {
     }
     this.coverGround(job, patch);
     return job.paintSquares(patch, table);
+  }
+
+  /**
+   * Makes the kept picture of the whole piece the next frame draws, a few
+   * rows at a time until `deadline` (on the clock `now`), going on from where
+   * the last call stopped while the picture wanted stays the same. Answers
+   * whether the picture is ready (or none is wanted), so a frame that must
+   * wait leaves the canvas as it was rather than show half a picture.
+   */
+  prepare(job: PiecePaint, deadline: number, now: () => number): boolean {
+    const piece = this.piece;
+    const ground = piece ? wholePictureGround(job, piece) : undefined;
+    if (!piece || ground === undefined) {
+      this.making = null;
+      return true;
+    }
+    const whole = this.wholePicture(job, piece, this.tableOf(piece, job.lens), ground);
+    const place = whole && shownPlace(job.g, whole.at, whole.cut, whole.content, whole.sq.smooth);
+    if (!whole || !place) {
+      this.making = null;
+      return true;
+    }
+    if (this.picture && this.pictureOf && sameShown(this.pictureOf, place.key)) return true;
+    const made = this.make(job, whole.sq, place, () => now() >= deadline);
+    // The same block moved: its picture so far stands in where it now floats until the exact one is made.
+    return made || this.canStandIn(place);
+  }
+
+  /** Whether the last paint drew a stand-in, so another frame must follow to draw the exact picture. */
+  get pending(): boolean {
+    return this.standingIn;
+  }
+
+  /** Whether the kept picture shows the same block at the stretch `place` wants (to a device pixel), only elsewhere. */
+  private canStandIn(place: ShownPlace): boolean {
+    const known = this.pictureOf, p = known?.content, q = place.key.content;
+    return !!this.picture && !!this.pictureArea && !!p && !!q && p.cells === q.cells && p.mask === q.mask && p.table === q.table && p.ground === q.ground
+      // Stretches end on whole device pixels, so the same block may span one more or less elsewhere.
+      && known!.smooth === place.key.smooth && Math.abs(known!.sw - place.key.sw) <= 1 && Math.abs(known!.sh - place.key.sh) <= 1;
+  }
+
+  /** Draws the kept picture moved to where `place` puts the block, cut to the part `place` shows. */
+  private drawStandIn(ctx: Ctx2D, place: ShownPlace): void {
+    const from = this.pictureArea!, to = place.area, canvas = this.picture!;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(to.px0, to.py0, place.w, place.h);
+    ctx.clip();
+    ctx.drawImage(canvas as CanvasImageSource, Math.round(from.px0 + to.x0 - from.x0), Math.round(from.py0 + to.y0 - from.y0));
+    ctx.restore();
+  }
+
+  /**
+   * Goes on making the picture `place` wants (afresh when another was being
+   * made) until `stop` answers true between rows; answers whether it is
+   * made, and then keeps it as the picture drawn.
+   */
+  private make(job: PiecePaint, sq: ShownSquares, place: ShownPlace, stop: () => boolean): boolean {
+    let m = this.making;
+    if (!m || !sameShown(m.key, place.key)) {
+      // The picture kept so far stays while another is made (it may stand in); the canvas of the one before serves.
+      const reuse = m?.canvas ?? this.spare;
+      this.spare = null;
+      const canvas = reuse && reuse.width === place.w && reuse.height === place.h ? reuse : job.canvasFactory(place.w, place.h);
+      const pctx = canvas.getContext('2d') as Ctx2D | null;
+      if (!pctx) return true;
+      m = this.making = { key: place.key, canvas, image: pctx.createImageData(place.w, place.h), row: 0 };
+    }
+    const out = new Uint32Array(m.image.data.buffer, m.image.data.byteOffset, place.w * place.h);
+    while (m.row < place.h) {
+      const next = Math.min(place.h, m.row + MADE_ROWS);
+      fillShownRows(out, place.area, sq, m.row, next);
+      m.row = next;
+      if (m.row < place.h && stop()) return false;
+    }
+    (m.canvas.getContext('2d') as Ctx2D).putImageData(m.image, 0, 0);
+    if (this.picture !== m.canvas) this.spare = this.picture;
+    this.picture = m.canvas;
+    this.pictureOf = m.key;
+    this.pictureArea = place.area;
+    this.making = null;
+    return true;
   }
 
   /** The piece's empty squares in view that land on its layer's squares, painted as the layer's neighbours are. */
@@ -209,6 +299,10 @@ export class PiecePainter {
 
   release(): void {
     this.holes = null;
+    this.making = null;
+    this.spare = null;
+    this.pictureArea = null;
+    this.standingIn = false;
     this.picture = null;
     this.pictureOf = null;
     this.table = null;
@@ -258,10 +352,19 @@ export class PiecePainter {
    * draws the same picture elsewhere.
    */
   private paintWholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable, ground: string | null): number {
+    const whole = this.wholePicture(job, piece, table, ground);
+    if (!whole) return 0;
+    this.drawShown(job, 'picture', whole.sq, whole.at, whole.cut, whole.content);
+    const { c0, r0, c1, r1 } = whole.cut;
+    return (c1 - c0) * (r1 - r0);
+  }
+
+  /** What the kept picture of the whole piece shows and where (see `paintWholePicture`); null when none of it is seen. */
+  private wholePicture(job: PiecePaint, piece: PieceOverlay, table: ColorTable, ground: string | null) {
     const { cols, rows } = job.source.grid, range = job.range;
     const c0 = Math.max(range.col0, piece.col, 0), r0 = Math.max(range.row0, piece.row, 0);
     const c1 = Math.min(range.col1, piece.col + piece.cols, cols), r1 = Math.min(range.row1, piece.row + piece.rows, rows);
-    if (c1 <= c0 || r1 <= r0) return 0;
+    if (c1 <= c0 || r1 <= r0) return null;
     // `ground`: the colour shown where the piece empties a square (null: nothing, the chart shows).
     const parsed = ground === null ? null : parseCssColor(ground);
     const groundPx = parsed ? packRgba(parsed, 255) : 0;
@@ -270,9 +373,12 @@ export class PiecePainter {
     const pixelOf = mask
       ? (k: number) => { if (mask[k] !== 1) return 0; const v = cells[k]!; return v === 0 ? groundPx : v < n ? packed[v]! : table.packedOf(v); }
       : (k: number) => { const v = cells[k]!; return v === 0 ? groundPx : v < n ? packed[v]! : table.packedOf(v); };
-    this.drawShown(job, 'picture', { cols: piece.cols, rows: piece.rows, pixelOf, smooth: job.smooth },
-      { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows }, { c0, r0, c1, r1 }, { cells, mask, table, ground });
-    return (c1 - c0) * (r1 - r0);
+    return {
+      sq: { cols: piece.cols, rows: piece.rows, pixelOf, smooth: job.smooth } satisfies ShownSquares,
+      at: { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows },
+      cut: { c0, r0, c1, r1 },
+      content: { cells, mask, table, ground } satisfies ShownContent,
+    };
   }
 
   /**
@@ -283,29 +389,33 @@ export class PiecePainter {
    */
   private drawShown(job: PiecePaint, slot: 'picture' | 'holes', sq: ShownSquares, at: { col: number; row: number; cols: number; rows: number },
     cut: { c0: number; r0: number; c1: number; r1: number }, content: ShownContent | null): void {
-    const { ctx, g } = job;
-    const x0 = latticeX(g, 2 * at.col), y0 = latticeY(g, 2 * at.row);
-    const x1 = latticeX(g, 2 * (at.col + at.cols)), y1 = latticeY(g, 2 * (at.row + at.rows));
-    const px0 = Math.max(0, latticeX(g, 2 * cut.c0)), py0 = Math.max(0, latticeY(g, 2 * cut.r0));
-    const px1 = Math.min(g.uw, latticeX(g, 2 * cut.c1)), py1 = Math.min(g.uh, latticeY(g, 2 * cut.r1));
-    const w = px1 - px0, h = py1 - py0;
-    if (w <= 0 || h <= 0) return;
-    const key: ShownKey = { content, smooth: sq.smooth, sw: x1 - x0, sh: y1 - y0, dx: px0 - x0, dy: py0 - y0, w, h };
+    const place = shownPlace(job.g, at, cut, content, sq.smooth);
+    if (!place) return;
+    const { w, h, area } = place;
     let canvas = slot === 'holes' ? this.holes : this.picture;
     const known = slot === 'picture' ? this.pictureOf : null;
-    if (!canvas || !content || !known || !sameShown(known, key)) {
+    if (slot === 'picture' && content && (!canvas || !known || !sameShown(known, place.key))) {
+      if (this.making && sameShown(this.making.key, place.key) && this.canStandIn(place)) {
+        this.drawStandIn(job.ctx, place);
+        this.standingIn = true;
+        return;
+      }
+      // Made at once, or finished where a frame began it.
+      this.make(job, sq, place, () => false);
+      canvas = this.picture;
+      if (!canvas || !this.pictureOf || !sameShown(this.pictureOf, place.key)) return;
+    } else if (!canvas || !content || !known || !sameShown(known, place.key)) {
       // The one picture a slot keeps: the size the view shows the block, at most the view's size.
       if (!canvas || canvas.width !== w || canvas.height !== h) canvas = job.canvasFactory(w, h);
       if (slot === 'holes') this.holes = canvas;
-      else { this.picture = canvas; this.pictureOf = null; }
+      else { this.picture = canvas; this.pictureOf = null; this.pictureArea = null; }
       const pctx = canvas.getContext('2d') as Ctx2D | null;
       if (!pctx) return;
       const image = pctx.createImageData(w, h);
-      fillShown(new Uint32Array(image.data.buffer, image.data.byteOffset, w * h), { x0, y0, x1, y1, px0, py0, px1, py1 }, sq);
+      fillShown(new Uint32Array(image.data.buffer, image.data.byteOffset, w * h), area, sq);
       pctx.putImageData(image, 0, 0);
-      if (slot === 'picture' && content) this.pictureOf = key;
     }
-    ctx.drawImage(canvas as CanvasImageSource, 0, 0, w, h, px0, py0, w, h);
+    job.ctx.drawImage(canvas as CanvasImageSource, 0, 0, w, h, area.px0, area.py0, w, h);
   }
 
   /** Squares under a pixel: the patch pictured at the size shown. */
@@ -329,3 +439,42 @@ function sameShown(a: ShownKey, b: ShownKey): boolean {
   return !!p && !!q && p.cells === q.cells && p.mask === q.mask && p.table === q.table && p.ground === q.ground
     && a.smooth === b.smooth && a.sw === b.sw && a.sh === b.sh && a.dx === b.dx && a.dy === b.dy && a.w === b.w && a.h === b.h;
 }
+
+/** Rows of a picture made between looks at the clock (see `PiecePainter.prepare`). */
+const MADE_ROWS = 16;
+
+/** A kept picture being made: its key, its canvas and pixels, and the next row to fill. */
+interface PictureInMaking { key: ShownKey; canvas: CanvasLike; image: ImageData; row: number }
+
+/** Where a picture of a block at the size shown lands: its device pixels, its size and what keeps it. */
+interface ShownPlace { key: ShownKey; area: ShownArea; w: number; h: number }
+
+/**
+ * A block stretched over the squares of `at`, cut to the squares c0…c1 ×
+ * r0…r1 and to the view: the device pixels its picture covers, or null when
+ * none is seen.
+ */
+function shownPlace(g: DeviceGeometry, at: { col: number; row: number; cols: number; rows: number }, cut: { c0: number; r0: number; c1: number; r1: number },
+  content: ShownContent | null, smooth: boolean): ShownPlace | null {
+  const x0 = latticeX(g, 2 * at.col), y0 = latticeY(g, 2 * at.row);
+  const x1 = latticeX(g, 2 * (at.col + at.cols)), y1 = latticeY(g, 2 * (at.row + at.rows));
+  const px0 = Math.max(0, latticeX(g, 2 * cut.c0)), py0 = Math.max(0, latticeY(g, 2 * cut.r0));
+  const px1 = Math.min(g.uw, latticeX(g, 2 * cut.c1)), py1 = Math.min(g.uh, latticeY(g, 2 * cut.r1));
+  const w = px1 - px0, h = py1 - py0;
+  if (w <= 0 || h <= 0) return null;
+  return { key: { content, smooth, sw: x1 - x0, sh: y1 - y0, dx: px0 - x0, dy: py0 - y0, w, h }, area: { x0, y0, x1, y1, px0, py0, px1, py1 }, w, h };
+}
+
+/**
+ * The colour a piece shown as one picture of the whole block gives its empty
+ * squares (null: none, the chart shows through), or undefined when the piece
+ * is not shown so: squares over a pixel, a staggered grid, layers over it,
+ * or squares under it that only a patch can show.
+ */
+function wholePictureGround(job: PiecePaint, piece: PieceOverlay): string | null | undefined {
+  if (!job.pixelSized || job.g.offset || piece.above) return undefined;
+  // A piece that empties squares onto nothing but the ground is one picture too (what shows there never changes).
+  if (!piece.emptying?.under && !piece.emptying?.landing) return piece.emptying ? job.groundCss : null;
+  return piece.emptying.landing ? null : undefined;
+}
+

@@ -6,7 +6,7 @@
 import { ColorTable } from './color-table';
 import { cssRgba, inkFor, parseCssColor, cssHex, WHITE } from './color';
 import { CellImage } from './cell-image';
-import { ShownOverview } from './shown-overview';
+import { ShownOverview, type OverviewStretch } from './shown-overview';
 import {
   actualSizeZoom, canvasDeviceSize, cellRect, chartExtent, clampOrigin, clampZoom, deviceGeometry, effectiveDpr,
   fitZoom, hitDevice, latticeX, latticeY, offsetOf, rotationTransform, toRotated, toUnrotated, visibleRange,
@@ -22,7 +22,7 @@ import { paintRulers, rulerBands } from './paint-rulers';
 import { FinishedLayer, finishedOptionsOf } from './finished/finished-layer';
 import { pieceMarginCells } from './finished/piece-geometry';
 import { baseOf, paintSquares, prepareBlockSprites, symbolsShown, SymbolPaths, type NoStitchPaint } from './paint-squares';
-import { PiecePainter, type PieceOverlay } from './piece-overlay';
+import { PiecePainter, type PieceOverlay, type PiecePaint } from './piece-overlay';
 import { SpriteAtlas } from './sprite-atlas';
 import { loadDisplayFont } from './fonts';
 import { canPaintPixels, paintSquaresViaPixels, SquarePixels, SymbolMasks } from './paint-pixels';
@@ -89,6 +89,11 @@ function defaultScheduler(): Scheduler {
 }
 
 const releaseCanvas = (c: CanvasLike) => { c.width = 0; c.height = 0; };
+
+/** A frame spends about this long making pictures that take longer (see `catchUp`) before it stops and keeps the canvas as it was. */
+const PICTURE_SLICE_MS = 40;
+/** Frames in a row that may keep the canvas as it was while pictures are made. */
+const MAX_KEPT_FRAMES = 20;
 
 /** The list of display modes, in their order. */
 export const RENDER_MODES: readonly DisplayMode[] = DISPLAY_MODES;
@@ -170,6 +175,8 @@ export class ChartRenderer {
   readonly overlays: Overlays;
   /** A floating piece drawn over the squares, not yet in the chart. */
   private readonly piece = new PiecePainter();
+  /** Frames in a row that kept the canvas as it was while their pictures were made (see `catchUp`). */
+  private keptFrames = 0;
 
   constructor(opts: ChartRendererOptions) {
     this.canvas = opts.canvas;
@@ -520,16 +527,23 @@ export class ChartRenderer {
     stats.frame = this.frameNo;
     let wake = Infinity;
     const ctx = this.ctx, W = this.canvas.width, H = this.canvas.height;
+    const { cols, rows } = this.source.grid;
+    const blank = cols <= 0 || rows <= 0 || W <= 0 || H <= 0 || this.viewport.zoom <= 0;
+    const g = blank ? null : this.geometry();
+    const range = g ? visibleRange(g) : EMPTY_RANGE;
+    if (g && range !== EMPTY_RANGE && !this.catchUp(g, range, start)) {
+      // The canvas keeps the last frame while the pictures this one needs are made.
+      stats.tilesPending = 1;
+      this.requestRender();
+      return this.finish(stats, start, wake);
+    }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = this.derived.backdropCss;
     ctx.fillRect(0, 0, W, H);
-    const { cols, rows } = this.source.grid;
-    if (cols <= 0 || rows <= 0 || W <= 0 || H <= 0 || this.viewport.zoom <= 0) return this.finish(stats, start, wake);
+    if (!g) return this.finish(stats, start, wake);
     ctx.setTransform(...rotationTransform(this.viewport.rotation, W, H));
     ctx.imageSmoothingEnabled = false;
-    const g = this.geometry();
-    const range = visibleRange(g);
     const fc: FrameContext = {
       ctx, g, range, source: this.source, table: this.table, theme: this.theme, colors: this.derived, display: this.display,
       viewport: this.viewport, now: t, canvasFactory: this.canvasFactory,
@@ -552,6 +566,8 @@ export class ChartRenderer {
       }
     }
     if (range !== EMPTY_RANGE) stats.cellsPainted += this.paintPiece(fc);
+    // The piece's picture of where it was stood in for the one still being made: the next frame goes on with it.
+    if (this.piece.pending) stats.tilesPending++;
     this.overlays.paintMasks(fc);
     this.overlays.paintStroke(fc);
     const cssW = this.viewport.zoom * this.aspect(), cssH = this.viewport.zoom;
@@ -732,14 +748,48 @@ export class ChartRenderer {
     for (let i = row * cols + c0, end = row * cols + c1; i < end; i++) { const k = cells[i]; out[at++] = k < n ? packed[k] : table.packedOf(k); }
   };
 
-  private drawOverview(fc: FrameContext, smooth: boolean): void {
-    const g = fc.g;
-    const ctx = fc.ctx;
+  /** The whole chart stretched over the view as the overview draws it. */
+  private overviewStretch(g: DeviceGeometry): OverviewStretch {
     const x0 = latticeX(g, 0), y0 = latticeY(g, 0);
     const x1 = latticeX(g, 2 * g.cols + (g.offset === 'rows' ? 1 : 0)), y1 = latticeY(g, 2 * g.rows + (g.offset === 'columns' ? 1 : 0));
     const { cols, rows } = this.source.grid, cells = this.source.cells, table = this.table;
     const fill = this.fillOverviewRow;
-    const stretch = { x0, y0, x1, y1, cols, rows, cells, table, fillRow: (row: number, out: Uint32Array, at: number) => fill(row, 0, cols, out, at) };
+    return { x0, y0, x1, y1, cols, rows, cells, table, fillRow: (row: number, out: Uint32Array, at: number) => fill(row, 0, cols, out, at) };
+  }
+
+  /**
+   * Makes the pictures this frame needs that take long to make (rows of the
+   * chart's picture under a pixel a square that read changed squares, the
+   * picture of a floating piece of millions of squares), a slice of
+   * `PICTURE_SLICE_MS` a frame, going on where the last frame stopped.
+   * Answers whether they are ready; until then the canvas keeps the last
+   * frame, so the view shows what was, never half of what is, and frames
+   * keep coming. After `MAX_KEPT_FRAMES` frames in a row one frame makes all
+   * that is left, so changes coming faster than their pictures still show.
+   */
+  private catchUp(g: DeviceGeometry, range: CellRange, start: number): boolean {
+    if (this.keptFrames >= MAX_KEPT_FRAMES) {
+      this.keptFrames = 0;
+      return true;
+    }
+    const deadline = start + PICTURE_SLICE_MS;
+    const clock = () => this.scheduler.now();
+    const small = Math.min(g.cw, g.ch);
+    let ready = true;
+    if (!this.finishedShows() && small < 1 && small < this.display.overviewBelowPx && !g.offset) {
+      const stretch = this.overviewStretch(g);
+      if (ShownOverview.fits(stretch)) ready = this.shownOverview.prepare(this.canvasFactory, stretch, deadline, clock);
+    }
+    if (ready && this.piece.current) ready = this.piece.prepare(this.pieceJob(this.ctx, g, range), deadline, clock);
+    this.keptFrames = ready ? 0 : this.keptFrames + 1;
+    return ready;
+  }
+
+  private drawOverview(fc: FrameContext, smooth: boolean): void {
+    const g = fc.g;
+    const ctx = fc.ctx;
+    const stretch = this.overviewStretch(g);
+    const { x0, y0, x1, y1 } = stretch;
     if (smooth && !g.offset && ShownOverview.fits(stretch)) {
       const settling = fc.now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
       if (settling && this.overview && !this.shownOverview.holds(stretch)) {
@@ -797,22 +847,25 @@ export class ChartRenderer {
 
   /** The floating piece's squares in view, painted the way the chart's are. */
   private paintPiece(fc: FrameContext): number {
-    const piece = this.piece.current;
-    if (!piece) return 0;
-    const g = fc.g, showSymbols = this.showSymbols();
+    return this.piece.current ? this.piece.paint(this.pieceJob(fc.ctx, fc.g, fc.range)) : 0;
+  }
+
+  private pieceJob(ctx: Ctx2D, g: DeviceGeometry, range: CellRange): PiecePaint {
+    const piece = this.piece.current!;
+    const showSymbols = this.showSymbols();
     const fabric = baseOf(this.mode, showSymbols) === 'virtual' && this.source.craft === 'crossStitch' ? this.source.fabric : undefined;
     const grid = this.source.grid;
-    return this.piece.paint({
-      ctx: fc.ctx, g, range: fc.range, source: this.source, groundCss: fabric ? cssHex(fabric.color) : this.derived.backdropCss,
+    return {
+      ctx, g, range, source: this.source, groundCss: fabric ? cssHex(fabric.color) : this.derived.backdropCss,
       pixelSized: Math.min(g.cw, g.ch) < this.display.overviewBelowPx, smooth: Math.min(g.cw, g.ch) < 1, lens: this.colorLens, canvasFactory: this.canvasFactory,
       paintSquares: (patch, table) => paintSquares({
-        ctx: fc.ctx, table, mode: this.mode, showSymbols, symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop,
+        ctx, table, mode: this.mode, showSymbols, symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop,
         source: { grid: { cols: patch.cols, rows: patch.rows, cellAspect: grid.cellAspect, offset: grid.offset }, cells: patch.cells, palette: piece.palette, craft: this.source.craft },
         col0: patch.from.col, row0: patch.from.row, col1: patch.cols, row1: patch.rows,
         xAt: (k) => latticeX(g, k + 2 * patch.col), yAt: (k) => latticeY(g, k + 2 * patch.row), offset: g.offset,
         symbols: this.symbolPaths, atlas: this.atlas, fontFamily: this.display.fontFamily, noStitch: null, hatchOriginX: g.ox, hatchOriginY: g.oy,
       }),
-    });
+    };
   }
 
   /** Staggered grids paint their visible squares straight onto the canvas. */

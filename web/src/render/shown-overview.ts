@@ -33,6 +33,8 @@ export class ShownOverview {
   private made: { sw: number; sh: number; cells: ArrayLike<number>; table: unknown; cols: number; rows: number } | null = null;
   /** Squares changed since the picture was made (end-exclusive), or null. */
   private dirty: { c0: number; r0: number; c1: number; r1: number } | null = null;
+  /** Rows of the picture still to paint again for changed squares (device px, end-exclusive), or null. */
+  private stale: { py0: number; py1: number } | null = null;
 
   get bytes(): number { return this.canvas ? this.canvas.width * this.canvas.height * 4 : 0; }
 
@@ -71,13 +73,28 @@ export class ShownOverview {
     }
     if (!m || !this.holds(s) || m.sw !== sw || m.sh !== sh) {
       if (!this.make(factory, s, sw, sh)) return;
-    } else if (this.dirty) this.repaint(factory, s, sw, sh);
+    } else if (this.dirty || this.stale) this.repaint(factory, s, sw, sh, () => false);
     ctx.drawImage(this.canvas as CanvasImageSource, 0, 0, sw, sh, s.x0, s.y0, sw, sh);
+  }
+
+  /**
+   * Paints again rows of the kept picture that read changed squares, band by
+   * band until `deadline` (on the clock `now`), going on from where the last
+   * call stopped. Answers whether none is left to paint, so a frame that
+   * must wait leaves the canvas as it was rather than show a picture half
+   * changed. A picture to make afresh is not begun here: drawing makes it.
+   */
+  prepare(factory: CanvasFactory, s: OverviewStretch, deadline: number, now: () => number): boolean {
+    const sw = s.x1 - s.x0, sh = s.y1 - s.y0;
+    const m = this.made;
+    if (!m || !this.holds(s) || m.sw !== sw || m.sh !== sh || (!this.dirty && !this.stale)) return true;
+    this.repaint(factory, s, sw, sh, () => now() >= deadline);
+    return this.stale === null;
   }
 
   release(): void {
     if (this.canvas) { this.canvas.width = 0; this.canvas.height = 0; }
-    this.canvas = null; this.ctx = null; this.made = null; this.dirty = null;
+    this.canvas = null; this.ctx = null; this.made = null; this.dirty = null; this.stale = null;
   }
 
   private make(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number): boolean {
@@ -89,26 +106,42 @@ export class ShownOverview {
     if (!this.ctx) { this.release(); return false; }
     this.made = { sw, sh, cells: s.cells, table: s.table, cols: s.cols, rows: s.rows };
     this.dirty = null;
-    this.paint(factory, s, sw, sh, 0, sh);
+    this.stale = null;
+    this.paint(factory, s, sw, sh, 0, sh, () => false);
     return true;
   }
 
-  /** Paints again the rows that read a changed square: a smoothed stretch reads a few squares either side of a pixel. */
-  private repaint(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number): void {
-    const d = this.dirty!;
+  /**
+   * Paints again the rows that read a changed square (a smoothed stretch reads
+   * a few squares either side of a pixel), until `stop` answers true between
+   * bands; the rows left stay `stale`.
+   */
+  private repaint(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number, stop: () => boolean): void {
+    const d = this.dirty;
     this.dirty = null;
-    const sy = sh / s.rows, margin = marginRows(sy);
-    const py0 = Math.max(0, Math.floor((d.r0 - margin) * sy)), py1 = Math.min(sh, Math.ceil((d.r1 + margin) * sy));
-    if (py1 > py0) this.paint(factory, s, sw, sh, py0, py1);
+    let todo = this.stale;
+    if (d) {
+      const sy = sh / s.rows, margin = marginRows(sy);
+      const py0 = Math.max(0, Math.floor((d.r0 - margin) * sy)), py1 = Math.min(sh, Math.ceil((d.r1 + margin) * sy));
+      if (py1 > py0) todo = todo ? { py0: Math.min(todo.py0, py0), py1: Math.max(todo.py1, py1) } : { py0, py1 };
+    }
+    this.stale = null;
+    if (!todo) return;
+    const reached = this.paint(factory, s, sw, sh, todo.py0, todo.py1, stop);
+    if (reached < todo.py1) this.stale = { py0: reached, py1: todo.py1 };
   }
 
-  /** Paints the picture's rows py0…py1 (device px, end-exclusive) band by band. */
-  private paint(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number, py0: number, py1: number): void {
+  /**
+   * Paints the picture's rows py0…py1 (device px, end-exclusive) band by
+   * band, until `stop` answers true after a band; answers the row reached.
+   */
+  private paint(factory: CanvasFactory, s: OverviewStretch, sw: number, sh: number, py0: number, py1: number, stop: () => boolean): number {
     const ctx = this.ctx!, { cols, rows } = s, sy = sh / rows, margin = marginRows(sy);
     const step = Math.max(1, Math.floor(BAND_ROWS * sy));
     // The band's squares at a pixel a square: at most 64 rows and their margins (0.6 MB for 2000 columns), let go at the end.
     let band: CanvasLike | null = null, bctx: Ctx2D | null = null, image: ImageData | null = null;
-    for (let d0 = py0; d0 < py1; d0 += step) {
+    let reached = py0;
+    for (let d0 = py0; d0 < py1 && (d0 === py0 || !stop()); d0 += step) {
       const d1 = Math.min(py1, d0 + step);
       const r0 = Math.max(0, Math.floor(d0 / sy) - margin), r1 = Math.min(rows, Math.ceil(d1 / sy) + margin), n = r1 - r0;
       // A band shorter than the last keeps a canvas of its own height, so the stretch finds the chart's edge where it was.
@@ -116,7 +149,7 @@ export class ShownOverview {
         if (band) { band.width = 0; band.height = 0; }
         band = factory(cols, n);
         bctx = band.getContext('2d') as Ctx2D | null;
-        if (!bctx) return;
+        if (!bctx) return py1;
         image = bctx.createImageData(cols, n);
       }
       const out = new Uint32Array(image!.data.buffer, image!.data.byteOffset, cols * n);
@@ -130,8 +163,10 @@ export class ShownOverview {
       ctx.imageSmoothingEnabled = true;
       ctx.drawImage(band as CanvasImageSource, 0, 0, cols, n, 0, r0 * sy, sw, n * sy);
       ctx.restore();
+      reached = d1;
     }
     if (band) { band.width = 0; band.height = 0; }
+    return reached;
   }
 }
 

@@ -57,12 +57,17 @@ function between(p0: number, p1: number, s0: number, s1: number, n: number): { a
  * Either way the work is four reads a pixel at most, whatever the block's size.
  */
 export function fillShown(out: Uint32Array, area: ShownArea, sq: ShownSquares): void {
-  const w = area.px1 - area.px0, h = area.py1 - area.py0;
-  if (w <= 0 || h <= 0) return;
+  fillShownRows(out, area, sq, 0, area.py1 - area.py0);
+}
+
+/** `fillShown` for the picture's rows y0…y1 alone (end-exclusive), so a large picture can be made a part at a time. */
+export function fillShownRows(out: Uint32Array, area: ShownArea, sq: ShownSquares, y0: number, y1: number): void {
+  const w = area.px1 - area.px0, h = Math.min(y1, area.py1 - area.py0);
+  if (w <= 0 || h <= y0) return;
   const { cols, pixelOf } = sq;
   if (!sq.smooth) {
     const xs = nearest(area.px0, area.px1, area.x0, area.x1, sq.cols), ys = nearest(area.py0, area.py1, area.y0, area.y1, sq.rows);
-    for (let y = 0; y < h; y++) {
+    for (let y = y0; y < h; y++) {
       const base = ys[y]! * cols, at = y * w;
       for (let x = 0; x < w; x++) out[at + x] = pixelOf(base + xs[x]!);
     }
@@ -71,7 +76,7 @@ export function fillShown(out: Uint32Array, area: ShownArea, sq: ShownSquares): 
   const xs = between(area.px0, area.px1, area.x0, area.x1, sq.cols), ys = between(area.py0, area.py1, area.y0, area.y1, sq.rows);
   // The alpha lane depends on the platform's byte order.
   const alphaShift = littleEndian ? 24 : 0, s0 = littleEndian ? 0 : 24, s1 = littleEndian ? 8 : 16, s2 = littleEndian ? 16 : 8;
-  for (let y = 0; y < h; y++) {
+  for (let y = y0; y < h; y++) {
     const top = ys.a[y]! * cols, bottom = ys.b[y]! * cols, ty = ys.t[y]!, at = y * w;
     for (let x = 0; x < w; x++) {
       const ca = xs.a[x]!, cb = xs.b[x]!, tx = xs.t[x]!;
@@ -83,8 +88,11 @@ export function fillShown(out: Uint32Array, area: ShownArea, sq: ShownSquares): 
       const a10 = ((p10 >>> alphaShift) & 255) * w10, a11 = ((p11 >>> alphaShift) & 255) * w11;
       const ca2 = a00 + a01 + a10 + a11;
       if (ca2 === 0) { out[at + x] = 0; continue; }
-      const lane = (s: number) => (((p00 >>> s) & 255) * a00 + ((p01 >>> s) & 255) * a01 + ((p10 >>> s) & 255) * a10 + ((p11 >>> s) & 255) * a11) / ca2;
-      const v0 = Math.round(lane(s0)), v1 = Math.round(lane(s1)), v2 = Math.round(lane(s2)), a = Math.round(ca2);
+      // Each lane written out: a function made per pixel here cost more than the blend itself.
+      const v0 = Math.round((((p00 >>> s0) & 255) * a00 + ((p01 >>> s0) & 255) * a01 + ((p10 >>> s0) & 255) * a10 + ((p11 >>> s0) & 255) * a11) / ca2);
+      const v1 = Math.round((((p00 >>> s1) & 255) * a00 + ((p01 >>> s1) & 255) * a01 + ((p10 >>> s1) & 255) * a10 + ((p11 >>> s1) & 255) * a11) / ca2);
+      const v2 = Math.round((((p00 >>> s2) & 255) * a00 + ((p01 >>> s2) & 255) * a01 + ((p10 >>> s2) & 255) * a10 + ((p11 >>> s2) & 255) * a11) / ca2);
+      const a = Math.round(ca2);
       out[at + x] = ((v0 << s0) | (v1 << s1) | (v2 << s2) | (a << alphaShift)) >>> 0;
     }
   }

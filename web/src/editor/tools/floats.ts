@@ -229,8 +229,9 @@ export class MoveFloat extends EditorFloat {
       for (let c = row.indexOf(0); c >= 0; c = row.indexOf(0, c + 1)) cells[k0 + c] = 0;
     }
     const above = layersAbove(pattern, stack ? activeLayerId : null);
+    // A whole-chart lift has no hole in its mask: drawn without one, its picture reads no mask square by square.
     return {
-      col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows, cells, mask: sel.mask, palette: pattern.palette,
+      col: sel.col, row: sel.row, cols: sel.cols, rows: sel.rows, cells, ...(this.wholeChart ? {} : { mask: sel.mask }), palette: pattern.palette,
       emptying: { under: null }, ...(above.length ? { above } : {}),
     };
   }
@@ -324,8 +325,7 @@ export class MoveFloat extends EditorFloat {
   /** The lifted squares written where they float, over the layer as the first move left it. */
   private land(piece: PieceOverlay): void {
     const { doc } = this.ctl;
-    // A whole-chart lift has no hole in its mask: landing it without one spares a search of every row of the mask.
-    doc.execute(landLifted(this.wholeChart ? { col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows, cells: piece.cells } : piece, this.dx, this.dy));
+    doc.execute(landLifted({ col: piece.col, row: piece.row, cols: piece.cols, rows: piece.rows, cells: piece.cells, ...(piece.mask ? { mask: piece.mask } : {}) }, this.dx, this.dy));
     doc.setSelectionUncut(offsetSelection(this.original, this.dx, this.dy));
   }
 

@@ -1,0 +1,189 @@
+import { describe, expect, it } from 'vitest';
+import { ChartRenderer } from '../../../src/render/renderer';
+import { chartSymbolProvider } from '../../../src/render/symbols';
+import type { PieceOverlay } from '../../../src/render/piece-overlay';
+import type { RenderSource } from '../../../src/render/types';
+import { SoftCanvas, manualScheduler, softFactory, softPaths } from './soft-canvas';
+import { PALETTE, filled } from './fixtures';
+
+// Under a pixel a square, a change to every square (a whole-chart selection
+// lifted: the chart under it changes and the lifted squares float over it)
+// needs the chart's picture painted again and a picture of the piece made.
+// A frame spends a slice of time on them and, until both are ready, leaves
+// the canvas as it was; whatever happens in between, the frame that paints
+// shows what a fresh renderer shows.
+
+const COLS = 230, ROWS = 170, ZOOM = 0.45;
+
+/** A scheduler whose clock moves `tick` ms at each reading, so work measured against it runs out of time. */
+function tickingScheduler() {
+  const base = manualScheduler(1000);
+  let extra = 0;
+  const clock = { tick: 0 };
+  return { ...base, clock, now: () => base.now() + (extra += clock.tick) };
+}
+
+function view(source: RenderSource, piece: PieceOverlay | null = null) {
+  const canvas = new SoftCanvas(0, 0);
+  const sched = tickingScheduler();
+  const r = new ChartRenderer({
+    canvas, source, canvasFactory: softFactory([]), pathFactory: softPaths, scheduler: sched, symbols: chartSymbolProvider,
+    viewport: { zoom: ZOOM, originX: 3, originY: 2 }, display: { center: 'none', showGrid: false }, mode: 'blocks',
+  });
+  r.resize(120, 90, 1);
+  r.setViewport({ zoom: ZOOM, originX: 3, originY: 2 });
+  if (piece) r.setPiece(piece);
+  // Settled: the zoom no longer moves, so the chart is pictured at the size shown.
+  sched.advance(1000);
+  r.render();
+  sched.advance(1000);
+  r.render();
+  return { r, canvas, sched };
+}
+
+/** Stripes and noise, so a pixel blends squares of several colours. */
+function noisy(seed: number): RenderSource {
+  const s = filled(COLS, ROWS, 1);
+  for (let i = 0; i < s.cells.length; i++) {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    s.cells[i] = (i % COLS) % 5 < 2 ? 2 : (seed >>> 16) % 7 === 0 ? 3 : (seed >>> 16) % 11 === 0 ? 0 : 1;
+  }
+  return s;
+}
+
+/** The whole chart's squares floating `dx` squares right, emptying what they land on, as a lifted selection does. */
+const lifted = (cells: Uint16Array, dx: number): PieceOverlay => ({
+  col: dx, row: 0, cols: COLS, rows: ROWS, cells, palette: PALETTE, emptying: { under: null, landing: { cells: new Uint16Array(COLS * ROWS), box: null } },
+});
+
+const pixels = (c: SoftCanvas) => Array.from(c.data);
+const fresh = (source: RenderSource, piece: PieceOverlay | null = null) => pixels(view({ ...source, cells: source.cells.slice() }, piece).canvas);
+
+/** Renders until a frame paints; answers how many frames kept the canvas first. */
+function paintThrough(v: ReturnType<typeof view>): number {
+  let kept = 0;
+  while (v.r.render().tilesPending > 0) {
+    kept++;
+    if (kept > 100) throw new Error('the frames never painted');
+  }
+  return kept;
+}
+
+describe('pictures made over several frames', () => {
+  it('a lift of the whole chart: the canvas keeps the last frame until the chart and the piece are pictured, then shows what a fresh renderer shows', () => {
+    const source = noisy(7);
+    const v = view(source);
+    const before = pixels(v.canvas);
+    // The lift: the chart under the piece shows other squares, and the lifted ones float a square to the right.
+    const top = source.cells.slice();
+    source.cells.set(noisy(11).cells);
+    v.r.invalidate();
+    const piece = lifted(top, 1);
+    v.r.setPiece(piece);
+    v.sched.clock.tick = 15;
+    expect(v.r.render().tilesPending).toBe(1);
+    expect(pixels(v.canvas)).toEqual(before);
+    expect(paintThrough(v)).toBeGreaterThan(0);
+    expect(pixels(v.canvas)).toEqual(fresh(source, piece));
+  });
+
+  it('without a clock that runs out, a frame paints at once as before', () => {
+    const source = noisy(7);
+    const v = view(source);
+    source.cells.set(noisy(11).cells);
+    v.r.invalidate();
+    v.r.setPiece(lifted(noisy(13).cells, 1));
+    expect(v.r.render().tilesPending).toBe(0);
+  });
+
+  type Step = (v: ReturnType<typeof view>, source: RenderSource, original: Uint16Array) => PieceOverlay | null;
+  const between: { name: string; step: Step }[] = [
+    {
+      name: 'undo: the chart as it was, no piece',
+      step: (v, source, original) => {
+        source.cells.set(original);
+        v.r.invalidate();
+        v.r.setPiece(null);
+        return null;
+      },
+    },
+    {
+      name: 'an arrow key: the piece a square further',
+      step: (v) => {
+        const moved = lifted(noisy(13).cells, 2);
+        v.r.setPiece(moved);
+        return moved;
+      },
+    },
+    {
+      name: 'a second lift: the piece placed and another lifted, changing the chart again',
+      step: (v, source) => {
+        v.r.setPiece(null);
+        // Rows 40…69 change again while their first change is still being pictured.
+        source.cells.set(noisy(17).cells.subarray(40 * COLS, 70 * COLS), 40 * COLS);
+        v.r.invalidate({ col: 0, row: 40, cols: COLS, rows: 30 });
+        const again = lifted(noisy(19).cells, -1);
+        v.r.setPiece(again);
+        return again;
+      },
+    },
+  ];
+
+  it.each(between)('interrupted by $name, the frame that paints shows what a fresh renderer shows', ({ step }) => {
+    const source = noisy(7);
+    const original = source.cells.slice();
+    const v = view(source);
+    source.cells.set(noisy(11).cells);
+    v.r.invalidate();
+    v.r.setPiece(lifted(noisy(13).cells, 1));
+    v.sched.clock.tick = 15;
+    expect(v.r.render().tilesPending).toBe(1);
+    v.r.render();
+    const piece = step(v, source, original);
+    paintThrough(v);
+    expect(pixels(v.canvas)).toEqual(fresh(source, piece));
+  });
+
+  it('a piece pictured already and moved: its picture stands in where it now floats at once, and the exact one follows', () => {
+    const source = noisy(7);
+    const cells = noisy(13).cells;
+    const v = view(source, lifted(cells, 1));
+    const before = pixels(v.canvas);
+    // Three squares at 0.45 px a square: more than a device pixel, less than two.
+    v.r.setPiece(lifted(cells, 4));
+    v.sched.clock.tick = 15;
+    expect(v.r.render().tilesPending).toBe(1);
+    expect(pixels(v.canvas)).not.toEqual(before);
+    paintThrough(v);
+    expect(pixels(v.canvas)).toEqual(fresh(source, lifted(cells, 4)));
+  });
+
+  it('closing the chart midway leaves no frame asked for and renders nothing more', () => {
+    const source = noisy(7);
+    const v = view(source);
+    source.cells.set(noisy(11).cells);
+    v.r.invalidate();
+    v.r.setPiece(lifted(noisy(13).cells, 1));
+    v.sched.clock.tick = 15;
+    expect(v.r.render().tilesPending).toBe(1);
+    v.r.destroy();
+    v.sched.flush();
+    expect(v.sched.pendingFrames()).toBe(0);
+    expect(v.r.render().tilesPending).toBe(0);
+  });
+
+  it('changes coming faster than their pictures still show: after a bounded run of kept frames one frame paints all', () => {
+    const source = noisy(7);
+    const v = view(source);
+    source.cells.set(noisy(11).cells);
+    v.r.invalidate();
+    const piece = lifted(noisy(13).cells, 1);
+    v.r.setPiece(piece);
+    // Every reading of the clock is past any slice: each frame gets one band or a few rows done.
+    v.sched.clock.tick = 1000;
+    const kept = paintThrough(v);
+    expect(kept).toBeGreaterThan(0);
+    expect(kept).toBeLessThanOrEqual(20);
+    expect(pixels(v.canvas)).toEqual(fresh(source, piece));
+  });
+});
