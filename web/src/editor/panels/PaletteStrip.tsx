@@ -2,7 +2,8 @@
  * The palette strip along the chart: a swatch per colour in display order,
  * then No stitch, Add color and Highlight. A click selects (or, on the current
  * colour, opens it), a double click opens, the context click opens the
- * colour's menu; a sideways drag reorders; arrow keys move between swatches.
+ * colour's menu; a sideways drag reorders; arrow keys move between swatches
+ * the way they point (so reversed in a right-to-left layout).
  *
  * The strip scrolls sideways. Of a long palette only the swatches in view
  * (with a few on each side, the current one and the focused one) are built:
@@ -35,7 +36,7 @@ export function swatchNumber(code: string | undefined): string {
   return /^\d+$/.test(c) ? `#${c}` : c;
 }
 
-/** The drop position for a swatch dragged from `from` by dx pixels over swatches `width` wide (null under 6 px). */
+/** The drop position for a swatch dragged from `from` by dx pixels along the strip over swatches `width` wide (null under 6 px). */
 export function swatchDropIndex(from: number, dx: number, width: number, count: number): number | null {
   if (!Number.isFinite(dx) || Math.abs(dx) <= 6 || !(width > 0)) return null;
   const to = Math.max(0, Math.min(count - 1, from + Math.round(dx / width)));
@@ -66,6 +67,16 @@ export function swatchWindow(count: number, scrollLeft: number, viewWidth: numbe
   const first = Math.max(0, Math.min(count, Math.floor(left / step) - margin));
   const end = Math.max(first, Math.min(count, Math.ceil((left + view) / step) + margin));
   return [first, end];
+}
+
+/** Whether `el` is laid out right to left, where the strip starts at the right. */
+const isRtl = (el: Element): boolean => getComputedStyle(el).direction === 'rtl';
+
+/** The swatches an arrow key moves along the strip: visually left or right, so reversed in a right-to-left layout. */
+export function arrowStep(key: string, rtl: boolean): -1 | 0 | 1 {
+  if (key === 'ArrowRight') return rtl ? -1 : 1;
+  if (key === 'ArrowLeft') return rtl ? 1 : -1;
+  return 0;
 }
 
 /** The swatch menu's entries, in order; the background entry only where the craft has a background colour. */
@@ -112,7 +123,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const background = backgroundKeyOf(pattern);
   const listRef = useRef<HTMLDivElement | null>(null);
   const trackRef = useRef<HTMLDivElement | null>(null);
-  const drag = useRef<{ key: number; from: number; x: number; width: number } | null>(null);
+  // `sign` turns a pointer's sideways travel into travel along the strip: negative in a right-to-left layout.
+  const drag = useRef<{ key: number; from: number; x: number; width: number; sign: 1 | -1 } | null>(null);
   const [dropAt, setDropAt] = useState<number | null>(null);
   const expanded = s.paletteExpanded;
   const colors = palette.length;
@@ -193,8 +205,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>, at: number) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     let to: number | null = null;
-    if (ev.key === 'ArrowRight') to = Math.min(colors - 1, at + 1);
-    else if (ev.key === 'ArrowLeft') to = Math.max(0, at - 1);
+    const step = arrowStep(ev.key, isRtl(ev.currentTarget));
+    if (step !== 0) to = Math.max(0, Math.min(colors - 1, at + step));
     else if (ev.key === 'Home') to = 0;
     else if (ev.key === 'End') to = colors - 1;
     else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) {
@@ -211,13 +223,13 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 
   const onPointerDown = (ev: PointerEvent<HTMLButtonElement>, entry: PaletteEntry, at: number) => {
     if (ev.button !== 0 || !ctl.canEdit()) return;
-    drag.current = { key: entry.key, from: at, x: ev.clientX, width: pitchOf() || ev.currentTarget.getBoundingClientRect().width || 1 };
+    drag.current = { key: entry.key, from: at, x: ev.clientX, width: pitchOf() || ev.currentTarget.getBoundingClientRect().width || 1, sign: isRtl(ev.currentTarget) ? -1 : 1 };
   };
   const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {
     const d = drag.current;
     if (!d || !(ev.buttons & 1)) return;
     if (Math.abs(ev.clientX - d.x) > 6) ev.currentTarget.setPointerCapture?.(ev.pointerId);
-    setDropAt(swatchDropIndex(d.from, ev.clientX - d.x, d.width, palette.length));
+    setDropAt(swatchDropIndex(d.from, d.sign * (ev.clientX - d.x), d.width, palette.length));
   };
   const dragged = useRef(false);
   const onPointerUp = (ev: PointerEvent<HTMLButtonElement>) => {
@@ -225,7 +237,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     drag.current = null;
     setDropAt(null);
     if (!d) return;
-    const to = swatchDropIndex(d.from, ev.clientX - d.x, d.width, palette.length);
+    const to = swatchDropIndex(d.from, d.sign * (ev.clientX - d.x), d.width, palette.length);
     dragged.current = to !== null;
     if (to !== null) moveColorTo(ctl, d.key, to);
   };

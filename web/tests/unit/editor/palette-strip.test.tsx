@@ -87,6 +87,25 @@ describe('palette strip of 200 colours', () => {
     expect(options(el).length).toBeLessThan(60);
   });
 
+  it.each([
+    ['left to right', '', ['ArrowRight', 'ArrowRight', 'ArrowLeft'], ['2', '3', '2']],
+    ['right to left', 'rtl', ['ArrowLeft', 'ArrowLeft', 'ArrowRight'], ['2', '3', '2']],
+  ])('in a %s layout the arrow keys move the way they point', (_, dir, keys, places) => {
+    document.documentElement.dir = dir;
+    try {
+      const el = show(rig({ pattern: manyColors() }));
+      act(() => options(el).find((b) => b.tabIndex === 0)!.focus());
+      key(focused(), 'Home');
+      const walked = keys.map((k) => {
+        key(focused(), k);
+        return focused().getAttribute('aria-posinset');
+      });
+      expect(walked).toEqual(places);
+    } finally {
+      document.documentElement.dir = '';
+    }
+  });
+
   it('keeps the current colour built as the tab stop wherever it is, and shows every swatch when expanded', () => {
     const r = rig({ pattern: manyColors() });
     act(() => r.ctl.selectColor(150));
