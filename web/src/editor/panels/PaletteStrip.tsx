@@ -55,6 +55,26 @@ const SWATCH_GAP_PX = 4;
 /** Where the swatch at `at` of a long palette starts along the strip. */
 const swatchLeft = (at: number) => `calc(${at} * (${SWATCH_WIDTH} + ${SWATCH_GAP_PX}px))`;
 const PITCH_GUESS_PX = 140;
+/**
+ * Expanded, a palette up to this long shows every swatch; a longer one becomes
+ * a scrolling grid of which only the rows about its view are built (tens of
+ * thousands of swatches at once would hold the window for minutes).
+ */
+export const EXPANDED_WHOLE_UP_TO = 500;
+/** A grid row's pitch (swatch height and gap, as the style sheet has them) and the rows built beyond each end of its view. */
+const GRID_ROW_PX = 34;
+const GRID_ROW_MARGIN = 2;
+const GRID_VIEW_GUESS_PX = 300;
+
+/** The swatches to build, [first, end), for a grid of `columns` scrolled to `scrollTop` showing `viewHeight` pixels. */
+export function gridWindow(count: number, columns: number, scrollTop: number, viewHeight: number): [number, number] {
+  const across = Math.max(1, Math.floor(columns) || 1);
+  const view = viewHeight > 0 ? viewHeight : GRID_VIEW_GUESS_PX;
+  const top = Number.isFinite(scrollTop) ? Math.max(0, scrollTop) : 0;
+  const firstRow = Math.max(0, Math.floor(top / GRID_ROW_PX) - GRID_ROW_MARGIN);
+  const endRow = Math.ceil((top + view) / GRID_ROW_PX) + GRID_ROW_MARGIN;
+  return [Math.min(count, firstRow * across), Math.min(count, endRow * across)];
+}
 
 /**
  * The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart.
@@ -139,13 +159,20 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     const width = track?.offsetWidth ?? 0;
     return width > 0 && colors > 0 ? width / colors : 0;
   }, [colors]);
+  const grid = expanded && colors > EXPANDED_WHOLE_UP_TO;
+  const [columns, setColumns] = useState(1);
   const measure = useCallback(() => {
     const list = listRef.current;
     if (!list) return;
-    const next = swatchWindow(colors, list.scrollLeft, list.clientWidth, pitchOf());
+    let next: [number, number];
+    if (grid) {
+      const across = Math.max(1, Math.floor((list.clientWidth || VIEW_GUESS_PX) / gridPitchPx(list)));
+      setColumns(across);
+      next = gridWindow(colors, across, list.scrollTop, list.clientHeight);
+    } else next = swatchWindow(colors, list.scrollLeft, list.clientWidth, pitchOf());
     setRange((was) => (was[0] === next[0] && was[1] === next[1] ? was : next));
-  }, [colors, pitchOf]);
-  const windowed = !expanded && colors > WINDOWED_AFTER;
+  }, [colors, pitchOf, grid]);
+  const windowed = (!expanded && colors > WINDOWED_AFTER) || grid;
   useLayoutEffect(() => {
     if (!windowed) return undefined;
     measure();
@@ -282,7 +309,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
         aria-setsize={colors}
         aria-posinset={at + 1}
         className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}${placed ? ' ql-swatch--placed' : ''}`}
-        style={placed ? { insetInlineStart: swatchLeft(at) } : undefined}
+        style={grid ? { insetInlineStart: swatchLeft(at % columns), top: `${Math.floor(at / columns) * GRID_ROW_PX}px` } : placed ? { insetInlineStart: swatchLeft(at) } : undefined}
         aria-label={label}
         title={tip}
         tabIndex={at === tabStop ? 0 : -1}
@@ -316,13 +343,18 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
-      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined}>
+      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined} data-grid={grid || undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
         {colors > 0 && (
           // One track in both modes and one list of children, so that a swatch moving between the run and a place
           // of its own, or a palette crossing the windowed length, keeps its swatches, focus and all.
-          <div ref={windowed ? trackRef : null} className={`ql-strip__track ql-strip__track--${windowed ? 'windowed' : 'all'}`} role="presentation" style={windowed ? { width: swatchLeft(colors) } : undefined}>
-            {windowed ? [
+          <div
+            ref={windowed && !grid ? trackRef : null}
+            className={`ql-strip__track ql-strip__track--${grid ? 'grid' : windowed ? 'windowed' : 'all'}`}
+            role="presentation"
+            style={grid ? { height: `${Math.ceil(colors / columns) * GRID_ROW_PX}px` } : windowed ? { width: swatchLeft(colors) } : undefined}
+          >
+            {grid ? built.map((at) => swatch(at, true)) : windowed ? [
               ...built.filter((at) => at < range[0]).map((at) => swatch(at, true)),
               <span key="lead" className="ql-strip__lead" style={{ width: swatchLeft(range[0]) }} />,
               ...built.filter((at) => at >= range[0] && at < range[1]).map((at) => swatch(at, false)),
@@ -379,6 +411,12 @@ export function builtSwatches(count: number, range: readonly [number, number], a
   for (let at = first; at < end; at++) out.push(at);
   while (e < extra.length) out.push(extra[e++]!);
   return out;
+}
+
+/** The grid's column pitch: a long palette's swatch width at the strip's font size, and the gap. */
+function gridPitchPx(el: Element): number {
+  const rem = parseFloat(getComputedStyle(el.ownerDocument.documentElement).fontSize) || 16;
+  return 8.5 * rem + SWATCH_GAP_PX;
 }
 
 /** Rough lightness for the symbol's contrast: 0–100. */
