@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addBackstitch, addGradientLayer, addLayer, addOutlineLayer, createPattern, extensionEdit, layerStackOf, noStitchMark, noStitchOf, paletteEntry,
-  removeUnusedPaletteEntries, setCells, setLayersVisible,
+  removeUnusedPaletteEntries, setCells, setLayersVisible, updatePaletteEntry,
 } from '../../../src/core';
 import {
   addColor, clearUnused, COLORWAYS_KEY, deleteColor, mergeInto, removeFromChart, setLetter, symbolForNewColor, usedKeys,
@@ -147,6 +147,17 @@ describe('clearing the unused colours of a long palette', () => {
     expect([paletteNotices, redraws() - before]).toEqual([1, 1]);
     r.ctl.undo();
     expect(r.doc.pattern.palette.length).toBe(COLORS);
+  });
+
+  it('a step that changes every colour one by one redraws the chart\'s colours once, when it ends', () => {
+    const r = rig({ pattern: longPalette() });
+    const redraws = () => r.renderer.calls.filter((c) => c === 'invalidatePalette').length;
+    const before = redraws();
+    r.ctl.run('Recolor', 'recolor', () => {
+      for (let k = 1; k <= COLORS; k++) r.doc.execute(updatePaletteEntry(k, { rgb: { r: 1, g: 2, b: 3 } }));
+    });
+    expect(redraws() - before).toBe(1);
+    expect(r.doc.pattern.palette.every((e) => e.rgb.b === 3)).toBe(true);
   });
 
   it('refuses, changing nothing, to take out at once a colour that a hidden layer still holds', () => {
