@@ -413,6 +413,45 @@ export function removePaletteEntry(key: number, clearCells = false): RemovePalet
   });
 }
 
+export type RemoveUnusedPaletteEntriesEdit = Edit & { readonly keys: readonly number[] };
+
+/** One byte per 16-bit key: 1 for the keys listed. */
+export function keyMarks(keys: Iterable<number>): Uint8Array {
+  const marks = new Uint8Array(chartLimits.maxKey + 1);
+  for (const key of keys) if (Number.isInteger(key) && key >= 0 && key <= chartLimits.maxKey) marks[key] = 1;
+  return marks;
+}
+
+/**
+ * Takes entries no square uses out of the palette at once: one pass over the
+ * squares and one new list, where removing them one at a time would scan the
+ * chart and copy the list once a colour (a palette of thousands cleared of its
+ * unused colours would take minutes). Refuses, changing nothing, when a square
+ * holds one of them.
+ */
+export function removeUnusedPaletteEntries(keys: readonly number[]): RemoveUnusedPaletteEntriesEdit {
+  return makeEdit('removeUnusedPaletteEntries', 'Remove colors', { keys }, ({ pattern }) => {
+    const present = keyMarks(pattern.palette.map((e) => e.key));
+    for (const key of keys) {
+      if (!Number.isInteger(key) || key < 1 || key > chartLimits.maxKey || !present[key]) {
+        throw new CoreError('UNKNOWN_PALETTE_KEY', `Palette key ${String(key)} is not in the palette.`, { key });
+      }
+    }
+    const leaving = keyMarks(keys);
+    const cells = pattern.cells;
+    for (let i = 0; i < cells.length; i++) {
+      const key = cells[i]!;
+      if (leaving[key]) throw new CoreError('PALETTE_ENTRY_IN_USE', `Palette key ${key} is used by squares.`, { key });
+    }
+    const before = pattern.palette;
+    const after = before.filter((e) => !leaving[e.key]);
+    if (after.length === before.length) return null;
+    const change = new PaletteListChange(before, after);
+    change.reapply({ pattern, selection: null });
+    return change;
+  });
+}
+
 export type ReorderPaletteEdit = Edit & { readonly keys: readonly number[] };
 
 /** Puts the listed entries first, in the given order; every entry's order becomes its new position. */
@@ -420,11 +459,14 @@ export function reorderPalette(keys: readonly number[]): ReorderPaletteEdit {
   return makeEdit('reorderPalette', 'Reorder colors', { keys }, ({ pattern }) => {
     const listed = new Set<number>();
     const front: PaletteEntry[] = [];
+    // Looked up by key once, not searched for once a key: a reorder of a long palette lists every key.
+    const byKey = new Map(pattern.palette.map((e) => [e.key, e] as const));
     for (const key of keys) {
-      const at = paletteIndex(pattern, key);
+      const entry = byKey.get(key);
+      if (!entry) throw new CoreError('UNKNOWN_PALETTE_KEY', `Palette key ${String(key)} is not in the palette.`, { key });
       if (listed.has(key)) throw new CoreError('INVALID_ARGUMENT', `Palette key ${key} is listed twice.`, { key });
       listed.add(key);
-      front.push(pattern.palette[at]!);
+      front.push(entry);
     }
     const rest = orderedPalette(pattern).filter((e) => !listed.has(e.key));
     const after = [...front, ...rest].map((e, position) => (e.order === position ? e : { ...e, order: position }));

@@ -28,7 +28,7 @@ import {
   type EditContext,
   type EditState,
 } from './changes';
-import { checkCellKey, isCellRunsEdit, type SetCellRunsEdit } from './edits';
+import { checkCellKey, isCellRunsEdit, keyMarks, type RemoveUnusedPaletteEntriesEdit, type SetCellRunsEdit } from './edits';
 import { pasteIntoEmptyList, type ChartBlock, type LiftedSquares, type PasteOptions } from './blocks';
 import { CoreError } from './errors';
 import {
@@ -77,6 +77,7 @@ const ROUTES: Readonly<Record<string, Route>> = {
   replaceColor: 'all',
   clearColor: 'all',
   removePaletteEntry: 'all',
+  removeUnusedPaletteEntries: 'all',
   resizeCanvas: 'structural',
   cropToContent: 'structural',
   insertRows: 'structural',
@@ -840,8 +841,27 @@ function replaceTextKey(l: TextLayer, from: number, to: number): TextLayer {
   return { ...l, text: { ...l.text, settings, render: { ...l.text.render, stamp: { ...s, cells } } } };
 }
 
+/** The first of the marked keys a layer holds in its squares (or, for text, its settings), else null. */
+function markedKeyOn(l: Layer, marks: Uint8Array): number | null {
+  const cells = l.kind === 'stitch' ? l.cells : l.kind === 'text' ? l.text.render.stamp.cells : null;
+  if (cells) for (let i = 0; i < cells.length; i++) if (marks[cells[i]!]) return cells[i]!;
+  if (l.kind === 'text') for (const k of TEXT_KEYS) if (typeof l.text.settings[k] === 'number' && marks[l.text.settings[k]]) return l.text.settings[k];
+  return null;
+}
+
+/** Entries leaving the palette at once must be unused on every layer, each layer read once for all of them. */
+function removeUnusedOnLayers(edit: RemoveUnusedPaletteEntriesEdit, state: EditState, context: EditContext, stack: LayerStack): ChangeRecord | null {
+  const marks = keyMarks(edit.keys);
+  for (const l of stack.layers) {
+    const key = markedKeyOn(l, marks);
+    if (key !== null) throw new CoreError('PALETTE_ENTRY_IN_USE', `Palette key ${key} is used on layer ${l.name}.`, { key, count: 1 });
+  }
+  return edit.apply(state, context);
+}
+
 /** A colour change on every layer, then the edit on the flattened chart. */
 function applyAll(edit: Edit, state: EditState, context: EditContext, stack: LayerStack): ChangeRecord | null {
+  if (edit.type === 'removeUnusedPaletteEntries') return removeUnusedOnLayers(edit as RemoveUnusedPaletteEntriesEdit, state, context, stack);
   const { pattern } = state;
   const payload = edit as unknown as { key?: number; clearCells?: boolean; from?: number; to?: number };
   const removing = edit.type === 'removePaletteEntry';

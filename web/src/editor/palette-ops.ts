@@ -7,7 +7,7 @@
  */
 import {
   addPaletteEntry, backstitchOf, clearObjectLayers, extensionEdit, fractionalOf, layerStackOf, noStitchOf, noStitchReplaceUnder, orderedPalette,
-  paletteEntry, recolorLayers, removePaletteEntry, reorderPalette, replaceColor, updatePaletteEntry, type Pattern, type Rgb,
+  paletteEntry, recolorLayers, removePaletteEntry, removeUnusedPaletteEntries, reorderPalette, replaceColor, updatePaletteEntry, type Pattern, type Rgb,
 } from '../core';
 import type { EditorController } from './canvas/controller';
 import { BACKGROUND_KEY, backgroundKeyOf, hasBackgroundColor, isUpperLayer } from './paint-colors';
@@ -96,7 +96,9 @@ function dropFromColorways(keys: readonly number[]) {
 
 /** Takes entries out of the palette and out of every colorway. */
 export function leavePalette(ctl: EditorController, keys: readonly number[], clearCells: boolean): void {
-  for (const key of keys) ctl.doc.execute(removePaletteEntry(key, clearCells));
+  // Unused colours leave together: one edit, one pass over the chart and one palette change, however many they are.
+  if (!clearCells) ctl.doc.execute(removeUnusedPaletteEntries(keys));
+  else for (const key of keys) ctl.doc.execute(removePaletteEntry(key, clearCells));
   ctl.doc.execute(dropFromColorways(keys));
 }
 

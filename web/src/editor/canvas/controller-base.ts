@@ -472,6 +472,7 @@ export abstract class ControllerBase {
   protected frame(): void {
     this.frameQueued = false;
     this.flushedThisFrame = false;
+    if (this.paletteBehind) this.paletteChanged();
     if (this.session) this.guardSession(() => this.session?.flush());
     if (this.statusDirty) {
       this.statusDirty = false;
@@ -633,10 +634,12 @@ export abstract class ControllerBase {
           this.clampSquares();
           break;
         case 'palette':
-          r?.invalidatePalette();
-          this.fixColorKeys();
-          this.applyDisplay();
-          if (this.pendingAddFill) queueMicrotask(() => this.takeAddedColor());
+          // Inside an open step the palette may change once a colour (a whole palette matched to a yarn line);
+          // the colours are taken up once, when the step ends or at the next frame, whichever comes first.
+          if (this.doc.inTransaction) {
+            this.paletteBehind = true;
+            this.queueFrame();
+          } else this.paletteChanged();
           break;
         case 'settings':
           r?.setSource(sourceOf(this.doc.pattern));
@@ -653,8 +656,21 @@ export abstract class ControllerBase {
           break;
       }
     }
+    if (this.paletteBehind && !this.doc.inTransaction) this.paletteChanged();
     for (const hook of this.hooks.notices) hook(notices);
     this.markStatus();
+  }
+
+  /** Set while palette changes of an open step wait to be taken up. */
+  protected paletteBehind = false;
+
+  /** The renderer's colours, the keys of the store and the display follow a changed palette. */
+  protected paletteChanged(): void {
+    this.paletteBehind = false;
+    this.renderer?.invalidatePalette();
+    this.fixColorKeys();
+    this.applyDisplay();
+    if (this.pendingAddFill) queueMicrotask(() => this.takeAddedColor());
   }
 
   protected clampSquares(): void {

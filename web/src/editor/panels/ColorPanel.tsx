@@ -3,7 +3,7 @@
  * (where used, select all, replace, merge, remove, background, move, delete),
  * its colour, and in advanced mode its symbol.
  */
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { orderedPalette, paletteEntry, type Rgb } from '../../core';
 import { CHART_SYMBOLS, looksAlike } from '../../render';
 import { AddColorPopover } from './AddColorPopover';
@@ -11,6 +11,7 @@ import type { EditorController } from '../canvas/controller';
 import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, setColorRgb, setLetter, setSymbol, usedKeys } from '../palette-ops';
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
 import { useDocumentRevision, useUiState } from '../react-bindings';
+import { OtherColorList } from './OtherColorList';
 import { ShadePicker } from './ShadePicker';
 import { ColorChangeAdvice } from './ColorChangeAdvice';
 import { YarnTab } from './YarnTab';
@@ -27,6 +28,12 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   const [tab, setTab] = useState<Tab>(s.colorFocusField ? 'yarn' : 'edit');
   const [letterError, setLetterError] = useState<string | null>(null);
   const [picking, setPicking] = useState(false);
+  // Whether anything refers to a colour, worked out once per chart revision: it reads every layer of the chart.
+  const usedCache = useRef<{ revision: number; keys: Set<number> } | null>(null);
+  const isUsed = (k: number) => {
+    if (usedCache.current?.revision !== ctl.doc.revision) usedCache.current = { revision: ctl.doc.revision, keys: usedKeys(ctl.doc.pattern) };
+    return usedCache.current.keys.has(k);
+  };
   if (!entry || key === null) return null;
   const t = (k: string, vars?: Record<string, string | number>) => ctl.t(k, vars);
   const pattern = ctl.doc.pattern;
@@ -38,7 +45,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   const tabs: Tab[] = ['yarn', ...(linked ? [] : ['color' as Tab]), 'edit', ...(ctl.advanced ? ['symbol' as Tab] : [])];
   const shown: Tab = choosing ? 'edit' : tabs.includes(tab) ? tab : 'edit';
   if (s.shadePickFor === key) return <ShadePicker ctl={ctl} colorKey={key} onDone={() => ctl.store.set({ shadePickFor: null, shadePickTarget: null, shadePickSkein: null })} />;
-  const others = orderedPalette(pattern).filter((e) => e.key !== key);
+  const others = choosing ? orderedPalette(pattern).filter((e) => e.key !== key) : [];
   const cellsPlural = t(`noun.cellsPlural.${pattern.craft}`);
 
   const chooseOther = (other: number) => {
@@ -101,7 +108,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
           <button type="button" onClick={() => run('color.selectAll', { key })}>{t('palette.menu.selectAll', { cellsPlural })}</button>
           <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ replaceFor: key, mergeFor: null })}>{t('palette.menu.replace')}</button>
           <button type="button" disabled={!ctl.canEdit()} onClick={() => ctl.store.set({ mergeFor: key, replaceFor: null })}>{t('palette.menu.merge')}</button>
-          <button type="button" disabled={!ctl.canEdit() || !usedKeys(pattern).has(key)} onClick={() => run('color.removeFromChart', { key })}>{t('palette.menu.remove')}</button>
+          <button type="button" disabled={!ctl.canEdit() || !isUsed(key)} onClick={() => run('color.removeFromChart', { key })}>{t('palette.menu.remove')}</button>
           {hasBackgroundColor(pattern) && (
             <button type="button" disabled={!ctl.canEdit() || isBackground} onClick={() => run('color.makeBackground', { key })}>{t('palette.menu.background')}</button>
           )}
@@ -115,17 +122,12 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
         <div role="tabpanel" className="ql-colorpanel__body">
           <h3 className="ql-panel__subtitle">{t(choosing === 'replace' ? 'colorPanel.replaceTitle' : 'colorPanel.mergeTitle', { name: entry.name })}</h3>
           {choosing === 'merge' && <p className="ql-caption">{t('colorPanel.mergeHint', { cells: ctl.cellsText(used), name: entry.name })}</p>}
-          <ul className="ql-choices" role="list">
-            <li><button type="button" onClick={() => setPicking(true)}>{t('addColor.pickNew')}</button></li>
-            {others.map((o) => (
-              <li key={o.key}>
-                <button type="button" onClick={() => chooseOther(o.key)}>
-                  <span className="ql-swatch__chip" style={{ background: `rgb(${o.rgb.r}, ${o.rgb.g}, ${o.rgb.b})` }} aria-hidden="true" />
-                  {t('colorPanel.option', { name: o.name, letter: o.abbrev })}
-                </button>
-              </li>
-            ))}
-          </ul>
+          <OtherColorList
+            others={others}
+            lead={<button type="button" onClick={() => setPicking(true)}>{t('addColor.pickNew')}</button>}
+            label={(o) => t('colorPanel.option', { name: o.name, letter: o.abbrev })}
+            onChoose={chooseOther}
+          />
           {others.length === 0 && <p className="ql-caption">{t('colorPanel.noOthers')}</p>}
           {picking && <AddColorPopover ctl={ctl} onChoose={choosePicked} onClose={() => setPicking(false)} />}
         </div>

@@ -2,7 +2,8 @@
  * The palette strip along the chart: a swatch per colour in display order,
  * then No stitch, Add color and Highlight. A click selects (or, on the current
  * colour, opens it), a double click opens, the context click opens the
- * colour's menu; a sideways drag reorders; arrow keys move between swatches.
+ * colour's menu; a sideways drag reorders; arrow keys move between swatches
+ * the way they point (so reversed in a right-to-left layout).
  *
  * The strip scrolls sideways. Of a long palette only the swatches in view
  * (with a few on each side, the current one and the focused one) are built:
@@ -35,7 +36,7 @@ export function swatchNumber(code: string | undefined): string {
   return /^\d+$/.test(c) ? `#${c}` : c;
 }
 
-/** The drop position for a swatch dragged from `from` by dx pixels over swatches `width` wide (null under 6 px). */
+/** The drop position for a swatch dragged from `from` by dx pixels along the strip over swatches `width` wide (null under 6 px). */
 export function swatchDropIndex(from: number, dx: number, width: number, count: number): number | null {
   if (!Number.isFinite(dx) || Math.abs(dx) <= 6 || !(width > 0)) return null;
   const to = Math.max(0, Math.min(count - 1, from + Math.round(dx / width)));
@@ -54,6 +55,26 @@ const SWATCH_GAP_PX = 4;
 /** Where the swatch at `at` of a long palette starts along the strip. */
 const swatchLeft = (at: number) => `calc(${at} * (${SWATCH_WIDTH} + ${SWATCH_GAP_PX}px))`;
 const PITCH_GUESS_PX = 140;
+/**
+ * Expanded, a palette up to this long shows every swatch; a longer one becomes
+ * a scrolling grid of which only the rows about its view are built (tens of
+ * thousands of swatches at once would hold the window for minutes).
+ */
+export const EXPANDED_WHOLE_UP_TO = 500;
+/** A grid row's pitch (swatch height and gap, as the style sheet has them) and the rows built beyond each end of its view. */
+const GRID_ROW_PX = 34;
+const GRID_ROW_MARGIN = 2;
+const GRID_VIEW_GUESS_PX = 300;
+
+/** The swatches to build, [first, end), for a grid of `columns` scrolled to `scrollTop` showing `viewHeight` pixels. */
+export function gridWindow(count: number, columns: number, scrollTop: number, viewHeight: number): [number, number] {
+  const across = Math.max(1, Math.floor(columns) || 1);
+  const view = viewHeight > 0 ? viewHeight : GRID_VIEW_GUESS_PX;
+  const top = Number.isFinite(scrollTop) ? Math.max(0, scrollTop) : 0;
+  const firstRow = Math.max(0, Math.floor(top / GRID_ROW_PX) - GRID_ROW_MARGIN);
+  const endRow = Math.ceil((top + view) / GRID_ROW_PX) + GRID_ROW_MARGIN;
+  return [Math.min(count, firstRow * across), Math.min(count, endRow * across)];
+}
 
 /**
  * The swatches to build, [first, end), for a strip scrolled to `scrollLeft` showing `viewWidth` pixels of swatches `pitch` apart.
@@ -66,6 +87,16 @@ export function swatchWindow(count: number, scrollLeft: number, viewWidth: numbe
   const first = Math.max(0, Math.min(count, Math.floor(left / step) - margin));
   const end = Math.max(first, Math.min(count, Math.ceil((left + view) / step) + margin));
   return [first, end];
+}
+
+/** Whether `el` is laid out right to left, where the strip starts at the right. */
+const isRtl = (el: Element): boolean => getComputedStyle(el).direction === 'rtl';
+
+/** The swatches an arrow key moves along the strip: visually left or right, so reversed in a right-to-left layout. */
+export function arrowStep(key: string, rtl: boolean): -1 | 0 | 1 {
+  if (key === 'ArrowRight') return rtl ? -1 : 1;
+  if (key === 'ArrowLeft') return rtl ? 1 : -1;
+  return 0;
 }
 
 /** The swatch menu's entries, in order; the background entry only where the craft has a background colour. */
@@ -112,7 +143,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const background = backgroundKeyOf(pattern);
   const listRef = useRef<HTMLDivElement | null>(null);
   const trackRef = useRef<HTMLDivElement | null>(null);
-  const drag = useRef<{ key: number; from: number; x: number; width: number } | null>(null);
+  // `sign` turns a pointer's sideways travel into travel along the strip: negative in a right-to-left layout.
+  const drag = useRef<{ key: number; from: number; x: number; width: number; sign: 1 | -1 } | null>(null);
   const [dropAt, setDropAt] = useState<number | null>(null);
   const expanded = s.paletteExpanded;
   const colors = palette.length;
@@ -127,13 +159,20 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     const width = track?.offsetWidth ?? 0;
     return width > 0 && colors > 0 ? width / colors : 0;
   }, [colors]);
+  const grid = expanded && colors > EXPANDED_WHOLE_UP_TO;
+  const [columns, setColumns] = useState(1);
   const measure = useCallback(() => {
     const list = listRef.current;
     if (!list) return;
-    const next = swatchWindow(colors, list.scrollLeft, list.clientWidth, pitchOf());
+    let next: [number, number];
+    if (grid) {
+      const across = Math.max(1, Math.floor((list.clientWidth || VIEW_GUESS_PX) / gridPitchPx(list)));
+      setColumns(across);
+      next = gridWindow(colors, across, list.scrollTop, list.clientHeight);
+    } else next = swatchWindow(colors, list.scrollLeft, list.clientWidth, pitchOf());
     setRange((was) => (was[0] === next[0] && was[1] === next[1] ? was : next));
-  }, [colors, pitchOf]);
-  const windowed = !expanded && colors > WINDOWED_AFTER;
+  }, [colors, pitchOf, grid]);
+  const windowed = (!expanded && colors > WINDOWED_AFTER) || grid;
   useLayoutEffect(() => {
     if (!windowed) return undefined;
     measure();
@@ -193,8 +232,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>, at: number) => {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     let to: number | null = null;
-    if (ev.key === 'ArrowRight') to = Math.min(colors - 1, at + 1);
-    else if (ev.key === 'ArrowLeft') to = Math.max(0, at - 1);
+    const step = arrowStep(ev.key, isRtl(ev.currentTarget));
+    if (step !== 0) to = Math.max(0, Math.min(colors - 1, at + step));
     else if (ev.key === 'Home') to = 0;
     else if (ev.key === 'End') to = colors - 1;
     else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) {
@@ -211,13 +250,13 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 
   const onPointerDown = (ev: PointerEvent<HTMLButtonElement>, entry: PaletteEntry, at: number) => {
     if (ev.button !== 0 || !ctl.canEdit()) return;
-    drag.current = { key: entry.key, from: at, x: ev.clientX, width: pitchOf() || ev.currentTarget.getBoundingClientRect().width || 1 };
+    drag.current = { key: entry.key, from: at, x: ev.clientX, width: pitchOf() || ev.currentTarget.getBoundingClientRect().width || 1, sign: isRtl(ev.currentTarget) ? -1 : 1 };
   };
   const onPointerMove = (ev: PointerEvent<HTMLButtonElement>) => {
     const d = drag.current;
     if (!d || !(ev.buttons & 1)) return;
     if (Math.abs(ev.clientX - d.x) > 6) ev.currentTarget.setPointerCapture?.(ev.pointerId);
-    setDropAt(swatchDropIndex(d.from, ev.clientX - d.x, d.width, palette.length));
+    setDropAt(swatchDropIndex(d.from, d.sign * (ev.clientX - d.x), d.width, palette.length));
   };
   const dragged = useRef(false);
   const onPointerUp = (ev: PointerEvent<HTMLButtonElement>) => {
@@ -225,7 +264,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     drag.current = null;
     setDropAt(null);
     if (!d) return;
-    const to = swatchDropIndex(d.from, ev.clientX - d.x, d.width, palette.length);
+    const to = swatchDropIndex(d.from, d.sign * (ev.clientX - d.x), d.width, palette.length);
     dragged.current = to !== null;
     if (to !== null) moveColorTo(ctl, d.key, to);
   };
@@ -270,7 +309,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
         aria-setsize={colors}
         aria-posinset={at + 1}
         className={`ql-swatch${isCurrent ? ' ql-swatch--current' : ''}${dropAt === at ? ' ql-swatch--drop' : ''}${placed ? ' ql-swatch--placed' : ''}`}
-        style={placed ? { insetInlineStart: swatchLeft(at) } : undefined}
+        style={grid ? { insetInlineStart: swatchLeft(at % columns), top: `${Math.floor(at / columns) * GRID_ROW_PX}px` } : placed ? { insetInlineStart: swatchLeft(at) } : undefined}
         aria-label={label}
         title={tip}
         tabIndex={at === tabStop ? 0 : -1}
@@ -304,13 +343,18 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
-      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined}>
+      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined} data-grid={grid || undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
         {colors > 0 && (
           // One track in both modes and one list of children, so that a swatch moving between the run and a place
           // of its own, or a palette crossing the windowed length, keeps its swatches, focus and all.
-          <div ref={windowed ? trackRef : null} className={`ql-strip__track ql-strip__track--${windowed ? 'windowed' : 'all'}`} role="presentation" style={windowed ? { width: swatchLeft(colors) } : undefined}>
-            {windowed ? [
+          <div
+            ref={windowed && !grid ? trackRef : null}
+            className={`ql-strip__track ql-strip__track--${grid ? 'grid' : windowed ? 'windowed' : 'all'}`}
+            role="presentation"
+            style={grid ? { height: `${Math.ceil(colors / columns) * GRID_ROW_PX}px` } : windowed ? { width: swatchLeft(colors) } : undefined}
+          >
+            {grid ? built.map((at) => swatch(at, true)) : windowed ? [
               ...built.filter((at) => at < range[0]).map((at) => swatch(at, true)),
               <span key="lead" className="ql-strip__lead" style={{ width: swatchLeft(range[0]) }} />,
               ...built.filter((at) => at >= range[0] && at < range[1]).map((at) => swatch(at, false)),
@@ -367,6 +411,12 @@ export function builtSwatches(count: number, range: readonly [number, number], a
   for (let at = first; at < end; at++) out.push(at);
   while (e < extra.length) out.push(extra[e++]!);
   return out;
+}
+
+/** The grid's column pitch: a long palette's swatch width at the strip's font size, and the gap. */
+function gridPitchPx(el: Element): number {
+  const rem = parseFloat(getComputedStyle(el.ownerDocument.documentElement).fontSize) || 16;
+  return 8.5 * rem + SWATCH_GAP_PX;
 }
 
 /** Rough lightness for the symbol's contrast: 0–100. */

@@ -4,7 +4,7 @@ import { ProgressStore } from '../../../src/progress';
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { CommandRegistry, KeyboardDispatcher } from '../../../src/commands';
-import { ChartDocument, createPattern, layerStackOf } from '../../../src/core';
+import { ChartDocument, chartLimits, createPattern, layerStackOf } from '../../../src/core';
 import { ChartEditor, pieceOf, type EditorController, type EditorStatus } from '../../../src/editor';
 import { draftGarment, garmentTemplate } from '../../../src/garment';
 import { createLookup, mergeTables, shellStrings } from '../../../src/strings';
@@ -41,10 +41,11 @@ function materialsChart() {
   p.cells.fill(3, 80, 200);
   return p;
 }
-// With ?colors a 40 × 30 chart of 200 colours: the palette strip's page.
+// With ?colors a 40 × 30 chart of 200 colours (?colors=N: of N, up to the palette's limit): the palette strip's page.
+const colorCount = Math.min(chartLimits.maxPaletteEntries, Math.max(1, Number(new URLSearchParams(location.search).get('colors')) || 200));
 const manyColors = () => createPattern({
   craft: 'graphghan', cols: 40, rows: 30, id: 'browser-chart', now: new Date(0),
-  palette: Array.from({ length: 200 }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i, g: 120, b: 255 - i }, symbolId: '', order: i })),
+  palette: Array.from({ length: colorCount }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i % 256, g: 120 + (i >> 8) % 136, b: 255 - (i % 256) }, symbolId: '', order: i })),
 });
 const pattern = forMaterials ? materialsChart() : new URLSearchParams(location.search).has('colors') ? manyColors() : new URLSearchParams(location.search).has('garment') ? garmentPiece() : createPattern({
   craft: 'graphghan',

@@ -4,7 +4,10 @@
 // first colour to the last (and choose it) while the strip scrolls along and
 // open the colour menu there, a drag reorders, a scroll builds the swatches
 // it brings into view, the expanded strip shows every one, and a right-to-left
-// strip does the same from its right. Prints "N passed, N failed".
+// strip does the same from its right, its arrow keys pointing the other way.
+// Then a chart of the most colours a palette holds opens, edits, clears its
+// unused colours and shows them all as a grid built about its view.
+// Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
 
@@ -14,6 +17,8 @@ function ok(value, what) {
 }
 
 const COLORS = 200;
+/** The most entries a chart's palette holds. */
+const MOST_COLORS = 65534;
 
 try {
   await withPage('tests/browser/editor/editor-page.html?colors', async (page, errors) => {
@@ -128,6 +133,13 @@ try {
       await page.waitForTimeout(100);
       const near = (await under()).map(Number);
       ok(near.every((v) => Math.abs(v - 150) <= 10), `about the current swatch: ${JSON.stringify(near)}`);
+      // The arrows point the way they move: ArrowLeft goes on along a strip that runs leftwards.
+      await page.locator('.ql-swatch[aria-posinset="150"]').focus();
+      await page.keyboard.press('ArrowLeft');
+      eq((await focused())?.at, 151, 'ArrowLeft in a right-to-left strip');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+      eq((await focused())?.at, 149, 'ArrowRight in a right-to-left strip');
       await page.evaluate(() => { document.documentElement.dir = ''; });
     });
 
@@ -135,5 +147,47 @@ try {
   }, { viewport: { width: 1100, height: 800 }, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
 } catch (err) {
   fail('the palette strip page', String(err?.stack ?? err));
+}
+
+try {
+  await withPage(`tests/browser/editor/editor-page.html?colors=${MOST_COLORS}`, async (page, errors) => {
+    const built = () => page.evaluate(() => document.querySelectorAll('.ql-swatch').length);
+    const palette = () => page.evaluate(() => window.__editor.controller().doc.pattern.palette.length);
+
+    await test('a chart of the most colours a palette holds opens with a strip built about its view', async () => {
+      eq(await palette(), MOST_COLORS, 'palette');
+      ok((await built()) < 40, `built ${await built()} swatches`);
+    });
+
+    await test('shown all, it is a grid of the rows in view, and scrolling builds the rows it brings', async () => {
+      await page.getByRole('button', { name: 'Show all colors' }).click();
+      ok((await built()) < 400, `built ${await built()} swatches`);
+      await page.evaluate(() => { const l = document.querySelector('.ql-strip__swatches'); l.scrollTop = l.scrollHeight / 2; });
+      await page.waitForTimeout(100);
+      const mid = await page.evaluate(() => {
+        const list = document.querySelector('.ql-strip__swatches').getBoundingClientRect();
+        return document.elementFromPoint(list.left + 40, list.top + list.height / 2)?.closest('.ql-swatch')?.getAttribute('aria-posinset') ?? null;
+      });
+      ok(Math.abs(Number(mid) - MOST_COLORS / 2) < 200, `the middle of the list at the middle: ${mid}`);
+      await page.getByRole('button', { name: 'Show fewer colors' }).click();
+      ok((await built()) < 40, 'few again');
+    });
+
+    await test('a stroke paints, and clearing the unused colours leaves those it uses, undone in one step', async () => {
+      const a = await page.evaluate(() => window.__editor.centreOf(2, 2)), b = await page.evaluate(() => window.__editor.centreOf(12, 2));
+      await page.mouse.move(a.x, a.y);
+      await page.mouse.down();
+      for (let k = 1; k <= 5; k++) await page.mouse.move(a.x + ((b.x - a.x) * k) / 5, a.y);
+      await page.mouse.up();
+      await page.evaluate(() => window.__editor.run('color.clearUnused'));
+      ok((await palette()) <= 2, `palette after clearing: ${await palette()}`);
+      await page.evaluate(() => window.__editor.run('edit.undo'));
+      eq(await palette(), MOST_COLORS, 'palette after undo');
+    });
+
+    if (errors.length) fail('page errors', errors.join('\n'));
+  }, { viewport: { width: 1100, height: 800 }, readyTimeoutMs: 120000, prebundle: ['react', 'react-dom/client', 'react/jsx-runtime', 'react/jsx-dev-runtime', 'lucide-react'] });
+} catch (err) {
+  fail('the page of the most colours', String(err?.stack ?? err));
 }
 finish();

@@ -17,6 +17,7 @@ import {
   planEdit,
   relabelEdit,
   removePaletteEntry,
+  removeUnusedPaletteEntries,
   reorderPalette,
   replaceColor,
   setCells,
@@ -212,6 +213,33 @@ describe('palette edits', () => {
     expect(snapshot(s.pattern)).toBe(before);
     applyChecked(s, removePaletteEntry(7));
     refusedWith(s, removePaletteEntry(7), 'UNKNOWN_PALETTE_KEY', 'Palette key 7 is not in the palette.');
+  });
+
+  it('takes unused colours out at once as one palette change, refusing (changing nothing) a used or unknown one', () => {
+    const s = chart({ keys: [3, 5, 7, 9] });
+    s.pattern.cells.set([5, 0, 5]);
+    const record = applyChecked(s, removeUnusedPaletteEntries([9, 3]))!;
+    expect(s.pattern.palette.map((e) => e.key)).toEqual([5, 7]);
+    expect(notices(record)).toEqual([{ kind: 'palette' }]);
+    refusedWith(s, removeUnusedPaletteEntries([7, 5]), 'PALETTE_ENTRY_IN_USE', 'Palette key 5 is used by squares.');
+    refusedWith(s, removeUnusedPaletteEntries([7, 3]), 'UNKNOWN_PALETTE_KEY', 'Palette key 3 is not in the palette.');
+    expect(run(s, removeUnusedPaletteEntries([]))).toBeNull();
+  });
+
+  it('reads a long palette a bounded number of times to reorder it, not once a key', () => {
+    const count = 4000;
+    const s = chart({ keys: [] });
+    let reads = 0;
+    const list = Array.from({ length: count }, (_, i) => entry(i + 1));
+    s.pattern.palette = new Proxy(list, {
+      get(target, prop, receiver) {
+        if (typeof prop === 'string' && /^\d+$/.test(prop)) reads++;
+        return Reflect.get(target, prop, receiver);
+      },
+    });
+    run(s, reorderPalette(list.map((e) => e.key).reverse()));
+    expect(s.pattern.palette.map((e) => e.key)).toEqual(Array.from({ length: count }, (_, i) => count - i));
+    expect(reads).toBeLessThan(10 * count);
   });
 
   it('reorders the palette: listed keys first, then the rest by display order', () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  addBackstitch, addGradientLayer, addLayer, addOutlineLayer, extensionEdit, layerStackOf, noStitchMark, noStitchOf, paletteEntry, setCells, setLayersVisible,
+  addBackstitch, addGradientLayer, addLayer, addOutlineLayer, createPattern, extensionEdit, layerStackOf, noStitchMark, noStitchOf, paletteEntry,
+  removeUnusedPaletteEntries, setCells, setLayersVisible, updatePaletteEntry,
 } from '../../../src/core';
 import {
   addColor, clearUnused, COLORWAYS_KEY, deleteColor, mergeInto, removeFromChart, setLetter, symbolForNewColor, usedKeys,
@@ -123,6 +124,49 @@ describe('clearing unused colours', () => {
     crochet.doc.execute(setCells([0], 2));
     expect(clearUnused(crochet.ctl)).toBe(0); // 1 is the background, unused or not
     expect(crochet.toasts.at(-1)!.message).toBe('Every color is in use.');
+  });
+});
+
+describe('clearing the unused colours of a long palette', () => {
+  const COLORS = 3000;
+  const longPalette = () => createPattern({
+    craft: 'graphghan', cols: 10, rows: 10, id: 'long', now: new Date(0),
+    palette: Array.from({ length: COLORS }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i % 256, g: 9, b: 9 }, symbolId: '', order: i })),
+  });
+
+  it('takes them out in one palette change, so the chart redraws its colours once, and undo brings them all back', () => {
+    const r = rig({ pattern: longPalette() });
+    r.doc.execute(setCells([0, 1], 2));
+    r.doc.execute(setCells([2], COLORS));
+    let paletteNotices = 0;
+    r.doc.subscribe((notices) => { paletteNotices += notices.filter((n) => n.kind === 'palette').length; });
+    const redraws = () => r.renderer.calls.filter((c) => c === 'invalidatePalette').length;
+    const before = redraws();
+    expect(clearUnused(r.ctl)).toBe(COLORS - 3); // 1 is the background
+    expect(r.doc.pattern.palette.map((e) => e.key)).toEqual([1, 2, COLORS]);
+    expect([paletteNotices, redraws() - before]).toEqual([1, 1]);
+    r.ctl.undo();
+    expect(r.doc.pattern.palette.length).toBe(COLORS);
+  });
+
+  it('a step that changes every colour one by one redraws the chart\'s colours once, when it ends', () => {
+    const r = rig({ pattern: longPalette() });
+    const redraws = () => r.renderer.calls.filter((c) => c === 'invalidatePalette').length;
+    const before = redraws();
+    r.ctl.run('Recolor', 'recolor', () => {
+      for (let k = 1; k <= COLORS; k++) r.doc.execute(updatePaletteEntry(k, { rgb: { r: 1, g: 2, b: 3 } }));
+    });
+    expect(redraws() - before).toBe(1);
+    expect(r.doc.pattern.palette.every((e) => e.rgb.b === 3)).toBe(true);
+  });
+
+  it('refuses, changing nothing, to take out at once a colour that a hidden layer still holds', () => {
+    const r = rig({ pattern: longPalette() });
+    r.doc.execute(addLayer({ name: 'Hidden' }));
+    r.doc.execute(setCells([7], 5));
+    r.doc.execute(setLayersVisible({ [r.doc.activeLayerId!]: false }));
+    expect(() => r.doc.execute(removeUnusedPaletteEntries([4, 5, 6]))).toThrow('Palette key 5 is used on layer Hidden.');
+    expect(r.doc.pattern.palette.length).toBe(COLORS);
   });
 });
 

@@ -7,7 +7,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
 import { clearUnused, moveColor } from '../../../src/editor/palette-ops';
-import { builtSwatches, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
+import { builtSwatches, EXPANDED_WHOLE_UP_TO, gridWindow, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
 import { rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -17,7 +17,7 @@ const COLORS = 200;
 function manyColors(count = COLORS) {
   return createPattern({
     craft: 'graphghan', cols: 20, rows: 10, id: 'many', now: new Date(0),
-    palette: Array.from({ length: count }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i, g: 100, b: 50 }, symbolId: '', order: i })),
+    palette: Array.from({ length: count }, (_, i) => ({ key: i + 1, name: `Shade ${i + 1}`, abbrev: '', rgb: { r: i % 256, g: 100, b: 50 }, symbolId: '', order: i })),
   });
 }
 
@@ -87,6 +87,25 @@ describe('palette strip of 200 colours', () => {
     expect(options(el).length).toBeLessThan(60);
   });
 
+  it.each([
+    ['left to right', '', ['ArrowRight', 'ArrowRight', 'ArrowLeft'], ['2', '3', '2']],
+    ['right to left', 'rtl', ['ArrowLeft', 'ArrowLeft', 'ArrowRight'], ['2', '3', '2']],
+  ])('in a %s layout the arrow keys move the way they point', (_, dir, keys, places) => {
+    document.documentElement.dir = dir;
+    try {
+      const el = show(rig({ pattern: manyColors() }));
+      act(() => options(el).find((b) => b.tabIndex === 0)!.focus());
+      key(focused(), 'Home');
+      const walked = keys.map((k) => {
+        key(focused(), k);
+        return focused().getAttribute('aria-posinset');
+      });
+      expect(walked).toEqual(places);
+    } finally {
+      document.documentElement.dir = '';
+    }
+  });
+
   it('keeps the current colour built as the tab stop wherever it is, and shows every swatch when expanded', () => {
     const r = rig({ pattern: manyColors() });
     act(() => r.ctl.selectColor(150));
@@ -123,7 +142,37 @@ describe('palette strip of 200 colours', () => {
   });
 });
 
+describe('palette strip of the most colours a chart holds', () => {
+  it('expanded, builds only the grid rows about its view, each swatch placed in the whole list, and the keys still reach the last', () => {
+    const count = 65534;
+    const r = rig({ pattern: manyColors(count) });
+    const el = show(r);
+    expect(options(el).length).toBeLessThan(40);
+    act(() => r.ctl.store.set({ paletteExpanded: true }));
+    const built = options(el);
+    expect(built.length).toBeGreaterThan(0);
+    expect(built.length).toBeLessThan(400);
+    expect(built.every((b) => b.getAttribute('aria-setsize') === String(count) && b.style.top !== '')).toBe(true);
+    act(() => built.find((b) => b.tabIndex === 0)!.focus());
+    key(focused(), 'End');
+    expect([focused().getAttribute('aria-posinset'), focused().getAttribute('aria-label')]).toEqual([String(count), expect.stringMatching(`^Shade ${count},`)]);
+    key(focused(), 'ArrowLeft');
+    expect(focused().getAttribute('aria-posinset')).toBe(String(count - 1));
+    expect(options(el).length).toBeLessThan(400);
+  });
+});
+
 describe('swatch window', () => {
+  it.each([
+    // count, columns, scrollTop, view → first, end (rows of 34 px, two more each side)
+    [5000, 8, 0, 340, 0, 8 * 12],
+    [5000, 8, 3400, 340, 8 * 98, 8 * 112],
+    [5000, 8, 1e9, 340, 5000, 5000],
+    [EXPANDED_WHOLE_UP_TO + 1, 0, Number.NaN, 0, 0, Math.ceil(300 / 34) + 2],
+  ])('a grid of %i swatches, %i across, from %d px showing %d px: [%i, %i)', (count, columns, top, view, first, end) => {
+    expect(gridWindow(count, columns, top, view)).toEqual([first, end]);
+  });
+
   it.each([
     // count, scrollLeft, view, pitch → first, end
     [200, 0, 700, 140, 0, 5 + SWATCH_MARGIN],
