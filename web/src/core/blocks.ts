@@ -721,7 +721,7 @@ function pasteKeys(state: EditState, context: EditContext, block: ChartBlock, at
       continue;
     }
     if (pattern.palette.length + added.length + 1 > chartLimits.maxPaletteEntries) {
-      throw new CoreError('LIMIT_EXCEEDED', 'Paste would exceed 65534 palette entries.');
+      throw new CoreError('LIMIT_EXCEEDED', 'Paste would exceed 65534 palette entries.', { limit: 'palette', max: chartLimits.maxPaletteEntries });
     }
     added.push({ ...structuredClone(e), key: 0, order: ++highestOrder });
     keyMap.set(e.key, -added.length);

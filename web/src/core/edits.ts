@@ -348,7 +348,7 @@ export function addPaletteEntry(entry: NewPaletteEntry): AddPaletteEntryEdit {
   return makeEdit('addPaletteEntry', 'Add color', { entry }, ({ pattern }, context) => {
     const palette = pattern.palette;
     if (palette.length >= chartLimits.maxPaletteEntries) {
-      throw new CoreError('LIMIT_EXCEEDED', 'Palette is limited to 65534 entries.');
+      throw new CoreError('LIMIT_EXCEEDED', 'Palette is limited to 65534 entries.', { limit: 'palette', max: chartLimits.maxPaletteEntries });
     }
     if (entry.key !== undefined && hasPaletteKey(pattern, entry.key)) {
       throw new CoreError('DUPLICATE_PALETTE_KEY', `Palette key ${entry.key} is already in use.`, { key: entry.key });

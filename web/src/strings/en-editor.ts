@@ -106,6 +106,7 @@ export const editorStrings: Readonly<Record<string, string>> = Object.freeze({
   "layers.why.belowLocked": "{name} is locked.",
   "layers.why.bottom": "Already at the bottom.",
   "layers.why.cant": "That can’t be done to this layer.",
+  "palette.full": "This chart already has {max} colors, the most a chart can hold. Clear unused colors to add more.",
   "layers.why.hidden": "{name} is hidden. Show it to merge.",
   "layers.why.lastLayer": "A chart needs at least one layer.",
   "layers.why.limit": "This chart has {max} layers, the most it can hold. Merge some to make room.",

@@ -304,6 +304,10 @@ export abstract class ControllerBase {
       this.toast(this.t(LAYER_REASONS.includes(reason) ? `layers.why.${reason}` : 'layers.why.cant', vars));
       return true;
     }
+    if (isCoreError(err, 'LIMIT_EXCEEDED') && err.details?.limit === 'palette') {
+      this.toast(this.t('palette.full', { max: Number(err.details.max) || 0 }));
+      return true;
+    }
     if (isCoreError(err, 'LAYER_NOT_PAINTABLE')) {
       const hint = hintForRefusal(this.doc, err.details);
       if (hint) this.showPaintHint(hint);

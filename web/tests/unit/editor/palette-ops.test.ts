@@ -215,3 +215,16 @@ describe('references beyond the squares', () => {
     expect(colorwayKeys(r)).toEqual([[], []]);
   });
 });
+
+describe('a palette at the most colours a chart holds', () => {
+  it('adding a colour is refused with a message, the chart and its history untouched', () => {
+    const pattern = chart();
+    pattern.palette = Array.from({ length: 65534 }, (_, i) => ({ key: i + 1, name: `c${i + 1}`, abbrev: '', rgb: { r: i & 255, g: i >> 8, b: 0 }, symbolId: '', order: i }));
+    const r = rig({ pattern });
+    const steps = r.labels().length;
+    expect(addColor(r.ctl, { r: 1, g: 2, b: 3 })).toBeNull();
+    expect(r.doc.pattern.palette).toHaveLength(65534);
+    expect(r.labels()).toHaveLength(steps);
+    expect(r.toasts.at(-1)!.message).toBe('This chart already has 65,534 colors, the most a chart can hold. Clear unused colors to add more.');
+  });
+});
