@@ -240,6 +240,9 @@ export function ChartEditor(props: ChartEditorProps) {
     };
   }, [ctl]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  // A chart whose tab is in the background keeps no pictures of itself; it draws them again when it shows.
+  useEffect(() => rendererRef.current?.setShown(props.active), [ctl, props.active, rendererReady]);
+
   // A theme chosen while the chart is open repaints it in the new colours.
   const themeSeen = useRef(props.renderTheme);
   useEffect(() => {

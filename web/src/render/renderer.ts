@@ -166,6 +166,8 @@ export class ChartRenderer {
   private timerId: number | null = null;
   private timerAt = Infinity;
   private destroyed = false;
+  /** False while the chart's view is out of sight (its tab in the background): nothing is drawn or kept for it. */
+  private shown = true;
   private lastZoomChangeAt = -Infinity;
   /** The frame count when the zoom last changed: a zoom moving every frame is still settling, however long frames take. */
   private lastZoomChangeFrame = -Infinity;
@@ -486,7 +488,7 @@ export class ChartRenderer {
   // ---- life --------------------------------------------------------------------------------
 
   requestRender(): void {
-    if (this.destroyed || this.frameId !== null) return;
+    if (this.destroyed || !this.shown || this.frameId !== null) return;
     this.frameId = this.scheduler.requestFrame((now) => { this.frameId = null; this.render(now); });
   }
 
@@ -495,12 +497,41 @@ export class ChartRenderer {
     return this.tiles.bytes + this.symbolTiles.bytes + this.atlas.bytes + this.symbolMasks.bytes + this.squarePixels.bytes + this.stitchPixels.bytes + this.finished.memoryBytes() + (this.overview?.bytes ?? 0) + this.shownOverview.bytes + (this.standIn ? this.standIn.width * this.standIn.height * 4 : 0) + this.overlays.memoryBytes();
   }
 
+  /**
+   * Shows or hides the chart's view. A hidden view draws nothing and lets go
+   * of every picture it keeps (tiles, overviews, sprites, masks: megabytes for
+   * a large chart, up to `tileCacheMaxBytes` of tiles alone), made again as
+   * needed once it shows.
+   */
+  setShown(shown: boolean): void {
+    if (this.destroyed || shown === this.shown) return;
+    this.shown = shown;
+    if (shown) {
+      this.requestRender();
+      return;
+    }
+    this.stopFrames();
+    this.releasePictures();
+  }
+
   destroy(): void {
     if (this.destroyed) return;
     this.destroyed = true;
+    this.stopFrames();
+    this.releasePictures();
+  }
+
+  private stopFrames(): void {
     if (this.frameId !== null) this.scheduler.cancelFrame(this.frameId);
     if (this.timerId !== null) this.scheduler.clearTimer(this.timerId);
     this.frameId = this.timerId = null;
+    this.timerAt = Infinity;
+  }
+
+  /** Lets go of every picture the renderer keeps; each is made again on first need. */
+  private releasePictures(): void {
+    this.previousScaleKey = null;
+    this.previousSymbolScaleKey = null;
     this.tiles.clear();
     this.symbolTiles.clear();
     this.atlas.release();

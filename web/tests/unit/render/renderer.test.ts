@@ -201,6 +201,30 @@ describe('ChartRenderer frames', () => {
     r.requestRender();
     expect(sched.pendingFrames()).toBe(0);
   });
+
+  it('a hidden view keeps no pictures and asks for no frames, and shows its squares again once shown', () => {
+    const src = filled(60, 60, 1);
+    const { r, sched, canvas } = setup(src, { zoom: 10, w: 300, h: 200, display: { showGrid: false } });
+    r.render();
+    r.setZoom(0.5);
+    r.render();
+    r.setZoom(10);
+    r.invalidate();
+    r.requestRender();
+    expect(r.memoryBytes()).toBeGreaterThan(0);
+    r.setShown(false);
+    expect(r.memoryBytes()).toBe(0);
+    expect(sched.pendingFrames() + sched.pendingTimers()).toBe(0);
+    // An edit while hidden is drawn once the view shows.
+    src.cells[1 * 60 + 1] = 2;
+    r.invalidate({ col: 1, row: 1, cols: 1, rows: 1 });
+    expect(sched.pendingFrames()).toBe(0);
+    r.setShown(true);
+    expect(sched.flush()).toBe(1);
+    expect(canvas.pixel(15, 15)).toEqual([BLUE.r, BLUE.g, BLUE.b, 255]);
+    expect(canvas.pixel(25, 15)).toEqual([RED.r, RED.g, RED.b, 255]);
+    expect(r.memoryBytes()).toBeGreaterThan(0);
+  });
 });
 
 describe('ChartRenderer symbols in tiles', () => {
