@@ -1,6 +1,7 @@
-// The boot step of crash recovery: this page's instance lock is taken, the
-// stopped sessions are looked for before this session's heartbeat starts,
-// then the keepers join the document manager.
+// The boot step of crash recovery: this page's instance lock is taken and the
+// stopped sessions are looked for while the document manager is being made
+// (neither needs it, and each is a round trip before the first render); once
+// it is made this session's heartbeat starts and the keepers join it.
 import type { DocumentManager } from '../documents';
 import {
   ChartLocks,
@@ -42,11 +43,14 @@ async function livenessFor(instances: Partial<InstancesService> | null | undefin
   return (id) => liveness(id);
 }
 
-/** Null where the storage cannot keep recovery files (a reduced services record). */
+/**
+ * Null where the storage cannot keep recovery files (a reduced services record). A document
+ * manager that could not be made rejects this too, before this session writes anything.
+ */
 export async function startRecovery(
   storage: unknown,
   instanceId: string,
-  documents: DocumentManager,
+  documents: DocumentManager | Promise<DocumentManager>,
   caseInsensitive: boolean,
   instances?: Partial<InstancesService> | null,
 ): Promise<RecoveryParts | null> {
@@ -55,12 +59,13 @@ export async function startRecovery(
   const liveness = await livenessFor(instances, instanceId);
   const journal = new RecoveryJournal({ storage, instanceId, liveness });
   await journal.findCandidates().catch(() => []);
+  const manager = await documents;
   journal.start();
   const locks = new ChartLocks({ storage, instanceId, caseInsensitive, liveness });
   const revert = new RevertCopies({ storage });
   void revert.load();
-  documents.connectRecovery(journal);
-  documents.connectLocks(locks);
-  documents.connectRevert(revert);
+  manager.connectRecovery(journal);
+  manager.connectLocks(locks);
+  manager.connectRevert(revert);
   return { journal, locks, revert, offered: new Set() };
 }
