@@ -74,7 +74,7 @@ describe('boot', () => {
     core.remoteConfig.dispose();
   });
 
-  it('looks for stopped sessions while the recent list is still on its way, and starts the heartbeat only once the charts are made', async () => {
+  it('looks for stopped sessions while the recent list and the instance lock are still on their way, and starts the heartbeat only once both are in', async () => {
     const { services, storage } = fakeServices();
     // The parts of a storage that keeps recovery files which the in-memory one leaves out.
     Object.assign(storage, {
@@ -83,6 +83,12 @@ describe('boot', () => {
         !storage.files.has(`${root}:${path}`) && (storage.files.set(`${root}:${path}`, text), true),
     });
     const asked: string[] = [];
+    let releaseLock: () => void = () => undefined;
+    const lockHeld = new Promise<void>((resolve) => (releaseLock = resolve));
+    services.instances = {
+      hold: async () => (await lockHeld, asked.push('lock held'), true),
+      liveness: async () => 'unknown',
+    };
     let releaseRecents: () => void = () => undefined;
     const recentsHeld = new Promise<void>((resolve) => (releaseRecents = resolve));
     const list = storage.list.bind(storage);
@@ -96,11 +102,14 @@ describe('boot', () => {
     storage.writeText = async (root, path, text) => (asked.push(`write ${path}`), writeText(root, path, text));
     const booting = boot(services, new Log(), { randomId: () => 'id-1' });
     await vi.waitFor(() => expect(asked).toContain('list recovery'));
-    // Nothing of this session is written before the charts are made.
-    expect(asked.filter((a) => a.startsWith('write recovery/'))).toEqual([]);
+    // Nothing of this session is written before the charts are made and its lock is held.
     releaseRecents();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(asked.filter((a) => a.startsWith('write recovery/'))).toEqual([]);
+    releaseLock();
     const { core } = await booting;
     await vi.waitFor(() => expect(asked).toContain('write recovery/session-id-1.json'));
+    expect(asked.indexOf('lock held')).toBeLessThan(asked.indexOf('write recovery/session-id-1.json'));
     expect(core.recovery).not.toBeNull();
     core.recovery?.journal.stop();
     core.remoteConfig.dispose();
