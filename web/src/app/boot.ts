@@ -40,13 +40,15 @@ export async function boot<S extends CoreServices>(
   // The editor's table comes with the chart view (chart-view/view-module.ts), which waits for it.
   const t = createLookup([loadedEditorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
-  // The recent charts, then the stopped sessions (looked for before this session's heartbeat
-  // starts), need none of the reads below: their round trips run beside them. Lines they log
-  // before the log is attached are made private again when it is.
-  const started = startDocuments(services, t, log, progressStore(services, log)).then(async (docs) => ({
-    ...docs,
-    recovery: await startRecovery(services.storage, instanceId, docs.documents, services.platform.os === 'windows', services.instances),
-  }));
+  // The recent charts and the stopped sessions (looked for before this session's heartbeat
+  // starts) need none of the reads below, nor each other: their round trips run beside them.
+  // Lines they log before the log is attached are made private again when it is.
+  const documentsStarted = startDocuments(services, t, log, progressStore(services, log));
+  const documentsMade = documentsStarted.then((docs) => docs.documents);
+  // Awaited by recovery after its own reads; a failure before then is not left unhandled meanwhile.
+  documentsMade.catch(() => undefined);
+  const recoveryStarted = startRecovery(services.storage, instanceId, documentsMade, services.platform.os === 'windows', services.instances);
+  const started = Promise.all([documentsStarted, recoveryStarted]).then(([docs, recovery]) => ({ ...docs, recovery }));
   // Awaited below; a failure before then is not left unhandled meanwhile.
   started.catch(() => undefined);
   const gettingVersion = services.appVersion().catch(() => '');

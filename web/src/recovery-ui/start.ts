@@ -1,6 +1,7 @@
-// The boot step of crash recovery: this page's instance lock is taken, the
-// stopped sessions are looked for before this session's heartbeat starts,
-// then the keepers join the document manager.
+// The boot step of crash recovery: this page's instance lock is taken while the
+// stopped sessions are looked for, both while the document manager is being
+// made (neither needs the other or it, and each is a round trip before the
+// first render); then this session's heartbeat starts and the keepers join it.
 import type { DocumentManager } from '../documents';
 import {
   ChartLocks,
@@ -31,36 +32,46 @@ function isRecoveryStorage(storage: unknown): storage is RecoveryStorage {
 }
 
 /**
- * Takes this page's instance lock and answers the check of the others. A
- * lock that could not be taken leaves no file, so the others judge this
- * instance by its heartbeats alone.
+ * Begins taking this page's instance lock and answers the check of the others with the lock's
+ * taking, which never fails: a lock that could not be taken leaves no file, so the others judge
+ * this instance by its heartbeats alone.
  */
-async function livenessFor(instances: Partial<InstancesService> | null | undefined, instanceId: string): Promise<LivenessCheck> {
-  if (typeof instances?.hold !== 'function' || typeof instances.liveness !== 'function') return noLiveness;
-  await instances.hold(instanceId).catch(() => false);
+function livenessFor(
+  instances: Partial<InstancesService> | null | undefined,
+  instanceId: string,
+): { liveness: LivenessCheck; held: Promise<unknown> } {
+  if (typeof instances?.hold !== 'function' || typeof instances.liveness !== 'function') return { liveness: noLiveness, held: Promise.resolve() };
+  const held = instances.hold(instanceId).catch(() => false);
   const liveness = instances.liveness.bind(instances);
-  return (id) => liveness(id);
+  return { liveness: (id) => liveness(id), held };
 }
 
-/** Null where the storage cannot keep recovery files (a reduced services record). */
+/**
+ * Null where the storage cannot keep recovery files (a reduced services record). A document
+ * manager that could not be made rejects this too, before this session writes anything.
+ */
 export async function startRecovery(
   storage: unknown,
   instanceId: string,
-  documents: DocumentManager,
+  documents: DocumentManager | Promise<DocumentManager>,
   caseInsensitive: boolean,
   instances?: Partial<InstancesService> | null,
 ): Promise<RecoveryParts | null> {
   if (!isRecoveryStorage(storage)) return null;
-  // Held before this session writes anything, so no one finds our files without our lock.
-  const liveness = await livenessFor(instances, instanceId);
+  // The look for stopped sessions reads and clears only the others' files: it runs while the lock is
+  // being taken. The lock is held before this session writes anything, so no one finds our files
+  // without it.
+  const { liveness, held } = livenessFor(instances, instanceId);
   const journal = new RecoveryJournal({ storage, instanceId, liveness });
   await journal.findCandidates().catch(() => []);
+  await held;
+  const manager = await documents;
   journal.start();
   const locks = new ChartLocks({ storage, instanceId, caseInsensitive, liveness });
   const revert = new RevertCopies({ storage });
   void revert.load();
-  documents.connectRecovery(journal);
-  documents.connectLocks(locks);
-  documents.connectRevert(revert);
+  manager.connectRecovery(journal);
+  manager.connectLocks(locks);
+  manager.connectRevert(revert);
   return { journal, locks, revert, offered: new Set() };
 }

@@ -74,6 +74,48 @@ describe('boot', () => {
     core.remoteConfig.dispose();
   });
 
+  it('looks for stopped sessions while the recent list and the instance lock are still on their way, and starts the heartbeat only once both are in', async () => {
+    const { services, storage } = fakeServices();
+    // The parts of a storage that keeps recovery files which the in-memory one leaves out.
+    Object.assign(storage, {
+      modifiedAt: async () => null,
+      createExclusive: async (root: 'local', path: string, text: string) =>
+        !storage.files.has(`${root}:${path}`) && (storage.files.set(`${root}:${path}`, text), true),
+    });
+    const asked: string[] = [];
+    let releaseLock: () => void = () => undefined;
+    const lockHeld = new Promise<void>((resolve) => (releaseLock = resolve));
+    services.instances = {
+      hold: async () => (await lockHeld, asked.push('lock held'), true),
+      liveness: async () => 'unknown',
+    };
+    let releaseRecents: () => void = () => undefined;
+    const recentsHeld = new Promise<void>((resolve) => (releaseRecents = resolve));
+    const list = storage.list.bind(storage);
+    const readBytes = storage.readBytes.bind(storage);
+    const writeText = storage.writeText.bind(storage);
+    storage.list = async (root, folder) => (asked.push(`list ${folder}`), list(root, folder));
+    storage.readBytes = async (root, path) => {
+      if (path === 'recents.json') await recentsHeld;
+      return readBytes(root, path);
+    };
+    storage.writeText = async (root, path, text) => (asked.push(`write ${path}`), writeText(root, path, text));
+    const booting = boot(services, new Log(), { randomId: () => 'id-1' });
+    await vi.waitFor(() => expect(asked).toContain('list recovery'));
+    // Nothing of this session is written before the charts are made and its lock is held.
+    releaseRecents();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(asked.filter((a) => a.startsWith('write recovery/'))).toEqual([]);
+    releaseLock();
+    const { core } = await booting;
+    await vi.waitFor(() => expect(asked).toContain('write recovery/session-id-1.json'));
+    expect(asked.indexOf('lock held')).toBeLessThan(asked.indexOf('write recovery/session-id-1.json'));
+    expect(core.recovery).not.toBeNull();
+    core.recovery?.journal.stop();
+    core.remoteConfig.dispose();
+  });
+
+
   it('asks before quitting while settings cannot be saved: cancel stays, close anyway quits', async () => {
     const { services, storage, askQuit } = fakeServices();
     const { core, menuApi } = await boot(services, new Log());
