@@ -867,7 +867,8 @@ function applyAll(edit: Edit, state: EditState, context: EditContext, stack: Lay
     }
     const current = layerStackOf(pattern) ?? stack;
     for (const l of current.layers) {
-      if (l.kind !== 'stitch') continue;
+      // A layer without the colour changes nothing, and must not take a copy of a lent list (see `ownCells`) for it.
+      if (l.kind !== 'stitch' || !l.cells.includes(from)) continue;
       done.push(
         applyOnLayer(state, current, l.id, (s) => {
           if (removing) {
