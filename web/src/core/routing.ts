@@ -36,6 +36,7 @@ import {
   LayerStack,
   commitStack,
   composites,
+  giveBackLent,
   isLent,
   layerStackOf,
   lendList,
@@ -658,8 +659,12 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
 /** Runs an edit on a layer's cells and wraps its record. */
 function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run: (s: EditState) => ChangeRecord | null): LayerCellsChange | null {
   const layer = stack.get(layerId) as StitchLayer;
+  const held = layer.cells;
   const inner = run(onCells(state, ownCells(stack, layer)));
-  if (!inner) return null;
+  if (!inner) {
+    giveBackLent(stack, layer, held);
+    return null;
+  }
   const change = new LayerCellsChange(layerId, inner);
   stack.touch();
   change.shownBefore = repaint(state, stack, layerId, inner, change.dirty, null, false);
@@ -810,8 +815,12 @@ function applyRunsVisible(edit: SetCellRunsEdit, state: EditState, stack: LayerS
   checkCellKey(state.pattern, edit.key);
   const layer = paintableLayer(stack, context);
   const covered = stack.coveredAbove(layer.id, edit.runs);
+  const held = layer.cells;
   const inner = writeRuns(ownCells(stack, layer), stack.cols, edit.runs, edit.key, covered, state.pattern.cells);
-  if (!inner) return null;
+  if (!inner) {
+    giveBackLent(stack, layer, held);
+    return null;
+  }
   stack.touch();
   if (edit.key !== 0) {
     const target = state.pattern.cells;

@@ -273,7 +273,12 @@ describe('steps that write nothing on a layer holding a pasted block\'s list', (
     { name: 'a colour no layer uses replaced', run: () => replaceColor(999, KEYS[0]!) },
     { name: 'an unused colour removed from the palette', run: () => removePaletteEntry(KEYS[3]!, true) },
     { name: 'an unused colour removed, its squares kept', run: () => removePaletteEntry(KEYS[3]!, false) },
-  ])('$name', ({ run }) => {
+    // The block's first squares hold KEYS[0], KEYS[1].
+    { name: 'a square painted the colour it holds', run: () => setCells([0], KEYS[0]!), onBlank: false },
+    { name: 'a fill of squares showing its colour', run: () => setCellRuns(Uint32Array.of(1, 2), KEYS[1]!, 'floodFill', 'Fill'), onBlank: false },
+    { name: 'an erase of empty squares', run: () => setCells([0, 1], 0), onPasted: false },
+    { name: 'empty squares erased as runs', run: () => setCellRuns(Uint32Array.of(0, 2), 0), onPasted: false },
+  ])('$name', ({ run, onPasted = true, onBlank = true }) => {
     const { doc } = randomChart(11900, true);
     const { cols, rows } = doc.pattern.grid;
     // Every layer without the last key, so that it is unused.
@@ -290,14 +295,17 @@ describe('steps that write nothing on a layer holding a pasted block\'s list', (
     const listOf = () => (layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells;
     expect(listOf()).toBe(cells);
     const position = doc.history.position;
-    doc.execute(run());
-    expect(listOf()).toBe(cells);
+    if (onPasted) {
+      doc.execute(run());
+      expect(listOf()).toBe(cells);
+    }
     // The step (when it made one) and the paste taken back: the layer holds the chart's shared empty list, which the
     // step leaves too.
     if (doc.history.position !== position) doc.undo();
     doc.undo();
     const blank = listOf();
     expect(blank).toBe(layerStackOf(doc.pattern)!.blankList());
+    if (!onBlank) return;
     doc.execute(run());
     expect(listOf()).toBe(blank);
   });
