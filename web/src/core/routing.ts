@@ -660,7 +660,14 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
 function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run: (s: EditState) => ChangeRecord | null): LayerCellsChange | null {
   const layer = stack.get(layerId) as StitchLayer;
   const held = layer.cells;
-  const inner = run(onCells(state, ownCells(stack, layer)));
+  let inner: ChangeRecord | null;
+  try {
+    inner = run(onCells(state, ownCells(stack, layer)));
+  } catch (err) {
+    // A refusal writes nothing either.
+    giveBackLent(stack, layer, held);
+    throw err;
+  }
   if (!inner) {
     giveBackLent(stack, layer, held);
     return null;

@@ -9,6 +9,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   addLayer,
+  CoreError,
   deleteLayer,
   duplicateLayer,
   flipH,
@@ -39,8 +40,9 @@ const SEEDS = Number(process.env.QUILLORA_LENT_SEEDS ?? 16);
 type Layer = { id: string; cells: number[] | null; visible: boolean; locked: boolean };
 type State = { cols: number; rows: number; layers: Layer[] };
 
+// Pastes, undo and redo weighted up, so that layers hold the blocks' lists through many steps (writers of every layer end that).
 const STEP_KINDS = [
-  'paste', 'paste', 'paste', 'paint', 'runs', 'fill', 'empty', 'lift', 'flipH', 'flipV', 'replace', 'replaceUnused', 'recolor', 'remove',
+  'paste', 'paste', 'paste', 'paste', 'paste', 'undo', 'redo', 'paint', 'runs', 'fill', 'empty', 'lift', 'flipH', 'flipV', 'replace', 'replaceUnused', 'recolor', 'remove',
   'duplicate', 'merge', 'delete', 'reorder', 'move', 'hide', 'resize', 'handOver', 'undo', 'undo', 'redo',
 ] as const;
 
@@ -299,6 +301,9 @@ describe('steps that write nothing on a layer holding a pasted block\'s list', (
       doc.execute(run());
       expect(listOf()).toBe(cells);
     }
+    // A paint refused (a key without a colour) writes nothing either.
+    expect(() => doc.execute(setCells([0], 999))).toThrow(CoreError);
+    expect(listOf()).toBe(cells);
     // The step (when it made one) and the paste taken back: the layer holds the chart's shared empty list, which the
     // step leaves too.
     if (doc.history.position !== position) doc.undo();
