@@ -335,6 +335,27 @@ export function ownCells(stack: LayerStack, layer: StitchLayer): Uint16Array {
   return copy;
 }
 
+/**
+ * Gives a layer back the lent list it held before `ownCells` made it a copy,
+ * when the write it was made for wrote nothing: every record and holder that
+ * took the copy keeps the lent list again, so a step that changed nothing
+ * costs no list of its own. Nothing when the layer holds another list.
+ */
+export function giveBackLent(stack: LayerStack, layer: StitchLayer, list: Uint16Array): void {
+  const copy = layer.cells;
+  const lent = lentOf(list);
+  if (!lent || copy === list) return;
+  layer.cells = list;
+  for (const { work, layer: ref } of lent.layers) {
+    const other = ref.deref();
+    if (other && work === stack.work && other.id === layer.id && other.cells === copy) other.cells = list;
+  }
+  for (const ref of lent.holders) {
+    const holder = ref.deref();
+    if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(copy, list);
+  }
+}
+
 export class LayerStack implements LiveSource {
   revision = 0;
   nextId: number;

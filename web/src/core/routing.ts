@@ -36,6 +36,7 @@ import {
   LayerStack,
   commitStack,
   composites,
+  giveBackLent,
   isLent,
   layerStackOf,
   lendList,
@@ -659,8 +660,19 @@ function repaint(state: EditState, stack: LayerStack, layerId: string, inner: Ch
 /** Runs an edit on a layer's cells and wraps its record. */
 function applyOnLayer(state: EditState, stack: LayerStack, layerId: string, run: (s: EditState) => ChangeRecord | null): LayerCellsChange | null {
   const layer = stack.get(layerId) as StitchLayer;
-  const inner = run(onCells(state, ownCells(stack, layer)));
-  if (!inner) return null;
+  const held = layer.cells;
+  let inner: ChangeRecord | null;
+  try {
+    inner = run(onCells(state, ownCells(stack, layer)));
+  } catch (err) {
+    // A refusal writes nothing either.
+    giveBackLent(stack, layer, held);
+    throw err;
+  }
+  if (!inner) {
+    giveBackLent(stack, layer, held);
+    return null;
+  }
   const change = new LayerCellsChange(layerId, inner);
   stack.touch();
   change.shownBefore = repaint(state, stack, layerId, inner, change.dirty, null, false);
@@ -811,8 +823,12 @@ function applyRunsVisible(edit: SetCellRunsEdit, state: EditState, stack: LayerS
   checkCellKey(state.pattern, edit.key);
   const layer = paintableLayer(stack, context);
   const covered = stack.coveredAbove(layer.id, edit.runs);
+  const held = layer.cells;
   const inner = writeRuns(ownCells(stack, layer), stack.cols, edit.runs, edit.key, covered, state.pattern.cells);
-  if (!inner) return null;
+  if (!inner) {
+    giveBackLent(stack, layer, held);
+    return null;
+  }
   stack.touch();
   if (edit.key !== 0) {
     const target = state.pattern.cells;
@@ -887,7 +903,8 @@ function applyAll(edit: Edit, state: EditState, context: EditContext, stack: Lay
     }
     const current = layerStackOf(pattern) ?? stack;
     for (const l of current.layers) {
-      if (l.kind !== 'stitch') continue;
+      // A layer without the colour changes nothing, and must not take a copy of a lent list (see `ownCells`) for it.
+      if (l.kind !== 'stitch' || !l.cells.includes(from)) continue;
       done.push(
         applyOnLayer(state, current, l.id, (s) => {
           if (removing) {
