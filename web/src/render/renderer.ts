@@ -94,6 +94,8 @@ const releaseCanvas = (c: CanvasLike) => { c.width = 0; c.height = 0; };
 const PICTURE_SLICE_MS = 40;
 /** Frames in a row that may keep the canvas as it was while pictures are made. */
 const MAX_KEPT_FRAMES = 20;
+/** How long the canvas may stay as it was while pictures are made, from the frame that first kept it: a view still longer looks stuck. */
+const MAX_KEPT_MS = 250;
 
 /** The list of display modes, in their order. */
 export const RENDER_MODES: readonly DisplayMode[] = DISPLAY_MODES;
@@ -179,6 +181,8 @@ export class ChartRenderer {
   private readonly piece = new PiecePainter();
   /** Frames in a row that kept the canvas as it was while their pictures were made (see `catchUp`). */
   private keptFrames = 0;
+  /** When the first of those frames began. */
+  private keptSince = 0;
 
   constructor(opts: ChartRendererOptions) {
     this.canvas = opts.canvas;
@@ -795,11 +799,13 @@ export class ChartRenderer {
    * `PICTURE_SLICE_MS` a frame, going on where the last frame stopped.
    * Answers whether they are ready; until then the canvas keeps the last
    * frame, so the view shows what was, never half of what is, and frames
-   * keep coming. After `MAX_KEPT_FRAMES` frames in a row one frame makes all
-   * that is left, so changes coming faster than their pictures still show.
+   * keep coming. After `MAX_KEPT_FRAMES` frames in a row, or `MAX_KEPT_MS`
+   * since the first of them, one frame makes all that is left, so changes
+   * coming faster than their pictures (a zoom moving under a large floating
+   * piece makes its picture afresh at every step) still show.
    */
   private catchUp(g: DeviceGeometry, range: CellRange, start: number): boolean {
-    if (this.keptFrames >= MAX_KEPT_FRAMES) {
+    if (this.keptFrames >= MAX_KEPT_FRAMES || (this.keptFrames > 0 && start - this.keptSince >= MAX_KEPT_MS)) {
       this.keptFrames = 0;
       return true;
     }
@@ -812,6 +818,7 @@ export class ChartRenderer {
       if (ShownOverview.fits(stretch)) ready = this.shownOverview.prepare(this.canvasFactory, stretch, deadline, clock);
     }
     if (ready && this.piece.current) ready = this.piece.prepare(this.pieceJob(this.ctx, g, range), deadline, clock);
+    if (!ready && this.keptFrames === 0) this.keptSince = start;
     this.keptFrames = ready ? 0 : this.keptFrames + 1;
     return ready;
   }

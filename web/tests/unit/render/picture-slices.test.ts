@@ -186,4 +186,22 @@ describe('pictures made over several frames', () => {
     expect(kept).toBeLessThanOrEqual(20);
     expect(pixels(v.canvas)).toEqual(fresh(source, piece));
   });
+
+  it('a floating whole-chart piece while the zoom moves every frame: the canvas is never kept for more than a quarter second of slices', () => {
+    const source = noisy(7);
+    const v = view(source, lifted(noisy(13).cells, 1));
+    // Each reading of the clock moves it 8 ms: making the piece's picture takes longer than one slice.
+    v.sched.clock.tick = 8;
+    let last = pixels(v.canvas), run = 0, longest = 0;
+    for (let f = 0; f < 60; f++) {
+      v.r.setViewport({ zoom: ZOOM * (1 + 0.01 * (f + 1)) });
+      v.r.render();
+      const now = pixels(v.canvas);
+      run = now.some((p, i) => p !== last[i]) ? 0 : run + 1;
+      last = now;
+      longest = Math.max(longest, run);
+    }
+    // A kept frame spends a slice of 40 ms at least: more than six in a row keep the view still past a quarter second.
+    expect(longest).toBeLessThanOrEqual(6);
+  });
 });
