@@ -205,3 +205,48 @@ describe('pictures made over several frames', () => {
     expect(longest).toBeLessThanOrEqual(6);
   });
 });
+
+describe('pictures made over several frames, interrupted by a change of how the chart is shown', () => {
+  /** What the step changes, done the same on the interrupted renderer and on a fresh one. */
+  type Change = { name: string; apply: (r: ChartRenderer, source: RenderSource) => void };
+  const changes: Change[] = [
+    { name: 'a colour of the palette changed', apply: (r, source) => { const palette = source.palette.map((e) => (e.key === 2 ? { ...e, rgb: { r: 10, g: 200, b: 30 } } : e)); r.setSource({ ...source, palette }); source.palette = palette; } },
+    { name: 'another view mode', apply: (r) => r.setMode('virtual') },
+    { name: 'a colour lens', apply: (r) => r.setColorLens(lensGrey) },
+    { name: 'a smaller window', apply: (r) => r.resize(100, 70, 1) },
+    { name: 'another zoom', apply: (r) => r.setViewport({ zoom: 0.3, originX: 1, originY: 1 }) },
+    { name: 'another chart shown and this one again (a tab switched there and back)', apply: (r, source) => { r.setSource({ ...noisy(23) }); r.render(); r.setSource({ ...source }); } },
+    { name: 'another chart shown (a tab switched)', apply: (r, source) => { const other = noisy(29); source.cells = other.cells; r.setSource({ ...source }); } },
+    { name: 'a second edit on rows already repainted this pass', apply: (r, source) => { source.cells.fill(3, 0, 5 * COLS); r.invalidate({ col: 0, row: 0, cols: COLS, rows: 5 }); } },
+  ];
+
+  it.each(changes)('$name midway: the frame that paints shows what a fresh renderer shows, and then no frame is asked for', ({ apply }) => {
+    const source = { ...noisy(7), palette: PALETTE.map((e) => ({ ...e })) };
+    const v = view(source);
+    source.cells.set(noisy(11).cells);
+    v.r.invalidate();
+    const piece = lifted(noisy(13).cells, 1);
+    v.r.setPiece(piece);
+    v.sched.clock.tick = 15;
+    expect(v.r.render().tilesPending).toBe(1);
+    v.r.render();
+    apply(v.r, source);
+    paintThrough(v);
+    // Settled, as the fresh one is.
+    v.sched.clock.tick = 0;
+    v.sched.advance(1000);
+    v.r.render();
+    const copy = { ...source, cells: source.cells.slice() };
+    const again = view(copy, piece);
+    apply(again.r, copy);
+    again.sched.advance(1000);
+    again.r.render();
+    again.sched.advance(1000);
+    again.r.render();
+    expect(pixels(v.canvas)).toEqual(pixels(again.canvas));
+    v.sched.flush();
+    expect(v.sched.pendingFrames()).toBe(0);
+  });
+});
+
+const lensGrey = (rgb: { r: number; g: number; b: number }) => ({ r: (rgb.r + rgb.g + rgb.b) / 3, g: (rgb.r + rgb.g + rgb.b) / 3, b: (rgb.r + rgb.g + rgb.b) / 3 });
