@@ -20,7 +20,8 @@ export {
 /**
  * Every key the chart refers to: the squares of every layer (hidden ones too,
  * gradient and outline layers among them), the colour an outline layer redraws
- * with, colours kept under no-stitch marks, fractional and back stitches.
+ * with, the colours a text layer's settings name, colours kept under no-stitch
+ * marks, fractional and back stitches.
  */
 export function usedKeys(pattern: Pattern): Set<number> {
   const used = new Set<number>();
@@ -44,7 +45,12 @@ export function usedKeys(pattern: Pattern): Set<number> {
         addKey(l.outline.key);
         addKey(l.outline.background);
       }
-    } else if (l.kind === 'text') addAll(l.text.render.stamp.cells);
+    } else if (l.kind === 'text') {
+      addAll(l.text.render.stamp.cells);
+      // Words keep their colours in their settings too (a box or an outline not stitched at this size still names one).
+      const { key, accentKey, outlineKey, boxKey } = l.text.settings;
+      for (const k of [key, accentKey, outlineKey, boxKey]) addKey(k);
+    }
   }
   const marks = noStitchOf(pattern);
   if (marks) addAll(marks.under);
