@@ -88,12 +88,13 @@ function dropFromColorways(keys: readonly number[]) {
   return extensionEdit('dropColorwayColors', 'Colorways', (pattern) => {
     const record = pattern.extensions[COLORWAYS_KEY];
     if (!record || typeof record !== 'object' || !Array.isArray((record as { colorways?: unknown }).colorways)) return {};
-    const names = keys.map(String);
+    // A set, not a list: clearing thousands of colours from colorways of thousands would compare every pair.
+    const names = new Set(keys.map(String));
     const colorways = ((record as { colorways: unknown[] }).colorways).map((cw) => {
       if (!cw || typeof cw !== 'object') return cw;
       const colors = (cw as { colors?: unknown }).colors;
-      if (!colors || typeof colors !== 'object' || !names.some((k) => Object.hasOwn(colors, k))) return cw;
-      const kept = Object.fromEntries(Object.entries(colors).filter(([k]) => !names.includes(k)));
+      if (!colors || typeof colors !== 'object' || !Object.keys(colors).some((k) => names.has(k))) return cw;
+      const kept = Object.fromEntries(Object.entries(colors).filter(([k]) => !names.has(k)));
       return { ...cw, colors: kept };
     });
     return { [COLORWAYS_KEY]: { ...(record as object), colorways } };
