@@ -200,6 +200,18 @@ export function replaceWith(ctl: EditorController, key: number, other: number): 
   return ctl.perform(replaceColor(key, other, sel), ctl.t('editor.history.replaced', { old: ctl.colorName(key), new: ctl.colorName(other) }));
 }
 
+/**
+ * Every square of a colour, on every layer and under marks, takes another.
+ * Words keep their colour in their text layers, which the layer recolouring
+ * passes by: the colour leaving the palette afterwards would leave them with
+ * none, so they take the other colour too.
+ */
+export function mergeSquares(ctl: EditorController, key: number, other: number): void {
+  ctl.doc.execute(recolorLayers(key, { bottom: other, above: other }));
+  if (layerStackOf(ctl.doc.pattern)?.layers.some((l) => l.kind === 'text')) ctl.doc.execute(replaceColor(key, other, null));
+  ctl.doc.execute(noStitchReplaceUnder(key, other));
+}
+
 /** Merges a colour into another; the toast counts the squares that changed. */
 export function mergeInto(ctl: EditorController, key: number, other: number): boolean {
   const pattern = ctl.doc.pattern;
@@ -211,8 +223,7 @@ export function mergeInto(ctl: EditorController, key: number, other: number): bo
   // The controller mends store keys of a colour that left the palette; these follow the merge instead.
   const was = ctl.store.get();
   const changed = ctl.run(label, 'mergeColor', () => {
-    ctl.doc.execute(recolorLayers(key, { bottom: other, above: other }));
-    ctl.doc.execute(noStitchReplaceUnder(key, other));
+    mergeSquares(ctl, key, other);
     if (wasBackground) ctl.doc.execute(backgroundEdit(other));
     if (!hasObjectStitches(ctl.doc.pattern)) leavePalette(ctl, [key], true);
   });
