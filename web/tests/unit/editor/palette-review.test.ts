@@ -5,7 +5,7 @@ import { matchAllToLine } from '../../../src/editor/yarn-ops';
 import { clearUnused, mergeInto } from '../../../src/editor/palette-ops';
 import { chart, rig } from './harness';
 
-function withWords(keys: number[], settings: Record<string, unknown>, stamp: number[], pattern?: Pattern, props?: Parameters<typeof rig>[0]['props']) {
+function withWords(keys: number[], settings: Record<string, unknown>, stamp: number[], pattern?: Pattern, props?: NonNullable<Parameters<typeof rig>[0]>['props']) {
   const p = pattern ?? chart({ keys });
   const layers: Layer[] = [
     { kind: 'stitch', id: 'L1', name: 'Layer 1', visible: true, locked: false, cells: p.cells.slice() },
