@@ -3,9 +3,9 @@
 // step that changes thousands of colours, through the editor as a person's
 // commands run it.
 import { bench, describe } from 'vitest';
-import { updatePaletteEntry } from '../src/core';
+import { extensionEdit, updatePaletteEntry } from '../src/core';
 import { EditorController } from '../src/editor';
-import { clearUnused, moveColor } from '../src/editor/palette-ops';
+import { clearUnused, COLORWAYS_KEY, moveColor } from '../src/editor/palette-ops';
 import { createLookup, mergeTables, shellStrings } from '../src/strings';
 import { editorStrings } from '../src/strings/en-editor';
 import { layeredCheckerboard } from './layered-checkerboard';
@@ -32,6 +32,17 @@ function editor(colors: number): EditorController {
   ctl.undo();
   const t2 = performance.now();
   console.log(`[bench] clear ${removed} unused of ${MOST_COLORS} colours on a 2000 × 2000 chart of 5 layers: ${(t1 - t0).toFixed(0)} ms, undo ${(t2 - t1).toFixed(0)} ms`);
+}
+
+// Measured once: the same with a colorway that dresses every colour, which each cleared colour leaves too.
+{
+  const ctl = editor(MOST_COLORS);
+  const colors = Object.fromEntries(ctl.doc.pattern.palette.map((e) => [String(e.key), { name: `Other ${e.key}` }]));
+  ctl.doc.execute(extensionEdit('seed', 'Seed', () => ({ [COLORWAYS_KEY]: { colorways: [{ name: 'Autumn', colors }] } })));
+  const t0 = performance.now();
+  const removed = clearUnused(ctl);
+  const t1 = performance.now();
+  console.log(`[bench] clear ${removed} unused of ${MOST_COLORS} colours, each in a colorway: ${(t1 - t0).toFixed(0)} ms`);
 }
 
 describe(`${MOST_COLORS} colours on a 2000 × 2000 chart of 5 layers`, () => {

@@ -20,7 +20,8 @@ export {
 /**
  * Every key the chart refers to: the squares of every layer (hidden ones too,
  * gradient and outline layers among them), the colour an outline layer redraws
- * with, colours kept under no-stitch marks, fractional and back stitches.
+ * with, the colours a text layer's settings name, colours kept under no-stitch
+ * marks, fractional and back stitches.
  */
 export function usedKeys(pattern: Pattern): Set<number> {
   const used = new Set<number>();
@@ -44,7 +45,12 @@ export function usedKeys(pattern: Pattern): Set<number> {
         addKey(l.outline.key);
         addKey(l.outline.background);
       }
-    } else if (l.kind === 'text') addAll(l.text.render.stamp.cells);
+    } else if (l.kind === 'text') {
+      addAll(l.text.render.stamp.cells);
+      // Words keep their colours in their settings too (a box or an outline not stitched at this size still names one).
+      const { key, accentKey, outlineKey, boxKey } = l.text.settings;
+      for (const k of [key, accentKey, outlineKey, boxKey]) addKey(k);
+    }
   }
   const marks = noStitchOf(pattern);
   if (marks) addAll(marks.under);
@@ -82,12 +88,13 @@ function dropFromColorways(keys: readonly number[]) {
   return extensionEdit('dropColorwayColors', 'Colorways', (pattern) => {
     const record = pattern.extensions[COLORWAYS_KEY];
     if (!record || typeof record !== 'object' || !Array.isArray((record as { colorways?: unknown }).colorways)) return {};
-    const names = keys.map(String);
+    // A set, not a list: clearing thousands of colours from colorways of thousands would compare every pair.
+    const names = new Set(keys.map(String));
     const colorways = ((record as { colorways: unknown[] }).colorways).map((cw) => {
       if (!cw || typeof cw !== 'object') return cw;
       const colors = (cw as { colors?: unknown }).colors;
-      if (!colors || typeof colors !== 'object' || !names.some((k) => Object.hasOwn(colors, k))) return cw;
-      const kept = Object.fromEntries(Object.entries(colors).filter(([k]) => !names.includes(k)));
+      if (!colors || typeof colors !== 'object' || !Object.keys(colors).some((k) => names.has(k))) return cw;
+      const kept = Object.fromEntries(Object.entries(colors).filter(([k]) => !names.has(k)));
       return { ...cw, colors: kept };
     });
     return { [COLORWAYS_KEY]: { ...(record as object), colorways } };
@@ -193,6 +200,18 @@ export function replaceWith(ctl: EditorController, key: number, other: number): 
   return ctl.perform(replaceColor(key, other, sel), ctl.t('editor.history.replaced', { old: ctl.colorName(key), new: ctl.colorName(other) }));
 }
 
+/**
+ * Every square of a colour, on every layer and under marks, takes another.
+ * Words keep their colour in their text layers, which the layer recolouring
+ * passes by: the colour leaving the palette afterwards would leave them with
+ * none, so they take the other colour too.
+ */
+export function mergeSquares(ctl: EditorController, key: number, other: number): void {
+  ctl.doc.execute(recolorLayers(key, { bottom: other, above: other }));
+  if (layerStackOf(ctl.doc.pattern)?.layers.some((l) => l.kind === 'text')) ctl.doc.execute(replaceColor(key, other, null));
+  ctl.doc.execute(noStitchReplaceUnder(key, other));
+}
+
 /** Merges a colour into another; the toast counts the squares that changed. */
 export function mergeInto(ctl: EditorController, key: number, other: number): boolean {
   const pattern = ctl.doc.pattern;
@@ -204,8 +223,7 @@ export function mergeInto(ctl: EditorController, key: number, other: number): bo
   // The controller mends store keys of a colour that left the palette; these follow the merge instead.
   const was = ctl.store.get();
   const changed = ctl.run(label, 'mergeColor', () => {
-    ctl.doc.execute(recolorLayers(key, { bottom: other, above: other }));
-    ctl.doc.execute(noStitchReplaceUnder(key, other));
+    mergeSquares(ctl, key, other);
     if (wasBackground) ctl.doc.execute(backgroundEdit(other));
     if (!hasObjectStitches(ctl.doc.pattern)) leavePalette(ctl, [key], true);
   });

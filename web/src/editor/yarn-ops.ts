@@ -4,7 +4,7 @@
  * every colour to one line. Each is one undoable step with its history label.
  */
 import {
-  closenessWord, orderedPalette, paletteEntry, recolorLayers, noStitchReplaceUnder, sanitizeThresholds, updatePaletteEntry,
+  closenessWord, orderedPalette, paletteEntry, sanitizeThresholds, updatePaletteEntry,
   type ClosenessThresholds, type ClosenessWord, type PaletteEntry, type Pattern, type YarnInfo,
 } from '../core';
 import {
@@ -13,7 +13,7 @@ import {
 } from '../yarn';
 import type { EditorController } from './canvas/controller';
 import { backgroundKeyOf, hasBackgroundColor } from './paint-colors';
-import { mergeInto, hasObjectStitches, leavePalette, usedKeys } from './palette-ops';
+import { mergeInto, mergeSquares, hasObjectStitches, leavePalette, usedKeys } from './palette-ops';
 
 export const METERS_PER_YARD = 0.9144;
 
@@ -201,8 +201,7 @@ export function matchAllToLine(ctl: EditorController, lineId: string, say?: (tex
     for (const { shade, kept, others } of plan) {
       linkEdits(ctl, kept, line, shade);
       for (const k of others) {
-        ctl.doc.execute(recolorLayers(k, { bottom: kept, above: kept }));
-        ctl.doc.execute(noStitchReplaceUnder(k, kept));
+        mergeSquares(ctl, k, kept);
         follow.set(k, kept);
         leaving.push(k);
       }

@@ -44,9 +44,17 @@ export function OtherColorList({ others, lead, label, onChoose }: OtherColorList
   useLayoutEffect(() => {
     if (long) measure();
   }, [long, measure]);
+  // The row holding the focus stays built when the list scrolls away from it, or the focus would fall to the page.
+  const [focusKey, setFocusKey] = useState<number | null>(null);
 
   const row = (o: PaletteEntry, at: number) => (
-    <li key={o.key} style={long ? { top: `${at * ROW_PX}px` } : undefined}>
+    <li
+      key={o.key}
+      style={long ? { top: `${at * ROW_PX}px` } : undefined}
+      {...(long ? { 'aria-setsize': others.length, 'aria-posinset': at + 1 } : {})}
+      onFocus={long ? () => setFocusKey(o.key) : undefined}
+      onBlur={long ? () => setFocusKey((was) => (was === o.key ? null : was)) : undefined}
+    >
       <button type="button" onClick={() => onChoose(o.key)}>
         <span className="ql-swatch__chip" style={{ background: `rgb(${o.rgb.r}, ${o.rgb.g}, ${o.rgb.b})` }} aria-hidden="true" />
         {label(o)}
@@ -63,12 +71,18 @@ export function OtherColorList({ others, lead, label, onChoose }: OtherColorList
     );
   }
   const [first, end] = range;
+  const focusAt = focusKey === null ? -1 : others.findIndex((o) => o.key === focusKey);
+  // One list of rows, so that a row passing between the view and its kept place stays the same element.
+  const built: number[] = [];
+  if (focusAt >= 0 && focusAt < first) built.push(focusAt);
+  for (let at = first; at < end; at++) built.push(at);
+  if (focusAt >= end) built.push(focusAt);
   return (
     <>
       <ul className="ql-choices" role="list"><li>{lead}</li></ul>
       <div ref={boxRef} className="ql-choices__scroll" onScroll={measure}>
         <ul className="ql-choices ql-choices--placed" role="list" style={{ height: `${others.length * ROW_PX}px` }}>
-          {others.slice(first, end).map((o, n) => row(o, first + n))}
+          {built.map((at) => row(others[at]!, at))}
         </ul>
       </div>
     </>
