@@ -28,6 +28,12 @@ import {
 } from './journal';
 
 const KEYS = 65_536;
+/**
+ * Tables indexed by key start this long and double to hold the largest key
+ * met: a chart of a few hundred colours keeps tables of a few kilobytes
+ * rather than three sized for every possible key.
+ */
+const FIRST_TABLE_KEYS = 256;
 const MAX_RECTS = 64;
 const MAX_CELL_CHANGES = 64;
 /** Squares compared between two looks at the clock: well under a millisecond each. */
@@ -37,6 +43,19 @@ const SLICE_MS = 6;
 
 /** A comparison in progress: it yields after each band of squares and answers its steps. */
 type Work<T> = Generator<void, T, void>;
+
+/** `table` lengthened (doubling, entries kept) to hold `key`; `fresh` fills the new entries. */
+function grown<T extends Uint8Array | Uint16Array | Uint32Array>(table: T, key: number, fresh?: (k: number) => number): T {
+  let length = Math.max(FIRST_TABLE_KEYS, table.length);
+  while (length <= key) length *= 2;
+  const out = new (table.constructor as new (n: number) => T)(Math.min(KEYS, length));
+  out.set(table);
+  if (fresh) for (let k = table.length; k < out.length; k++) out[k] = fresh(k);
+  return out;
+}
+
+/** Keys at or past a key map's end map to themselves. */
+const identity = (k: number) => k;
 
 /** Runs work to its end in this task. */
 function finish<T>(work: Work<T>): T {
@@ -118,12 +137,13 @@ export class TimelapseRecorder {
    * between comparisons; a whole step copies into it rather than making another.
    */
   private replay: Replay | null = null;
-  /** Document key → journal key. */
-  private readonly keyMap = new Uint16Array(KEYS);
-  private readonly seen = new Uint8Array(KEYS);
+  /** Document key → journal key, as far as the keys met; a key past its end maps to itself. */
+  private keyMap = grown(new Uint16Array(0), 0, identity);
+  /** Document keys given a journal key, as far as the keys met. */
+  private seen = new Uint8Array(FIRST_TABLE_KEYS);
   private largestKey = 0;
-  /** Replay squares per journal key. */
-  private readonly counts = new Uint32Array(KEYS);
+  /** Replay squares per journal key; always longer than the largest key the replay holds. */
+  private counts = new Uint32Array(FIRST_TABLE_KEYS);
   private pending: Rect[] | 'full' = [];
   private fullDue = false;
   private flushScheduled = false;
@@ -177,7 +197,6 @@ export class TimelapseRecorder {
     for (const step of this.journal.steps) {
       if (step.kind !== 'cells' && step.kind !== 'palette' && step.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(step), () => this.journal.steps.includes(step));
     }
-    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
     if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
     // While paused nothing is compared, and resuming starts again from the chart as it then is: no copy is needed.
@@ -527,10 +546,10 @@ export class TimelapseRecorder {
     this.setReplay({ ...r, palette: structuredClone(r.palette) });
     // The map from the chart's keys is not stored: it is worked out again from the colours.
     this.seen.fill(0);
-    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    for (let k = 0; k < this.keyMap.length; k++) this.keyMap[k] = k;
     this.largestKey = 0;
     for (const e of r.palette) this.largestKey = Math.max(this.largestKey, e.key);
-    for (let k = KEYS - 1; k > this.largestKey; k--) if (this.counts[k]! > 0) this.largestKey = k;
+    for (let k = this.counts.length - 1; k > this.largestKey; k--) if (this.counts[k]! > 0) this.largestKey = k;
     return true;
   }
 
@@ -539,11 +558,12 @@ export class TimelapseRecorder {
     return finish(this.setReplayInBands(replay));
   }
 
-  private *setReplayInBands(replay: Replay): Work<number> {
+  /** The same, the replay's squares first copied from `from` a band at a time (the copy and the count go together). */
+  private *setReplayInBands(replay: Replay, from?: Uint16Array): Work<number> {
     this.replay = replay;
     const { cells } = replay;
     const n = cells.length;
-    const counts = this.counts;
+    let counts = this.counts;
     counts.fill(0);
     // Squares counted a run at a time: a chart is mostly runs of one colour. A run that a band's end
     // cuts is counted once, where it starts.
@@ -551,10 +571,12 @@ export class TimelapseRecorder {
     let i = 0;
     while (i < n) {
       const stop = Math.min(n, i + this.bandSquares);
+      if (from) cells.set(from.subarray(i, stop), i);
       while (i < stop) {
         const v = cells[i]!;
         let j = i + 1;
         while (j < stop && cells[j] === v) j++;
+        if (v >= counts.length) counts = this.counts = grown(counts, v);
         counts[v]! += j - i;
         if (i === 0 || cells[i - 1] !== v) runs++;
         i = j;
@@ -566,10 +588,12 @@ export class TimelapseRecorder {
 
   /** A whole-chart step carries the chart's own keys: the map starts again from them. */
   private resetKeyMap(palette: readonly PaletteEntry[]): void {
-    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    for (let k = 0; k < this.keyMap.length; k++) this.keyMap[k] = k;
     this.seen.fill(0);
     this.largestKey = 0;
     for (const e of palette) {
+      if (e.key >= this.seen.length) this.seen = grown(this.seen, e.key);
+      if (e.key >= this.keyMap.length) this.keyMap = grown(this.keyMap, e.key, identity);
       this.seen[e.key] = 1;
       this.largestKey = Math.max(this.largestKey, e.key);
     }
@@ -655,7 +679,8 @@ export class TimelapseRecorder {
     const cells = pauses ? live.slice() : live;
     const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
     const keyMap = this.keyMap;
-    const counts = this.counts;
+    const mapped = keyMap.length;
+    let counts = this.counts;
     const replayCells = replay.cells;
     let budget = band;
     if (area > MAX_CELL_CHANGES) {
@@ -666,7 +691,10 @@ export class TimelapseRecorder {
         for (let i = spans[s]!, to = spans[s + 1]!; i < to;) {
           const stop = Math.min(to, i + budget);
           budget -= stop - i;
-          for (; i < stop; i++) if (keyMap[cells[i]!] !== replayCells[i]) changed++;
+          for (; i < stop; i++) {
+            const v = cells[i]!;
+            if ((v < mapped ? keyMap[v]! : v) !== replayCells[i]) changed++;
+          }
           if (budget === 0) {
             budget = band;
             if (pauses) yield;
@@ -699,11 +727,13 @@ export class TimelapseRecorder {
         const stop = Math.min(to, i + budget);
         budget -= stop - i;
         for (; i < stop; i++) {
-          const k = keyMap[cells[i]!]!;
+          const v = cells[i]!;
+          const k = v < mapped ? keyMap[v]! : v;
           const was = replayCells[i]!;
           if (k === was) continue;
           changes.push([i, k]);
           replayCells[i] = k;
+          if (k >= counts.length) counts = this.counts = grown(counts, k);
           counts[was]!--;
           counts[k]!++;
         }
@@ -730,7 +760,7 @@ export class TimelapseRecorder {
     const out: PaletteEntry[] = [];
     const keys = new Set<number>();
     for (const e of palette) {
-      const key = this.keyMap[e.key]!;
+      const key = e.key < this.keyMap.length ? this.keyMap[e.key]! : e.key;
       out.push(key === e.key ? e : { ...e, key });
       keys.add(key);
     }
@@ -766,6 +796,8 @@ export class TimelapseRecorder {
           else j = this.freshKey(used, replayByKey);
         }
       }
+      if (k >= this.keyMap.length) this.keyMap = grown(this.keyMap, k, identity);
+      if (k >= this.seen.length) this.seen = grown(this.seen, k);
       if (this.keyMap[k] !== j) changed = true;
       this.keyMap[k] = j;
       this.seen[k] = 1;
@@ -776,7 +808,7 @@ export class TimelapseRecorder {
   }
 
   private freshKey(used: ReadonlySet<number>, replayByKey: ReadonlyMap<number, PaletteEntry>): number {
-    const free = (k: number): boolean => !used.has(k) && !replayByKey.has(k) && this.counts[k] === 0;
+    const free = (k: number): boolean => !used.has(k) && !replayByKey.has(k) && !(this.counts[k]! > 0);
     for (let k = this.largestKey + 1; k < KEYS; k++) if (free(k)) return k;
     for (let k = 1; k < KEYS; k++) if (free(k)) return k;
     return this.largestKey;
