@@ -26,6 +26,7 @@ import {
   type TimelapseJournal,
   type WholeStep,
 } from './journal';
+import { StandingChart } from './standing-chart';
 
 const KEYS = 65_536;
 /**
@@ -126,6 +127,47 @@ function boundingRect(rects: readonly Rect[]): Rect {
   return { col: c0, row: r0, cols: c1 - c0, rows: r1 - r0 };
 }
 
+/**
+ * The changes of two steps as one: each square once, where it first changed, with the key it was
+ * last given (as a map filled from both would list them), pausing after each band of changes. The
+ * pairs are shared with the two steps: nothing writes a step's pairs once made.
+ */
+function* mergedChanges(a: readonly [number, number][], b: readonly [number, number][], band: number): Work<[number, number][]> {
+  // Squares found by an open-addressed table of positions in `out`.
+  let bits = 4;
+  while (1 << bits < 2 * (a.length + b.length)) bits++;
+  const size = 1 << bits;
+  const mask = size - 1;
+  const slots = new Int32Array(size).fill(-1);
+  const out: [number, number][] = [];
+  let budget = band;
+  for (const list of [a, b]) {
+    for (const pair of list) {
+      const square = pair[0];
+      // The product's top bits: squares a power of two apart still spread.
+      let slot = Math.imul(square, 0x9e3779b1) >>> (32 - bits);
+      for (;;) {
+        const at = slots[slot]!;
+        if (at < 0) {
+          slots[slot] = out.length;
+          out.push(pair);
+          break;
+        }
+        if (out[at]![0] === square) {
+          out[at] = pair;
+          break;
+        }
+        slot = (slot + 1) & mask;
+      }
+      if (--budget === 0) {
+        budget = band;
+        yield;
+      }
+    }
+  }
+  return out;
+}
+
 export class TimelapseRecorder {
   private journal: TimelapseJournal;
   private bytes: number;
@@ -170,8 +212,13 @@ export class TimelapseRecorder {
   private readonly bandSquares: number;
   private readonly sliceMs: number;
   private readonly clock: () => number;
-  /** A split comparison still running: its steps are appended when it ends. */
-  private job: Work<JournalStep[]> | null = null;
+  /** A split comparison still running: its steps are appended (and the journal kept to its budget) as it ends. */
+  private job: Work<void> | null = null;
+  /**
+   * The chart's squares as the split comparison in progress found them, copied a band at a time
+   * ahead of its reading; anything about to write the chart first copies the rest.
+   */
+  private standing: StandingChart | null = null;
   /** Those waiting for the split comparison in progress to end (`compared`). */
   private waiters: (() => void)[] = [];
   /** Steps that a snapshot's catch-up comparison added. */
@@ -201,6 +248,8 @@ export class TimelapseRecorder {
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
     // While paused nothing is compared, and resuming starts again from the chart as it then is: no copy is needed.
     doc.setBeforeWriteHook(() => {
+      // A split comparison reads the chart as it stood when it began.
+      this.standing?.keep();
       if (!this.baseDue || this.disposed || this.isPaused()) return;
       const base = this.takeBaseNow();
       this.baseWritten = false;
@@ -316,35 +365,37 @@ export class TimelapseRecorder {
     const pending = this.pending;
     this.pending = [];
     if (pending !== 'full' && pending.length === 0 && !this.fullDue) return;
-    const t = this.now();
-    this.startRecording();
-    const full = this.fullDue || pending === 'full';
-    this.fullDue = false;
-    const work = this.compare(t, full ? null : pending, split);
+    const work = this.flushWork(this.now(), pending, split);
     if (!split) {
-      this.settle(finish(work));
+      finish(work);
       return;
     }
-    const until = this.clock() + this.sliceMs;
-    for (;;) {
-      const r = work.next();
-      if (r.done) {
-        this.settle(r.value);
-        return;
-      }
-      if (this.clock() >= until) break;
-    }
+    // The job is set before its first band: a write in between copies the squares it reads first.
     this.job = work;
-    this.yieldTask(() => this.goOn(work));
+    this.goOn(work, true);
   }
 
-  /** The next task of a split comparison; edits that came while it ran are flushed when it ends. */
-  private goOn(work: Work<JournalStep[]>): void {
+  /** Recording begun if it was not, the edits compared, and their steps appended. */
+  private *flushWork(t: number, pending: Rect[] | 'full', split: boolean): Work<void> {
+    // The chart compared is the one standing now, however long recording takes to begin.
+    const chart = new StandingChart(this.doc.pattern);
+    if (split) this.standing = chart;
+    yield* this.startRecordingInBands();
+    const full = this.fullDue || pending === 'full';
+    this.fullDue = false;
+    const steps = yield* this.compare(t, full ? null : pending, split, chart);
+    this.standing = null;
+    if (steps.length > 0 || this.startedNow) yield* this.appendInBands(steps);
+    this.startedNow = false;
+  }
+
+  /** A task of a split comparison, until the slice's time is up; edits that came while it ran are flushed when it ends. */
+  private goOn(work: Work<void>, first = false): void {
     // Finished already by a flush that had to see every edit, or let go by clear.
     if (this.job !== work) return;
     const until = this.clock() + this.sliceMs;
     for (;;) {
-      let r: IteratorResult<void, JournalStep[]>;
+      let r: IteratorResult<void, void>;
       try {
         r = work.next();
       } catch (error) {
@@ -352,18 +403,15 @@ export class TimelapseRecorder {
         // recovery copy waiting for this comparison for good; the next flush
         // compares the whole chart, so the edits it held are not lost.
         this.job = null;
+        this.standing = null;
         this.fullDue = true;
         this.jobEnded();
         throw error;
       }
       if (r.done) {
         this.job = null;
-        try {
-          this.settle(r.value);
-        } finally {
-          this.jobEnded();
-        }
-        if (this.pending === 'full' || this.pending.length > 0 || this.fullDue) {
+        this.jobEnded();
+        if (!first && (this.pending === 'full' || this.pending.length > 0 || this.fullDue)) {
           this.yieldTask(() => {
             if (!this.job) this.flushFrom(true);
           });
@@ -381,15 +429,11 @@ export class TimelapseRecorder {
     if (!work) return;
     this.job = null;
     try {
-      this.settle(finish(work));
+      finish(work);
     } finally {
+      this.standing = null;
       this.jobEnded();
     }
-  }
-
-  private settle(steps: JournalStep[]): void {
-    if (steps.length > 0 || this.startedNow) this.append(steps);
-    this.startedNow = false;
   }
 
   /** Flushes, catches up on anything missed, and answers the journal. */
@@ -422,6 +466,7 @@ export class TimelapseRecorder {
   /** Forgets the journal; recording starts again from the chart as it is. */
   clear(): void {
     this.job = null;
+    this.standing = null;
     this.jobEnded();
     this.journal = emptyJournal();
     this.bytes = journalSize(this.journal);
@@ -480,6 +525,11 @@ export class TimelapseRecorder {
   }
 
   private startRecording(): void {
+    finish(this.startRecordingInBands());
+  }
+
+  /** Recording begun from the chart as it stood, the replay copied and counted a band at a time. */
+  private *startRecordingInBands(): Work<void> {
     if (this.replay) return;
     this.fullDue = true;
     this.lastPaletteText = null;
@@ -509,8 +559,10 @@ export class TimelapseRecorder {
       // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
       const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
-      noteWholeStepRuns(reveal, this.setReplay({ ...base, cells: reveal.cells.slice(), palette: structuredClone(base.palette) }));
+      // In the journal at once; its size is known once the replay's count has walked its runs.
       this.journal.steps.push(reveal);
+      const replay = { ...base, cells: new Uint16Array(base.cells.length), palette: structuredClone(base.palette) };
+      noteWholeStepRuns(reveal, yield* this.setReplayInBands(replay, reveal.cells));
       // Its text written and its squares packed ahead of the next save, as for any big whole step.
       if (reveal.cells.length > PACKED_BAND_SQUARES) this.inBackground(
         (function* (band: number) {
@@ -520,7 +572,7 @@ export class TimelapseRecorder {
         () => this.journal.steps[0] === reveal,
       );
     } else {
-      this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
+      yield* this.setReplayInBands({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     }
     this.bytes = journalSize(this.journal);
     this.startedNow = true;
@@ -615,8 +667,8 @@ export class TimelapseRecorder {
     // The replay's own array takes the squares when it is the right size: a second 8 MB array per
     // whole step on a big chart would be garbage for the collector to find at the next copy.
     const own = this.replay?.cells;
-    const replayCells = own && own.length === step.cells.length ? (own.set(step.cells), own) : step.cells.slice();
-    const runs = yield* this.setReplayInBands({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(step.palette) });
+    const replayCells = own && own.length === step.cells.length ? own : new Uint16Array(step.cells.length);
+    const runs = yield* this.setReplayInBands({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(step.palette) }, step.cells);
     // Its size and text worked out from the runs just walked, not by walking every square again.
     noteWholeStepRuns(step, runs);
     this.lastPaletteText = paletteText;
@@ -633,13 +685,16 @@ export class TimelapseRecorder {
    * now, a band at a time: the recorder does nothing else until it ends, so its steps are exactly
    * those of a comparison made in one piece now, and the edits made meanwhile wait for the next.
    */
-  private *compare(t: number, rects: readonly Rect[] | null, split: boolean): Work<JournalStep[]> {
+  private *compare(t: number, rects: readonly Rect[] | null, split: boolean, chart = new StandingChart(this.doc.pattern)): Work<JournalStep[]> {
     const replay = this.replay!;
-    const { grid, cells: live, palette: livePalette } = this.doc.pattern;
+    const { cells: live, palette: livePalette } = chart;
+    const grid = { cols: chart.cols, rows: chart.rows, cellAspect: chart.cellAspect };
     const band = this.bandSquares;
     const shape = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect };
     if (grid.cols !== replay.cols || grid.rows !== replay.rows || grid.cellAspect !== replay.cellAspect || live.length !== replay.cells.length) {
-      return [yield* this.wholeInBands('snapshot', t, shape, live.slice(), livePalette, split && live.length > band)];
+      const pauses = split && live.length > band;
+      const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
+      return [yield* this.wholeInBands('snapshot', t, shape, pauses ? yield* this.standingCopy(chart) : live.slice(), palette, pauses)];
     }
     const steps: JournalStep[] = [];
     let full = rects === null;
@@ -676,8 +731,8 @@ export class TimelapseRecorder {
     // pauses while it reads the chart.
     const pauses = split && area > band;
     // Held only while the comparison runs, then let go or kept by its whole step (packed once its text is written).
-    const cells = pauses ? live.slice() : live;
     const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
+    const cells = pauses ? yield* this.standingCopy(chart) : live;
     const keyMap = this.keyMap;
     const mapped = keyMap.length;
     let counts = this.counts;
@@ -755,6 +810,19 @@ export class TimelapseRecorder {
     return steps;
   }
 
+  /**
+   * A copy of the chart's squares as they stand now, made a few bands at a time (a write to the
+   * chart meanwhile copies the rest first: see the before-write hook).
+   */
+  private *standingCopy(chart: StandingChart): Work<Uint16Array> {
+    // A copy is far cheaper a square than a comparison: four bands go in one.
+    while (!chart.complete) {
+      chart.copyMore(4 * this.bandSquares);
+      if (!chart.complete) yield;
+    }
+    return chart.cells;
+  }
+
   /** The document's palette under journal keys, plus replay colours whose squares still show. */
   private shownPalette(palette: readonly PaletteEntry[]): PaletteEntry[] {
     const out: PaletteEntry[] = [];
@@ -815,16 +883,23 @@ export class TimelapseRecorder {
   }
 
   private append(steps: JournalStep[]): void {
+    finish(this.appendInBands(steps));
+  }
+
+  private *appendInBands(steps: JournalStep[]): Work<void> {
     for (const step of steps) {
       this.journal.steps.push(step);
       this.bytes += stepSize(step);
     }
-    if (this.bytes > this.maxBytes) this.compact();
+    if (this.bytes > this.maxBytes) yield* this.compact();
     this.onChange(this.journal);
   }
 
-  /** Merges the adjacent cell steps closest in time until the journal fits its budget or none are left. */
-  private compact(): void {
+  /**
+   * Merges the adjacent cell steps closest in time until the journal fits its budget or none are
+   * left, a band of changes at a time; each merge replaces its two steps at once.
+   */
+  private *compact(): Work<void> {
     const steps = this.journal.steps;
     while (this.bytes > this.maxBytes) {
       let best = -1;
@@ -840,10 +915,7 @@ export class TimelapseRecorder {
       }
       if (best < 0) return;
       const a = steps[best] as CellsStep, b = steps[best + 1] as CellsStep;
-      const union = new Map<number, number>();
-      for (const [i, k] of a.changes) union.set(i, k);
-      for (const [i, k] of b.changes) union.set(i, k);
-      const merged: CellsStep = { kind: 'cells', t: a.t, changes: [...union] };
+      const merged: CellsStep = { kind: 'cells', t: a.t, changes: yield* mergedChanges(a.changes, b.changes, this.bandSquares) };
       this.bytes -= stepSize(a) + stepSize(b) - stepSize(merged);
       steps.splice(best, 2, merged);
     }
