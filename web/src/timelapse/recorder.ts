@@ -140,7 +140,9 @@ function* mergedChanges(a: readonly [number, number][], b: readonly [number, num
   const mask = size - 1;
   const slots = new Int32Array(size).fill(-1);
   const out: [number, number][] = [];
-  let budget = band;
+  // A change costs several squares' comparing: a pause every sixteenth of a band.
+  const every = Math.max(1, band >> 4);
+  let budget = every;
   for (const list of [a, b]) {
     for (const pair of list) {
       const square = pair[0];
@@ -160,7 +162,7 @@ function* mergedChanges(a: readonly [number, number][], b: readonly [number, num
         slot = (slot + 1) & mask;
       }
       if (--budget === 0) {
-        budget = band;
+        budget = every;
         yield;
       }
     }
@@ -815,9 +817,9 @@ export class TimelapseRecorder {
    * chart meanwhile copies the rest first: see the before-write hook).
    */
   private *standingCopy(chart: StandingChart): Work<Uint16Array> {
-    // A copy is far cheaper a square than a comparison: four bands go in one.
+    // A band at a time: the copy writes memory never touched before, which costs far more than the copying.
     while (!chart.complete) {
-      chart.copyMore(4 * this.bandSquares);
+      chart.copyMore(this.bandSquares);
       if (!chart.complete) yield;
     }
     return chart.cells;
