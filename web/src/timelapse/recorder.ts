@@ -48,7 +48,8 @@ type Work<T> = Generator<void, T, void>;
 /** `table` lengthened (doubling, entries kept) to hold `key`; `fresh` fills the new entries. */
 function grown<T extends Uint8Array | Uint16Array | Uint32Array>(table: T, key: number, fresh?: (k: number) => number): T {
   let length = Math.max(FIRST_TABLE_KEYS, table.length);
-  while (length <= key) length *= 2;
+  // Keys past the key space (none a chart holds) leave the table at its full length.
+  while (length <= key && length < KEYS) length *= 2;
   const out = new (table.constructor as new (n: number) => T)(Math.min(KEYS, length));
   out.set(table);
   if (fresh) for (let k = table.length; k < out.length; k++) out[k] = fresh(k);
@@ -135,7 +136,7 @@ function boundingRect(rects: readonly Rect[]): Rect {
 function* mergedChanges(a: readonly [number, number][], b: readonly [number, number][], band: number): Work<[number, number][]> {
   // Squares found by an open-addressed table of positions in `out`.
   let bits = 4;
-  while (1 << bits < 2 * (a.length + b.length)) bits++;
+  while (2 ** bits < 2 * (a.length + b.length)) bits++;
   const size = 1 << bits;
   const mask = size - 1;
   const slots = new Int32Array(size).fill(-1);
