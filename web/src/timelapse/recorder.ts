@@ -4,8 +4,10 @@
  * made them compares those squares with the journal's own replay of the
  * chart, so a burst of edits costs one comparison. A big comparison (a
  * whole-chart change on a big chart) runs a band of squares at a time over
- * several tasks so that the window keeps painting; anything that must see
- * every edit (`flush`, `snapshot`, pause, dispose) finishes it at once.
+ * several tasks so that the window keeps painting, from the start of
+ * recording through the comparison to the merging of steps that keeps the
+ * journal to its budget; anything that must see every edit (`flush`,
+ * `snapshot`, pause, dispose) finishes it at once.
  */
 import { CompoundChange, PACKED_BAND_SQUARES, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
 import {
@@ -683,10 +685,12 @@ export class TimelapseRecorder {
   }
 
   /**
-   * The steps that bring the replay up to the document; `rects` null compares every square. Split
-   * (`split`, and more squares than a band), it compares a copy of the chart and its palette taken
-   * now, a band at a time: the recorder does nothing else until it ends, so its steps are exactly
-   * those of a comparison made in one piece now, and the edits made meanwhile wait for the next.
+   * The steps that bring the replay up to `chart` (the document as it stands by default); `rects`
+   * null compares every square. Split (`split`, and more squares than a band), it compares the
+   * chart as it stood when the flush began (its squares copied a band at a time, and the rest at
+   * once before anything writes them), a band at a time: the recorder does nothing else until it
+   * ends, so its steps are exactly those of a comparison made in one piece then, and the edits
+   * made meanwhile wait for the next.
    */
   private *compare(t: number, rects: readonly Rect[] | null, split: boolean, chart = new StandingChart(this.doc.pattern)): Work<JournalStep[]> {
     const replay = this.replay!;
