@@ -38,6 +38,41 @@ function bigJournal(chart: ReturnType<typeof bigChart>): TimelapseJournal {
   process.stderr.write(`[bench] video planning: memory grew ${((process.memoryUsage().rss - before) / 1e6).toFixed(0)} MB over its runs\n`);
 }
 
+{
+  // The recorder after whole-chart changes (every square filled, its undo) on the big chart: its longest task, which
+  // must stay a small share of a frame whatever the change, and its whole work; and the first edit, which copies the
+  // chart as recording began.
+  const doc = new ChartDocument(bigChart());
+  const queued: (() => void)[] = [];
+  new TimelapseRecorder(doc, null, { schedule: (run) => void queued.push(run), yieldTask: (run) => void queued.push(run) });
+  const drain = () => {
+    let longest = 0, total = 0;
+    while (queued.length > 0) {
+      const t0 = performance.now();
+      queued.shift()!();
+      const ms = performance.now() - t0;
+      longest = Math.max(longest, ms);
+      total += ms;
+    }
+    return { longest, total };
+  };
+  let t0 = performance.now();
+  doc.execute(setCells([0], 1));
+  const firstEdit = performance.now() - t0;
+  const first = drain();
+  const every = Array.from({ length: SIZE * SIZE }, (_, i) => i);
+  const longest: number[] = [], total: number[] = [];
+  for (let n = 0; n < 3; n++) {
+    doc.execute(setCells(every, 1 + n));
+    for (const { longest: l, total: t } of [drain(), (doc.undo(), drain())]) {
+      longest.push(l);
+      total.push(t);
+    }
+  }
+  const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[xs.length >> 1]!.toFixed(1);
+  process.stderr.write(`[bench] recorder after a whole-chart change or its undo, 2000 × 2000: longest task median ${median(longest)} ms (most ${Math.max(...longest).toFixed(1)}), all its tasks ${median(total)} ms; first edit ${firstEdit.toFixed(1)} ms, recording's first flush longest task ${first.longest.toFixed(1)} ms; load ${loadavg()[0]!.toFixed(2)}\n`);
+}
+
 describe('time-lapse recorder on 2000 × 2000', () => {
   const doc = new ChartDocument(bigChart());
   const recorder = new TimelapseRecorder(doc, null, { schedule: () => undefined });

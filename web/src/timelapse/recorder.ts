@@ -4,8 +4,10 @@
  * made them compares those squares with the journal's own replay of the
  * chart, so a burst of edits costs one comparison. A big comparison (a
  * whole-chart change on a big chart) runs a band of squares at a time over
- * several tasks so that the window keeps painting; anything that must see
- * every edit (`flush`, `snapshot`, pause, dispose) finishes it at once.
+ * several tasks so that the window keeps painting, from the start of
+ * recording through the comparison to the merging of steps that keeps the
+ * journal to its budget; anything that must see every edit (`flush`,
+ * `snapshot`, pause, dispose) finishes it at once.
  */
 import { CompoundChange, PACKED_BAND_SQUARES, type ChangeNotice, type ChangeRecord, type ChartDocument, type HookPhase, type PaletteEntry, type Rect } from '../core';
 import {
@@ -26,8 +28,15 @@ import {
   type TimelapseJournal,
   type WholeStep,
 } from './journal';
+import { StandingChart } from './standing-chart';
 
 const KEYS = 65_536;
+/**
+ * Tables indexed by key start this long and double to hold the largest key
+ * met: a chart of a few hundred colours keeps tables of a few kilobytes
+ * rather than three sized for every possible key.
+ */
+const FIRST_TABLE_KEYS = 256;
 const MAX_RECTS = 64;
 const MAX_CELL_CHANGES = 64;
 /** Squares compared between two looks at the clock: well under a millisecond each. */
@@ -37,6 +46,20 @@ const SLICE_MS = 6;
 
 /** A comparison in progress: it yields after each band of squares and answers its steps. */
 type Work<T> = Generator<void, T, void>;
+
+/** `table` lengthened (doubling, entries kept) to hold `key`; `fresh` fills the new entries. */
+function grown<T extends Uint8Array | Uint16Array | Uint32Array>(table: T, key: number, fresh?: (k: number) => number): T {
+  let length = Math.max(FIRST_TABLE_KEYS, table.length);
+  // Keys past the key space (none a chart holds) leave the table at its full length.
+  while (length <= key && length < KEYS) length *= 2;
+  const out = new (table.constructor as new (n: number) => T)(Math.min(KEYS, length));
+  out.set(table);
+  if (fresh) for (let k = table.length; k < out.length; k++) out[k] = fresh(k);
+  return out;
+}
+
+/** Keys at or past a key map's end map to themselves. */
+const identity = (k: number) => k;
 
 /** Runs work to its end in this task. */
 function finish<T>(work: Work<T>): T {
@@ -107,6 +130,49 @@ function boundingRect(rects: readonly Rect[]): Rect {
   return { col: c0, row: r0, cols: c1 - c0, rows: r1 - r0 };
 }
 
+/**
+ * The changes of two steps as one: each square once, where it first changed, with the key it was
+ * last given (as a map filled from both would list them), pausing after each band of changes. The
+ * pairs are shared with the two steps: nothing writes a step's pairs once made.
+ */
+function* mergedChanges(a: readonly [number, number][], b: readonly [number, number][], band: number): Work<[number, number][]> {
+  // Squares found by an open-addressed table of positions in `out`.
+  let bits = 4;
+  while (2 ** bits < 2 * (a.length + b.length)) bits++;
+  const size = 1 << bits;
+  const mask = size - 1;
+  const slots = new Int32Array(size).fill(-1);
+  const out: [number, number][] = [];
+  // A change costs several squares' comparing: a pause every sixteenth of a band.
+  const every = Math.max(1, band >> 4);
+  let budget = every;
+  for (const list of [a, b]) {
+    for (const pair of list) {
+      const square = pair[0];
+      // The product's top bits: squares a power of two apart still spread.
+      let slot = Math.imul(square, 0x9e3779b1) >>> (32 - bits);
+      for (;;) {
+        const at = slots[slot]!;
+        if (at < 0) {
+          slots[slot] = out.length;
+          out.push(pair);
+          break;
+        }
+        if (out[at]![0] === square) {
+          out[at] = pair;
+          break;
+        }
+        slot = (slot + 1) & mask;
+      }
+      if (--budget === 0) {
+        budget = every;
+        yield;
+      }
+    }
+  }
+  return out;
+}
+
 export class TimelapseRecorder {
   private journal: TimelapseJournal;
   private bytes: number;
@@ -118,12 +184,13 @@ export class TimelapseRecorder {
    * between comparisons; a whole step copies into it rather than making another.
    */
   private replay: Replay | null = null;
-  /** Document key → journal key. */
-  private readonly keyMap = new Uint16Array(KEYS);
-  private readonly seen = new Uint8Array(KEYS);
+  /** Document key → journal key, as far as the keys met; a key past its end maps to itself. */
+  private keyMap = grown(new Uint16Array(0), 0, identity);
+  /** Document keys given a journal key, as far as the keys met. */
+  private seen = new Uint8Array(FIRST_TABLE_KEYS);
   private largestKey = 0;
-  /** Replay squares per journal key. */
-  private readonly counts = new Uint32Array(KEYS);
+  /** Replay squares per journal key; always longer than the largest key the replay holds. */
+  private counts = new Uint32Array(FIRST_TABLE_KEYS);
   private pending: Rect[] | 'full' = [];
   private fullDue = false;
   private flushScheduled = false;
@@ -150,8 +217,13 @@ export class TimelapseRecorder {
   private readonly bandSquares: number;
   private readonly sliceMs: number;
   private readonly clock: () => number;
-  /** A split comparison still running: its steps are appended when it ends. */
-  private job: Work<JournalStep[]> | null = null;
+  /** A split comparison still running: its steps are appended (and the journal kept to its budget) as it ends. */
+  private job: Work<void> | null = null;
+  /**
+   * The chart's squares as the split comparison in progress found them, copied a band at a time
+   * ahead of its reading; anything about to write the chart first copies the rest.
+   */
+  private standing: StandingChart | null = null;
   /** Those waiting for the split comparison in progress to end (`compared`). */
   private waiters: (() => void)[] = [];
   /** Steps that a snapshot's catch-up comparison added. */
@@ -177,11 +249,12 @@ export class TimelapseRecorder {
     for (const step of this.journal.steps) {
       if (step.kind !== 'cells' && step.kind !== 'palette' && step.cells.length > PACKED_BAND_SQUARES) this.inBackground(keepWholeStepPacked(step), () => this.journal.steps.includes(step));
     }
-    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
     if (!this.userPaused && isEmptyJournal(this.journal)) this.takeBase();
     doc.setEditHook((record, phase) => this.onEdit(record, phase));
     // While paused nothing is compared, and resuming starts again from the chart as it then is: no copy is needed.
     doc.setBeforeWriteHook(() => {
+      // A split comparison reads the chart as it stood when it began.
+      this.standing?.keep();
       if (!this.baseDue || this.disposed || this.isPaused()) return;
       const base = this.takeBaseNow();
       this.baseWritten = false;
@@ -297,35 +370,37 @@ export class TimelapseRecorder {
     const pending = this.pending;
     this.pending = [];
     if (pending !== 'full' && pending.length === 0 && !this.fullDue) return;
-    const t = this.now();
-    this.startRecording();
-    const full = this.fullDue || pending === 'full';
-    this.fullDue = false;
-    const work = this.compare(t, full ? null : pending, split);
+    const work = this.flushWork(this.now(), pending, split);
     if (!split) {
-      this.settle(finish(work));
+      finish(work);
       return;
     }
-    const until = this.clock() + this.sliceMs;
-    for (;;) {
-      const r = work.next();
-      if (r.done) {
-        this.settle(r.value);
-        return;
-      }
-      if (this.clock() >= until) break;
-    }
+    // The job is set before its first band: a write in between copies the squares it reads first.
     this.job = work;
-    this.yieldTask(() => this.goOn(work));
+    this.goOn(work, true);
   }
 
-  /** The next task of a split comparison; edits that came while it ran are flushed when it ends. */
-  private goOn(work: Work<JournalStep[]>): void {
+  /** Recording begun if it was not, the edits compared, and their steps appended. */
+  private *flushWork(t: number, pending: Rect[] | 'full', split: boolean): Work<void> {
+    // The chart compared is the one standing now, however long recording takes to begin.
+    const chart = new StandingChart(this.doc.pattern);
+    if (split) this.standing = chart;
+    yield* this.startRecordingInBands();
+    const full = this.fullDue || pending === 'full';
+    this.fullDue = false;
+    const steps = yield* this.compare(t, full ? null : pending, split, chart);
+    this.standing = null;
+    if (steps.length > 0 || this.startedNow) yield* this.appendInBands(steps);
+    this.startedNow = false;
+  }
+
+  /** A task of a split comparison, until the slice's time is up; edits that came while it ran are flushed when it ends. */
+  private goOn(work: Work<void>, first = false): void {
     // Finished already by a flush that had to see every edit, or let go by clear.
     if (this.job !== work) return;
     const until = this.clock() + this.sliceMs;
     for (;;) {
-      let r: IteratorResult<void, JournalStep[]>;
+      let r: IteratorResult<void, void>;
       try {
         r = work.next();
       } catch (error) {
@@ -333,18 +408,15 @@ export class TimelapseRecorder {
         // recovery copy waiting for this comparison for good; the next flush
         // compares the whole chart, so the edits it held are not lost.
         this.job = null;
+        this.standing = null;
         this.fullDue = true;
         this.jobEnded();
         throw error;
       }
       if (r.done) {
         this.job = null;
-        try {
-          this.settle(r.value);
-        } finally {
-          this.jobEnded();
-        }
-        if (this.pending === 'full' || this.pending.length > 0 || this.fullDue) {
+        this.jobEnded();
+        if (!first && (this.pending === 'full' || this.pending.length > 0 || this.fullDue)) {
           this.yieldTask(() => {
             if (!this.job) this.flushFrom(true);
           });
@@ -362,15 +434,11 @@ export class TimelapseRecorder {
     if (!work) return;
     this.job = null;
     try {
-      this.settle(finish(work));
+      finish(work);
     } finally {
+      this.standing = null;
       this.jobEnded();
     }
-  }
-
-  private settle(steps: JournalStep[]): void {
-    if (steps.length > 0 || this.startedNow) this.append(steps);
-    this.startedNow = false;
   }
 
   /** Flushes, catches up on anything missed, and answers the journal. */
@@ -403,6 +471,7 @@ export class TimelapseRecorder {
   /** Forgets the journal; recording starts again from the chart as it is. */
   clear(): void {
     this.job = null;
+    this.standing = null;
     this.jobEnded();
     this.journal = emptyJournal();
     this.bytes = journalSize(this.journal);
@@ -461,6 +530,11 @@ export class TimelapseRecorder {
   }
 
   private startRecording(): void {
+    finish(this.startRecordingInBands());
+  }
+
+  /** Recording begun from the chart as it stood, the replay copied and counted a band at a time. */
+  private *startRecordingInBands(): Work<void> {
     if (this.replay) return;
     this.fullDue = true;
     this.lastPaletteText = null;
@@ -490,8 +564,10 @@ export class TimelapseRecorder {
       // The base is this recorder's own copy and is let go here: the reveal keeps its squares, the replay a copy.
       const reveal: WholeStep = { kind: 'reveal', t: this.now(), ...base, palette: structuredClone(base.palette) };
       this.resetKeyMap(base.palette);
-      noteWholeStepRuns(reveal, this.setReplay({ ...base, cells: reveal.cells.slice(), palette: structuredClone(base.palette) }));
+      // In the journal at once; its size is known once the replay's count has walked its runs.
       this.journal.steps.push(reveal);
+      const replay = { ...base, cells: new Uint16Array(base.cells.length), palette: structuredClone(base.palette) };
+      noteWholeStepRuns(reveal, yield* this.setReplayInBands(replay, reveal.cells));
       // Its text written and its squares packed ahead of the next save, as for any big whole step.
       if (reveal.cells.length > PACKED_BAND_SQUARES) this.inBackground(
         (function* (band: number) {
@@ -501,7 +577,7 @@ export class TimelapseRecorder {
         () => this.journal.steps[0] === reveal,
       );
     } else {
-      this.setReplay({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
+      yield* this.setReplayInBands({ cols: base.cols, rows: base.rows, cellAspect: base.cellAspect, cells: new Uint16Array(base.cols * base.rows), palette: structuredClone(base.palette) });
     }
     this.bytes = journalSize(this.journal);
     this.startedNow = true;
@@ -527,10 +603,10 @@ export class TimelapseRecorder {
     this.setReplay({ ...r, palette: structuredClone(r.palette) });
     // The map from the chart's keys is not stored: it is worked out again from the colours.
     this.seen.fill(0);
-    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    for (let k = 0; k < this.keyMap.length; k++) this.keyMap[k] = k;
     this.largestKey = 0;
     for (const e of r.palette) this.largestKey = Math.max(this.largestKey, e.key);
-    for (let k = KEYS - 1; k > this.largestKey; k--) if (this.counts[k]! > 0) this.largestKey = k;
+    for (let k = this.counts.length - 1; k > this.largestKey; k--) if (this.counts[k]! > 0) this.largestKey = k;
     return true;
   }
 
@@ -539,11 +615,12 @@ export class TimelapseRecorder {
     return finish(this.setReplayInBands(replay));
   }
 
-  private *setReplayInBands(replay: Replay): Work<number> {
+  /** The same, the replay's squares first copied from `from` a band at a time (the copy and the count go together). */
+  private *setReplayInBands(replay: Replay, from?: Uint16Array): Work<number> {
     this.replay = replay;
     const { cells } = replay;
     const n = cells.length;
-    const counts = this.counts;
+    let counts = this.counts;
     counts.fill(0);
     // Squares counted a run at a time: a chart is mostly runs of one colour. A run that a band's end
     // cuts is counted once, where it starts.
@@ -551,10 +628,12 @@ export class TimelapseRecorder {
     let i = 0;
     while (i < n) {
       const stop = Math.min(n, i + this.bandSquares);
+      if (from) cells.set(from.subarray(i, stop), i);
       while (i < stop) {
         const v = cells[i]!;
         let j = i + 1;
         while (j < stop && cells[j] === v) j++;
+        if (v >= counts.length) counts = this.counts = grown(counts, v);
         counts[v]! += j - i;
         if (i === 0 || cells[i - 1] !== v) runs++;
         i = j;
@@ -566,10 +645,12 @@ export class TimelapseRecorder {
 
   /** A whole-chart step carries the chart's own keys: the map starts again from them. */
   private resetKeyMap(palette: readonly PaletteEntry[]): void {
-    for (let k = 0; k < KEYS; k++) this.keyMap[k] = k;
+    for (let k = 0; k < this.keyMap.length; k++) this.keyMap[k] = k;
     this.seen.fill(0);
     this.largestKey = 0;
     for (const e of palette) {
+      if (e.key >= this.seen.length) this.seen = grown(this.seen, e.key);
+      if (e.key >= this.keyMap.length) this.keyMap = grown(this.keyMap, e.key, identity);
       this.seen[e.key] = 1;
       this.largestKey = Math.max(this.largestKey, e.key);
     }
@@ -591,8 +672,8 @@ export class TimelapseRecorder {
     // The replay's own array takes the squares when it is the right size: a second 8 MB array per
     // whole step on a big chart would be garbage for the collector to find at the next copy.
     const own = this.replay?.cells;
-    const replayCells = own && own.length === step.cells.length ? (own.set(step.cells), own) : step.cells.slice();
-    const runs = yield* this.setReplayInBands({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(step.palette) });
+    const replayCells = own && own.length === step.cells.length ? own : new Uint16Array(step.cells.length);
+    const runs = yield* this.setReplayInBands({ cols: step.cols, rows: step.rows, cellAspect: step.cellAspect, cells: replayCells, palette: structuredClone(step.palette) }, step.cells);
     // Its size and text worked out from the runs just walked, not by walking every square again.
     noteWholeStepRuns(step, runs);
     this.lastPaletteText = paletteText;
@@ -604,18 +685,23 @@ export class TimelapseRecorder {
   }
 
   /**
-   * The steps that bring the replay up to the document; `rects` null compares every square. Split
-   * (`split`, and more squares than a band), it compares a copy of the chart and its palette taken
-   * now, a band at a time: the recorder does nothing else until it ends, so its steps are exactly
-   * those of a comparison made in one piece now, and the edits made meanwhile wait for the next.
+   * The steps that bring the replay up to `chart` (the document as it stands by default); `rects`
+   * null compares every square. Split (`split`, and more squares than a band), it compares the
+   * chart as it stood when the flush began (its squares copied a band at a time, and the rest at
+   * once before anything writes them), a band at a time: the recorder does nothing else until it
+   * ends, so its steps are exactly those of a comparison made in one piece then, and the edits
+   * made meanwhile wait for the next.
    */
-  private *compare(t: number, rects: readonly Rect[] | null, split: boolean): Work<JournalStep[]> {
+  private *compare(t: number, rects: readonly Rect[] | null, split: boolean, chart = new StandingChart(this.doc.pattern)): Work<JournalStep[]> {
     const replay = this.replay!;
-    const { grid, cells: live, palette: livePalette } = this.doc.pattern;
+    const { cells: live, palette: livePalette } = chart;
+    const grid = { cols: chart.cols, rows: chart.rows, cellAspect: chart.cellAspect };
     const band = this.bandSquares;
     const shape = { cols: grid.cols, rows: grid.rows, cellAspect: grid.cellAspect };
     if (grid.cols !== replay.cols || grid.rows !== replay.rows || grid.cellAspect !== replay.cellAspect || live.length !== replay.cells.length) {
-      return [yield* this.wholeInBands('snapshot', t, shape, live.slice(), livePalette, split && live.length > band)];
+      const pauses = split && live.length > band;
+      const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
+      return [yield* this.wholeInBands('snapshot', t, shape, pauses ? yield* this.standingCopy(chart) : live.slice(), palette, pauses)];
     }
     const steps: JournalStep[] = [];
     let full = rects === null;
@@ -652,10 +738,11 @@ export class TimelapseRecorder {
     // pauses while it reads the chart.
     const pauses = split && area > band;
     // Held only while the comparison runs, then let go or kept by its whole step (packed once its text is written).
-    const cells = pauses ? live.slice() : live;
     const palette = pauses ? (structuredClone(livePalette) as PaletteEntry[]) : livePalette;
+    const cells = pauses ? yield* this.standingCopy(chart) : live;
     const keyMap = this.keyMap;
-    const counts = this.counts;
+    const mapped = keyMap.length;
+    let counts = this.counts;
     const replayCells = replay.cells;
     let budget = band;
     if (area > MAX_CELL_CHANGES) {
@@ -666,7 +753,10 @@ export class TimelapseRecorder {
         for (let i = spans[s]!, to = spans[s + 1]!; i < to;) {
           const stop = Math.min(to, i + budget);
           budget -= stop - i;
-          for (; i < stop; i++) if (keyMap[cells[i]!] !== replayCells[i]) changed++;
+          for (; i < stop; i++) {
+            const v = cells[i]!;
+            if ((v < mapped ? keyMap[v]! : v) !== replayCells[i]) changed++;
+          }
           if (budget === 0) {
             budget = band;
             if (pauses) yield;
@@ -699,11 +789,13 @@ export class TimelapseRecorder {
         const stop = Math.min(to, i + budget);
         budget -= stop - i;
         for (; i < stop; i++) {
-          const k = keyMap[cells[i]!]!;
+          const v = cells[i]!;
+          const k = v < mapped ? keyMap[v]! : v;
           const was = replayCells[i]!;
           if (k === was) continue;
           changes.push([i, k]);
           replayCells[i] = k;
+          if (k >= counts.length) counts = this.counts = grown(counts, k);
           counts[was]!--;
           counts[k]!++;
         }
@@ -725,12 +817,25 @@ export class TimelapseRecorder {
     return steps;
   }
 
+  /**
+   * A copy of the chart's squares as they stand now, made a few bands at a time (a write to the
+   * chart meanwhile copies the rest first: see the before-write hook).
+   */
+  private *standingCopy(chart: StandingChart): Work<Uint16Array> {
+    // A band at a time: the copy writes memory never touched before, which costs far more than the copying.
+    while (!chart.complete) {
+      chart.copyMore(this.bandSquares);
+      if (!chart.complete) yield;
+    }
+    return chart.cells;
+  }
+
   /** The document's palette under journal keys, plus replay colours whose squares still show. */
   private shownPalette(palette: readonly PaletteEntry[]): PaletteEntry[] {
     const out: PaletteEntry[] = [];
     const keys = new Set<number>();
     for (const e of palette) {
-      const key = this.keyMap[e.key]!;
+      const key = e.key < this.keyMap.length ? this.keyMap[e.key]! : e.key;
       out.push(key === e.key ? e : { ...e, key });
       keys.add(key);
     }
@@ -766,6 +871,8 @@ export class TimelapseRecorder {
           else j = this.freshKey(used, replayByKey);
         }
       }
+      if (k >= this.keyMap.length) this.keyMap = grown(this.keyMap, k, identity);
+      if (k >= this.seen.length) this.seen = grown(this.seen, k);
       if (this.keyMap[k] !== j) changed = true;
       this.keyMap[k] = j;
       this.seen[k] = 1;
@@ -776,23 +883,30 @@ export class TimelapseRecorder {
   }
 
   private freshKey(used: ReadonlySet<number>, replayByKey: ReadonlyMap<number, PaletteEntry>): number {
-    const free = (k: number): boolean => !used.has(k) && !replayByKey.has(k) && this.counts[k] === 0;
+    const free = (k: number): boolean => !used.has(k) && !replayByKey.has(k) && !(this.counts[k]! > 0);
     for (let k = this.largestKey + 1; k < KEYS; k++) if (free(k)) return k;
     for (let k = 1; k < KEYS; k++) if (free(k)) return k;
     return this.largestKey;
   }
 
   private append(steps: JournalStep[]): void {
+    finish(this.appendInBands(steps));
+  }
+
+  private *appendInBands(steps: JournalStep[]): Work<void> {
     for (const step of steps) {
       this.journal.steps.push(step);
       this.bytes += stepSize(step);
     }
-    if (this.bytes > this.maxBytes) this.compact();
+    if (this.bytes > this.maxBytes) yield* this.compact();
     this.onChange(this.journal);
   }
 
-  /** Merges the adjacent cell steps closest in time until the journal fits its budget or none are left. */
-  private compact(): void {
+  /**
+   * Merges the adjacent cell steps closest in time until the journal fits its budget or none are
+   * left, a band of changes at a time; each merge replaces its two steps at once.
+   */
+  private *compact(): Work<void> {
     const steps = this.journal.steps;
     while (this.bytes > this.maxBytes) {
       let best = -1;
@@ -808,10 +922,7 @@ export class TimelapseRecorder {
       }
       if (best < 0) return;
       const a = steps[best] as CellsStep, b = steps[best + 1] as CellsStep;
-      const union = new Map<number, number>();
-      for (const [i, k] of a.changes) union.set(i, k);
-      for (const [i, k] of b.changes) union.set(i, k);
-      const merged: CellsStep = { kind: 'cells', t: a.t, changes: [...union] };
+      const merged: CellsStep = { kind: 'cells', t: a.t, changes: yield* mergedChanges(a.changes, b.changes, this.bandSquares) };
       this.bytes -= stepSize(a) + stepSize(b) - stepSize(merged);
       steps.splice(best, 2, merged);
     }

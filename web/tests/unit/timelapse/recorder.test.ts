@@ -11,7 +11,7 @@ import {
   type PaletteEntry,
   type Pattern,
 } from '../../../src/core';
-import { TimelapseRecorder, decodeJournal, encodeJournal, runCount, wholeStepSize, type TimelapseJournal } from '../../../src/timelapse';
+import { TimelapseRecorder, decodeJournal, encodeJournal, runCount, wholeStepSize, type CellsStep, type JournalStep, type RecorderOptions, type TimelapseJournal } from '../../../src/timelapse';
 
 const red: PaletteEntry = { key: 1, name: 'Red', abbrev: 'A', rgb: { r: 200, g: 0, b: 0 }, symbolId: '', order: 0 };
 const blue: PaletteEntry = { key: 2, name: 'Blue', abbrev: 'B', rgb: { r: 0, g: 0, b: 200 }, symbolId: '', order: 1 };
@@ -29,7 +29,7 @@ function recording(p: Pattern, stored: Parameters<typeof makeRecorder>[1] = null
 /** Splits every big comparison into bands of `bandSquares`, one band a task. */
 const splitSmall = (bandSquares: number) => ({ bandSquares, sliceMs: 0, clock: () => 0 });
 
-function makeRecorder(p: Pattern, stored: ReturnType<typeof decodeJournal> | null, startPaused: boolean, split?: ReturnType<typeof splitSmall>) {
+function makeRecorder(p: Pattern, stored: ReturnType<typeof decodeJournal> | null, startPaused: boolean, split?: RecorderOptions) {
   const doc = new ChartDocument(p);
   const queued: (() => void)[] = [];
   const clock = { t: 1000 };
@@ -194,6 +194,47 @@ describe('time-lapse recorder', () => {
     expect(steps[1]).toMatchObject({ changes: [[1, 1], [2, 1]] });
   });
 
+  it('merges steps to fit the budget as a plain map of each square to its last key would, repeated squares and all', () => {
+    /** The merge as first written: both steps' pairs into one map, in order. */
+    const plainCompact = (steps: JournalStep[], bytes: number, most: number) => {
+      const out = steps.map((s) => (s.kind === 'cells' ? { ...s, changes: s.changes.map(([i, k]) => [i, k] as [number, number]) } : s));
+      while (bytes > most) {
+        let best = -1, gap = Infinity;
+        for (let i = 0; i + 1 < out.length; i++) {
+          const a = out[i]!, b = out[i + 1]!;
+          if (a.kind === 'cells' && b.kind === 'cells' && b.t - a.t < gap) [gap, best] = [b.t - a.t, i];
+        }
+        if (best < 0) break;
+        const a = out[best] as CellsStep, b = out[best + 1] as CellsStep;
+        const union = new Map<number, number>();
+        for (const [i, k] of [...a.changes, ...b.changes]) union.set(i, k);
+        const merged: CellsStep = { kind: 'cells', t: a.t, changes: [...union] };
+        bytes -= 14 * (a.changes.length + b.changes.length - merged.changes.length) + 16;
+        out.splice(best, 2, merged);
+      }
+      return out;
+    };
+    for (let seed = 1; seed <= 5; seed++) {
+      let state = seed * 7727;
+      const rand = (n: number) => ((state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 8) % n;
+      // A stored journal of steps in pairs: squares repeat within a step (as a file may hold them) and across steps.
+      const steps: JournalStep[] = Array.from({ length: 12 }, (_, s) => ({
+        kind: 'cells', t: 100 * s + rand(90), changes: Array.from({ length: 1 + rand(40) }, () => [rand(120), 1 + rand(2)] as [number, number]),
+      }));
+      const stored = { version: 2 as const, start: { cols: 12, rows: 10, cellAspect: 1, palette: [red, blue] }, steps };
+      // The same edit recorded with no budget gives the steps before any merge.
+      const [r, free] = [300 + rand(600), Infinity].map((maxBytes) => makeRecorder(chart(12, 10, 0), decodeJournal(encodeJournal(stored)), false, { maxBytes }));
+      for (const { doc, tick } of [r!, free!]) {
+        doc.execute(setCells([0, 1, 2], 1));
+        tick();
+      }
+      const budget = (r!.recorder as unknown as { maxBytes: number }).maxBytes;
+      const appended = free!.recorder.current.steps;
+      const bytes = appended.reduce((n, s) => n + (s.kind === 'cells' ? 16 + 14 * s.changes.length : 0), 32 + 48 * 2);
+      expect(JSON.stringify(r!.recorder.current.steps), `seed ${seed}`).toEqual(JSON.stringify(plainCompact(appended, bytes, budget)));
+    }
+  });
+
   it('clear forgets the journal and starts from the chart as it is', () => {
     const r = recording(chart(4, 3));
     r.doc.execute(setCells([0], 1));
@@ -319,6 +360,63 @@ describe('time-lapse recorder', () => {
         expect(sum(split.recorder.current)).toEqual(sum(whole.recorder.current));
         expect(encodeJournal(split.recorder.current)).toEqual(encodeJournal(whole.recorder.current));
         expect(replayed(split.recorder.current)).toEqual(Array.from(split.doc.pattern.cells));
+      }
+    }
+  });
+
+  it('a whole-chart change is compared a band a task and journalled as in one piece, whatever comes between its tasks: edits, a resize, merges to fit the budget, the tab closing', () => {
+    // A colour under a key far past the usual few hundred.
+    const far: PaletteEntry = { ...blue, key: 40_000, name: 'Far', abbrev: 'C', rgb: { r: 9, g: 90, b: 9 }, order: 2 };
+    for (const ending of ['ends', 'the tab closes'] as const) {
+      for (let seed = 1; seed <= 4; seed++) {
+        let state = seed * 15485863;
+        const rand = (n: number) => ((state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 8) % n;
+        const keys = [1, 2, 40_000];
+        const p = chart(48, 40, 1, [red, blue, far]);
+        p.cells.forEach((_, i) => (p.cells[i] = keys[rand(3)]!));
+        // A small budget: the journal is merged to fit it, in the split recorder between tasks too.
+        const split = makeRecorder(structuredClone(p), null, false, { ...splitSmall(16), maxBytes: 3000 });
+        const whole = makeRecorder(structuredClone(p), null, false, { maxBytes: 3000 });
+        const both = (edit: (doc: ChartDocument) => void) => [split.doc, whole.doc].forEach(edit);
+        const scattered = (most: number) => {
+          const { cols, rows } = split.doc.pattern.grid;
+          return Array.from({ length: 1 + rand(most) }, () => rand(cols * rows));
+        };
+        for (let round = 0; round < 5; round++) {
+          const squares = scattered(200), key = keys[rand(3)]!;
+          both((doc) => doc.execute(setCells(squares, key)));
+          // The twin compares in one piece now; the split one a band a task, with edits coming between them.
+          while (whole.queued.length > 0) whole.queued.shift()!();
+          let tasks = 0;
+          let closed = false;
+          for (; split.queued.length > 0 && (tasks === 0 || split.recorder.comparing); tasks++) {
+            split.queued.shift()!();
+            if (!split.recorder.comparing || rand(20) > 0) continue;
+            const what = rand(4);
+            if (what === 0 && round === 2) both((doc) => doc.execute(resizeCanvas({ top: 0, bottom: 1, left: 0, right: 1 })));
+            else if (what === 1 && ending === 'the tab closes' && round === 4) {
+              const last = scattered(8);
+              both((doc) => doc.execute(setCells(last, 2)));
+              split.recorder.dispose();
+              whole.recorder.dispose();
+              closed = true;
+              break;
+            } else {
+              const more = scattered(8), k = keys[rand(3)]!;
+              both((doc) => doc.execute(setCells(more, k)));
+            }
+          }
+          // One band a task: the whole chart's squares take at least as many tasks as it has bands.
+          if (!closed) expect(tasks, `round ${round}`).toBeGreaterThanOrEqual((48 * 40) / 16);
+          whole.tick();
+          split.tick();
+          expect(encodeJournal(split.recorder.current), `${ending}, seed ${seed}, round ${round}`).toEqual(encodeJournal(whole.recorder.current));
+          expect(replayed(split.recorder.current)).toEqual(Array.from(split.doc.pattern.cells));
+          if (closed) break;
+        }
+        // The budget made the recorders merge steps.
+        // The budget merged steps: fewer are left than the rounds made.
+        expect(split.kinds().filter((k) => k === 'cells').length, `${ending}, seed ${seed}`).toBeLessThan(5);
       }
     }
   });
