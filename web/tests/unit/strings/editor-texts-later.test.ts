@@ -119,4 +119,9 @@ describe('the start script', () => {
     const reached = [...start].flatMap(([file, text]) => packagesOf(text).filter((p) => p.startsWith('@noble/')).map((p) => `${path.relative(src, file)}: ${p}`));
     expect(reached).toEqual([]);
   });
+
+  it('does not set up the chart symbols: they load with the first blank or template chart made', () => {
+    const files = [...start.keys()].map((f) => path.relative(src, f).split(path.sep).join('/'));
+    expect(files.filter((f) => f === 'render/symbols.ts' || f === 'start/blank-chart.ts')).toEqual([]);
+  });
 });
