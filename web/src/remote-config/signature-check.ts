@@ -8,6 +8,9 @@ import type { Rejection, SignedPayload } from './verify';
 
 const checker = loadOnce(() => import('./verify'));
 
+/** The refusal's detail when the checker did not load: the document itself was never judged. */
+export const CHECKER_NOT_LOADED = 'the signature checker did not load';
+
 /** `verifySignedDocument`, once its checker is in; a failed load of the checker is a refusal. */
 export async function checkSignedDocument(
   text: unknown,
@@ -19,7 +22,7 @@ export async function checkSignedDocument(
   try {
     verify = (await checker.load()).verifySignedDocument;
   } catch {
-    return { ok: false, reason: 'bad_signature', detail: 'the signature checker did not load' };
+    return { ok: false, reason: 'bad_signature', detail: CHECKER_NOT_LOADED };
   }
   return verify(text, keys, typ, maxChars);
 }

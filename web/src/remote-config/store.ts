@@ -10,6 +10,7 @@ import { builtInPayload, type ConfigMessage, type RemoteConfigPayload } from './
 import { compareVersions } from './semver';
 import { parseIsoTime } from './iso-time';
 import { switchOn } from './readers';
+import { CHECKER_NOT_LOADED } from './signature-check';
 
 export const CACHE_FILE = 'remote-config.jws';
 export const REFRESH_INTERVAL_MS = 86_400_000;
@@ -78,8 +79,10 @@ export function createRemoteConfig(options: RemoteConfigOptions): RemoteConfig {
     if (text === null) return null;
     if (cachedVerdict?.text === text) return cachedVerdict.verdict;
     const verdict = await verify(text);
-    // The verdict is kept only for the text it was given; one written meanwhile is judged afresh.
-    if (cachedText === text) cachedVerdict = { text, verdict };
+    // The verdict is kept only for the text it was given (one written meanwhile is judged afresh),
+    // and not when the checker did not load: the next refresh judges the text once it does.
+    const judged = verdict.ok || verdict.detail !== CHECKER_NOT_LOADED;
+    if (cachedText === text && judged) cachedVerdict = { text, verdict };
     return verdict;
   }
 

@@ -34,4 +34,26 @@ describe('checking a signature', () => {
     vi.doUnmock('../../../src/remote-config/verify');
     expect(await fresh.checkSignedDocument(document, keyMap(key), 'config+v1')).toMatchObject({ ok: true });
   });
+
+  it('keeps the defaults while the checker does not load, and takes the cached copy once it does', async () => {
+    vi.resetModules();
+    vi.doMock('../../../src/remote-config/verify', () => {
+      throw new Error('offline');
+    });
+    const { createRemoteConfig } = await import('../../../src/remote-config/store');
+    const config = createRemoteConfig({
+      storage: { readText: async () => document, writeText: async () => undefined },
+      appVersion: '1.0.2',
+      fetchDocument: async () => null,
+      publicKeys: keyMap(key),
+      onError: () => undefined,
+      repeat: () => () => undefined,
+    });
+    await config.start();
+    expect(config.getSnapshot().source).toBe('defaults');
+    vi.doUnmock('../../../src/remote-config/verify');
+    await config.refresh();
+    expect(config.getSnapshot()).toMatchObject({ source: 'cached', config: { serial: 3 } });
+    config.dispose();
+  });
 });
