@@ -3,7 +3,8 @@
 
 import type { PublicKeyMap } from './keys';
 import { checkPayload, type RemoteConfigPayload } from './schema';
-import { type RejectReason, verifySignedDocument } from './verify';
+import { checkSignedDocument } from './signature-check';
+import type { RejectReason } from './verify';
 
 export const CONFIG_TYP = 'config+v1';
 
@@ -11,8 +12,12 @@ export type ConfigVerdict =
   | { ok: true; kid: string; payload: RemoteConfigPayload }
   | { ok: false; reason: RejectReason; detail: string };
 
-export function verifyConfigDocument(text: unknown, keys: PublicKeyMap, options: { webHost?: string } = {}): ConfigVerdict {
-  const signed = verifySignedDocument(text, keys, CONFIG_TYP);
+export async function verifyConfigDocument(
+  text: unknown,
+  keys: PublicKeyMap,
+  options: { webHost?: string } = {},
+): Promise<ConfigVerdict> {
+  const signed = await checkSignedDocument(text, keys, CONFIG_TYP);
   if (!signed.ok) return signed;
   const checked = checkPayload(signed.payload, options);
   if (!checked.ok) return { ok: false, reason: 'malformed', detail: `${checked.path}: ${checked.reason}` };

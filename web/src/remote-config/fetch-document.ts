@@ -3,7 +3,7 @@
 // the last document received, so an unchanged document costs a 304.
 
 import type { MakerApiClient } from './maker-api';
-import { MAX_DOCUMENT_CHARS } from './verify';
+import { MAX_DOCUMENT_CHARS } from './document-limits';
 
 export const CONFIG_PATH = '/api/v1/config';
 

@@ -3,8 +3,7 @@
 // maker outside the program. A build can put its own pair in place with the
 // environment setting VITE_QUILLORA_SIGNING_KEYS ("kid:key,kid:key").
 
-import { sha256 } from '@noble/hashes/sha2.js';
-import { decodeBase64Url, encodeBase64Url } from './base64url';
+import { decodeBase64Url } from './base64url';
 
 /** Key id → 32-byte public key; a frozen map without a prototype. */
 export type PublicKeyMap = Readonly<Record<string, Uint8Array>>;
@@ -12,11 +11,6 @@ export type PublicKeyMap = Readonly<Record<string, Uint8Array>>;
 const DEFAULT_SIGNING_KEYS =
   'z9DHgkpnwf85:qoyEiXQ1mjdEHXCVIK9cshmbKFk7VoQAmEDkN_vNIRY,' +
   '5ErcBJawp35n:MRva5jaigUpIZ8ANLZOd18VnwoOiUz_6uMhTK4ngWtg';
-
-/** The first 12 characters of the base64url SHA-256 digest of the key bytes. */
-export function keyIdOf(key: Uint8Array): string {
-  return encodeBase64Url(sha256(key)).slice(0, 12);
-}
 
 /** Reads the "kid:key,kid:key" form of the build setting. */
 export function parseKeySetting(setting: string): Record<string, string> {
@@ -37,15 +31,17 @@ export function builtInKeyEntries(): Record<string, string> {
   return parseKeySetting(typeof setting === 'string' && setting.trim() !== '' ? setting : DEFAULT_SIGNING_KEYS);
 }
 
-/** Builds the key map; throws when a key is not 32 bytes or does not match its id. */
-export function buildPublicKeys(entries: Record<string, string>): PublicKeyMap {
+/**
+ * Builds the key map; throws when a key is not 32 bytes. Whether each key matches its id is
+ * checked with the signature (key-ids.ts): a map holding a key that does not is refused there.
+ */
+export function decodePublicKeys(entries: Record<string, string>): PublicKeyMap {
   const map: Record<string, Uint8Array> = Object.create(null);
   for (const [kid, text] of Object.entries(entries)) {
     const key = decodeBase64Url(text);
     if (key === null || key.length !== 32) {
       throw new Error(`Embedded public key ${kid} is not a 32-byte base64url key`);
     }
-    if (keyIdOf(key) !== kid) throw new Error(`Embedded public key ${kid} does not match its kid`);
     map[kid] = key;
   }
   return Object.freeze(map);

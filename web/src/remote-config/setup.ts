@@ -3,7 +3,7 @@
 // store, with failures reported to the log.
 
 import { createConfigFetcher } from './fetch-document';
-import { buildPublicKeys, builtInKeyEntries, NO_KEYS, type PublicKeyMap } from './keys';
+import { builtInKeyEntries, decodePublicKeys, NO_KEYS, type PublicKeyMap } from './keys';
 import { createMakerApiClient, type Sleep } from './maker-api';
 import type { ConfigApi, ConfigLog, ConfigStorage } from './ports';
 import type { RemoteConfigPayload } from './schema';
@@ -14,10 +14,14 @@ function messageOf(error: unknown): string {
   return text.slice(0, 120);
 }
 
-/** The compiled-in key map, or the empty map (every document then unknown_kid) when it cannot be built. */
+/**
+ * The compiled-in key map, or the empty map (every document then unknown_kid) when a key is not
+ * a key. A key that does not match its id refuses every document as unknown_kid when the first
+ * one is checked, so its digest is not taken at start.
+ */
 export function loadPublicKeys(log: ConfigLog, entries: Record<string, string> = builtInKeyEntries()): PublicKeyMap {
   try {
-    return buildPublicKeys(entries);
+    return decodePublicKeys(entries);
   } catch (error) {
     log.error('remoteConfig.badPublicKey', { message: messageOf(error) });
     return NO_KEYS;

@@ -10,6 +10,7 @@ import { builtInPayload, type ConfigMessage, type RemoteConfigPayload } from './
 import { compareVersions } from './semver';
 import { parseIsoTime } from './iso-time';
 import { switchOn } from './readers';
+import { CHECKER_NOT_LOADED } from './signature-check';
 
 export const CACHE_FILE = 'remote-config.jws';
 export const REFRESH_INTERVAL_MS = 86_400_000;
@@ -73,10 +74,16 @@ export function createRemoteConfig(options: RemoteConfigOptions): RemoteConfig {
   const verify = (text: string) => verifyConfigDocument(text, options.publicKeys, { webHost: options.webHost });
 
   // The cached text is verified once, not on every refresh.
-  function verifyCached(): ConfigVerdict | null {
-    if (cachedText === null) return null;
-    if (cachedVerdict?.text !== cachedText) cachedVerdict = { text: cachedText, verdict: verify(cachedText) };
-    return cachedVerdict.verdict;
+  async function verifyCached(): Promise<ConfigVerdict | null> {
+    const text = cachedText;
+    if (text === null) return null;
+    if (cachedVerdict?.text === text) return cachedVerdict.verdict;
+    const verdict = await verify(text);
+    // The verdict is kept only for the text it was given (one written meanwhile is judged afresh),
+    // and not when the checker did not load: the next refresh judges the text once it does.
+    const judged = verdict.ok || verdict.detail !== CHECKER_NOT_LOADED;
+    if (cachedText === text && judged) cachedVerdict = { text, verdict };
+    return verdict;
   }
 
   function publish(next: RemoteConfigSnapshot): void {
@@ -111,8 +118,8 @@ export function createRemoteConfig(options: RemoteConfigOptions): RemoteConfig {
     const attemptAt = now();
     lastAttemptAt = attemptAt;
     const received = fetched !== null;
-    const fetchedVerdict = fetched === null ? null : verify(fetched);
-    const choice = choosePayload(verifyCached(), fetchedVerdict, defaults);
+    const fetchedVerdict = fetched === null ? null : await verify(fetched);
+    const choice = choosePayload(await verifyCached(), fetchedVerdict, defaults);
     if (choice.write && fetched !== null && fetchedVerdict !== null) {
       cachedText = fetched;
       cachedVerdict = { text: fetched, verdict: fetchedVerdict };
@@ -146,7 +153,7 @@ export function createRemoteConfig(options: RemoteConfigOptions): RemoteConfig {
       if (fixture) return;
       cacheLoad ??= loadCache();
       await cacheLoad;
-      const choice = choosePayload(verifyCached(), null, defaults);
+      const choice = choosePayload(await verifyCached(), null, defaults);
       if (choice.payload !== snapshot.config || choice.source !== snapshot.source || snapshot.lastFetchAt !== null) {
         publish({ config: choice.payload, source: choice.source, lastFetchAt: null });
       }

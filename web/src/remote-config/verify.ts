@@ -6,11 +6,13 @@
 import * as ed from '@noble/ed25519';
 import { sha512 } from '@noble/hashes/sha2.js';
 import { decodeBase64Url, isBase64UrlText } from './base64url';
+import { MAX_DOCUMENT_CHARS } from './document-limits';
+import { mismatchedKeyId } from './key-ids';
 import type { PublicKeyMap } from './keys';
 
 ed.hashes.sha512 ??= sha512;
 
-export const MAX_DOCUMENT_CHARS = 131_072;
+export { MAX_DOCUMENT_CHARS };
 
 export type RejectReason = 'malformed' | 'unknown_kid' | 'bad_signature';
 
@@ -66,6 +68,9 @@ export function verifySignedDocument(
   if (typeof kid !== 'string' || !KID.test(kid)) return reject('malformed', 'kid is not a key id');
 
   if (!Object.hasOwn(keys, kid)) return reject('unknown_kid', `no key ${kid}`);
+  // A map with a key that is not its id's is no keys at all, whichever key the document names.
+  const mismatched = mismatchedKeyId(keys);
+  if (mismatched !== null) return reject('unknown_kid', `key ${mismatched} does not match its kid`);
   const key = keys[kid];
 
   const signature = decodeBase64Url(signatureSegment);

@@ -25,6 +25,7 @@ import {
 } from './new-chart';
 import { BackCrumb } from './HomePage';
 import { RadioGroup, type RadioOption } from './RadioGroup';
+import { loadBlankChartAhead } from './blank-chart-later';
 import { blankStart, craftShortKey, settingsAfterStart } from './start-blank';
 import { useTemplateOffer } from './templates/TemplatesUi';
 
@@ -73,6 +74,8 @@ export function NewChartForm({ core, project, tabId, onHome, moves }: NewChartFo
   const busy = useRef(false);
   const [creating, setCreating] = useState(false);
   const headingRef = useRef<HTMLHeadingElement | null>(null);
+  // The blank chart's code comes in while the form is filled, so "Start blank" does not wait for it.
+  useEffect(loadBlankChartAhead, []);
   useEffect(() => {
     if (moves > 0 && !core.overlays.isDialogOpen()) headingRef.current?.focus();
   }, [moves, core]);
@@ -150,7 +153,7 @@ export function NewChartForm({ core, project, tabId, onHome, moves }: NewChartFo
         }
         return;
       }
-      const start = blankStart(state, core.settings.get(), t);
+      const start = await blankStart(state, core.settings.get(), t);
       if (!start) return;
       core.settings.update((s) => settingsAfterStart(s, tileIdFor(project), start.memory, start.pattern.craft));
       await core.documents.createChart({ pattern: start.pattern, baseName: start.name }, tabId);

@@ -3,7 +3,7 @@
 import type { Pattern, RowStitch } from '../core';
 import type { Settings, TileMemory } from '../settings';
 import type { Lookup } from '../strings';
-import { blankChart } from './blank-chart';
+import { loadBlankChart } from './blank-chart-later';
 import { gaugeFor, kindOf, PRESETS, readSizeField, resultSize, type NewChartState } from './new-chart';
 
 export const craftShortKey = (craft: string): string => `craft.${craft}.short`;
@@ -35,9 +35,10 @@ export interface BlankStart {
 }
 
 /** The chart the form asks for, or null while its size is not valid. Raises the core's errors. */
-export function blankStart(state: NewChartState, settings: Settings, t: Lookup, rowStitch?: RowStitch): BlankStart | null {
+export async function blankStart(state: NewChartState, settings: Settings, t: Lookup, rowStitch?: RowStitch): Promise<BlankStart | null> {
   const size = resultSize(state, settings.editor.units);
   if (!size.ok) return null;
+  const blankChart = await loadBlankChart();
   const k = kindOf(state);
   const name = blankName(state, t);
   const pattern = blankChart(

@@ -4,7 +4,7 @@
 // format version it claims, or a PDF without active content.
 import type { ChartReadResult } from '../format';
 import { StoreDownloadError } from './errors';
-import { sha256Hex } from './fields';
+import { sha256HexLater } from './digest-later';
 import { MAX_DOWNLOAD_BYTES, type DownloadDescriptor } from './descriptor';
 import { parseGraphicPack, type GraphicPack } from './graphic-pack';
 
@@ -29,7 +29,7 @@ function chartWhole(read: ChartReadResult): boolean {
 
 export async function checkContent(bytes: Uint8Array, d: DownloadDescriptor, readers: ContentReaders): Promise<void> {
   if (bytes.byteLength === 0 || bytes.byteLength > MAX_DOWNLOAD_BYTES || bytes.byteLength !== d.byteCount) throw integrity();
-  if (sha256Hex(bytes) !== d.sha256) throw integrity();
+  if ((await sha256HexLater(bytes)) !== d.sha256) throw integrity();
   switch (d.role) {
     case 'graphic_pack':
       if (d.fileSchema !== 1 || packOf(bytes, d.listingId) === null) throw content();

@@ -3,7 +3,7 @@
 // same rules hold here as on the native side, so both read one descriptor.
 import { decodeBase64Url } from '../remote-config/base64url';
 import type { PublicKeyMap } from '../remote-config/keys';
-import { verifySignedDocument } from '../remote-config/verify';
+import { checkSignedDocument } from '../remote-config/signature-check';
 import { isPlainObject, isSha256Hex, isStoreId, ownField } from './fields';
 import type { StoreFileRef, StoreFileRole } from './file-ref';
 
@@ -47,8 +47,8 @@ export function descriptorOf(payload: unknown): DownloadDescriptor | null {
 }
 
 /** Verifies a download document freshly issued by the store; null when refused. */
-export function verifiedDescriptor(document: string, keys: PublicKeyMap): DownloadDescriptor | null {
-  const verified = verifySignedDocument(document, keys, DOWNLOAD_TYP, MAX_DOWNLOAD_DOCUMENT_CHARS);
+export async function verifiedDescriptor(document: string, keys: PublicKeyMap): Promise<DownloadDescriptor | null> {
+  const verified = await checkSignedDocument(document, keys, DOWNLOAD_TYP, MAX_DOWNLOAD_DOCUMENT_CHARS);
   return verified.ok ? descriptorOf(verified.payload) : null;
 }
 

@@ -55,7 +55,7 @@ export function createDownloadIssuer(api: StoreApi, keys: PublicKeyMap): IssueDo
     if (text.length > MAX_ANSWER_CHARS) throw new StoreDownloadError('integrity');
     if (answer.status !== 200) throw failureOf(answer.status, text);
     const document = envelopeDocument(text);
-    const descriptor = document === null ? null : verifiedDescriptor(document, keys);
+    const descriptor = document === null ? null : await verifiedDescriptor(document, keys);
     // A document for another file than the one asked for is refused as well.
     if (document === null || descriptor === null || !sameFile(descriptor, ref)) throw new StoreDownloadError('integrity');
     return { document, descriptor };

@@ -1,7 +1,7 @@
 // Small checks shared by the store's readers of outside documents: own
 // fields only (a "__proto__" or "constructor" key never reaches the
-// prototype), the store's id rule and lowercase SHA-256 text.
-import { sha256 } from '@noble/hashes/sha2.js';
+// prototype), the store's id rule and lowercase SHA-256 text. The digest itself is
+// sha256-hex.ts, loaded when first needed (digest-later.ts).
 
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -31,7 +31,3 @@ export function hex(bytes: Uint8Array): string {
   return out;
 }
 
-/** Lowercase hexadecimal SHA-256 of bytes or of a text's UTF-8. */
-export function sha256Hex(input: Uint8Array | string): string {
-  return hex(sha256(typeof input === 'string' ? new TextEncoder().encode(input) : input));
-}

@@ -1,6 +1,6 @@
 // The identity of one store file, the short roles the store pages use for
 // pattern files, and the name of a file's download record.
-import { sha256Hex } from './fields';
+import { sha256HexLater } from './digest-later';
 
 export type StoreFileRole = 'native_pattern' | 'pdf' | 'graphic_pack';
 export type ShortRole = 'native' | 'pdf';
@@ -40,6 +40,6 @@ export const sameFile = (a: StoreFileRef, b: StoreFileRef): boolean =>
 export const refFields = (ref: StoreFileRef) => [ref.listingId, ref.version, ref.shapeId, ref.sizeId, ref.role] as const;
 
 /** The record's file name: the SHA-256 of the fields' compact JSON array, and ".jws". */
-export function recordName(ref: StoreFileRef): string {
-  return `${sha256Hex(JSON.stringify(refFields(ref)))}.jws`;
+export async function recordName(ref: StoreFileRef): Promise<string> {
+  return `${await sha256HexLater(JSON.stringify(refFields(ref)))}.jws`;
 }

@@ -28,7 +28,7 @@ export class DownloadRecords {
 
   /** The recorded document of a file, or null when there is none or it is too long to be one. */
   async read(ref: StoreFileRef): Promise<string | null> {
-    return this.readNamed(recordName(ref));
+    return this.readNamed(await recordName(ref));
   }
 
   async readNamed(name: string): Promise<string | null> {
@@ -37,7 +37,8 @@ export class DownloadRecords {
   }
 
   async write(ref: StoreFileRef, document: string): Promise<void> {
-    await stored(() => this.storage.writeText(ROOT, `${RECORDS_FOLDER}/${recordName(ref)}`, document));
+    const name = await recordName(ref);
+    await stored(() => this.storage.writeText(ROOT, `${RECORDS_FOLDER}/${name}`, document));
   }
 
   /** Record names in listing order, at most the first 4,096, others skipped. */

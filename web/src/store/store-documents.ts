@@ -4,7 +4,7 @@
 // payload must pass its document's rules.
 import { SchemaError, type Check } from '../remote-config/checks';
 import type { PublicKeyMap } from '../remote-config/keys';
-import { verifySignedDocument } from '../remote-config/verify';
+import { checkSignedDocument } from '../remote-config/signature-check';
 import { ApiOfflineError } from '../services/errors';
 import type { ApiService } from '../services/api';
 import { isPlainObject, ownField } from './fields';
@@ -58,8 +58,8 @@ export function envelopeDocument(body: string): string | null {
 }
 
 /** Verifies a signed store document of one type and checks its payload; null when refused. */
-export function verifyStoreDocument<T>(document: string, keys: PublicKeyMap, typ: string, check: Check<T>): T | null {
-  const verified = verifySignedDocument(document, keys, typ, MAX_STORE_DOCUMENT_CHARS);
+export async function verifyStoreDocument<T>(document: string, keys: PublicKeyMap, typ: string, check: Check<T>): Promise<T | null> {
+  const verified = await checkSignedDocument(document, keys, typ, MAX_STORE_DOCUMENT_CHARS);
   if (!verified.ok) return null;
   try {
     return check(verified.payload, '$');
@@ -89,7 +89,7 @@ export async function readStoreDocument<T>(
   const document = envelopeDocument(answer.body);
   if (document === null) return { ok: false, reason: 'invalid' };
   try {
-    const value = verifyStoreDocument(document, keys, request.typ, request.check);
+    const value = await verifyStoreDocument(document, keys, request.typ, request.check);
     return value === null ? { ok: false, reason: 'invalid' } : { ok: true, value };
   } catch {
     return { ok: false, reason: 'invalid' };

@@ -32,34 +32,10 @@ import { buyerStrings } from './en-buyers';
 import { exportStrings } from './en-exports';
 import { timelapseStrings } from './en-timelapse';
 import { editorEarlyStrings } from './en-editor-early';
+import { layeredTable } from './lookup';
 
-export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
-  // First, so a shell text of the same key still wins as it does over the editor's table.
-  ...editorEarlyStrings,
-  ...appStrings,
-  ...commandStrings,
-  ...overlayStrings,
-  ...menuStrings,
-  ...paletteStrings,
-  ...chartViewStrings,
-  ...tabStrings,
-  ...statusBarStrings,
-  ...settingsDialogStrings,
-  ...documentStrings,
-  ...startStrings,
-  ...recoveryStrings,
-  ...reportStrings,
-  ...importStrings,
-  ...voiceStrings,
-  ...printEarlyStrings,
-  ...printDialogEarlyStrings,
-  ...photoStrings,
-  ...photoScreenEarlyStrings,
-  ...patternMakerEarlyStrings,
-  ...storeStrings,
-  ...buyerStrings,
-  ...exportStrings,
-  ...timelapseStrings,
+// The shell's own texts, beside those of its parts' tables.
+const ownStrings: Readonly<Record<string, string>> = {
   "about.fonts": "Schibsted Grotesk and IBM Plex Mono are used under the SIL Open Font License 1.1.",
   "action.reportProblem": "Report a problem",
   "brand.logo.error.tooBig": "That picture is {size} MB. The largest {appName} can use is {max} MB — save a smaller copy and choose it again.",
@@ -341,10 +317,46 @@ export const shellStrings: Readonly<Record<string, string>> = Object.freeze({
   "zoom.percent": "{percent}%",
   "zoom.presets": "Zoom presets",
   "palette.summary": "{colors, plural, one {# color} other {# colors}} in this chart",
-  ...yarnStrings,
-  ...updateStrings,
-  ...voiceUiStrings,
-  ...chartPhotoStrings,
-  ...shareStrings,
-  ...garmentPieceStrings,
-});
+};
+
+/**
+ * The shell's tables in the order a key is looked for: the first holding it gives its text. The
+ * editor's early texts come last, so a shell text of the same key still wins as it does over the
+ * editor's table.
+ */
+const shellTables: readonly Readonly<Record<string, string>>[] = [
+  garmentPieceStrings,
+  shareStrings,
+  chartPhotoStrings,
+  voiceUiStrings,
+  updateStrings,
+  yarnStrings,
+  ownStrings,
+  timelapseStrings,
+  exportStrings,
+  buyerStrings,
+  storeStrings,
+  patternMakerEarlyStrings,
+  photoScreenEarlyStrings,
+  photoStrings,
+  printDialogEarlyStrings,
+  printEarlyStrings,
+  voiceStrings,
+  importStrings,
+  reportStrings,
+  recoveryStrings,
+  startStrings,
+  documentStrings,
+  settingsDialogStrings,
+  statusBarStrings,
+  tabStrings,
+  chartViewStrings,
+  paletteStrings,
+  menuStrings,
+  overlayStrings,
+  commandStrings,
+  appStrings,
+  editorEarlyStrings,
+];
+
+export const shellStrings: Readonly<Record<string, string>> = layeredTable(shellTables);

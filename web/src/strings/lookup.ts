@@ -57,6 +57,45 @@ function layeredText(tables: readonly TableLayer[], key: string): string | undef
 }
 
 /**
+ * Tables read as one without being copied into one: `tables` in the order they are looked in, the
+ * first holding a key giving its text, as a spread of them in the reverse order would. Copying
+ * the shell's tables into one object cost the start script more than any other single step; this
+ * answers each key when it is asked for. Read-only, like the frozen object it stands for; its
+ * keys (for the checks that walk a whole table) are listed when first asked for.
+ */
+export function layeredTable(tables: readonly Table[]): Table {
+  const holder = (key: string | symbol): Table | undefined =>
+    typeof key === 'string' ? tables.find((table) => Object.prototype.hasOwnProperty.call(table, key)) : undefined;
+  let keys: string[] | null = null;
+  const refuse = () => false;
+  // An empty plain object underneath, so what is not a text (`toString`, `Symbol.toStringTag`)
+  // is what any object literal's would be.
+  return new Proxy({} as Record<string, string>, {
+    get: (target, key, receiver) => {
+      const table = holder(key);
+      return table ? table[key as string] : Reflect.get(target, key, receiver);
+    },
+    has: (target, key) => holder(key) !== undefined || Reflect.has(target, key),
+    getOwnPropertyDescriptor(_target, key) {
+      const table = holder(key);
+      return table ? { value: table[key as string], writable: false, enumerable: true, configurable: true } : undefined;
+    },
+    ownKeys() {
+      if (!keys) {
+        const all = new Set<string>();
+        for (let i = tables.length - 1; i >= 0; i--) for (const key of Object.keys(tables[i])) all.add(key);
+        keys = [...all];
+      }
+      return [...keys];
+    },
+    set: refuse,
+    defineProperty: refuse,
+    deleteProperty: refuse,
+    setPrototypeOf: refuse,
+  });
+}
+
+/**
  * A lookup over one table, or over tables layered as `mergeTables` layers them (a later
  * table wins). Layered tables are not copied into one: at start-up the thousands of
  * texts stay where they are and each is found when it is first asked for.

@@ -86,7 +86,7 @@ export async function startListingBlank(
   const title = deps.t('store.v2.blankTitle', { name: listing.name, size: size.label });
   let id: string | null;
   try {
-    const pattern = templateChart(template, sizeId, stitch, deps.settings.get(), deps.t, 'graphghan', title);
+    const pattern = await templateChart(template, sizeId, stitch, deps.settings.get(), deps.t, 'graphghan', title);
     const snapshot = deps.documents.getSnapshot();
     const active = snapshot.tabs.find((x) => x.id === snapshot.activeId);
     id = await deps.documents.createChart({ pattern, baseName: title, numbered: false }, active?.kind === 'start' ? active.id : undefined);

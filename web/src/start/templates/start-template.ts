@@ -6,7 +6,7 @@ import { defaultGauge } from '../../core/crafts';
 import type { ChartRequest } from '../../documents';
 import type { Settings, SettingsStore, TileMemory } from '../../settings';
 import type { Lookup } from '../../strings';
-import { blankChart } from '../blank-chart';
+import { loadBlankChart } from '../blank-chart-later';
 import { isSizeTemplate, type SizeStitch, type SizeTemplate } from './definition';
 import { sizeLabel, stitchShort, templateTileId } from './display';
 
@@ -29,7 +29,7 @@ export interface TemplateStartOptions {
 }
 
 /** The chart a template size makes; raises an error naming what is wrong. */
-export function templateChart(
+export async function templateChart(
   template: SizeTemplate,
   sizeId: string,
   stitch: SizeStitch,
@@ -37,13 +37,14 @@ export function templateChart(
   t: Lookup,
   craft: 'graphghan' | 'tapestry' = 'graphghan',
   title?: string,
-): Pattern {
+): Promise<Pattern> {
   if (!isSizeTemplate(template)) throw new Error(`${String((template as { id?: unknown }).id)} is not a size template`);
   if (!template.stitches.includes(stitch)) throw new Error(`${template.id} is not offered in ${stitch}`);
   const size = template.sizes.find((s) => s.id === sizeId);
   if (!size) throw new Error(`${template.id} has no size ${sizeId}`);
   const { terms, units } = settings.editor;
   const named = title ?? t('store.new.sizeName', { size: sizeLabel(size), cols: size.cols, rows: size.rows, stitch: stitchShort(stitch, terms) });
+  const blankChart = await loadBlankChart();
   const pattern = blankChart({ craft, cols: size.cols, rows: size.rows, gauge: defaultGauge(craft, stitch), title: named, units, terms, rowStitch: stitch }, t);
   pattern.extensions[PLAIN_ROWS_KEY] = true;
   pattern.extensions[SIZE_RECIPE_KEY] = { version: 1, definition: structuredClone(template), sizeId };
@@ -59,7 +60,7 @@ export async function startFromTemplate(
   options: TemplateStartOptions = {},
 ): Promise<string | null> {
   const craft = options.craft ?? 'graphghan';
-  const pattern = templateChart(template, sizeId, stitch, deps.settings.get(), deps.t, craft);
+  const pattern = await templateChart(template, sizeId, stitch, deps.settings.get(), deps.t, craft);
   const snapshot = deps.documents.getSnapshot();
   const active = snapshot.tabs.find((x) => x.id === snapshot.activeId);
   const tabId = options.tabId ?? (active?.kind === 'start' ? active.id : undefined);

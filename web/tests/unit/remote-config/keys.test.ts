@@ -1,7 +1,8 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
 import { encodeBase64Url } from '../../../src/remote-config/base64url';
-import { buildPublicKeys, builtInKeyEntries, keyIdOf, parseKeySetting } from '../../../src/remote-config/keys';
+import { buildPublicKeys, keyIdOf } from '../../../src/remote-config/key-ids';
+import { builtInKeyEntries, parseKeySetting } from '../../../src/remote-config/keys';
 import { testKey } from './signing';
 
 describe('verification keys', () => {

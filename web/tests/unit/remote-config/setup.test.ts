@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { encodeBase64Url } from '../../../src/remote-config/base64url';
 import type { ApiRequest } from '../../../src/services/api';
 import type { StorageRoot } from '../../../src/storage/types';
-import { startRemoteConfig } from '../../../src/remote-config/setup';
+import { loadPublicKeys, startRemoteConfig } from '../../../src/remote-config/setup';
 import { CACHE_FILE } from '../../../src/remote-config/store';
 import { payload, signDocument, testKey } from './signing';
 
@@ -48,7 +48,7 @@ describe('starting the remote configuration at boot', () => {
     config.dispose();
   });
 
-  it('goes on without keys when a built-in key is bad, so only the defaults apply', async () => {
+  it('goes on without keys when a built-in key does not match its id, so only the defaults apply', async () => {
     const document = signDocument(payload(5), key);
     const api = { request: async () => ({ status: 200, body: JSON.stringify({ config: document }), etag: null, retryAfter: null }) };
     const storage = { readText: async () => document, writeText: async () => {} };
@@ -58,11 +58,17 @@ describe('starting the remote configuration at boot', () => {
       storage,
       appVersion: '1.0.2',
       log,
-      keyEntries: { [key.kid]: encodeBase64Url(testKey(22).publicKey) },
+      // The right key under the document's id, beside one that is not its id's.
+      keyEntries: { [key.kid]: encodeBase64Url(key.publicKey), [key.kid.replace(/^./, (c) => (c === 'A' ? 'B' : 'A'))]: encodeBase64Url(testKey(22).publicKey) },
     });
     await config.refresh();
-    expect(log.lines).toEqual([['error', 'remoteConfig.badPublicKey', { message: `Embedded public key ${key.kid} does not match its kid` }]]);
     expect(config.getSnapshot().source).toBe('defaults');
     config.dispose();
+  });
+
+  it('goes on without keys when a built-in key is not a key', () => {
+    const log = recordingLog();
+    expect(Object.keys(loadPublicKeys(log, { [key.kid]: encodeBase64Url(new Uint8Array(31)) }))).toEqual([]);
+    expect(log.lines).toEqual([['error', 'remoteConfig.badPublicKey', { message: `Embedded public key ${key.kid} is not a 32-byte base64url key` }]]);
   });
 });

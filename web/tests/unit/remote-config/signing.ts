@@ -4,7 +4,8 @@
 import * as ed from '@noble/ed25519';
 import { sha512 } from '@noble/hashes/sha2.js';
 import { encodeBase64Url } from '../../../src/remote-config/base64url';
-import { buildPublicKeys, keyIdOf, type PublicKeyMap } from '../../../src/remote-config/keys';
+import { buildPublicKeys, keyIdOf } from '../../../src/remote-config/key-ids';
+import type { PublicKeyMap } from '../../../src/remote-config/keys';
 
 ed.hashes.sha512 ??= sha512;
 

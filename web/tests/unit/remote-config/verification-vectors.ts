@@ -6,6 +6,7 @@ import * as ed from '@noble/ed25519';
 import { sha512 } from '@noble/hashes/sha2.js';
 import { decodeBase64Url, encodeBase64Url } from '../../../src/remote-config/base64url';
 import { verifyConfigDocument } from '../../../src/remote-config/document';
+import { keyIdOf } from '../../../src/remote-config/key-ids';
 import type { PublicKeyMap } from '../../../src/remote-config/keys';
 import { MAX_DOCUMENT_CHARS, type RejectReason } from '../../../src/remote-config/verify';
 import { keyMap, payload, segment, signDocument, signSegments, testKey, type TestKey } from './signing';
@@ -39,8 +40,9 @@ export function zip215OnlySignature(signingInput: string, key: TestKey): Uint8Ar
 export function smallOrderCase(): { keys: PublicKeyMap; text: string; publicKey: Uint8Array; signature: Uint8Array; input: string } {
   const publicKey = new Uint8Array(32);
   publicKey[0] = 1;
-  const keys: PublicKeyMap = Object.freeze(Object.assign(Object.create(null), { weak: publicKey }));
-  const input = `${segment({ alg: 'EdDSA', kid: 'weak', typ: 'config+v1' })}.${segment(payload(1))}`;
+  const kid = keyIdOf(publicKey);
+  const keys: PublicKeyMap = Object.freeze(Object.assign(Object.create(null), { [kid]: publicKey }));
+  const input = `${segment({ alg: 'EdDSA', kid, typ: 'config+v1' })}.${segment(payload(1))}`;
   const signature = new Uint8Array(64);
   signature.set(publicKey, 0);
   return { keys, text: `${input}.${encodeBase64Url(signature)}`, publicKey, signature, input };
@@ -105,10 +107,8 @@ export function portableCases(): { name: string; text: unknown; keys: Record<str
     }));
 }
 
-/** Each case's verdict: "ok" or the reason it was refused. */
-export function runVerificationCases(): { name: string; expected: string; got: string }[] {
-  return verificationCases().map(({ name, text, keys, expected }) => {
-    const verdict = verifyConfigDocument(text, keys);
-    return { name, expected, got: verdict.ok ? 'ok' : verdict.reason };
-  });
+/** A case's verdict: "ok" or the reason it was refused. */
+export async function verdictOf({ text, keys }: VerificationCase): Promise<string> {
+  const verdict = await verifyConfigDocument(text, keys);
+  return verdict.ok ? 'ok' : verdict.reason;
 }

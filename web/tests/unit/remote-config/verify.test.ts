@@ -3,16 +3,16 @@ import { describe, expect, it } from 'vitest';
 import { decodeBase64Url, encodeBase64Url } from '../../../src/remote-config/base64url';
 import { verifyConfigDocument } from '../../../src/remote-config/document';
 import { keyMap, payload, signDocument, testKey } from './signing';
-import { runVerificationCases, smallOrderCase, zip215OnlySignature } from './verification-vectors';
+import { smallOrderCase, verdictOf, verificationCases, zip215OnlySignature } from './verification-vectors';
 
 describe('verifying a configuration document', () => {
-  it.each(runVerificationCases().map((c) => [c.name, c.got, c.expected]))('%s: %s', (_name, got, expected) => {
-    expect(got).toBe(expected);
+  it.each(verificationCases().map((c) => [c.name, c.expected, c] as const))('%s: %s', async (_name, expected, c) => {
+    expect(await verdictOf(c)).toBe(expected);
   });
 
-  it('answers the payload and the key id of an accepted document', () => {
+  it('answers the payload and the key id of an accepted document', async () => {
     const key = testKey(7);
-    expect(verifyConfigDocument(signDocument(payload(3), key), keyMap(key))).toMatchObject({
+    expect(await verifyConfigDocument(signDocument(payload(3), key), keyMap(key))).toMatchObject({
       ok: true,
       kid: key.kid,
       payload: { serial: 3, flags: { timelapse: { enabled: true } } },

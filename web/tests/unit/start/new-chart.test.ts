@@ -84,8 +84,8 @@ describe('first values of the form', () => {
 describe('Start blank', () => {
   const settings = { ...defaultSettings('en-US'), editor: { ...defaultSettings('en-US').editor, terms: 'UK' as const } };
 
-  it('makes a crochet throw covered in Cream with the four starter colours and their symbols', () => {
-    const start = blankStart(form({ kindId: 'graphghan', size: 'throw', weight: 4 }), settings, t)!;
+  it('makes a crochet throw covered in Cream with the four starter colours and their symbols', async () => {
+    const start = (await blankStart(form({ kindId: 'graphghan', size: 'throw', weight: 4 }), settings, t))!;
     const p = start.pattern;
     expect(start.name).toBe('Throw');
     expect([p.grid.cols, p.grid.rows, p.meta.title]).toEqual([200, 270, 'Throw']);
@@ -100,9 +100,9 @@ describe('Start blank', () => {
     expect(start.memory).toEqual({ stitch: 'graphghan', sizeId: 'throw', yarnWeight: 4 });
   });
 
-  it('makes cross stitch on bare fabric of its count, numbered from the top, without Cream', () => {
+  it('makes cross stitch on bare fabric of its count, numbered from the top, without Cream', async () => {
     const state = { ...initialState('crossStitch', undefined, 'graphghan'), kindId: 'aida16', size: 'custom', customWidth: '30', customHeight: '20' };
-    const start = blankStart(state, settings, t)!;
+    const start = (await blankStart(state, settings, t))!;
     expect(start.name).toBe('Cross stitch');
     expect(start.pattern.palette.map((e) => e.name)).toEqual(['Navy', 'Rose', 'Sage']);
     expect(start.pattern.cells.every((c) => c === 0)).toBe(true);
@@ -111,11 +111,11 @@ describe('Start blank', () => {
     expect(start.memory).toEqual({ stitch: 'aida16', sizeId: 'custom', yarnWeight: 4, custom: { width: 30, height: 20, by: 'count' } });
   });
 
-  it('names blank grids "Chart", knit charts keep how they are worked, and no chart comes of an invalid size', () => {
-    expect(blankStart({ ...initialState('blank', undefined, 'weaving'), customWidth: '10', customHeight: '10' }, settings, t)!.name).toBe('Chart');
-    const knit = blankStart({ ...initialState('knit', undefined, 'graphghan'), knitWorking: 'inTheRound', size: 'custom' }, settings, t)!;
+  it('names blank grids "Chart", knit charts keep how they are worked, and no chart comes of an invalid size', async () => {
+    expect((await blankStart({ ...initialState('blank', undefined, 'weaving'), customWidth: '10', customHeight: '10' }, settings, t))!.name).toBe('Chart');
+    const knit = (await blankStart({ ...initialState('knit', undefined, 'graphghan'), knitWorking: 'inTheRound', size: 'custom' }, settings, t))!;
     expect([knit.name, knit.pattern.instructions.knitConstruction]).toEqual(['Fair Isle', 'inTheRound']);
-    expect(blankStart(form({ size: 'custom', customWidth: '2001' }), settings, t)).toBeNull();
+    expect(await blankStart(form({ size: 'custom', customWidth: '2001' }), settings, t)).toBeNull();
   });
 });
 

@@ -7,7 +7,7 @@ import { readChartFile } from '../../../src/format';
 import { createDownloadIssuer } from '../../../src/store/download-documents';
 import { StoreDownloads } from '../../../src/store/downloads';
 import { StoreDownloadError } from '../../../src/store/errors';
-import { sha256Hex } from '../../../src/store/fields';
+import { sha256Hex } from '../../../src/store/sha256-hex';
 import type { StoreFileRef } from '../../../src/store/file-ref';
 import { envelope, signedStore, storeKey, storeKeys } from './catalogue-fixtures';
 import type { TestKey } from '../remote-config/signing';

@@ -33,7 +33,7 @@ describe('the store download manager', () => {
     await s.manager.download(ref, { progress: (r) => seen.push(r) });
     expect(s.calls).toEqual(['download', 'promote']);
     expect(seen.length).toBe(1);
-    expect(await s.storage.list('local', RECORDS_FOLDER)).toEqual([recordName(ref)]);
+    expect(await s.storage.list('local', RECORDS_FOLDER)).toEqual([await recordName(ref)]);
     expect(JSON.parse(s.api.request.mock.calls[0]![0].body!)).toEqual({ listingId: 'rose', version: 2, shapeId: 'square', sizeId: 'large', role: 'native_pattern' });
     expect(await s.manager.downloaded()).toEqual([ref]);
     expect(await s.manager.open(ref)).toBe('tab-1');
@@ -132,7 +132,7 @@ describe('the store download manager', () => {
     expect(names.length).toBe(4_096);
     expect(names).not.toContain(`${'0'.repeat(64)}.jws`);
     expect(names).toContain(`${'1'.padStart(64, '0')}.jws`);
-    expect(names).toContain(recordName(patternRef()));
+    expect(names).toContain(await recordName(patternRef()));
   });
 
   it('saves a PDF where the user chooses, and nothing when no place is chosen', async () => {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { OverlayLayer } from '../../../src/overlays';
 import { StoreCatalogueClient } from '../../../src/store/catalogue-client';
 import { GraphicsLibrary } from '../../../src/store/graphics-library';
@@ -11,6 +11,12 @@ import { mount, shellCore, type Mounted } from '../helpers/shell-core';
 import { cataloguePayload, envelope, listingOf, signedStore, storeKeys } from './catalogue-fixtures';
 
 let mounted: Mounted[] = [];
+// The signature checker loads with the first catalogue checked; the pages' steps here wait a
+// moment each, shorter than a first load under the test runner's transform.
+beforeAll(async () => {
+  await import('../../../src/remote-config/verify');
+});
+
 afterEach(() => {
   mounted.forEach((m) => m.unmount());
   mounted = [];

@@ -109,3 +109,19 @@ describe('the chart core', () => {
   });
 });
 
+
+describe('the start script', () => {
+  const start = staticGraph(path.join(src, 'main.tsx'));
+  const packagesOf = (text: string) =>
+    [...text.matchAll(STATIC_IMPORT)].filter((m) => !m[2] && !(m[1] === 'export' && !m[3]) && !m[4].startsWith('.')).map((m) => m[4]);
+
+  it('does not set up the signature checker or its hashes: they load with the first check', () => {
+    const reached = [...start].flatMap(([file, text]) => packagesOf(text).filter((p) => p.startsWith('@noble/')).map((p) => `${path.relative(src, file)}: ${p}`));
+    expect(reached).toEqual([]);
+  });
+
+  it('does not set up the chart symbols: they load with the first blank or template chart made', () => {
+    const files = [...start.keys()].map((f) => path.relative(src, f).split(path.sep).join('/'));
+    expect(files.filter((f) => f === 'render/symbols.ts' || f === 'start/blank-chart.ts')).toEqual([]);
+  });
+});

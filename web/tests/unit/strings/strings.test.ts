@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createLookup, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
+import { layeredTable } from '../../../src/strings/lookup';
 import { editorStrings } from '../../../src/strings/en-editor';
 
 const ctx = { locale: 'en', builtins: { appName: 'Quillora' } };
@@ -57,6 +58,23 @@ describe('lookup', () => {
     for (const key of keys) expect([key, layered(key, { count: 2, name: 'N' })]).toEqual([key, merged(key, { count: 2, name: 'N' })]);
     const small = createLookup([{ a: 'editor', b: 'editor b', _metaNote: 'note' }, null, { a: 'shell' }]);
     expect([small('a'), small('b'), small('_metaNote')]).toEqual(['shell', 'editor b', '_metaNote']);
+  });
+
+  it('reads tables in layers as the spread of them in the reverse order, without being written to', () => {
+    const lower = JSON.parse('{"a":"lower a","b":"lower b","__proto__":"lower proto"}') as Record<string, string>;
+    const upper = { c: 'upper c', a: 'upper a' };
+    const spread: Record<string, string> = { ...lower, ...upper };
+    const layered = layeredTable([upper, lower]);
+    expect(Object.keys(layered)).toEqual(Object.keys(spread));
+    for (const key of ['a', 'b', 'c', '__proto__', 'constructor', 'toString', 'd']) {
+      expect([key, Object.hasOwn(layered, key), layered[key]]).toEqual([key, Object.hasOwn(spread, key), spread[key]]);
+    }
+    expect(createLookup(layered)('a')).toBe('upper a');
+    expect(() => {
+      (layered as Record<string, string>).a = 'changed';
+    }).toThrow(TypeError);
+    expect(() => delete (layered as Record<string, string>).b).toThrow(TypeError);
+    expect([layered.a, layered.b]).toEqual(['upper a', 'lower b']);
   });
 
   it('uses the platform modifier names', () => {
