@@ -22,7 +22,7 @@ import {
 import { ContextMenuHost } from '../menus/ContextMenuHost';
 import { MenuBar } from '../menus/MenuBar';
 import { Palette } from '../palette';
-import { NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
+import { loadBlankChartModuleAhead, NewFromTemplateDialog, StartScreen, StartSteps, startCommands } from '../start';
 import { COMBINE_DIALOG } from '../pattern-maker/combine-kind';
 import { chartPhotoOpenHooks, openPdfCommand } from '../chart-photo/wiring';
 import { settingsDialogCommands } from '../settings-dialog/commands';
@@ -331,6 +331,7 @@ export function Root({ menuApi, appVersion, openPaths, dropGuard, handOver }: Ro
     () =>
       loadAhead([
         () => core.documents.loadKitAhead(),
+        () => loadBlankChartModuleAhead(),
         () => loadChartViewModulesAhead(),
         () => loadEditorModuleAhead(),
       ]),

@@ -12,7 +12,12 @@ export async function loadBlankChart(): Promise<BlankChart> {
   return (await chunk.load()).blankChart;
 }
 
+/** The load started ahead, while the start screen idles: a failure here is the later ask's to retry. */
+export function loadBlankChartModuleAhead(): Promise<unknown> {
+  return chunk.ahead();
+}
+
 /** Starts the load before "Start blank" is chosen; a failure here is the later ask's to retry. */
 export function loadBlankChartAhead(): void {
-  chunk.ahead().catch(() => undefined);
+  loadBlankChartModuleAhead().catch(() => undefined);
 }

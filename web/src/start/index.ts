@@ -5,7 +5,7 @@ export { startCommands, newProjectEntries, type NewProjectEntry } from './comman
 export type { HomeExtras } from './HomePage';
 export * from './new-chart';
 export type { BlankChartRequest } from './blank-chart';
-export { loadBlankChart } from './blank-chart-later';
+export { loadBlankChart, loadBlankChartModuleAhead } from './blank-chart-later';
 export { blankStart, blankName, formMemory, craftShortKey } from './start-blank';
 export { removeRecent, clearRecents, UNDO_TOAST_MS } from './recent-actions';
 export { NewFromTemplateDialog, TemplatePicker, useTemplatePaletteEntries } from './templates/TemplatesUi';
