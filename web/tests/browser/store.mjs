@@ -66,7 +66,7 @@ async function standInStore(p, legacy) {
   await p.evaluate(async ({ answers, keys, legacy, logoPack }) => {
     const core = window.__quilloraCore;
     const store = await window.__quilloraModules.store();
-    const { buildPublicKeys } = await window.__quilloraModules.remoteConfig();
+    const { buildPublicKeys } = await (await window.__quilloraModules.remoteConfig()).loadKeyIds();
     const { SnapshotStore } = { SnapshotStore: class { constructor(v) { this.v = v; this.l = new Set(); } get() { return this.v; } subscribe(f) { this.l.add(f); return () => this.l.delete(f); } } };
     const catalogue = new store.StoreCatalogueClient({
       api: {

@@ -64,7 +64,7 @@ run(async () => {
     const web = fonts.createWebFontCatalogues({
       fonts: services.fonts,
       storage: services.storage,
-      publicKeys: remoteConfig.buildPublicKeys(FONTS_TEST.keys),
+      publicKeys: (await remoteConfig.loadKeyIds()).buildPublicKeys(FONTS_TEST.keys),
       log: { warn: () => undefined },
       switches: () => ({ signedCatalogue: true, webFonts: true }),
     });

@@ -37,7 +37,7 @@ run(async () => {
       storage: services.storage,
       appVersion: '1.0.2',
       fetchDocument: async () => null,
-      publicKeys: rc.buildPublicKeys(CONFIG_TEST.keys),
+      publicKeys: (await rc.loadKeyIds()).buildPublicKeys(CONFIG_TEST.keys),
       onError: (e) => logged.push(['onError', String(e)]),
       repeat: () => () => {},
     });

@@ -9,7 +9,7 @@ run(async () => {
   const core = window.__quilloraCore;
   assert(core, 'no core record');
   const store = await window.__quilloraModules.store();
-  const { buildPublicKeys } = await window.__quilloraModules.remoteConfig();
+  const { buildPublicKeys } = await (await window.__quilloraModules.remoteConfig()).loadKeyIds();
   const area = store.createStoreArea({
     api: core.services.api,
     storage: core.services.storage,
