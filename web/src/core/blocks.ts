@@ -814,15 +814,20 @@ function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Ui
       written.add(from, to);
       continue;
     }
-    for (let i = from; i < to; ) {
-      i = nextFilled(cells, words, i, to);
-      if (i === to) break;
-      const start = i;
-      i = nextBlank(cells, i, to);
-      written.add(start, i);
-    }
+    addFilledRuns(written, cells, words, from, to);
   }
   return written;
+}
+
+/** Adds the runs of non-empty squares in [from, to) of `cells` (`words`: the same memory, two squares a word, or null). */
+function addFilledRuns(written: SquareRuns, cells: Uint16Array, words: Uint32Array | null, from: number, to: number): void {
+  for (let i = from; i < to; ) {
+    i = nextFilled(cells, words, i, to);
+    if (i === to) break;
+    const start = i;
+    i = nextBlank(cells, i, to);
+    written.add(start, i);
+  }
 }
 
 /** Squares [from, to): −1 when one holds a key that `moves`, else 1 when one is empty, else 0. */
@@ -881,13 +886,7 @@ function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: Char
       continue;
     }
     // Empty squares (or squares outside the mask) split the row: its runs are found in what was written.
-    for (let i = from; i < to; ) {
-      i = nextFilled(list, words, i, to);
-      if (i === to) break;
-      const start = i;
-      i = nextBlank(list, i, to);
-      written.add(start, i);
-    }
+    addFilledRuns(written, list, words, from, to);
   }
   return written;
 }

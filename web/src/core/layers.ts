@@ -323,16 +323,21 @@ export function ownCells(stack: LayerStack, layer: StitchLayer): Uint16Array {
   const lent = lentOf(list);
   if (!lent) return list;
   const copy = lent.empty ? new Uint16Array(list.length) : stack.work.copy(list);
-  layer.cells = copy;
+  handOver(stack, layer, lent, list, copy);
+  return copy;
+}
+
+/** The layer, and every record and holder of the lent list for it that holds `from`, hold `to` instead. */
+function handOver(stack: LayerStack, layer: StitchLayer, lent: LentList, from: Uint16Array, to: Uint16Array): void {
+  layer.cells = to;
   for (const { work, layer: ref } of lent.layers) {
     const other = ref.deref();
-    if (other && work === stack.work && other.id === layer.id && other.cells === list) other.cells = copy;
+    if (other && work === stack.work && other.id === layer.id && other.cells === from) other.cells = to;
   }
   for (const ref of lent.holders) {
     const holder = ref.deref();
-    if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(list, copy);
+    if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(from, to);
   }
-  return copy;
 }
 
 /**
@@ -345,15 +350,7 @@ export function giveBackLent(stack: LayerStack, layer: StitchLayer, list: Uint16
   const copy = layer.cells;
   const lent = lentOf(list);
   if (!lent || copy === list) return;
-  layer.cells = list;
-  for (const { work, layer: ref } of lent.layers) {
-    const other = ref.deref();
-    if (other && work === stack.work && other.id === layer.id && other.cells === copy) other.cells = list;
-  }
-  for (const ref of lent.holders) {
-    const holder = ref.deref();
-    if (holder && holder.work === stack.work && holder.layerId === layer.id) holder.ownCopy(copy, list);
-  }
+  handOver(stack, layer, lent, copy, list);
 }
 
 export class LayerStack implements LiveSource {
