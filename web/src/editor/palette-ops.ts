@@ -67,12 +67,18 @@ export function clearKeyOf(ctl: EditorController): number {
 }
 
 
-/** Takes a colour out of the squares of every layer, under marks and out of fractional and back stitches. */
+/**
+ * Takes a colour out of the squares of every layer, under marks and out of
+ * fractional and back stitches. Words sit above the bottom layer, so their
+ * squares empty and the settings naming the colour (box, outline, accent) drop
+ * it; the layer recolouring passes text layers by, hence the replacement.
+ */
 function clearEverywhere(ctl: EditorController, key: number): void {
   const pattern = ctl.doc.pattern;
   const background = backgroundKeyOf(pattern);
   const bottom = key === background ? 0 : background;
   ctl.doc.execute(recolorLayers(key, { bottom, above: 0 }));
+  if (layerStackOf(ctl.doc.pattern)?.layers.some((l) => l.kind === 'text')) ctl.doc.execute(replaceColor(key, 0, null));
   ctl.doc.execute(noStitchReplaceUnder(key, 0));
   ctl.doc.execute(clearObjectLayers(key));
 }

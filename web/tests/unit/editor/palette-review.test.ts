@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createPattern, LAYERS_KEY, LayerStack, layerStackOf, liveView, paletteEntry, type Layer, type Pattern } from '../../../src/core';
 import { buildYarnLibrary } from '../../../src/yarn';
 import { matchAllToLine } from '../../../src/editor/yarn-ops';
-import { clearUnused, mergeInto } from '../../../src/editor/palette-ops';
+import { clearUnused, mergeInto, removeFromChart, usedKeys } from '../../../src/editor/palette-ops';
 import { chart, rig } from './harness';
 
 function withWords(keys: number[], settings: Record<string, unknown>, stamp: number[], pattern?: Pattern, props?: NonNullable<Parameters<typeof rig>[0]>['props']) {
@@ -20,6 +20,11 @@ function withWords(keys: number[], settings: Record<string, unknown>, stamp: num
 const words = (r: ReturnType<typeof rig>) => {
   const l = layerStackOf(r.doc.pattern)!.layers.find((x) => x.kind === 'text') as Extract<Layer, { kind: 'text' }>;
   return { key: l.text.settings.key, stamp: Array.from(l.text.render.stamp.cells) };
+};
+const wordSettings = (r: ReturnType<typeof rig>) => {
+  const l = layerStackOf(r.doc.pattern)!.layers.find((x) => x.kind === 'text') as Extract<Layer, { kind: 'text' }>;
+  const { key, accentKey, outlineKey, boxKey } = l.text.settings as unknown as Record<string, number | null | undefined>;
+  return { key, accentKey, outlineKey, boxKey };
 };
 
 describe('merging a colour that words are stitched in', () => {
@@ -66,5 +71,26 @@ describe('clearing unused colours', () => {
     expect(paletteEntry(r.doc.pattern, 4)).toBeUndefined();
     expect(paletteEntry(r.doc.pattern, 5)).toBeUndefined();
     expect(layerStackOf(r.doc.pattern)!.layers).toHaveLength(2);
+  });
+});
+
+describe('removing a colour from the chart that words use', () => {
+  it.each([
+    ['a box not stitched at this size', { key: 2, boxKey: 3 }, [2, 0, 2], { key: 2, boxKey: null }, [2, 0, 2]],
+    ['an outline and an accent', { key: 2, outlineKey: 3, accentKey: 3 }, [3, 2, 3], { key: 2, outlineKey: null, accentKey: null }, [0, 2, 0]],
+    ['the letters themselves', { key: 3 }, [3, 0, 3], { key: 0 }, [0, 0, 0]],
+  ])('takes it out of %s and keeps the entry, as one step Undo brings back', (_what, settings, stamp, after, stampAfter) => {
+    const r = withWords([1, 2, 3], settings, stamp);
+    expect(usedKeys(r.doc.pattern).has(3)).toBe(true);
+    const before = wordSettings(r);
+    expect(removeFromChart(r.ctl, 3)).toBe(true);
+    expect(r.labels().at(-1)).toBe('Removed c3 from the chart');
+    expect(usedKeys(r.doc.pattern).has(3)).toBe(false);
+    expect(paletteEntry(r.doc.pattern, 3)).toBeDefined();
+    expect(wordSettings(r)).toMatchObject(after);
+    expect(words(r).stamp).toEqual(stampAfter);
+    r.doc.undo();
+    expect(wordSettings(r)).toEqual(before);
+    expect(words(r).stamp).toEqual(stamp);
   });
 });
