@@ -10,7 +10,8 @@
  * a chart of hundreds of colours would otherwise make, label and lay out
  * hundreds of buttons nobody sees. Every swatch still says where it stands in
  * the whole list, and the keys reach every one. Expanded, the strip shows
- * them all.
+ * them all; a very long palette as a grid built about its view, whose up,
+ * down and page keys move by its rows.
  */
 import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
@@ -87,6 +88,26 @@ export function swatchWindow(count: number, scrollLeft: number, viewWidth: numbe
   const first = Math.max(0, Math.min(count, Math.floor(left / step) - margin));
   const end = Math.max(first, Math.min(count, Math.ceil((left + view) / step) + margin));
   return [first, end];
+}
+
+/** Grid rows a page key moves: the rows a view `viewHeight` pixels tall shows whole, at least one. */
+export function gridPageRows(viewHeight: number): number {
+  return Math.max(1, Math.floor((viewHeight > 0 ? viewHeight : GRID_VIEW_GUESS_PX) / GRID_ROW_PX));
+}
+
+/**
+ * Where an up, down or page key moves from swatch `at` of a grid `columns` across: the same column a row (or
+ * `pageRows` rows) on, stopping at the first and last rows; into a short last row, its last swatch. Null for other keys.
+ */
+export function gridKeyTarget(key: string, at: number, count: number, columns: number, pageRows: number): number | null {
+  const across = Math.max(1, Math.floor(columns) || 1);
+  const page = Math.max(1, Math.floor(pageRows) || 1);
+  const rows = key === 'ArrowUp' ? -1 : key === 'ArrowDown' ? 1 : key === 'PageUp' ? -page : key === 'PageDown' ? page : 0;
+  if (rows === 0 || count <= 0) return null;
+  const from = Math.max(0, Math.min(count - 1, at));
+  const lastRow = Math.floor((count - 1) / across);
+  const row = Math.max(0, Math.min(lastRow, Math.floor(from / across) + rows));
+  return Math.min(count - 1, row * across + (from % across));
 }
 
 /** Whether `el` is laid out right to left, where the strip starts at the right. */
@@ -233,7 +254,9 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     let to: number | null = null;
     const step = arrowStep(ev.key, isRtl(ev.currentTarget));
+    const byRow = grid ? gridKeyTarget(ev.key, at, colors, columns, gridPageRows(listRef.current?.clientHeight ?? 0)) : null;
     if (step !== 0) to = Math.max(0, Math.min(colors - 1, at + step));
+    else if (byRow !== null) to = byRow;
     else if (ev.key === 'Home') to = 0;
     else if (ev.key === 'End') to = colors - 1;
     else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) {
@@ -343,7 +366,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
 
   return (
     <div className={`ql-strip${s.paletteExpanded ? ' ql-strip--expanded' : ''}`} role="group" aria-label={t('palette.strip')}>
-      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation="horizontal" aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined} data-grid={grid || undefined}>
+      <div ref={listRef} className="ql-strip__swatches" role="listbox" aria-orientation={grid ? undefined : 'horizontal'} aria-label={t('palette.strip')} data-keys="local" onScroll={windowed ? measure : undefined} data-grid={grid || undefined}>
         {colors === 0 && <span className="ql-strip__empty">{t('palette.none')}</span>}
         {colors > 0 && (
           // One track in both modes and one list of children, so that a swatch moving between the run and a place

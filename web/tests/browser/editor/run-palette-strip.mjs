@@ -6,7 +6,8 @@
 // it brings into view, the expanded strip shows every one, and a right-to-left
 // strip does the same from its right, its arrow keys pointing the other way.
 // Then a chart of the most colours a palette holds opens, edits, clears its
-// unused colours and shows them all as a grid built about its view.
+// unused colours and shows them all as a grid built about its view, whose
+// up, down and page keys move by its rows.
 // Prints "N passed, N failed".
 import { withPage } from '../render/harness.mjs';
 import { checks } from '../checks.mjs';
@@ -169,6 +170,45 @@ try {
         return document.elementFromPoint(list.left + 40, list.top + list.height / 2)?.closest('.ql-swatch')?.getAttribute('aria-posinset') ?? null;
       });
       ok(Math.abs(Number(mid) - MOST_COLORS / 2) < 200, `the middle of the list at the middle: ${mid}`);
+    });
+
+    await test('in the grid the up, down and page keys move by its rows, the focus staying in view and on a built swatch', async () => {
+      const focusedBox = () => page.evaluate(() => {
+        const el = document.activeElement, list = document.querySelector('.ql-strip__swatches');
+        const a = el.getBoundingClientRect(), b = list.getBoundingClientRect();
+        return { at: Number(el.getAttribute('aria-posinset')), left: Math.round(a.left), top: Math.round(a.top), inView: a.top >= b.top - 1 && a.bottom <= b.bottom + 1 };
+      });
+      await page.locator('.ql-swatch[tabindex="0"]').focus();
+      await page.keyboard.press('Home');
+      const first = await focusedBox();
+      eq(first.at, 1, 'Home');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowDown');
+      const below = await focusedBox();
+      const across = below.at - 2;
+      ok(across > 1, `one row on is ${across} swatches on`);
+      const second = await page.locator('.ql-swatch[aria-posinset="2"]').boundingBox();
+      eq(below.left, Math.round(second.x), 'the same column');
+      ok(below.top > first.top, 'a row lower');
+      await page.keyboard.press('PageDown');
+      const paged = await focusedBox();
+      ok(paged.at > below.at + across && (paged.at - below.at) % across === 0 && paged.inView, `a page on: ${JSON.stringify(paged)}`);
+      await page.keyboard.press('PageUp');
+      eq((await focusedBox()).at, below.at, 'a page back');
+      await page.keyboard.press('ArrowUp');
+      eq((await focusedBox()).at, 2, 'a row up');
+      await page.keyboard.press('End');
+      await page.keyboard.press('ArrowUp');
+      const up = await focusedBox();
+      ok(up.at === MOST_COLORS - across && up.inView, `a row up from the last: ${JSON.stringify(up)}`);
+      // Scrolled far from it with the wheel, the focused swatch stays built and keeps the focus.
+      await page.evaluate(() => { document.querySelector('.ql-strip__swatches').scrollTop = 0; });
+      await page.waitForTimeout(100);
+      eq((await focusedBox()).at, up.at, 'still focused after scrolling away');
+      await page.keyboard.press('ArrowDown');
+      const back = await focusedBox();
+      ok(back.at === MOST_COLORS && back.inView, `moved on and back in view: ${JSON.stringify(back)}`);
+      ok((await built()) < 400, `built ${await built()} swatches`);
       await page.getByRole('button', { name: 'Show fewer colors' }).click();
       ok((await built()) < 40, 'few again');
     });

@@ -7,7 +7,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
 import { clearUnused, moveColor } from '../../../src/editor/palette-ops';
-import { builtSwatches, EXPANDED_WHOLE_UP_TO, gridWindow, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
+import { builtSwatches, EXPANDED_WHOLE_UP_TO, gridKeyTarget, gridWindow, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
 import { rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -160,6 +160,48 @@ describe('palette strip of the most colours a chart holds', () => {
     expect(focused().getAttribute('aria-posinset')).toBe(String(count - 1));
     expect(options(el).length).toBeLessThan(400);
   });
+
+  it.each([
+    // Laid out unmeasured: 8 across, 8 rows a page. The last row holds 6 swatches.
+    ['left to right', '', ['ArrowDown', 'PageDown', 'ArrowRight', 'ArrowUp', 'PageUp', 'ArrowUp', 'End', 'ArrowUp', 'ArrowDown', 'PageDown', 'Home'],
+      [9, 73, 74, 66, 2, 2, 65534, 65526, 65534, 65534, 1]],
+    ['right to left', 'rtl', ['ArrowDown', 'ArrowLeft', 'ArrowDown', 'ArrowRight', 'PageUp'], [9, 10, 18, 17, 1]],
+  ])('expanded, in a %s layout the keys move along and across the grid\'s rows, through rows never built', (_, dir, keys, places) => {
+    document.documentElement.dir = dir;
+    try {
+      const el = show(rig({ pattern: manyColors(65534) }));
+      act(() => { el.querySelector<HTMLButtonElement>('button[aria-expanded]:not([aria-haspopup])')!.click(); });
+      const list = el.querySelector<HTMLElement>('[role="listbox"]')!;
+      expect(list.getAttribute('aria-orientation')).toBeNull();
+      act(() => options(el).find((b) => b.tabIndex === 0)!.focus());
+      key(focused(), 'Home');
+      const walked = keys.map((k) => {
+        key(focused(), k);
+        return Number(focused().getAttribute('aria-posinset'));
+      });
+      expect(walked).toEqual(places);
+      expect(options(el).length).toBeLessThan(400);
+    } finally {
+      document.documentElement.dir = '';
+    }
+  });
+
+  it('expanded, keeps the focused swatch built and focused while the grid scrolls far from it', () => {
+    const el = show(rig({ pattern: manyColors(65534) }));
+    act(() => { el.querySelector<HTMLButtonElement>('button[aria-expanded]:not([aria-haspopup])')!.click(); });
+    act(() => options(el).find((b) => b.tabIndex === 0)!.focus());
+    key(focused(), 'Home');
+    key(focused(), 'PageDown');
+    const list = el.querySelector<HTMLElement>('[role="listbox"]')!;
+    Object.defineProperty(list, 'scrollTop', { configurable: true, value: 34 * 5000 });
+    act(() => { list.dispatchEvent(new Event('scroll')); });
+    const at = options(el).map((b) => Number(b.dataset.at));
+    expect(at).toContain(64);
+    expect(at.some((n) => n >= 8 * 5000)).toBe(true);
+    expect([focused().dataset.at, focused().getAttribute('role')]).toEqual(['64', 'option']);
+    key(focused(), 'ArrowDown');
+    expect(focused().getAttribute('aria-posinset')).toBe('73');
+  });
 });
 
 describe('swatch window', () => {
@@ -185,6 +227,24 @@ describe('swatch window', () => {
     [200, -1400, 700, 140, 10 - SWATCH_MARGIN, 15 + SWATCH_MARGIN],
   ])('%i swatches from %d px in %d px at %d px a swatch: [%i, %i)', (count, left, view, pitch, first, end) => {
     expect(swatchWindow(count, left, view, pitch)).toEqual([first, end]);
+  });
+
+  it.each([
+    // key, from, count, columns, page rows → to
+    ['ArrowDown', 3, 20, 8, 4, 11],
+    ['ArrowDown', 13, 20, 8, 4, 19], // into the short last row: its last swatch
+    ['ArrowDown', 17, 20, 8, 4, 17], // on the last row: stays
+    ['ArrowUp', 3, 20, 8, 4, 3],
+    ['ArrowUp', 19, 20, 8, 4, 11],
+    ['PageDown', 1, 100, 8, 4, 33],
+    ['PageDown', 90, 100, 8, 4, 98],
+    ['PageUp', 90, 100, 8, 4, 58],
+    ['PageUp', 20, 100, 8, 4, 4],
+    ['PageDown', 0, 100, 0, 0, 1], // unmeasured: one across, one row a page
+    ['ArrowLeft', 5, 20, 8, 4, null],
+    ['ArrowDown', 0, 0, 8, 4, null],
+  ])('%s from %i of %i, %i across, %i rows a page: %s', (k, at, count, columns, page, to) => {
+    expect(gridKeyTarget(k, at, count, columns, page)).toBe(to);
   });
 
   it('adds the named swatches outside the window in order, once each', () => {
