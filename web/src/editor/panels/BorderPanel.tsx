@@ -6,6 +6,7 @@ import type { BorderSpec } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { borderSpecOf, updateBorderSpec } from '../drafts';
 import { useDocumentRevision, useUiState } from '../react-bindings';
+import { PaletteKeySelect } from './PaletteKeySelect';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 
 export function BorderPanel({ ctl }: { ctl: EditorController }) {
@@ -33,17 +34,17 @@ export function BorderPanel({ ctl }: { ctl: EditorController }) {
       </div>
       <div className="ql-opt__field">
         <label className="ql-opt__label" htmlFor={ids.color}>{t('objects.border.color')}</label>
-        <select id={ids.color} value={spec.key} onChange={(e) => set({ key: Number(e.target.value) })}>
-          {spec.key === 0 && <option value={0}>{t('objects.needColor')}</option>}
-          {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
-        </select>
+        <PaletteKeySelect
+          id={ids.color} label={t('objects.border.color')} palette={palette} value={spec.key}
+          lead={spec.key === 0 ? [{ key: 0, label: t('objects.needColor') }] : []} onChange={(key) => set({ key })}
+        />
       </div>
       <div className="ql-opt__field">
         <label className="ql-opt__label" htmlFor={ids.accent}>{t('objects.border.accent')}</label>
-        <select id={ids.accent} value={spec.accentKey ?? 0} onChange={(e) => set({ accentKey: Number(e.target.value) || null })}>
-          <option value={0}>{t('objects.border.accent.same')}</option>
-          {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
-        </select>
+        <PaletteKeySelect
+          id={ids.accent} label={t('objects.border.accent')} palette={palette} value={spec.accentKey ?? 0}
+          lead={[{ key: 0, label: t('objects.border.accent.same') }]} onChange={(key) => set({ accentKey: key || null })}
+        />
       </div>
       <Segmented
         label={t('objects.border.around')}

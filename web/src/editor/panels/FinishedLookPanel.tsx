@@ -5,6 +5,7 @@ import type { EditorController } from '../canvas/controller';
 import { darkestKey, edgesFor, finishedLookLabel, readFinishedLook, type EdgeKind, type FinishedLookPatch } from '../finished-look';
 import { setFinishedLook } from '../finished-look-edit';
 import { useDocumentRevision, useUiState } from '../react-bindings';
+import { PaletteKeySelect } from './PaletteKeySelect';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 
 const META_STITCH_CRAFTS = new Set(['graphghan', 'tapestry', 'mosaicOverlay', 'mosaicInset']);
@@ -46,9 +47,10 @@ export function FinishedLookPanel({ ctl, run }: { ctl: EditorController; run: (i
         <>
           <div className="ql-opt__field">
             <label className="ql-opt__label" htmlFor={ids.border}>{t('finished.borderColor')}</label>
-            <select id={ids.border} value={borderKey} disabled={!editable} onChange={(e) => set({ borderKey: Number(e.target.value) || null })}>
-              {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
-            </select>
+            <PaletteKeySelect
+              id={ids.border} label={t('finished.borderColor')} palette={palette} value={borderKey} disabled={!editable}
+              onChange={(key) => set({ borderKey: key || null })}
+            />
           </div>
           <Segmented<number>
             label={t('finished.rounds')} value={rec.rounds} disabled={!editable}
@@ -60,10 +62,10 @@ export function FinishedLookPanel({ ctl, run }: { ctl: EditorController; run: (i
         <>
           <div className="ql-opt__field">
             <label className="ql-opt__label" htmlFor={ids.fringe}>{t('finished.fringeColor')}</label>
-            <select id={ids.fringe} value={fringeKey} disabled={!editable} onChange={(e) => set({ fringeKey: Number(e.target.value) || null })}>
-              <option value={0}>{t('finished.fringeMatches')}</option>
-              {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
-            </select>
+            <PaletteKeySelect
+              id={ids.fringe} label={t('finished.fringeColor')} palette={palette} value={fringeKey} disabled={!editable}
+              lead={[{ key: 0, label: t('finished.fringeMatches') }]} onChange={(key) => set({ fringeKey: key || null })}
+            />
           </div>
           <Segmented<'short' | 'long'>
             label={t('finished.length')} value={rec.fringeLength} disabled={!editable}

@@ -3,7 +3,7 @@
  * and the modal gradient editor with its bar of stops and midpoints, the
  * presets by family and the user's saved gradients.
  */
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useId, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import {
   addStopAt, clampSteps, GRADIENT_BLENDS, GRADIENT_TYPES, gradientColorAt, MAX_GRADIENT_STEPS, MIN_GRADIENT_STEPS, moveStop,
   orderedPalette, rgbToHex, parseHex, setMidpoint, sortedStops, type GradientRecord,
@@ -14,6 +14,8 @@ import { useDocumentRevision, useUiState } from '../react-bindings';
 import {
   changeDraft, draftOf, gradientLayer, newGradient, savedGradientsOf, saveGradient, STOP_OFF_PX,
 } from '../tools/gradient';
+import { WHOLE_LIST_UP_TO } from './OtherColorList';
+import { PaletteKeySelect } from './PaletteKeySelect';
 import { PanelHead, Segmented, Switch } from './ToolOptionsControls';
 import { removeStopAt } from '../tools/gradient-line';
 import { SizeDialogFrame } from './SizeDialogFrame';
@@ -185,20 +187,35 @@ function GradientBar({ ctl, t, g, selected, select }: { ctl: EditorController; t
 }
 
 function StopControls({ ctl, t, g, index, select }: { ctl: EditorController; t: T; g: GradientRecord; index: number; select: (i: number | null) => void }) {
+  const pickerId = useId();
   const sorted = sortedStops(g);
   const stop = sorted.stops[index];
   if (!stop) return null;
+  const palette = orderedPalette(ctl.doc.pattern);
+  const stopName = t('gradient.editor.stop', { n: index + 1, position: Math.round(stop.location * 100) });
   const recolor = (color: { r: number; g: number; b: number }) => {
     const stops = sorted.stops.map((s, i) => (i === index ? { ...s, color: { ...color } } : s));
     changeDraft(ctl, { ...sorted, stops });
   };
   return (
     <div className="ql-gradient__stopfields">
-      <div role="group" aria-label={t('gradient.editor.stop', { n: index + 1, position: Math.round(stop.location * 100) })} className="ql-gradient__swatches">
-        {orderedPalette(ctl.doc.pattern).map((e) => (
-          <button key={e.key} type="button" aria-label={e.name} title={e.name} style={{ background: css(e.rgb), width: 18, height: 18 }} onClick={() => recolor(e.rgb)} />
-        ))}
-      </div>
+      {palette.length <= WHOLE_LIST_UP_TO ? (
+        <div role="group" aria-label={stopName} className="ql-gradient__swatches">
+          {palette.map((e) => (
+            <button key={e.key} type="button" aria-label={e.name} title={e.name} style={{ background: css(e.rgb), width: 18, height: 18 }} onClick={() => recolor(e.rgb)} />
+          ))}
+        </div>
+      ) : (
+        // A swatch each for tens of thousands of colours would hold the panel; a drop-down building the rows in view instead.
+        <PaletteKeySelect
+          id={pickerId} label={stopName} unlabelled palette={palette} placeholder={rgbToHex(stop.color)}
+          value={palette.find((e) => e.rgb.r === stop.color.r && e.rgb.g === stop.color.g && e.rgb.b === stop.color.b)?.key ?? -1}
+          onChange={(key) => {
+            const chosen = palette.find((e) => e.key === key);
+            if (chosen) recolor(chosen.rgb);
+          }}
+        />
+      )}
       <label className="ql-opt__field">
         <span className="ql-opt__label">{t('gradient.editor.customColor')}</span>
         <input type="color" value={rgbToHex(stop.color)} onChange={(ev) => recolor(parseHex(ev.target.value))} />

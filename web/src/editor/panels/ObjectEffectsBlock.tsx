@@ -8,6 +8,7 @@ import { orderedPalette } from '../../core';
 import { COMPASS, DEFAULT_OUTLINE, DEFAULT_SHADOW, DEFAULT_INNER_SHADING, readEffects, type Compass, type ObjectEffects } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { darkestOther, effectsSummary, switchEffect } from '../object-effects';
+import { PaletteKeySelect } from './PaletteKeySelect';
 import { Segmented, Switch } from './ToolOptionsControls';
 
 function KeySelect({ ctl, label, value, onChange }: { ctl: EditorController; label: string; value: number; onChange: (key: number) => void }) {
@@ -15,10 +16,10 @@ function KeySelect({ ctl, label, value, onChange }: { ctl: EditorController; lab
   return (
     <div className="ql-opt__field">
       <label className="ql-opt__label" htmlFor={id}>{label}</label>
-      <select id={id} value={value} onChange={(e) => onChange(Number(e.target.value))}>
-        {value === 0 && <option value={0}>{ctl.t('objects.needColor')}</option>}
-        {orderedPalette(ctl.doc.pattern).map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
-      </select>
+      <PaletteKeySelect
+        id={id} label={label} palette={orderedPalette(ctl.doc.pattern)} value={value}
+        lead={value === 0 ? [{ key: 0, label: ctl.t('objects.needColor') }] : []} onChange={onChange}
+      />
     </div>
   );
 }

@@ -16,6 +16,7 @@ import { useUiState } from '../react-bindings';
 import { deleteChangingText, textSpecOf, updateTextSpec } from '../text-place';
 import { cancelTextDraft, finishTextDraft } from '../tools/text';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
+import { PaletteKeySelect } from './PaletteKeySelect';
 import { PanelHead } from './ToolOptionsControls';
 import './lettering-panels.css';
 
@@ -159,9 +160,10 @@ function OutlineControl({ ctl, ids }: { ctl: EditorController; ids: { outline: s
       {control.on && (
         <>
           <label className="ql-opt__label" htmlFor={ids.outlineColor}>{t('objects.effects.color')}</label>
-          <select id={ids.outlineColor} value={control.key ?? 0} onChange={(e) => set({ on: true, key: Number(e.target.value) })}>
-            {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
-          </select>
+          <PaletteKeySelect
+            id={ids.outlineColor} label={t('objects.effects.color')} palette={palette} value={control.key ?? 0}
+            placeholder={t('objects.needColor')} onChange={(key) => set({ on: true, key })}
+          />
           <label className="ql-opt__label" htmlFor={ids.outlineWidth}>{t('objects.effects.thickness')}</label>
           <input id={ids.outlineWidth} type="number" min={1} max={5} step={1} value={control.width} onChange={(e) => {
             const n = Number(e.target.value);

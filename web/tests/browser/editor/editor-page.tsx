@@ -183,7 +183,7 @@ Object.assign(window.__editor as object, {
   hear: (id: string) => voicePage.sessions.filter((s) => s.open).at(-1)?.onEvent({ type: 'heard', id, phrase: id, confidence: 'high' }),
 });
 
-// Remote switches a runner turns on through the page's address (#gradients,colorways).
+// Remote switches a runner turns on through the page's address (#gradients,colorways,effects).
 const switches = new Set(location.hash.slice(1).split(','));
 // With #fonts the text tool has lettering services of its own: shipped fonts and a small web fonts catalogue.
 const fakeFonts = switches.has('fonts') ? fakeLettering() : null;
@@ -220,6 +220,7 @@ function Host() {
       gradientsEnabled={switches.has('gradients')}
       colorwaysEnabled={switches.has('colorways')}
       finishedRedesign={switches.has('finished')}
+      objectEffectsEnabled={switches.has('effects')}
       lettering={fakeFonts?.services}
       smartSelect={switches.has('smartSelect') ? smartModel : undefined}
       progressStore={progress}
