@@ -8,7 +8,7 @@ import {
   type ClosenessThresholds, type ClosenessWord, type PaletteEntry, type Pattern, type YarnInfo,
 } from '../core';
 import {
-  StashStore, defaultItemKind, entriesFromChart, nearestShades, normalizeShadeCode, readStashSettings, stashEntryFor, yarnLibrary,
+  StashStore, defaultItemKind, entriesFromChart, nearestShades, nearestShadesInLine, normalizeShadeCode, readStashSettings, stashEntryFor, yarnLibrary,
   type StashEntry, type StashSettings, type YarnLibrary, type YarnLine, type YarnShade,
 } from '../yarn';
 import type { EditorController } from './canvas/controller';
@@ -169,12 +169,17 @@ export function matchAllToLine(ctl: EditorController, lineId: string, say?: (tex
   const pattern = ctl.doc.pattern;
   if (!line || line.matchable.length === 0) return false;
   const palette = orderedPalette(pattern);
+  // Every colour against the line in one pass; a group grows in place (copied a member at a time, a group of
+  // thousands of colours meeting at one shade was rebuilt thousands of times).
   const groups = new Map<YarnShade, number[]>();
-  for (const e of palette) {
-    const hit = nearestShades(e.rgb, line.id, line.weight, 1, library)[0];
-    if (!hit) continue;
-    groups.set(hit.shade, [...(groups.get(hit.shade) ?? []), e.key]);
-  }
+  const nearest = nearestShadesInLine(palette.map((e) => e.rgb), line);
+  palette.forEach((e, at) => {
+    const shade = nearest[at];
+    if (!shade) return;
+    const group = groups.get(shade);
+    if (group) group.push(e.key);
+    else groups.set(shade, [e.key]);
+  });
   const background = hasBackgroundColor(pattern) ? backgroundKeyOf(pattern) : null;
   const orderOf = new Map(palette.map((e) => [e.key, e.order]));
   const plan = [...groups].map(([shade, keys]) => {
@@ -182,8 +187,9 @@ export function matchAllToLine(ctl: EditorController, lineId: string, say?: (tex
       || ctl.colorCount(b) - ctl.colorCount(a) || orderOf.get(a)! - orderOf.get(b)! || a - b)[0]!;
     return { shade, kept, others: keys.filter((k) => k !== kept) };
   });
+  const byKey = new Map(palette.map((e) => [e.key, e]));
   const unchanged = plan.every(({ shade, kept, others }) => {
-    const e = paletteEntry(pattern, kept)!;
+    const e = byKey.get(kept)!;
     return others.length === 0 && e.yarn?.lineId === line.id && normalizeShadeCode(e.yarn.colorCode) === normalizeShadeCode(shade.code)
       && !!shade.rgb && e.rgb.r === shade.rgb.r && e.rgb.g === shade.rgb.g && e.rgb.b === shade.rgb.b;
   });

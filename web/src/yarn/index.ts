@@ -1,6 +1,6 @@
 /** Yarn: the library of real yarn lines and shades, its lookups, search and nearest-shade matching; yarn amounts, sizing and cost; the user's own yarn. */
 export {
-  buildYarnLibrary, yarnLibrary, normalizeShadeCode, shadeMatchesQuery, linesByWeight, searchShades, nearestShades,
+  buildYarnLibrary, yarnLibrary, normalizeShadeCode, shadeMatchesQuery, linesByWeight, searchShades, nearestShades, nearestShadesInLine,
   searchYarn, yarnPaletteFor, formatCheckedDate, yarnSourceLine,
   type YarnLibrary, type YarnLine, type YarnShade, type ShadeHit, type YarnSearch, type YarnPalette, type YarnPaletteColor, type SourceWords,
 } from './library';

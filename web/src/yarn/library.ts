@@ -3,7 +3,7 @@
  * shades, normalised once from stored records (bad records are skipped, never
  * fatal), with lookups by id and shade number, search and nearest shades.
  */
-import { closestItems, parseHex, rgbToLab, type Lab, type Rgb } from '../core';
+import { closestItems, createNearestColorFinder, parseHex, rgbToLab, type Lab, type Rgb } from '../core';
 import { STORED_YARN_LINES } from './catalogue';
 
 export interface YarnShade {
@@ -179,6 +179,19 @@ export function nearestShades(rgb: Rgb, lineId: string | null, weight: number, n
   const order = lineId !== null ? [library.findLine(lineId)].filter((l): l is YarnLine => !!l) : (({ mine, other }) => [...mine, ...other])(linesByWeight(weight, library));
   const pool: ShadeHit[] = order.flatMap((line) => line.matchable.map((shade) => ({ line, shade })));
   return closestItems(rgb, pool, (h) => h.shade.rgb!, n).map(({ item, deltaE }) => ({ ...item, deltaE }));
+}
+
+/**
+ * The nearest matchable shade of one line for each of many colours, as `nearestShades(rgb, line.id, …, 1)`
+ * answers for one (ties to the shade first in the line), in one pass: the line's shades are read into colour
+ * space once, shades too far in lightness alone are passed by, and a colour met again is answered from the
+ * first time, where asking one colour at a time converts and sorts the whole line per colour.
+ */
+export function nearestShadesInLine(colors: readonly Rgb[], line: YarnLine): (YarnShade | null)[] {
+  const shades = line.matchable;
+  if (shades.length === 0) return colors.map(() => null);
+  const finder = createNearestColorFinder(shades.map((shade, at) => ({ key: at, rgb: shade.rgb! })));
+  return colors.map((rgb) => shades[finder.nearest(rgb).key]!);
 }
 
 export interface YarnSearch {

@@ -13,7 +13,7 @@
  * them all; a very long palette as a grid built about its view, whose up,
  * down and page keys move by its rows.
  */
-import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
 import { lensColor } from '../../chart-tools';
 import { colorCheckOf } from '../color-check-state';
@@ -160,7 +160,9 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const screenLens = lensColor(useSyncExternalStore(lensState.subscribe, lensState.get).lens);
   const shown = (rgb: Rgb) => (screenLens ? screenLens(rgb) : rgb);
   const pattern = ctl.doc.pattern;
-  const palette = orderedPalette(pattern);
+  // Sorted once a palette: palette edits replace the list rather than change it, so a render for anything else
+  // (a scroll, the focus moving, a square painted) finds the same list and keeps its order (some 40 ms at the most colours).
+  const palette = useMemo(() => orderedPalette(pattern), [pattern.palette]);
   const background = backgroundKeyOf(pattern);
   const listRef = useRef<HTMLDivElement | null>(null);
   const trackRef = useRef<HTMLDivElement | null>(null);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  buildYarnLibrary, formatCheckedDate, linesByWeight, nearestShades, normalizeShadeCode, searchShades, searchYarn, yarnLibrary, yarnPaletteFor, yarnSourceLine,
+  buildYarnLibrary, formatCheckedDate, linesByWeight, nearestShades, nearestShadesInLine, normalizeShadeCode, searchShades, searchYarn, yarnLibrary, yarnPaletteFor, yarnSourceLine,
 } from '../../../src/yarn';
 
 const line = (id: string, weight: unknown, shades: unknown[], extra: object = {}) => ({ id, brand: 'Brand', line: id, weight, shades, ...extra });
@@ -35,6 +35,24 @@ describe('the yarn library', () => {
     expect(nearestShades({ r: 85, g: 107, b: 47 }, 'red-heart-super-saver', 4, 5, lib).map((h) => h.shade.name).sort()).toEqual(['Cherry Red', 'Hot Red']);
     expect(nearestShades({ r: 250, g: 250, b: 250 }, null, 4, 1, lib)[0]!.shade.name).toBe('Snow');
     expect(linesByWeight(5, lib)).toEqual({ mine: [lib.findLine('bulky')], other: [lib.findLine('red-heart-super-saver')] });
+  });
+
+  it('matches many colours to one line in one pass as one at a time does, ties to the first shade, repeats alike', () => {
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) % 256;
+    const hex = () => `#${[next(), next(), next()].map((v) => v.toString(16).padStart(2, '0')).join('').toUpperCase()}`;
+    const full = buildYarnLibrary([{ id: 'many', brand: 'B', line: 'Many', weight: 4, shades: Array.from({ length: 120 }, (_, i) => [`Shade ${i}`, String(i + 1), hex(), '']) }]);
+    const line = full.findLine('many')!;
+    expect(line.matchable.length).toBe(120);
+    const colors = Array.from({ length: 300 }, () => ({ r: next(), g: next(), b: next() }));
+    colors.push(colors[3]!, { ...line.matchable[5]!.rgb! }, { r: 0, g: 0, b: 0 }, { r: 255, g: 255, b: 255 });
+    const one = colors.map((c) => nearestShades(c, line.id, line.weight, 1, full)[0]?.shade ?? null);
+    expect(nearestShadesInLine(colors, line)).toEqual(one);
+    // Two shades of one colour: the first in the line wins, as the one-at-a-time sort keeps it first.
+    const twins = buildYarnLibrary([{ id: 'twins', brand: 'B', line: 'T', weight: 4, shades: [['Ink', '1', '#101010', ''], ['Ink too', '2', '#101010', ''], ['Snow', '3', '#FAFAFA', '']] }]);
+    const twinLine = twins.findLine('twins')!;
+    expect(nearestShadesInLine([{ r: 20, g: 20, b: 20 }], twinLine).map((s) => s?.name)).toEqual(['Ink']);
+    expect(nearestShadesInLine([{ r: 1, g: 2, b: 3 }], { ...twinLine, matchable: [] })).toEqual([null]);
   });
 
   it('the built-in library hides lines the remote configuration names, keeping the full one whole', () => {
