@@ -10,8 +10,8 @@
  * a chart of hundreds of colours would otherwise make, label and lay out
  * hundreds of buttons nobody sees. Every swatch still says where it stands in
  * the whole list, and the keys reach every one. Expanded, the strip shows
- * them all; a very long palette as a grid built about its view, whose up,
- * down and page keys move by its rows.
+ * them all, in rows whose up, down and page keys move between them; a very
+ * long palette as a grid built about its view.
  */
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
 import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
@@ -108,6 +108,41 @@ export function gridKeyTarget(key: string, at: number, count: number, columns: n
   const lastRow = Math.floor((count - 1) / across);
   const row = Math.max(0, Math.min(lastRow, Math.floor(from / across) + rows));
   return Math.min(count - 1, row * across + (from % across));
+}
+
+/** A laid-out swatch's box, in client pixels. */
+export interface SwatchBox {
+  top: number;
+  left: number;
+  width: number;
+}
+
+/**
+ * Where an up, down or page key moves from swatch `at` of a strip wrapped onto rows of uneven swatches: the
+ * swatch of the row above or below (`pageRows` rows for the page keys, stopping at the first and last rows)
+ * whose middle is nearest the middle of this one. Null for other keys.
+ */
+export function wrappedKeyTarget(key: string, at: number, boxes: readonly SwatchBox[], pageRows: number): number | null {
+  const page = Math.max(1, Math.floor(pageRows) || 1);
+  const rows = key === 'ArrowUp' ? -1 : key === 'ArrowDown' ? 1 : key === 'PageUp' ? -page : key === 'PageDown' ? page : 0;
+  const from = boxes[at];
+  if (rows === 0 || !from) return null;
+  // Rows by their top, a pixel or two apart counting as one.
+  const tops: number[] = [];
+  for (const t of [...boxes.map((b) => b.top)].sort((x, y) => x - y)) if (tops.length === 0 || t - tops[tops.length - 1]! > 2) tops.push(t);
+  const rowOf = (b: SwatchBox) => tops.findIndex((t) => Math.abs(b.top - t) <= 2);
+  const row = Math.max(0, Math.min(tops.length - 1, rowOf(from) + rows));
+  const middle = from.left + from.width / 2;
+  let best = at, bestGap = Infinity;
+  boxes.forEach((b, i) => {
+    if (rowOf(b) !== row) return;
+    const gap = Math.abs(b.left + b.width / 2 - middle);
+    if (gap < bestGap) {
+      bestGap = gap;
+      best = i;
+    }
+  });
+  return best;
 }
 
 /** Whether `el` is laid out right to left, where the strip starts at the right. */
@@ -256,7 +291,8 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
     if (ev.ctrlKey || ev.metaKey || ev.altKey) return;
     let to: number | null = null;
     const step = arrowStep(ev.key, isRtl(ev.currentTarget));
-    const byRow = grid ? gridKeyTarget(ev.key, at, colors, columns, gridPageRows(listRef.current?.clientHeight ?? 0)) : null;
+    const byRow = grid ? gridKeyTarget(ev.key, at, colors, columns, gridPageRows(listRef.current?.clientHeight ?? 0))
+      : expanded && !windowed ? wrappedKeyTarget(ev.key, at, laidOutSwatches(listRef.current, colors), gridPageRows(listRef.current?.clientHeight ?? 0)) : null;
     if (step !== 0) to = Math.max(0, Math.min(colors - 1, at + step));
     else if (byRow !== null) to = byRow;
     else if (ev.key === 'Home') to = 0;
@@ -436,6 +472,17 @@ export function builtSwatches(count: number, range: readonly [number, number], a
   for (let at = first; at < end; at++) out.push(at);
   while (e < extra.length) out.push(extra[e++]!);
   return out;
+}
+
+/** Where each swatch of a strip built whole lies, by its place in the list. */
+function laidOutSwatches(list: HTMLElement | null, count: number): SwatchBox[] {
+  const boxes: SwatchBox[] = Array.from({ length: count }, () => ({ top: 0, left: 0, width: 0 }));
+  list?.querySelectorAll<HTMLElement>('[data-at]').forEach((el) => {
+    const r = el.getBoundingClientRect();
+    const at = Number(el.dataset.at);
+    if (at >= 0 && at < count) boxes[at] = { top: r.top, left: r.left, width: r.width };
+  });
+  return boxes;
 }
 
 /** The grid's column pitch: a long palette's swatch width at the strip's font size, and the gap. */

@@ -109,9 +109,20 @@ try {
       ok(Number(inView[1]) > 60 && Number(inView[1]) < 140, `the middle of the list at the middle: ${inView[1]}`);
     });
 
-    await test('the expanded strip shows every swatch', async () => {
+    await test('the expanded strip shows every swatch, its rows reached by the up and down keys', async () => {
       await page.getByRole('button', { name: 'Show all colors' }).click();
       eq((await built()).length, COLORS, 'every swatch');
+      const box = () => page.evaluate(() => {
+        const r = document.activeElement.getBoundingClientRect();
+        return { at: Number(document.activeElement.getAttribute('aria-posinset')), top: r.top, middle: r.left + r.width / 2 };
+      });
+      await page.locator('.ql-swatch[aria-posinset="2"]').focus();
+      const from = await box();
+      await page.keyboard.press('ArrowDown');
+      const below = await box();
+      ok(below.at > 2 && below.top > from.top && Math.abs(below.middle - from.middle) < 150, `a row down: ${JSON.stringify([from, below])}`);
+      await page.keyboard.press('ArrowUp');
+      eq((await box()).top, from.top, 'back up a row');
       await page.getByRole('button', { name: 'Show fewer colors' }).click();
       ok((await built()).length < 40, 'few again');
     });

@@ -7,7 +7,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { createPattern } from '../../../src/core';
 import { clearUnused, moveColor } from '../../../src/editor/palette-ops';
-import { builtSwatches, EXPANDED_WHOLE_UP_TO, gridKeyTarget, gridWindow, PaletteStrip, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
+import { builtSwatches, EXPANDED_WHOLE_UP_TO, gridKeyTarget, gridWindow, PaletteStrip, wrappedKeyTarget, SWATCH_MARGIN, swatchWindow, WINDOWED_AFTER } from '../../../src/editor/panels/PaletteStrip';
 import { rig } from './harness';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -245,6 +245,27 @@ describe('swatch window', () => {
     ['ArrowDown', 0, 0, 8, 4, null],
   ])('%s from %i of %i, %i across, %i rows a page: %s', (k, at, count, columns, page, to) => {
     expect(gridKeyTarget(k, at, count, columns, page)).toBe(to);
+  });
+
+  // Three rows of uneven swatches: [0 1 2] at 0, [3 4] at 34 (the second row one pixel off), [5 6 7] at 68.
+  const rows = [
+    { top: 0, left: 0, width: 100 }, { top: 0, left: 104, width: 40 }, { top: 0, left: 148, width: 120 },
+    { top: 35, left: 0, width: 150 }, { top: 34, left: 154, width: 60 },
+    { top: 68, left: 0, width: 30 }, { top: 68, left: 34, width: 30 }, { top: 68, left: 68, width: 200 },
+  ];
+  it.each([
+    // key, from → to
+    ['ArrowDown', 0, 3],
+    ['ArrowDown', 2, 4], // middle 208 is nearest 184
+    ['ArrowDown', 4, 7],
+    ['ArrowDown', 6, 6], // on the last row: stays
+    ['ArrowUp', 3, 0],
+    ['ArrowUp', 1, 1],
+    ['PageDown', 1, 7],
+    ['PageUp', 6, 0],
+    ['ArrowRight', 1, null],
+  ])('%s from swatch %i of a wrapped strip: %s', (k, at, to) => {
+    expect(wrappedKeyTarget(k, at, rows, 5)).toBe(to);
   });
 
   it('adds the named swatches outside the window in order, once each', () => {
