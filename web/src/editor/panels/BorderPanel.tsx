@@ -1,12 +1,12 @@
 /** The border tool's options: pattern, colours, around what, space inside and fitting. Every change redraws the draft. */
 import { useId } from 'react';
-import { isEmptySelection, orderedPalette } from '../../core';
+import { isEmptySelection } from '../../core';
 import { builtInBorders } from '../../motifs';
 import type { BorderSpec } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { borderSpecOf, updateBorderSpec } from '../drafts';
 import { useDocumentRevision, useUiState } from '../react-bindings';
-import { PaletteKeySelect } from './PaletteKeySelect';
+import { PaletteKeySelect, usePaletteInOrder } from './PaletteKeySelect';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 
 export function BorderPanel({ ctl }: { ctl: EditorController }) {
@@ -14,12 +14,12 @@ export function BorderPanel({ ctl }: { ctl: EditorController }) {
   useUiState(ctl.store, (s) => s.borderSpec);
   useDocumentRevision(ctl.doc);
   const ids = { pattern: useId(), color: useId(), accent: useId(), margin: useId(), description: useId() };
+  const palette = usePaletteInOrder(ctl.doc.pattern);
   if (tool !== 'border') return null;
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const spec = borderSpecOf(ctl);
   const set = (patch: Partial<BorderSpec>) => updateBorderSpec(ctl, patch);
   const pattern = builtInBorders.find((b) => b.id === spec.borderId);
-  const palette = orderedPalette(ctl.doc.pattern);
   const hasSelection = !isEmptySelection(ctl.doc.selection);
   return (
     <section className="ql-opt" aria-label={t('objects.border.title')} data-tool="border">

@@ -4,7 +4,7 @@
  * its colour, and in advanced mode its symbol.
  */
 import { useRef, useState } from 'react';
-import { orderedPalette, paletteEntry, type Rgb } from '../../core';
+import { paletteEntry, type Rgb } from '../../core';
 import { CHART_SYMBOLS, looksAlike } from '../../render';
 import { AddColorPopover } from './AddColorPopover';
 import type { EditorController } from '../canvas/controller';
@@ -12,6 +12,7 @@ import { addColor, ColorDrag, mergeInto, moveColor, renameColor, replaceWith, se
 import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { OtherColorList } from './OtherColorList';
+import { usePaletteInOrder } from './PaletteKeySelect';
 import { ShadePicker } from './ShadePicker';
 import { ColorChangeAdvice } from './ColorChangeAdvice';
 import { YarnTab } from './YarnTab';
@@ -23,6 +24,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   useDocumentRevision(ctl.doc);
   const s = useUiState(ctl.store);
   const key = s.colorOpenKey;
+  const ordered = usePaletteInOrder(ctl.doc.pattern);
   const entry = key !== null ? paletteEntry(ctl.doc.pattern, key) : undefined;
   // Asked to focus a yarn field, the panel opens on the Yarn tab.
   const [tab, setTab] = useState<Tab>(s.colorFocusField ? 'yarn' : 'edit');
@@ -45,7 +47,7 @@ export function ColorPanel({ ctl, run }: { ctl: EditorController; run: (id: stri
   const tabs: Tab[] = ['yarn', ...(linked ? [] : ['color' as Tab]), 'edit', ...(ctl.advanced ? ['symbol' as Tab] : [])];
   const shown: Tab = choosing ? 'edit' : tabs.includes(tab) ? tab : 'edit';
   if (s.shadePickFor === key) return <ShadePicker ctl={ctl} colorKey={key} onDone={() => ctl.store.set({ shadePickFor: null, shadePickTarget: null, shadePickSkein: null })} />;
-  const others = choosing ? orderedPalette(pattern).filter((e) => e.key !== key) : [];
+  const others = choosing ? ordered.filter((e) => e.key !== key) : [];
   const cellsPlural = t(`noun.cellsPlural.${pattern.craft}`);
 
   const chooseOther = (other: number) => {

@@ -1,11 +1,10 @@
 /** The finished look's settings: edges, their colours, the drape and saving the picture. */
 import { useId } from 'react';
-import { orderedPalette } from '../../core';
 import type { EditorController } from '../canvas/controller';
 import { darkestKey, edgesFor, finishedLookLabel, readFinishedLook, type EdgeKind, type FinishedLookPatch } from '../finished-look';
 import { setFinishedLook } from '../finished-look-edit';
 import { useDocumentRevision, useUiState } from '../react-bindings';
-import { PaletteKeySelect } from './PaletteKeySelect';
+import { PaletteKeySelect, usePaletteInOrder } from './PaletteKeySelect';
 import { PanelHead, Segmented } from './ToolOptionsControls';
 
 const META_STITCH_CRAFTS = new Set(['graphghan', 'tapestry', 'mosaicOverlay', 'mosaicInset']);
@@ -30,7 +29,7 @@ export function FinishedLookPanel({ ctl, run }: { ctl: EditorController; run: (i
     const label = t(`finished.history.${finishedLookLabel(patch)}`);
     ctl.perform(setFinishedLook(patch, label), label);
   };
-  const palette = orderedPalette(pattern);
+  const palette = usePaletteInOrder(pattern);
   // A border colour that is gone shows (and draws) as the darkest colour left.
   const borderKey = rec.borderKey !== null && palette.some((e) => e.key === rec.borderKey) ? rec.borderKey : darkestKey(pattern.palette) ?? 0;
   const fringeKey = rec.fringeKey !== null && palette.some((e) => e.key === rec.fringeKey) ? rec.fringeKey : 0;

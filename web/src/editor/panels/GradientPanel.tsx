@@ -6,7 +6,7 @@
 import { useId, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import {
   addStopAt, clampSteps, GRADIENT_BLENDS, GRADIENT_TYPES, gradientColorAt, MAX_GRADIENT_STEPS, MIN_GRADIENT_STEPS, moveStop,
-  orderedPalette, rgbToHex, parseHex, setMidpoint, sortedStops, type GradientRecord,
+  rgbToHex, parseHex, setMidpoint, sortedStops, type GradientRecord,
 } from '../../core';
 import { gradientPresetsByFamily } from '../../motifs';
 import type { EditorController } from '../canvas/controller';
@@ -15,7 +15,7 @@ import {
   changeDraft, draftOf, gradientLayer, newGradient, savedGradientsOf, saveGradient, STOP_OFF_PX,
 } from '../tools/gradient';
 import { WHOLE_LIST_UP_TO } from './OtherColorList';
-import { PaletteKeySelect } from './PaletteKeySelect';
+import { PaletteKeySelect, usePaletteInOrder } from './PaletteKeySelect';
 import { PanelHead, Segmented, Switch } from './ToolOptionsControls';
 import { removeStopAt } from '../tools/gradient-line';
 import { SizeDialogFrame } from './SizeDialogFrame';
@@ -188,10 +188,10 @@ function GradientBar({ ctl, t, g, selected, select }: { ctl: EditorController; t
 
 function StopControls({ ctl, t, g, index, select }: { ctl: EditorController; t: T; g: GradientRecord; index: number; select: (i: number | null) => void }) {
   const pickerId = useId();
+  const palette = usePaletteInOrder(ctl.doc.pattern);
   const sorted = sortedStops(g);
   const stop = sorted.stops[index];
   if (!stop) return null;
-  const palette = orderedPalette(ctl.doc.pattern);
   const stopName = t('gradient.editor.stop', { n: index + 1, position: Math.round(stop.location * 100) });
   const recolor = (color: { r: number; g: number; b: number }) => {
     const stops = sorted.stops.map((s, i) => (i === index ? { ...s, color: { ...color } } : s));

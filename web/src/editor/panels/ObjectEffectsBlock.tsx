@@ -4,20 +4,20 @@
  * while the object-effects switch is on.
  */
 import { useId, useState } from 'react';
-import { orderedPalette } from '../../core';
 import { COMPASS, DEFAULT_OUTLINE, DEFAULT_SHADOW, DEFAULT_INNER_SHADING, readEffects, type Compass, type ObjectEffects } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { darkestOther, effectsSummary, switchEffect } from '../object-effects';
-import { PaletteKeySelect } from './PaletteKeySelect';
+import { PaletteKeySelect, usePaletteInOrder } from './PaletteKeySelect';
 import { Segmented, Switch } from './ToolOptionsControls';
 
 function KeySelect({ ctl, label, value, onChange }: { ctl: EditorController; label: string; value: number; onChange: (key: number) => void }) {
   const id = useId();
+  const palette = usePaletteInOrder(ctl.doc.pattern);
   return (
     <div className="ql-opt__field">
       <label className="ql-opt__label" htmlFor={id}>{label}</label>
       <PaletteKeySelect
-        id={id} label={label} palette={orderedPalette(ctl.doc.pattern)} value={value}
+        id={id} label={label} palette={palette} value={value}
         lead={value === 0 ? [{ key: 0, label: ctl.t('objects.needColor') }] : []} onChange={onChange}
       />
     </div>

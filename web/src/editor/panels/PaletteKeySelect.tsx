@@ -10,9 +10,19 @@
  * the keys are a drop-down's (arrows, page keys, Home, End, typing a name's
  * start, Enter or Space to choose, Escape to close).
  */
-import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import type { PaletteEntry, Rgb } from '../../core';
+import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { orderedPalette, type PaletteEntry, type Pattern, type Rgb } from '../../core';
 import { listWindow, WHOLE_LIST_UP_TO } from './OtherColorList';
+
+/**
+ * The palette in display order, sorted once a palette: palette edits replace the list rather than change it,
+ * so a render for anything else (a square painted, a scroll) finds the same list (a sort of the most colours
+ * a palette holds takes some 40 ms). Shared between renders: never changed by its readers.
+ */
+export function usePaletteInOrder(pattern: Pick<Pattern, 'palette'>): readonly PaletteEntry[] {
+  const list = pattern.palette;
+  return useMemo(() => orderedPalette({ palette: list }), [list]);
+}
 
 /** A choice before the palette's colours. */
 export interface LeadChoice {
@@ -174,7 +184,7 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
         aria-haspopup="listbox"
         aria-label={unlabelled ? label : undefined}
         aria-expanded={open}
-        aria-controls={listId}
+        aria-controls={open ? listId : undefined}
         aria-activedescendant={open && active >= 0 ? optionId(active) : undefined}
         disabled={disabled}
         onClick={() => (open ? setOpen(false) : show(chosenAt >= 0 ? chosenAt : 0))}
@@ -185,7 +195,8 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
         <span className="ql-keyselect__text">{current ? current.label : placeholder}</span>
       </button>
       {open && (
-        <div ref={boxRef} className="ql-keyselect__box" onScroll={measure}>
+        // A press on the list (its scroll bar too) leaves the focus on the button, whose blur closes the list.
+        <div ref={boxRef} className="ql-keyselect__box" onScroll={measure} onMouseDown={(ev) => ev.preventDefault()}>
           <ul id={listId} role="listbox" aria-label={label} className="ql-keyselect__list" style={{ height: `${count * ROW_PX}px` }}>
             {built.map((at) => {
               const entry = at >= lead.length ? palette[at - lead.length]! : null;
@@ -199,8 +210,6 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
                   aria-posinset={at + 1}
                   className={`ql-keyselect__option${at === active ? ' ql-keyselect__option--active' : ''}`}
                   style={{ top: `${at * ROW_PX}px` }}
-                  // The focus stays on the button, so the list closing on its blur does not swallow the click.
-                  onMouseDown={(ev) => ev.preventDefault()}
                   onClick={() => choose(at)}
                 >
                   {entry && <span className="ql-swatch__chip" style={{ background: rgbCss(entry.rgb) }} aria-hidden="true" />}

@@ -13,8 +13,8 @@
  * them all, in rows whose up, down and page keys move between them; a very
  * long palette as a grid built about its view.
  */
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
-import { allowsNoStitchMarks, noStitchOf, orderedPalette, type PaletteEntry, type Rgb } from '../../core';
+import { useCallback, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { allowsNoStitchMarks, noStitchOf, type PaletteEntry, type Rgb } from '../../core';
 import { lensColor } from '../../chart-tools';
 import { colorCheckOf } from '../color-check-state';
 import type { MenuSourceEntry } from '../../menus';
@@ -25,6 +25,7 @@ import { backgroundKeyOf, hasBackgroundColor } from '../paint-colors';
 import { useDocumentRevision, useUiState } from '../react-bindings';
 import { symbolById } from '../../render';
 import { HighlightColorPicker } from './HighlightColorPicker';
+import { usePaletteInOrder } from './PaletteKeySelect';
 import { libraryOf, linkedShade, ownedEntryOf, stashOf, yarnSummary } from '../yarn-ops';
 import { ColorwaysButton } from './ColorwaysPopover';
 import { recolorSelectedStop } from '../tools/gradient-line';
@@ -195,9 +196,7 @@ export function PaletteStrip({ ctl, run, enabled }: PaletteStripProps) {
   const screenLens = lensColor(useSyncExternalStore(lensState.subscribe, lensState.get).lens);
   const shown = (rgb: Rgb) => (screenLens ? screenLens(rgb) : rgb);
   const pattern = ctl.doc.pattern;
-  // Sorted once a palette: palette edits replace the list rather than change it, so a render for anything else
-  // (a scroll, the focus moving, a square painted) finds the same list and keeps its order (some 40 ms at the most colours).
-  const palette = useMemo(() => orderedPalette(pattern), [pattern.palette]);
+  const palette = usePaletteInOrder(pattern);
   const background = backgroundKeyOf(pattern);
   const listRef = useRef<HTMLDivElement | null>(null);
   const trackRef = useRef<HTMLDivElement | null>(null);

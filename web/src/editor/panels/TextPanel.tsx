@@ -4,7 +4,6 @@
  * font left out, and "Done" or "Cancel" for the open draft.
  */
 import { useEffect, useId, useRef, useState, useSyncExternalStore, type KeyboardEvent } from 'react';
-import { orderedPalette } from '../../core';
 import { applyOutlineControl, lineSpacingForLeading, MAX_WORDS_UNITS, naturalLeading, movePlainOutlineIntoEffects, outlineControl, stepSize, type OutlineCorners, type OutlinePosition } from '../../lettering';
 import type { EditorController } from '../canvas/controller';
 import { currentDraft, draftRevision, stitchFontById, subscribeDraft } from '../drafts';
@@ -16,7 +15,7 @@ import { useUiState } from '../react-bindings';
 import { deleteChangingText, textSpecOf, updateTextSpec } from '../text-place';
 import { cancelTextDraft, finishTextDraft } from '../tools/text';
 import { ObjectEffectsBlock } from './ObjectEffectsBlock';
-import { PaletteKeySelect } from './PaletteKeySelect';
+import { PaletteKeySelect, usePaletteInOrder } from './PaletteKeySelect';
 import { PanelHead } from './ToolOptionsControls';
 import './lettering-panels.css';
 
@@ -147,7 +146,7 @@ function OutlineControl({ ctl, ids }: { ctl: EditorController; ids: { outline: s
   const t = (key: string, vars?: Record<string, string | number>) => ctl.t(key, vars);
   const spec = textSpecOf(ctl);
   const control = outlineControl(spec);
-  const palette = orderedPalette(ctl.doc.pattern);
+  const palette = usePaletteInOrder(ctl.doc.pattern);
   const set = (change: Parameters<typeof applyOutlineControl>[1]) => {
     const next = applyOutlineControl(spec, change, ctl.store.get().currentKey);
     updateTextSpec(ctl, { outlineKey: next.outlineKey, effects: next.effects });
