@@ -817,7 +817,7 @@ export class ChartRenderer {
       const stretch = this.overviewStretch(g);
       if (ShownOverview.fits(stretch)) ready = this.shownOverview.prepare(this.canvasFactory, stretch, deadline, clock);
     }
-    if (ready && this.piece.current) ready = this.piece.prepare(this.pieceJob(this.ctx, g, range), deadline, clock);
+    if (ready && this.piece.current) ready = this.piece.prepare(this.pieceJob(this.ctx, g, range, start, () => {}), deadline, clock);
     if (!ready && this.keptFrames === 0) this.keptSince = start;
     this.keptFrames = ready ? 0 : this.keptFrames + 1;
     return ready;
@@ -885,17 +885,20 @@ export class ChartRenderer {
 
   /** The floating piece's squares in view, painted the way the chart's are. */
   private paintPiece(fc: FrameContext): number {
-    return this.piece.current ? this.piece.paint(this.pieceJob(fc.ctx, fc.g, fc.range)) : 0;
+    return this.piece.current ? this.piece.paint(this.pieceJob(fc.ctx, fc.g, fc.range, fc.now, fc.wakeAt)) : 0;
   }
 
-  private pieceJob(ctx: Ctx2D, g: DeviceGeometry, range: CellRange): PiecePaint {
+  /** `now`: the frame's time, which tells whether the zoom still moves; `wakeAt` asks for a frame when it settles. */
+  private pieceJob(ctx: Ctx2D, g: DeviceGeometry, range: CellRange, now: number, wakeAt: (at: number) => void): PiecePaint {
     const piece = this.piece.current!;
+    const settling = now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
     const showSymbols = this.showSymbols();
     const fabric = baseOf(this.mode, showSymbols) === 'virtual' && this.source.craft === 'crossStitch' ? this.source.fabric : undefined;
     const grid = this.source.grid;
     return {
       ctx, g, range, source: this.source, groundCss: fabric ? cssHex(fabric.color) : this.derived.backdropCss,
       pixelSized: Math.min(g.cw, g.ch) < this.display.overviewBelowPx, smooth: Math.min(g.cw, g.ch) < 1, lens: this.colorLens, canvasFactory: this.canvasFactory,
+      settlesAt: settling ? this.lastZoomChangeAt + this.display.zoomSettleMs : null, wakeAt,
       paintSquares: (patch, table) => paintSquares({
         ctx, table, mode: this.mode, showSymbols, symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop,
         source: { grid: { cols: patch.cols, rows: patch.rows, cellAspect: grid.cellAspect, offset: grid.offset }, cells: patch.cells, palette: piece.palette, craft: this.source.craft },
