@@ -60,7 +60,8 @@ const inBlock = (b: ChartBlock, i: number): boolean => !b.mask || b.mask[i] === 
 export function copyBlock(pattern: Pattern, selection: Selection): ChartBlock | null {
   const sel = normalizeSelection(selection, pattern.grid.cols, pattern.grid.rows);
   if (isEmptySelection(sel)) return null;
-  const lifted = liftBlock(pattern, sel);
+  // Where each square came from is not kept with a copy.
+  const lifted = liftBlock(pattern, sel, false);
   const keys = keysIn(lifted.cells);
   const block: ChartBlock = {
     cols: lifted.cols,
@@ -98,7 +99,9 @@ function liftBlock(pattern: Pattern, sel: Selection, withOrigins = true): Lifted
     // The row's squares in one copy, then the unselected ones emptied.
     cells.set(source.subarray(i0, i0 + sel.cols), k0);
     if (!withOrigins) {
-      for (let k = k0; k < k0 + sel.cols; k++) if (!mask[k]) cells[k] = 0;
+      // Unselected squares found by the array's own search: a fully selected row is copied and done.
+      const row = mask.subarray(k0, k0 + sel.cols);
+      for (let c = row.indexOf(0); c >= 0; c = row.indexOf(0, c + 1)) cells[k0 + c] = 0;
       continue;
     }
     for (let c = 0; c < sel.cols; c++) {
