@@ -816,6 +816,8 @@ interface FilledRuns {
   rowStarts: Uint32Array;
   /** The highest key the block holds. */
   top: number;
+  /** How many squares the runs hold. */
+  filled: number;
   /** The keys it holds (not 0), found when first asked for. */
   keys: Uint16Array | null;
 }
@@ -825,19 +827,44 @@ const FILLED_RUNS = Symbol('quillora.filledRuns');
 /**
  * The filled runs of a block without a mask, found on first use and kept
  * with its list; null when the list cannot keep them (a view into a larger
- * buffer, a buffer that cannot take the mark), and they are then found at
- * each paste.
+ * buffer, a buffer that cannot take the mark). Runs that would take more
+ * than an eighth of the list's memory (squares scattered all over) are not
+ * kept but found again at each use (`keptOnly`: answered null instead).
  */
-function filledRunsOf(block: ChartBlock): FilledRuns | null {
+function filledRunsOf(block: ChartBlock, keptOnly = false): FilledRuns | null {
   const list = block.cells;
-  const buffer = list.buffer as ArrayBufferLike & { [FILLED_RUNS]?: { cols: number; runs: FilledRuns } };
+  const buffer = list.buffer as ArrayBufferLike & { [FILLED_RUNS]?: { cols: number; runs: FilledRuns | null } };
   if (!(list instanceof Uint16Array) || list.byteOffset !== 0 || list.byteLength !== buffer.byteLength || !(buffer instanceof ArrayBuffer)) return null;
   const kept = buffer[FILLED_RUNS];
-  if (kept) return kept.cols === block.cols ? kept.runs : null;
-  if (!Object.isExtensible(buffer)) return null;
+  if (kept && kept.cols === block.cols && (kept.runs || keptOnly)) return kept.runs;
+  if (kept || !Object.isExtensible(buffer)) return keptOnly ? null : findFilledRuns(list, block.cols, block.rows);
   const runs = findFilledRuns(list, block.cols, block.rows);
-  Object.defineProperty(buffer, FILLED_RUNS, { value: { cols: block.cols, runs }, enumerable: false });
-  return runs;
+  const small = runs.pairs.byteLength * 8 <= list.byteLength;
+  Object.defineProperty(buffer, FILLED_RUNS, { value: { cols: block.cols, runs: small ? runs : null }, enumerable: false });
+  return small || !keptOnly ? runs : null;
+}
+
+/**
+ * The non-empty squares of a block without a mask within a rectangle of its
+ * own squares, counted from its filled runs (see `filledRunsOf`) in a step a
+ * row; null for a block with a mask or whose runs are not kept (it is then
+ * counted square by square).
+ */
+export function filledSquaresIn(block: ChartBlock, rect: Rect): number | null {
+  if (block.mask || block.cells.length !== block.cols * block.rows) return null;
+  const known = filledRunsOf(block, true);
+  if (!known) return null;
+  const c0 = Math.max(0, rect.col), c1 = Math.min(block.cols, rect.col + rect.cols);
+  const r0 = Math.max(0, rect.row), r1 = Math.min(block.rows, rect.row + rect.rows);
+  if (c1 <= c0 || r1 <= r0) return 0;
+  if (c0 === 0 && c1 === block.cols && r0 === 0 && r1 === block.rows) return known.filled;
+  const { pairs, rowStarts } = known;
+  let n = 0;
+  for (let r = r0; r < r1; r++) {
+    const lo = r * block.cols + c0, hi = r * block.cols + c1;
+    for (let p = rowStarts[r]!; p < rowStarts[r + 1]!; p++) n += Math.max(0, Math.min(pairs[p * 2 + 1]!, hi) - Math.max(pairs[p * 2]!, lo));
+  }
+  return n;
 }
 
 /** The runs of non-empty squares of a cols × rows list, row by row, and its highest key. */
@@ -864,7 +891,7 @@ function findFilledRuns(cells: Uint16Array, cols: number, rows: number): FilledR
   const pairs = written.pairs();
   const bounds = written.bounds();
   const length = written.length;
-  return { runs: { length, pairs: () => pairs, bounds: () => ({ ...bounds }) }, pairs, rowStarts, top, keys: null };
+  return { runs: { length, pairs: () => pairs, bounds: () => ({ ...bounds }) }, pairs, rowStarts, top, filled: written.size, keys: null };
 }
 
 /** The keys a block holds (not 0), found once. */
