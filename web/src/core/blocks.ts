@@ -780,7 +780,8 @@ export interface PastedIntoList {
  * With `asIs`, a block that is the whole grid at its top-left corner, with
  * no mask and every key landing as itself, is not written at all: its own
  * list already holds the squares as the layer would, and is answered as the
- * list (`list`) for the caller to hold as it is, never writing it.
+ * list (`list`) for the caller to hold as it is, never writing it. A block
+ * with `asIs` (whose list no one writes) keeps its runs for the next paste.
  */
 export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, listToWrite: () => Uint16Array, asIs = false): PastedIntoList | null {
   const { pattern } = state;
@@ -788,8 +789,9 @@ export function pasteIntoEmptyList(state: EditState, context: EditContext, block
   const area = Number.isInteger(at?.col) && Number.isInteger(at?.row) ? landing(pattern, block, at.col, at.row) : null;
   if (!area) return null;
   const { toKey, paletteChange } = pasteKeys(state, context, block, at);
-  // The runs of a block without a mask are found once and kept with its list (see `filledRunsOf`).
-  const known = block.mask ? null : filledRunsOf(block);
+  // The runs of a block without a mask are found once and kept with its list (see `filledRunsOf`), when that list
+  // is no one's to write (`asIs`: neither the chart's nor a layer's).
+  const known = asIs && !block.mask ? filledRunsOf(block) : null;
   const wholeGrid = asIs && at.col === 0 && at.row === 0 && known !== null && block.cols === cols && block.rows === rows;
   let list = block.cells;
   let written: WrittenRuns | null = wholeGrid && landsAsItself(known, block.cells, toKey) ? known.runs : null;
