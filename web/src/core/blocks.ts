@@ -60,7 +60,8 @@ const inBlock = (b: ChartBlock, i: number): boolean => !b.mask || b.mask[i] === 
 export function copyBlock(pattern: Pattern, selection: Selection): ChartBlock | null {
   const sel = normalizeSelection(selection, pattern.grid.cols, pattern.grid.rows);
   if (isEmptySelection(sel)) return null;
-  const lifted = liftBlock(pattern, sel);
+  // Where each square came from is not kept with a copy.
+  const lifted = liftBlock(pattern, sel, false);
   const keys = keysIn(lifted.cells);
   const block: ChartBlock = {
     cols: lifted.cols,
@@ -98,7 +99,9 @@ function liftBlock(pattern: Pattern, sel: Selection, withOrigins = true): Lifted
     // The row's squares in one copy, then the unselected ones emptied.
     cells.set(source.subarray(i0, i0 + sel.cols), k0);
     if (!withOrigins) {
-      for (let k = k0; k < k0 + sel.cols; k++) if (!mask[k]) cells[k] = 0;
+      // Unselected squares found by the array's own search: a fully selected row is copied and done.
+      const row = mask.subarray(k0, k0 + sel.cols);
+      for (let c = row.indexOf(0); c >= 0; c = row.indexOf(0, c + 1)) cells[k0 + c] = 0;
       continue;
     }
     for (let c = 0; c < sel.cols; c++) {
@@ -746,12 +749,19 @@ function pasteKeys(state: EditState, context: EditContext, block: ChartBlock, at
   return { toKey, paletteChange };
 }
 
+/** Runs of squares as a paste tells them: [start, end) index pairs, row by row, their count and rectangle. */
+export interface WrittenRuns {
+  readonly length: number;
+  pairs(): Uint32Array;
+  bounds(): Rect;
+}
+
 /** What a paste written into a list of its own made (see `pasteIntoEmptyList`). */
 export interface PastedIntoList {
   /** The colours new to the chart added (made), or null. */
   palette: ChangeRecord | null;
   /** The squares written: the block's non-empty squares on the grid, in its keys mapped. */
-  written: SquareRuns;
+  written: WrittenRuns;
   /** The selection change when the paste selects (made), or null. */
   selection: ChangeRecord | null;
   /** The list holding the squares: the one written, or the block's own list when it lands as it is (see `pasteIntoEmptyList`). */
@@ -770,7 +780,8 @@ export interface PastedIntoList {
  * With `asIs`, a block that is the whole grid at its top-left corner, with
  * no mask and every key landing as itself, is not written at all: its own
  * list already holds the squares as the layer would, and is answered as the
- * list (`list`) for the caller to hold as it is, never writing it.
+ * list (`list`) for the caller to hold as it is, never writing it. A block
+ * with `asIs` (whose list no one writes) keeps its runs for the next paste.
  */
 export function pasteIntoEmptyList(state: EditState, context: EditContext, block: ChartBlock, at: { col: number; row: number }, options: PasteOptions, listToWrite: () => Uint16Array, asIs = false): PastedIntoList | null {
   const { pattern } = state;
@@ -778,45 +789,156 @@ export function pasteIntoEmptyList(state: EditState, context: EditContext, block
   const area = Number.isInteger(at?.col) && Number.isInteger(at?.row) ? landing(pattern, block, at.col, at.row) : null;
   if (!area) return null;
   const { toKey, paletteChange } = pasteKeys(state, context, block, at);
-  const wholeGrid = asIs && at.col === 0 && at.row === 0 && !block.mask && block.cols === cols && block.rows === rows && block.cells.length === cols * rows;
-  const landed = wholeGrid ? runsAsTheyAre(block.cells, cols, rows, toKey) : null;
+  // The runs of a block without a mask are found once and kept with its list (see `filledRunsOf`), when that list
+  // is no one's to write (`asIs`: neither the chart's nor a layer's).
+  const known = asIs && !block.mask ? filledRunsOf(block) : null;
+  const wholeGrid = asIs && at.col === 0 && at.row === 0 && known !== null && block.cols === cols && block.rows === rows;
   let list = block.cells;
-  let written = landed;
+  let written: WrittenRuns | null = wholeGrid && landsAsItself(known, block.cells, toKey) ? known.runs : null;
   if (!written) {
     list = listToWrite();
-    written = writeOnEmpty(list, cols, rows, block, toKey, at.col, at.row, area);
+    const runs = writeOnEmpty(list, cols, rows, block, toKey, at.col, at.row, area, known !== null && keepsEveryKey(known, block.cells, toKey));
+    written = runs ?? clippedRuns(known!, block.cols, cols, rows, at.col, at.row, area);
   }
   const selection = options.select ?? true ? selectionChange(state, pastedSelection(pattern, block, at.col, at.row, area)) : null;
   return { palette: paletteChange, written, selection, list };
 }
 
 /**
- * The runs of non-empty squares of a list of the whole grid whose keys all
- * land as themselves through `toKey`, row by row as `writeOnEmpty` tells
- * them; null as soon as a key does not (the list must then be written).
+ * What a block's squares hold, found once: a block's list is never written
+ * once the block is made (a layer holding it takes a copy of its own before
+ * writing, see `lendList`), so every paste of the same block reads the same
+ * answer. Kept on the list's buffer, so it lives as long as the list does.
  */
-function runsAsTheyAre(cells: Uint16Array, cols: number, rows: number, toKey: Uint16Array): SquareRuns | null {
-  // 1 for each key that lands as another (0 for a key without a colour); keys 1 … kept all land as themselves.
-  const moves = new Uint8Array(0x10000);
-  for (let k = 1; k < 0x10000; k++) moves[k] = toKey[k] === k ? 0 : 1;
-  let kept = 0;
-  while (kept < 0xffff && moves[kept + 1] === 0) kept++;
-  const written = new SquareRuns(cols, rows);
-  const aligned = cells.byteOffset % 4 === 0;
-  const words = aligned ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
-  // The same words read signed, as the check below reads them: it stays in small whole numbers.
-  const pairs = aligned ? new Int32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
-  for (let r = 0; r < rows; r++) {
-    const from = r * cols, to = from + cols;
-    const empties = pairs ? pairsAsTheyAre(cells, pairs, from, to, moves, kept) : squaresAsTheyAre(cells, from, to, moves);
-    if (empties < 0) return null;
-    if (empties === 0) {
-      written.add(from, to);
-      continue;
-    }
-    addFilledRuns(written, cells, words, from, to);
+interface FilledRuns {
+  /** The runs of non-empty squares, in the block's own indices, row by row. */
+  runs: WrittenRuns;
+  /** The same runs; row r's are pairs [rowStarts[r], rowStarts[r + 1]). */
+  pairs: Uint32Array;
+  rowStarts: Uint32Array;
+  /** The highest key the block holds. */
+  top: number;
+  /** How many squares the runs hold. */
+  filled: number;
+  /** The keys it holds (not 0), found when first asked for. */
+  keys: Uint16Array | null;
+}
+
+const FILLED_RUNS = Symbol('quillora.filledRuns');
+
+/**
+ * The filled runs of a block without a mask, found on first use and kept
+ * with its list; null when the list cannot keep them (a view into a larger
+ * buffer, a buffer that cannot take the mark). Runs that would take more
+ * than an eighth of the list's memory (squares scattered all over) are not
+ * kept but found again at each use (`keptOnly`: answered null instead).
+ */
+function filledRunsOf(block: ChartBlock, keptOnly = false): FilledRuns | null {
+  const list = block.cells;
+  const buffer = list.buffer as ArrayBufferLike & { [FILLED_RUNS]?: { cols: number; runs: FilledRuns | null } };
+  if (!(list instanceof Uint16Array) || list.byteOffset !== 0 || list.byteLength !== buffer.byteLength || !(buffer instanceof ArrayBuffer)) return null;
+  const kept = buffer[FILLED_RUNS];
+  if (kept && kept.cols === block.cols && (kept.runs || keptOnly)) return kept.runs;
+  if (kept || !Object.isExtensible(buffer)) return keptOnly ? null : findFilledRuns(list, block.cols, block.rows);
+  const runs = findFilledRuns(list, block.cols, block.rows);
+  const small = runs.pairs.byteLength * 8 <= list.byteLength;
+  Object.defineProperty(buffer, FILLED_RUNS, { value: { cols: block.cols, runs: small ? runs : null }, enumerable: false });
+  return small || !keptOnly ? runs : null;
+}
+
+/**
+ * The non-empty squares of a block without a mask within a rectangle of its
+ * own squares, counted from its filled runs (see `filledRunsOf`) in a step a
+ * row; null for a block with a mask or whose runs are not kept (it is then
+ * counted square by square).
+ */
+export function filledSquaresIn(block: ChartBlock, rect: Rect): number | null {
+  if (block.mask || block.cells.length !== block.cols * block.rows) return null;
+  const known = filledRunsOf(block, true);
+  if (!known) return null;
+  const c0 = Math.max(0, rect.col), c1 = Math.min(block.cols, rect.col + rect.cols);
+  const r0 = Math.max(0, rect.row), r1 = Math.min(block.rows, rect.row + rect.rows);
+  if (c1 <= c0 || r1 <= r0) return 0;
+  if (c0 === 0 && c1 === block.cols && r0 === 0 && r1 === block.rows) return known.filled;
+  const { pairs, rowStarts } = known;
+  let n = 0;
+  for (let r = r0; r < r1; r++) {
+    const lo = r * block.cols + c0, hi = r * block.cols + c1;
+    for (let p = rowStarts[r]!; p < rowStarts[r + 1]!; p++) n += Math.max(0, Math.min(pairs[p * 2 + 1]!, hi) - Math.max(pairs[p * 2]!, lo));
   }
-  return written;
+  return n;
+}
+
+/** The runs of non-empty squares of a cols × rows list, row by row, and its highest key. */
+function findFilledRuns(cells: Uint16Array, cols: number, rows: number): FilledRuns {
+  const written = new SquareRuns(cols, rows);
+  const rowStarts = new Uint32Array(rows + 1);
+  const words = cells.byteOffset % 4 === 0 ? new Uint32Array(cells.buffer, cells.byteOffset, cells.length >> 1) : null;
+  let top = 0;
+  for (let r = 0; r < rows; r++) {
+    rowStarts[r] = written.length;
+    const from = r * cols, to = from + cols;
+    // The row's highest key, and whether it holds an empty square (the sign bit of `empties` is set only where a key is 0).
+    let rowTop = 0, empties = 0;
+    for (let i = from; i < to; i++) {
+      const v = cells[i]!;
+      if (v > rowTop) rowTop = v;
+      empties |= v - 1;
+    }
+    if (rowTop > top) top = rowTop;
+    if ((empties & 0x80000000) === 0) written.add(from, to);
+    else addFilledRuns(written, cells, words, from, to);
+  }
+  rowStarts[rows] = written.length;
+  const pairs = written.pairs();
+  const bounds = written.bounds();
+  const length = written.length;
+  return { runs: { length, pairs: () => pairs, bounds: () => ({ ...bounds }) }, pairs, rowStarts, top, filled: written.size, keys: null };
+}
+
+/** The keys a block holds (not 0), found once. */
+function keysOf(known: FilledRuns, cells: Uint16Array): Uint16Array {
+  if (known.keys) return known.keys;
+  const seen = keysIn(cells);
+  const keys: number[] = [];
+  for (let k = 1; k <= known.top; k++) if (seen[k] === 1) keys.push(k);
+  known.keys = Uint16Array.from(keys);
+  return known.keys;
+}
+
+/** Whether every key of the block (its list `cells`) lands as itself through `toKey`. */
+function landsAsItself(known: FilledRuns, cells: Uint16Array, toKey: Uint16Array): boolean {
+  // Keys 1 … top all landing as themselves (a block copied from this chart) need no list of the block's keys.
+  let kept = true;
+  for (let k = 1; k <= known.top && kept; k++) kept = toKey[k] === k;
+  return kept || keysOf(known, cells).every((k) => toKey[k] === k);
+}
+
+/** Whether every key of the block (its list `cells`) lands as a key, none as an empty square, through `toKey`. */
+function keepsEveryKey(known: FilledRuns, cells: Uint16Array, toKey: Uint16Array): boolean {
+  let kept = true;
+  for (let k = 1; k <= known.top && kept; k++) kept = toKey[k] !== 0;
+  return kept || keysOf(known, cells).every((k) => toKey[k] !== 0);
+}
+
+/**
+ * The filled runs of a block (`known`, in its own indices, `blockCols` wide)
+ * at (col, row) on a cols × rows grid, cut to `area` (where it lands).
+ */
+function clippedRuns(known: FilledRuns, blockCols: number, cols: number, rows: number, col: number, row: number, area: Rect): WrittenRuns {
+  const out = new SquareRuns(cols, rows);
+  const { pairs, rowStarts } = known;
+  const c0 = area.col - col, c1 = c0 + area.cols;
+  for (let y = area.row; y < area.row + area.rows; y++) {
+    const r = y - row, k0 = r * blockCols;
+    const lo = k0 + c0, hi = k0 + c1;
+    const shift = y * cols + col - k0;
+    for (let p = rowStarts[r]!; p < rowStarts[r + 1]!; p++) {
+      const from = Math.max(pairs[p * 2]!, lo), to = Math.min(pairs[p * 2 + 1]!, hi);
+      if (from < to) out.add(from + shift, to + shift);
+    }
+  }
+  return out;
 }
 
 /** Adds the runs of non-empty squares in [from, to) of `cells` (`words`: the same memory, two squares a word, or null). */
@@ -830,44 +952,15 @@ function addFilledRuns(written: SquareRuns, cells: Uint16Array, words: Uint32Arr
   }
 }
 
-/** Squares [from, to): −1 when one holds a key that `moves`, else 1 when one is empty, else 0. */
-function squaresAsTheyAre(cells: Uint16Array, from: number, to: number, moves: Uint8Array): number {
-  let empty = false;
-  for (let i = from; i < to; i++) {
-    const v = cells[i]!;
-    if (moves[v] === 1) return -1;
-    if (v === 0) empty = true;
-  }
-  return empty ? 1 : 0;
-}
-
-/**
- * As `squaresAsTheyAre`, reading two squares at a time (`words`: the same
- * memory) where they pair up; only keys above `kept` are looked up.
- */
-function pairsAsTheyAre(cells: Uint16Array, pairs: Int32Array, from: number, to: number, moves: Uint8Array, kept: number): number {
-  let head = 0, tail = 0;
-  if ((from & 1) === 1) head = squaresAsTheyAre(cells, from, from + 1, moves);
-  if ((to & 1) === 1) tail = squaresAsTheyAre(cells, to - 1, to, moves);
-  if (head < 0 || tail < 0) return -1;
-  let empty = head === 1 || tail === 1 ? 1 : 0, moved = 0;
-  for (let w = (from + 1) >> 1, end = to >> 1; w < end; w++) {
-    const pair = pairs[w]!;
-    const lo = pair & 0xffff, hi = pair >>> 16;
-    if (lo > kept || hi > kept) moved |= moves[lo]! | moves[hi]!;
-    if (lo === 0 || hi === 0) empty = 1;
-  }
-  return moved !== 0 ? -1 : empty;
-}
-
 /**
  * Writes a block's squares on the grid, keys mapped through `toKey`, into a
  * list that holds nothing there, row by row (`area`: where the block lands),
- * and answers the runs of squares written (its non-empty ones). A row
+ * and answers the runs of squares written (its non-empty ones); null, with
+ * `runsKnown` (the caller has them), when they are not looked for. A row
  * without an empty square is one run.
  */
-function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: ChartBlock, toKey: Uint16Array, col: number, row: number, area: Rect): SquareRuns {
-  const written = new SquareRuns(cols, rows);
+function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: ChartBlock, toKey: Uint16Array, col: number, row: number, area: Rect, runsKnown = false): SquareRuns | null {
+  const written = runsKnown ? null : new SquareRuns(cols, rows);
   const { cells: source, mask } = block;
   const words = list.byteOffset % 4 === 0 ? new Uint32Array(list.buffer, list.byteOffset, list.length >> 1) : null;
   // Keys 1 … kept land as themselves (a block copied from this chart, in its keys).
@@ -881,6 +974,7 @@ function writeOnEmpty(list: Uint16Array, cols: number, rows: number, block: Char
     const shift = y * cols + col - k0;
     const from = k0 + c0 + shift, to = k0 + c1 + shift;
     const empties = mask ? writeMaskedRow(list, source, mask, toKey, k0 + c0, k0 + c1, shift) : writeRow(list, source, toKey, kept, k0 + c0, k0 + c1, shift);
+    if (written === null) continue;
     if (empties === 0) {
       written.add(from, to);
       continue;

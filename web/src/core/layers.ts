@@ -263,6 +263,10 @@ interface LentList {
   holders: WeakRef<LentListHolder>[];
   /** The layer records that held the list in a stack put in place, with their chart's tally (see `noteLentLayers`). */
   layers: { work: GridWork; layer: WeakRef<StitchLayer> }[];
+  /** The same records, to tell at once whether one is noted: every step keeps records of its own, so the list grows long. */
+  noted: WeakSet<StitchLayer>;
+  /** How many records `layers` held after records let go were last dropped from it. */
+  kept: number;
 }
 
 const lentOf = (list: Uint16Array): LentList | undefined => (list.buffer as { [LENT]?: LentList })[LENT];
@@ -283,7 +287,7 @@ export function lendList(list: Uint16Array, holder?: LentListHolder, empty = fal
   let lent = lentOf(list);
   if (!lent) {
     if (!(buffer instanceof ArrayBuffer) || !Object.isExtensible(buffer)) return false;
-    lent = { empty, holders: [], layers: [] };
+    lent = { empty, holders: [], layers: [], noted: new WeakSet(), kept: 0 };
     Object.defineProperty(buffer, LENT, { value: lent, enumerable: false });
   }
   if (holder) {
@@ -304,8 +308,13 @@ export function noteLentLayers(stack: LayerStack): void {
   for (const layer of stack.layers) {
     if (layer.kind !== 'stitch') continue;
     const lent = lentOf(layer.cells);
-    if (!lent || lent.layers.some((l) => l.layer.deref() === layer)) continue;
-    lent.layers = lent.layers.filter((l) => l.layer.deref() !== undefined);
+    if (!lent || lent.noted.has(layer)) continue;
+    // Records let go are dropped once the list has doubled since they were last dropped, not at every note.
+    if (lent.layers.length >= 2 * lent.kept + 16) {
+      lent.layers = lent.layers.filter((l) => l.layer.deref() !== undefined);
+      lent.kept = lent.layers.length;
+    }
+    lent.noted.add(layer);
     lent.layers.push({ work: stack.work, layer: new WeakRef(layer) });
   }
 }

@@ -136,6 +136,14 @@ export interface PiecePaint {
   smooth: boolean;
   lens: ((rgb: Rgb) => Rgb) | null;
   canvasFactory: CanvasFactory;
+  /**
+   * When the zoom, moving now, settles (on the scheduler's clock); null when
+   * it does not move. While it moves, the last picture of the whole block is
+   * stretched rather than made again at every step.
+   */
+  settlesAt: number | null;
+  /** Asks for a frame at that time (the picture then made at the size shown). */
+  wakeAt(at: number): void;
   /** Paints a patch's squares the way the chart's squares are painted. */
   paintSquares(patch: PiecePatch, table: ColorTable): number;
 }
@@ -220,8 +228,10 @@ export class PiecePainter {
       return true;
     }
     if (this.picture && this.pictureOf && sameShown(this.pictureOf, place.key)) return true;
+    // The zoom moving: the last picture stretched stands in, and the exact one is made once the zoom settles.
+    if (job.settlesAt !== null && this.canStandIn(place)) return true;
     const made = this.make(job, whole.sq, place, () => now() >= deadline);
-    // The same block moved: its picture so far stands in where it now floats until the exact one is made.
+    // The same block moved or shown at another size: its picture so far stands in until the exact one is made.
     return made || this.canStandIn(place);
   }
 
@@ -230,22 +240,35 @@ export class PiecePainter {
     return this.standingIn;
   }
 
-  /** Whether the kept picture shows the same block at the stretch `place` wants (to a device pixel), only elsewhere. */
+  /** Whether the kept picture shows the same block, drawn the same way, at whatever stretch and place. */
   private canStandIn(place: ShownPlace): boolean {
     const known = this.pictureOf, p = known?.content, q = place.key.content;
     return !!this.picture && !!this.pictureArea && !!p && !!q && p.cells === q.cells && p.mask === q.mask && p.table === q.table && p.ground === q.ground
-      // Stretches end on whole device pixels, so the same block may span one more or less elsewhere.
-      && known!.smooth === place.key.smooth && Math.abs(known!.sw - place.key.sw) <= 1 && Math.abs(known!.sh - place.key.sh) <= 1;
+      && known!.smooth === place.key.smooth;
   }
 
-  /** Draws the kept picture moved to where `place` puts the block, cut to the part `place` shows. */
+  /**
+   * Draws the kept picture where `place` puts the block, cut to the part
+   * `place` shows: moved, or stretched to another size (as the chart's own
+   * picture is while the zoom moves; a part of the block the kept picture
+   * did not show is left out until the exact picture is made).
+   */
   private drawStandIn(ctx: Ctx2D, place: ShownPlace): void {
     const from = this.pictureArea!, to = place.area, canvas = this.picture!;
+    const fw = from.x1 - from.x0, fh = from.y1 - from.y0, tw = to.x1 - to.x0, th = to.y1 - to.y0;
     ctx.save();
     ctx.beginPath();
     ctx.rect(to.px0, to.py0, place.w, place.h);
     ctx.clip();
-    ctx.drawImage(canvas as CanvasImageSource, Math.round(from.px0 + to.x0 - from.x0), Math.round(from.py0 + to.y0 - from.y0));
+    // Stretches end on whole device pixels, so the same block may span one more or less elsewhere: that is only a move.
+    if (Math.abs(fw - tw) <= 1 && Math.abs(fh - th) <= 1) {
+      ctx.drawImage(canvas as CanvasImageSource, Math.round(from.px0 + to.x0 - from.x0), Math.round(from.py0 + to.y0 - from.y0));
+    } else {
+      const sx = tw / fw, sy = th / fh;
+      ctx.imageSmoothingEnabled = true;
+      ctx.drawImage(canvas as CanvasImageSource, 0, 0, from.px1 - from.px0, from.py1 - from.py0,
+        to.x0 + (from.px0 - from.x0) * sx, to.y0 + (from.py0 - from.y0) * sy, (from.px1 - from.px0) * sx, (from.py1 - from.py0) * sy);
+    }
     ctx.restore();
   }
 
@@ -395,9 +418,12 @@ export class PiecePainter {
     let canvas = slot === 'holes' ? this.holes : this.picture;
     const known = slot === 'picture' ? this.pictureOf : null;
     if (slot === 'picture' && content && (!canvas || !known || !sameShown(known, place.key))) {
-      if (this.making && sameShown(this.making.key, place.key) && this.canStandIn(place)) {
+      const zooming = job.settlesAt !== null && this.canStandIn(place);
+      if (zooming || (this.making && sameShown(this.making.key, place.key) && this.canStandIn(place))) {
         this.drawStandIn(job.ctx, place);
-        this.standingIn = true;
+        // While the zoom moves the next frame comes with the next step, or when it settles; else at once, to go on making the picture.
+        if (zooming) job.wakeAt(job.settlesAt!);
+        else this.standingIn = true;
         return;
       }
       // Made at once, or finished where a frame began it.

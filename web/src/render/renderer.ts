@@ -566,7 +566,7 @@ export class ChartRenderer {
     const blank = cols <= 0 || rows <= 0 || W <= 0 || H <= 0 || this.viewport.zoom <= 0;
     const g = blank ? null : this.geometry();
     const range = g ? visibleRange(g) : EMPTY_RANGE;
-    if (g && range !== EMPTY_RANGE && !this.catchUp(g, range, start)) {
+    if (g && range !== EMPTY_RANGE && !this.catchUp(g, range, start, t)) {
       // The canvas keeps the last frame while the pictures this one needs are made.
       stats.tilesPending = 1;
       this.requestRender();
@@ -801,10 +801,11 @@ export class ChartRenderer {
    * frame, so the view shows what was, never half of what is, and frames
    * keep coming. After `MAX_KEPT_FRAMES` frames in a row, or `MAX_KEPT_MS`
    * since the first of them, one frame makes all that is left, so changes
-   * coming faster than their pictures (a zoom moving under a large floating
-   * piece makes its picture afresh at every step) still show.
+   * coming faster than their pictures still show. `frameTime` tells whether
+   * the zoom still moves: a floating piece's last picture is then stretched
+   * rather than made again at every step.
    */
-  private catchUp(g: DeviceGeometry, range: CellRange, start: number): boolean {
+  private catchUp(g: DeviceGeometry, range: CellRange, start: number, frameTime: number): boolean {
     if (this.keptFrames >= MAX_KEPT_FRAMES || (this.keptFrames > 0 && start - this.keptSince >= MAX_KEPT_MS)) {
       this.keptFrames = 0;
       return true;
@@ -817,7 +818,7 @@ export class ChartRenderer {
       const stretch = this.overviewStretch(g);
       if (ShownOverview.fits(stretch)) ready = this.shownOverview.prepare(this.canvasFactory, stretch, deadline, clock);
     }
-    if (ready && this.piece.current) ready = this.piece.prepare(this.pieceJob(this.ctx, g, range), deadline, clock);
+    if (ready && this.piece.current) ready = this.piece.prepare(this.pieceJob(this.ctx, g, range, frameTime, () => {}), deadline, clock);
     if (!ready && this.keptFrames === 0) this.keptSince = start;
     this.keptFrames = ready ? 0 : this.keptFrames + 1;
     return ready;
@@ -885,17 +886,20 @@ export class ChartRenderer {
 
   /** The floating piece's squares in view, painted the way the chart's are. */
   private paintPiece(fc: FrameContext): number {
-    return this.piece.current ? this.piece.paint(this.pieceJob(fc.ctx, fc.g, fc.range)) : 0;
+    return this.piece.current ? this.piece.paint(this.pieceJob(fc.ctx, fc.g, fc.range, fc.now, fc.wakeAt)) : 0;
   }
 
-  private pieceJob(ctx: Ctx2D, g: DeviceGeometry, range: CellRange): PiecePaint {
+  /** `now`: the frame's time, which tells whether the zoom still moves; `wakeAt` asks for a frame when it settles. */
+  private pieceJob(ctx: Ctx2D, g: DeviceGeometry, range: CellRange, now: number, wakeAt: (at: number) => void): PiecePaint {
     const piece = this.piece.current!;
+    const settling = now - this.lastZoomChangeAt < this.display.zoomSettleMs || this.frameNo - this.lastZoomChangeFrame <= 1;
     const showSymbols = this.showSymbols();
     const fabric = baseOf(this.mode, showSymbols) === 'virtual' && this.source.craft === 'crossStitch' ? this.source.fabric : undefined;
     const grid = this.source.grid;
     return {
       ctx, g, range, source: this.source, groundCss: fabric ? cssHex(fabric.color) : this.derived.backdropCss,
       pixelSized: Math.min(g.cw, g.ch) < this.display.overviewBelowPx, smooth: Math.min(g.cw, g.ch) < 1, lens: this.colorLens, canvasFactory: this.canvasFactory,
+      settlesAt: settling ? this.lastZoomChangeAt + this.display.zoomSettleMs : null, wakeAt,
       paintSquares: (patch, table) => paintSquares({
         ctx, table, mode: this.mode, showSymbols, symbolInk: this.derived.symbolInk, backdrop: this.derived.backdrop,
         source: { grid: { cols: patch.cols, rows: patch.rows, cellAspect: grid.cellAspect, offset: grid.offset }, cells: patch.cells, palette: piece.palette, craft: this.source.craft },

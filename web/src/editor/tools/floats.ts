@@ -11,7 +11,7 @@
  * squares rolls the transaction back and writes again at every change.
  */
 import {
-  addLayer, clearFractional, composites, DEFAULT_LAYER_ID, fractionalOf, hasNoStitchMarks, isEmptySelection, landLifted, layerStackOf, letteringMarksOf,
+  addLayer, clearFractional, composites, DEFAULT_LAYER_ID, filledSquaresIn, fractionalOf, hasNoStitchMarks, isEmptySelection, landLifted, layerStackOf, letteringMarksOf,
   letteringRecordsOf, moveSelection, nonZeroBox, normalizeAngle, normalizeSelection, offsetSelection, orientBlock, pasteBlock, pastedKeys, pastedLooks, reshapeOffset,
   rotateBlock, selectionIndices, setCellRuns, setCells, textLayerCells, validateBlock, type ChartBlock, type PaletteEntry, type Pattern, type Rect, type Selection,
 } from '../../core';
@@ -509,11 +509,16 @@ export class PieceFloat extends EditorFloat {
     const { col, row } = this.position;
     const known = this.offChart;
     if (known && known.shaped === this.shaped && known.col === col && known.row === row && known.cols === cols && known.rows === rows) return known.count;
-    let count = 0;
-    this.forEachOffChartRun((_c, _r, length) => {
-      count += length;
-    });
-    this.offChart = { shaped: this.shaped, col, row, cols, rows, count };
+    const b = this.shaped;
+    // Counted from the block's runs where it keeps them: its squares less those on the chart, a step a row.
+    const onChart = filledSquaresIn(b, { col: -col, row: -row, cols, rows });
+    let count = onChart === null ? 0 : this.stitchedCount() - onChart;
+    if (onChart === null) {
+      this.forEachOffChartRun((_c, _r, length) => {
+        count += length;
+      });
+    }
+    this.offChart = { shaped: b, col, row, cols, rows, count };
     return count;
   }
 
@@ -521,8 +526,9 @@ export class PieceFloat extends EditorFloat {
   stitchedCount(): number {
     if (this.stitched?.shaped === this.shaped) return this.stitched.count;
     const b = this.shaped;
-    let n = 0;
-    for (let k = 0; k < b.cells.length; k++) if (b.cells[k] !== 0 && (!b.mask || b.mask[k])) n++;
+    const counted = filledSquaresIn(b, { col: 0, row: 0, cols: b.cols, rows: b.rows });
+    let n = counted ?? 0;
+    if (counted === null) for (let k = 0; k < b.cells.length; k++) if (b.cells[k] !== 0 && (!b.mask || b.mask[k])) n++;
     this.stitched = { shaped: b, count: n };
     return n;
   }

@@ -619,6 +619,44 @@ describe('a block in the chart\'s own keys pasted onto a layer just added', () =
   });
 });
 
+describe('one block pasted onto a layer just added at place after place', () => {
+  it.each([
+    { name: 'in the chart\'s own keys', stray: false },
+    { name: 'holding a key without a colour', stray: true },
+  ])('$name: each layer square by square as the block lands there, the block untouched', ({ stray }) => {
+    const random = seededRandom(8200 + (stray ? 1 : 0));
+    const cols = 29, rows = 17, keys = [1, 2, 3, 4, 5];
+    const doc = new ChartDocument(smallChart({ cols, rows, keys }));
+    // As wide and tall as the chart, with empty squares, runs and single squares.
+    const cells = new Uint16Array(cols * rows).map((_, i) => (random() < 0.25 ? 0 : i % 7 < 3 ? 2 : stray && random() < 0.1 ? 9 : 1 + Math.floor(random() * 5)));
+    const blockCopy = Array.from(cells);
+    const block: ChartBlock = { cols, rows, cells, palette: doc.pattern.palette.filter((e) => keys.includes(e.key)) };
+    for (const at of [{ col: 0, row: 0 }, { col: 3, row: 2 }, { col: -4, row: -5 }, { col: 0, row: 0 }, { col: 20, row: -3 }, { col: -28, row: 16 }]) {
+      doc.execute(addLayer({ pasted: true }));
+      const id = doc.activeLayerId!;
+      doc.execute(pasteBlock(block, at, { transparentEmpty: true, select: false }));
+      const want = Array.from({ length: cols * rows }, (_, i) => {
+        const c = (i % cols) - at.col, r = Math.floor(i / cols) - at.row;
+        const v = c >= 0 && r >= 0 && c < cols && r < rows ? cells[r * cols + c]! : 0;
+        return v === 9 ? 0 : v;
+      });
+      expect(Array.from((layerStackOf(doc.pattern)!.get(id) as StitchLayer).cells), `at ${at.col}, ${at.row}`).toEqual(want);
+      // The chart shows the layers flattened, through the paste's undo and redo.
+      const flat = () => Array.from({ length: cols * rows }, (_, i) => {
+        let shown = 0;
+        for (const l of layerStackOf(doc.pattern)!.layers) if (l.kind === 'stitch' && l.visible && l.cells[i] !== 0) shown = l.cells[i]!;
+        return shown;
+      });
+      expect(Array.from(doc.pattern.cells)).toEqual(flat());
+      doc.undo();
+      expect(Array.from(doc.pattern.cells)).toEqual(flat());
+      doc.redo();
+      expect(Array.from(doc.pattern.cells)).toEqual(flat());
+      expect(Array.from(cells)).toEqual(blockCopy);
+    }
+  });
+});
+
 describe('a paste onto a layer just added that is refused', () => {
   it.each([
     { name: 'more squares than its rectangle', block: { cols: 3, rows: 2, cells: new Uint16Array(7).fill(3), palette: [] as PaletteEntry[] } },

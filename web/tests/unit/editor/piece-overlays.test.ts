@@ -68,10 +68,10 @@ describe('squares off the chart', () => {
 });
 
 describe('runs of squares off the chart', () => {
-  // A 6 × 4 piece of runs, gaps and a masked square, placed over each edge and corner of the 10 × 10 chart.
-  const rows = ['112.33', '1 1222', '333333', '.2.2.2'];
+  // A 6 × 4 piece of runs, gaps and a masked square (none in the second), placed over each edge and corner of the 10 × 10 chart.
+  const shapes = [['112.33', '1 1222', '333333', '.2.2.2'], ['112.33', '1.1222', '333333', '.2.2.2']];
   /** Per square: the piece's stitched squares off the chart, inside the rectangle when one is given. */
-  const reference = (at: { col: number; row: number }, within?: { col: number; row: number; cols: number; rows: number }) => {
+  const reference = (rows: string[], at: { col: number; row: number }, within?: { col: number; row: number; cols: number; rows: number }) => {
     const out: string[] = [];
     rows.forEach((line, r) => [...line].forEach((ch, c) => {
       const x = at.col + c, y = at.row + r;
@@ -80,7 +80,7 @@ describe('runs of squares off the chart', () => {
     }));
     return out.sort();
   };
-  it.each([
+  const places = [
     { at: { col: -3, row: -2 } },
     { at: { col: 7, row: 8 } },
     { at: { col: -6, row: 3 } },
@@ -88,7 +88,8 @@ describe('runs of squares off the chart', () => {
     { at: { col: 2, row: 3 } },
     { at: { col: -3, row: -2 }, within: { col: -2, row: -1, cols: 3, rows: 2 } },
     { at: { col: 7, row: 8 }, within: { col: 9, row: 0, cols: 4, rows: 11 } },
-  ])('at $at within $within: row runs of one value, the same squares as square by square', ({ at, within }) => {
+  ];
+  it.each(shapes.flatMap((rows) => places.map((p) => ({ rows, ...p }))))('$rows at $at within $within: row runs of one value, the same squares as square by square', ({ rows, at, within }) => {
     const piece = pieceOf(pasted(rows, at).ctl)!;
     const seen: string[] = [];
     let previous = '';
@@ -99,7 +100,17 @@ describe('runs of squares off the chart', () => {
       for (let k = 0; k < length; k++) seen.push(`${col + k},${row}:${key}`);
       previous = `${col + length},${row}:${key}`;
     }, within);
-    expect(seen.sort()).toEqual(reference(at, within));
+    expect(seen.sort()).toEqual(reference(rows, at, within));
     if (!within) expect(piece.offChartCount()).toBe(seen.length);
+  });
+
+  it.each(shapes)('%j: the count off the chart follows the piece as it moves past every edge, and the stitched count stays', (...rows) => {
+    const piece = pieceOf(pasted(rows, { col: 2, row: 3 }).ctl)!;
+    const stitched = rows.join('').replace(/[^1-9]/g, '').length;
+    for (const [dx, dy] of [[-4, 0], [-3, -5], [9, 0], [0, 9], [-20, 0], [1, 1]]) {
+      piece.nudge(dx!, dy!);
+      expect(piece.offChartCount()).toBe(reference(rows, piece.position).length);
+      expect(piece.stitchedCount()).toBe(stitched);
+    }
   });
 });

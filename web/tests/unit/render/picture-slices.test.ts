@@ -158,6 +158,36 @@ describe('pictures made over several frames', () => {
     expect(pixels(v.canvas)).toEqual(fresh(source, lifted(cells, 4)));
   });
 
+  it('a zoom step under a piece pictured already paints at once, its picture stretched, and the exact one follows once the zoom settles', () => {
+    const source = noisy(7);
+    const piece = lifted(noisy(13).cells, 1);
+    const v = view(source, piece);
+    let last = pixels(v.canvas);
+    // Making the piece's picture at a new size takes more than a slice on this clock.
+    v.sched.clock.tick = 15;
+    const zooms = [ZOOM * 1.15, ZOOM * 1.3, ZOOM * 1.2];
+    for (const zoom of zooms) {
+      v.r.setViewport({ zoom });
+      const stats = v.r.render();
+      expect(stats.tilesPending).toBe(0);
+      // No slice of the frame went on making a picture: the clock was read a few times only.
+      expect(stats.cpuMs).toBeLessThan(40);
+      const now = pixels(v.canvas);
+      expect(now).not.toEqual(last);
+      last = now;
+    }
+    // The zoom settles: the exact picture is made over the next frames.
+    v.sched.advance(1000);
+    paintThrough(v);
+    const settled = view({ ...source, cells: source.cells.slice() }, piece);
+    settled.r.setViewport({ zoom: zooms.at(-1)! });
+    settled.sched.advance(1000);
+    settled.r.render();
+    settled.sched.advance(1000);
+    settled.r.render();
+    expect(pixels(v.canvas)).toEqual(pixels(settled.canvas));
+  });
+
   it('closing the chart midway leaves no frame asked for and renders nothing more', () => {
     const source = noisy(7);
     const v = view(source);
