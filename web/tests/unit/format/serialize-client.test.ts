@@ -114,10 +114,19 @@ describe('serialiser client', () => {
       const third = await settled(client.deserialize(bytes));
       expect(made).toHaveLength(3);
       for (const read of [second, third]) expect(read).toEqual(first);
+      // A read that fails lets its worker go the same way.
+      await vi.advanceTimersByTimeAsync(1000);
+      const failed = client.deserialize(new TextEncoder().encode('plain text')).catch((e: SerializeError) => e.code);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(await failed).toBe('NOT_A_ZIP');
+      expect(client.readerRunning).toBe(true);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(client.readerRunning).toBe(false);
+      expect(made).toHaveLength(4);
       expect(first.pattern).toEqual(request().pattern);
       // The reading worker never saw a write, and the writing worker never saw a read.
       expect(made[0]!.posted.map((m) => m.kind)).toEqual(['serialize', 'serialize']);
-      expect([...made[1]!.posted, ...made[2]!.posted].map((m) => m.kind)).toEqual(['deserialize', 'deserialize', 'deserialize']);
+      expect(made.slice(1).flatMap((w) => w.posted).map((m) => m.kind)).toEqual(['deserialize', 'deserialize', 'deserialize', 'deserialize']);
     } finally {
       vi.useRealTimers();
     }
