@@ -80,6 +80,8 @@ export interface SerializerWorker {
 export interface SerializerClientOptions {
   /** Makes the worker; absent when the platform has none. May throw. */
   createWorker?: (() => SerializerWorker) | null;
+  /** How long the reading worker waits idle for another read before it is ended (ms). */
+  readerIdleMs?: number;
 }
 
 type Job =
@@ -93,29 +95,50 @@ type Job =
     }
   | { kind: 'deserialize'; bytes: Uint8Array; resolve: (r: ChartReadResult) => void; reject: (e: unknown) => void };
 
+/** One worker and the jobs it has not answered yet. */
+interface Lane {
+  worker: SerializerWorker | null;
+  readonly waiting: Map<number, Job>;
+}
+
 function platformWorker(): (() => SerializerWorker) | null {
   if (typeof Worker === 'undefined') return null;
   return () =>
     new Worker(new URL('./serialize-worker.ts', import.meta.url), { type: 'module' }) as unknown as SerializerWorker;
 }
 
+/** Long enough for a run of reads one after another (charts reopened at start) to share one reading worker. */
+const READER_IDLE_MS = 2000;
+
 export class SerializerClient {
-  private state: 'noWorker' | 'running' | 'fallback' | 'disposed';
-  private worker: SerializerWorker | null = null;
+  private state: 'workers' | 'fallback' | 'disposed';
   private readonly createWorker: (() => SerializerWorker) | null;
   private nextId = 0;
-  private readonly waiting = new Map<number, Job>();
-  // The bands of open charts the worker holds; a worker made again holds none.
+  // Writes keep their worker for the program's life: it holds the bands of the open charts it was sent.
+  private readonly writer: Lane = { worker: null, waiting: new Map() };
+  // Reads get a worker of their own, ended once idle: reading a big file leaves megabytes of
+  // garbage in a worker's heap (the file, its inflated text, the parsed rows) that an idle worker
+  // keeps for good, and a reader needs nothing from one read to the next.
+  private readonly reader: Lane = { worker: null, waiting: new Map() };
+  private readonly readerIdleMs: number;
+  private readerIdleTimer: ReturnType<typeof setTimeout> | null = null;
+  // The bands of open charts the writing worker holds; a worker made again holds none.
   private sent = new SentBands();
 
   constructor(options: SerializerClientOptions = {}) {
     this.createWorker = options.createWorker === undefined ? platformWorker() : options.createWorker;
-    this.state = this.createWorker ? 'noWorker' : 'fallback';
+    this.state = this.createWorker ? 'workers' : 'fallback';
+    this.readerIdleMs = options.readerIdleMs ?? READER_IDLE_MS;
   }
 
   /** Whether jobs now run on the interface thread. */
   get inline(): boolean {
     return this.state === 'fallback';
+  }
+
+  /** Whether a worker for reads is running now (it ends once idle). */
+  get readerRunning(): boolean {
+    return this.reader.worker !== null;
   }
 
   serialize(request: SerializeRequest): Promise<SerializeResult> {
@@ -127,14 +150,17 @@ export class SerializerClient {
     return new Promise((resolve, reject) => this.submit({ kind: 'deserialize', bytes, resolve, reject }));
   }
 
-  /** Ends the worker. Jobs still waiting fail with a SerializeError of code CANCELLED; later jobs too. */
+  /** Ends the workers. Jobs still waiting fail with a SerializeError of code CANCELLED; later jobs too. */
   dispose(): void {
     if (this.state === 'disposed') return;
     this.state = 'disposed';
-    this.stopWorker();
-    const jobs = [...this.waiting.values()];
-    this.waiting.clear();
+    const jobs = [...this.writer.waiting.values(), ...this.reader.waiting.values()];
+    this.stopAll();
     for (const job of jobs) job.reject(new SerializeError('CANCELLED', CANCELLED_MESSAGE));
+  }
+
+  private laneOf(job: Job): Lane {
+    return job.kind === 'serialize' ? this.writer : this.reader;
   }
 
   private submit(job: Job): void {
@@ -142,13 +168,14 @@ export class SerializerClient {
       job.reject(new SerializeError('CANCELLED', CANCELLED_MESSAGE));
       return;
     }
-    const worker = this.ensureWorker();
+    const lane = this.laneOf(job);
+    const worker = this.ensureWorker(lane);
     if (!worker) {
       this.runInline(job);
       return;
     }
     const id = ++this.nextId;
-    this.waiting.set(id, job);
+    lane.waiting.set(id, job);
     try {
       if (job.kind === 'serialize') {
         let out;
@@ -164,31 +191,36 @@ export class SerializerClient {
       } else worker.postMessage({ id, kind: job.kind, bytes: job.bytes });
     } catch {
       // For example a value that cannot be copied: this one job runs here instead.
-      this.waiting.delete(id);
+      lane.waiting.delete(id);
       this.runInline(job);
+      this.readerMaybeIdle(lane);
     }
   }
 
-  private ensureWorker(): SerializerWorker | null {
-    if (this.state === 'running') return this.worker;
-    if (this.state !== 'noWorker' || !this.createWorker) return null;
+  private ensureWorker(lane: Lane): SerializerWorker | null {
+    if (lane === this.reader && this.readerIdleTimer !== null) {
+      clearTimeout(this.readerIdleTimer);
+      this.readerIdleTimer = null;
+    }
+    if (lane.worker) return lane.worker;
+    if (this.state !== 'workers' || !this.createWorker) return null;
     try {
       const worker = this.createWorker();
-      worker.onmessage = (event) => this.onAnswer(event.data);
+      worker.onmessage = (event) => this.onAnswer(lane, event.data);
       worker.onerror = () => this.onWorkerFailed();
-      this.worker = worker;
-      this.state = 'running';
+      lane.worker = worker;
       return worker;
     } catch {
-      this.state = 'fallback';
+      this.onWorkerFailed();
       return null;
     }
   }
 
-  private onAnswer(answer: SerializerAnswer): void {
-    const job = this.waiting.get(answer?.id);
+  private onAnswer(lane: Lane, answer: SerializerAnswer): void {
+    const job = lane.waiting.get(answer?.id);
     if (!job) return;
-    this.waiting.delete(answer.id);
+    lane.waiting.delete(answer.id);
+    this.readerMaybeIdle(lane);
     if ('error' in answer && answer.error.code === BANDS_MISSING && job.kind === 'serialize' && !job.whole) {
       // The worker lost track of a band it was sent (it forgot all it held): this job goes again whole.
       this.sent.clear();
@@ -200,19 +232,39 @@ export class SerializerClient {
     else job.resolve(answer.result as ChartReadResult);
   }
 
-  /** The worker failed to load or crashed: every waiting job is redone here, and the worker is never tried again. */
+  /** The reading worker with nothing left to answer is ended once it has stayed idle a while. */
+  private readerMaybeIdle(lane: Lane): void {
+    if (lane !== this.reader || lane.waiting.size > 0 || !lane.worker) return;
+    if (this.readerIdleTimer !== null) clearTimeout(this.readerIdleTimer);
+    const end = () => {
+      this.readerIdleTimer = null;
+      if (this.reader.waiting.size === 0) this.stopWorker(this.reader);
+    };
+    if (this.readerIdleMs <= 0) end();
+    else this.readerIdleTimer = setTimeout(end, this.readerIdleMs);
+  }
+
+  /** A worker failed to load or crashed: every waiting job is redone here, and workers are never tried again. */
   private onWorkerFailed(): void {
-    if (this.state !== 'running') return;
+    if (this.state !== 'workers') return;
     this.state = 'fallback';
-    this.stopWorker();
-    const jobs = [...this.waiting.values()];
-    this.waiting.clear();
+    const jobs = [...this.writer.waiting.values(), ...this.reader.waiting.values()];
+    this.stopAll();
     for (const job of jobs) this.runInline(job);
   }
 
-  private stopWorker(): void {
-    const worker = this.worker;
-    this.worker = null;
+  private stopAll(): void {
+    if (this.readerIdleTimer !== null) clearTimeout(this.readerIdleTimer);
+    this.readerIdleTimer = null;
+    this.stopWorker(this.writer);
+    this.stopWorker(this.reader);
+    this.writer.waiting.clear();
+    this.reader.waiting.clear();
+  }
+
+  private stopWorker(lane: Lane): void {
+    const worker = lane.worker;
+    lane.worker = null;
     if (!worker) return;
     worker.onmessage = null;
     worker.onerror = null;

@@ -68,7 +68,8 @@ describe('serialiser client', () => {
     expect((serialized as { bytes: Uint8Array }).bytes).toEqual((await new SerializerClient({ createWorker: null }).serialize(request())).bytes);
     expect((read as { pattern: unknown }).pattern).toEqual(makeChart());
     await client.deserialize(bytes);
-    expect(factory).toHaveBeenCalledTimes(1);
+    // One worker for writes and one for reads were made before the failure; neither is made again.
+    expect(factory).toHaveBeenCalledTimes(2);
     expect(client.inline).toBe(true);
   });
 
@@ -87,6 +88,48 @@ describe('serialiser client', () => {
     });
     await expect(broken.serialize(request())).resolves.toHaveProperty('bytes');
     expect(broken.inline).toBe(true);
+  });
+
+  it('reads in a worker of its own that ends once idle and comes again for the next read, while the writing worker stays', async () => {
+    vi.useFakeTimers();
+    try {
+      const made: FakeWorker[] = [];
+      const client = new SerializerClient({ createWorker: () => made[made.push(new FakeWorker()) - 1]!, readerIdleMs: 1000 });
+      const settled = async <T>(job: Promise<T>): Promise<T> => {
+        await vi.advanceTimersByTimeAsync(1);
+        return job;
+      };
+      const bytes = (await settled(client.serialize(request()))).bytes;
+      const bytes2 = (await settled(client.serialize(request()))).bytes;
+      expect(bytes2).toEqual(bytes);
+      const first = await settled(client.deserialize(bytes));
+      // A second read within the idle time shares the reading worker.
+      await vi.advanceTimersByTimeAsync(500);
+      const second = await settled(client.deserialize(bytes));
+      expect(made).toHaveLength(2);
+      expect(client.readerRunning).toBe(true);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(client.readerRunning).toBe(false);
+      expect(made.map((w) => w.terminated)).toEqual([false, true]);
+      const third = await settled(client.deserialize(bytes));
+      expect(made).toHaveLength(3);
+      for (const read of [second, third]) expect(read).toEqual(first);
+      // A read that fails lets its worker go the same way.
+      await vi.advanceTimersByTimeAsync(1000);
+      const failed = client.deserialize(new TextEncoder().encode('plain text')).catch((e: SerializeError) => e.code);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(await failed).toBe('NOT_A_ZIP');
+      expect(client.readerRunning).toBe(true);
+      await vi.advanceTimersByTimeAsync(1000);
+      expect(client.readerRunning).toBe(false);
+      expect(made).toHaveLength(4);
+      expect(first.pattern).toEqual(request().pattern);
+      // The reading worker never saw a write, and the writing worker never saw a read.
+      expect(made[0]!.posted.map((m) => m.kind)).toEqual(['serialize', 'serialize']);
+      expect(made.slice(1).flatMap((w) => w.posted).map((m) => m.kind)).toEqual(['deserialize', 'deserialize', 'deserialize', 'deserialize']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('fails with the chart file code on both paths, SERIALIZE_FAILED for an error without one', async () => {
