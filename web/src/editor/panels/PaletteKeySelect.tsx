@@ -57,10 +57,14 @@ const TYPE_AHEAD_MS = 700;
 const rgbCss = (c: Rgb) => `rgb(${c.r}, ${c.g}, ${c.b})`;
 
 export function PaletteKeySelect(props: PaletteKeySelectProps) {
-  const { id, palette, value, lead = [], disabled, onChange } = props;
+  const { id, palette, value, lead = [], placeholder, disabled, onChange } = props;
   if (palette.length <= WHOLE_LIST_UP_TO) {
     return (
       <select id={id} value={value} disabled={disabled} onChange={(e) => onChange(Number(e.target.value))}>
+        {/* A value naming no choice (a colour gone from the palette) shows as none chosen, not as the first colour. */}
+        {!lead.some((c) => c.key === value) && !palette.some((e) => e.key === value) && (
+          <option value={value} disabled hidden>{typeof placeholder === 'string' ? placeholder : ''}</option>
+        )}
         {lead.map((c) => <option key={`lead${c.key}`} value={c.key}>{c.label}</option>)}
         {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
       </select>
@@ -104,12 +108,12 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(-1);
   const boxRef = useRef<HTMLDivElement | null>(null);
-  const [range, setRange] = useState<[number, number]>(() => listWindow(count, 0, 0));
+  const [range, setRange] = useState<[number, number]>(() => listWindow(count, 0, 0, ROW_PX));
   const typed = useRef({ text: '', at: 0 });
 
   const measure = useCallback(() => {
     const box = boxRef.current;
-    const next = listWindow(count, box?.scrollTop ?? 0, box?.clientHeight ?? 0);
+    const next = listWindow(count, box?.scrollTop ?? 0, box?.clientHeight ?? 0, ROW_PX);
     setRange((was) => (was[0] === next[0] && was[1] === next[1] ? was : next));
   }, [count]);
   // The active row is kept in the box's view; the box builds what it then shows.
@@ -167,7 +171,8 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
   };
 
   const current = chosenAt < 0 ? null : chosenAt < lead.length ? { label: lead[chosenAt]!.label, rgb: null } : { label: palette[chosenAt - lead.length]!.name, rgb: palette[chosenAt - lead.length]!.rgb };
-  const [first, end] = range;
+  // The range is measured after a render: a palette shrunk since may leave it reaching past the end.
+  const first = Math.min(range[0], count), end = Math.min(range[1], count);
   const built: number[] = [];
   if (active >= 0 && active < first) built.push(active);
   for (let at = first; at < end; at++) built.push(at);
