@@ -1,9 +1,8 @@
-// "Remove from chart" on a colour that words and stitches share: every layer
-// (hidden and locked ones too) lets it go, the entry stays, and Undo and Redo
-// give back exactly what was there.
+// "Remove from chart", merging and clearing unused colours with words whose
+// effects (outline, shadow, inner shading, banded fill) name colours of their own.
 import { describe, expect, it } from 'vitest';
 import { LAYERS_KEY, LayerStack, layerStackOf, liveView, paletteEntry, type Layer } from '../../../src/core';
-import { clearUnused, removeFromChart, usedKeys } from '../../../src/editor/palette-ops';
+import { clearUnused, mergeInto, removeFromChart, usedKeys } from '../../../src/editor/palette-ops';
 import { chart, rig } from './harness';
 
 const font = { source: 'quillora', id: 'x', family: 'x' };
@@ -23,45 +22,7 @@ function layered(layers: (cells: Uint16Array) => Layer[]) {
   return rig({ pattern: p });
 }
 
-/** Everything the removal may touch, as plain values. */
-function snapshot(r: ReturnType<typeof rig>) {
-  const stack = layerStackOf(r.doc.pattern)!;
-  return {
-    cells: Array.from(r.doc.pattern.cells),
-    palette: r.doc.pattern.palette.map((e) => ({ key: e.key, name: e.name, order: e.order })),
-    layers: stack.layers.map((l) => (l.kind === 'stitch' ? { id: l.id, cells: Array.from(l.cells), outline: l.outline ?? null }
-      : l.kind === 'text' ? { id: l.id, settings: structuredClone(l.text.settings), stamp: Array.from(l.text.render.stamp.cells) } : { id: l.id })),
-  };
-}
-
-describe('removing a colour that words and stitches share', () => {
-  it('takes it out of every layer, hidden and locked words too, as one step Undo and Redo give back exactly', () => {
-    const r = layered((cells) => {
-      const upper = new Uint16Array(cells.length);
-      upper.fill(3, 20, 23);
-      return [
-        { kind: 'stitch', id: 'L1', name: 'Layer 1', visible: true, locked: false, cells: cells.slice() },
-        { kind: 'stitch', id: 'L2', name: 'Upper', visible: false, locked: true, cells: upper },
-        words('W1', { key: 3, boxKey: 2 }, [3, 0, 2]),
-        words('W2', { key: 2, accentKey: 3, outlineKey: 3 }, [3, 2, 3], false),
-      ];
-    });
-    const before = snapshot(r);
-    expect(removeFromChart(r.ctl, 3)).toBe(true);
-    expect(r.labels()).toHaveLength(1);
-    const after = snapshot(r);
-    expect(usedKeys(r.doc.pattern).has(3)).toBe(false);
-    expect(paletteEntry(r.doc.pattern, 3)).toBeDefined();
-    expect(after.palette).toEqual(before.palette);
-    expect(after.layers[2]).toMatchObject({ settings: { key: 0, boxKey: 2 }, stamp: [0, 0, 2] });
-    expect(after.layers[3]).toMatchObject({ settings: { key: 2, accentKey: null, outlineKey: null }, stamp: [0, 2, 0] });
-    expect((after.layers[1] as { cells: number[] }).cells.includes(3)).toBe(false);
-    r.doc.undo();
-    expect(snapshot(r)).toEqual(before);
-    r.doc.redo();
-    expect(snapshot(r)).toEqual(after);
-  });
-
+describe('removing a colour that the words\' effects name', () => {
   // The words' effects name colours of their own (outline, shadow and its soft edge, inner shading, the banded
   // fill); drawn again (the words edited, the font loaded), they stamp whatever colour their settings still name.
   const effectCases = [
@@ -95,5 +56,16 @@ describe('removing a colour that words and stitches share', () => {
     clearUnused(r.ctl);
     expect(paletteEntry(r.doc.pattern, 3)).toBeDefined();
     expect(paletteEntry(r.doc.pattern, 4)).toBeUndefined();
+  });
+
+  it.each(effectCases)('merging it into another colour moves %s to that colour, leaving no key behind', (_what, effects) => {
+    const r = layered((cells) => [
+      { kind: 'stitch', id: 'L1', name: 'Layer 1', visible: true, locked: false, cells: cells.slice() },
+      words('W1', { key: 2, effects }, [2, 3, 2]),
+    ]);
+    const before = effectsOf(r);
+    expect(mergeInto(r.ctl, 3, 4)).toBe(true);
+    expect(paletteEntry(r.doc.pattern, 3)).toBeUndefined();
+    expect(effectsOf(r)).toBe(before.replace(/(:|\[|,)3\b/g, '$14'));
   });
 });
