@@ -140,13 +140,24 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
     setOpen(false);
     if (at >= 0 && at < count && rowKey(at) !== value) onChange(rowKey(at));
   };
+  /** The row a letter typed at `now` finds, looking on from row `at`; -1 when none. */
+  const typeAhead = (k: string, at: number, now: number) => {
+    const text = now - typed.current.at < TYPE_AHEAD_MS ? typed.current.text + k : k;
+    typed.current = { text, at: now };
+    // A name typed on from the row's own start stays on it.
+    return rowStartingWith(rowLabel, count, text.length > 1 ? at - 1 : at, text);
+  };
   const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>) => {
     if (ev.ctrlKey || ev.metaKey) return;
     const k = ev.key;
     if (!open) {
       if (k === 'ArrowDown' || k === 'ArrowUp' || k === 'Enter' || k === ' ') show(chosenAt >= 0 ? chosenAt : 0);
       else if (k === 'Home' || k === 'End') show(k === 'Home' ? 0 : count - 1);
-      else return;
+      // Typing a name opens the list on it, as a native drop-down finds it closed.
+      else if (k.length === 1 && !ev.altKey) {
+        const found = typeAhead(k, chosenAt, ev.timeStamp);
+        show(found >= 0 ? found : chosenAt >= 0 ? chosenAt : 0);
+      } else return;
     } else if (ev.altKey && k === 'ArrowUp') choose(active);
     // A space typed while a name is being typed belongs to the name ("Dusty rose"); else it chooses, as Enter does.
     else if (k === 'Enter' || (k === ' ' && !(typed.current.text && ev.timeStamp - typed.current.at < TYPE_AHEAD_MS))) choose(active);
@@ -158,11 +169,7 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
       const to = activeRowAfter(k, active, count);
       if (to !== null) setActive(to);
       else if (k.length === 1 && !ev.altKey) {
-        const now = ev.timeStamp;
-        const text = now - typed.current.at < TYPE_AHEAD_MS ? typed.current.text + k : k;
-        typed.current = { text, at: now };
-        // A name typed on from the active row's own start stays on it.
-        const found = rowStartingWith(rowLabel, count, text.length > 1 ? active - 1 : active, text);
+        const found = typeAhead(k, active, ev.timeStamp);
         if (found >= 0) setActive(found);
       } else return;
     }

@@ -96,3 +96,17 @@ describe('a chosen colour that names no choice', () => {
     expect(chosen).toEqual([1]);
   });
 });
+
+describe('a long palette drop-down, closed', () => {
+  it('opens on the colour whose name is typed, as a native drop-down finds it', () => {
+    const palette = entries(1000).map((e, i) => ({ ...e, name: ['Rose', 'Dusty rose', 'Teal'][i] ?? e.name }));
+    const chosen: number[] = [];
+    const el = render(<PaletteKeySelect id="pick" label="Color" palette={palette} value={1} onChange={(k) => chosen.push(k)} />);
+    const button = el.querySelector<HTMLButtonElement>('#pick')!;
+    for (const k of 'dusty r') key(button, k);
+    expect(button.getAttribute('aria-expanded')).toBe('true');
+    expect(document.getElementById(button.getAttribute('aria-activedescendant')!)?.textContent).toBe('Dusty rose');
+    key(button, 'Enter');
+    expect(chosen).toEqual([2]);
+  });
+});
