@@ -58,7 +58,17 @@ const rgbCss = (c: Rgb) => `rgb(${c.r}, ${c.g}, ${c.b})`;
 
 export function PaletteKeySelect(props: PaletteKeySelectProps) {
   const { id, palette, value, lead = [], placeholder, disabled, onChange } = props;
-  if (palette.length <= WHOLE_LIST_UP_TO) {
+  const long = palette.length > WHOLE_LIST_UP_TO;
+  // A colour added or undone across the line swaps one control for the other: a focused one hands its focus on,
+  // or the keys would land on the page.
+  const form = useRef({ long, refocus: false });
+  if (form.current.long !== long) form.current = { long, refocus: typeof document !== 'undefined' && document.activeElement?.id === id };
+  useLayoutEffect(() => {
+    if (!form.current.refocus) return;
+    form.current.refocus = false;
+    document.getElementById(id)?.focus();
+  }, [long, id]);
+  if (!long) {
     return (
       <select id={id} value={value} disabled={disabled} onChange={(e) => onChange(Number(e.target.value))}>
         {/* A value naming no choice (a colour gone from the palette) shows as none chosen, not as the first colour. */}

@@ -110,3 +110,15 @@ describe('a long palette drop-down, closed', () => {
     expect(chosen).toEqual([2]);
   });
 });
+
+describe('a palette drop-down changing form as its palette crosses a few hundred', () => {
+  it('keeps the focus, from the long form to the native one and back', () => {
+    const pick = (count: number) => <PaletteKeySelect id="pick" label="Color" palette={entries(count)} value={1} onChange={() => {}} />;
+    const el = render(pick(501));
+    act(() => el.querySelector<HTMLElement>('#pick')!.focus());
+    render(pick(500));
+    expect([document.activeElement?.id, document.activeElement?.tagName]).toEqual(['pick', 'SELECT']);
+    render(pick(501));
+    expect([document.activeElement?.id, document.activeElement?.getAttribute('role')]).toEqual(['pick', 'combobox']);
+  });
+});
