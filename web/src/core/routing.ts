@@ -841,17 +841,56 @@ function applyRunsVisible(edit: SetCellRunsEdit, state: EditState, stack: LayerS
 
 const TEXT_KEYS = ['key', 'accentKey', 'outlineKey', 'boxKey'] as const;
 
-function textUsesKey(l: TextLayer, key: number): boolean {
-  return TEXT_KEYS.some((k) => l.text.settings[k] === key) || l.text.render.stamp.cells.includes(key);
+/** Where the words' effects name colours: a field of one effect, or the banded fill's list. */
+const EFFECT_KEYS: readonly (readonly [string, string])[] = [
+  ['outline', 'key'], ['shadow', 'key'], ['shadow', 'softKey'], ['innerShading', 'highlightKey'], ['innerShading', 'shadeKey'],
+];
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/**
+ * Every colour a text layer's settings name: its own fields and its effects' (drawn again, the words stamp
+ * them all, whether or not the squares show them at this size).
+ */
+export function textSettingKeys(settings: Record<string, unknown>): number[] {
+  const out: number[] = [];
+  const add = (v: unknown) => {
+    if (typeof v === 'number' && Number.isInteger(v) && v > 0) out.push(v);
+  };
+  for (const k of TEXT_KEYS) add(settings[k]);
+  const effects = settings.effects;
+  if (!isRecord(effects)) return out;
+  for (const [effect, field] of EFFECT_KEYS) if (isRecord(effects[effect])) add((effects[effect] as Record<string, unknown>)[field]);
+  const fill = effects.fill;
+  if (isRecord(fill) && Array.isArray(fill.keys)) fill.keys.forEach(add);
+  return out;
 }
 
-/** A text layer with one key replaced in its settings and stamp (an optional key replaced by 0 becomes null). */
+function textUsesKey(l: TextLayer, key: number): boolean {
+  return textSettingKeys(l.text.settings).includes(key) || l.text.render.stamp.cells.includes(key);
+}
+
+/** The effects record with one key replaced (0 leaves an effect without a colour, which draws nothing). */
+function effectsWithKey(effects: unknown, from: number, to: number): unknown {
+  if (!isRecord(effects)) return effects;
+  const next: Record<string, unknown> = { ...effects };
+  for (const [effect, field] of EFFECT_KEYS) {
+    const record = next[effect];
+    if (isRecord(record) && record[field] === from) next[effect] = { ...record, [field]: to };
+  }
+  const fill = next.fill;
+  if (isRecord(fill) && Array.isArray(fill.keys) && fill.keys.includes(from)) next.fill = { ...fill, keys: fill.keys.map((k: unknown) => (k === from ? to : k)) };
+  return next;
+}
+
+/** A text layer with one key replaced in its settings, effects and stamp (an optional key replaced by 0 becomes null). */
 function replaceTextKey(l: TextLayer, from: number, to: number): TextLayer {
   const settings = { ...l.text.settings };
   for (const k of TEXT_KEYS) {
     if (settings[k] !== from) continue;
     settings[k] = k !== 'key' && to === 0 ? null : to;
   }
+  if (isRecord(settings.effects)) settings.effects = effectsWithKey(settings.effects, from, to);
   const s = l.text.render.stamp;
   const cells = s.cells.map((v) => (v === from ? to : v));
   return { ...l, text: { ...l.text, settings, render: { ...l.text.render, stamp: { ...s, cells } } } };
@@ -861,7 +900,7 @@ function replaceTextKey(l: TextLayer, from: number, to: number): TextLayer {
 function markedKeyOn(l: Layer, marks: Uint8Array): number | null {
   const cells = l.kind === 'stitch' ? l.cells : l.kind === 'text' ? l.text.render.stamp.cells : null;
   if (cells) for (let i = 0; i < cells.length; i++) if (marks[cells[i]!]) return cells[i]!;
-  if (l.kind === 'text') for (const k of TEXT_KEYS) if (typeof l.text.settings[k] === 'number' && marks[l.text.settings[k]]) return l.text.settings[k];
+  if (l.kind === 'text') for (const k of textSettingKeys(l.text.settings)) if (k < marks.length && marks[k]) return k;
   return null;
 }
 

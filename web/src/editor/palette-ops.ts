@@ -7,7 +7,7 @@
  */
 import {
   addPaletteEntry, backstitchOf, clearObjectLayers, extensionEdit, fractionalOf, layerStackOf, noStitchOf, noStitchReplaceUnder, orderedPalette,
-  paletteEntry, recolorLayers, removePaletteEntry, removeUnusedPaletteEntries, reorderPalette, replaceColor, updatePaletteEntry, type Pattern, type Rgb,
+  paletteEntry, recolorLayers, removePaletteEntry, removeUnusedPaletteEntries, reorderPalette, replaceColor, textSettingKeys, updatePaletteEntry, type Pattern, type Rgb,
 } from '../core';
 import type { EditorController } from './canvas/controller';
 import { BACKGROUND_KEY, backgroundKeyOf, hasBackgroundColor, isUpperLayer } from './paint-colors';
@@ -47,9 +47,8 @@ export function usedKeys(pattern: Pattern): Set<number> {
       }
     } else if (l.kind === 'text') {
       addAll(l.text.render.stamp.cells);
-      // Words keep their colours in their settings too (a box or an outline not stitched at this size still names one).
-      const { key, accentKey, outlineKey, boxKey } = l.text.settings;
-      for (const k of [key, accentKey, outlineKey, boxKey]) addKey(k);
+      // Words keep their colours in their settings too (a box, an outline or a shadow not stitched at this size still names one).
+      for (const k of textSettingKeys(l.text.settings)) addKey(k);
     }
   }
   const marks = noStitchOf(pattern);

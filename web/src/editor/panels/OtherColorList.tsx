@@ -15,12 +15,12 @@ const ROW_PX = 30;
 const ROW_MARGIN = 10;
 const VIEW_GUESS_PX = 320;
 
-/** The rows to build, [first, end), of `count` rows scrolled to `scrollTop` showing `viewHeight` pixels. */
-export function listWindow(count: number, scrollTop: number, viewHeight: number): [number, number] {
+/** The rows to build, [first, end), of `count` rows `rowPx` tall scrolled to `scrollTop` showing `viewHeight` pixels. */
+export function listWindow(count: number, scrollTop: number, viewHeight: number, rowPx = ROW_PX): [number, number] {
   const view = viewHeight > 0 ? viewHeight : VIEW_GUESS_PX;
   const top = Number.isFinite(scrollTop) ? Math.max(0, scrollTop) : 0;
-  const first = Math.min(count, Math.max(0, Math.floor(top / ROW_PX) - ROW_MARGIN));
-  const end = Math.min(count, Math.ceil((top + view) / ROW_PX) + ROW_MARGIN);
+  const first = Math.min(count, Math.max(0, Math.floor(top / rowPx) - ROW_MARGIN));
+  const end = Math.min(count, Math.ceil((top + view) / rowPx) + ROW_MARGIN);
   return [first, Math.max(first, end)];
 }
 

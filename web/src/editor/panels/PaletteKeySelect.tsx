@@ -57,10 +57,24 @@ const TYPE_AHEAD_MS = 700;
 const rgbCss = (c: Rgb) => `rgb(${c.r}, ${c.g}, ${c.b})`;
 
 export function PaletteKeySelect(props: PaletteKeySelectProps) {
-  const { id, palette, value, lead = [], disabled, onChange } = props;
-  if (palette.length <= WHOLE_LIST_UP_TO) {
+  const { id, palette, value, lead = [], placeholder, disabled, onChange } = props;
+  const long = palette.length > WHOLE_LIST_UP_TO;
+  // A colour added or undone across the line swaps one control for the other: a focused one hands its focus on,
+  // or the keys would land on the page.
+  const form = useRef({ long, refocus: false });
+  if (form.current.long !== long) form.current = { long, refocus: typeof document !== 'undefined' && document.activeElement?.id === id };
+  useLayoutEffect(() => {
+    if (!form.current.refocus) return;
+    form.current.refocus = false;
+    document.getElementById(id)?.focus();
+  }, [long, id]);
+  if (!long) {
     return (
       <select id={id} value={value} disabled={disabled} onChange={(e) => onChange(Number(e.target.value))}>
+        {/* A value naming no choice (a colour gone from the palette) shows as none chosen, not as the first colour. */}
+        {!lead.some((c) => c.key === value) && !palette.some((e) => e.key === value) && (
+          <option value={value} disabled hidden>{typeof placeholder === 'string' ? placeholder : ''}</option>
+        )}
         {lead.map((c) => <option key={`lead${c.key}`} value={c.key}>{c.label}</option>)}
         {palette.map((e) => <option key={e.key} value={e.key}>{e.name}</option>)}
       </select>
@@ -104,12 +118,12 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(-1);
   const boxRef = useRef<HTMLDivElement | null>(null);
-  const [range, setRange] = useState<[number, number]>(() => listWindow(count, 0, 0));
+  const [range, setRange] = useState<[number, number]>(() => listWindow(count, 0, 0, ROW_PX));
   const typed = useRef({ text: '', at: 0 });
 
   const measure = useCallback(() => {
     const box = boxRef.current;
-    const next = listWindow(count, box?.scrollTop ?? 0, box?.clientHeight ?? 0);
+    const next = listWindow(count, box?.scrollTop ?? 0, box?.clientHeight ?? 0, ROW_PX);
     setRange((was) => (was[0] === next[0] && was[1] === next[1] ? was : next));
   }, [count]);
   // The active row is kept in the box's view; the box builds what it then shows.
@@ -136,13 +150,24 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
     setOpen(false);
     if (at >= 0 && at < count && rowKey(at) !== value) onChange(rowKey(at));
   };
+  /** The row a letter typed at `now` finds, looking on from row `at`; -1 when none. */
+  const typeAhead = (k: string, at: number, now: number) => {
+    const text = now - typed.current.at < TYPE_AHEAD_MS ? typed.current.text + k : k;
+    typed.current = { text, at: now };
+    // A name typed on from the row's own start stays on it.
+    return rowStartingWith(rowLabel, count, text.length > 1 ? at - 1 : at, text);
+  };
   const onKeyDown = (ev: KeyboardEvent<HTMLButtonElement>) => {
     if (ev.ctrlKey || ev.metaKey) return;
     const k = ev.key;
     if (!open) {
       if (k === 'ArrowDown' || k === 'ArrowUp' || k === 'Enter' || k === ' ') show(chosenAt >= 0 ? chosenAt : 0);
       else if (k === 'Home' || k === 'End') show(k === 'Home' ? 0 : count - 1);
-      else return;
+      // Typing a name opens the list on it, as a native drop-down finds it closed.
+      else if (k.length === 1 && !ev.altKey) {
+        const found = typeAhead(k, chosenAt, ev.timeStamp);
+        show(found >= 0 ? found : chosenAt >= 0 ? chosenAt : 0);
+      } else return;
     } else if (ev.altKey && k === 'ArrowUp') choose(active);
     // A space typed while a name is being typed belongs to the name ("Dusty rose"); else it chooses, as Enter does.
     else if (k === 'Enter' || (k === ' ' && !(typed.current.text && ev.timeStamp - typed.current.at < TYPE_AHEAD_MS))) choose(active);
@@ -154,11 +179,7 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
       const to = activeRowAfter(k, active, count);
       if (to !== null) setActive(to);
       else if (k.length === 1 && !ev.altKey) {
-        const now = ev.timeStamp;
-        const text = now - typed.current.at < TYPE_AHEAD_MS ? typed.current.text + k : k;
-        typed.current = { text, at: now };
-        // A name typed on from the active row's own start stays on it.
-        const found = rowStartingWith(rowLabel, count, text.length > 1 ? active - 1 : active, text);
+        const found = typeAhead(k, active, ev.timeStamp);
         if (found >= 0) setActive(found);
       } else return;
     }
@@ -167,7 +188,8 @@ function LongKeySelect({ id, label, unlabelled, palette, value, lead = [], place
   };
 
   const current = chosenAt < 0 ? null : chosenAt < lead.length ? { label: lead[chosenAt]!.label, rgb: null } : { label: palette[chosenAt - lead.length]!.name, rgb: palette[chosenAt - lead.length]!.rgb };
-  const [first, end] = range;
+  // The range is measured after a render: a palette shrunk since may leave it reaching past the end.
+  const first = Math.min(range[0], count), end = Math.min(range[1], count);
   const built: number[] = [];
   if (active >= 0 && active < first) built.push(active);
   for (let at = first; at < end; at++) built.push(at);
