@@ -10,7 +10,7 @@ import { startRecovery } from '../recovery-ui';
 import { createStoreArea } from '../store/store-area';
 import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
-import { createLookup, loadedEditorStrings, modifierNames, shellStrings } from '../strings';
+import { createLookup, loadedEditorStrings, modifierNames, shellTableLayers } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
 import { letteringLater } from './lettering-later';
@@ -38,7 +38,7 @@ export async function boot<S extends CoreServices>(
   const locale = env.language || 'en-US';
   // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
   // The editor's table comes with the chart view (chart-view/view-module.ts), which waits for it.
-  const t = createLookup([loadedEditorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  const t = createLookup([loadedEditorStrings, ...shellTableLayers], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The recent charts and the stopped sessions (looked for before this session's heartbeat
   // starts) need none of the reads below, nor each other: their round trips run beside them.
