@@ -68,8 +68,10 @@ export async function boot<S extends CoreServices>(
     gettingVersion,
   ]);
   const scrub = { homeDir };
-  // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
-  const attached = log.attach(services.storage, scrub).catch(() => undefined);
+  // Lines logged from here on are already private. The log's rotation (round trips, a read of each
+  // recent day's file) runs beside the reads below and the first render: nothing the start screen
+  // shows waits for it.
+  void log.attach(services.storage, scrub).catch(() => undefined);
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
   const overlays = new OverlaysStore();
   const status = new StatusStore();
@@ -172,6 +174,5 @@ export async function boot<S extends CoreServices>(
     loadLettering: lettering.load,
     store,
   };
-  await attached;
   return { core, menuApi, appVersion };
 }
