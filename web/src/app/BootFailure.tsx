@@ -1,6 +1,6 @@
 // What the window shows when the interface cannot start: the crash screen's
 // texts and a way out, so the window never stays blank and can always close.
-import { createLookup, shellStrings } from '../strings';
+import { createLookup, shellTableLayers } from '../strings';
 import { Mark } from '../brand/Mark';
 
 export interface BootFailureProps {
@@ -9,7 +9,7 @@ export interface BootFailureProps {
 }
 
 export function BootFailure({ close }: BootFailureProps) {
-  const t = createLookup(shellStrings);
+  const t = createLookup(shellTableLayers);
   return (
     <div className="ql-crash" role="alert">
       <Mark variant="color" size={64} />

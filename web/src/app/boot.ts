@@ -10,7 +10,7 @@ import { startRecovery } from '../recovery-ui';
 import { createStoreArea } from '../store/store-area';
 import { nativeStoreAssets } from '../store/nativeStoreAssets';
 import { SettingsStore } from '../settings';
-import { createLookup, loadedEditorStrings, modifierNames, shellStrings } from '../strings';
+import { createLookup, loadedEditorStrings, modifierNames, shellTableLayers } from '../strings';
 import type { BootResult, CoreServices, MenuApi } from '../core-record/core';
 import { DiagnosticsStore, LayoutStore, StatusStore } from '../core-record/shell-stores';
 import { letteringLater } from './lettering-later';
@@ -38,7 +38,7 @@ export async function boot<S extends CoreServices>(
   const locale = env.language || 'en-US';
   // The shell's texts over the editor's, layered rather than merged into one copy at start-up.
   // The editor's table comes with the chart view (chart-view/view-module.ts), which waits for it.
-  const t = createLookup([loadedEditorStrings, shellStrings], { locale: 'en', modifiers: modifierNames(services.platform.os) });
+  const t = createLookup([loadedEditorStrings, ...shellTableLayers], { locale: 'en', modifiers: modifierNames(services.platform.os) });
   const instanceId = (env.randomId ?? (() => crypto.randomUUID()))();
   // The recent charts and the stopped sessions (looked for before this session's heartbeat
   // starts) need none of the reads below, nor each other: their round trips run beside them.
@@ -68,8 +68,10 @@ export async function boot<S extends CoreServices>(
     gettingVersion,
   ]);
   const scrub = { homeDir };
-  // Lines logged from here on are already private; the log's rotation (round trips) runs beside the reads below.
-  const attached = log.attach(services.storage, scrub).catch(() => undefined);
+  // Lines logged from here on are already private. The log's rotation (round trips, a read of each
+  // recent day's file) runs beside the reads below and the first render: nothing the start screen
+  // shows waits for it.
+  void log.attach(services.storage, scrub).catch(() => undefined);
   log.info('app.start', { version: appVersion, os: services.platform.os, runtime: services.platform.runtime });
   const overlays = new OverlaysStore();
   const status = new StatusStore();
@@ -172,6 +174,5 @@ export async function boot<S extends CoreServices>(
     loadLettering: lettering.load,
     store,
   };
-  await attached;
   return { core, menuApi, appVersion };
 }

@@ -1,7 +1,7 @@
 // The boot step of crash recovery: this page's instance lock is taken while the
-// stopped sessions are looked for, both while the document manager is being
-// made (neither needs the other or it, and each is a round trip before the
-// first render); then this session's heartbeat starts and the keepers join it.
+// document manager is being made, and the stopped sessions are looked for
+// beside the first render (their charts are offered once found); then this
+// session's heartbeat starts and the keepers join it.
 import type { DocumentManager } from '../documents';
 import {
   ChartLocks,
@@ -58,12 +58,13 @@ export async function startRecovery(
   instances?: Partial<InstancesService> | null,
 ): Promise<RecoveryParts | null> {
   if (!isRecoveryStorage(storage)) return null;
-  // The look for stopped sessions reads and clears only the others' files: it runs while the lock is
-  // being taken. The lock is held before this session writes anything, so no one finds our files
-  // without it.
+  // The look for stopped sessions reads and clears only the others' files, and the start screen
+  // does not wait for it: its charts are offered when it ends (the crash dialog and the start
+  // screen's entry follow the journal). The lock is held before this session writes anything, so
+  // no one finds our files without it.
   const { liveness, held } = livenessFor(instances, instanceId);
   const journal = new RecoveryJournal({ storage, instanceId, liveness });
-  await journal.findCandidates().catch(() => []);
+  void journal.findCandidates().catch(() => []);
   await held;
   const manager = await documents;
   journal.start();

@@ -81,6 +81,29 @@ export type RestoreStep = () => Promise<void>;
 
 const sleepFor = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
+/** How many session records are read, or their instances asked after, at once. */
+const READS_AT_ONCE = 8;
+
+/** `work` over every item, at most `limit` at a time; the answers in the items' order. */
+async function eachBounded<T, R>(items: readonly T[], limit: number, work: (item: T) => Promise<R>): Promise<R[]> {
+  const answers = new Array<R>(items.length);
+  let next = 0;
+  const worker = async () => {
+    while (next < items.length) {
+      const at = next++;
+      answers[at] = await work(items[at]!);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, worker));
+  return answers;
+}
+
+/**
+ * A session record as read: its contents, damaged (not a record this program wrote), gone, or
+ * unreadable for now (the disk failed to answer): an unreadable record is left as it is.
+ */
+type SessionRead = SessionRecord | 'damaged' | 'gone' | 'unreadable';
+
 function parseSession(text: string | null): SessionRecord | null {
   if (text === null) return null;
   try {
@@ -324,9 +347,15 @@ export class RecoveryJournal {
     return (await this.storage.list('local', RECOVERY_FOLDER)).filter(isSessionName);
   }
 
-  private async readSession(file: string): Promise<SessionRecord | null> {
-    const body = await this.storage.readText('local', inFolder(RECOVERY_FOLDER, file)).catch(() => null);
-    return parseSession(body);
+  private async readSession(file: string): Promise<SessionRead> {
+    let body: string | null;
+    try {
+      body = await this.storage.readText('local', inFolder(RECOVERY_FOLDER, file));
+    } catch {
+      return 'unreadable';
+    }
+    if (body === null) return 'gone';
+    return parseSession(body) ?? 'damaged';
   }
 
   /** Deletes copies and thumbnails that no entry of any session names. */
@@ -334,9 +363,11 @@ export class RecoveryJournal {
     if (names.length === 0) return;
     const named = new Set(protectedNames);
     for (const entry of this.entries.values()) for (const n of filesOf(entry)) named.add(n);
-    for (const file of await this.sessionFiles()) {
-      const record = await this.readSession(file);
-      for (const doc of record?.docs ?? []) for (const n of filesOf(doc)) named.add(n);
+    const files = await this.sessionFiles();
+    for (const record of await eachBounded(files, READS_AT_ONCE, (file) => this.readSession(file))) {
+      // A record that could not be read may name any of them: nothing is deleted this time.
+      if (record === 'unreadable') return;
+      if (typeof record === 'object') for (const doc of record.docs) for (const n of filesOf(doc)) named.add(n);
     }
     for (const name of names) {
       if (named.has(name)) continue;
@@ -347,15 +378,32 @@ export class RecoveryJournal {
   // -------------------------------------------------------------------------
   // Stopped sessions
 
-  async findCandidates(): Promise<Candidate[]> {
+  /**
+   * Looks for the charts of stopped sessions and tidies what they left. Runs with the other edits
+   * of other sessions' records, one at a time, and a clean end waits for it.
+   */
+  findCandidates(): Promise<Candidate[]> {
+    return this.editChain.run(() => this.lookForStopped());
+  }
+
+  private async lookForStopped(): Promise<Candidate[]> {
     const now = this.now();
     const listing = await this.storage.list('local', RECOVERY_FOLDER);
     const protectedNames = new Set<string>();
     for (const entry of this.entries.values()) if (entry.snapshot) protectedNames.add(entry.snapshot);
-    const records = new Map<string, SessionRecord | null>();
-    for (const file of listing.filter(isSessionName)) records.set(file, await this.readSession(file));
+    // The records are read, and the instances of the others asked after, several at a time; what
+    // is removed or rewritten is then done one record after another.
+    const files = listing.filter(isSessionName);
+    const reads = await eachBounded(files, READS_AT_ONCE, (file) => this.readSession(file));
+    const records = new Map<string, SessionRead>(files.map((file, i) => [file, reads[i]!]));
+    const stopped = new Map<string, boolean>();
+    const others = [...records].filter(
+      (pair): pair is [string, SessionRecord] => pair[0] !== this.ownSession && typeof pair[1] === 'object',
+    );
+    const answers = await eachBounded(others, READS_AT_ONCE, ([file, record]) => this.hasStopped(file, record, now));
+    others.forEach(([file], i) => stopped.set(file, answers[i]!));
     for (const [file, record] of records) {
-      if (!record) continue;
+      if (typeof record !== 'object') continue;
       if (file === this.ownSession || now - record.heartbeatAt <= RETENTION_MS) {
         for (const doc of record.docs) {
           const name = ownFileName(asObject(doc)?.snapshot, String(asObject(doc)?.docId ?? ''), snapshotName);
@@ -368,12 +416,13 @@ export class RecoveryJournal {
     for (const [file, record] of records) {
       if (file === this.ownSession) continue;
       const path = inFolder(RECOVERY_FOLDER, file);
-      if (!record) {
+      if (record === 'damaged') {
         await this.storage.remove('local', path);
         continue;
       }
+      if (typeof record !== 'object') continue;
       const age = now - record.heartbeatAt;
-      if (!(await this.hasStopped(file, record, now))) {
+      if (!stopped.get(file)) {
         this.watched.add(file);
         continue;
       }
@@ -438,8 +487,10 @@ export class RecoveryJournal {
         // A clean end under way: nothing more is rewritten (it waits for this step).
         if (this.ended) return;
         const record = await this.readSession(file);
+        // Unreadable for now: asked again at the next heartbeat.
+        if (record === 'unreadable') continue;
         // Gone: that instance ended cleanly (a damaged record waits for the next start).
-        if (!record) {
+        if (typeof record !== 'object') {
           this.watched.delete(file);
           continue;
         }

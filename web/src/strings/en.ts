@@ -359,4 +359,11 @@ const shellTables: readonly Readonly<Record<string, string>>[] = [
   editorEarlyStrings,
 ];
 
+/**
+ * The same tables in the order a lookup layers them (the last holding a key wins): handed to
+ * `createLookup` as they are, each key is looked for once in each table, not through the stand-in.
+ */
+export const shellTableLayers: readonly Readonly<Record<string, string>>[] = [...shellTables].reverse();
+
+/** The shell's tables read as one, for the checks and callers that take a single table. */
 export const shellStrings: Readonly<Record<string, string>> = layeredTable(shellTables);

@@ -1,4 +1,4 @@
-export { shellStrings } from './en';
+export { shellStrings, shellTableLayers } from './en';
 export { loadEditorStrings, loadEditorStringsAhead, loadedEditorStrings } from './editor-table';
 export { createLookup, mergeTables, modifierNames, PRODUCT_NAME, CHART_EXTENSION } from './lookup';
 export type { Lookup, LookupOptions, ModifierNames, TableLayer } from './lookup';

@@ -305,6 +305,55 @@ describe('finding the charts of stopped sessions', () => {
     expect(await r.storage.readText('config', 'settings.json')).toBe('{"keep":true}');
   });
 
+  it('reads many records a few at a time and offers every stopped one', async () => {
+    const r = rig();
+    const ids = Array.from({ length: 20 }, (_, i) => `s${String(i).padStart(2, '0')}`);
+    for (const [i, id] of ids.entries()) {
+      const docs = [{ docId: `${id}-tab`, path: null, name: id, snapshot: `${id}-tab.quillora`, lastChangeAt: i }];
+      await r.storage.writeText('local', `recovery/session-${id}.json`, r.session(docs, r.clock.now - ALIVE_MS - 1));
+      await r.storage.writeBytes('local', `recovery/${id}-tab.quillora`, bytes(i));
+    }
+    const reads = { now: 0, most: 0 };
+    const counted: JournalStorage = {
+      ...r.storage,
+      readText: async (root, path) => {
+        reads.most = Math.max(reads.most, ++reads.now);
+        await settle();
+        reads.now--;
+        return r.storage.readText(root, path);
+      },
+    };
+    const found = await r.journal('mine', counted).findCandidates();
+    expect(found.map((c) => c.name)).toEqual([...ids].reverse());
+    expect(reads.most).toBeGreaterThan(1);
+    expect(reads.most).toBeLessThanOrEqual(8);
+  });
+
+  it('leaves a record it could not read as it is, and deletes no copy while one cannot be read', async () => {
+    const r = rig();
+    const docs = [{ docId: 'u1', path: null, name: 'u', snapshot: 'u1.quillora' }];
+    await r.storage.writeText('local', 'recovery/session-busy.json', r.session(docs, r.clock.now - ALIVE_MS - 1));
+    await r.storage.writeBytes('local', 'recovery/u1.quillora', bytes(1));
+    await r.storage.writeText('local', 'recovery/session-junk.json', '{"heartbeatAt":');
+    const failing = { on: true };
+    const flaky: JournalStorage = {
+      ...r.storage,
+      readText: (root, path) =>
+        failing.on && path.endsWith('session-busy.json') ? Promise.reject(new Error('EIO')) : r.storage.readText(root, path),
+    };
+    const j = r.journal('mine', flaky);
+    expect(await j.findCandidates()).toEqual([]);
+    expect(await r.files()).toEqual(['session-busy.json', 'u1.quillora']);
+    // A record that names a copy keeps it; one that cannot be read may name it.
+    j.upsert({ docId: 'u1', path: null, name: 'mine' });
+    await j.writeSnapshot('u1', bytes(2));
+    await j.remove('u1');
+    expect(await r.files()).toContain('u1.quillora');
+
+    failing.on = false;
+    expect((await j.findCandidates()).map((c) => c.docId)).toEqual(['u1']);
+  });
+
   it('marks offered sessions, discards resolved charts and keeps the rest of their session', async () => {
     const r = rig();
     const docs = ['c1', 'c2'].map((id) => ({ docId: id, path: null, name: id, snapshot: `${id}.quillora` }));

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createLookup, mergeTables, modifierNames, resolveMessage, shellStrings, stripMnemonic } from '../../../src/strings';
+import { createLookup, mergeTables, modifierNames, resolveMessage, shellStrings, shellTableLayers, stripMnemonic } from '../../../src/strings';
 import { layeredTable } from '../../../src/strings/lookup';
 import { editorStrings } from '../../../src/strings/en-editor';
 
@@ -55,7 +55,12 @@ describe('lookup', () => {
     const merged = createLookup(mergeTables(editorStrings, shellStrings));
     const layered = createLookup([editorStrings, shellStrings]);
     const keys = [...Object.keys(editorStrings), ...Object.keys(shellStrings), '_metaNote', 'no.such.key', '__proto__', 'constructor', 'toString'];
-    for (const key of keys) expect([key, layered(key, { count: 2, name: 'N' })]).toEqual([key, merged(key, { count: 2, name: 'N' })]);
+    // The shell's tables handed over one by one, as the start's lookup takes them.
+    const byTable = createLookup([editorStrings, ...shellTableLayers]);
+    for (const key of keys) {
+      const text = merged(key, { count: 2, name: 'N' });
+      expect([key, layered(key, { count: 2, name: 'N' }), byTable(key, { count: 2, name: 'N' })]).toEqual([key, text, text]);
+    }
     const small = createLookup([{ a: 'editor', b: 'editor b', _metaNote: 'note' }, null, { a: 'shell' }]);
     expect([small('a'), small('b'), small('_metaNote')]).toEqual(['shell', 'editor b', '_metaNote']);
   });
