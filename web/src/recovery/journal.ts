@@ -537,6 +537,9 @@ export class RecoveryJournal {
     const files = new Set(candidates.map(RecoveryJournal.sessionPathOf).filter((f): f is string => f !== null));
     await this.editChain.run(async () => {
       for (const file of files) {
+        // A clean end under way has stopped waiting for the journal's edits: the charts are
+        // offered again at the next start rather than a write being cut short by the exit.
+        if (this.ended) return;
         const body = await this.storage.readText('local', file).catch(() => null);
         const record = parseSession(body);
         if (!record || record.announcedAt !== undefined) continue;

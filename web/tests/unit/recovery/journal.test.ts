@@ -443,4 +443,36 @@ describe('the look at stopped sessions beside this session', () => {
     expect(j.getPending().map((c) => c.docId)).toEqual(['c1']);
     expect(await r.files()).toEqual(['c1.quillora', 'mine-1.quillora', 'session-gone.json', 'session-mine.json']);
   });
+
+  it('a clean end while the look runs: the charts it finds are not marked offered by a write the exit would cut short', async () => {
+    const r = rig();
+    const docs = [{ docId: 'c1', path: null, name: 'c1', snapshot: 'c1.quillora' }];
+    await r.storage.writeText('local', 'recovery/session-gone.json', r.session(docs, r.clock.now - ALIVE_MS - 1));
+    await r.storage.writeBytes('local', 'recovery/c1.quillora', bytes(1));
+    let letGo: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    const writes: string[] = [];
+    const slow: JournalStorage = {
+      ...r.storage,
+      readText: async (root, path) => {
+        if (path.endsWith('session-gone.json')) await held;
+        return r.storage.readText(root, path);
+      },
+      writeText: async (root, path, t) => {
+        writes.push(path);
+        return r.storage.writeText(root, path, t);
+      },
+    };
+    const j = r.journal('mine', slow);
+    void j.findCandidates();
+    j.subscribe(() => void j.markAnnounced(j.getPending()));
+    j.start();
+    const ending = j.endCleanly();
+    letGo();
+    await ending;
+    const at = writes.length;
+    await settle();
+    expect(writes.length).toBe(at);
+    expect((await r.journal('later').findCandidates()).map((c) => [c.docId, c.announced])).toEqual([['c1', false]]);
+  });
 });
