@@ -537,6 +537,9 @@ export class RecoveryJournal {
     const files = new Set(candidates.map(RecoveryJournal.sessionPathOf).filter((f): f is string => f !== null));
     await this.editChain.run(async () => {
       for (const file of files) {
+        // A clean end under way has stopped waiting for the journal's edits: the charts are
+        // offered again at the next start rather than a write being cut short by the exit.
+        if (this.ended) return;
         const body = await this.storage.readText('local', file).catch(() => null);
         const record = parseSession(body);
         if (!record || record.announcedAt !== undefined) continue;
@@ -552,7 +555,11 @@ export class RecoveryJournal {
     await this.editChain.run(async () => {
       const files = new Set(candidates.map(RecoveryJournal.sessionPathOf).filter((f): f is string => f !== null));
       for (const file of files) {
-        const record = parseSession(await this.storage.readText('local', file).catch(() => null));
+        const read = await this.readSession(file.slice(RECOVERY_FOLDER.length + 1));
+        // Unreadable for now: it may name charts still on offer, so it stays as it is (and its
+        // copies with it, see `deleteSafely`); the resolved charts are offered again next time.
+        if (read === 'unreadable') continue;
+        const record = typeof read === 'object' ? read : null;
         const v2 = record?.v === SESSION_VERSION;
         const kept = (record?.docs ?? []).filter((doc) => {
           const entry = entryOf(doc);
@@ -623,7 +630,12 @@ export class RecoveryJournal {
           await this.storage.writeText('local', file, JSON.stringify(record)).catch(() => undefined);
         }
       });
-      this.setPending(pending);
+      // Charts found since the park (the look at start still running, a watched session
+      // stopping) stay on offer beside those put back.
+      const parkedIds = new Set(pending.map(candidateId));
+      const since = this.pending.filter((c) => !parkedIds.has(candidateId(c)));
+      const back = [...pending, ...since].sort((a, b) => (b.lastChangeAt ?? 0) - (a.lastChangeAt ?? 0));
+      this.setPending(back);
       await this.writeSession().catch(() => undefined);
       if (wasRunning) this.start();
     };

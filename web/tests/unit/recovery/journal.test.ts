@@ -395,3 +395,84 @@ describe('finding the charts of stopped sessions', () => {
     expect(await r.storage.readBytes('local', 'recovery/mine-1.quillora')).toEqual(bytes(5));
   });
 });
+
+describe('the look at stopped sessions beside this session', () => {
+  it('resolving a chart while its record cannot be read leaves the record and the other charts as they are', async () => {
+    const r = rig();
+    const docs = ['c1', 'c2'].map((id) => ({ docId: id, path: null, name: id, snapshot: `${id}.quillora` }));
+    await r.storage.writeText('local', 'recovery/session-gone.json', r.session(docs, r.clock.now - ALIVE_MS - 1));
+    for (const d of docs) await r.storage.writeBytes('local', `recovery/${d.snapshot}`, bytes(1));
+    const failing = { on: false };
+    const flaky: JournalStorage = {
+      ...r.storage,
+      readText: (root, path) =>
+        failing.on && path.endsWith('session-gone.json') ? Promise.reject(new Error('EIO')) : r.storage.readText(root, path),
+    };
+    const j = r.journal('mine', flaky);
+    const found = await j.findCandidates();
+    failing.on = true;
+    await j.resolve([found.find((c) => c.docId === 'c1')!]);
+    failing.on = false;
+    expect(await r.files()).toEqual(['c1.quillora', 'c2.quillora', 'session-gone.json']);
+    expect((await r.journal('later').findCandidates()).map((c) => c.docId).sort()).toEqual(['c1', 'c2']);
+  });
+
+  it('a close or quit called off while the look still runs keeps the charts the look found on offer', async () => {
+    const r = rig();
+    const docs = [{ docId: 'c1', path: null, name: 'c1', snapshot: 'c1.quillora' }];
+    await r.storage.writeText('local', 'recovery/session-gone.json', r.session(docs, r.clock.now - ALIVE_MS - 1));
+    await r.storage.writeBytes('local', 'recovery/c1.quillora', bytes(1));
+    let letGo: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    const slow: JournalStorage = {
+      ...r.storage,
+      readText: async (root, path) => {
+        if (path.endsWith('session-gone.json')) await held;
+        return r.storage.readText(root, path);
+      },
+    };
+    const j = r.journal('mine', slow);
+    const looking = j.findCandidates();
+    j.start();
+    j.upsert({ docId: 'mine-1', path: null, name: 'm' });
+    await j.writeSnapshot('mine-1', bytes(5));
+    const restore = await j.park(['mine-1'], []);
+    letGo();
+    expect((await looking).map((c) => c.docId)).toEqual(['c1']);
+    await restore();
+    expect(j.getPending().map((c) => c.docId)).toEqual(['c1']);
+    expect(await r.files()).toEqual(['c1.quillora', 'mine-1.quillora', 'session-gone.json', 'session-mine.json']);
+  });
+
+  it('a clean end while the look runs: the charts it finds are not marked offered by a write the exit would cut short', async () => {
+    const r = rig();
+    const docs = [{ docId: 'c1', path: null, name: 'c1', snapshot: 'c1.quillora' }];
+    await r.storage.writeText('local', 'recovery/session-gone.json', r.session(docs, r.clock.now - ALIVE_MS - 1));
+    await r.storage.writeBytes('local', 'recovery/c1.quillora', bytes(1));
+    let letGo: () => void = () => undefined;
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    const writes: string[] = [];
+    const slow: JournalStorage = {
+      ...r.storage,
+      readText: async (root, path) => {
+        if (path.endsWith('session-gone.json')) await held;
+        return r.storage.readText(root, path);
+      },
+      writeText: async (root, path, t) => {
+        writes.push(path);
+        return r.storage.writeText(root, path, t);
+      },
+    };
+    const j = r.journal('mine', slow);
+    void j.findCandidates();
+    j.subscribe(() => void j.markAnnounced(j.getPending()));
+    j.start();
+    const ending = j.endCleanly();
+    letGo();
+    await ending;
+    const at = writes.length;
+    await settle();
+    expect(writes.length).toBe(at);
+    expect((await r.journal('later').findCandidates()).map((c) => [c.docId, c.announced])).toEqual([['c1', false]]);
+  });
+});
